@@ -1,0 +1,17 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# hemo_add_test(name sources... LIBS libs... [DATABASE])
+# DATABASE marks tests that touch the database: CI runs them again on PostgreSQL.
+function(hemo_add_test name)
+  cmake_parse_arguments(T "DATABASE" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE test_support ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test hemo_warnings)
+  set(labels unit)
+  if(T_DATABASE)
+    set(labels database)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
+endfunction()

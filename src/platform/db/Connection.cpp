@@ -1,0 +1,312 @@
+#include "Connection.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+QString engineText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+// Values go to the engine in one form on both engines: dates as ISO text, flags as 0/1.
+QVariant adapt(const QVariant& v) {
+    if (v.isNull()) return v;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: return v;
+    }
+}
+
+bool isIdentifier(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+QAtomicInteger<int> connectionSerial;
+
+} // namespace
+
+QString Settings::describe() const {
+    if (engine == Engine::SQLite) return QStringLiteral("SQLite database %1").arg(sqlitePath);
+    return QStringLiteral("PostgreSQL database %1 on %2:%3").arg(database, host).arg(port);
+}
+
+struct Connection::Impl {
+    QSqlDatabase db;
+    QString name;
+    QHash<QString, QString> translated;
+    int savepoint = 0;
+};
+
+Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
+
+Connection::~Connection() {
+    if (!d) return;
+    const QString name = d->name;
+    d->db.close();
+    d->db = QSqlDatabase();
+    if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
+}
+
+std::unique_ptr<Connection> Connection::open(const Settings& settings) {
+    std::unique_ptr<Connection> c(new Connection(settings));
+    c->d->name = QStringLiteral("hemo-%1").arg(++connectionSerial);
+    const bool sqlite = settings.engine == Engine::SQLite;
+    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw Error(QStringLiteral("The database driver %1 is not installed on this workstation.").arg(driver));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, c->d->name);
+    if (sqlite) {
+        if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
+        const QFileInfo fi(settings.sqlitePath);
+        if (fi.exists() && !fi.isFile())
+            throw Error(QStringLiteral("%1 is not a database file.").arg(settings.sqlitePath));
+        db.setDatabaseName(settings.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.timeoutSeconds * 1000));
+    } else {
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    c->d->db = db;
+    if (!db.open())
+        throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), engineText(db.lastError())));
+
+    // Touch the database now, so that a file that is not a database or a server
+    // that refuses us is reported at once, not at the first window's query.
+    try {
+        if (sqlite) {
+            c->scalar(QStringLiteral("select count(*) from sqlite_master"));
+            c->scalar(QStringLiteral("pragma journal_mode=wal"));
+            c->exec(QStringLiteral("pragma foreign_keys=on"));
+        } else {
+            c->exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
+        }
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Cannot use the %1: %2").arg(settings.describe(), e.message()));
+    }
+    return c;
+}
+
+QString Connection::tableName(const QString& database, const QString& table) const {
+    if (engine() == Engine::SQLite) return database.toLower() + QStringLiteral("__") + table.toLower();
+    return database.toLower() + QLatin1Char('.') + table.toLower();
+}
+
+QString Connection::translate(const QString& sql) {
+    const auto cached = d->translated.constFind(sql);
+    if (cached != d->translated.cend()) return *cached;
+
+    // "Db..table" and "Db.dbo.table" name a table of one of the hospital's
+    // databases; on PostgreSQL LIKE becomes ILIKE, since the hospital's
+    // searches never cared about case. Quoted text is left alone.
+    static const QRegularExpression qualified(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*([A-Za-z_][A-Za-z0-9_]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression like(QStringLiteral("\\blike\\b"), QRegularExpression::CaseInsensitiveOption);
+
+    auto mapSegment = [this](QString seg) {
+        QString out;
+        qsizetype last = 0;
+        auto it = qualified.globalMatch(seg);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out += QStringView(seg).mid(last, m.capturedStart() - last);
+            out += tableName(m.captured(1), m.captured(2));
+            last = m.capturedEnd();
+        }
+        out += QStringView(seg).mid(last);
+        if (engine() == Engine::PostgreSQL) out.replace(like, QStringLiteral("ILIKE"));
+        return out;
+    };
+
+    QString out;
+    out.reserve(sql.size() + 16);
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const qsizetype q = sql.indexOf(QRegularExpression(QStringLiteral("['\"]")), i);
+        if (q < 0) {
+            out += mapSegment(sql.mid(i));
+            break;
+        }
+        out += mapSegment(sql.mid(i, q - i));
+        const QChar quote = sql.at(q);
+        qsizetype end = q + 1;
+        while (end < sql.size()) {
+            if (sql.at(end) == quote) {
+                if (end + 1 < sql.size() && sql.at(end + 1) == quote) { end += 2; continue; }
+                break;
+            }
+            ++end;
+        }
+        out += sql.mid(q, end - q + 1);
+        i = end + 1;
+    }
+    d->translated.insert(sql, out);
+    return out;
+}
+
+namespace {
+
+QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const QString& original) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+    for (const QVariant& p : params) q.addBindValue(adapt(p));
+    if (!q.exec())
+        throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+    return q;
+}
+
+} // namespace
+
+Recordset Connection::query(const QString& sql, const Params& params) {
+    QSqlQuery q = run(d->db, translate(sql), params, sql);
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList columns;
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
+    QList<QVariant> cells;
+    if (n > 0) {
+        while (q.next()) {
+            for (int i = 0; i < n; ++i) cells.append(q.value(i));
+        }
+        if (q.lastError().isValid())
+            throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), sql.simplified()));
+    }
+    return Recordset(std::move(columns), std::move(cells));
+}
+
+int Connection::exec(const QString& sql, const Params& params) {
+    QSqlQuery q = run(d->db, translate(sql), params, sql);
+    return q.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params) {
+    QSqlQuery q = run(d->db, translate(sql), params, sql);
+    if (q.isSelect() && q.next()) return q.value(0);
+    return {};
+}
+
+Recordset Connection::call(const QString& procedure, const Params& args) {
+    const Procedure* body = m_procedures.find(procedure);
+    if (!body) throw Error(QStringLiteral("The stored procedure %1 does not exist.").arg(procedure));
+    return (*body)(*this, Args(args));
+}
+
+void Connection::begin() {
+    if (m_depth == 0) {
+        exec(engine() == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    } else {
+        exec(QStringLiteral("savepoint hemo_sp%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Connection::commit() {
+    if (m_depth == 0) throw Error(QStringLiteral("There is no open transaction to commit."));
+    if (m_depth == 1) exec(QStringLiteral("commit"));
+    else exec(QStringLiteral("release savepoint hemo_sp%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Connection::rollback() {
+    if (m_depth == 0) return;
+    --m_depth;
+    if (m_depth == 0) {
+        exec(QStringLiteral("rollback"));
+    } else {
+        exec(QStringLiteral("rollback to savepoint hemo_sp%1").arg(m_depth));
+        exec(QStringLiteral("release savepoint hemo_sp%1").arg(m_depth));
+    }
+}
+
+QDateTime Connection::now() {
+    if (m_pinned) return *m_pinned;
+    QDateTime t;
+    if (engine() == Engine::SQLite) {
+        // The embedded database has no server: its clock is this workstation's.
+        t = QDateTime::currentDateTime();
+    } else {
+        t = toDateTime(scalar(QStringLiteral("select localtimestamp(0)")));
+    }
+    const QTime tm = t.time();
+    return QDateTime(t.date(), QTime(tm.hour(), tm.minute(), tm.second()));
+}
+
+qint64 Connection::increment(const QString& table, const QString& column, const QString& where,
+                             const Params& whereParams) {
+    if (!isIdentifier(column)) throw Error(QStringLiteral("Bad counter column %1.").arg(column));
+    QString sql = QStringLiteral("update %1 set %2 = coalesce(%2, 0) + 1").arg(table, column);
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    sql += QStringLiteral(" returning ") + column;
+
+    Transaction tx(*this);
+    const Recordset rs = query(sql, whereParams);
+    if (rs.RecordCount() == 0)
+        throw Error(QStringLiteral("The number series %1.%2 has no counter row.").arg(table, column));
+    if (rs.RecordCount() > 1)
+        throw Error(QStringLiteral("The number series %1.%2 has more than one counter row.").arg(table, column));
+    const qint64 n = rs.integer(column);
+    tx.commit();
+    return n;
+}
+
+void Connection::ensureDatabases(const QStringList& databases) {
+    if (engine() != Engine::PostgreSQL) return;
+    for (const QString& name : databases) {
+        if (!isIdentifier(name)) throw Error(QStringLiteral("Bad database name %1.").arg(name));
+        exec(QStringLiteral("create schema if not exists %1").arg(name.toLower()));
+    }
+}
+
+Transaction::~Transaction() {
+    if (m_done) return;
+    try {
+        m_c.rollback();
+    } catch (...) {
+        // A failed rollback leaves nothing more we could do here; the error that
+        // brought us here is the one the caller reports.
+    }
+}
+
+void Transaction::commit() {
+    m_c.commit();
+    m_done = true;
+}
+
+QString likePrefix(const QString& typed) {
+    QString s = typed;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    s.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return s + QLatin1Char('%');
+}
+
+QString likeContains(const QString& typed) {
+    return QLatin1Char('%') + likePrefix(typed);
+}
+
+} // namespace db

@@ -1,0 +1,114 @@
+#pragma once
+#include "Error.h"
+#include "Procedures.h"
+#include "Recordset.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+namespace db {
+
+enum class Engine { SQLite, PostgreSQL };
+
+/// Where the one connection goes: an embedded SQLite file, or a PostgreSQL
+/// server that all of the unit's workstations share.
+struct Settings {
+    Engine engine = Engine::SQLite;
+    QString sqlitePath;
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;     ///< never logged, never shown
+    int timeoutSeconds = 120;
+
+    QString describe() const;   ///< for messages: "PostgreSQL hemo@db1:5432", "SQLite /path/hemo.db"
+};
+
+using Params = QVariantList;
+
+/// The one database connection of a program run. SQL text names tables as the
+/// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
+/// connection maps that to the engine's form. Every value goes in as a bound
+/// parameter ("?"), never as text in the statement.
+class Connection {
+public:
+    /// Opens and checks the connection; throws db::Error with a clear message
+    /// when the server cannot be reached or the file is not a database.
+    static std::unique_ptr<Connection> open(const Settings& settings);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Engine engine() const { return m_settings.engine; }
+    const Settings& settings() const { return m_settings; }
+
+    Recordset query(const QString& sql, const Params& params = {});
+    int exec(const QString& sql, const Params& params = {});           ///< rows affected
+    QVariant scalar(const QString& sql, const Params& params = {});    ///< first column of the first row; Null when none
+
+    /// Runs a stored procedure by its full name; an unknown name is a db::Error.
+    Recordset call(const QString& procedure, const Params& args = {});
+    ProcedureRegistry& procedures() { return m_procedures; }
+
+    // Transactions nest: the outermost is a real transaction, inner ones are savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    /// The server's clock ("GetDate()"), to the second. Tests pin it.
+    QDateTime now();
+    QDate today() { return now().date(); }
+    void pinClock(const QDateTime& at) { m_pinned = at; }
+    void unpinClock() { m_pinned.reset(); }
+
+    /// Draws the next number of a counter column with one atomic statement
+    /// ("update … set c = c + 1 … returning c"). Table, column and condition come
+    /// from code, never from input; a missing counter row is a db::Error.
+    qint64 increment(const QString& table, const QString& column,
+                     const QString& where = {}, const Params& whereParams = {});
+
+    /// The statement as the engine receives it (names mapped, LIKE without regard to case).
+    QString translate(const QString& sql);
+
+    /// The engine's name of a database-qualified table: "Hemodialysis..tbHemoMaster"
+    /// becomes "hemodialysis__tbhemomaster" (SQLite) or "hemodialysis.tbhemomaster" (PostgreSQL).
+    QString tableName(const QString& database, const QString& table) const;
+
+    /// Makes sure the engine can hold tables of the named databases (schemas on PostgreSQL).
+    void ensureDatabases(const QStringList& databases);
+
+private:
+    explicit Connection(const Settings& settings);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Settings m_settings;
+    ProcedureRegistry m_procedures;
+    std::optional<QDateTime> m_pinned;
+    int m_depth = 0;
+};
+
+/// Commits on commit(); rolls back when it goes out of scope without one.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+/// LIKE patterns for typed text: "%", "_" and "\" are escaped, so use them with "escape '\'".
+QString likePrefix(const QString& typed);
+QString likeContains(const QString& typed);
+
+} // namespace db

@@ -1,0 +1,113 @@
+#include "Recordset.h"
+
+#include "Error.h"
+#include "platform/text/Val.h"
+
+namespace db {
+
+Recordset::Recordset(QStringList columns, QList<QVariant> cells)
+    : m_columns(std::move(columns)), m_cells(std::move(cells)) {
+    m_rows = m_columns.isEmpty() ? 0 : int(m_cells.size() / m_columns.size());
+}
+
+void Recordset::MoveNext() {
+    if (m_pos < m_rows) ++m_pos;
+}
+
+void Recordset::MovePrevious() {
+    if (m_pos >= 0) --m_pos;
+}
+
+void Recordset::setPosition(int row) {
+    m_pos = qBound(-1, row, m_rows);
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+int Recordset::checkedColumn(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("The field \"%1\" is not in the result.").arg(name));
+    return i;
+}
+
+QVariant Recordset::Fields(int column) const {
+    if (Eof() || Bof()) throw Error(QStringLiteral("There is no current row (the result is at its beginning or end)."));
+    if (column < 0 || column >= m_columns.size())
+        throw Error(QStringLiteral("The field number %1 is not in the result.").arg(column));
+    return value(m_pos, column);
+}
+
+QVariant Recordset::Fields(const QString& name) const {
+    return Fields(checkedColumn(name));
+}
+
+QVariant Recordset::value(int row, const QString& name) const {
+    return value(row, checkedColumn(name));
+}
+
+QString Recordset::text(const QString& name) const {
+    const QVariant v = Fields(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 Recordset::integer(const QString& name) const {
+    const QVariant v = Fields(name);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : qint64(text::Val(v.toString()));
+}
+
+double Recordset::number(const QString& name) const {
+    const QVariant v = Fields(name);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    return ok ? n : text::Val(v.toString());
+}
+
+bool Recordset::flag(const QString& name) const { return toFlag(Fields(name)); }
+QDate Recordset::date(const QString& name) const { return toDate(Fields(name)); }
+QDateTime Recordset::dateTime(const QString& name) const { return toDateTime(Fields(name)); }
+
+QDateTime toDateTime(const QVariant& v) {
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    default: break;
+    }
+    const QString s = v.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime::fromString(s, Qt::ISODateWithMs);
+}
+
+QDate toDate(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return toDateTime(v).date();
+}
+
+bool toFlag(const QVariant& v) {
+    if (v.isNull()) return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.isEmpty()) return false;
+        return text::Val(s) != 0;
+    }
+    default: return v.toDouble() != 0;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,174 @@
+#include "platform/db/Connection.h"
+
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+namespace {
+
+struct ConnectionTest : ::testing::Test {
+    testsupport::TestDb db{testsupport::TestDb::Schema::None};
+
+    void SetUp() override {
+        db->ensureDatabases({"Hemodialysis"});
+        db.exec("create table Hemodialysis..tbNames (Code varchar(10) primary key, Name varchar(40), "
+                "Amount numeric(14,2), Seen timestamp)");
+        db.exec("create table Hemodialysis..tbCounter (Name varchar(10), Value integer)");
+        db.exec("insert into Hemodialysis..tbCounter (Name, Value) values (?, ?)", {"SLIP", 0});
+    }
+};
+
+TEST_F(ConnectionTest, BindsValuesAndReadsThemBack) {
+    // A quote, a percent sign and a comment marker are only data.
+    const QString nasty = "O'Neil -- %";
+    db.exec("insert into hemodialysis..TBNAMES (Code, Name, Amount, Seen) values (?, ?, ?, ?)",
+            {"A1", nasty, 12.5, QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5))});
+    db.exec("insert into Hemodialysis.dbo.tbNames (Code, Name) values (?, ?)", {"A2", QVariant()});
+    const db::Recordset rs = db.query("select Code, Name, Amount, Seen from Hemodialysis..tbNames where Code = ?", {"A1"});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("name"), nasty);
+    EXPECT_DOUBLE_EQ(rs.number("Amount"), 12.5);
+    EXPECT_EQ(rs.dateTime("Seen"), QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5)));
+    EXPECT_TRUE(db.query("select Name from Hemodialysis..tbNames where Code = ?", {"A2"}).isNull("Name"));
+}
+
+TEST_F(ConnectionTest, LikeIgnoresCaseAndEscapesTypedWildcards) {
+    for (const char* name : {"DELA CRUZ", "Dela Rosa", "100% COTTON", "1000 COTTON"})
+        db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {QString(name).left(4), name});
+    auto count = [&](const QString& pattern) {
+        return db.scalar("select count(*) from Hemodialysis..tbNames where Name like ? escape '\\'", {pattern}).toInt();
+    };
+    EXPECT_EQ(count(db::likePrefix("dela")), 2);
+    EXPECT_EQ(count(db::likePrefix("100%")), 1);       // the typed % is a percent sign, not a wildcard
+    EXPECT_EQ(count(db::likeContains("cotton")), 2);
+    EXPECT_EQ(count(db::likePrefix("dela_")), 0);
+}
+
+TEST_F(ConnectionTest, TranslateLeavesQuotedTextAlone) {
+    const QString sql = db->translate("select 'Patient_Data..tbMaster' from Patient_Data..tbMaster m where m.x like ?");
+    EXPECT_TRUE(sql.contains("'Patient_Data..tbMaster'"));
+    EXPECT_TRUE(sql.contains(db->tableName("Patient_Data", "tbMaster")));
+    EXPECT_TRUE(sql.contains("m.x"));
+}
+
+TEST_F(ConnectionTest, FailedStatementCarriesTheEngineText) {
+    try {
+        db.query("select nothing from Hemodialysis..tbNoSuchTable");
+        FAIL() << "expected an error";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("tbnosuchtable", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+}
+
+TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted) {
+    {
+        db::Transaction tx(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T1"});
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 0);
+    {
+        db::Transaction outer(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T2"});
+        {
+            db::Transaction inner(db.conn());
+            db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T3"});
+        }   // the inner part alone is undone
+        outer.commit();
+    }
+    const db::Recordset rs = db.query("select Code from Hemodialysis..tbNames order by Code");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("Code"), "T2");
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+TEST_F(ConnectionTest, ProceduresAreCalledByNameWithoutRegardToCase) {
+    db->procedures().add("Hemodialysis..spEcho", [](db::Connection&, const db::Args& a) {
+        return db::Recordset({"Value", "Count"}, {a.at(0), a.size()});
+    }, 1);
+    const db::Recordset rs = db->call("HEMODIALYSIS.dbo.SPECHO", {"x"});
+    EXPECT_EQ(rs.text("Value"), "x");
+    EXPECT_EQ(db->procedures().paramCount("hemodialysis..specho"), 1);
+    try {
+        db->call("Hemodialysis..spMissing");
+        FAIL() << "expected an error";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("Hemodialysis..spMissing"));
+    }
+}
+
+TEST_F(ConnectionTest, ClockCanBePinned) {
+    const QDateTime at(QDate(2026, 12, 25), QTime(17, 0, 1));
+    db->pinClock(at);
+    EXPECT_EQ(db->now(), at);
+    EXPECT_EQ(db->today(), QDate(2026, 12, 25));
+    db->unpinClock();
+    EXPECT_LE(qAbs(db->now().secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_F(ConnectionTest, CounterDrawsEachNumberOnce) {
+    EXPECT_EQ(db->increment("Hemodialysis..tbCounter", "Value", "Name = ?", {"SLIP"}), 1);
+    EXPECT_EQ(db->increment("Hemodialysis..tbCounter", "Value", "Name = ?", {"SLIP"}), 2);
+    EXPECT_THROW(db->increment("Hemodialysis..tbCounter", "Value", "Name = ?", {"NONE"}), db::Error);
+}
+
+TEST_F(ConnectionTest, CounterIsAtomicAcrossConnections) {
+    // Four workstations draw numbers at once; none may get the same number.
+    constexpr int kThreads = 4, kDraws = 25;
+    std::vector<std::vector<qint64>> drawn(kThreads);
+    std::atomic<int> failures{0};
+    std::vector<QThread*> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.push_back(QThread::create([&, t] {
+            try {
+                auto c = db::Connection::open(db.settings());
+                for (int i = 0; i < kDraws; ++i)
+                    drawn[t].push_back(c->increment("Hemodialysis..tbCounter", "Value", "Name = ?", {"SLIP"}));
+            } catch (const db::Error&) {
+                ++failures;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (QThread* th : threads) { th->wait(); delete th; }
+    ASSERT_EQ(failures.load(), 0);
+    std::set<qint64> all;
+    for (const auto& v : drawn) all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), size_t(kThreads * kDraws));
+    EXPECT_EQ(*all.rbegin(), kThreads * kDraws);
+}
+
+TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.db");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    db::Settings s;
+    s.sqlitePath = path;
+    try {
+        db::Connection::open(s);
+        FAIL() << "expected an error";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+}
+
+TEST(ConnectionOpen, ReportsAnUnreachableServer) {
+    db::Settings s;
+    s.engine = db::Engine::PostgreSQL;
+    s.host = "127.0.0.1";
+    s.port = 1;   // nothing listens there
+    s.database = "hemo";
+    s.user = "nobody";
+    EXPECT_THROW(db::Connection::open(s), db::Error);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+/// A fresh database for one test: the whole schema and the procedures, no rows.
+/// SQLite in a temporary folder; PostgreSQL when HEMO_TEST_PG holds connection
+/// values ("host=... port=... user=... password=..."), in a database of its own
+/// that is dropped afterwards.
+class TestDb {
+public:
+    enum class Schema { Full, None };
+    explicit TestDb(Schema schema = Schema::Full);
+    ~TestDb();
+    TestDb(const TestDb&) = delete;
+    TestDb& operator=(const TestDb&) = delete;
+
+    db::Connection& conn() { return *m_conn; }
+    db::Connection* operator->() { return m_conn.get(); }
+
+    // Short forms for fixtures.
+    int exec(const QString& sql, const db::Params& params = {}) { return m_conn->exec(sql, params); }
+    db::Recordset query(const QString& sql, const db::Params& params = {}) { return m_conn->query(sql, params); }
+    QVariant scalar(const QString& sql, const db::Params& params = {}) { return m_conn->scalar(sql, params); }
+
+    void seedDemo();                     ///< the demo unit's rows
+    const db::Settings& settings() const { return m_settings; }
+    QString dir() const { return m_dir.path(); }
+
+    static bool onPostgres();
+
+private:
+    QTemporaryDir m_dir;
+    db::Settings m_settings;
+    QString m_pgDatabase;
+    std::unique_ptr<db::Connection> m_conn;
+};
+
+/// Settings of a PostgreSQL test run (HEMO_TEST_PG) for the given database.
+db::Settings postgresSettings(const QString& database);
+
+} // namespace testsupport
