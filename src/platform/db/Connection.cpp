@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "SqliteStatements.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+struct sqlite3;
 
 namespace db {
 
@@ -33,6 +37,13 @@ QVariant adapt(const QVariant& v) {
     }
 }
 
+Params adapted(const Params& params) {
+    Params out;
+    out.reserve(params.size());
+    for (const QVariant& p : params) out.append(adapt(p));
+    return out;
+}
+
 bool isIdentifier(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
@@ -51,13 +62,14 @@ struct Connection::Impl {
     QSqlDatabase db;
     QString name;
     QHash<QString, QString> translated;
-    int savepoint = 0;
+    std::unique_ptr<SqliteStatements> sqlite;   // SQLite: statements run on the driver's own handle
 };
 
 Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
 
 Connection::~Connection() {
     if (!d) return;
+    d->sqlite.reset();
     const QString name = d->name;
     d->db.close();
     d->db = QSqlDatabase();
@@ -92,6 +104,12 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
     c->d->db = db;
     if (!db.open())
         throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), engineText(db.lastError())));
+    if (sqlite) {
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.data()))
+            throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
+        c->d->sqlite = std::make_unique<SqliteStatements>(*static_cast<sqlite3* const*>(handle.data()));
+    }
 
     // Touch the database now, so that a file that is not a database or a server
     // that refuses us is reported at once, not at the first window's query.
@@ -171,17 +189,25 @@ namespace {
 QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const QString& original) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+    auto fail = [&] {
+        return Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+    };
+    // A statement without values runs as it stands: PostgreSQL cannot prepare
+    // utility statements (transactions, savepoints, settings, definitions).
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) throw fail();
+        return q;
+    }
+    if (!q.prepare(sql)) throw fail();
     for (const QVariant& p : params) q.addBindValue(adapt(p));
-    if (!q.exec())
-        throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+    if (!q.exec()) throw fail();
     return q;
 }
 
 } // namespace
 
 Recordset Connection::query(const QString& sql, const Params& params) {
+    if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
@@ -200,11 +226,20 @@ Recordset Connection::query(const QString& sql, const Params& params) {
 }
 
 int Connection::exec(const QString& sql, const Params& params) {
+    if (d->sqlite) {
+        int changes = 0;
+        d->sqlite->run(translate(sql), adapted(params), sql, &changes);
+        return changes;
+    }
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     return q.numRowsAffected();
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
+    if (d->sqlite) {
+        const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
+        return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
+    }
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     if (q.isSelect() && q.next()) return q.value(0);
     return {};

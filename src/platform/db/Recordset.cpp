@@ -35,28 +35,28 @@ int Recordset::checkedColumn(const QString& name) const {
     return i;
 }
 
-QVariant Recordset::Fields(int column) const {
+const QVariant& Recordset::Fields(int column) const {
     if (Eof() || Bof()) throw Error(QStringLiteral("There is no current row (the result is at its beginning or end)."));
     if (column < 0 || column >= m_columns.size())
         throw Error(QStringLiteral("The field number %1 is not in the result.").arg(column));
     return value(m_pos, column);
 }
 
-QVariant Recordset::Fields(const QString& name) const {
+const QVariant& Recordset::Fields(const QString& name) const {
     return Fields(checkedColumn(name));
 }
 
-QVariant Recordset::value(int row, const QString& name) const {
+const QVariant& Recordset::value(int row, const QString& name) const {
     return value(row, checkedColumn(name));
 }
 
 QString Recordset::text(const QString& name) const {
-    const QVariant v = Fields(name);
+    const QVariant& v = Fields(name);
     return v.isNull() ? QString() : v.toString();
 }
 
 qint64 Recordset::integer(const QString& name) const {
-    const QVariant v = Fields(name);
+    const QVariant& v = Fields(name);
     if (v.isNull()) return 0;
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
@@ -64,7 +64,7 @@ qint64 Recordset::integer(const QString& name) const {
 }
 
 double Recordset::number(const QString& name) const {
-    const QVariant v = Fields(name);
+    const QVariant& v = Fields(name);
     if (v.isNull()) return 0;
     bool ok = false;
     const double n = v.toDouble(&ok);

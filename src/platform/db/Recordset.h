@@ -37,9 +37,9 @@ public:
 
     /// The value of a field of the current row; throws db::Error when there is
     /// no current row or no field of that name.
-    QVariant Fields(const QString& name) const;
-    QVariant Fields(int column) const;
-    QVariant operator[](const QString& name) const { return Fields(name); }
+    const QVariant& Fields(const QString& name) const;
+    const QVariant& Fields(int column) const;
+    const QVariant& operator[](const QString& name) const { return Fields(name); }
 
     bool isNull(const QString& name) const { return Fields(name).isNull(); }
     QString text(const QString& name) const;          ///< Null gives ""
@@ -50,8 +50,8 @@ public:
     QDateTime dateTime(const QString& name) const;    ///< Null or unreadable gives an invalid date-time
 
     // Random access (models, reports)
-    QVariant value(int row, int column) const { return m_cells.at(qsizetype(row) * m_columns.size() + column); }
-    QVariant value(int row, const QString& name) const;
+    const QVariant& value(int row, int column) const { return m_cells.at(qsizetype(row) * m_columns.size() + column); }
+    const QVariant& value(int row, const QString& name) const;
 
 private:
     int checkedColumn(const QString& name) const;

@@ -1,0 +1,36 @@
+#pragma once
+#include "Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+/// Runs statements on the SQLite handle that Qt's driver opened, through SQLite's
+/// own interface: results come straight into a Recordset without a second copy,
+/// and prepared statements are kept for the next call of the same text.
+class SqliteStatements {
+public:
+    explicit SqliteStatements(sqlite3* handle) : m_handle(handle) {}
+    ~SqliteStatements();
+    SqliteStatements(const SqliteStatements&) = delete;
+    SqliteStatements& operator=(const SqliteStatements&) = delete;
+
+    /// Runs the statement; rows (when it returns any) go into a Recordset.
+    /// Throws db::Error with SQLite's message, naming the original statement.
+    Recordset run(const QString& sql, const QVariantList& params, const QString& original, int* changes = nullptr);
+
+    void clear();
+
+private:
+    sqlite3_stmt* prepared(const QString& sql, const QString& original);
+
+    sqlite3* m_handle;
+    QHash<QString, sqlite3_stmt*> m_cache;
+};
+
+} // namespace db
