@@ -1,0 +1,137 @@
+#include "platform/text/Format.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+#include "platform/text/Dates.h"
+#include "platform/text/FormatEngines.h"
+#include "platform/text/Money.h"
+#include "platform/text/NumberText.h"
+
+namespace text {
+namespace {
+
+using detail::Decimal;
+
+const QDate kZeroDate(1899, 12, 30);   // the date of a value that holds only a time
+
+// Named formats, as a US-English workstation gives them.
+QString namedPattern(const QString& pattern)
+{
+    if (pattern.compare(u"Standard", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("#,##0.00");
+    if (pattern.compare(u"Short Date", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("m/d/yyyy");
+    return pattern;
+}
+
+bool isGeneral(const QString& pattern)
+{
+    return pattern.isEmpty() || pattern.compare(u"General Number", Qt::CaseInsensitive) == 0
+        || pattern.compare(u"General Date", Qt::CaseInsensitive) == 0;
+}
+
+QString generalNumber(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    s.replace(u'e', u'E');
+    return s;
+}
+
+QString generalDate(const QDate& date, const QTime& time)
+{
+    const bool hasDate = date != kZeroDate;
+    const bool hasTime = time != QTime(0, 0);
+    if (hasDate && !hasTime)
+        return detail::formatDateTime(date, time, QStringLiteral("m/d/yyyy"));
+    if (!hasDate)
+        return detail::formatDateTime(date, time, QStringLiteral("h:mm:ss AM/PM"));
+    return detail::formatDateTime(date, time, QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
+}
+
+QString formatDate(const QDate& date, const QTime& time, const QString& pattern)
+{
+    if (!date.isValid())
+        return {};
+    const QTime t = time.isValid() ? time : QTime(0, 0);
+    return isGeneral(pattern) ? generalDate(date, t) : detail::formatDateTime(date, t, pattern);
+}
+
+// A number in a date pattern shows its general text: numbers are not date serials here.
+QString formatNumber(const Decimal& value, const QString& general, const QString& pattern)
+{
+    if (isGeneral(pattern) || detail::isDatePattern(pattern))
+        return general;
+    return detail::formatNumber(value, pattern);
+}
+
+QString formatText(const QString& text, const QString& pattern)
+{
+    if (pattern.compare(u"General Date", Qt::CaseInsensitive) == 0) {
+        const QDateTime dt = parseDateTime(text);
+        return dt.isValid() ? generalDate(dt.date(), dt.time()) : text;
+    }
+    if (text.isEmpty() || isGeneral(pattern))
+        return text;
+    if (detail::isDatePattern(pattern)) {
+        const QDateTime dt = parseDateTime(text);
+        return dt.isValid() ? detail::formatDateTime(dt.date(), dt.time(), pattern) : text;
+    }
+    const auto ascii = detail::numericText(text);
+    if (!ascii)
+        return text;
+    const auto d = Decimal::fromAscii(*ascii);
+    return d ? detail::formatNumber(*d, pattern) : text;
+}
+
+} // namespace
+
+QString Format(const QVariant& value, const QString& pattern)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const QString p = namedPattern(pattern);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return formatDate(value.toDate(), QTime(0, 0), p);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return formatDate(dt.date(), dt.time(), p);
+    }
+    case QMetaType::QTime:
+        return value.toTime().isValid() ? formatDate(kZeroDate, value.toTime(), p) : QString();
+    case QMetaType::Bool:
+        // VB's True is -1.
+        return formatNumber(Decimal::fromInteger(value.toBool() ? -1 : 0),
+                            value.toBool() ? QStringLiteral("True") : QStringLiteral("False"), p);
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return formatNumber(Decimal::fromInteger(value.toLongLong()), QString::number(value.toLongLong()), p);
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return formatText(QString::number(value.toULongLong()), p);
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double v = value.toDouble();
+        if (!std::isfinite(v))
+            return QString::number(v);
+        return formatNumber(Decimal::fromDouble(v), generalNumber(v), p);
+    }
+    default:
+        return formatText(value.toString(), p);
+    }
+}
+
+QString Format(const Money& amount, const QString& pattern)
+{
+    return amount.format(pattern);
+}
+
+} // namespace text
