@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+namespace hospitaldb {
+
+/// The key of the access-code cipher when the settings name none.
+inline constexpr auto kDefaultAccessCodeKey = "WQZMNLYPDXCGT";
+
+/// Argon2id hash (libsodium, interactive limits) of a secret, as self-describing text.
+QString hashSecret(const QString& plain);
+
+/// Whether the secret matches a stored hash; an empty or unreadable hash never matches.
+bool verifySecret(const QString& plain, const QString& stored);
+
+/// An access code as the validation dialogs send it: enciphered with the key, trimmed.
+QString encipherAccessCode(const QString& code, const QString& key);
+
+/// What the employee tables store for an access code: the hash of its enciphered form.
+QString hashAccessCode(const QString& code, const QString& key);
+
+} // namespace hospitaldb

@@ -1,0 +1,57 @@
+#include "Employees.h"
+
+#include "platform/db/Connection.h"
+
+namespace hospitaldb {
+
+QStringList rightsColumns() {
+    return {QStringLiteral("isRegister"),        QStringLiteral("isCashAssessment"),
+            QStringLiteral("isNurseActivity"),   QStringLiteral("isPostCharge"),
+            QStringLiteral("isCSRReqeust"),      QStringLiteral("isPHRequest"),
+            QStringLiteral("isMaintenance"),     QStringLiteral("isReports"),
+            QStringLiteral("isReceivableEntry"), QStringLiteral("isRevokeRegister"),
+            QStringLiteral("isPatientLedger"),   QStringLiteral("isCancelCharges"),
+            QStringLiteral("isEditRegister"),    QStringLiteral("isAllowReturnPostMedicineSupplies")};
+}
+
+bool employeeExists(db::Connection& c, const QString& code) {
+    return c.scalar("select count(*) from Password..tbPasswordMaster where EmployeeID = ?", {code}).toInt() > 0;
+}
+
+void addEmployee(db::Connection& c, const QString& code, const QString& lastName, const QString& firstName,
+                 const QString& middleName, const QString& accessCodeHash, const QStringList& rights) {
+    const QStringList columns = rightsColumns();
+    for (const QString& r : rights)
+        if (!columns.contains(r, Qt::CaseInsensitive))
+            throw db::Error(QStringLiteral("Unknown right: %1").arg(r));
+
+    db::Transaction tx(c);
+    if (employeeExists(c, code))
+        throw db::Error(QStringLiteral("Employee %1 already exists.").arg(code));
+    const QVariant middle = middleName.isEmpty() ? QVariant() : QVariant(middleName);
+    c.exec("insert into Password..tbPasswordMaster (EmployeeID, LastName, FirstName, MiddleName, AccessCode) "
+           "values (?, ?, ?, ?, ?)",
+           {code, lastName, firstName, middle, accessCodeHash});
+    c.exec("insert into Password..tbPasswordMain (EmployeeID, LastName, FirstName, MiddleName, OriginalDepartment) "
+           "values (?, ?, ?, ?, ?)",
+           {code, lastName, firstName, middle, QString::fromLatin1(kUnitPasswordDepartment)});
+
+    // Column names come from the fixed list above; only the flags are values.
+    QStringList placeholders{QStringLiteral("?")};
+    db::Params values{code};
+    for (const QString& column : columns) {
+        placeholders << QStringLiteral("?");
+        values << (rights.contains(column, Qt::CaseInsensitive) ? 1 : 0);
+    }
+    c.exec(QStringLiteral("insert into Hemodialysis..tbHemoUserSetting (EmpID, %1) values (%2)")
+               .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+           values);
+    tx.commit();
+}
+
+void setAccessCodeHash(db::Connection& c, const QString& code, const QString& accessCodeHash) {
+    if (c.exec("update Password..tbPasswordMaster set AccessCode = ? where EmployeeID = ?", {accessCodeHash, code}) == 0)
+        throw db::Error(QStringLiteral("Unknown employee code: %1").arg(code));
+}
+
+} // namespace hospitaldb

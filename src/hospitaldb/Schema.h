@@ -1,0 +1,48 @@
+#pragma once
+#include "AccessCodes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+class ProcedureRegistry;
+}
+
+namespace hospitaldb {
+
+/// How many schema steps this program carries (the version it creates).
+int latestSchemaVersion();
+/// The version of a database's schema; 0 when it has none yet.
+int schemaVersion(db::Connection& c);
+/// Creates the schema of a new database at the latest version; a database that
+/// already has a schema is refused.
+void createSchema(db::Connection& c);
+/// Applies the steps that a database lacks, all in one transaction. A database
+/// newer than this program is refused with a message saying so.
+void upgradeSchema(db::Connection& c);
+/// The bodies of the hospital's stored procedures, by their full names.
+void registerProcedures(db::ProcedureRegistry& r);
+/// Loads the demo unit into a new database; a database that already has a
+/// hospital row is refused. Access codes are stored for the given cipher key.
+void seedDemo(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));
+
+// Lower level, used by the functions above and by tests.
+
+/// One schema file: its version (the number in front of its name) and its text.
+struct SchemaStep {
+    int version = 0;
+    QString name;   ///< file name, e.g. "001_core.sql"
+    QString sql;
+};
+
+/// The steps embedded in the program, in order; their numbers run 1, 2, 3, ...
+QList<SchemaStep> embeddedSchemaSteps();
+/// Brings the database to the last of the given steps (see upgradeSchema).
+void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps);
+/// The statements of a step: each ends with ";" at the end of a line; lines
+/// starting with "--" are comments.
+QStringList splitStatements(const QString& sql);
+
+} // namespace hospitaldb

@@ -1,0 +1,342 @@
+// hemodialysis-admin: creates and upgrades the database, adds users, sets
+// access codes and the supervisor password, loads the demo unit.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
+#include "hospitaldb/Schema.h"
+#include "platform/components/ComponentSettings.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+const char* const kUsage =
+    "Usage: hemodialysis-admin [--sqlite PATH | --pg \"host=H port=P dbname=D user=U\"] COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  init                         create the schema in a new database\n"
+    "  demo                         load the demo unit into a new database\n"
+    "  add-user CODE LAST FIRST [--rights all|none|RIGHT,RIGHT,...]\n"
+    "                               add an employee of the unit (asks for the access code)\n"
+    "  set-access-code CODE         set an employee's access code (asks for it)\n"
+    "  set-supervisor-password      set the supervisor password (asks for it)\n"
+    "  upgrade                      bring the schema to this program's version\n"
+    "  version                      show the schema versions of the program and the database\n"
+    "\n"
+    "Without --sqlite or --pg the database of the program's settings file is used.\n"
+    "Secrets are never arguments: they are read from the terminal without echo, or\n"
+    "one per line from standard input (the PostgreSQL password first, unless PGPASSWORD is set).\n";
+
+/// A failure to report: message and exit code.
+struct Failure {
+    QString message;
+    int code = kFailed;
+};
+
+void say(const QString& text) {
+    std::cout << text.toStdString() << std::endl;
+}
+
+struct Command {
+    QString name;
+    QStringList args;
+    std::optional<QString> sqlite;
+    std::optional<QString> pg;
+    QString rights = QStringLiteral("none");
+};
+
+Command parse(const QStringList& argv) {
+    Command cmd;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString& a = argv[i];
+        auto value = [&](const QString& option) {
+            if (i + 1 >= argv.size())
+                throw Failure{QStringLiteral("%1 needs a value.").arg(option), kBadUsage};
+            return argv[++i];
+        };
+        if (a == QLatin1String("--sqlite"))
+            cmd.sqlite = value(a);
+        else if (a == QLatin1String("--pg")) {
+            // One quoted argument, or the key=value words that follow it.
+            QString conn = value(a);
+            static const QRegularExpression more(QStringLiteral("^(host|port|dbname|user|password)="));
+            while (i + 1 < argv.size() && more.match(argv[i + 1]).hasMatch())
+                conn += ' ' + argv[++i];
+            cmd.pg = conn;
+        }
+        else if (a == QLatin1String("--rights"))
+            cmd.rights = value(a);
+        else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
+            cmd.name = QStringLiteral("help");
+        else if (a.startsWith(QLatin1String("--")))
+            throw Failure{QStringLiteral("Unknown option: %1").arg(a), kBadUsage};
+        else if (cmd.name.isEmpty())
+            cmd.name = a;
+        else
+            cmd.args << a;
+    }
+    if (cmd.sqlite && cmd.pg)
+        throw Failure{QStringLiteral("Give either --sqlite or --pg, not both."), kBadUsage};
+    return cmd;
+}
+
+void expectArgs(const Command& cmd, int count, const char* shape) {
+    if (cmd.args.size() != count)
+        throw Failure{QStringLiteral("%1 %2").arg(cmd.name, QLatin1String(shape)), kBadUsage};
+}
+
+// Reads a secret: from the terminal without echo (twice when it is new), or
+// one line from standard input when that is not a terminal.
+QString readSecret(const QString& prompt, bool confirm) {
+    auto readLine = [](const QString& text, bool terminal) {
+        if (terminal)
+            std::cerr << text.toStdString() << std::flush;
+        termios saved{};
+        if (terminal) {
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+        std::string line;
+        const bool got = bool(std::getline(std::cin, line));
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+            std::cerr << std::endl;
+        }
+        if (!got)
+            throw Failure{QStringLiteral("No input for: %1").arg(text.trimmed())};
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return QString::fromStdString(line);
+    };
+    const bool terminal = isatty(STDIN_FILENO);
+    const QString first = readLine(prompt, terminal);
+    if (terminal && confirm && readLine(QStringLiteral("Repeat: "), terminal) != first)
+        throw Failure{QStringLiteral("The two entries differ; nothing was changed.")};
+    return first;
+}
+
+QString readNewSecret(const QString& what) {
+    const QString secret = readSecret(what + QStringLiteral(": "), true);
+    if (secret.trimmed().isEmpty())
+        throw Failure{QStringLiteral("The %1 must not be empty; nothing was changed.").arg(what.toLower())};
+    return secret;
+}
+
+// "host=db1 port=5432 dbname=hemo user=hemo"
+db::Settings parsePg(const QString& text) {
+    db::Settings s;
+    s.engine = db::Engine::PostgreSQL;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section('=', 0, 0).trimmed().toLower();
+        const QString value = part.section('=', 1).trimmed();
+        if (!part.contains('=') || value.isEmpty())
+            throw Failure{QStringLiteral("--pg: \"%1\" is not key=value.").arg(part), kBadUsage};
+        if (key == QLatin1String("host"))
+            s.host = value;
+        else if (key == QLatin1String("port")) {
+            bool ok = false;
+            s.port = value.toInt(&ok);
+            if (!ok || s.port < 1 || s.port > 65535)
+                throw Failure{QStringLiteral("--pg: invalid port \"%1\".").arg(value), kBadUsage};
+        } else if (key == QLatin1String("dbname"))
+            s.database = value;
+        else if (key == QLatin1String("user"))
+            s.user = value;
+        else if (key == QLatin1String("password"))
+            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
+                          kBadUsage};
+        else
+            throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user).").arg(key),
+                          kBadUsage};
+    }
+    if (s.database.isEmpty() || s.user.isEmpty())
+        throw Failure{QStringLiteral("--pg needs dbname= and user=."), kBadUsage};
+    return s;
+}
+
+std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_User::ComponentSettings& settings) {
+    db::Settings target = settings.database;
+    QString hint = QStringLiteral("hemodialysis-admin init");
+    if (cmd.sqlite) {
+        target = db::Settings{};
+        target.engine = db::Engine::SQLite;
+        target.sqlitePath = QFileInfo(*cmd.sqlite).absoluteFilePath();
+        hint = QStringLiteral("hemodialysis-admin --sqlite %1 init").arg(*cmd.sqlite);
+    } else if (cmd.pg) {
+        target = parsePg(*cmd.pg);
+        const QByteArray env = qgetenv("PGPASSWORD");
+        target.password = !env.isNull()
+            ? QString::fromLocal8Bit(env)
+            : readSecret(QStringLiteral("PostgreSQL password for %1@%2: ").arg(target.user, target.host), false);
+    }
+
+    if (target.engine == db::Engine::SQLite) {
+        const QFileInfo file(target.sqlitePath);
+        if (!file.exists()) {
+            if (cmd.name != QLatin1String("init"))
+                throw Failure{QStringLiteral("The database file \"%1\" does not exist. Create it with: %2")
+                                  .arg(QDir::toNativeSeparators(target.sqlitePath), hint)};
+            if (!QDir().mkpath(file.absolutePath()))
+                throw Failure{QStringLiteral("The folder \"%1\" cannot be created.")
+                                  .arg(QDir::toNativeSeparators(file.absolutePath()))};
+        } else if (!file.isFile()) {
+            throw Failure{QStringLiteral("\"%1\" is not a database file.")
+                              .arg(QDir::toNativeSeparators(target.sqlitePath))};
+        }
+    }
+    return db::Connection::open(target);
+}
+
+void requireSchema(db::Connection& c) {
+    const int have = hospitaldb::schemaVersion(c);
+    if (have == 0)
+        throw Failure{QStringLiteral("The database has no schema yet; run init first.")};
+    if (have < hospitaldb::latestSchemaVersion())
+        throw Failure{QStringLiteral("The database has schema version %1 and this program version %2; "
+                                     "run upgrade first.")
+                          .arg(have)
+                          .arg(hospitaldb::latestSchemaVersion())};
+    if (have > hospitaldb::latestSchemaVersion())
+        hospitaldb::upgradeSchema(c);   // refuses a newer database with its own message
+}
+
+QStringList parseRights(const QString& given) {
+    const QStringList all = hospitaldb::rightsColumns();
+    if (given.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return all;
+    if (given.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return {};
+    QStringList out;
+    for (const QString& item : given.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = item.trimmed();
+        const auto it = std::find_if(all.begin(), all.end(),
+                                     [&](const QString& r) { return r.compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == all.end())
+            throw Failure{QStringLiteral("Unknown right \"%1\". Rights: %2")
+                              .arg(name, all.join(QStringLiteral(", "))),
+                          kBadUsage};
+        out << *it;
+    }
+    return out;
+}
+
+int run(const Command& cmd) {
+    static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
+                                   "upgrade", "version"};
+    if (cmd.name.isEmpty())
+        throw Failure{QStringLiteral("No command given."), kBadUsage};
+    if (!known.contains(cmd.name))
+        throw Failure{QStringLiteral("Unknown command: %1").arg(cmd.name), kBadUsage};
+
+    QStringList rights;
+    if (cmd.name == QLatin1String("add-user")) {
+        expectArgs(cmd, 3, "needs CODE LAST FIRST.");
+        const QString code = cmd.args[0].trimmed();
+        if (code.isEmpty() || code.size() > 20)
+            throw Failure{QStringLiteral("The employee code must have 1 to 20 characters."), kBadUsage};
+        if (cmd.args[1].trimmed().isEmpty() || cmd.args[2].trimmed().isEmpty())
+            throw Failure{QStringLiteral("The last and first names must not be empty."), kBadUsage};
+        rights = parseRights(cmd.rights);
+    } else if (cmd.name == QLatin1String("set-access-code")) {
+        expectArgs(cmd, 1, "needs CODE.");
+    } else {
+        expectArgs(cmd, 0, "takes no arguments.");
+    }
+
+    // The cipher key (and, without --sqlite or --pg, the database) come from the
+    // program's settings file, so the codes written here are the ones it checks.
+    const auto settings = LUMORA_User::ComponentSettings::load();
+    auto c = openDatabase(cmd, settings);
+    const QString where = c->settings().describe();
+
+    if (cmd.name == QLatin1String("init")) {
+        hospitaldb::createSchema(*c);
+        say(QStringLiteral("Created the schema (version %1) in %2.").arg(hospitaldb::schemaVersion(*c)).arg(where));
+    } else if (cmd.name == QLatin1String("upgrade")) {
+        const int from = hospitaldb::schemaVersion(*c);
+        hospitaldb::upgradeSchema(*c);
+        const int to = hospitaldb::schemaVersion(*c);
+        say(from == to ? QStringLiteral("The schema is already at version %1.").arg(to)
+                       : QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(to));
+    } else if (cmd.name == QLatin1String("version")) {
+        say(QStringLiteral("Program schema version: %1").arg(hospitaldb::latestSchemaVersion()));
+        say(QStringLiteral("Database schema version: %1 (%2)").arg(hospitaldb::schemaVersion(*c)).arg(where));
+    } else if (cmd.name == QLatin1String("demo")) {
+        requireSchema(*c);
+        hospitaldb::seedDemo(*c, settings.accessCodeKey);
+        say(QStringLiteral("Loaded the demo unit into %1.").arg(where));
+    } else if (cmd.name == QLatin1String("add-user")) {
+        requireSchema(*c);
+        const QString code = cmd.args[0].trimmed();
+        if (hospitaldb::employeeExists(*c, code))
+            throw Failure{QStringLiteral("Employee %1 already exists.").arg(code)};
+        const QString secret = readNewSecret(QStringLiteral("Access code"));
+        hospitaldb::addEmployee(*c, code, cmd.args[1].trimmed(), cmd.args[2].trimmed(), {},
+                                hospitaldb::hashAccessCode(secret, settings.accessCodeKey), rights);
+        say(QStringLiteral("Added employee %1 with %2 of %3 rights.")
+                .arg(code)
+                .arg(rights.size())
+                .arg(hospitaldb::rightsColumns().size()));
+    } else if (cmd.name == QLatin1String("set-access-code")) {
+        requireSchema(*c);
+        const QString code = cmd.args[0].trimmed();
+        if (!hospitaldb::employeeExists(*c, code))
+            throw Failure{QStringLiteral("Unknown employee code: %1").arg(code)};
+        const QString secret = readNewSecret(QStringLiteral("Access code"));
+        hospitaldb::setAccessCodeHash(*c, code, hospitaldb::hashAccessCode(secret, settings.accessCodeKey));
+        say(QStringLiteral("Changed the access code of employee %1.").arg(code));
+    } else if (cmd.name == QLatin1String("set-supervisor-password")) {
+        requireSchema(*c);
+        if (c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() == 0)
+            throw Failure{QStringLiteral("The database has no hospital row yet (load the demo unit or enter the "
+                                         "hospital first).")};
+        const QString secret = readNewSecret(QStringLiteral("Supervisor password"));
+        c->exec("update Patient_Data..tbHospitalInfo set OPDPassword = ?", {hospitaldb::hashSecret(secret)});
+        say(QStringLiteral("Changed the supervisor password."));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hemodialysis-admin"));
+    try {
+        const Command cmd = parse(QCoreApplication::arguments());
+        if (cmd.name == QLatin1String("help")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        return run(cmd);
+    } catch (const Failure& f) {
+        std::cerr << "hemodialysis-admin: " << f.message.toStdString() << '\n';
+        if (f.code == kBadUsage)
+            std::cerr << kUsage;
+        return f.code;
+    } catch (const db::Error& e) {
+        std::cerr << "hemodialysis-admin: " << e.message().toStdString() << '\n';
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::cerr << "hemodialysis-admin: " << e.what() << '\n';
+        return kFailed;
+    }
+}

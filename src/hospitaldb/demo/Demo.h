@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace hospitaldb {
+
+// One seeder per area; seedDemo() runs them in one transaction on a new database.
+// Access codes are stored enciphered with the given key, as the sign-in sends them.
+void seedCoreDemo(db::Connection& c, const QString& accessCodeKey);
+
+} // namespace hospitaldb

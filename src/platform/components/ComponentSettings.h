@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace LUMORA_User {
+
+/// The current-user component's settings file (INI, readable by its owner only
+/// when it holds a password):
+///   [database]  engine=sqlite|postgresql, path, host, port, name, user, password
+///   [security]  AccessCodeKey
+/// Without a file at the default place, the embedded SQLite database is used.
+struct ComponentSettings {
+    db::Settings database;
+    QString accessCodeKey;
+    QString file;                  ///< the file read; empty when none was found
+    bool embeddedDefault = false;  ///< no file: the embedded database at its default place
+
+    /// Reads the file (the default place when empty). Throws db::Error with a
+    /// message for the user when the file is missing (when named), unreadable
+    /// or invalid, or holds a password that others can read.
+    static ComponentSettings load(const QString& file = {});
+
+    /// ~/.config/hemodialysis/hemodialysis.ini on Linux: the application
+    /// "hemodialysis"'s config place, whichever program (the app or the admin tool) asks.
+    static QString defaultFile();
+    /// The embedded database: the application "hemodialysis"'s data place + "/hemodialysis.db".
+    static QString defaultDatabase();
+    static QString defaultAccessCodeKey() { return QStringLiteral("WQZMNLYPDXCGT"); }
+};
+
+} // namespace LUMORA_User

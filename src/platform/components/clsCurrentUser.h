@@ -1,0 +1,69 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+namespace LUMORA_User {
+
+/// The hospital system's current-user component: the sign-in dialog, the
+/// signed-in employee and the one database connection, which it opens and owns.
+/// No password ever leaves it.
+class clsCurrentUser {
+public:
+    /// Prepares a freshly opened connection: registers the stored procedures and,
+    /// when isNew (the embedded database was just created), creates its schema and
+    /// demo unit. Set once by the program; the component cannot know the schema.
+    using DatabasePreparer = std::function<void(db::Connection&, bool isNew)>;
+    static void setDatabasePreparer(DatabasePreparer preparer);
+
+    clsCurrentUser();
+    ~clsCurrentUser();
+    clsCurrentUser(const clsCurrentUser&) = delete;
+    clsCurrentUser& operator=(const clsCurrentUser&) = delete;
+
+    void setPasswordDeptCode(const QString& code) { m_passwordDeptCode = code; }
+    QString PasswordDeptCode() const { return m_passwordDeptCode; }
+    void setHwndParentForm(QWidget* parent) { m_parent = parent; }
+    QWidget* hwndParentForm() const { return m_parent; }
+
+    /// The settings file to read instead of the default one.
+    void setSettingsFile(const QString& file) { m_settingsFile = file; }
+
+    /// Opens the database and shows the sign-in dialog modally; returns when it
+    /// closes. A database that cannot be opened is reported and leaves the
+    /// component not connected.
+    void ShowMain();
+
+    bool Connected() const { return m_connected; }
+    QString EmployeeCode() const { return m_employeeCode; }
+    QString EmployeeName() const { return m_employeeName; }
+    /// The open connection; null while not connected.
+    db::Connection* SQLConnection() const { return m_connected ? m_connection.get() : nullptr; }
+
+    // Log-on values for reports; no password among them.
+    QString ServerName() const;
+    QString Database() const;
+    QString UserId() const;
+    QString serverpassword() const { return {}; }
+
+private:
+    void openConnection();
+
+    QString m_passwordDeptCode;
+    QPointer<QWidget> m_parent;
+    QString m_settingsFile;
+    QString m_accessCodeKey;
+    std::unique_ptr<db::Connection> m_connection;
+    bool m_connected = false;
+    QString m_employeeCode;
+    QString m_employeeName;
+};
+
+} // namespace LUMORA_User

@@ -1,0 +1,192 @@
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Schema.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "support/TestDb.h"
+
+using namespace hospitaldb;
+
+namespace {
+
+std::unique_ptr<db::Connection> openSqlite(const QString& path) {
+    db::Settings s;
+    s.engine = db::Engine::SQLite;
+    s.sqlitePath = path;
+    return db::Connection::open(s);
+}
+
+struct Result {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the admin tool with its own config and data places, so that the
+// workstation's real settings file and database are never touched.
+struct AdminTool : ::testing::Test {
+    QTemporaryDir home;
+    QString dbPath = home.filePath("unit.db");
+    // The commands' main road also runs on PostgreSQL when the tests do.
+    std::unique_ptr<testsupport::TestDb> pg = testsupport::TestDb::onPostgres()
+        ? std::make_unique<testsupport::TestDb>(testsupport::TestDb::Schema::None) : nullptr;
+
+    QStringList target() const {
+        if (!pg)
+            return {"--sqlite", dbPath};
+        const db::Settings& s = pg->settings();
+        return {"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(s.host).arg(s.port).arg(s.database, s.user)};
+    }
+    std::unique_ptr<db::Connection> open() const {
+        return pg ? db::Connection::open(pg->settings()) : openSqlite(dbPath);
+    }
+
+    Result run(const QStringList& args, const QByteArray& input = {}, const QStringList& env = {}) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        e.insert("XDG_DATA_HOME", home.filePath("data"));
+        e.remove("PGPASSWORD");
+        if (pg)
+            e.insert("PGPASSWORD", pg->settings().password);
+        for (const QString& kv : env)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(HEMO_ADMIN_TOOL), args);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    Result onDb(QStringList args, const QByteArray& input = {}) {
+        return run(target() + args, input);
+    }
+    bool signsIn(const QString& code, const QString& access) {
+        auto c = open();
+        registerProcedures(c->procedures());
+        const QString cipher = encipherAccessCode(access, QString::fromLatin1(kDefaultAccessCodeKey));
+        return c->call("Password..spSignIn_Check", {code, cipher}).RecordCount() == 1;
+    }
+};
+
+} // namespace
+
+TEST_F(AdminTool, CommandsBuildAUsableDatabase) {
+    Result r = onDb({"init"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = onDb({"version"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Program schema version: %1").arg(latestSchemaVersion())));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: %1").arg(latestSchemaVersion())));
+
+    r = onDb({"demo"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(signsIn("1001", "nurse1"));
+
+    r = onDb({"add-user", "2001", "SMITH", "JOHN", "--rights", "isRegister,ISREPORTS"}, "secret\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("secret"));
+    EXPECT_TRUE(signsIn("2001", "secret"));
+    {
+        auto c = open();
+        const auto rights = c->query("select * from Hemodialysis..tbHemoUserSetting where EmpID = ?", {"2001"});
+        ASSERT_EQ(rights.RecordCount(), 1);
+        EXPECT_TRUE(rights.flag("isRegister"));
+        EXPECT_TRUE(rights.flag("isReports"));
+        EXPECT_FALSE(rights.flag("isPostCharge"));
+        EXPECT_EQ(c->query("select * from Password..tbPasswordMaster where AccessCode like ?", {"%secret%"})
+                      .RecordCount(),
+                  0);
+    }
+
+    r = onDb({"set-access-code", "2001"}, "changed\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(signsIn("2001", "secret"));
+    EXPECT_TRUE(signsIn("2001", "changed"));
+
+    r = onDb({"set-supervisor-password"}, "boss\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(verifySecret("boss", open()->scalar("select OPDPassword from Patient_Data..tbHospitalInfo")
+                                         .toString()));
+
+    r = onDb({"upgrade"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("already at version"));
+}
+
+TEST_F(AdminTool, WithoutADatabaseOptionItUsesTheProgramsDefaultDatabase) {
+    Result r = run({"version"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("does not exist")) << r.err.toStdString();
+
+    r = run({"init"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("data/hemodialysis/hemodialysis.db")));
+}
+
+TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
+    ASSERT_EQ(run({"--sqlite", dbPath, "init"}).exitCode, 0);
+    ASSERT_EQ(run({"--sqlite", dbPath, "demo"}).exitCode, 0);
+    QFile notSqlite(home.filePath("notes.txt"));
+    ASSERT_TRUE(notSqlite.open(QIODevice::WriteOnly));
+    notSqlite.write("These are the ward's notes, not a database. They go on for a while to fill a page.\n");
+    notSqlite.close();
+    const QString bare = home.filePath("bare.db");   // a schema, no rows
+    ASSERT_EQ(run({"--sqlite", bare, "init"}).exitCode, 0);
+    const QString empty = home.filePath("empty.db");  // a database without a schema
+    openSqlite(empty).reset();
+
+    const struct {
+        const char* why;
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"no command", {"--sqlite", dbPath}, {}, 2, "No command given."},
+        {"unknown command", {"--sqlite", dbPath, "frobnicate"}, {}, 2, "Unknown command: frobnicate"},
+        {"unknown option", {"--sqlite", dbPath, "--fast", "version"}, {}, 2, "Unknown option: --fast"},
+        {"missing arguments", {"--sqlite", dbPath, "add-user", "2001"}, {}, 2, "add-user needs CODE LAST FIRST."},
+        {"unknown right", {"--sqlite", dbPath, "add-user", "2001", "A", "B", "--rights", "isFlying"}, "x\n", 2,
+         "Unknown right \"isFlying\""},
+        {"existing employee", {"--sqlite", dbPath, "add-user", "1001", "A", "B"}, "x\n", 1,
+         "Employee 1001 already exists."},
+        {"unknown employee", {"--sqlite", dbPath, "set-access-code", "9999"}, "x\n", 1, "Unknown employee code: 9999"},
+        {"no secret given", {"--sqlite", dbPath, "set-access-code", "1001"}, {}, 1, "No input"},
+        {"empty secret", {"--sqlite", dbPath, "set-access-code", "1001"}, "  \n", 1, "must not be empty"},
+        {"demo twice", {"--sqlite", dbPath, "demo"}, {}, 1, "already holds a hospital"},
+        {"missing file", {"--sqlite", home.filePath("none.db"), "version"}, {}, 1, "does not exist"},
+        {"file that is not SQLite", {"--sqlite", notSqlite.fileName(), "version"}, {}, 1, "Cannot"},
+        {"no schema yet", {"--sqlite", empty, "demo"}, {}, 1, "no schema yet"},
+        {"no hospital row", {"--sqlite", bare, "set-supervisor-password"}, "x\n", 1, "no hospital row"},
+        {"both engines", {"--sqlite", dbPath, "--pg", "dbname=a user=b", "version"}, {}, 2, "not both"},
+        {"password as argument", {"--pg", "dbname=a", "user=b", "password=c", "version"}, {}, 2,
+         "never given as an argument"},
+        {"unreachable server", {"--pg", "host=127.0.0.1 port=1 dbname=a user=b", "version"}, "pw\n", 1, "Cannot open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Result r = run(c.args, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+
+    // The refused commands left the demo unit as it was.
+    auto c = openSqlite(dbPath);
+    registerProcedures(c->procedures());
+    EXPECT_EQ(c->call("Password..spSignIn_Check",
+                      {"1001", encipherAccessCode("nurse1", QString::fromLatin1(kDefaultAccessCodeKey))})
+                  .RecordCount(),
+              1);
+    EXPECT_EQ(c->scalar("select count(*) from Password..tbPasswordMaster").toInt(), 3);
+    QFile check(notSqlite.fileName());
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(check.readAll().startsWith("These are the ward's notes"));
+}

@@ -1,0 +1,145 @@
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
+#include "hospitaldb/Schema.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include "support/TestDb.h"
+
+using namespace hospitaldb;
+
+namespace {
+
+const QString kKey = QString::fromLatin1(kDefaultAccessCodeKey);
+
+// A database with the schema and procedures; each test adds its own rows.
+struct ProcedureDb : ::testing::Test {
+    struct Db {
+        testsupport::TestDb t;
+        db::Connection& c() { return t.conn(); }
+    } db;
+    db::Recordset signIn(const QString& code, const QString& accessCode) {
+        return db.c().call("Password..spSignIn_Check", {code, encipherAccessCode(accessCode, kKey)});
+    }
+};
+
+} // namespace
+
+TEST_F(ProcedureDb, SignInCheckAnswersOnlyForTheRightCode) {
+    addEmployee(db.c(), "1001", "DELA CRUZ", "ANA", "BAUTISTA", hashAccessCode("nurse1", kKey), {});
+    addEmployee(db.c(), "1002", "REYES", "JOSEPH", "", hashAccessCode("nurse2", kKey), {});
+    addEmployee(db.c(), "1004", "NO", "HASH", "", QString(), {});
+    db.c().exec("update Password..tbPasswordMaster set AccessCode = NULL where EmployeeID = ?", {"1004"});
+    addEmployee(db.c(), "1005", "EMPTY", "HASH", "", QString(), {});
+
+    const struct { const char* why; QString code, access; const char* name; } cases[] = {
+        {"right code", "1001", "nurse1", "DELA CRUZ, ANA BAUTISTA"},
+        {"right code, no middle name", "1002", "nurse2", "REYES, JOSEPH"},
+        {"blanks around both are trimmed", " 1002 ", " nurse2 ", "REYES, JOSEPH"},
+        {"another employee's code", "1001", "nurse2", nullptr},
+        {"wrong case", "1001", "NURSE1", nullptr},
+        {"unknown employee", "9999", "nurse1", nullptr},
+        {"no hash stored (null)", "1004", "", nullptr},
+        {"no hash stored (empty)", "1005", "", nullptr},
+        {"empty employee code", "", "nurse1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto rs = signIn(c.code, c.access);
+        if (!c.name) {
+            EXPECT_EQ(rs.RecordCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.text("EmployeeID"), c.code.trimmed());
+        EXPECT_EQ(rs.text("EmployeeName"), QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(ProcedureDb, LoginRecordTakesItsOwnSequenceAndTheServerTime) {
+    const QDateTime at(QDate(2025, 3, 1), QTime(7, 30, 5));
+    db.c().pinClock(at);
+    // Callers pass a "next sequence" computed beforehand; two sign-ins that
+    // computed the same one must still get distinct rows.
+    const auto first = db.c().call("Hemodialysis..SP_Hemo_UserLogin", {"17", "1001", "LogIn:", "", ""});
+    const auto second = db.c().call("Hemodialysis..SP_Hemo_UserLogin", {"17", "1002", "LogIn:", "", ""});
+    ASSERT_EQ(first.RecordCount(), 1);
+    ASSERT_EQ(second.RecordCount(), 1);
+    EXPECT_NE(first.integer("logsequence"), second.integer("logsequence"));
+    EXPECT_GT(second.integer("logsequence"), first.integer("logsequence"));
+
+    const auto rs = db.c().query("select EmployeeID, LoginDate, LogOutDate, Remarks from Hemodialysis..tbHemo_UserLogin "
+                                 "where logsequence = ?",
+                                 {first.integer("logsequence")});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("EmployeeID"), QStringLiteral("1001"));
+    EXPECT_EQ(rs.dateTime("LoginDate"), at);
+    EXPECT_TRUE(rs.isNull("LogOutDate"));
+    EXPECT_EQ(rs.text("Remarks"), QStringLiteral("LogIn:"));
+
+    EXPECT_THROW(db.c().call("Hemodialysis..SP_Hemo_UserLogin", {"18", "", "LogIn:"}), db::Error);
+}
+
+TEST_F(ProcedureDb, TwoWorkstationsSigningInTogetherGetDistinctSequences) {
+    auto other = db::Connection::open(db.t.settings());
+    registerProcedures(other->procedures());
+    QList<qint64> seen;
+    for (int i = 0; i < 5; ++i) {
+        seen << db.c().call("Hemodialysis..SP_Hemo_UserLogin", {"1", "1001", "LogIn:", ""}).integer("logsequence");
+        seen << other->call("Hemodialysis..SP_Hemo_UserLogin", {"1", "1002", "LogIn:", ""}).integer("logsequence");
+    }
+    const QSet<qint64> distinct(seen.begin(), seen.end());
+    EXPECT_EQ(distinct.size(), seen.size());
+}
+
+TEST_F(ProcedureDb, DemoUnitSignsInItsThreeEmployeesWithTheirRights) {
+    seedDemo(db.c());
+
+    const struct { const char* code; const char* access; int rights; } employees[] = {
+        {"1001", "nurse1", 14}, {"1002", "nurse2", 8}, {"1003", "clerk3", 4}};
+    const QStringList columns = rightsColumns();
+    for (const auto& e : employees) {
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(signIn(e.code, e.access).RecordCount(), 1);
+        const auto rights = db.c().query("select * from Hemodialysis..tbHemoUserSetting where EmpID = ?", {e.code});
+        ASSERT_EQ(rights.RecordCount(), 1);
+        int granted = 0;
+        for (const QString& column : columns)
+            granted += rights.flag(column) ? 1 : 0;
+        EXPECT_EQ(granted, e.rights);
+    }
+    EXPECT_EQ(signIn("1003", "nurse1").RecordCount(), 0);
+
+    const auto hospital = db.c().query("select * from Patient_Data..tbHospitalInfo");
+    ASSERT_EQ(hospital.RecordCount(), 1);
+    EXPECT_EQ(hospital.text("ClientName"), QStringLiteral("DEMO"));
+    EXPECT_FALSE(hospital.text("Company").isEmpty());
+    EXPECT_TRUE(verifySecret("admin", hospital.text("OPDPassword")));
+    EXPECT_EQ(db.c().scalar("select count(*) from Hemodialysis..tbHemo_settings").toInt(), 1);
+    EXPECT_EQ(db.c().scalar("select count(*) from Hemodialysis..tbKidneySettings").toInt(), 1);
+
+    // A second load is refused and changes nothing.
+    EXPECT_THROW(seedDemo(db.c()), db::Error);
+    EXPECT_EQ(db.c().scalar("select count(*) from Password..tbPasswordMaster").toInt(), 3);
+}
+
+TEST_F(ProcedureDb, DemoCodesFollowTheConfiguredKey) {
+    seedDemo(db.c(), "ANOTHERKEY");
+    EXPECT_EQ(signIn("1001", "nurse1").RecordCount(), 0);
+    EXPECT_EQ(db.c().call("Password..spSignIn_Check", {"1001", encipherAccessCode("nurse1", "ANOTHERKEY")})
+                  .RecordCount(),
+              1);
+}
+
+TEST_F(ProcedureDb, AddEmployeeRefusesDuplicatesAndUnknownRights) {
+    addEmployee(db.c(), "2001", "SMITH", "JOHN", "", hashAccessCode("x", kKey), {"isRegister"});
+    EXPECT_THROW(addEmployee(db.c(), "2001", "SMITH", "JANE", "", hashAccessCode("y", kKey), {}), db::Error);
+    EXPECT_THROW(addEmployee(db.c(), "2002", "SMITH", "JANE", "", hashAccessCode("y", kKey), {"isFlying"}), db::Error);
+    EXPECT_EQ(db.c().scalar("select count(*) from Password..tbPasswordMaster").toInt(), 1);
+    EXPECT_EQ(db.c().scalar("select OriginalDepartment from Password..tbPasswordMain where EmployeeID = ?", {"2001"})
+                  .toString(),
+              QString::fromLatin1(kUnitPasswordDepartment));
+    EXPECT_THROW(setAccessCodeHash(db.c(), "9999", hashAccessCode("y", kKey)), db::Error);
+}

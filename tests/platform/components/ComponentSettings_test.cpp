@@ -1,0 +1,109 @@
+#include "platform/components/ComponentSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using LUMORA_User::ComponentSettings;
+
+namespace {
+
+// Points the config and data places at a folder of the test's own.
+struct SettingsTest : ::testing::Test {
+    QTemporaryDir home;
+    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+
+    void SetUp() override {
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    }
+    void TearDown() override {
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("XDG_DATA_HOME", savedData);
+    }
+    QString write(const QString& name, const QByteArray& content,
+                  QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner) {
+        const QString path = home.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        f.close();
+        f.setPermissions(perms);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, NoFileMeansTheEmbeddedDatabaseAtItsDefaultPlace) {
+    const auto s = ComponentSettings::load();
+    EXPECT_TRUE(s.embeddedDefault);
+    EXPECT_TRUE(s.file.isEmpty());
+    EXPECT_EQ(s.database.engine, db::Engine::SQLite);
+    EXPECT_EQ(s.database.sqlitePath, home.filePath("data/hemodialysis/hemodialysis.db"));
+    EXPECT_EQ(s.accessCodeKey, QStringLiteral("WQZMNLYPDXCGT"));
+    EXPECT_EQ(ComponentSettings::defaultFile(), home.filePath("config/hemodialysis/hemodialysis.ini"));
+}
+
+TEST_F(SettingsTest, DefaultFileIsReadWhenPresent) {
+    write("config/hemodialysis/hemodialysis.ini", "[database]\nengine=sqlite\npath=ward.db\n"
+                                                  "[security]\nAccessCodeKey=ABCDEFG\n");
+    const auto s = ComponentSettings::load();
+    EXPECT_FALSE(s.embeddedDefault);
+    // A relative path is taken from the settings file's folder.
+    EXPECT_EQ(s.database.sqlitePath, home.filePath("config/hemodialysis/ward.db"));
+    EXPECT_EQ(s.accessCodeKey, QStringLiteral("ABCDEFG"));
+}
+
+TEST_F(SettingsTest, PostgreSqlValuesAreRead) {
+    const QString file = write("pg.ini", "[database]\nengine=PostgreSQL\nhost=db1\nport=5433\nname=hemo\n"
+                                         "user=nurse\npassword=s3cret\n");
+    const auto s = ComponentSettings::load(file);
+    EXPECT_EQ(s.database.engine, db::Engine::PostgreSQL);
+    EXPECT_EQ(s.database.host, QStringLiteral("db1"));
+    EXPECT_EQ(s.database.port, 5433);
+    EXPECT_EQ(s.database.database, QStringLiteral("hemo"));
+    EXPECT_EQ(s.database.user, QStringLiteral("nurse"));
+    EXPECT_EQ(s.database.password, QStringLiteral("s3cret"));
+    EXPECT_EQ(s.accessCodeKey, QStringLiteral("WQZMNLYPDXCGT"));
+}
+
+TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions everyone = owner | QFile::ReadGroup | QFile::ReadOther;
+    const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
+    QDir().mkpath(home.filePath("folder.ini"));
+    const struct {
+        const char* why;
+        QString file;
+        const char* message;
+    } cases[] = {
+        {"named file missing", home.filePath("none.ini"), "does not exist"},
+        {"folder, not a file", home.filePath("folder.ini"), "cannot be read"},
+        {"unknown engine", write("oracle.ini", "[database]\nengine=oracle\n"), "unknown database engine \"oracle\""},
+        {"bad port", write("port.ini", pg + "port=http\n"), "invalid port \"http\""},
+        {"PostgreSQL without user", write("nouser.ini", "[database]\nengine=postgresql\nname=hemo\n"),
+         "name and user"},
+        {"password readable by others", write("open.ini", pg + "password=s3cret\n", everyone),
+         "other users can read"},
+        {"no settings in it", write("junk.ini", QByteArray("\x01\x02\x03 not settings \x04")),
+         "is not a valid settings file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            ComponentSettings::load(c.file);
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.what();
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(c.file))) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("s3cret")));
+        }
+    }
+    // The same file without the password may be readable by everyone.
+    EXPECT_NO_THROW(ComponentSettings::load(write("shared.ini", pg, everyone)));
+}
