@@ -1,0 +1,51 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// The settings loaders and the server clock: they copy the hospital row and the
+// unit's settings rows into the session values, and read the server's date.
+// All of them run on session::db(); a database error reaches the caller.
+
+namespace session {
+
+/// The unit's department defaults: for department "8" its code, "Kidney Service"
+/// and the password-department code "9"; SecondDepartmentCode is "9" in any case.
+void InitDepartmentDefaults(const QString& departmentCode);
+
+/// The unit settings of Hemodialysis..tbHemo_settings into the session values.
+/// Without a row nothing changes. A Null in a column that is read is an error,
+/// and then no value changes.
+void LoadHemoSettings();
+
+/// The markup switches of Hemodialysis..tbHemo_settings (0 or Null is off, any
+/// other value on) and the fixed weekend window texts. Without a row nothing changes.
+void LoadMarkupSettings();
+
+/// ServerDateTime = the server's date and time now. It does not advance by
+/// itself afterwards. Without a hospital row it stays as it was.
+void LoadServerDate();
+
+/// The server's date (time of day zero). An error without a hospital row.
+QDate GetServerDate();
+
+/// Age in completed calendar years on the server's date, for a birth date typed
+/// as the date boxes give it ("mm/dd/yyyy"). 0 for an invalid date or the blank
+/// mask "  /  /    " (without asking the server); negative for a future date.
+/// The second value is not used.
+int ComputeAge(const QString& birthDate, const QString& unused = {});
+
+/// Start-up, first read of the hospital row (name, address, tax number, site
+/// code, walk-in and pricing switches). Without a row nothing changes.
+void ReadHospitalRow();
+
+/// Start-up: the unit's own settings row (Hemodialysis..tbKidneySettings), with
+/// its defaults for Null columns. Without a row nothing changes.
+/// It returns nothing: the main window enables its "&Assessment" menu item
+/// (mnuAssessment) from EnableAssessment itself, right after this call.
+void LoadKidneySettings();
+
+/// Start-up, second read of the hospital row: AllowZeroOnHand ("True"/"False"),
+/// HospitalPhoneNum and ClientCode. False (and nothing set) without a row.
+bool GetHospitalInfo();
+
+} // namespace session
