@@ -1,0 +1,18 @@
+#include "AuditTrail.h"
+
+#include "platform/db/Connection.h"
+#include "session/Session.h"
+#include "session/clsUserLogs.h"
+
+namespace session {
+
+void SaveAuditTrail_UserLogFile(const QString& department, const QString& user, const QString& remarks) {
+    db().call("Clinical_Area..spSaveUserLogs", {department, user, remarks});
+}
+
+void UpdateLoginRemarks(const QString& employee, const QString& remarks) {
+    SharedUserLogs().Update_LogFile(employee, remarks);
+    db().call("Hemodialysis..SP_Hemo_UserLogin_Update", {employee});
+}
+
+} // namespace session

@@ -1,0 +1,169 @@
+#include "UserRights.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+
+#include <stdexcept>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+
+namespace session {
+
+namespace {
+
+constexpr auto kRights =
+    "select isRegister, isCashAssessment, isNurseActivity, isPostCharge, isCSRReqeust, isPHRequest, "
+    "isMaintenance, isReports, isReceivableEntry, isRevokeRegister, isPatientLedger, isCancelCharges, "
+    "isEditRegister, isAllowReturnPostMedicineSupplies "
+    "from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
+
+// A right is granted only by a 1; Null, 0 and anything else deny it.
+bool granted(const db::Recordset& rs, const char* column) {
+    const QVariant& v = rs.Fields(QLatin1String(column));
+    bool ok = false;
+    return !v.isNull() && v.toDouble(&ok) == 1.0 && ok;
+}
+
+// Every control of that name under the window: a button or other widget, a menu
+// (its entry in the menu bar too) or a menu item.
+void setEnabledByName(QWidget* window, const QString& name, bool enabled) {
+    for (QObject* o : window->findChildren<QObject*>(name)) {
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            menu->setEnabled(enabled);
+            menu->menuAction()->setEnabled(enabled);
+        } else if (auto* widget = qobject_cast<QWidget*>(o)) {
+            widget->setEnabled(enabled);
+        } else if (auto* action = qobject_cast<QAction*>(o)) {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+bool keptOpen(const QString& name) {
+    return name == QLatin1String("frmHemoPatients") || name == QLatin1String("frmMain");
+}
+
+} // namespace
+
+UserRights LoadUserRights(const QString& employeeCode) {
+    const db::Recordset rs = db().query(kRights, {employeeCode});
+    UserRights r;
+    if (rs.Eof())
+        return r;
+    // The employee code is the table's key; should it ever repeat, the first row counts.
+    r.found = true;
+    r.isRegister = granted(rs, "isRegister");
+    r.isCashAssessment = granted(rs, "isCashAssessment");
+    r.isNurseActivity = granted(rs, "isNurseActivity");
+    r.isPostCharge = granted(rs, "isPostCharge");
+    r.isCSRReqeust = granted(rs, "isCSRReqeust");
+    r.isPHRequest = granted(rs, "isPHRequest");
+    r.isMaintenance = granted(rs, "isMaintenance");
+    r.isReports = granted(rs, "isReports");
+    r.isReceivableEntry = granted(rs, "isReceivableEntry");
+    r.isRevokeRegister = granted(rs, "isRevokeRegister");
+    r.isPatientLedger = granted(rs, "isPatientLedger");
+    r.isCancelCharges = granted(rs, "isCancelCharges");
+    r.isEditRegister = granted(rs, "isEditRegister");
+    r.isAllowReturnPostMedicineSupplies = granted(rs, "isAllowReturnPostMedicineSupplies");
+    return r;
+}
+
+void ApplyUserRights(const QString& employeeCode) {
+    if (QWidget* w = mainWindow())
+        ApplyUserRights(w, employeeCode);
+}
+
+void ApplyUserRights(QWidget* window, const QString& employeeCode) {
+    if (!window)
+        return;
+    // Read first: when the database fails, the controls keep their state.
+    const UserRights r = LoadUserRights(employeeCode);
+    const struct { const char* control; bool enabled; } controls[] = {
+        {"cmdRegister", r.isRegister},
+        {"cmdCash", r.isCashAssessment},
+        {"cmdResultEntry", r.isNurseActivity},
+        {"cmdPostCharge", r.isPostCharge},
+        {"cmdCSRRequest", r.isCSRReqeust},
+        {"cmdPharmacy", r.isPHRequest},
+        {"mnuMaintenance", r.isMaintenance},
+        {"mnuReport", r.isReports},
+        {"mnuLedger", r.isPatientLedger},
+    };
+    for (const auto& c : controls)
+        setEnabledByName(window, QLatin1String(c.control), c.enabled);
+}
+
+void UnloadPatientForms() {
+    // Gather first: closing one window may delete others.
+    QList<QPointer<QWidget>> closing;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* top : windows) {
+        for (QMdiSubWindow* sub : top->findChildren<QMdiSubWindow*>()) {
+            const QString inner = sub->widget() ? sub->widget()->objectName() : QString();
+            if (sub->isVisibleTo(top) && !keptOpen(inner) && !keptOpen(sub->objectName()))
+                closing << sub;
+        }
+    }
+    for (QWidget* top : windows) {
+        const Qt::WindowType type = top->windowType();
+        if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<QMenu*>(top))
+            continue;
+        if (top->isVisible() && !keptOpen(top->objectName()))
+            closing << top;
+    }
+    for (const QPointer<QWidget>& w : closing)
+        if (w)
+            w->close();
+}
+
+void EmbossHeader(QWidget* window) {
+    auto element = [window](int i) {
+        return window ? window->findChild<QLabel*>(QStringLiteral("lblHeader(%1)").arg(i)) : nullptr;
+    };
+    QLabel* header = element(0);
+    if (!header)
+        throw std::logic_error("EmbossHeader: the window has no lblHeader(0)");
+    for (int i = 1; i <= 3; ++i)
+        if (element(i))
+            throw std::logic_error(QStringLiteral("EmbossHeader: lblHeader(%1) already exists").arg(i).toStdString());
+
+    const QPalette& palette = header->palette();
+    const struct { int index; int offsetTwips; QColor colour; } copies[] = {
+        {1, -10, palette.color(QPalette::Base)},          // window background
+        {2, 10, ui::vbColor(0xC0C0C0)},                   // light grey
+        {3, 20, palette.color(QPalette::ButtonText)},     // button text
+    };
+    for (const auto& c : copies) {
+        auto* label = new QLabel(header->parentWidget());
+        label->setObjectName(QStringLiteral("lblHeader(%1)").arg(c.index));
+        label->setText(header->text());
+        label->setFont(header->font());
+        label->setAlignment(header->alignment());
+        label->setWordWrap(header->wordWrap());
+        label->setAutoFillBackground(header->autoFillBackground());
+        const int offset = ui::twips(c.offsetTwips);
+        label->setGeometry(header->geometry().translated(offset, offset));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, c.colour);
+        label->setPalette(p);
+        // The copies lie beneath the caption itself, which gives the raised look.
+        label->stackUnder(header);
+        label->setVisible(true);
+    }
+}
+
+} // namespace session

@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace session {
+
+/// An employee's rights in the unit: the row of HEMODIALYSIS..tbHemoUserSetting.
+/// A right holds only when its column holds 1; Null and any other value deny,
+/// and an employee without a row has none.
+struct UserRights {
+    bool found = false;   ///< the employee has a row
+    bool isRegister = false;
+    bool isCashAssessment = false;
+    bool isNurseActivity = false;
+    bool isPostCharge = false;
+    bool isCSRReqeust = false;
+    bool isPHRequest = false;
+    bool isMaintenance = false;
+    bool isReports = false;
+    bool isReceivableEntry = false;
+    bool isRevokeRegister = false;
+    bool isPatientLedger = false;
+    bool isCancelCharges = false;
+    bool isEditRegister = false;
+    bool isAllowReturnPostMedicineSupplies = false;
+};
+
+/// The employee's rights, read afresh on every call.
+UserRights LoadUserRights(const QString& employeeCode);
+
+/// Enables or disables the main window's rights-bound controls (cmdRegister,
+/// cmdCash, cmdResultEntry, cmdPostCharge, cmdCSRRequest, cmdPharmacy and the
+/// menus mnuMaintenance, mnuReport, mnuLedger) by the employee's rights. Finds the
+/// top-level window named "frmMain"; without one it does nothing. A database error
+/// reaches the caller and leaves the controls as they were.
+void ApplyUserRights(const QString& employeeCode);
+void ApplyUserRights(QWidget* mainWindow, const QString& employeeCode);
+
+/// Closes every open window of the program, MDI children included, except the
+/// patient list (frmHemoPatients) and the main window (frmMain).
+void UnloadPatientForms();
+
+/// Gives the window's title label lblHeader(0) a raised look with three offset
+/// copies, lblHeader(1) to lblHeader(3). Throws std::logic_error when the window
+/// has no lblHeader(0) or already has the copies.
+void EmbossHeader(QWidget* window);
+
+} // namespace session
