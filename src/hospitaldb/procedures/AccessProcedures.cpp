@@ -1,0 +1,66 @@
+#include "Procedures.h"
+
+#include "hospitaldb/AccessCodes.h"
+#include "platform/db/Connection.h"
+
+namespace hospitaldb {
+
+namespace {
+
+// Verified against when the employee is unknown or has no code, so that a
+// refusal takes as long whether or not the employee exists.
+const QString& decoyHash() {
+    static const QString hash = hashSecret(QStringLiteral("no employee has this access code"));
+    return hash;
+}
+
+// The employee's own department counts, and so does every department or
+// station the access list grants.
+bool hasAccess(db::Connection& c, const QString& employee, const QString& department) {
+    const db::Recordset rs = c.query(
+        "select EmployeeID from Password..tbPasswordMain where EmployeeID = ? and OriginalDepartment = ? "
+        "union "
+        "select EmployeeID from Password..tbPasswordDepartment where EmployeeID = ? and DepartmentCode = ?",
+        {employee, department, employee, department});
+    return rs.RecordCount() > 0;
+}
+
+// The check of both validation dialogs: (user code, enciphered access code,
+// department or station code). One row (EmployeeID, DepartmentCode) when the
+// code matches the employee's stored hash and the employee has access to the
+// department; no row otherwise.
+db::Recordset sp_Check_User_Department_Access(db::Connection& c, const db::Args& a) {
+    const QString employee = a.text(0).trimmed();
+    const QString enciphered = a.text(1).trimmed();
+    const QString department = a.text(2).trimmed();
+    const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("DepartmentCode")};
+
+    const QVariant stored =
+        employee.isEmpty() ? QVariant()
+                           : c.scalar("select AccessCode from Password..tbPasswordMaster where EmployeeID = ?",
+                                      {employee});
+    const QString hash = stored.toString().trimmed();
+    const bool known = !hash.isEmpty();
+    const bool match = verifySecret(enciphered, known ? hash : decoyHash()) && known && !enciphered.isEmpty();
+    if (!match || department.isEmpty() || !hasAccess(c, employee, department))
+        return db::Recordset(columns, {});
+    return db::Recordset(columns, {employee, department});
+}
+
+// The credit-memo remarks of one kind (7: returns of the nursing stations), for
+// the remarks pick list of the returns' validation: id, code, remark.
+db::Recordset sp_Nurse_Get_CMRemarks(db::Connection& c, const db::Args& a) {
+    return c.query("select RemarksID, RemarksCode, Remarks from Station..tbNurseCMRemarks "
+                   "where RemarksType = ? order by RemarksCode, RemarksID",
+                   {a.integer(0)});
+}
+
+} // namespace
+
+void registerAccessProcedures(db::ProcedureRegistry& r) {
+    r.add("HemoDialysis..sp_Check_User_Department_Access", sp_Check_User_Department_Access, 3);
+    r.add("STATION..sp_Check_User_Department_Access", sp_Check_User_Department_Access, 3);
+    r.add("STATION..sp_Nurse_Get_CMRemarks", sp_Nurse_Get_CMRemarks, 1);
+}
+
+} // namespace hospitaldb

@@ -1,0 +1,57 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The access-code entry of returns: a user code and an access code checked
+// against the unit station's access list and, when PostOrCancel is 1, a remark
+// of more than five letters. ValidatedUserID is not empty only after a full
+// acceptance; the remark is left in TransactionRemarks.
+class frmTransaction_UserValidation : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmTransaction_UserValidation(QWidget* parent = nullptr);
+
+    /// 1: a remark is required. Back to 0 whenever the dialog closes, so set it before every showing.
+    int PostOrCancel() const { return m_postOrCancel; }
+    void setPostOrCancel(int value) { m_postOrCancel = value; }
+
+    /// The dialog's height in twips, border included.
+    int Height() const;
+    void setHeight(int twips);
+
+    QLabel*         lblTitle{};
+    QLabel*         lblHeading{};
+    QLabel*         lblUserID{};
+    QLineEdit*      txtUserID{};
+    QLabel*         lblAccessCode{};
+    QLineEdit*      txtAccessCode{};
+    QPushButton*    cmdOK{};
+    QGroupBox*      fraRemarks{};
+    QPlainTextEdit* txtRemarks{};
+    QPushButton*    Command1{};
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Form_Load();
+    bool ValidateUser();
+    bool IsReasonValid(const QString& remark) const;
+    static QString LettersOnly(const QString& text);
+    void AcceptUser();
+    void cmdOK_Click();
+    void Command1_Click();
+
+    int m_postOrCancel = 0;
+    bool m_loaded = false;
+    bool m_accepted = false;
+};

@@ -1,0 +1,201 @@
+#include "frmUserValidation.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/db/Connection.h"
+#include "platform/text/Cipher.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/TextHelpers.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+
+namespace {
+
+constexpr auto kCheckAccess = "HemoDialysis..sp_Check_User_Department_Access";
+constexpr auto kUnitDepartment = "9";
+constexpr int kClientWidth = 5520;
+constexpr int kClientHeight = 2100;
+constexpr int kReasonHeight = 4020;   // the height that brings the reason box into view
+constexpr int kFrameTwips = 405;      // title bar and borders, counted in the dialog's height
+constexpr int kEnter = 13;
+constexpr int kApostrophe = 39;
+
+} // namespace
+
+frmUserValidation::frmUserValidation(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmUserValidation"));
+    setWindowTitle(QStringLiteral("User Validation"));
+    setFixedSize(ui::twips(kClientWidth), ui::twips(kClientHeight));
+
+    lblHeading = ui::make<QLabel>(this, QStringLiteral("lblHeading"), 240, 120, 5040, 315);
+    lblHeading->setText(QStringLiteral("Please sign in to validate user..."));
+    QFont bold = lblHeading->font();
+    bold.setBold(true);
+    lblHeading->setFont(bold);
+
+    lblUserID = ui::make<QLabel>(this, QStringLiteral("lblUserID"), 600, 600, 1455, 255);
+    lblUserID->setText(QStringLiteral("User Code / ID"));
+    txtUserID = ui::make<QLineEdit>(this, QStringLiteral("txtUserID"), 2160, 555, 2775, 315);
+
+    lblAccessCode = ui::make<QLabel>(this, QStringLiteral("lblAccessCode"), 600, 1020, 1455, 255);
+    lblAccessCode->setText(QStringLiteral("User Password"));
+    txtAccessCode = ui::make<QLineEdit>(this, QStringLiteral("txtAccessCode"), 2160, 975, 2775, 315);
+    txtAccessCode->setEchoMode(QLineEdit::Password);
+
+    cmdOK = ui::make<QPushButton>(this, QStringLiteral("cmdOK"), 3240, 1440, 795, 495);
+    cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cmdOK->setAccessibleName(QStringLiteral("OK"));
+    cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 4140, 1440, 795, 495);
+    cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    cmdClose->setAccessibleName(QStringLiteral("Close"));
+
+    lblReason = ui::make<QLabel>(this, QStringLiteral("lblReason"), 600, 2280, 1455, 255);
+    lblReason->setText(QStringLiteral("Reason :"));
+    txtReason = ui::make<QLineEdit>(this, QStringLiteral("txtReason"), 600, 2520, 4335, 570);
+
+    setTabOrder(txtUserID, txtAccessCode);
+    setTabOrder(txtAccessCode, txtReason);
+    setTabOrder(txtReason, cmdOK);
+    setTabOrder(cmdOK, cmdClose);
+
+    for (QLineEdit* box : {txtUserID, txtAccessCode, txtReason})
+        box->installEventFilter(this);
+    // Neither picture button checks anything: only Enter in the boxes validates.
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int frmUserValidation::Height() const { return ui::toTwips(height()) + kFrameTwips; }
+
+void frmUserValidation::setHeight(int twips) { setFixedHeight(ui::twips(twips - kFrameTwips)); }
+
+void frmUserValidation::showEvent(QShowEvent* e) {
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+// Every showing starts afresh: no earlier user stays validated through this one.
+void frmUserValidation::Form_Load() {
+    session::State& s = session::state();
+    m_accepted = false;
+    m_reasonRequired = s.ReasonRequired;
+    s.UserValidated = false;
+    s.ValidatedUserID.clear();
+    s.CancelReason.clear();
+    txtUserID->clear();
+    txtAccessCode->clear();
+    txtReason->clear();
+    // A reason that is demanded must be in view, whatever height the caller gave.
+    if (m_reasonRequired && txtReason->geometry().bottom() >= height())
+        setHeight(kReasonHeight);
+    txtUserID->setFocus();
+}
+
+bool frmUserValidation::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        int keyAscii = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+        if (keyAscii) {
+            if (watched == txtUserID)
+                txtUserID_KeyPress(keyAscii);
+            else if (watched == txtAccessCode)
+                txtAccessCode_KeyPress(keyAscii);
+            else if (watched == txtReason)
+                txtReason_KeyPress(keyAscii);
+            if (keyAscii == 0)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmUserValidation::txtUserID_KeyPress(int& keyAscii) {
+    if (keyAscii == kEnter) {
+        keyAscii = 0;
+        txtAccessCode->setFocus();
+    }
+}
+
+void frmUserValidation::txtAccessCode_KeyPress(int& keyAscii) {
+    if (keyAscii == kEnter) {
+        keyAscii = 0;
+        AcceptUser();
+    }
+}
+
+void frmUserValidation::txtReason_KeyPress(int& keyAscii) {
+    if (keyAscii == kApostrophe) {
+        keyAscii = 0;
+    } else if (keyAscii == kEnter) {
+        keyAscii = 0;
+        if (m_reasonRequired && txtReason->text().trimmed().isEmpty())
+            ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::vbInformation,
+                       QStringLiteral("Message"));
+        else
+            AcceptUser();
+    }
+}
+
+// The user code and the enciphered access code against the unit department's access list.
+bool frmUserValidation::ValidateUser() {
+    const QString user = txtUserID->text().trimmed();
+    const QString code =
+        text::CryptText(QStringLiteral("E"), session::AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kCheckAccess),
+                                                {user, code, QString::fromLatin1(kUnitDepartment)});
+    return !rs.Eof();
+}
+
+void frmUserValidation::AcceptUser() {
+    session::State& s = session::state();
+    const QString user = txtUserID->text().trimmed();
+    bool valid = false;
+    try {
+        valid = ValidateUser();
+        if (!valid)
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
+                                                QStringLiteral("Failed User Validation : Department %1")
+                                                    .arg(QString::fromLatin1(kUnitDepartment)));
+    } catch (const db::Error& e) {
+        s.ValidatedUserID.clear();
+        s.CancelReason.clear();
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return;
+    }
+
+    if (!valid) {
+        ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::vbInformation,
+                   QStringLiteral("Message"));
+        s.ValidatedUserID.clear();
+        s.CancelReason.clear();
+        return;
+    }
+    if (m_reasonRequired && txtReason->text().trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::vbInformation,
+                   QStringLiteral("Message"));
+        txtReason->setFocus();
+        return;
+    }
+    s.ValidatedUserID = user;
+    s.CancelReason = txtReason->text().trimmed();
+    m_accepted = true;
+    accept();
+}
+
+// However the dialog closes, the user counts as validated only after a full
+// acceptance, and a demanded reason holds for this showing only.
+void frmUserValidation::done(int) {
+    session::State& s = session::state();
+    s.UserValidated = m_accepted;
+    s.ReasonRequired = false;
+    m_loaded = false;
+    QDialog::done(m_accepted ? QDialog::Accepted : QDialog::Rejected);
+}

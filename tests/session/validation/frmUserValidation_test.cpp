@@ -1,0 +1,215 @@
+#include "ValidationFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <functional>
+
+#include "session/frmUserValidation.h"
+
+using namespace testsupport;
+
+namespace {
+
+const QString kUnauthorized = QStringLiteral("Unauthorized User for this department");
+const QString kNoReason = QStringLiteral("Please Enter Reason for Cancellation");
+
+struct UserValidationTest : validationtest::ValidationTest {
+    frmUserValidation w;
+
+    QLineEdit* box(const char* name) { return find<QLineEdit>(&w, QString::fromLatin1(name)); }
+
+    void showDialog() {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // Types the codes as a user does: Enter after each.
+    void signIn(const QString& user, const QString& code) {
+        typeInto(box("txtUserID"), user);
+        pressKey(box("txtUserID"), Qt::Key_Return);
+        typeInto(box("txtAccessCode"), code);
+        pressKey(box("txtAccessCode"), Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(UserValidationTest, RightCodesValidateAndClose) {
+    showDialog();
+    EXPECT_EQ(w.windowTitle(), "User Validation");
+    EXPECT_TRUE(box("txtUserID")->hasFocus());
+    EXPECT_EQ(box("txtAccessCode")->echoMode(), QLineEdit::Password);
+
+    typeText(box("txtUserID"), " 1001 ");
+    pressKey(box("txtUserID"), Qt::Key_Return);
+    EXPECT_TRUE(box("txtAccessCode")->hasFocus()) << "Enter in the user code moves on to the access code";
+    EXPECT_TRUE(w.isVisible());
+    typeText(box("txtAccessCode"), "nurse1");
+    pressKey(box("txtAccessCode"), Qt::Key_Return);
+
+    const session::State& s = session::state();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(s.UserValidated);
+    EXPECT_EQ(s.ValidatedUserID, "1001");
+    EXPECT_EQ(s.CancelReason, "");
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(auditLines().isEmpty());
+}
+
+TEST_F(UserValidationTest, RefusedCodesKeepTheDialogOpenAndAreAuditedWithoutTheCode) {
+    const struct { const char* why; const char* user; const char* code; } kCases[] = {
+        {"wrong access code", "1001", "nurse2"},
+        {"unknown user", "7777", "nurse1"},
+        {"empty fields", "", ""},
+        {"employee of another department", "2002", "ward22"},
+        {"quote in the user code", "1001' or '1'='1", "nurse1"},
+        {"comment in the user code", "1001'--", "nurse1"},
+        {"wildcard user code", "%", "100%--"},
+        {"quote in the access code", "1001", "x' or '1'='1"},
+    };
+    showDialog();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        session::state().ValidatedUserID = QStringLiteral("1001");   // as an earlier acceptance left it
+        const auto before = boxes.shown().size();
+        signIn(QString::fromLatin1(c.user), QString::fromLatin1(c.code));
+
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().back().prompt, kUnauthorized);
+        EXPECT_EQ(boxes.shown().back().title, "Message");
+        EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
+        EXPECT_TRUE(w.isVisible()) << "another try is allowed";
+        EXPECT_EQ(box("txtUserID")->text(), QString::fromLatin1(c.user)) << "the typed codes stay";
+        EXPECT_FALSE(session::state().UserValidated);
+        EXPECT_EQ(session::state().ValidatedUserID, "");
+        EXPECT_EQ(session::state().CancelReason, "");
+
+        const QStringList audit = auditLines();
+        ASSERT_FALSE(audit.isEmpty());
+        EXPECT_EQ(audit.back(), QString::fromLatin1(c.user).trimmed() + "|Failed User Validation : Department 9");
+        if (*c.code) {
+            EXPECT_FALSE(audit.back().contains(QString::fromLatin1(c.code)));
+        }
+    }
+    EXPECT_EQ(auditLines().size(), int(std::size(kCases)));
+
+    // The codes are right at last.
+    signIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(session::state().UserValidated);
+    EXPECT_EQ(session::state().ValidatedUserID, "1001");
+}
+
+TEST_F(UserValidationTest, DemandedReasonMustHoldMoreThanBlanks) {
+    session::State& s = session::state();
+    s.ReasonRequired = true;
+    w.setHeight(4020);
+    showDialog();
+    EXPECT_EQ(w.Height(), 4020);
+    EXPECT_GT(w.height(), box("txtReason")->geometry().bottom()) << "the reason box is in view";
+
+    // Enter in the reason box refuses before any check.
+    typeInto(box("txtUserID"), QStringLiteral("1001"));
+    typeInto(box("txtAccessCode"), QStringLiteral("nurse1"));
+    typeInto(box("txtReason"), QStringLiteral("   "));
+    pressKey(box("txtReason"), Qt::Key_Return);
+    EXPECT_EQ(prompts(), QStringList{kNoReason});
+    EXPECT_TRUE(w.isVisible());
+
+    // Enter in the access code: the check passes, the reason is still missing.
+    pressKey(box("txtAccessCode"), Qt::Key_Return);
+    EXPECT_EQ(prompts(), (QStringList{kNoReason, kNoReason}));
+    EXPECT_EQ(boxes.shown().back().title, "Message");
+    EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(box("txtReason")->hasFocus());
+    EXPECT_FALSE(s.UserValidated);
+    EXPECT_EQ(s.ValidatedUserID, "") << "not published before the reason is accepted";
+
+    typeInto(box("txtReason"), QStringLiteral("  Charged to the wrong patient  "));
+    pressKey(box("txtReason"), Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(s.UserValidated);
+    EXPECT_EQ(s.ValidatedUserID, "1001");
+    EXPECT_EQ(s.CancelReason, "Charged to the wrong patient");
+    EXPECT_FALSE(s.ReasonRequired) << "a demanded reason holds for one showing";
+    EXPECT_TRUE(auditLines().isEmpty());
+}
+
+TEST_F(UserValidationTest, DemandedReasonIsInViewEvenWhenTheCallerLeftTheHeight) {
+    session::state().ReasonRequired = true;
+    showDialog();
+    EXPECT_GT(w.height(), box("txtReason")->geometry().bottom());
+}
+
+TEST_F(UserValidationTest, ApostropheCannotBeTypedIntoTheReason) {
+    showDialog();
+    typeText(box("txtReason"), QStringLiteral("patient's request"));
+    EXPECT_EQ(box("txtReason")->text(), "patients request");
+    typeText(box("txtUserID"), QStringLiteral("10'01%--"));
+    EXPECT_EQ(box("txtUserID")->text(), "10'01%--");
+}
+
+TEST_F(UserValidationTest, EveryOtherWayOutLeavesNobodyValidated) {
+    const struct { const char* why; std::function<void(UserValidationTest&)> close; } kWays[] = {
+        {"Esc in the user code", [](UserValidationTest& t) { pressKey(t.box("txtUserID"), Qt::Key_Escape); }},
+        {"Esc in the access code", [](UserValidationTest& t) { pressKey(t.box("txtAccessCode"), Qt::Key_Escape); }},
+        {"Esc in the reason", [](UserValidationTest& t) { pressKey(t.box("txtReason"), Qt::Key_Escape); }},
+        {"OK picture", [](UserValidationTest& t) { click(find<QPushButton>(&t.w, "cmdOK")); }},
+        {"Close picture", [](UserValidationTest& t) { click(find<QPushButton>(&t.w, "cmdClose")); }},
+        {"close box", [](UserValidationTest& t) { t.w.close(); }},
+    };
+    session::State& s = session::state();
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.why);
+        s.ReasonRequired = true;
+        s.UserValidated = true;   // as an earlier showing left them
+        s.ValidatedUserID = QStringLiteral("1001");
+        showDialog();
+        // The check passed, but the reason is still missing when the dialog closes.
+        signIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        ASSERT_TRUE(w.isVisible());
+        way.close(*this);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_FALSE(s.UserValidated);
+        EXPECT_EQ(s.ValidatedUserID, "");
+        EXPECT_FALSE(s.ReasonRequired);
+    }
+}
+
+TEST_F(UserValidationTest, SecondShowingStartsWithNobodyValidated) {
+    showDialog();
+    signIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+    ASSERT_TRUE(session::state().UserValidated);
+
+    showDialog();
+    for (const char* name : {"txtUserID", "txtAccessCode", "txtReason"})
+        EXPECT_EQ(box(name)->text(), "") << name;
+    EXPECT_TRUE(box("txtUserID")->hasFocus());
+    EXPECT_FALSE(session::state().UserValidated);
+    EXPECT_EQ(session::state().ValidatedUserID, "");
+    click(find<QPushButton>(&w, "cmdClose"));
+    EXPECT_FALSE(session::state().UserValidated);
+    EXPECT_EQ(session::state().ValidatedUserID, "");
+}
+
+TEST_F(UserValidationTest, ModalShowingReportsThroughTheSession) {
+    whenModal([](QWidget* dialog) {
+        typeText(find<QLineEdit>(dialog, "txtUserID"), "3003");
+        pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+        typeText(find<QLineEdit>(dialog, "txtAccessCode"), "clerk3");
+        pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
+    });
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_TRUE(session::state().UserValidated);
+    EXPECT_EQ(session::state().ValidatedUserID, "3003");
+
+    whenModal([](QWidget* dialog) { pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape); });
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_FALSE(session::state().UserValidated);
+    EXPECT_EQ(session::state().ValidatedUserID, "");
+}
