@@ -1,0 +1,122 @@
+#include "frmStandBy.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include <memory>
+
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+
+namespace {
+constexpr auto kUserLogin = "Hemodialysis..SP_Hemo_UserLogin";
+constexpr auto kLoginAction = "LogIn:";
+
+// What was handed the session's connection keeps a pointer to it: the dialysis
+// session component, the open report and the reports in open viewers. They move
+// to the new connection before the old one closes with its component.
+void moveToConnection(db::Connection* from, db::Connection* to) {
+    session::State& s = session::state();
+    if (s.HemoSessionObject && s.HemoSessionObject->IsConnected() && &s.HemoSessionObject->ActiveConnection() == from)
+        s.HemoSessionObject->setConnection(to);
+    auto moveReport = [from, to](const std::shared_ptr<reporting::Report>& report) {
+        if (report && report->connection() == from)
+            report->setConnection(to);
+    };
+    moveReport(s.CurrentReport);
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* viewer = qobject_cast<reporting::ReportViewer*>(w))
+            moveReport(viewer->ReportSource());
+}
+
+} // namespace
+
+frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmStandBy"));
+    setWindowTitle(QStringLiteral(" "));
+    // No close box: only an unlock leaves the screen.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(ui::twips(5430), ui::twips(3360));
+
+    QFont big = font();
+    big.setPointSize(18);
+    big.setBold(true);
+    Label1 = ui::make<QLabel>(this, QStringLiteral("Label1"), 1560, 480, 3615, 495);
+    Label2 = ui::make<QLabel>(this, QStringLiteral("Label2"), 1560, 1080, 3615, 495);
+    for (QLabel* label : {Label1, Label2}) {
+        label->setText(QStringLiteral("STAND BY MODE"));
+        label->setFont(big);
+    }
+    Label2->setForegroundRole(QPalette::Mid);
+    Image1 = ui::make<QLabel>(this, QStringLiteral("Image1"), 360, 480, 960, 960);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(ui::twips(720)));
+
+    vkCmdOK = ui::make<QPushButton>(this, QStringLiteral("vkCmdOK"), 1920, 2280, 1575, 615);
+    vkCmdOK->setText(QStringLiteral("&Unlock"));
+    vkCmdOK->setDefault(true);
+
+    connect(vkCmdOK, &QPushButton::clicked, this, &frmStandBy::vkCmdOK_Click);
+}
+
+void frmStandBy::reject() {}
+
+void frmStandBy::vkCmdOK_Click() {
+    auto user = std::make_unique<LUMORA_User::clsCurrentUser>();
+    user->setPasswordDeptCode(QStringLiteral("9"));
+    user->ShowMain();
+    // Cancelled or not connected: the screen stays locked and the signed-in
+    // session is untouched, so no unsaved work is lost.
+    if (!user->Connected() || !user->SQLConnection())
+        return;
+
+    session::State& s = session::state();
+    const QString code = user->EmployeeCode();
+    const bool sameEmployee = code.trimmed().compare(s.SignedInEmployeeCode.trimmed(), Qt::CaseInsensitive) == 0;
+
+    // The new component becomes the session's; the old one is kept until the
+    // sign-in is complete, so a failure can put it back.
+    std::unique_ptr<LUMORA_User::clsCurrentUser> previous = std::move(s.CurrentUser);
+    db::Connection* previousConnection = s.HemoConnection;
+    s.CurrentUser = std::move(user);
+    s.HemoConnection = s.CurrentUser->SQLConnection();
+
+    if (!sameEmployee) {
+        try {
+            // Another employee works under their own code, rights and login record.
+            db::Transaction tx(session::db());
+            session::db().call(QString::fromLatin1(kUserLogin),
+                               {session::GetNextLogSequence(), code, QString::fromLatin1(kLoginAction),
+                                s.LoginExtra, QString()});
+            session::ApplyUserRights(code);   // reads before it changes any control
+            tx.commit();
+        } catch (const db::Error& e) {
+            s.CurrentUser = std::move(previous);
+            s.HemoConnection = previousConnection;
+            // The rights on screen must stay those of the employee still signed in.
+            try {
+                session::ApplyUserRights(s.SignedInEmployeeCode);
+            } catch (const db::Error&) {
+            }
+            ui::MsgBox(e.message(), ui::vbCritical);
+            return;
+        }
+        s.SignedInEmployeeCode = code;
+        s.LoginAction = QString::fromLatin1(kLoginAction);
+    }
+    // Releases the old component and its connection; everything now runs on the new one.
+    if (previousConnection && previousConnection != s.HemoConnection)
+        moveToConnection(previousConnection, s.HemoConnection);
+    previous.reset();
+    accept();
+}

@@ -1,0 +1,201 @@
+#include "frmUserSetting.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+#include "session/UserRights.h"
+#include "session/frmUserSearching.h"
+
+namespace {
+
+constexpr auto kSaveUserSetting = "Hemodialysis..sp_Hemo_SaveUserSetting";
+
+// The rights in the order of the boxes, the order in which they are saved.
+constexpr bool session::UserRights::*kRightOf[14] = {
+    &session::UserRights::isRegister,        &session::UserRights::isCashAssessment,
+    &session::UserRights::isNurseActivity,   &session::UserRights::isPostCharge,
+    &session::UserRights::isCSRReqeust,      &session::UserRights::isPHRequest,
+    &session::UserRights::isMaintenance,     &session::UserRights::isReports,
+    &session::UserRights::isReceivableEntry, &session::UserRights::isRevokeRegister,
+    &session::UserRights::isPatientLedger,   &session::UserRights::isCancelCharges,
+    &session::UserRights::isEditRegister,    &session::UserRights::isAllowReturnPostMedicineSupplies,
+};
+
+} // namespace
+
+frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmUserSetting"));
+    setWindowTitle(QStringLiteral("  User Setting"));
+    setModal(true);
+    setFixedSize(ui::twips(6675), ui::twips(6180));
+
+    Label1 = ui::make<QLabel>(this, QStringLiteral("Label1"), 240, 300, 1575, 255);
+    Label1->setText(QStringLiteral("Search Employee "));
+    txtSeach = ui::make<QLineEdit>(this, QStringLiteral("txtSeach"), 1860, 240, 3135, 375);
+    cmdSearch = ui::make<QPushButton>(this, QStringLiteral("cmdSearch"), 5115, 210, 1215, 435);
+    cmdSearch->setText(QStringLiteral("Search"));
+    cmdSearch->setAutoDefault(false);
+    // Filled by the employee search, not typed.
+    txtEmpID = ui::make<QLineEdit>(this, QStringLiteral("txtEmpID"), 240, 780, 1575, 375);
+    txtEmpID->setReadOnly(true);
+    txtEmpName = ui::make<QLineEdit>(this, QStringLiteral("txtEmpName"), 1860, 780, 4470, 375);
+    txtEmpName->setReadOnly(true);
+
+    vkFrame1 = ui::make<QGroupBox>(this, QStringLiteral("vkFrame1"), 240, 1320, 6090, 3960);
+    vkFrame1->setTitle(QStringLiteral("Options"));
+    const struct { QCheckBox** box; const char* name; const char* caption; } rights[14] = {
+        {&chkRegister, "chkRegister", "Patient Register"},
+        {&chkCashAssessment, "chkCashAssessment", "Cash Assessment"},
+        {&chkNurseActivity, "chkNurseActivity", "Nursing Activity"},
+        {&chkPostCharge, "chkPostCharge", "Post Charge"},
+        {&chkCsr, "chkCsr", "CSR Request"},
+        {&chkPh, "chkPh", "Pharmacy Request"},
+        {&chkMaintenance, "chkMaintenance", "Maintenance"},
+        {&chkReports, "chkReports", "Reports"},
+        {&chkReceivable, "chkReceivable", "Receivable Entry"},
+        {&chkRevokeRegister, "chkRevokeRegister", "Revoke Registration"},
+        {&chkPatientLedger, "chkPatientLedger", "Patient Ledger"},
+        {&chkCancelCharges, "chkCancelCharges", "Cancel Charges"},
+        {&chkEditREgister, "chkEditREgister", "Edit Register"},
+        {&chkReturnMedSup, "chkReturnMedSup", "Post Returned Medicines/Supplies"},
+    };
+    for (int i = 0; i < 14; ++i) {
+        // Two columns of seven.
+        const int left = i < 7 ? 240 : 3060;
+        const int top = 360 + (i % 7) * 465;
+        auto* box = ui::make<QCheckBox>(vkFrame1, QLatin1String(rights[i].name), left, top, i < 7 ? 2700 : 2940, 375);
+        box->setText(QLatin1String(rights[i].caption));
+        *rights[i].box = box;
+        m_rights[size_t(i)] = box;
+    }
+    vkFrame1->setEnabled(false);
+
+    chkAll = ui::make<QCheckBox>(this, QStringLiteral("chkAll"), 240, 5430, 1815, 375);
+    chkAll->setText(QStringLiteral("Select All"));
+    cmdSave = ui::make<QPushButton>(this, QStringLiteral("cmdSave"), 3855, 5370, 1215, 495);
+    cmdSave->setText(QStringLiteral("&Save"));
+    cmdSave->setAutoDefault(false);
+    cmdSave->setEnabled(false);
+    cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 5115, 5370, 1215, 495);
+    cmdClose->setText(QStringLiteral("&Close"));
+    cmdClose->setAutoDefault(false);
+
+    connect(txtSeach, &QLineEdit::returnPressed, this, &frmUserSetting::txtSeach_KeyPress);
+    connect(txtSeach, &QLineEdit::editingFinished, this, [this] { txtSeach->setText(txtSeach->text().trimmed()); });
+    connect(cmdSearch, &QPushButton::clicked, this, &frmUserSetting::cmdSearch_Click);
+    connect(chkAll, &QCheckBox::clicked, this, &frmUserSetting::chkAll_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmUserSetting::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(txtSeach, cmdSearch);
+    setTabOrder(cmdSearch, chkRegister);
+    for (size_t i = 1; i < m_rights.size(); ++i)
+        setTabOrder(m_rights[i - 1], m_rights[i]);
+    setTabOrder(chkReturnMedSup, chkAll);
+    setTabOrder(chkAll, cmdSave);
+    setTabOrder(cmdSave, cmdClose);
+}
+
+void frmUserSetting::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Form_Activate();
+}
+
+// On opening and again when the employee search closes: show the chosen
+// employee's rights; they can be saved only once an employee is chosen.
+void frmUserSetting::Form_Activate() {
+    try {
+        LoadUserSetting(txtEmpID->text());
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+    const bool chosen = !txtEmpID->text().isEmpty();
+    cmdSave->setEnabled(chosen);
+    vkFrame1->setEnabled(chosen);
+}
+
+void frmUserSetting::txtSeach_KeyPress() { cmdSearch_Click(); }
+
+void frmUserSetting::cmdSearch_Click() {
+    txtSeach->setText(txtSeach->text().trimmed());
+    {
+        frmUserSearching search(*this);
+        search.exec();
+    }
+    Form_Activate();
+}
+
+void frmUserSetting::chkAll_Click() {
+    for (QCheckBox* box : m_rights)
+        box->setChecked(chkAll->isChecked());
+}
+
+// Clear first: an employee without a row must not show, and then be saved
+// with, the boxes of the employee chosen before.
+void frmUserSetting::LoadUserSetting(const QString& employeeCode) {
+    clearRights();
+    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    if (!rights.found)
+        return;
+    for (size_t i = 0; i < m_rights.size(); ++i)
+        m_rights[i]->setChecked(rights.*kRightOf[i]);
+}
+
+void frmUserSetting::cmdSave_Click() {
+    if (txtEmpID->text().isEmpty())
+        return;
+    if (SaveUserSetting()) {
+        ui::MsgBox(QStringLiteral("User Settings Successfully Saved! "), ui::vbInformation, QStringLiteral("Message"));
+        ClearUserSetting();
+        // Show what is stored now, so a second Save keeps these rights.
+        try {
+            LoadUserSetting(txtEmpID->text());
+        } catch (const db::Error& e) {
+            ui::MsgBox(e.message(), ui::vbCritical);
+        }
+    }
+    // A supervisor who changed their own rights sees the effect at once.
+    try {
+        const auto& user = session::state().CurrentUser;
+        session::ApplyUserRights(user ? user->EmployeeCode() : QString());
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+}
+
+// Writes the boxes as the employee's rights; a failure is shown and the boxes
+// stay as they were, so nothing typed is lost.
+bool frmUserSetting::SaveUserSetting() {
+    db::Params values{txtEmpID->text()};
+    for (QCheckBox* box : m_rights)
+        values << (box->isChecked() ? 1 : 0);
+    try {
+        session::db().call(QString::fromLatin1(kSaveUserSetting), values);
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message());
+        return false;
+    }
+    return true;
+}
+
+void frmUserSetting::ClearUserSetting() {
+    txtSeach->clear();
+    txtEmpName->clear();
+    clearRights();
+    chkAll->setChecked(false);
+}
+
+void frmUserSetting::clearRights() {
+    for (QCheckBox* box : m_rights)
+        box->setChecked(false);
+}

@@ -1,0 +1,160 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "UserWindowsFixture.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+#include "session/frmStandBy.h"
+
+using namespace testsupport;
+using userwindows::UserWindowsTest;
+
+namespace {
+
+struct LockScreenTest : UserWindowsTest {
+    userwindows::ComponentOnTestDb component{db};
+    userwindows::MainWindowStandIn main;
+    frmStandBy lock;
+
+    LockScreenTest() {
+        userwindows::signInAtStart("1001", "nurse1");
+        session::ApplyUserRights(QStringLiteral("1001"));
+        lock.show();
+    }
+
+    void unlockAs(const QString& employee, const QString& accessCode) {
+        userwindows::whenSignIn(employee, accessCode);
+        click(find<QPushButton>(&lock, "vkCmdOK"));
+    }
+
+    /// The session's connection works and is the current user's.
+    static void expectLiveConnection() {
+        auto& s = session::state();
+        ASSERT_TRUE(s.CurrentUser);
+        ASSERT_NE(s.HemoConnection, nullptr);
+        EXPECT_EQ(s.HemoConnection, s.CurrentUser->SQLConnection());
+        EXPECT_EQ(session::db().scalar("select count(*) from Password..tbPasswordMaster").toInt(), 4);
+        EXPECT_TRUE(session::db().procedures().contains("Hemodialysis..SP_Hemo_UserLogin"));
+    }
+};
+
+} // namespace
+
+TEST_F(LockScreenTest, ShowsStandByAndHasNoWayOutButUnlock) {
+    EXPECT_EQ(lock.windowTitle(), " ");
+    EXPECT_EQ(find<QLabel>(&lock, "Label1")->text(), "STAND BY MODE");
+    EXPECT_EQ(find<QLabel>(&lock, "Label2")->text(), "STAND BY MODE");
+    EXPECT_EQ(find<QPushButton>(&lock, "vkCmdOK")->text(), "&Unlock");
+    EXPECT_FALSE(lock.windowFlags() & Qt::WindowCloseButtonHint);
+    pressKey(&lock, Qt::Key_Escape);
+    lock.close();
+    EXPECT_TRUE(lock.isVisible());
+}
+
+TEST_F(LockScreenTest, SameEmployeeUnlocksOnANewConnection) {
+    const auto* before = session::state().CurrentUser.get();
+    const int logins = loginRows("1001");
+    unlockAs("1001", "nurse1");
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+    EXPECT_NE(session::state().CurrentUser.get(), before);
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_EQ(loginRows("1001"), logins) << "the same sign-in goes on";
+    expectLiveConnection();
+}
+
+TEST_F(LockScreenTest, CancelledOrFailedSignInKeepsTheScreenLocked) {
+    const struct { const char* why; const char* employee; const char* code; } kCases[] = {
+        {"cancelled at once", "", ""},
+        {"wrong access code, then cancelled", "1001", "nurse2"},
+        {"unknown employee, then cancelled", "9999", "nurse1"},
+    };
+    const auto* before = session::state().CurrentUser.get();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript answers;
+        whenModal([&c](QWidget* dialog) {
+            if (*c.employee) {
+                typeInto(find<QLineEdit>(dialog, "txtEmployeeCode"), QString::fromLatin1(c.employee));
+                typeInto(find<QLineEdit>(dialog, "txtAccessCode"), QString::fromLatin1(c.code));
+                click(find<QPushButton>(dialog, "cmdOK"));
+                EXPECT_TRUE(dialog->isVisible()) << "a wrong code is refused in the sign-in dialog";
+            }
+            click(find<QPushButton>(dialog, "cmdCancel"));
+        });
+        click(find<QPushButton>(&lock, "vkCmdOK"));
+        EXPECT_TRUE(lock.isVisible());
+        EXPECT_EQ(session::state().CurrentUser.get(), before) << "the signed-in session is untouched";
+        EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+        expectLiveConnection();
+    }
+    // And the screen still unlocks afterwards.
+    unlockAs("1001", "nurse1");
+    EXPECT_FALSE(lock.isVisible());
+}
+
+TEST_F(LockScreenTest, AnotherEmployeeRunsTheWholeSignIn) {
+    ASSERT_TRUE(main.cmdCash->isEnabled());
+    const int logins = loginRows("1002");
+    unlockAs("1002", "nurse2");
+    EXPECT_FALSE(lock.isVisible());
+    auto& s = session::state();
+    EXPECT_EQ(s.SignedInEmployeeCode, "1002");
+    EXPECT_EQ(s.CurrentUser->EmployeeCode(), "1002");
+    EXPECT_EQ(s.LoginAction, "LogIn:");
+    expectLiveConnection();
+
+    ASSERT_EQ(loginRows("1002"), logins + 1);
+    const auto row = db.query("select Remarks, LogOutDate from Hemodialysis..tbHemo_UserLogin "
+                              "where EmployeeID = ? order by logsequence desc", {"1002"});
+    EXPECT_EQ(row.text("Remarks"), "LogIn:");
+    EXPECT_TRUE(row.isNull("LogOutDate"));
+
+    // 1002's rights now govern the main window.
+    EXPECT_TRUE(main.cmdRegister->isEnabled());
+    EXPECT_TRUE(main.cmdPostCharge->isEnabled());
+    EXPECT_FALSE(main.cmdCash->isEnabled());
+}
+
+TEST_F(LockScreenTest, FailedLoginRecordKeepsThePreviousEmployeeAndTheLock) {
+    // Connections opened from now on cannot write a login record.
+    LUMORA_User::clsCurrentUser::setDatabasePreparer([](db::Connection& c, bool) {
+        hospitaldb::registerProcedures(c.procedures());
+        c.procedures().add("Hemodialysis..SP_Hemo_UserLogin", [](db::Connection&, const db::Args&) -> db::Recordset {
+            throw db::Error(QStringLiteral("login table full"));
+        });
+    });
+    const auto* before = session::state().CurrentUser.get();
+    ui::MsgBoxScript answers;
+    unlockAs("1002", "nurse2");
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_EQ(prompts(answers), QStringList{"login table full"});
+    EXPECT_EQ(session::state().CurrentUser.get(), before);
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_TRUE(main.cmdCash->isEnabled()) << "still 1001's rights";
+    EXPECT_EQ(loginRows("1002"), 0);
+    expectLiveConnection();
+}
+
+TEST_F(LockScreenTest, WhatHeldTheOldConnectionWorksOnTheNewOne) {
+    auto& s = session::state();
+    db::Connection* old = s.HemoConnection;
+    s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>();
+    s.HemoSessionObject->setConnection(old);
+    s.CurrentReport = reporting::Report::fromText(QStringLiteral("[layout]\n<p>x</p>\n"), "Open.rpt", old);
+    reporting::ReportViewer viewer;
+    const auto shown = reporting::Report::fromText(QStringLiteral("[layout]\n<p>y</p>\n"), "Shown.rpt", old);
+    viewer.setReportSource(shown);
+
+    unlockAs("1002", "nurse2");
+    ASSERT_FALSE(lock.isVisible());
+    ASSERT_NE(s.HemoConnection, old);
+    ASSERT_EQ(&s.HemoSessionObject->ActiveConnection(), s.HemoConnection);
+    EXPECT_EQ(s.CurrentReport->connection(), s.HemoConnection);
+    EXPECT_EQ(shown->connection(), s.HemoConnection);
+    EXPECT_EQ(s.HemoSessionObject->ActiveConnection().scalar("select count(*) from Password..tbPasswordMaster").toInt(), 4);
+}
