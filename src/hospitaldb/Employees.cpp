@@ -35,9 +35,6 @@ void addEmployee(db::Connection& c, const QString& code, const QString& lastName
     c.exec("insert into Password..tbPasswordMain (EmployeeID, LastName, FirstName, MiddleName, OriginalDepartment) "
            "values (?, ?, ?, ?, ?)",
            {code, lastName, firstName, middle, QString::fromLatin1(kUnitPasswordDepartment)});
-    // The unit's staff also validate returns at the unit's nursing station.
-    c.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, ?)",
-           {code, QStringLiteral("HD")});
 
     // Column names come from the fixed list above; only the flags are values.
     QStringList placeholders{QStringLiteral("?")};

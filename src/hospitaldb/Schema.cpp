@@ -167,7 +167,13 @@ void upgradeSchema(db::Connection& c) {
 
 void registerProcedures(db::ProcedureRegistry& r) {
     registerSignInProcedures(r);
+    registerAuditProcedures(r);
     registerUserLoginProcedures(r);
+    registerSettingsProcedures(r);
+    registerAccessProcedures(r);
+    registerUserWindowProcedures(r);
+    registerDialysisSessionProcedures(r);
+    registerLookupProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -176,6 +182,11 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
                                        "into a new database."));
     db::Transaction tx(c);
     seedCoreDemo(c, accessCodeKey);
+    seedAuditDemo(c);
+    seedSettingsDemo(c);
+    seedAccessDemo(c);
+    seedDialysisSessionDemo(c);
+    seedLookupsDemo(c);
     tx.commit();
 }
 

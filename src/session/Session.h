@@ -9,6 +9,7 @@
 namespace db { class Connection; }
 namespace reporting { class Report; }
 namespace LUMORA_User { class clsCurrentUser; }
+namespace Tirranel { class clshemomain; }
 
 namespace session {
 
@@ -35,6 +36,9 @@ struct State {
 
     // Shared instances
     std::shared_ptr<reporting::Report> CurrentReport;   ///< the one open report
+    /// The dialysis session component; session::HemoSessionObject() creates an
+    /// empty one when it is used while empty.
+    std::shared_ptr<Tirranel::clshemomain> HemoSessionObject;
 
     // Hospital settings
     QString HospitalName;

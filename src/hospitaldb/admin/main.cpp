@@ -289,8 +289,13 @@ int run(const Command& cmd) {
         if (hospitaldb::employeeExists(*c, code))
             throw Failure{QStringLiteral("Employee %1 already exists.").arg(code)};
         const QString secret = readNewSecret(QStringLiteral("Access code"));
+        db::Transaction tx(*c);
         hospitaldb::addEmployee(*c, code, cmd.args[1].trimmed(), cmd.args[2].trimmed(), {},
                                 hospitaldb::hashAccessCode(secret, settings.accessCodeKey), rights);
+        // The unit's staff also validate returns at the unit's nursing station.
+        c->exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, ?)",
+                {code, QStringLiteral("HD")});
+        tx.commit();
         say(QStringLiteral("Added employee %1 with %2 of %3 rights.")
                 .arg(code)
                 .arg(rights.size())

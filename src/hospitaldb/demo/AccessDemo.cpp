@@ -4,10 +4,14 @@
 
 namespace hospitaldb {
 
-// The demo employees validate for the unit's department through their own
-// department and for its station ("HD") through the row every new employee gets;
-// the returns' remark pick list has a few credit-memo remarks.
+// The demo employees may validate for the unit's department ("9") and its
+// station ("HD"); the returns' remark pick list has a few credit-memo remarks.
 void seedAccessDemo(db::Connection& c) {
+    for (const char* employee : {"1001", "1002", "1003"})
+        for (const char* department : {"9", "HD"})
+            c.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, ?)",
+                   {employee, department});
+
     const struct { int type; const char* code; const char* remark; } kRemarks[] = {
         {7, "CM01", "Unused medicine returned by patient"},
         {7, "CM02", "Wrong item charged"},

@@ -1,0 +1,241 @@
+#include "clsGlobal.h"
+
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/MsgBox.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+
+namespace {
+
+constexpr auto kLoadCashPatient = "Hemodialysis..spKidney_LoadCashPatient";
+constexpr auto kSaveCashCancel = "Hemodialysis..spKidney_SaveCashCancel";
+constexpr auto kCashIdNum = "select IdNum from Billing..tbCashCommunication where RefNum = ?";
+
+constexpr auto kSaveDialysisSheet = "Hemodialysis..spKidney_SaveDialysisSheet";
+constexpr auto kSaveDialysisMonitor = "Hemodialysis..spKidney_SaveDialysisMonitor";
+constexpr auto kUpdateDialysisMonitor = "Hemodialysis..spKidney_UpdateDialysisMonitor";
+constexpr auto kStoredSheet =
+    "select * from Hemodialysis..tbHemodialysisResultEntry where IdNum = ? and RequestNum = ?";
+constexpr auto kMonitorLines =
+    "select DialysisTime, DialysisBP, DialysisCR, PressureArterial, PressureVenous, BloodFlowRate, DialysisNP, "
+    "DialysisTMP, AssessmentInterventions from Hemodialysis..tbHemodialysisMonitor where IdNum = ?";
+constexpr auto kCountMonitor =
+    "select count(*) as Monitor from Hemodialysis..tbHemodialysisMonitor where IdNum = ? and RequestNum = ?";
+
+constexpr auto kCountWaiting =
+    "select count(*) from Hemodialysis..tbhemodialysisLogbook where RecordStatus <> 'R'";
+constexpr auto kCountResults = "select count(*) from Hemodialysis..tbHemodialysisResultEntry";
+constexpr auto kRecordStatus =
+    "select RecordStatus from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and RefNum = ?";
+constexpr auto kMasterFile = "select * from Hemodialysis..tbhemodialysismasterfile where HospNum = ?";
+constexpr auto kDialysisFile = "Hemodialysis..spKidney_DialysisFile";
+
+constexpr auto kCounterTable = "Hemodialysis..tbKidneyChargeSlip";
+constexpr auto kUnitCounter = "CounterID = ?";
+
+constexpr auto kSavedSummary = "select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ?";
+constexpr auto kDeleteSummary = "delete from Hemodialysis..tbhemosummarymeds where IdNum = ?";
+constexpr auto kSaveSummaryMeds = "Hemodialysis..spKidney_SaveSummaryMeds";
+constexpr auto kListOfDrugs = "Hemodialysis..spKidney_ListOfDrugs";
+
+// A pass-through procedure takes exactly the values its callers send.
+db::Params passThrough(const QStringList& values, int expected, const char* procedure) {
+    if (values.size() != expected)
+        throw db::Error(QStringLiteral("%1 takes %2 values, not %3.")
+                            .arg(QString::fromLatin1(procedure)).arg(expected).arg(values.size()));
+    db::Params out;
+    out.reserve(values.size());
+    for (const QString& v : values) out << v;
+    return out;
+}
+
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+} // namespace
+
+db::Connection& clsGlobal::connection() { return session::db(); }
+
+void clsGlobal::SaveHemodialysisSheet(const QStringList& values) {
+    connection().call(kSaveDialysisSheet, passThrough(values, 25, kSaveDialysisSheet));
+}
+
+void clsGlobal::SaveHemodialysisMonitor(const QStringList& values) {
+    connection().call(kSaveDialysisMonitor, passThrough(values, 14, kSaveDialysisMonitor));
+}
+
+void clsGlobal::UpdateHemodialysisMonitor(const QStringList& values) {
+    connection().call(kUpdateDialysisMonitor, passThrough(values, 10, kUpdateDialysisMonitor));
+}
+
+QString clsGlobal::hPatienttype() const { return session::state().CurrentPatientType; }
+
+void clsGlobal::setHPatienttype(const QString& v) { session::state().CurrentPatientType = v; }
+
+void clsGlobal::CheckMonitor(const QString& idNum, const QString& requestNum) {
+    m_HMonitor = 0;
+    const db::Recordset rs = connection().query(kCountMonitor, {idNum, requestNum});
+    if (!rs.Eof()) m_HMonitor = int(rs.integer("Monitor"));
+}
+
+void clsGlobal::clearSheetValues() {
+    for (QString* v : {&m_hDialysisNumber, &m_hMachineNumber, &m_hPreviousDryWt, &m_hPreHDWt, &m_hWeightGain,
+                       &m_hPostHDWt, &m_hPreHDBP, &m_hPostHDBP, &m_hVascularAccess, &m_hPhysicalFindings,
+                       &m_hOrderTargetUF, &m_hOrderOthers, &m_hDialyzer, &m_HNew, &m_hReuse, &m_hHeparin,
+                       &m_hDialysisBath, &m_hAdditives, &m_hDialysate, &m_hFlowRate})
+        v->clear();
+}
+
+void clsGlobal::UpdateDialysis(const QString& idNum, const QString& requestNum) {
+    // Clear first: a session without a stored sheet must not show the last one's values.
+    clearSheetValues();
+    const db::Recordset rs = connection().query(kStoredSheet, {idNum, requestNum});
+    if (rs.Eof()) return;
+    m_hDialysisNumber = rs.text("DialysisNumber");
+    m_hMachineNumber = rs.text("MachineNumber");
+    m_hPreviousDryWt = rs.text("PreviousDryWt");
+    m_hPreHDWt = rs.text("PreHDWt");
+    m_hWeightGain = rs.text("WeightGain");
+    m_hPostHDWt = rs.text("PostHDWt");
+    m_hPreHDBP = rs.text("PreHDBP");
+    m_hPostHDBP = rs.text("PostHDBP");
+    m_hVascularAccess = rs.text("VascularAccess");
+    m_hPhysicalFindings = rs.text("PhysicalFindings");
+    m_hOrderTargetUF = rs.text("OrderTargetUF");
+    m_hOrderOthers = rs.text("OrderOthers");
+    m_hDialyzer = rs.text("Dialyzer");
+    m_HNew = rs.text("New");
+    m_hReuse = rs.text("Reuse");
+    m_hHeparin = rs.text("Heparin");
+    m_hDialysisBath = rs.text("DialysisBath");
+    m_hAdditives = rs.text("Additives");
+    m_hDialysate = rs.text("Dialysate");
+    m_hFlowRate = rs.text("FlowRate");
+}
+
+void clsGlobal::UpdateMonitor(const QString& idNum) {
+    // Read and discarded: this operation changes no value of the class.
+    connection().query(kMonitorLines, {idNum});
+}
+
+void clsGlobal::setHUpdateMonitor(const QVariant& v) { m_hUpdateMonitor = textOf(v); }
+
+void clsGlobal::hemofilemaster(const QString& hospNum, const QString& idNum, const QString& dialysisNumber,
+                               const QString& fileNumber) {
+    connection().call(kDialysisFile, {hospNum, idNum, dialysisNumber, fileNumber});
+}
+
+void clsGlobal::checkdialysisfile(const QString& hospNum) {
+    // Clear first: a patient without a master-file row must not get the last patient's numbers.
+    m_DialysisNumber = QStringLiteral("0");
+    m_filenumber = QStringLiteral("0");
+    const db::Recordset rs = connection().query(kMasterFile, {hospNum});
+    if (rs.Eof()) return;
+    if (!rs.isNull("DialysisNumber")) m_DialysisNumber = rs.text("DialysisNumber");
+    if (!rs.isNull("FileNumber")) m_filenumber = rs.text("FileNumber");
+}
+
+void clsGlobal::CheckHemologbook() {
+    // An entry whose status is null is not counted: the comparison leaves nulls out.
+    m_checkLogbook = QString::number(connection().scalar(kCountWaiting).toLongLong());
+}
+
+void clsGlobal::CheckHemoTBResult() {
+    m_checkTBResult = QString::number(connection().scalar(kCountResults).toLongLong());
+}
+
+void clsGlobal::setStrDoctorID(const QVariant& v) { m_strDoctorID = textOf(v); }
+
+void clsGlobal::clearCashPatient() {
+    for (QString* v : {&m_strLastName, &m_strFirstName, &m_strMiddleName, &m_strSex, &m_strCivilStatus, &m_strAge,
+                       &m_strHospnum, &m_strIdnum, &m_strRoom, &m_strDoctor, &m_strTransdate})
+        v->clear();
+}
+
+void clsGlobal::LoadCashPatient(const QString& hospNum, const QString& requestNum) {
+    // Clear first: the sheet must never show the previous cash patient.
+    clearCashPatient();
+    const db::Recordset rs = connection().call(kLoadCashPatient, {hospNum, requestNum});
+    if (rs.Eof()) return;
+    m_strLastName = rs.text("LastName");
+    m_strFirstName = rs.text("FirstName");
+    m_strMiddleName = rs.text("MiddleName");
+    m_strSex = rs.text("Sex");
+    m_strCivilStatus = rs.text("CivilStatus");
+    m_strAge = rs.text("Age");
+    m_strHospnum = rs.text("HospNum");
+    m_strIdnum = rs.text("IdNum");
+    m_strRoom = rs.text("Room");
+    m_strDoctor = rs.text("Doctor");
+    m_strTransdate = text::serverDateTime(rs.dateTime("TransDate"));
+}
+
+void clsGlobal::setStrCivilStatus(const QVariant& v) { m_strCivilStatus = textOf(v); }
+
+void clsGlobal::setStrIdnum(const QVariant& v) { m_strIdnum = textOf(v); }
+
+void clsGlobal::strHemoRequesNum() {
+    // One atomic draw on the unit's counter row: two workstations never get the
+    // same number. The number given out is the counter's value before the draw.
+    m_strHnumber.clear();
+    const qint64 next = connection().increment(kCounterTable, QStringLiteral("Labnum"), kUnitCounter,
+                                               {QStringLiteral("UNIT")});
+    m_strHnumber = QStringLiteral("KS") + QString::number(next - 1);
+}
+
+void clsGlobal::SaveSummaryMeds(const QString& idNum, const QString& medicine, const QString& quantity,
+                                const QString& dosage, const QString& frequency, const QString& remarks,
+                                const QString& rowNumber) {
+    connection().call(kSaveSummaryMeds, {idNum, medicine, quantity, dosage, frequency, remarks, rowNumber});
+}
+
+void clsGlobal::CheckSummary(const QString& idNum) {
+    m_blnCheckSummary = false;
+    m_CountSummary = 0;
+    const int saved = connection().scalar(kSavedSummary, {idNum}).toInt();
+    if (saved < 1) {
+        m_CountSummary = connection().call(kListOfDrugs, {idNum}).RecordCount();
+        return;
+    }
+    m_blnCheckSummary = true;
+    m_CountSummary = saved;
+}
+
+void clsGlobal::CheckRecordstatus(const QString& idNum, const QString& refNum) {
+    // Clear first: a charge without a log-book entry must not be judged by the previous charge.
+    m_Recordstatus.clear();
+    const db::Recordset rs = connection().query(kRecordStatus, {idNum, refNum});
+    if (!rs.Eof()) m_Recordstatus = rs.text("RecordStatus");
+}
+
+void clsGlobal::GetPatientIdnum(const QString& refNum) {
+    const QString idNum = textOf(connection().scalar(kCashIdNum, {refNum}));
+    QString kind = QStringLiteral("I");
+    if (idNum.startsWith(QLatin1Char('T')) || idNum.endsWith(QLatin1Char('B'))) kind = QStringLiteral("B");
+    if (ui::MsgBox(QStringLiteral("Are You Sure?"), ui::vbQuestion + ui::vbOKCancel, QStringLiteral("Adjust")) ==
+        ui::vbCancel)
+        return;
+    connection().call(kSaveCashCancel, {refNum, kind});
+}
+
+void clsGlobal::SaveAuditTrail_UserLogFile(const QString& department, const QString& user, const QString& remarks) {
+    session::SaveAuditTrail_UserLogFile(department, user, remarks);
+}
+
+void clsGlobal::SaveSummary(const QString& idNum, const QList<SummaryLine>& lines) {
+    db::Connection& c = connection();
+    db::Transaction tx(c);
+    c.exec(kDeleteSummary, {idNum});
+    for (const SummaryLine& l : lines)
+        SaveSummaryMeds(idNum, l.medicine, l.quantity, l.dosage, l.frequency, l.remarks, l.rowNumber);
+    tx.commit();
+}
+
+namespace session {
+
+clsGlobal& SharedGlobal() {
+    static clsGlobal instance;
+    return instance;
+}
+
+} // namespace session
