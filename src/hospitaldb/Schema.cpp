@@ -182,6 +182,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
                                        "into a new database."));
     db::Transaction tx(c);
     seedCoreDemo(c, accessCodeKey);
+    seedReportsDemo(c);
     seedAuditDemo(c);
     seedSettingsDemo(c);
     seedAccessDemo(c);

@@ -10,6 +10,7 @@ namespace hospitaldb {
 // One seeder per area; seedDemo() runs them in one transaction on a new database.
 // Access codes are stored enciphered with the given key, as the sign-in sends them.
 void seedCoreDemo(db::Connection& c, const QString& accessCodeKey);
+void seedReportsDemo(db::Connection& c);
 void seedAuditDemo(db::Connection& c);
 void seedSettingsDemo(db::Connection& c);
 void seedAccessDemo(db::Connection& c);

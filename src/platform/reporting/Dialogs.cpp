@@ -1,0 +1,112 @@
+#include "Dialogs.h"
+
+#include "PagedReport.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace reporting {
+
+namespace {
+FileDialogScript* g_fileScript = nullptr;
+PrintDialogScript* g_printScript = nullptr;
+} // namespace
+
+CommonDialog::CommonDialog(QWidget* parent, const QString& objectName)
+    : QObject(parent), m_parent(parent)
+{
+    setObjectName(objectName);
+}
+
+QString CommonDialog::qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+bool CommonDialog::ShowSave()
+{
+    QString chosen;
+    if (g_fileScript) {
+        chosen = g_fileScript->next(Filter, DialogTitle);
+    } else {
+        chosen = QFileDialog::getSaveFileName(m_parent, DialogTitle.isEmpty() ? tr("Save As") : DialogTitle,
+                                              FileName, qtFilter(Filter));
+    }
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen;
+    return true;
+}
+
+FileDialogScript::FileDialogScript(std::initializer_list<QString> answers)
+    : m_answers(answers), m_previous(g_fileScript)
+{
+    g_fileScript = this;
+}
+
+FileDialogScript::~FileDialogScript()
+{
+    g_fileScript = m_previous;
+}
+
+QString FileDialogScript::next(const QString& filter, const QString& title)
+{
+    QString answer;
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_shown.push_back({filter, title, answer});
+    return answer;
+}
+
+PrintDialogScript::PrintDialogScript(std::initializer_list<QString> pdfFiles)
+    : m_answers(pdfFiles), m_previous(g_printScript)
+{
+    g_printScript = this;
+}
+
+PrintDialogScript::~PrintDialogScript()
+{
+    g_printScript = m_previous;
+}
+
+bool printWithDialog(const PagedReport& report, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(report.pageLayout());
+    printer.setDocName(report.title());
+    if (g_printScript) {
+        ++g_printScript->m_asked;
+        QString file;
+        if (!g_printScript->m_answers.empty()) {
+            file = g_printScript->m_answers.front();
+            g_printScript->m_answers.pop_front();
+        }
+        if (file.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        report.print(printer);
+        g_printScript->m_printed << file;
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, report.pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    report.print(printer);
+    return true;
+}
+
+} // namespace reporting

@@ -1,0 +1,96 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
+class QWidget;
+
+namespace reporting {
+
+class PagedReport;
+
+/// The file dialog control of the report windows: a filter written
+/// "Description|*.ext|Description|*.ext", a file name, and a Save dialog.
+/// Every dialog goes through showSaveDialog(), which a FileDialogScript answers
+/// in tests.
+class CommonDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit CommonDialog(QWidget* parent, const QString& objectName = {});
+
+    QString Filter;
+    QString FileName;
+    QString DialogTitle;
+
+    /// Shows the Save dialog. True when the user chose a file (now in FileName);
+    /// false when cancelled, FileName then left as it was.
+    bool ShowSave();
+
+    /// The filter in Qt's form: "Microsof Excel (*.xls)".
+    static QString qtFilter(const QString& filter);
+
+private:
+    QWidget* m_parent;
+};
+
+/// While one exists, Save dialogs are not shown: each is recorded and answered
+/// with the next file name of the list (an empty name, or the end of the list,
+/// cancels). Scripts nest; the innermost answers.
+class FileDialogScript {
+public:
+    struct Shown {
+        QString filter;
+        QString title;
+        QString answer;
+    };
+    FileDialogScript(std::initializer_list<QString> answers = {});
+    ~FileDialogScript();
+    FileDialogScript(const FileDialogScript&) = delete;
+    FileDialogScript& operator=(const FileDialogScript&) = delete;
+
+    void answer(const QString& fileName) { m_answers.push_back(fileName); }
+    const std::vector<Shown>& shown() const { return m_shown; }
+
+private:
+    friend class CommonDialog;
+    QString next(const QString& filter, const QString& title);
+
+    std::deque<QString> m_answers;
+    std::vector<Shown> m_shown;
+    FileDialogScript* m_previous;
+};
+
+/// Prints a laid-out report through Qt's print dialog (the system's printers,
+/// CUPS on Linux). False when the user cancelled. Throws ReportError when the
+/// printer fails.
+bool printWithDialog(const PagedReport& report, QWidget* parent);
+
+/// While one exists, print dialogs are not shown: each print is answered with
+/// the next file of the list, into which the pages go as PDF (an empty name, or
+/// the end of the list, cancels). Scripts nest; the innermost answers.
+class PrintDialogScript {
+public:
+    PrintDialogScript(std::initializer_list<QString> pdfFiles = {});
+    ~PrintDialogScript();
+    PrintDialogScript(const PrintDialogScript&) = delete;
+    PrintDialogScript& operator=(const PrintDialogScript&) = delete;
+
+    void answer(const QString& pdfFile) { m_answers.push_back(pdfFile); }
+    /// How many print dialogs were asked for.
+    int asked() const { return m_asked; }
+    /// The files printed into.
+    const QStringList& printed() const { return m_printed; }
+
+private:
+    friend bool printWithDialog(const PagedReport&, QWidget*);
+    std::deque<QString> m_answers;
+    int m_asked = 0;
+    QStringList m_printed;
+    PrintDialogScript* m_previous;
+};
+
+} // namespace reporting

@@ -1,0 +1,300 @@
+#include "PagedReport.h"
+
+#include "ReportError.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reporting {
+
+namespace {
+
+constexpr qreal kBandGapMm = 3;
+
+qreal mmToUnits(qreal mm) { return mm / 25.4 * PagedReport::kDpi; }
+
+QPageSize pageSizeOf(Paper p)
+{
+    return QPageSize(p == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString withPageNumbers(QString html, int page, int pages)
+{
+    html.replace(kPageNumberMark, QString::number(page));
+    html.replace(kPageCountMark, QString::number(pages));
+    return html;
+}
+
+} // namespace
+
+// Simple selectors only: the style sheet is matched against every cell, and a
+// long list has tens of thousands of them.
+QString baseStyleSheet()
+{
+    return QStringLiteral(
+        "body { color: #000000; }"
+        "h1 { font-size: 14pt; margin-top: 0px; margin-bottom: 2px; }"
+        "h2 { font-size: 12pt; margin-top: 0px; margin-bottom: 2px; }"
+        "h3 { font-size: 10pt; margin-top: 6px; margin-bottom: 2px; }"
+        "th { font-weight: bold; background-color: #e6e6e6; }"
+        "table.grid td, table.grid th { border-width: 1px; border-style: solid; border-color: #606060; padding: 2px; }"
+        "table.list th { border-bottom-width: 1px; border-bottom-style: solid; border-bottom-color: #000000; }"
+        ".num { text-align: right; }"
+        ".group { font-weight: bold; background-color: #efefef; }"
+        ".total { font-weight: bold; border-top-width: 1px; border-top-style: solid; border-top-color: #000000; }"
+        ".center { text-align: center; }"
+        ".right { text-align: right; }"
+        ".small { font-size: 7pt; }");
+}
+
+PagedReport::PagedReport(const Input& input)
+    : m_input(input), m_device(std::make_unique<QImage>(1, 1, QImage::Format_RGB32))
+{
+    const int dpm = qRound(kDpi / 0.0254);
+    m_device->setDotsPerMeterX(dpm);
+    m_device->setDotsPerMeterY(dpm);
+
+    const QSizeF paperMm = pageSizeOf(m_input.paper).size(QPageSize::Millimeter);
+    m_page = QSizeF(mmToUnits(paperMm.width()), mmToUnits(paperMm.height()));
+    if (m_input.landscape)
+        m_page.transpose();
+
+    const QMarginsF& mm = m_input.marginsMm;
+    const qreal left = mmToUnits(mm.left());
+    const qreal width = m_page.width() - left - mmToUnits(mm.right());
+    if (width <= mmToUnits(20))
+        throw ReportError(QStringLiteral("The margins of the report leave no room on the page."));
+
+    // The bands are measured once, with the widest page numbers they will show.
+    m_bodyRect = QRectF(left, 0, width, 0);
+    const qreal gap = mmToUnits(kBandGapMm);
+    qreal headerHeight = 0, footerHeight = 0;
+    if (!m_input.headerHtml.trimmed().isEmpty())
+        headerHeight = band(withPageNumbers(m_input.headerHtml, 9999, 9999))->size().height() + gap;
+    if (!m_input.footerHtml.trimmed().isEmpty())
+        footerHeight = band(withPageNumbers(m_input.footerHtml, 9999, 9999))->size().height() + gap;
+    m_headerTop = mmToUnits(mm.top());
+    const qreal bodyTop = m_headerTop + headerHeight;
+    const qreal bodyBottom = m_page.height() - mmToUnits(mm.bottom()) - footerHeight;
+    if (bodyBottom - bodyTop < mmToUnits(30))
+        throw ReportError(QStringLiteral("The page header and footer of the report leave no room for its body."));
+    m_bodyRect = QRectF(left, bodyTop, width, bodyBottom - bodyTop);
+    m_footerTop = bodyBottom + gap;
+
+    // Everything is set before the content, and layout waits for all of it: the
+    // document is laid out once, on its pages.
+    m_body = std::make_unique<QTextDocument>();
+    m_body->setLayoutEnabled(false);
+    m_body->documentLayout()->setPaintDevice(m_device.get());
+    m_body->setDocumentMargin(0);
+    QFont font(m_input.fontFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(m_input.fontSize);
+    m_body->setDefaultFont(font);
+    m_body->setDefaultStyleSheet(baseStyleSheet());
+    for (const auto& img : m_input.images)
+        m_body->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
+    m_body->setPageSize(m_bodyRect.size());
+    m_body->setHtml(m_input.bodyHtml);
+    m_body->setLayoutEnabled(true);
+    findGroupPages();
+}
+
+PagedReport::~PagedReport() = default;
+
+std::unique_ptr<QTextDocument> PagedReport::band(const QString& html) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setLayoutEnabled(false);
+    doc->documentLayout()->setPaintDevice(m_device.get());
+    doc->setDocumentMargin(0);
+    QFont font(m_input.fontFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(m_input.fontSize);
+    doc->setDefaultFont(font);
+    doc->setDefaultStyleSheet(baseStyleSheet());
+    for (const auto& img : m_input.images)
+        doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
+    doc->setTextWidth(m_bodyRect.width());
+    doc->setHtml(html);
+    doc->setLayoutEnabled(true);
+    return doc;
+}
+
+// A band without page numbers is the same on every page: laid out once.
+const QTextDocument& PagedReport::bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const
+{
+    const bool numbered = html.contains(kPageNumberMark) || html.contains(kPageCountMark);
+    if (!numbered) {
+        if (!cache)
+            cache = band(html);
+        return *cache;
+    }
+    cache = band(withPageNumbers(html, page + 1, pageCount()));
+    return *cache;
+}
+
+int PagedReport::pageCount() const
+{
+    return std::max(1, m_body->pageCount());
+}
+
+QPageLayout PagedReport::pageLayout() const
+{
+    return QPageLayout(pageSizeOf(m_input.paper),
+                       m_input.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+QSizeF PagedReport::pageSizePoints() const
+{
+    return m_page * (72.0 / kDpi);
+}
+
+void PagedReport::paintPage(QPainter& painter, int page) const
+{
+    const int pages = pageCount();
+    page = std::clamp(page, 0, pages - 1);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+
+    painter.save();
+    painter.scale(qreal(painter.device()->logicalDpiX()) / kDpi, qreal(painter.device()->logicalDpiY()) / kDpi);
+
+    if (!m_input.headerHtml.trimmed().isEmpty()) {
+        const QTextDocument& doc = bandFor(m_input.headerHtml, m_headerBand, page);
+        painter.save();
+        painter.translate(m_bodyRect.left(), m_headerTop);
+        ctx.clip = QRectF(QPointF(0, 0), doc.size());
+        doc.documentLayout()->draw(&painter, ctx);
+        painter.restore();
+    }
+
+    painter.save();
+    const qreal h = m_bodyRect.height();
+    painter.translate(m_bodyRect.left(), m_bodyRect.top() - page * h);
+    ctx.clip = QRectF(0, page * h, m_bodyRect.width(), h);
+    painter.setClipRect(ctx.clip);
+    m_body->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+
+    if (!m_input.footerHtml.trimmed().isEmpty()) {
+        const QTextDocument& doc = bandFor(m_input.footerHtml, m_footerBand, page);
+        painter.save();
+        painter.translate(m_bodyRect.left(), m_footerTop);
+        ctx.clip = QRectF(QPointF(0, 0), doc.size());
+        doc.documentLayout()->draw(&painter, ctx);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+QImage PagedReport::pageImage(int page, qreal dpi) const
+{
+    const QSizeF inches = m_page / kDpi;
+    QImage img(qMax(1, qRound(inches.width() * dpi)), qMax(1, qRound(inches.height() * dpi)), QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPage(p, page);
+    p.end();
+    return img;
+}
+
+QString PagedReport::bodyText() const
+{
+    return m_body->toPlainText();
+}
+
+void PagedReport::findGroupPages()
+{
+    if (m_input.groups.isEmpty())
+        return;
+    QHash<QString, int> index;
+    for (int i = 0; i < m_input.groups.size(); ++i)
+        index.insert(m_input.groups[i].anchor, i);
+    auto* layout = m_body->documentLayout();
+    const qreal h = m_bodyRect.height();
+    int found = 0;
+    for (QTextBlock b = m_body->begin(); b.isValid() && found < index.size(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QStringList names = f.charFormat().anchorNames();
+            for (const QString& n : names) {
+                const auto hit = index.constFind(n);
+                if (hit == index.constEnd())
+                    continue;
+                const qreal y = layout->blockBoundingRect(b).top();
+                m_input.groups[*hit].page = std::clamp(int(std::floor(y / h)), 0, pageCount() - 1);
+                ++found;
+            }
+        }
+    }
+}
+
+void PagedReport::writePdf(const QString& fileName) const
+{
+    {
+        QPdfWriter writer(fileName);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(pageLayout());
+        writer.setTitle(m_input.title);
+        writer.setCreator(QStringLiteral("Hemodialysis"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+        for (int i = 0; i < pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(painter, i);
+        }
+        painter.end();
+    }
+    if (QFileInfo(fileName).size() <= 0)
+        throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+}
+
+void PagedReport::print(QPrinter& printer) const
+{
+    // The page is drawn from the paper's corner; the paper is what the print
+    // dialog left (the report's own, unless the user chose another).
+    printer.setFullPage(true);
+    if (!m_input.title.isEmpty() && printer.docName().isEmpty())
+        printer.setDocName(m_input.title);
+    const int pages = pageCount();
+    int from = 1, to = pages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(pages, printer.toPage() > 0 ? printer.toPage() : pages);
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = std::clamp(printer.fromPage(), 1, pages);
+    }
+    if (from > to)
+        throw ReportError(QStringLiteral("The report has no page %1.").arg(from));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
+    for (int p = from; p <= to; ++p) {
+        if (p > from)
+            printer.newPage();
+        paintPage(painter, p - 1);
+    }
+    painter.end();
+}
+
+} // namespace reporting

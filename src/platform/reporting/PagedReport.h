@@ -1,0 +1,93 @@
+#pragma once
+#include "ReportDefinition.h"
+#include "Template.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+
+namespace reporting {
+
+/// A report laid out on pages: the body flows over the pages (table header rows
+/// repeat on each), the page header and footer are drawn on every page with its
+/// number. Layout happens once, at a fixed resolution, so the preview, the PDF
+/// and the printer show the same pages.
+class PagedReport {
+public:
+    struct Input {
+        QString title;
+        QString bodyHtml;
+        QString headerHtml;     ///< may hold kPageNumberMark / kPageCountMark
+        QString footerHtml;
+        Paper paper = Paper::A4;
+        bool landscape = false;
+        QMarginsF marginsMm{15, 15, 15, 15};
+        QString fontFamily = QStringLiteral("DejaVu Sans");
+        double fontSize = 9;
+        QList<QPair<QString, QImage>> images;
+        QList<GroupMark> groups;
+    };
+
+    /// The resolution of the layout, in dots per inch.
+    static constexpr int kDpi = 1200;
+
+    explicit PagedReport(const Input& input);
+    ~PagedReport();
+    PagedReport(const PagedReport&) = delete;
+    PagedReport& operator=(const PagedReport&) = delete;
+
+    int pageCount() const;
+    QString title() const { return m_input.title; }
+    /// Paper and orientation; no margins (the report draws its own).
+    QPageLayout pageLayout() const;
+    /// The page in points (1/72 inch).
+    QSizeF pageSizePoints() const;
+
+    /// Draws a page (0-based) with the painter's origin at the paper's top-left
+    /// corner, scaled to the painter's device.
+    void paintPage(QPainter& painter, int page) const;
+    /// A page as a picture at the given resolution (white paper).
+    QImage pageImage(int page, qreal dpi) const;
+
+    /// Group headers with the pages they start on, for the group tree.
+    const QList<GroupMark>& groups() const { return m_input.groups; }
+
+    /// The text of the body, for checks.
+    QString bodyText() const;
+    const QTextDocument& body() const { return *m_body; }
+
+    // Output; each throws ReportError with a message for the user.
+    void writePdf(const QString& fileName) const;
+    void print(QPrinter& printer) const;
+    void writeSpreadsheet(const QString& fileName) const;
+    void writeRichText(const QString& fileName) const;
+
+private:
+    std::unique_ptr<QTextDocument> band(const QString& html) const;
+    const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
+    void findGroupPages();
+
+    Input m_input;
+    std::unique_ptr<QImage> m_device;       // gives the layout its resolution
+    std::unique_ptr<QTextDocument> m_body;
+    mutable std::unique_ptr<QTextDocument> m_headerBand;   // drawing caches
+    mutable std::unique_ptr<QTextDocument> m_footerBand;
+    QSizeF m_page;                          // layout units
+    QRectF m_bodyRect;                      // one page's body area, layout units
+    qreal m_headerTop = 0;
+    qreal m_footerTop = 0;
+};
+
+/// The style sheet every report starts from: plain tables with thin rules, right
+/// aligned numbers (class "num"), bold totals (class "total").
+QString baseStyleSheet();
+
+} // namespace reporting

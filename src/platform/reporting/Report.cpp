@@ -1,0 +1,400 @@
+#include "Report.h"
+
+#include "PagedReport.h"
+#include "SqlParameters.h"
+#include "Template.h"
+
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "platform/text/Val.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace reporting {
+
+namespace {
+
+QString describe(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("Null");
+    return QStringLiteral("\"%1\"").arg(displayText(v));
+}
+
+QString typeWord(int valueType)
+{
+    switch (valueType) {
+    case NumberField: return QStringLiteral("number");
+    case DateField: return QStringLiteral("date");
+    case DateTimeField: return QStringLiteral("date-time");
+    default: return QStringLiteral("text");
+    }
+}
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite hands dates back as ISO text; the layouts see dates either way.
+QVariant normaliseCell(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    const int n = int(s.size());
+    if (n < 10 || n > 26 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || !s[0].isDigit())
+        return v;
+    static const QRegularExpression dateRe(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression dateTimeRe(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,6})?)?$"));
+    if (n == 10 && dateRe.match(s).hasMatch()) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (dateTimeRe.match(s).hasMatch()) {
+        const QDateTime dt = db::toDateTime(v);
+        return dt.isValid() ? QVariant(dt) : v;
+    }
+    return v;
+}
+
+db::Recordset normalise(const db::Recordset& rs)
+{
+    QList<QVariant> cells;
+    const int rows = rs.RecordCount(), cols = rs.FieldCount();
+    cells.reserve(qsizetype(rows) * cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            cells << normaliseCell(rs.value(r, c));
+    return db::Recordset(rs.columns(), cells);
+}
+
+QString tableFromLocation(const QString& location, const QString& tableName)
+{
+    // "database.owner.table" or "database..table"
+    const QStringList parts = location.split(QLatin1Char('.'));
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (parts.size() < 2 || !ident.match(parts.first()).hasMatch() || !ident.match(parts.last()).hasMatch())
+        throw ReportError(QStringLiteral("The location \"%1\" of table \"%2\" is not \"database.owner.table\".")
+                              .arg(location, tableName));
+    return parts.first() + QStringLiteral("..") + parts.last();
+}
+
+} // namespace
+
+// --- ParameterField --------------------------------------------------------
+
+void ParameterField::AddCurrentValue(const QVariant& value)
+{
+    QVariant fitted;
+    switch (m_def.valueType) {
+    case NumberField:
+        if (isNumberType(value))
+            fitted = value.toDouble();
+        else if (value.typeId() == QMetaType::QString)
+            if (const auto n = text::toNumber(value.toString()))
+                fitted = *n;
+        break;
+    case DateField:
+        if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
+            fitted = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+            fitted = value.toDateTime().date();
+        break;
+    case DateTimeField:
+        if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+            fitted = value.toDateTime();
+        else if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
+            fitted = value.toDate().startOfDay();
+        break;
+    default:
+        if (value.isNull())
+            fitted = QString();
+        else if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            fitted = displayText(value);
+        else if (value.canConvert<QString>())
+            fitted = value.toString();
+        break;
+    }
+    if (!fitted.isValid())
+        throw ReportError(QStringLiteral("The value %1 does not fit the %2 parameter field \"%3\" of the report \"%4\".")
+                              .arg(describe(value), typeWord(m_def.valueType), m_def.name, m_owner->name()));
+    m_values << fitted;
+    m_owner->root().invalidate();
+}
+
+void ParameterField::ClearCurrentValues()
+{
+    m_values.clear();
+    m_owner->root().invalidate();
+}
+
+// --- DatabaseTable ----------------------------------------------------------
+
+void DatabaseTable::SetLocation(const QString& location)
+{
+    m_location = location;
+    m_owner->root().invalidate();
+}
+
+void DatabaseTable::SetLogOnInfo(const QString& serverName, const QString& databaseName, const QString& userId)
+{
+    m_logOn = {serverName, databaseName, userId};
+    m_loggedOn = true;
+}
+
+void DatabaseTable::SetDataSource(const db::Recordset& rows)
+{
+    m_dataSource = rows;
+    m_owner->root().invalidate();
+}
+
+QString DatabaseTable::Query() const
+{
+    if (!m_def.query.isEmpty())
+        return m_def.query;
+    return QStringLiteral("select * from ") + tableFromLocation(m_location, m_def.name);
+}
+
+// --- Report -----------------------------------------------------------------
+
+struct Report::Fetched {
+    std::vector<db::Recordset> tables;   // in the report's order
+};
+
+Report::Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::Connection* connection)
+    : m_def(std::move(def)), m_parent(parent), m_connection(connection), m_title(m_def->title)
+{
+    for (const auto& p : m_def->parameters)
+        m_parameters.emplace_back(new ParameterField(this, p));
+    for (const auto& t : m_def->tables)
+        m_tables.emplace_back(new DatabaseTable(this, t));
+    for (const auto& s : m_def->subreports)
+        m_subreports.emplace_back(new Report(s, this, nullptr));
+}
+
+Report::~Report() = default;
+
+std::shared_ptr<Report> Report::open(const QString& path, db::Connection* connection)
+{
+    return std::shared_ptr<Report>(new Report(parseReportFile(path), nullptr, connection));
+}
+
+std::shared_ptr<Report> Report::fromText(const QString& text, const QString& source, db::Connection* connection)
+{
+    return std::shared_ptr<Report>(new Report(parseReportText(text, source), nullptr, connection));
+}
+
+void Report::SetReportTitle(const QString& title)
+{
+    m_title = title;
+    root().invalidate();
+}
+
+std::vector<DatabaseTable*> Report::DatabaseTables() const
+{
+    std::vector<DatabaseTable*> out;
+    for (const auto& t : m_tables)
+        out.push_back(t.get());
+    return out;
+}
+
+DatabaseTable* Report::table(const QString& name) const
+{
+    for (const auto& t : m_tables)
+        if (t->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return t.get();
+    return nullptr;
+}
+
+std::vector<ParameterField*> Report::ParameterFields() const
+{
+    std::vector<ParameterField*> out;
+    for (const auto& p : m_parameters)
+        out.push_back(p.get());
+    return out;
+}
+
+ParameterField* Report::parameter(const QString& name) const
+{
+    for (const auto& p : m_parameters)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+Report* Report::OpenSubreport(const QString& name)
+{
+    for (const auto& s : m_subreports)
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    throw ReportError(QStringLiteral("The report \"%1\" has no subreport \"%2\".").arg(this->name(), name));
+}
+
+QStringList Report::subreportNames() const
+{
+    QStringList out;
+    for (const auto& s : m_subreports)
+        out << s->name();
+    return out;
+}
+
+void Report::setConnection(db::Connection* connection)
+{
+    m_connection = connection;
+    root().invalidate();
+}
+
+db::Connection* Report::connection() const
+{
+    return m_parent ? m_parent->connection() : m_connection;
+}
+
+void Report::invalidate()
+{
+    m_rendered.reset();
+}
+
+std::unique_ptr<Report::Fetched> Report::fetch()
+{
+    auto out = std::make_unique<Fetched>();
+    for (const auto& t : m_tables) {
+        if (t->m_dataSource) {
+            out->tables.push_back(normalise(*t->m_dataSource));
+            continue;
+        }
+        db::Connection* conn = connection();
+        if (!conn)
+            throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" has no database connection.")
+                                  .arg(t->Name(), name()));
+        QStringList names;
+        const QString sql = positionalSql(t->Query(), &names);
+        db::Params params;
+        for (const QString& n : names) {
+            const ParameterField* p = parameter(n);
+            params << (p ? p->CurrentValue() : QVariant());
+        }
+        try {
+            out->tables.push_back(normalise(conn->query(sql, params)));
+        } catch (const db::Error& e) {
+            throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" cannot be read.\n%3")
+                                  .arg(t->Name(), name(), e.message()));
+        }
+    }
+    return out;
+}
+
+QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups)
+{
+    TemplateData td;
+    td.source = name();
+    td.title = m_title;
+    db::Connection* conn = connection();
+    td.printTime = conn ? conn->now() : QDateTime::currentDateTime();
+    for (size_t i = 0; i < m_tables.size(); ++i)
+        td.tables.append({m_tables[i]->Name(), &data.tables[i]});
+    for (const auto& p : m_parameters)
+        td.parameters.append({p->Name(), p->CurrentValue()});
+    td.groups = groups;
+    td.anchorCounter = anchorCounter;
+    if (!m_parent) {
+        td.subreport = [this, anchorCounter](const QString& subName, int line) {
+            Report* sub = nullptr;
+            for (const auto& s : m_subreports)
+                if (s->name().compare(subName, Qt::CaseInsensitive) == 0)
+                    sub = s.get();
+            if (!sub)
+                throw ReportError(QStringLiteral("%1:%2: the report has no subreport \"%3\"").arg(name()).arg(line).arg(subName));
+            const auto subData = sub->fetch();
+            return sub->bodyOf(*subData, anchorCounter, nullptr);
+        };
+    }
+    return expandTemplate(*m_def->layout.root, td);
+}
+
+std::shared_ptr<const PagedReport> Report::render()
+{
+    if (m_parent)
+        return root().render();
+    if (m_rendered)
+        return m_rendered;
+
+    const auto data = fetch();
+    PagedReport::Input in;
+    in.title = m_title;
+    int anchors = 0;
+    in.bodyHtml = bodyOf(*data, &anchors, &in.groups);
+
+    TemplateData band;
+    band.source = name();
+    band.title = m_title;
+    db::Connection* conn = connection();
+    band.printTime = conn ? conn->now() : QDateTime::currentDateTime();
+    for (size_t i = 0; i < m_tables.size(); ++i)
+        band.tables.append({m_tables[i]->Name(), &data->tables[i]});
+    for (const auto& p : m_parameters)
+        band.parameters.append({p->Name(), p->CurrentValue()});
+    if (m_def->pageHeader.root)
+        in.headerHtml = expandTemplate(*m_def->pageHeader.root, band);
+    if (m_def->pageFooter.root)
+        in.footerHtml = expandTemplate(*m_def->pageFooter.root, band);
+
+    in.paper = m_def->paper;
+    in.landscape = m_def->landscape;
+    in.marginsMm = m_def->marginsMm;
+    in.fontFamily = m_def->fontFamily;
+    in.fontSize = m_def->fontSize;
+    // A picture that is missing leaves its place empty rather than stopping the report.
+    const QDir folder = QFileInfo(m_def->path).absoluteDir();
+    QList<ImageDefinition> images = m_def->images;
+    for (const auto& sub : m_def->subreports)
+        images += sub->images;
+    for (const auto& img : std::as_const(images)) {
+        const QString file = resolveReportPath(folder.filePath(img.file));
+        QImage picture;
+        if (!file.isEmpty() && picture.load(file))
+            in.images.append({img.name, picture});
+    }
+    m_rendered = std::make_shared<PagedReport>(in);
+    return m_rendered;
+}
+
+void Report::Export(bool /*promptUser*/)
+{
+    if (m_export.DestinationType != DiskFileDestination)
+        throw ReportError(QStringLiteral("The report can be exported only to a disk file."));
+    if (m_export.DiskFileName.trimmed().isEmpty())
+        throw ReportError(QStringLiteral("No file name was given for the export."));
+    const auto pages = render();
+    switch (m_export.FormatType) {
+    case SpreadsheetFormat:
+        pages->writeSpreadsheet(m_export.DiskFileName);
+        break;
+    case RichTextFormat:
+        pages->writeRichText(m_export.DiskFileName);
+        break;
+    case PdfFormat:
+        pages->writePdf(m_export.DiskFileName);
+        break;
+    default:
+        throw ReportError(QStringLiteral("The export format %1 is not known.").arg(m_export.FormatType));
+    }
+}
+
+// --- Application ------------------------------------------------------------
+
+std::shared_ptr<Report> Application::OpenReport(const QString& path, int /*openMethod*/)
+{
+    return Report::open(path, m_connection);
+}
+
+} // namespace reporting

@@ -1,0 +1,82 @@
+#pragma once
+#include <QList>
+#include <QMarginsF>
+#include <QString>
+
+#include <memory>
+
+namespace reporting {
+
+class TemplateNode;
+
+/// The runtime's codes for the value type of a parameter field. The openers
+/// test for DateField and DateTimeField.
+enum FieldValueType : int {
+    NumberField = 7,
+    DateField = 10,
+    StringField = 12,
+    DateTimeField = 16,
+};
+
+enum class Paper { A4, Letter };
+
+struct ParameterDefinition {
+    QString name;
+    int valueType = StringField;
+    QString prompt;
+};
+
+struct TableDefinition {
+    QString name;
+    QString location;   ///< "database.owner.table"
+    QString query;      ///< reads parameters as :Name; empty: every column of the location's table
+};
+
+struct ImageDefinition {
+    QString name;
+    QString file;       ///< relative to the report file's folder
+};
+
+/// A compiled layout section: the template tree and the text it came from.
+struct LayoutSection {
+    QString source;
+    int firstLine = 0;
+    std::shared_ptr<const TemplateNode> root;
+    bool isEmpty() const { return source.trimmed().isEmpty(); }
+};
+
+/// What a report file holds, parsed and checked. Subreports are definitions of
+/// their own, kept inside the main one.
+struct ReportDefinition {
+    QString name;           ///< the file name, or the subreport's name
+    QString path;           ///< the file it came from (for messages and images)
+    QString title;
+    Paper paper = Paper::A4;
+    bool landscape = false;
+    QMarginsF marginsMm{15, 15, 15, 15};    ///< left, top, right, bottom
+    QString fontFamily = QStringLiteral("DejaVu Sans");
+    double fontSize = 9;
+
+    QList<ParameterDefinition> parameters;
+    QList<TableDefinition> tables;
+    QList<ImageDefinition> images;
+    LayoutSection pageHeader;
+    LayoutSection pageFooter;
+    LayoutSection layout;
+    QList<std::shared_ptr<ReportDefinition>> subreports;
+};
+
+/// Reads and checks a report file; throws ReportError naming the file and the
+/// line of the first mistake.
+std::shared_ptr<ReportDefinition> parseReportFile(const QString& path);
+
+/// The same for report text held in memory; `source` names it in messages.
+std::shared_ptr<ReportDefinition> parseReportText(const QString& text, const QString& source);
+
+/// The existing file that a report path names. Each part of the path is matched
+/// exactly first and, when that fails, without regard to case, so that
+/// "\Reports\Chargeslip.RPT" finds "reports/ChargeSlip.rpt" when only that one
+/// exists. Backslashes count as separators. Empty when nothing matches.
+QString resolveReportPath(const QString& path);
+
+} // namespace reporting

@@ -1,0 +1,173 @@
+#include "platform/ui/MsgBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+QString& programTitleRef() {
+    static QString title;
+    return title;
+}
+
+MsgBoxPresenter& presenterRef() {
+    static MsgBoxPresenter presenter;
+    return presenter;
+}
+
+// QMessageBox would turn a No or the only button into the Esc button; the
+// platform's boxes do not, so Esc and the close box are ours to route.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QAbstractButton* escape = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            if (escape)
+                escape->click();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!escape) {
+            e->ignore();
+            return;
+        }
+        // Closing the window counts as the Esc button.
+        e->ignore();
+        escape->click();
+    }
+};
+
+} // namespace
+
+void setProgramTitle(const QString& title) { programTitleRef() = title; }
+
+QString programTitle() { return programTitleRef(); }
+
+MsgBoxPresenter setMsgBoxPresenter(MsgBoxPresenter presenter) {
+    MsgBoxPresenter previous = std::move(presenterRef());
+    presenterRef() = std::move(presenter);
+    return previous;
+}
+
+std::vector<int> msgBoxButtons(int buttons) {
+    switch (buttons & 0x0F) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+QString msgBoxCaption(int result) {
+    switch (result) {
+    case vbOK: return QStringLiteral("OK");
+    case vbCancel: return QStringLiteral("Cancel");
+    case vbAbort: return QStringLiteral("&Abort");
+    case vbRetry: return QStringLiteral("&Retry");
+    case vbIgnore: return QStringLiteral("&Ignore");
+    case vbYes: return QStringLiteral("&Yes");
+    case vbNo: return QStringLiteral("&No");
+    default: return {};
+    }
+}
+
+int msgBoxDefault(int buttons) {
+    const auto set = msgBoxButtons(buttons);
+    // A default beyond the last button falls back to the first, as the platform does.
+    const int which = (buttons & 0xF00) >> 8;
+    return which < int(set.size()) ? set[size_t(which)] : set.front();
+}
+
+int msgBoxEscape(int buttons) {
+    const auto set = msgBoxButtons(buttons);
+    if (std::find(set.begin(), set.end(), int(vbCancel)) != set.end())
+        return vbCancel;
+    if (set.size() == 1)
+        return vbOK;
+    return 0;
+}
+
+int showMessageBox(const QString& prompt, int buttons, const QString& title) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No window system (command-line tools): say it on stderr and take the default.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(prompt));
+        return msgBoxDefault(buttons);
+    }
+
+    Box box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    // Prompts break lines with CR LF; a lone CR would show as a stray mark.
+    box.setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (buttons & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+
+    QHash<QAbstractButton*, int> results;
+    const int def = msgBoxDefault(buttons);
+    const int esc = msgBoxEscape(buttons);
+    for (int r : msgBoxButtons(buttons)) {
+        // One role for all keeps the platform's order (OK Cancel, Yes No Cancel) on every desktop.
+        QPushButton* b = box.addButton(msgBoxCaption(r), QMessageBox::ActionRole);
+        results.insert(b, r);
+        if (r == def)
+            box.setDefaultButton(b);
+        if (r == esc)
+            box.escape = b;
+    }
+    box.setEscapeButton(box.escape);
+    box.exec();
+    return results.value(box.clickedButton(), esc ? esc : def);
+}
+
+int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    const QString shownTitle = title.isEmpty() ? programTitleRef() : title;
+    if (presenterRef())
+        return presenterRef()(prompt, buttons, shownTitle);
+    return showMessageBox(prompt, buttons, shownTitle);
+}
+
+MsgBoxScript::MsgBoxScript(std::initializer_list<int> answers)
+    : m_answers(answers)
+    , m_previous(setMsgBoxPresenter(
+          [this](const QString& p, int b, const QString& t) { return present(p, b, t); })) {}
+
+MsgBoxScript::~MsgBoxScript() { setMsgBoxPresenter(std::move(m_previous)); }
+
+int MsgBoxScript::present(const QString& prompt, int buttons, const QString& title) {
+    int answer = msgBoxDefault(buttons);
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+        const auto set = msgBoxButtons(buttons);
+        if (std::find(set.begin(), set.end(), answer) == set.end())
+            qWarning() << "MsgBoxScript: answer" << answer << "is not a button of" << prompt;
+    }
+    m_shown.push_back({prompt, title, buttons, answer});
+    return answer;
+}
+
+} // namespace ui

@@ -1,0 +1,89 @@
+#pragma once
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace ui {
+
+/// The style word of a message box: one button set (low bits), at most one icon
+/// and at most one default-button choice, added together.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+/// The button the user chose.
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+/// Shows a modal message box and returns the button chosen. An empty title
+/// shows the program's title. Every box goes through the current presenter
+/// (setMsgBoxPresenter), so tests can answer them.
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {});
+
+/// The title of boxes that have none of their own.
+void setProgramTitle(const QString& title);
+QString programTitle();
+
+/// Shows (or answers) one box: prompt, style word, title (already resolved, never empty
+/// unless the program title is empty); returns an MsgBoxResult.
+using MsgBoxPresenter = std::function<int(const QString& prompt, int buttons, const QString& title)>;
+
+/// Installs the presenter of every later box and returns the one it replaces.
+/// An empty function restores the real message box.
+MsgBoxPresenter setMsgBoxPresenter(MsgBoxPresenter presenter);
+
+/// The real message box: a modal QMessageBox with the captions, icon and default
+/// button of the style word. Esc answers Cancel when there is a Cancel button, OK
+/// on an OK-only box, and does nothing otherwise (Yes/No, Abort/Retry/Ignore).
+int showMessageBox(const QString& prompt, int buttons, const QString& title);
+
+/// What a style word means, for presenters and tests.
+std::vector<int> msgBoxButtons(int buttons);   ///< results of its buttons, in screen order
+QString msgBoxCaption(int result);             ///< "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No"
+int msgBoxDefault(int buttons);                ///< result of its default button
+int msgBoxEscape(int buttons);                 ///< result of Esc; 0 when Esc does nothing
+
+/// While one exists, every MsgBox is recorded and answered from the list, then
+/// by the box's default button; nothing is shown. Scripts nest: the innermost
+/// one answers, and the previous presenter comes back when it is destroyed.
+class MsgBoxScript {
+public:
+    struct Shown {
+        QString prompt, title;
+        int buttons = 0;
+        int answer = 0;   ///< what the script answered
+    };
+
+    MsgBoxScript(std::initializer_list<int> answers = {});
+    ~MsgBoxScript();
+    MsgBoxScript(const MsgBoxScript&) = delete;
+    MsgBoxScript& operator=(const MsgBoxScript&) = delete;
+
+    /// Queues more answers after the ones already given.
+    void answer(int result) { m_answers.push_back(result); }
+    const std::vector<Shown>& shown() const { return m_shown; }
+    /// Answers not used yet.
+    int pending() const { return int(m_answers.size()); }
+
+private:
+    int present(const QString& prompt, int buttons, const QString& title);
+
+    std::deque<int> m_answers;
+    std::vector<Shown> m_shown;
+    MsgBoxPresenter m_previous;
+};
+
+} // namespace ui

@@ -1,0 +1,162 @@
+#include "ReportWindow.h"
+
+#include "platform/reporting/Dialogs.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* image(QWidget* parent, const char* name, const QIcon& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(icon);
+    b->setIconSize(QSize(32, 32));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QString& viewerName)
+    : QDialog(parent)
+{
+    setObjectName(windowName);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(960, 720);
+
+    m_viewer = new reporting::ReportViewer(this, viewerName);
+
+    cmdMore = new QPushButton(tr("&More"), this);
+    cmdMore->setObjectName(QStringLiteral("cmdMore"));
+    cmdMore->setAutoDefault(false);
+
+    pctMore = new QFrame(this);
+    pctMore->setObjectName(QStringLiteral("pctMore"));
+    pctMore->setFrameShape(QFrame::StyledPanel);
+    pctMore->setAutoFillBackground(true);
+    const QStyle* st = style();
+    imgPrint = image(pctMore, "imgPrint", QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton)));
+    imgExcel = image(pctMore, "imgExcel", QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"), st->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    imgRTF = image(pctMore, "imgRTF", QIcon::fromTheme(QStringLiteral("x-office-document"), st->standardIcon(QStyle::SP_FileIcon)));
+    imgPDF = image(pctMore, "imgPDF", QIcon::fromTheme(QStringLiteral("application-pdf"), st->standardIcon(QStyle::SP_DriveFDIcon)));
+    lblPrint = caption(pctMore, "lblPrint", QStringLiteral("Print report without closing the report window"));
+    lblExcel = caption(pctMore, "lblExcel", QStringLiteral("Export Report to Microsoft Excel Document"));
+    lblRTF = caption(pctMore, "lblRTF", QStringLiteral("Export Report to Rich Text Format"));
+    lblPDF = caption(pctMore, "lblPDF", QStringLiteral("Export Report to PDF Document"));
+    auto* grid = new QGridLayout(pctMore);
+    int row = 0;
+    for (auto [img, lbl] : {std::pair{imgPrint, lblPrint}, {imgExcel, lblExcel}, {imgRTF, lblRTF}, {imgPDF, lblPDF}}) {
+        grid->addWidget(img, row, 0);
+        grid->addWidget(lbl, row, 1);
+        lbl->setBuddy(img);
+        ++row;
+    }
+    pctMore->hide();
+
+    dlgOpen1 = new reporting::CommonDialog(this, QStringLiteral("dlgOpen1"));
+
+    connect(cmdMore, &QPushButton::clicked, this, &ReportWindow::cmdMore_Click);
+    connect(imgPrint, &QToolButton::clicked, this, &ReportWindow::imgPrint_Click);
+    connect(imgExcel, &QToolButton::clicked, this, &ReportWindow::imgExcel_Click);
+    connect(imgRTF, &QToolButton::clicked, this, &ReportWindow::imgRTF_Click);
+    connect(imgPDF, &QToolButton::clicked, this, &ReportWindow::imgPDF_Click);
+    placeControls();
+}
+
+void ReportWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+// The viewer fills the window; "&More" and its panel sit over the viewer's
+// tool bar at the right.
+void ReportWindow::placeControls()
+{
+    m_viewer->setGeometry(0, 0, width(), height());
+    const QSize more = cmdMore->sizeHint();
+    cmdMore->setGeometry(width() - more.width() - 4, 2, more.width(), more.height());
+    const QSize panel = pctMore->sizeHint();
+    pctMore->setGeometry(width() - panel.width() - 4, 4 + more.height(), panel.width(), panel.height());
+    cmdMore->raise();
+    pctMore->raise();
+}
+
+void ReportWindow::done(int result)
+{
+    // Closing the window releases the open report, whichever it is by now.
+    session::state().CurrentReport.reset();
+    QDialog::done(result);
+}
+
+void ReportWindow::cmdMore_Click()
+{
+    pctMore->setVisible(pctMore->isHidden());
+}
+
+void ReportWindow::imgPrint_Click()
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        m_viewer->PrintReport();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+}
+
+void ReportWindow::imgExcel_Click()
+{
+    exportReport(QStringLiteral("Microsof Excel (*.xls)|*.xls"), reporting::SpreadsheetFormat);
+}
+
+void ReportWindow::imgRTF_Click()
+{
+    exportReport(QStringLiteral("Rich Text Format (*.rtf)|*.rtf"), reporting::RichTextFormat);
+}
+
+void ReportWindow::imgPDF_Click()
+{
+    exportReport(QStringLiteral("PDF Document (*.pdf)|*.pdf"), reporting::PdfFormat);
+}
+
+// A cancelled dialog exports nothing; a failed export is shown.
+void ReportWindow::exportReport(const QString& filter, int formatType)
+{
+    dlgOpen1->Filter = filter;
+    if (!dlgOpen1->ShowSave())
+        return;
+    const auto report = m_viewer->ReportSource();
+    if (!report)
+        return;
+    reporting::ExportSettings& options = report->ExportOptions();
+    options.DestinationType = reporting::DiskFileDestination;
+    options.FormatType = formatType;
+    options.DiskFileName = dlgOpen1->FileName;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        report->Export(false);
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+}

@@ -1,0 +1,317 @@
+#include "ReportOutput.h"
+
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+
+#include "support/TestDb.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace reporting;
+using reporttest::hasLine;
+using reporttest::lines;
+
+namespace {
+
+// A grouped list with page header and footer, totals per group and overall.
+const char* kStockList = R"([report]
+title = Stock List
+font = DejaVu Sans, 9
+
+[parameter HospitalName]
+[parameter AsOf]
+type = date
+
+[table Items]
+location = Inventory.dbo.tbInvMaster
+
+[page-header]
+<p align="center"><b>{{HospitalName}}</b></p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
+[layout]
+<h1>{{title}}</h1>
+<p>As of {{AsOf}}</p>
+<table class="grid" width="100%">
+<thead><tr><th>Code</th><th>Item</th><th>Received</th><th class="num">Amount</th></tr></thead>
+{{#rows Items by Location}}
+{{#header Location}}<tr><td class="group" colspan="4">{{Location}}</td></tr>{{/header}}
+<tr><td>{{Code}}</td><td>{{Name}}</td><td>{{Received}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{#footer Location}}<tr><td class="total" colspan="3">Total {{Location}} ({{count}} items)</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{#footer}}<tr><td class="total" colspan="3">Grand total</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{#empty}}<tr><td colspan="4">No items.</td></tr>{{/empty}}
+{{/rows}}
+</table>
+{{#if Remarks.Text}}<p>{{Remarks.Text}}</p>{{else}}<p>No remarks.</p>{{/if}}
+
+[table Remarks]
+location = Inventory.dbo.tbRemarks
+)";
+
+db::Recordset items(int perLocation, const QStringList& locations = {"CENTRAL SUPPLY", "PHARMACY"})
+{
+    QList<QVariant> cells;
+    int n = 0;
+    for (const QString& loc : locations)
+        for (int i = 0; i < perLocation; ++i, ++n)
+            cells << loc << QStringLiteral("%1").arg(n + 1, 5, 10, QLatin1Char('0')) << QStringLiteral("Item %1").arg(n + 1)
+                  << QStringLiteral("2024-03-0%1").arg(i % 9 + 1) << 1000.5 + n;
+    return db::Recordset({"Location", "Code", "Name", "Received", "Amount"}, cells);
+}
+
+struct ReportTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString file(const QString& name) const { return dir.path() + "/" + name; }
+
+    std::shared_ptr<Report> stockList(const db::Recordset& rows, const QString& remarks = {})
+    {
+        auto r = Report::fromText(QString::fromUtf8(kStockList), "StockList.rpt");
+        r->table("Items")->SetDataSource(rows);
+        r->table("Remarks")->SetDataSource(remarks.isEmpty() ? db::Recordset({"Text"}, {})
+                                                              : db::Recordset({"Text"}, {remarks}));
+        r->ParameterFields()[0]->AddCurrentValue("GENERAL HOSPITAL");
+        r->ParameterFields()[1]->AddCurrentValue(QDate(2024, 3, 31));
+        return r;
+    }
+
+    QStringList pdf(Report& r)
+    {
+        const QString out = file("out.pdf");
+        r.render()->writePdf(out);
+        return reporttest::pdfPages(out);
+    }
+};
+
+} // namespace
+
+TEST_F(ReportTest, GroupsTotalsAndFormatsReachThePage)
+{
+    auto r = stockList(items(2));
+    const QStringList pages = pdf(*r);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& p = pages[0];
+    EXPECT_TRUE(hasLine(p, "GENERAL HOSPITAL")) << p.toStdString();
+    EXPECT_TRUE(hasLine(p, "Stock List"));
+    EXPECT_TRUE(hasLine(p, "As of 03/31/2024"));
+    EXPECT_TRUE(hasLine(p, "CENTRAL SUPPLY"));
+    EXPECT_TRUE(hasLine(p, "00001 Item 1 03/01/2024 1,000.50"));
+    EXPECT_TRUE(hasLine(p, "00002 Item 2 03/02/2024 1,001.50"));
+    EXPECT_TRUE(hasLine(p, "Total CENTRAL SUPPLY (2 items) 2,002.00"));
+    EXPECT_TRUE(hasLine(p, "Total PHARMACY (2 items) 2,006.00"));
+    EXPECT_TRUE(hasLine(p, "Grand total 4,008.00"));
+    EXPECT_TRUE(hasLine(p, "No remarks."));
+    EXPECT_TRUE(hasLine(p, "Page 1 of 1"));
+    // Group header, its rows, its total, in that order.
+    const QStringList l = lines(p);
+    EXPECT_LT(l.indexOf("CENTRAL SUPPLY"), l.indexOf("00001 Item 1 03/01/2024 1,000.50"));
+    EXPECT_LT(l.indexOf("Total CENTRAL SUPPLY (2 items) 2,002.00"), l.indexOf("PHARMACY"));
+}
+
+TEST_F(ReportTest, LongListsRepeatTheTableHeaderAndNumberThePages)
+{
+    auto r = stockList(items(60));
+    const QStringList pages = pdf(*r);
+    ASSERT_GE(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(hasLine(pages[i], "GENERAL HOSPITAL"));
+        EXPECT_TRUE(hasLine(pages[i], "Code Item Received Amount")) << pages[i].toStdString();
+        EXPECT_TRUE(hasLine(pages[i], QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+    }
+    EXPECT_TRUE(hasLine(pages.last(), "Grand total 127,200.00"));
+    EXPECT_EQ(r->render()->pageCount(), pages.size());
+
+    // The group tree knows where each group starts.
+    const auto& groups = r->render()->groups();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].label, "CENTRAL SUPPLY");
+    EXPECT_EQ(groups[0].page, 0);
+    EXPECT_EQ(groups[1].label, "PHARMACY");
+    EXPECT_GE(groups[1].page, 1);
+    EXPECT_TRUE(pages[groups[1].page].contains("PHARMACY"));
+}
+
+TEST_F(ReportTest, EmptyTablesShowTheirEmptySectionAndZeroTotals)
+{
+    auto r = stockList(items(0), "Counted by the night shift.");
+    const QString p = pdf(*r).value(0);
+    EXPECT_TRUE(hasLine(p, "No items."));
+    EXPECT_TRUE(hasLine(p, "Grand total 0.00"));
+    EXPECT_TRUE(hasLine(p, "Counted by the night shift."));
+}
+
+TEST_F(ReportTest, LongTextsWrapInsideThePage)
+{
+    const QString words = QString("dialysis ").repeated(200).trimmed() + " END";
+    auto r = Report::fromText("[table T]\nlocation = a.b.c\n[layout]\n<table width=\"100%\"><tr><td width=\"30%\">Note</td><td>{{T.Text}}</td></tr></table>\n",
+                              "Wrap.rpt");
+    r->table("T")->SetDataSource(db::Recordset({"Text"}, {words + "\nsecond line"}));
+    const QString p = pdf(*r).value(0);
+    EXPECT_GT(lines(p).size(), 10);   // many lines, none cut off
+    EXPECT_EQ(p.count("dialysis"), 200);
+    EXPECT_TRUE(p.contains("END"));
+    EXPECT_TRUE(hasLine(p, "second line"));
+}
+
+TEST_F(ReportTest, PaperSizeAndOrientationComeFromTheFile)
+{
+    const struct { const char* head; double w, h; } kPapers[] = {
+        {"[report]\npaper = A4\n", 595.3, 841.9},
+        {"[report]\npaper = Letter\n", 612, 792},
+        {"[report]\npaper = Letter\norientation = landscape\n", 792, 612},
+    };
+    for (const auto& c : kPapers) {
+        SCOPED_TRACE(c.head);
+        auto r = Report::fromText(QString::fromUtf8(c.head) + "[layout]\n<p>x</p>\n", "Paper.rpt");
+        const QSizeF s = r->render()->pageSizePoints();
+        EXPECT_NEAR(s.width(), c.w, 1);
+        EXPECT_NEAR(s.height(), c.h, 1);
+    }
+}
+
+TEST_F(ReportTest, ValuesFitTheirParameterFieldsOrAreRefused)
+{
+    const char* text = "[parameter T]\n[parameter N]\ntype = number\n[parameter D]\ntype = date\n"
+                       "[parameter S]\ntype = datetime\n[layout]\n<p>{{T}}|{{N}}|{{D}}|{{S}}</p>\n";
+    const QDateTime stamp(QDate(2024, 5, 6), QTime(14, 30, 0));
+    const struct {
+        const char* why;
+        int field;
+        QVariant value;
+        bool fits;
+        QVariant stored;
+    } kCases[] = {
+        {"text takes text", 0, QString("05/06/2024"), true, QString("05/06/2024")},
+        {"text takes a number as text", 0, 12, true, QString("12")},
+        {"number takes a number", 1, 12.5, true, 12.5},
+        {"number takes numeric text", 1, QString("1,250.75"), true, 1250.75},
+        {"number refuses letters", 1, QString("twelve"), false, {}},
+        {"date takes a date", 2, QDate(2024, 5, 6), true, QDate(2024, 5, 6)},
+        {"date takes a date-time's date", 2, stamp, true, QDate(2024, 5, 6)},
+        {"date refuses text", 2, QString("05/06/2024"), false, {}},
+        {"date refuses Null", 2, QVariant(), false, {}},
+        {"date-time takes a date-time", 3, stamp, true, stamp},
+        {"date-time takes a date at midnight", 3, QDate(2024, 5, 6), true, QDate(2024, 5, 6).startOfDay()},
+        {"date-time refuses text", 3, QString("05/06/2024 14:30:00"), false, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        auto r = Report::fromText(QString::fromUtf8(text), "Params.rpt");
+        ParameterField* f = r->ParameterFields()[c.field];
+        if (c.fits) {
+            f->AddCurrentValue(c.value);
+            EXPECT_EQ(f->CurrentValue(), c.stored);
+        } else {
+            try {
+                f->AddCurrentValue(c.value);
+                ADD_FAILURE() << "accepted";
+            } catch (const ReportError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("parameter field \"%1\"").arg(f->Name())))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains("Params.rpt"));
+            }
+            EXPECT_FALSE(f->HasCurrentValue());
+        }
+    }
+}
+
+TEST_F(ReportTest, ALayoutNamingWhatTheDataLacksFailsWithItsLine)
+{
+    auto r = Report::fromText("[table T]\nlocation = a.b.c\n[layout]\n<p>ok</p>\n{{#rows T}}<p>{{Nmae}}</p>{{/rows}}\n",
+                              "Typo.rpt");
+    r->table("T")->SetDataSource(db::Recordset({"Name"}, {"x"}));
+    try {
+        r->render();
+        ADD_FAILURE() << "rendered";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "Typo.rpt:5: \"Nmae\" is neither a column here nor a parameter of the report");
+    }
+}
+
+TEST_F(ReportTest, SubreportsAreFoundByNameAndDrawnInPlace)
+{
+    auto r = Report::fromText("[parameter A]\n[layout]\n<p>Main {{A}}</p>\n{{subreport HospitalBill}}\n<p>After</p>\n"
+                              "[subreport HospitalBill]\n[parameter A]\n[table Bill]\nlocation = billing.dbo.tbBill\n"
+                              "[layout]\n{{#rows Bill}}<p>Bill {{A}} {{Amount|#,##0.00}}</p>{{/rows}}\n",
+                              "Soa.rpt");
+    r->ParameterFields()[0]->AddCurrentValue("M");
+    Report* sub = r->OpenSubreport("hospitalbill");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->name(), "HospitalBill");
+    EXPECT_EQ(r->subreportNames(), QStringList({"HospitalBill"}));
+    sub->ParameterFields()[0]->AddCurrentValue("S");
+    sub->table("Bill")->SetDataSource(db::Recordset({"Amount"}, {1500.0}));
+    const QStringList l = lines(pdf(*r).value(0));
+    EXPECT_EQ(l, QStringList({"Main M", "Bill S 1,500.00", "After"}));
+
+    try {
+        r->OpenSubreport("MedicalFee");
+        ADD_FAILURE() << "opened";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "The report \"Soa.rpt\" has no subreport \"MedicalFee\".");
+    }
+}
+
+TEST_F(ReportTest, ChangingAValueDrawsTheReportAfresh)
+{
+    auto r = stockList(items(1));
+    const auto first = r->render();
+    EXPECT_EQ(r->render(), first);   // kept while nothing changes
+    r->SetReportTitle("Other Title");
+    const auto second = r->render();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->bodyText().contains("Other Title"));
+}
+
+// --- Tables read through the database ----------------------------------------
+
+struct ReportDbTest : ReportTest {
+    testsupport::TestDb db{testsupport::TestDb::Schema::None};
+    void SetUp() override
+    {
+        db->ensureDatabases({"Inventory"});
+        db.exec("create table Inventory..tbNotes (Code varchar(10), Note varchar(100), Added date, Amount numeric(14,2))");
+        db.exec("insert into Inventory..tbNotes values ('A', 'O''Brien''s note', '2024-02-29', 12.5)");
+        db.exec("insert into Inventory..tbNotes values ('B', 'other', '2024-03-01', 7)");
+    }
+};
+
+TEST_F(ReportDbTest, QueriesBindTheParameterValuesByName)
+{
+    auto r = Report::fromText("[parameter Who]\n[parameter From]\ntype = date\n"
+                              "[table Notes]\nlocation = Inventory.dbo.tbNotes\n"
+                              "query = select Code, Note, Added, Amount from Inventory..tbNotes\n"
+                              "        where Note = :Who and Added >= :From\n"
+                              "[layout]\n{{#rows Notes}}<p>{{Code}} {{Note}} {{Added}} {{Amount|0.00}}</p>{{/rows}}\n",
+                              "Notes.rpt", &db.conn());
+    r->ParameterFields()[0]->AddCurrentValue("O'Brien's note");
+    r->ParameterFields()[1]->AddCurrentValue(QDate(2024, 2, 1));
+    EXPECT_EQ(lines(r->render()->bodyText()), QStringList({"A O'Brien's note 02/29/2024 12.50"}));
+}
+
+TEST_F(ReportDbTest, ATableWithoutQueryReadsItsLocation)
+{
+    auto r = Report::fromText("[table Notes]\nlocation = Elsewhere.dbo.tbNotes\n"
+                              "[layout]\n{{#rows Notes}}<p>{{Code}}</p>{{/rows}}\n",
+                              "Notes.rpt", &db.conn());
+    EXPECT_THROW(r->render(), ReportError);   // no such database
+    r->DatabaseTables()[0]->SetLocation("Inventory.dbo.tbNotes");
+    EXPECT_EQ(lines(r->render()->bodyText()), QStringList({"A", "B"}));
+}
+
+TEST_F(ReportDbTest, AFailedQueryNamesTheTable)
+{
+    auto r = Report::fromText("[table Notes]\nlocation = Inventory.dbo.tbNotes\nquery = select Nothing from Inventory..tbNotes\n"
+                              "[layout]\n<p>x</p>\n",
+                              "Notes.rpt", &db.conn());
+    try {
+        r->render();
+        ADD_FAILURE() << "rendered";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().startsWith("The table \"Notes\" of the report \"Notes.rpt\" cannot be read.")) << e.message().toStdString();
+    }
+    auto unconnected = Report::fromText("[table Notes]\nlocation = Inventory.dbo.tbNotes\n[layout]\n<p>x</p>\n", "Notes.rpt");
+    EXPECT_THROW(unconnected->render(), ReportError);
+}

@@ -1,0 +1,147 @@
+#include "platform/ui/MsgBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Printers.h"
+#include "support/WidgetDriver.h"
+
+using namespace ui;
+
+namespace {
+
+struct StyleCase {
+    const char* why;
+    int style;
+    std::vector<int> buttons;   // in screen order
+    int defaultAnswer;
+    int escapeAnswer;           // 0: Esc does nothing
+    QMessageBox::Icon icon;
+};
+
+const StyleCase kStyles[] = {
+    {"OK only", vbOKOnly, {vbOK}, vbOK, vbOK, QMessageBox::NoIcon},
+    {"OK/Cancel", vbOKCancel + vbInformation, {vbOK, vbCancel}, vbOK, vbCancel, QMessageBox::Information},
+    {"OK/Cancel, Cancel default", vbOKCancel + vbDefaultButton2, {vbOK, vbCancel}, vbCancel, vbCancel, QMessageBox::NoIcon},
+    {"Abort/Retry/Ignore", vbAbortRetryIgnore + vbCritical, {vbAbort, vbRetry, vbIgnore}, vbAbort, 0, QMessageBox::Critical},
+    {"Abort/Retry/Ignore, Ignore default", vbAbortRetryIgnore + vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, vbIgnore, 0, QMessageBox::NoIcon},
+    {"Yes/No/Cancel, Cancel default", vbYesNoCancel + vbExclamation + vbDefaultButton3, {vbYes, vbNo, vbCancel}, vbCancel, vbCancel, QMessageBox::Warning},
+    {"Yes/No", vbYesNo + vbQuestion, {vbYes, vbNo}, vbYes, 0, QMessageBox::Question},
+    {"Yes/No, No default", vbYesNo + vbQuestion + vbDefaultButton2, {vbYes, vbNo}, vbNo, 0, QMessageBox::Question},
+    {"Yes/No, third default falls back to the first", vbYesNo + vbDefaultButton3, {vbYes, vbNo}, vbYes, 0, QMessageBox::NoIcon},
+    {"Retry/Cancel", vbRetryCancel + vbCritical, {vbRetry, vbCancel}, vbRetry, vbCancel, QMessageBox::Critical},
+};
+
+QStringList captions(const std::vector<int>& results) {
+    QStringList out;
+    for (int r : results)
+        out.append(msgBoxCaption(r));
+    return out;
+}
+
+} // namespace
+
+TEST(MsgBoxTest, StyleWordGivesButtonsDefaultAndEscape) {
+    for (const auto& c : kStyles) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(msgBoxButtons(c.style), c.buttons);
+        EXPECT_EQ(msgBoxDefault(c.style), c.defaultAnswer);
+        EXPECT_EQ(msgBoxEscape(c.style), c.escapeAnswer);
+    }
+}
+
+// The real box on screen: captions in order, icon, default button, and what Esc does.
+TEST(MsgBoxTest, RealBoxShowsButtonsAndAnswersEscLikeThePlatform) {
+    for (const auto& c : kStyles) {
+        SCOPED_TRACE(c.why);
+        QStringList shownCaptions;
+        QString defaultCaption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool closedByEsc = false;
+        testsupport::whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+            std::sort(buttons.begin(), buttons.end(),
+                      [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+            for (QPushButton* b : buttons) {
+                shownCaptions.append(b->text());
+                if (b->isDefault())
+                    defaultCaption = b->text();
+            }
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Escape);
+            closedByEsc = !box->isVisible();
+            if (!closedByEsc)
+                box->defaultButton()->click();
+        });
+        const int answer = MsgBox(QStringLiteral("Proceed?"), c.style, QStringLiteral("Message"));
+        EXPECT_EQ(shownCaptions, captions(c.buttons));
+        EXPECT_EQ(defaultCaption, msgBoxCaption(c.defaultAnswer));
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(closedByEsc, c.escapeAnswer != 0);
+        EXPECT_EQ(answer, c.escapeAnswer != 0 ? c.escapeAnswer : c.defaultAnswer);
+    }
+}
+
+TEST(MsgBoxTest, RealBoxShowsTheProgramTitleWhenNoneIsGivenAndBreaksLines) {
+    setProgramTitle(QStringLiteral("Hemodialysis"));
+    QStringList titles, texts;
+    for (const QString& title : {QString(), QStringLiteral("Information")}) {
+        testsupport::whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            titles.append(box->windowTitle());
+            texts.append(box->text());
+            box->defaultButton()->click();
+        });
+        MsgBox(QStringLiteral("Saved.\r\n\r\nPrint <now>?"), vbOKOnly, title);
+    }
+    EXPECT_EQ(titles, (QStringList{"Hemodialysis", "Information"}));
+    EXPECT_EQ(texts.first(), "Saved.\n\nPrint <now>?");
+    setProgramTitle({});
+}
+
+TEST(MsgBoxTest, ScriptRecordsBoxesAndAnswersInOrderThenByDefault) {
+    setProgramTitle(QStringLiteral("Hemodialysis"));
+    MsgBoxScript script{vbNo, vbCancel};
+    EXPECT_EQ(MsgBox("Delete row?", vbYesNo + vbQuestion, "Confirmation"), vbNo);
+    EXPECT_EQ(MsgBox("Save changes?", vbYesNoCancel), vbCancel);
+    EXPECT_EQ(MsgBox("Print now?", vbYesNo + vbDefaultButton2), vbNo);   // list used up: default button
+    EXPECT_EQ(MsgBox("Done."), vbOK);
+    EXPECT_EQ(script.pending(), 0);
+
+    ASSERT_EQ(script.shown().size(), 4u);
+    EXPECT_EQ(script.shown()[0].prompt, "Delete row?");
+    EXPECT_EQ(script.shown()[0].title, "Confirmation");
+    EXPECT_EQ(script.shown()[0].buttons, vbYesNo + vbQuestion);
+    EXPECT_EQ(script.shown()[1].title, "Hemodialysis");   // no title of its own
+    EXPECT_EQ(script.shown()[2].answer, vbNo);
+    EXPECT_EQ(testsupport::prompts(script), (QStringList{"Delete row?", "Save changes?", "Print now?", "Done."}));
+    setProgramTitle({});
+}
+
+TEST(MsgBoxTest, ScriptsNestAndRestoreThePreviousPresenter) {
+    std::vector<QString> seen;
+    const MsgBoxPresenter before = setMsgBoxPresenter([&](const QString& p, int, const QString&) {
+        seen.push_back(p);
+        return int(vbRetry);
+    });
+    {
+        MsgBoxScript outer{vbYes};
+        {
+            MsgBoxScript inner{vbNo};
+            EXPECT_EQ(MsgBox("inner", vbYesNo), vbNo);
+            EXPECT_TRUE(outer.shown().empty());
+        }
+        EXPECT_EQ(MsgBox("outer", vbYesNo), vbYes);
+        EXPECT_EQ(outer.shown().size(), 1u);
+    }
+    EXPECT_EQ(MsgBox("presenter", vbRetryCancel), vbRetry);
+    EXPECT_EQ(seen, std::vector<QString>{"presenter"});
+    setMsgBoxPresenter(before);
+}

@@ -1,0 +1,191 @@
+// The report files the program ships, read from a small fixture database and
+// written to PDF, checked by the text on their pages.
+#include "ReportOutput.h"
+
+#include "reports/ReportHelpers.h"
+
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "hospitaldb/demo/Demo.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+
+using reporttest::hasLine;
+using reporttest::lines;
+
+namespace {
+
+QString reportFile(const char* name)
+{
+    return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name);
+}
+
+const QVariantList kHospital{"MERIDIAN GENERAL HOSPITAL", "1200 Acacia Avenue, Riverside City"};
+
+struct ReportFilesTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QTemporaryDir dir;
+
+    void SetUp() override { db->pinClock(QDateTime(QDate(2024, 5, 8), QTime(9, 15))); }
+
+    // CurrentReport to PDF; the text of its pages.
+    QStringList printed()
+    {
+        EXPECT_TRUE(session::state().CurrentReport);
+        if (!session::state().CurrentReport)
+            return {};
+        const QString file = dir.filePath("report.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        return reporttest::pdfPages(file);
+    }
+
+    void patient()
+    {
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, Age, "
+                "HouseStreet, Barangay, Town, Province, ZipCode, Cellnum, Occupation, PWDID) values "
+                "('00012345', 'DELOS REYES', 'MARIO', 'CRUZ', 'M', 'MARRIED', ?, '63', '12 Mabini Street', 'San Roque', "
+                "'Riverside City', 'Metro Riverside', '1400', '0917 555 0101', 'Retired teacher', '')",
+                {QDate(1961, 4, 12)});
+        db.exec("insert into Build_File..tbCoDoctor (DoctorID, LastName, FirstName, Specialty) values ('D0101', 'SANTOS', 'MIGUEL', 'Nephrology')");
+        db.exec("insert into Build_File..tbCoCompany (AccountNum, Company) values ('HMO-001', 'MEDICARD HEALTH PLAN')");
+        db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, PatientType, DoctorID, "
+                "ChiefComplaints, History, PE, Diagnosis, Medication, PHICID) values "
+                "('1001', '00012345', '240101B', ?, 'HMO-001', 'O', 'D0101', 'Scheduled hemodialysis.', ?, 'BP 150/90.', "
+                "'End-stage renal disease.', 'Amlodipine 10 mg once a day.', 'PH-01-234567890')",
+                {QDateTime(QDate(2024, 5, 6), QTime(7, 30)),
+                 QString("On maintenance hemodialysis three times a week. ").repeated(12) + "LAST WORDS"});
+    }
+
+    void priceList()
+    {
+        db.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) values "
+                "('HD', 'HEMODIALYSIS', 'Y', '', ''), ('LB', 'LABORATORY', 'Y', '', ''), ('CS', 'CENTRAL SUPPLY', 'Y', '21', 'CS'), "
+                "('XR', 'RADIOLOGY', 'N', '', '')");
+        db.exec("insert into Build_File..tbCoOtherRevenue (OtherSectionID, OtherRevenueID, OtherRevenue, RateA, RateH, icurate) values "
+                "('HD', 'HD001', 'HEMODIALYSIS SESSION', 3500, 3200, 4200), ('HD', 'HD003', 'DIALYZER REPROCESSING', 450, 450, 450), "
+                "('LB', 'LB020', 'CREATININE', 250, 230, 250), ('XR', 'XR001', 'CHEST X-RAY', 400, 380, 400)");
+        stock();
+    }
+
+    void stock()
+    {
+        db.exec("insert into Inventory..tbInvLocation (LocationID, LocationName, InventoryType) values ('21', 'CENTRAL SUPPLY', 'C'), "
+                "('20', 'PHARMACY', 'P')");
+        db.exec("insert into Inventory..tbInvMaster (ItemID, DrugName, Unit, Status) values ('21001', 'DIALYZER, HIGH FLUX', 'PC', 0), "
+                "('21003', 'AV FISTULA NEEDLE 16G', 'PC', 0), ('21009', 'OLD BLOODLINE', 'SET', 1), ('20001', 'HEPARIN 5,000 IU/ML', 'VIAL', 0)");
+        db.exec("insert into Inventory..tbinvent (ItemID, LocationID, OnHand, UnitCost, SellingPriceIn, SellingPriceOut) values "
+                "('21001', '21', 48, 850, 1450, 1350), ('21003', '21', 200, 45, 85, 80), ('21009', '21', 3, 100, 200, 190), "
+                "('20001', '20', 80, 210, 380, 350)");
+        db.exec("insert into Inventory..tbInvStockCard (ItemID, LocationID, RefNum, Quantity, Amount) values "
+                "('21001', '21', 'K1', 1, 1350), ('21001', '21', 'K2', 2, 2700), ('21003', '21', 'K1', 4, 320), "
+                "('21003', '21', 'K3', -1, -80), ('20001', '20', 'K1', 1, 350)");
+    }
+};
+
+} // namespace
+
+TEST_F(ReportFilesTest, DataSheetShowsThePatientOfTheVisit)
+{
+    patient();
+    ASSERT_TRUE(OpenReportHemodialysis(reportFile("DataSheet.rpt"), QVariantList{"240101B"} + kHospital));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& p = pages[0];
+    for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "1200 Acacia Avenue, Riverside City", "HEMODIALYSIS UNIT",
+                             "PATIENT DATA SHEET", "Printed 05/08/2024 09:15 AM Page 1 of 1"})
+        EXPECT_TRUE(hasLine(p, line)) << line << "\n" << p.toStdString();
+    const QString text = lines(p).join(' ');
+    for (const char* s : {"Name DELOS REYES, MARIO CRUZ Hospital No. 00012345", "Admission/Visit No. 240101B",
+                          "Birth Date 04/12/1961", "Dialysis No. 1001", "Sex MALE", "Civil Status MARRIED",
+                          "12 Mabini Street, San Roque, Riverside City, Metro Riverside 1400",
+                          "Date Registered 05/06/2024 07:30 AM", "Patient Type OUT-PATIENT",
+                          "Account MEDICARD HEALTH PLAN", "PhilHealth No. PH-01-234567890",
+                          "DR. MIGUEL SANTOS (Nephrology)", "Diagnosis End-stage renal disease.", "LAST WORDS"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(text.count("three times a week"), 12);   // the long history wraps, nothing cut
+    // The hospital's logo is on the page.
+    const QStringList images = reporttest::run("pdfimages", {"-list", dir.filePath("report.pdf")}).split('\n');
+    EXPECT_EQ(images.filter(QRegularExpression("^\\s*1\\s+\\d+\\s+image\\s+256\\s+256")).size(), 1)
+        << images.join('\n').toStdString();
+}
+
+TEST_F(ReportFilesTest, DataSheetOfAnUnknownVisitSaysSo)
+{
+    patient();
+    ASSERT_TRUE(OpenReportHemodialysis(reportFile("DataSheet.rpt"), QVariantList{"999999B"} + kHospital));
+    const QString p = printed().value(0);
+    EXPECT_TRUE(hasLine(p, "No dialysis registration was found for admission/visit no. 999999B.")) << p.toStdString();
+}
+
+TEST_F(ReportFilesTest, PriceListShowsTheUnitsServicesAndStock)
+{
+    priceList();
+    ASSERT_TRUE(OpenReport(reportFile("HemoPriceList.RPT"), kHospital));
+    const QString p = printed().value(0);
+    for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "HEMODIALYSIS PRICE LIST", "SERVICES",
+                             "Code Description Regular Rate HMO Rate ICU Rate", "HD - HEMODIALYSIS",
+                             "HD003 DIALYZER REPROCESSING 450.00 450.00 450.00",
+                             "HD001 HEMODIALYSIS SESSION 3,500.00 3,200.00 4,200.00", "2 services", "LB - LABORATORY",
+                             "LB020 CREATININE 250.00 230.00 250.00", "1 services", "MEDICINES AND SUPPLIES",
+                             "Code Description Unit In-Patient Out-Patient", "CENTRAL SUPPLY",
+                             "21003 AV FISTULA NEEDLE 16G PC 85.00 80.00", "21001 DIALYZER, HIGH FLUX PC 1,450.00 1,350.00",
+                             "2 items", "Printed 05/08/2024 09:15 AM Page 1 of 1"})
+        EXPECT_TRUE(hasLine(p, line)) << line << "\n" << p.toStdString();
+    EXPECT_FALSE(p.contains("CHEST X-RAY"));     // not the unit's department
+    EXPECT_FALSE(p.contains("OLD BLOODLINE"));   // inactive
+    EXPECT_FALSE(p.contains("HEPARIN"));         // pharmacy is not a department of this fixture
+}
+
+TEST_F(ReportFilesTest, StockOnHandTotalsEachLocation)
+{
+    priceList();
+    db.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) values "
+            "('PH', 'PHARMACY', 'Y', '20', 'PH')");
+    ASSERT_TRUE(OpenReport(reportFile("StockCardReportSummary.rpt"), kHospital));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& p = pages[0];
+    for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "STOCKS ON HAND REPORT", "As of 05/08/2024 09:15 AM",
+                             "Item Code Description Unit Issued Returned On Hand Unit Cost Value", "CENTRAL SUPPLY",
+                             "21003 AV FISTULA NEEDLE 16G PC 4 1 200 45.00 9,000.00",
+                             "21001 DIALYZER, HIGH FLUX PC 3 0 48 850.00 40,800.00",
+                             "21009 OLD BLOODLINE SET 0 0 3 100.00 300.00",
+                             "Total CENTRAL SUPPLY (3 items) 7 1 251 50,100.00", "PHARMACY",
+                             "20001 HEPARIN 5,000 IU/ML VIAL 1 0 80 210.00 16,800.00",
+                             "Total PHARMACY (1 items) 1 0 80 16,800.00", "GRAND TOTAL (4 items) 8 1 331 66,900.00",
+                             "Prepared by: ______________________ Page 1 of 1"})
+        EXPECT_TRUE(hasLine(p, line)) << line << "\n" << p.toStdString();
+    // Landscape: wider than high.
+    const QSizeF page = session::state().CurrentReport->render()->pageSizePoints();
+    EXPECT_GT(page.width(), page.height());
+    // Its groups for the tree.
+    const auto& groups = session::state().CurrentReport->render()->groups();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].label, "CENTRAL SUPPLY");
+    EXPECT_EQ(groups[1].label, "PHARMACY");
+}
+
+TEST_F(ReportFilesTest, EveryReportDrawsTheDemoUnit)
+{
+    hospitaldb::seedReportsDemo(db.conn());
+    const struct { const char* file; QVariantList values; const char* expect; } kReports[] = {
+        {"DataSheet.rpt", QVariantList{"240102B"} + kHospital, "BAUTISTA, ELENA SORIANO"},
+        {"HemoPriceList.RPT", kHospital, "HEMODIALYSIS SESSION (4 HOURS)"},
+        {"StockCardReportSummary.rpt", kHospital, "GRAND TOTAL (12 items)"},
+    };
+    for (const auto& r : kReports) {
+        SCOPED_TRACE(r.file);
+        ASSERT_TRUE(OpenReport(reportFile(r.file), r.values));
+        const QStringList pages = printed();
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_TRUE(pages.join('\n').contains(QString::fromUtf8(r.expect)));
+        EXPECT_TRUE(pages[0].contains("MERIDIAN GENERAL HOSPITAL"));
+    }
+}

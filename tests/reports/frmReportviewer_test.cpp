@@ -1,0 +1,230 @@
+#include "ReportOutput.h"
+
+#include "reports/ReportHelpers.h"
+#include "reports/frmReport.h"
+#include "reports/frmReportviewer.h"
+
+#include "platform/reporting/Dialogs.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list of notes grouped by kind, read through the session's connection.
+const char* kNotes = R"([report]
+title = Notes
+[parameter HospitalName]
+[table Notes]
+location = Hemodialysis.dbo.tbHemoMaster
+query = select HemoNum, IdNum, Diagnosis from Hemodialysis..tbHemoMaster order by IdNum, HemoNum
+[layout]
+<h1>{{HospitalName}}</h1>
+<table class="grid" width="100%">
+<thead><tr><th>No.</th><th>Diagnosis</th></tr></thead>
+{{#rows Notes by IdNum}}
+{{#header IdNum}}<tr><td colspan="2"><b>Visit {{IdNum}}</b></td></tr>{{/header}}
+<tr><td>{{HemoNum}}</td><td>{{Diagnosis}}</td></tr>
+{{/rows}}
+</table>
+)";
+
+struct ViewerTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QTemporaryDir dir;
+    QString path;
+
+    void SetUp() override
+    {
+        path = dir.filePath("Notes.rpt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kNotes);
+        for (int i = 1; i <= 6; ++i)
+            db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, Diagnosis) values (?, '00012345', ?, ?)",
+                    {QString::number(1000 + i), i <= 3 ? "240101B" : "240102B", QStringLiteral("Diagnosis %1").arg(i)});
+    }
+
+    // Opens the report and shows it; `inside` runs while the modal viewer is up,
+    // then the viewer is closed.
+    void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside)
+    {
+        ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmReportviewer*>(QApplication::activeModalWidget());
+            if (!w) {
+                ADD_FAILURE() << "no viewer shown";
+                return;
+            }
+            ran = true;
+            EXPECT_EQ(session::state().CurrentReport, w->CRViewer1->ReportSource());
+            inside(*w);
+            w->close();
+        });
+        ShowReportViewer(groupTree, "Stocks On Hand Report", directPrint);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(session::state().CurrentReport);   // released on close
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerTest, ShowsTheReportWithCaptionAndGroupTree)
+{
+    show(true, false, [](frmReportviewer& w) {
+        EXPECT_EQ(w.windowTitle(), "Stocks On Hand Report");
+        EXPECT_TRUE(w.isModal());
+        EXPECT_EQ(w.CRViewer1->objectName(), "CRViewer1");
+        EXPECT_EQ(w.CRViewer1->pageCount(), 1);
+        EXPECT_EQ(w.CRViewer1->zoomLevel(), 1);
+        EXPECT_TRUE(w.CRViewer1->groupTreeShown());
+        EXPECT_EQ(w.CRViewer1->geometry(), w.rect());   // the viewer fills the window
+        EXPECT_TRUE(w.CRViewer1->pages()->bodyText().contains("Visit 240102B"));
+    });
+    show(false, false, [](frmReportviewer& w) { EXPECT_FALSE(w.CRViewer1->groupTreeShown()); });
+}
+
+TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
+{
+    show(false, false, [](frmReportviewer& w) {
+        EXPECT_EQ(w.cmdMore->text(), "&More");
+        EXPECT_TRUE(w.pctMore->isHidden());
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        EXPECT_FALSE(w.pctMore->isHidden());
+        EXPECT_EQ(w.lblPrint->text(), "Print report without closing the report window");
+        EXPECT_EQ(w.lblExcel->text(), "Export Report to Microsoft Excel Document");
+        EXPECT_EQ(w.lblRTF->text(), "Export Report to Rich Text Format");
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        EXPECT_TRUE(w.pctMore->isHidden());
+    });
+}
+
+TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
+{
+    const struct {
+        const char* image;
+        const char* filter;
+        const char* file;
+        QByteArray start;
+    } kExports[] = {
+        {"imgExcel", "Microsof Excel (*.xls)|*.xls", "notes.xls", "PK"},
+        {"imgRTF", "Rich Text Format (*.rtf)|*.rtf", "notes.rtf", "{\\rtf1"},
+        {"imgPDF", "PDF Document (*.pdf)|*.pdf", "notes.pdf", "%PDF"},
+    };
+    for (const auto& e : kExports) {
+        SCOPED_TRACE(e.image);
+        const QString file = dir.filePath(e.file);
+        reporting::FileDialogScript dialogs{file, QString()};
+        reporting::PrintDialogScript printer;
+        ui::MsgBoxScript boxes;
+        show(false, false, [&](frmReportviewer& w) {
+            w.findChild<QToolButton*>(e.image)->click();
+            EXPECT_EQ(reporttest::fileBytes(file).left(e.start.size()), e.start);
+            QFile::remove(file);
+            w.findChild<QToolButton*>(e.image)->click();   // cancelled this time
+            EXPECT_FALSE(QFile::exists(file));
+        });
+        ASSERT_EQ(dialogs.shown().size(), 2u);
+        EXPECT_EQ(dialogs.shown()[0].filter, e.filter);
+        EXPECT_EQ(printer.asked(), 0);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    // The spreadsheet holds the report's rows.
+    const QString file = dir.filePath("rows.xls");
+    reporting::FileDialogScript dialogs{file};
+    show(false, false, [&](frmReportviewer& w) { w.imgExcel->click(); });
+    const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
+    EXPECT_TRUE(strings.contains("Visit 240101B"));
+    EXPECT_TRUE(strings.contains("Diagnosis 6"));
+}
+
+TEST_F(ViewerTest, PrintImagePrintsAndExportErrorsAreShown)
+{
+    reporting::FileDialogScript dialogs{dir.filePath("no/such/folder/notes.rtf")};
+    reporting::PrintDialogScript printer{dir.filePath("printed.pdf")};
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        w.imgPrint->click();
+        w.imgRTF->click();
+    });
+    EXPECT_EQ(printer.asked(), 1);
+    EXPECT_TRUE(reporttest::pdfPages(dir.filePath("printed.pdf")).value(0).contains("Diagnosis 1"));
+    EXPECT_EQ(dialogs.shown().size(), 1u);   // only the export asked for a file
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].prompt.contains("cannot be written"));
+}
+
+TEST_F(ViewerTest, DirectPrintPrintsThenShows)
+{
+    reporting::PrintDialogScript printer{dir.filePath("direct.pdf")};
+    show(false, true, [&](frmReportviewer& w) {
+        EXPECT_EQ(printer.asked(), 1);
+        EXPECT_EQ(w.CRViewer1->pageCount(), 1);
+    });
+    EXPECT_TRUE(reporttest::pdfPages(dir.filePath("direct.pdf")).value(0).contains("MERIDIAN GENERAL HOSPITAL"));
+}
+
+TEST_F(ViewerTest, AReportThatCannotBeReadIsReportedAndReleased)
+{
+    db.exec("drop table Hemodialysis..tbHemoMaster");
+    ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+    ui::MsgBoxScript boxes;
+    QTimer guard;   // should no window come up, close it so the test ends
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* w = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a window was shown";
+            w->close();
+        }
+    });
+    guard.start(50);
+    ShowReportViewer(false, "Notes", false);
+    EXPECT_FALSE(session::state().CurrentReport);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].prompt.startsWith("The table \"Notes\" of the report \"Notes.rpt\" cannot be read."))
+        << boxes.shown()[0].prompt.toStdString();
+}
+
+TEST_F(ViewerTest, TheOlderWindowKeepsItsReportAfterTheRelease)
+{
+    ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+    QPointer<frmReport> w = new frmReport;
+    w->setWindowTitle("AUDIT REPORT");
+    w->crvReport->setReportSource(session::state().CurrentReport);
+    w->crvReport->setEnableGroupTree(false);
+    w->crvReport->ViewReport();
+    w->show();
+    session::state().CurrentReport.reset();
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->crvReport->objectName(), "crvReport");
+    EXPECT_EQ(w->crvReport->pageCount(), 1);
+
+    const QString file = dir.filePath("audit.rtf");
+    reporting::FileDialogScript dialogs{file};
+    w->imgRTF->click();
+    EXPECT_TRUE(reporttest::fileBytes(file).contains("Diagnosis 4"));
+
+    // Closing it releases whatever report is open by then.
+    ASSERT_TRUE(OpenReport(path, {"OTHER"}));
+    w->close();
+    EXPECT_FALSE(session::state().CurrentReport);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}

@@ -1,0 +1,103 @@
+#include "WidgetDriver.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport {
+
+namespace detail {
+
+QString describe(const QObject* o) {
+    const QString name = o->objectName().isEmpty() ? QStringLiteral("(unnamed)") : o->objectName();
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(o->metaObject()->className()), name);
+}
+
+} // namespace detail
+
+void typeText(QWidget* w, const QString& text) {
+    w->setFocus();
+    QTest::keyClicks(w, text);
+}
+
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
+
+namespace {
+
+void closeModal(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
+}
+
+} // namespace
+
+void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto* poll = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, before, fn = std::move(fn), timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != before && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            const QPointer<QWidget> guard = modal;
+            try {
+                fn(modal);
+            } catch (const std::exception& e) {
+                // Exceptions must not cross the dialog's event loop: report, close, go on.
+                ADD_FAILURE() << "while driving the modal window: " << e.what();
+                if (guard && guard->isVisible())
+                    closeModal(guard);
+                return;
+            }
+            if (guard && guard->isVisible()) {
+                QTimer::singleShot(timeoutMs, guard, [guard] {
+                    if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
+                        ADD_FAILURE() << "the modal window " << detail::describe(guard).toStdString()
+                                      << " is still open";
+                        closeModal(guard);
+                    }
+                });
+            }
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no modal window appeared within " << timeoutMs << " ms";
+        }
+    });
+    poll->start();
+}
+
+QStringList prompts(const ui::MsgBoxScript& script) {
+    QStringList out;
+    for (const auto& s : script.shown())
+        out.append(s.prompt);
+    return out;
+}
+
+} // namespace testsupport

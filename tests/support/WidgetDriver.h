@@ -1,0 +1,91 @@
+#pragma once
+#include <QApplication>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/ui/MsgBox.h"
+
+class QAbstractButton;
+class QLineEdit;
+
+// Drives windows the way a user does, finding controls by their names.
+namespace testsupport {
+
+/// A control the test needs is missing, ambiguous or of another kind. Thrown so
+/// the test stops at once with the message.
+class DriverError : public std::runtime_error {
+public:
+    explicit DriverError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+namespace detail {
+QString describe(const QObject* o);
+template <class T>
+QString kindName() {
+    if constexpr (requires { T::staticMetaObject; })
+        return QString::fromLatin1(T::staticMetaObject.className());
+    else
+        return QStringLiteral("the requested type");
+}
+} // namespace detail
+
+/// The one control named objectName under root, of type T.
+template <class T = QWidget>
+T* find(const QObject* root, const QString& objectName) {
+    if (!root)
+        throw DriverError(QStringLiteral("find(\"%1\"): no window to look in").arg(objectName));
+    const QList<QObject*> all = root->findChildren<QObject*>(objectName);
+    if (all.isEmpty())
+        throw DriverError(QStringLiteral("no control named \"%1\" in %2").arg(objectName, detail::describe(root)));
+    if (all.size() > 1)
+        throw DriverError(QStringLiteral("%1 controls named \"%2\" in %3")
+                              .arg(all.size()).arg(objectName, detail::describe(root)));
+    T* t = dynamic_cast<T*>(all.first());
+    if (!t)
+        throw DriverError(QStringLiteral("\"%1\" in %2 is a %3, not a %4")
+                              .arg(objectName, detail::describe(root),
+                                   QString::fromLatin1(all.first()->metaObject()->className()), detail::kindName<T>()));
+    return t;
+}
+
+/// The one visible top-level window named objectName (windows shown without a parent).
+template <class T = QWidget>
+T* findWindow(const QString& objectName) {
+    QList<QWidget*> hits;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName && w->isVisible())
+            hits.append(w);
+    if (hits.size() != 1)
+        throw DriverError(QStringLiteral("%1 open windows named \"%2\"").arg(hits.size()).arg(objectName));
+    T* t = dynamic_cast<T*>(hits.first());
+    if (!t)
+        throw DriverError(QStringLiteral("window \"%1\" is a %2, not a %3")
+                              .arg(objectName, QString::fromLatin1(hits.first()->metaObject()->className()),
+                                   detail::kindName<T>()));
+    return t;
+}
+
+/// Focuses the widget and types the text key by key (its key handlers run).
+void typeText(QWidget* w, const QString& text);
+/// Selects all of the box's text and types over it; an empty text deletes it.
+void typeInto(QLineEdit* box, const QString& text);
+/// A left click in the middle of the button; a disabled button ignores it, as it would a user's.
+void click(QAbstractButton* button);
+void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+/// Runs fn on the next modal window (a dialog shown with exec(), a message box)
+/// once it is up. Call it before the action that opens the dialog. The test fails
+/// when no new modal window appears within timeoutMs, or when the dialog is still
+/// open timeoutMs after fn (it is then closed so the test does not hang).
+void whenModal(std::function<void(QWidget*)> fn, int timeoutMs = 5000);
+
+/// The prompts of the message boxes a script answered, in order.
+QStringList prompts(const ui::MsgBoxScript& script);
+
+} // namespace testsupport
