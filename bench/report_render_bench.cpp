@@ -68,6 +68,20 @@ void BM_StockReport2000RowsToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_StockReport2000RowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same report read and laid out on its pages, without writing the PDF.
+void BM_StockReport2000RowsLayout(benchmark::State& state)
+{
+    static Fixture fixture;
+    auto report = reporting::Report::open(reportsFolder() + QStringLiteral("/StockCardReportSummary.rpt"), fixture.conn.get());
+    report->ParameterFields()[0]->AddCurrentValue(QStringLiteral("MERIDIAN GENERAL HOSPITAL"));
+    report->ParameterFields()[1]->AddCurrentValue(QStringLiteral("1200 Acacia Avenue, Riverside City"));
+    for (auto _ : state) {
+        report->invalidate();
+        benchmark::DoNotOptimize(report->render()->pageCount());
+    }
+}
+BENCHMARK(BM_StockReport2000RowsLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)

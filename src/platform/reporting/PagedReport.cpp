@@ -100,6 +100,8 @@ PagedReport::PagedReport(const Input& input)
     QFont font(m_input.fontFamily);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(m_input.fontSize);
+    // Reports are Latin text: skipping complex shaping makes long lists lay out faster.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     m_body->setDefaultFont(font);
     m_body->setDefaultStyleSheet(baseStyleSheet());
     for (const auto& img : m_input.images)
