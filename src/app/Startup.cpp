@@ -5,7 +5,6 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/SingleInstance.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -22,30 +21,28 @@ void prepareDatabase(db::Connection& c, bool isNew) {
     hospitaldb::registerProcedures(c.procedures());
 }
 
+void setApplicationInfo() {
+    QCoreApplication::setApplicationName(QStringLiteral("hemodialysis"));
+    QCoreApplication::setOrganizationName(QStringLiteral("hemodialysis"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HEMO_VERSION));
+    ui::setProgramTitle(QStringLiteral("Hemodialysis"));
+}
+
 int run() {
-    ui::SingleInstance instance(QStringLiteral("hemodialysis"));
-    if (!instance.tryLock()) {
-        ui::MsgBox(QStringLiteral("Program Already Open"), ui::vbOKOnly, QStringLiteral("Message"));
-        return 0;
-    }
-
-    auto& s = session::state();
-    try {
-        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
-        s.CurrentUser->setDatabasePreparer(prepareDatabase);
-        s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
-        s.CurrentUser->ShowMain();
-        if (!s.CurrentUser->Connected()) return 0;
-        s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
-        s.HemoConnection = s.CurrentUser->SQLConnection();
-
+    LUMORA_User::clsCurrentUser::setDatabasePreparer(prepareDatabase);
+    int code = 0;
+    {
         frmMain w;
-        w.show();
-        return QApplication::exec();
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-        return 1;
+        if (w.Form_Load()) {
+            w.show();
+            code = QApplication::exec();
+        } else {
+            code = w.exitCode();
+        }
     }
+    // The connection closes with the session, before the application goes.
+    session::reset();
+    return code;
 }
 
 } // namespace app

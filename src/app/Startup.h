@@ -8,7 +8,10 @@ namespace app {
 /// demo unit, an older one is brought up to date; the procedures are registered.
 void prepareDatabase(db::Connection& c, bool isNew);
 
-/// Signs the user in and runs the main window; the program's exit code.
+/// The program's name, version and the title of message boxes that have none.
+void setApplicationInfo();
+
+/// Starts the main window (which signs the user in) and runs it; the program's exit code.
 int run();
 
 } // namespace app

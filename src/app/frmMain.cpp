@@ -1,12 +1,313 @@
 #include "frmMain.h"
 
+#include <QBrush>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "app/DesignTimer.h"
+#include "app/Openers.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/AssistantCharacter.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/SingleInstance.h"
+#include "reports/ReportHelpers.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+
+namespace {
+
+constexpr auto kUserLogin = "Hemodialysis..SP_Hemo_UserLogin";
+constexpr auto kDischargeNoticeCount = "Hemodialysis..spkidney_LoadDischargeNoticeCount";
+constexpr auto kCharacter = "merlin";
+
+QString& programFolderSetting() {
+    static QString folder;
+    return folder;
+}
+
+QString& lockFolderSetting() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("LUMORA - Hemodialysis"));
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    setCentralWidget(mdiArea);
     resize(1024, 700);
+    buildFrame();
+    buildPanel();
+    buildMenus();
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::programFolder() {
+    const QString& set = programFolderSetting();
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}
+
+void frmMain::setProgramFolder(const QString& folder) { programFolderSetting() = folder; }
+
+void frmMain::setInstanceLockFolder(const QString& folder) { lockFolderSetting() = folder; }
+
+void frmMain::buildFrame() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Picture1 = new QWidget(central);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    mdiArea = new QMdiArea(central);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    layout->addWidget(Picture1);
+    layout->addWidget(mdiArea, 1);
+    setCentralWidget(central);
+
+    sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBarPanel1 = new QLabel(sbStatusBar);
+    sbStatusBarPanel1->setObjectName(QStringLiteral("Panels(1)"));
+    sbStatusBar->addWidget(sbStatusBarPanel1, 1);
+    setStatusBar(sbStatusBar);
+
+    Agent1 = new ui::AssistantCharacter(this);
+    Agent1->setObjectName(QStringLiteral("Agent1"));
+    connect(Agent1, &ui::AssistantCharacter::DblClick, this, &frmMain::Agent1_DblClick);
+
+    // Intervals in milliseconds; all of them off as designed. Only the notice
+    // check and the announcement have work to do, and they run when called.
+    tmrServerDateTime = new app::DesignTimer(this, QStringLiteral("tmrServerDateTime"), 1000);
+    Timer1 = new app::DesignTimer(this, QStringLiteral("Timer1"), 1000);
+    Timer2 = new app::DesignTimer(this, QStringLiteral("Timer2"), 200);
+    tmrNotice = new app::DesignTimer(this, QStringLiteral("tmrNotice"), 0);
+    tmrMerlin = new app::DesignTimer(this, QStringLiteral("tmrMerlin"), 0);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(&frmMain::Timer1_Timer); });
+    connect(tmrNotice, &QTimer::timeout, this, [this] { guarded(&frmMain::tmrNotice_Timer); });
+    connect(tmrMerlin, &QTimer::timeout, this, [this] { guarded(&frmMain::AnnounceDischargeNotice); });
+}
+
+void frmMain::guarded(void (frmMain::*fn)()) {
+    try {
+        (this->*fn)();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+    }
+}
+
+bool frmMain::Form_Load() {
+    m_exitCode = 0;
+    m_instance = std::make_unique<ui::SingleInstance>(QStringLiteral("hemodialysis"), lockFolderSetting());
+    if (!m_instance->tryLock()) {
+        ui::MsgBox(QStringLiteral("Program Already Open"), ui::vbInformation, QStringLiteral("Message"));
+        return false;
+    }
+    try {
+        return startUp();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+    }
+    m_exitCode = 1;
+    return false;
+}
+
+bool frmMain::startUp() {
+    session::State& s = session::state();
+
+    session::InitDepartmentDefaults(QStringLiteral("8"));
+
+    s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+    s.CurrentUser->setPasswordDeptCode(s.PasswordDeptCode);
+    s.CurrentUser->setHwndParentForm(this);
+    s.CurrentUser->ShowMain();
+    s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
+    s.LoginAction = QStringLiteral("LogIn:");
+    if (!s.CurrentUser->Connected())
+        return false;
+
+    // The drug, patient-search, code-search, key-press, statement and
+    // diagnosis-code components of the hospital system are created here once
+    // the program has them.
+
+    // The one connection of the run; its command time-out is 120 seconds.
+    s.HemoConnection = s.CurrentUser->SQLConnection();
+    s.UnitStationID = QStringLiteral("HD");
+    s.ProgramTitle = QStringLiteral(" Visual Lumora - Hemodialysis");
+    sbStatusBarPanel1->setText(s.CurrentUser->EmployeeName());
+
+    session::ReadHospitalRow();
+
+    // The nurse-activity, charge-slip list, issued-medicines and patient-record
+    // components are created here once the program has them.
+
+    s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>(QString());
+    s.HemoSessionObject->setConnection(s.HemoConnection);
+
+    // The laboratory result viewer of the current user's classes and the drug
+    // pick list (by generic name when ListDrugsByGeneric) are taken here once the
+    // program has them.
+
+    session::LoadMarkupSettings();
+    if (session::LoadKidneySettings())
+        mnuAssessment->setEnabled(s.EnableAssessment);
+    GetHospitalInfo();
+    session::LoadServerDate();
+    session::ApplyUserRights(this, s.CurrentUser->EmployeeCode());
+    tmrServerDateTime->setEnabled(true);
+
+    // The code-search component is prepared here once the program has it.
+    s.ChargeSlipSuffixCopy = s.ChargeslipSuffix;
+    mnuMLedger->setEnabled(false);
+    // The drug components connect here, each only after the one before it did.
+
+    loadBackgroundPicture();
+    setWindowTitle(QStringLiteral("LUMORA - Hemodialysis"));
+
+    const QString characterFile = programFolder() + QStringLiteral("/merlin.acs");
+    if (!FileExists(characterFile)) {
+        ui::MsgBox(QStringLiteral("Verify ") + characterFile);
+        m_exitCode = 1;
+        return false;
+    }
+    Agent1->Load(QString::fromLatin1(kCharacter), characterFile);
+
+    showPatientList(true);
+    // The current user's classes refresh their admission search here once the
+    // program has them.
+
+    setWindowTitle(versionCaption());
+
+    session::db().call(QString::fromLatin1(kUserLogin),
+                       {session::GetNextLogSequence(), s.SignedInEmployeeCode, s.LoginAction, s.LoginExtra, QString()});
+    lblStatus->clear();
+    Timer2->setEnabled(true);
+    return true;
+}
+
+bool frmMain::GetHospitalInfo() { return session::GetHospitalInfo(); }
+
+// Beside the program, else one folder up; without either the area keeps its own background.
+void frmMain::loadBackgroundPicture() {
+    session::State& s = session::state();
+    for (const QString& path : {programFolder() + QStringLiteral("/background.jpg"),
+                                programFolder() + QStringLiteral("/../background.jpg")}) {
+        s.BackgroundPicturePath = path;
+        if (FileExists(path)) {
+            const QPixmap picture(path);
+            if (!picture.isNull())
+                mdiArea->setBackground(QBrush(picture));
+            return;
+        }
+    }
+}
+
+// "LUMORA - Hemodialysis. Version: " and the major, minor and revision numbers.
+QString frmMain::versionCaption() const {
+    const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i)
+        numbers << QString::number(parts.value(i).toInt());
+    return QStringLiteral("LUMORA - Hemodialysis. Version: ") + numbers.join(QLatin1Char('.'));
+}
+
+frmHemoPatients* frmMain::patientList() {
+    if (!m_patients) {
+        auto* list = new frmHemoPatients;
+        QMdiSubWindow* sub = mdiArea->addSubWindow(list);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->hide();
+        m_patients = list;
+        try {
+            list->Form_Load();
+        } catch (...) {
+            delete sub;
+            throw;
+        }
+    }
+    return m_patients;
+}
+
+void frmMain::showPatientList(bool maximised) {
+    frmHemoPatients* list = patientList();
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    if (!sub)
+        return;
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    mdiArea->setActiveSubWindow(sub);
+}
+
+void frmMain::Timer1_Timer() {
+    Timer1->setEnabled(false);
+    app::showSearchPatient(*this);
+}
+
+void frmMain::mnuDischargeNotice_Click() {
+    tmrNotice->setEnabled(false);
+    tmrMerlin->setEnabled(false);
+    Agent1->Stop();
+    Agent1->Hide();
+    const app::DischargeNoticeChoice choice = app::showDischargeNotice(*this);
+    if (choice.Valid)
+        app::showClearPatient(*this, choice.IdNum);
+    tmrNotice_Timer();
+}
+
+void frmMain::tmrNotice_Timer() {
+    tmrNotice->setEnabled(false);
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kDischargeNoticeCount));
+    const qint64 count = rs.Eof() ? 0 : rs.integer(QStringLiteral("recCount"));
+    if (count > 0) {
+        tmrMerlin->setEnabled(false);
+        AnnounceDischargeNotice();
+        tmrMerlin->setEnabled(true);
+    } else {
+        tmrMerlin->setEnabled(false);
+        Agent1->Hide();
+    }
+    tmrNotice->setEnabled(true);
+}
+
+void frmMain::AnnounceDischargeNotice() {
+    Agent1->Show();
+    Agent1->setBalloonStyle(1);
+    Agent1->MoveTo(650, 450);
+    Agent1->Play(QStringLiteral("announce"));
+    Agent1->Speak(QStringLiteral("You have discharge notice."));
+    Agent1->setBalloonVisible(false);
+    Agent1->Play(QStringLiteral("idle1_1"));
+}
+
+void frmMain::Agent1_DblClick(const QString& characterId, int, int, int, int) {
+    if (characterId == QLatin1String(kCharacter))
+        guarded(&frmMain::mnuDischargeNotice_Click);
+}
+
+// Closing the window ends the program; the patient-record component is released
+// here once the program has it. No log-out is written.
+void frmMain::closeEvent(QCloseEvent* event) {
+    Agent1->Stop();
+    Agent1->Hide();
+    event->accept();
+    QCoreApplication::quit();
 }

@@ -4,8 +4,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("hemodialysis"));
-    QApplication::setOrganizationName(QStringLiteral("hemodialysis"));
+    app::setApplicationInfo();
     QApplication::setStyle(QStringLiteral("Fusion"));
     return app::run();
 }

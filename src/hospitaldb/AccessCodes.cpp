@@ -17,6 +17,12 @@ void initSodium() {
         throw db::Error(QStringLiteral("The password library could not be initialised."));
 }
 
+// Verified against when nothing is stored, so that a refusal takes as long either way.
+const QString& decoyHash() {
+    static const QString hash = hashSecret(QStringLiteral("nothing is stored for this secret"));
+    return hash;
+}
+
 } // namespace
 
 QString hashSecret(const QString& plain) {
@@ -37,6 +43,11 @@ bool verifySecret(const QString& plain, const QString& stored) {
     const QByteArray bytes = plain.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
                                     static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
+bool verifyStoredSecret(const QString& plain, const QString& stored) {
+    const bool set = !stored.trimmed().isEmpty();
+    return verifySecret(plain, set ? stored : decoyHash()) && set;
 }
 
 QString encipherAccessCode(const QString& code, const QString& key) {

@@ -12,6 +12,11 @@ QString hashSecret(const QString& plain);
 /// Whether the secret matches a stored hash; an empty or unreadable hash never matches.
 bool verifySecret(const QString& plain, const QString& stored);
 
+/// Whether the secret matches what a row stores, taking as long when the row
+/// stores nothing: an empty stored hash is verified against a decoy and never
+/// matches, so that a refusal does not tell whether anything was stored.
+bool verifyStoredSecret(const QString& plain, const QString& stored);
+
 /// An access code as the validation dialogs send it: enciphered with the key, trimmed.
 QString encipherAccessCode(const QString& code, const QString& key);
 

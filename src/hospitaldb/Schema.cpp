@@ -174,6 +174,8 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerUserWindowProcedures(r);
     registerDialysisSessionProcedures(r);
     registerLookupProcedures(r);
+    registerPatientListProcedures(r);
+    registerDischargeNoticeProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -188,6 +190,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedAccessDemo(c);
     seedDialysisSessionDemo(c);
     seedLookupsDemo(c);
+    seedMainWindowDemo(c);
     tx.commit();
 }
 

@@ -24,6 +24,12 @@ struct OpenerRules {
     bool convertDates = true;
 };
 
+// Null made empty, where a null text would mean "not given".
+QString emptyIfNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
 // The caller's text ("mm/dd/yyyy" or "mm/dd/yyyy hh:mm:ss") as a date for a date
 // field or a date-time for a date-time field. A text that is no date goes on
 // unchanged, and the field refuses it.
@@ -130,8 +136,8 @@ bool OpenReportHemodialysis(const QString& path, const QVariantList& values)
 bool OpenReportTitled(const QString& path, const QString& databaseName, const QVariantList& values)
 {
     OpenerRules rules;
-    rules.logOnDatabase = databaseName.isNull() ? QString(QLatin1String("")) : databaseName;
-    rules.title = session::state().HospitalName.isNull() ? QString(QLatin1String("")) : session::state().HospitalName;
+    rules.logOnDatabase = emptyIfNull(databaseName);
+    rules.title = emptyIfNull(session::state().HospitalName);
     return openInto(path, values, rules);
 }
 
@@ -148,7 +154,7 @@ bool OpenReportReportsDB(const QString& path, const QVariantList& values)
     OpenerRules rules;
     rules.repointTo = QStringLiteral("Reports");
     rules.logOnDatabase = QStringLiteral("Reports");
-    rules.title = session::state().CurrentHospNum.isNull() ? QString(QLatin1String("")) : session::state().CurrentHospNum;
+    rules.title = emptyIfNull(session::state().CurrentHospNum);
     rules.convertDates = false;
     return openInto(path, values, rules);
 }
@@ -174,7 +180,7 @@ bool OpenReportBillingSA(const QString& subreportName, const QVariantList& value
 void LogOnReportTable(reporting::DatabaseTable& table, const QString& databaseName)
 {
     table.SetLocation(repointed(table.Location(), databaseName));
-    const LogOnValues logOn = currentUserLogOn(databaseName.isNull() ? QString(QLatin1String("")) : databaseName);
+    const LogOnValues logOn = currentUserLogOn(emptyIfNull(databaseName));
     table.SetLogOnInfo(logOn.server, logOn.database, logOn.user);
 }
 

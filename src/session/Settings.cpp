@@ -128,18 +128,17 @@ void LoadMarkupSettings() {
     const SettingsRow row(rs, kHemoSettingsTable);
 
     // A switch without a value is off: an unset setting must not raise prices.
-    const auto on = [&row](const char* column) { return row.isNull(column) ? false : row.boolean(column); };
-    const bool afterFive = on("isAllowAfterFivePMRate");
-    const bool holiday = on("isAllowHolidayRate");
-    const bool newHemoStat = on("isAllowNewHemoStatRate");
-    const bool weekend = on("isAllowWeekendRate");
-    const bool afterFiveLabChem = on("isAllowAfterFiveLabChemOnly");
-    const bool afterFiveAll = on("isAllowAfterFiveAllRevenues");
-    const bool assessmentMarkUp = on("isAssesmentMarkUp");
-    const bool postChargeMarkUp = on("isPostChargeMarkUp");
-    const bool after11am = on("isAllowafter11amMarkup");
-    const bool ofw = on("isAllowOFWRate");
-    const bool opdLabSpecimen = on("IsAllowOPDShowLabSpecimen");
+    const bool afterFive = row.flag("isAllowAfterFivePMRate");
+    const bool holiday = row.flag("isAllowHolidayRate");
+    const bool newHemoStat = row.flag("isAllowNewHemoStatRate");
+    const bool weekend = row.flag("isAllowWeekendRate");
+    const bool afterFiveLabChem = row.flag("isAllowAfterFiveLabChemOnly");
+    const bool afterFiveAll = row.flag("isAllowAfterFiveAllRevenues");
+    const bool assessmentMarkUp = row.flag("isAssesmentMarkUp");
+    const bool postChargeMarkUp = row.flag("isPostChargeMarkUp");
+    const bool after11am = row.flag("isAllowafter11amMarkup");
+    const bool ofw = row.flag("isAllowOFWRate");
+    const bool opdLabSpecimen = row.flag("IsAllowOPDShowLabSpecimen");
 
     State& s = state();
     s.isAllowAfterFivePMRate = afterFive;
@@ -195,12 +194,12 @@ void ReadHospitalRow() {
 
     const QString name = row.text("Company");
     const QString clientCode = row.text("ClientName");
-    const bool walkIn = row.isNull("IsAllowWalkinEntry") ? false : row.boolean("IsAllowWalkinEntry");
+    const bool walkIn = row.flag("IsAllowWalkinEntry");
     const QString address = row.text("Address1");
     const QString tin = row.text("TinNo");
     const bool seniorsIPDPrice =
         row.text("scdgetipdprice").trimmed().isEmpty() ? false : row.boolean("scdgetipdprice");
-    const bool byGeneric = row.isNull("ByGeneric") ? false : row.boolean("ByGeneric");
+    const bool byGeneric = row.flag("ByGeneric");
     // Any value, 0 included, switches it on; only Null leaves it off.
     const bool clinicalHmoRate = !row.isNull("isAllowClinicalHmoRate");
 
@@ -216,25 +215,24 @@ void ReadHospitalRow() {
     s.isAllowClinicalHmoRate = clinicalHmoRate;
 }
 
-void LoadKidneySettings() {
+bool LoadKidneySettings() {
     const db::Recordset rs = session::db().query(kKidneySettings);
     if (rs.Eof())
-        return;
+        return false;
     const SettingsRow row(rs, kKidneySettingsTable);
 
     const auto textOr = [&row](const char* column, const QString& whenNull) {
         return row.isNull(column) ? whenNull : row.text(column);
     };
-    const auto flagOr = [&row](const char* column) { return row.isNull(column) ? false : row.boolean(column); };
 
     const QString packageId = textOr("HemoPackageId", QStringLiteral("0"));
     const QString packageDetail = textOr("ShowPackagedetail", QStringLiteral("0"));
-    const bool enableAssessment = flagOr("EnableAssessment");
-    const bool editAmount = flagOr("AllowEditAmount");
-    const bool registerPatient = flagOr("AllowRegisterPatient");
-    const bool printRequestForm = flagOr("AllowPrintRequestForm");
+    const bool enableAssessment = row.flag("EnableAssessment");
+    const bool editAmount = row.flag("AllowEditAmount");
+    const bool registerPatient = row.flag("AllowRegisterPatient");
+    const bool printRequestForm = row.flag("AllowPrintRequestForm");
     const QString revenueID = textOr("RevenueID", QStringLiteral("HD"));
-    const bool postChargePersonal = flagOr("isAllowPostChargePersonalAccount");
+    const bool postChargePersonal = row.flag("isAllowPostChargePersonalAccount");
     const QString suffix = textOr("ChargeslipSuffix", QStringLiteral("K"));
     const QString sheetVersion = textOr("TreatmentSheetVersion", QString());
 
@@ -249,6 +247,7 @@ void LoadKidneySettings() {
     s.isAllowPostChargePersonalAccount = postChargePersonal;
     s.ChargeslipSuffix = suffix;
     s.TreatmentSheetVersionText = sheetVersion;
+    return true;
 }
 
 bool GetHospitalInfo() {

@@ -39,10 +39,10 @@ int ComputeAge(const QString& birthDate, const QString& unused = {});
 void ReadHospitalRow();
 
 /// Start-up: the unit's own settings row (Hemodialysis..tbKidneySettings), with
-/// its defaults for Null columns. Without a row nothing changes.
-/// It returns nothing: the main window enables its "&Assessment" menu item
-/// (mnuAssessment) from EnableAssessment itself, right after this call.
-void LoadKidneySettings();
+/// its defaults for Null columns. Without a row nothing changes and the result is
+/// false. The main window enables its "&Assessment" menu item (mnuAssessment)
+/// from EnableAssessment itself, right after this call, when a row was read.
+bool LoadKidneySettings();
 
 /// Start-up, second read of the hospital row: AllowZeroOnHand ("True"/"False"),
 /// HospitalPhoneNum and ClientCode. False (and nothing set) without a row.

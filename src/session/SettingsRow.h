@@ -37,6 +37,9 @@ public:
                             .arg(QLatin1String(column), m_table, s));
     }
 
+    /// A switch without a value (Null) is off.
+    bool flag(const char* column) const { return isNull(column) ? false : boolean(column); }
+
     int integer(const char* column) const {
         const double n = number(column);
         if (n < -32768 || n > 32767)

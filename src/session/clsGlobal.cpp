@@ -78,12 +78,23 @@ void clsGlobal::CheckMonitor(const QString& idNum, const QString& requestNum) {
     if (!rs.Eof()) m_HMonitor = int(rs.integer("Monitor"));
 }
 
+// The older sheet's values, as tbHemodialysisResultEntry names them.
+const clsGlobal::TextColumn clsGlobal::kSheetColumns[] = {
+    {&clsGlobal::m_hDialysisNumber, "DialysisNumber"}, {&clsGlobal::m_hMachineNumber, "MachineNumber"},
+    {&clsGlobal::m_hPreviousDryWt, "PreviousDryWt"},   {&clsGlobal::m_hPreHDWt, "PreHDWt"},
+    {&clsGlobal::m_hWeightGain, "WeightGain"},         {&clsGlobal::m_hPostHDWt, "PostHDWt"},
+    {&clsGlobal::m_hPreHDBP, "PreHDBP"},               {&clsGlobal::m_hPostHDBP, "PostHDBP"},
+    {&clsGlobal::m_hVascularAccess, "VascularAccess"}, {&clsGlobal::m_hPhysicalFindings, "PhysicalFindings"},
+    {&clsGlobal::m_hOrderTargetUF, "OrderTargetUF"},   {&clsGlobal::m_hOrderOthers, "OrderOthers"},
+    {&clsGlobal::m_hDialyzer, "Dialyzer"},             {&clsGlobal::m_HNew, "New"},
+    {&clsGlobal::m_hReuse, "Reuse"},                   {&clsGlobal::m_hHeparin, "Heparin"},
+    {&clsGlobal::m_hDialysisBath, "DialysisBath"},     {&clsGlobal::m_hAdditives, "Additives"},
+    {&clsGlobal::m_hDialysate, "Dialysate"},           {&clsGlobal::m_hFlowRate, "FlowRate"},
+};
+
 void clsGlobal::clearSheetValues() {
-    for (QString* v : {&m_hDialysisNumber, &m_hMachineNumber, &m_hPreviousDryWt, &m_hPreHDWt, &m_hWeightGain,
-                       &m_hPostHDWt, &m_hPreHDBP, &m_hPostHDBP, &m_hVascularAccess, &m_hPhysicalFindings,
-                       &m_hOrderTargetUF, &m_hOrderOthers, &m_hDialyzer, &m_HNew, &m_hReuse, &m_hHeparin,
-                       &m_hDialysisBath, &m_hAdditives, &m_hDialysate, &m_hFlowRate})
-        v->clear();
+    for (const TextColumn& c : kSheetColumns)
+        (this->*c.value).clear();
 }
 
 void clsGlobal::UpdateDialysis(const QString& idNum, const QString& requestNum) {
@@ -91,26 +102,8 @@ void clsGlobal::UpdateDialysis(const QString& idNum, const QString& requestNum) 
     clearSheetValues();
     const db::Recordset rs = connection().query(kStoredSheet, {idNum, requestNum});
     if (rs.Eof()) return;
-    m_hDialysisNumber = rs.text("DialysisNumber");
-    m_hMachineNumber = rs.text("MachineNumber");
-    m_hPreviousDryWt = rs.text("PreviousDryWt");
-    m_hPreHDWt = rs.text("PreHDWt");
-    m_hWeightGain = rs.text("WeightGain");
-    m_hPostHDWt = rs.text("PostHDWt");
-    m_hPreHDBP = rs.text("PreHDBP");
-    m_hPostHDBP = rs.text("PostHDBP");
-    m_hVascularAccess = rs.text("VascularAccess");
-    m_hPhysicalFindings = rs.text("PhysicalFindings");
-    m_hOrderTargetUF = rs.text("OrderTargetUF");
-    m_hOrderOthers = rs.text("OrderOthers");
-    m_hDialyzer = rs.text("Dialyzer");
-    m_HNew = rs.text("New");
-    m_hReuse = rs.text("Reuse");
-    m_hHeparin = rs.text("Heparin");
-    m_hDialysisBath = rs.text("DialysisBath");
-    m_hAdditives = rs.text("Additives");
-    m_hDialysate = rs.text("Dialysate");
-    m_hFlowRate = rs.text("FlowRate");
+    for (const TextColumn& c : kSheetColumns)
+        this->*c.value = rs.text(QLatin1String(c.column));
 }
 
 void clsGlobal::UpdateMonitor(const QString& idNum) {
@@ -146,10 +139,20 @@ void clsGlobal::CheckHemoTBResult() {
 
 void clsGlobal::setStrDoctorID(const QVariant& v) { m_strDoctorID = textOf(v); }
 
+// The cash patient's particulars as the load procedure names them; the
+// transaction date is read apart, as a date.
+const clsGlobal::TextColumn clsGlobal::kCashPatientColumns[] = {
+    {&clsGlobal::m_strLastName, "LastName"},       {&clsGlobal::m_strFirstName, "FirstName"},
+    {&clsGlobal::m_strMiddleName, "MiddleName"},   {&clsGlobal::m_strSex, "Sex"},
+    {&clsGlobal::m_strCivilStatus, "CivilStatus"}, {&clsGlobal::m_strAge, "Age"},
+    {&clsGlobal::m_strHospnum, "HospNum"},         {&clsGlobal::m_strIdnum, "IdNum"},
+    {&clsGlobal::m_strRoom, "Room"},               {&clsGlobal::m_strDoctor, "Doctor"},
+};
+
 void clsGlobal::clearCashPatient() {
-    for (QString* v : {&m_strLastName, &m_strFirstName, &m_strMiddleName, &m_strSex, &m_strCivilStatus, &m_strAge,
-                       &m_strHospnum, &m_strIdnum, &m_strRoom, &m_strDoctor, &m_strTransdate})
-        v->clear();
+    for (const TextColumn& c : kCashPatientColumns)
+        (this->*c.value).clear();
+    m_strTransdate.clear();
 }
 
 void clsGlobal::LoadCashPatient(const QString& hospNum, const QString& requestNum) {
@@ -157,16 +160,8 @@ void clsGlobal::LoadCashPatient(const QString& hospNum, const QString& requestNu
     clearCashPatient();
     const db::Recordset rs = connection().call(kLoadCashPatient, {hospNum, requestNum});
     if (rs.Eof()) return;
-    m_strLastName = rs.text("LastName");
-    m_strFirstName = rs.text("FirstName");
-    m_strMiddleName = rs.text("MiddleName");
-    m_strSex = rs.text("Sex");
-    m_strCivilStatus = rs.text("CivilStatus");
-    m_strAge = rs.text("Age");
-    m_strHospnum = rs.text("HospNum");
-    m_strIdnum = rs.text("IdNum");
-    m_strRoom = rs.text("Room");
-    m_strDoctor = rs.text("Doctor");
+    for (const TextColumn& c : kCashPatientColumns)
+        this->*c.value = rs.text(QLatin1String(c.column));
     m_strTransdate = text::serverDateTime(rs.dateTime("TransDate"));
 }
 

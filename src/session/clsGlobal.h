@@ -217,6 +217,14 @@ protected:
     void clearSheetValues();
 
 private:
+    // A text value of the class and the column it is read from.
+    struct TextColumn {
+        QString clsGlobal::*value;
+        const char* column;
+    };
+    static const TextColumn kSheetColumns[];
+    static const TextColumn kCashPatientColumns[];
+
     QString m_strGlobalIdnum;
     QString m_strGlobalHospnum;
     QString m_strGlobalPatientType;

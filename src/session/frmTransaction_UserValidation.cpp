@@ -7,14 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/db/Connection.h"
-#include "platform/text/Cipher.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/frmCMRemarks.h"
-#include "session/TextHelpers.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
 
 namespace {
@@ -31,7 +28,7 @@ constexpr int kApostrophe = 39;
 } // namespace
 
 frmTransaction_UserValidation::frmTransaction_UserValidation(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : AccessCodeDialog(parent, Qt::Dialog | Qt::FramelessWindowHint, kFrameTwips) {
     setObjectName(QStringLiteral("frmTransaction_UserValidation"));
     setFixedWidth(ui::twips(kClientWidth));
     setHeight(kPlainHeight);
@@ -44,14 +41,7 @@ frmTransaction_UserValidation::frmTransaction_UserValidation(QWidget* parent)
     lblHeading = ui::make<QLabel>(this, QStringLiteral("lblHeading"), 120, 375, 3225, 255);
     lblHeading->setText(QStringLiteral("Please sign in to validate user..."));
 
-    lblUserID = ui::make<QLabel>(this, QStringLiteral("lblUserID"), 120, 750, 1200, 255);
-    lblUserID->setText(QStringLiteral("User Code / ID"));
-    txtUserID = ui::make<QLineEdit>(this, QStringLiteral("txtUserID"), 1320, 705, 2025, 315);
-
-    lblAccessCode = ui::make<QLabel>(this, QStringLiteral("lblAccessCode"), 120, 1170, 1200, 255);
-    lblAccessCode->setText(QStringLiteral("User Password"));
-    txtAccessCode = ui::make<QLineEdit>(this, QStringLiteral("txtAccessCode"), 1320, 1125, 2025, 315);
-    txtAccessCode->setEchoMode(QLineEdit::Password);
+    makeCodeBoxes(120, 1200, 1320, 2025, 705);
 
     cmdOK = ui::make<QPushButton>(this, QStringLiteral("cmdOK"), 2280, 1620, 1065, 420);
     cmdOK->setText(QStringLiteral("OK"));
@@ -76,22 +66,9 @@ frmTransaction_UserValidation::frmTransaction_UserValidation(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &frmTransaction_UserValidation::Command1_Click);
 }
 
-int frmTransaction_UserValidation::Height() const { return ui::toTwips(height()) + kFrameTwips; }
-
-void frmTransaction_UserValidation::setHeight(int twips) { setFixedHeight(ui::twips(twips - kFrameTwips)); }
-
-void frmTransaction_UserValidation::showEvent(QShowEvent* e) {
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(e);
-}
-
 // Every showing starts afresh: no earlier user stays validated through this one.
 void frmTransaction_UserValidation::Form_Load() {
     session::State& s = session::state();
-    m_accepted = false;
     s.ValidatedUserID.clear();
     s.TransactionRemarks.clear();
     txtUserID->clear();
@@ -126,14 +103,9 @@ bool frmTransaction_UserValidation::eventFilter(QObject* watched, QEvent* e) {
 
 void frmTransaction_UserValidation::cmdOK_Click() { AcceptUser(); }
 
-// The user code and the enciphered access code against the unit station's access list.
+// The codes against the unit station's access list.
 bool frmTransaction_UserValidation::ValidateUser() {
-    const session::State& s = session::state();
-    const QString user = txtUserID->text().trimmed();
-    const QString code =
-        text::CryptText(QStringLiteral("E"), session::AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
-    const db::Recordset rs = session::db().call(QString::fromLatin1(kCheckAccess), {user, code, s.UnitStationID});
-    return !rs.Eof();
+    return checkCodes(kCheckAccess, "Station", session::state().UnitStationID);
 }
 
 QString frmTransaction_UserValidation::LettersOnly(const QString& text) {
@@ -154,10 +126,6 @@ void frmTransaction_UserValidation::AcceptUser() {
     bool valid = false;
     try {
         valid = ValidateUser();
-        if (!valid)
-            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
-                                                QStringLiteral("Failed User Validation : Station %1")
-                                                    .arg(s.UnitStationID));
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Notification"));
         reject();
@@ -206,13 +174,12 @@ void frmTransaction_UserValidation::Command1_Click() {
 
 // However the dialog closes, only a full acceptance leaves a validated user,
 // and the remark requirement holds for this showing only.
-void frmTransaction_UserValidation::done(int) {
+void frmTransaction_UserValidation::done(int result) {
     session::State& s = session::state();
     if (!m_accepted) {
         s.ValidatedUserID.clear();
         s.TransactionRemarks.clear();
     }
     m_postOrCancel = 0;
-    m_loaded = false;
-    QDialog::done(m_accepted ? QDialog::Accepted : QDialog::Rejected);
+    AccessCodeDialog::done(result);
 }

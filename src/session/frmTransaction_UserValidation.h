@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <QString>
+
+#include "session/AccessCodeDialog.h"
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -12,7 +12,7 @@ class QPushButton;
 // against the unit station's access list and, when PostOrCancel is 1, a remark
 // of more than five letters. ValidatedUserID is not empty only after a full
 // acceptance; the remark is left in TransactionRemarks.
-class frmTransaction_UserValidation : public QDialog {
+class frmTransaction_UserValidation : public session::AccessCodeDialog {
     Q_OBJECT
 public:
     explicit frmTransaction_UserValidation(QWidget* parent = nullptr);
@@ -21,16 +21,8 @@ public:
     int PostOrCancel() const { return m_postOrCancel; }
     void setPostOrCancel(int value) { m_postOrCancel = value; }
 
-    /// The dialog's height in twips, border included.
-    int Height() const;
-    void setHeight(int twips);
-
     QLabel*         lblTitle{};
     QLabel*         lblHeading{};
-    QLabel*         lblUserID{};
-    QLineEdit*      txtUserID{};
-    QLabel*         lblAccessCode{};
-    QLineEdit*      txtAccessCode{};
     QPushButton*    cmdOK{};
     QGroupBox*      fraRemarks{};
     QPlainTextEdit* txtRemarks{};
@@ -39,11 +31,10 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void Form_Load();
+    void Form_Load() override;
     bool ValidateUser();
     bool IsReasonValid(const QString& remark) const;
     static QString LettersOnly(const QString& text);
@@ -52,6 +43,4 @@ private:
     void Command1_Click();
 
     int m_postOrCancel = 0;
-    bool m_loaded = false;
-    bool m_accepted = false;
 };

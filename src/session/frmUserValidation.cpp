@@ -6,13 +6,10 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/db/Connection.h"
-#include "platform/text/Cipher.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "session/TextHelpers.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
 
 namespace {
@@ -28,7 +25,8 @@ constexpr int kApostrophe = 39;
 
 } // namespace
 
-frmUserValidation::frmUserValidation(QWidget* parent) : QDialog(parent) {
+frmUserValidation::frmUserValidation(QWidget* parent)
+    : AccessCodeDialog(parent, Qt::WindowFlags(), kFrameTwips) {
     setObjectName(QStringLiteral("frmUserValidation"));
     setWindowTitle(QStringLiteral("User Validation"));
     setFixedSize(ui::twips(kClientWidth), ui::twips(kClientHeight));
@@ -39,14 +37,7 @@ frmUserValidation::frmUserValidation(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     lblHeading->setFont(bold);
 
-    lblUserID = ui::make<QLabel>(this, QStringLiteral("lblUserID"), 600, 600, 1455, 255);
-    lblUserID->setText(QStringLiteral("User Code / ID"));
-    txtUserID = ui::make<QLineEdit>(this, QStringLiteral("txtUserID"), 2160, 555, 2775, 315);
-
-    lblAccessCode = ui::make<QLabel>(this, QStringLiteral("lblAccessCode"), 600, 1020, 1455, 255);
-    lblAccessCode->setText(QStringLiteral("User Password"));
-    txtAccessCode = ui::make<QLineEdit>(this, QStringLiteral("txtAccessCode"), 2160, 975, 2775, 315);
-    txtAccessCode->setEchoMode(QLineEdit::Password);
+    makeCodeBoxes(600, 1455, 2160, 2775, 555);
 
     cmdOK = ui::make<QPushButton>(this, QStringLiteral("cmdOK"), 3240, 1440, 795, 495);
     cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -71,22 +62,9 @@ frmUserValidation::frmUserValidation(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int frmUserValidation::Height() const { return ui::toTwips(height()) + kFrameTwips; }
-
-void frmUserValidation::setHeight(int twips) { setFixedHeight(ui::twips(twips - kFrameTwips)); }
-
-void frmUserValidation::showEvent(QShowEvent* e) {
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(e);
-}
-
 // Every showing starts afresh: no earlier user stays validated through this one.
 void frmUserValidation::Form_Load() {
     session::State& s = session::state();
-    m_accepted = false;
     m_reasonRequired = s.ReasonRequired;
     s.UserValidated = false;
     s.ValidatedUserID.clear();
@@ -144,14 +122,9 @@ void frmUserValidation::txtReason_KeyPress(int& keyAscii) {
     }
 }
 
-// The user code and the enciphered access code against the unit department's access list.
+// The codes against the unit department's access list.
 bool frmUserValidation::ValidateUser() {
-    const QString user = txtUserID->text().trimmed();
-    const QString code =
-        text::CryptText(QStringLiteral("E"), session::AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
-    const db::Recordset rs = session::db().call(QString::fromLatin1(kCheckAccess),
-                                                {user, code, QString::fromLatin1(kUnitDepartment)});
-    return !rs.Eof();
+    return checkCodes(kCheckAccess, "Department", QString::fromLatin1(kUnitDepartment));
 }
 
 void frmUserValidation::AcceptUser() {
@@ -160,10 +133,6 @@ void frmUserValidation::AcceptUser() {
     bool valid = false;
     try {
         valid = ValidateUser();
-        if (!valid)
-            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
-                                                QStringLiteral("Failed User Validation : Department %1")
-                                                    .arg(QString::fromLatin1(kUnitDepartment)));
     } catch (const db::Error& e) {
         s.ValidatedUserID.clear();
         s.CancelReason.clear();
@@ -192,10 +161,9 @@ void frmUserValidation::AcceptUser() {
 
 // However the dialog closes, the user counts as validated only after a full
 // acceptance, and a demanded reason holds for this showing only.
-void frmUserValidation::done(int) {
+void frmUserValidation::done(int result) {
     session::State& s = session::state();
     s.UserValidated = m_accepted;
     s.ReasonRequired = false;
-    m_loaded = false;
-    QDialog::done(m_accepted ? QDialog::Accepted : QDialog::Rejected);
+    AccessCodeDialog::done(result);
 }

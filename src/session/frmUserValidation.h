@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "session/AccessCodeDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,20 +9,12 @@ class QPushButton;
 // department's access list before a protected action writes. The result is
 // left in the session: UserValidated, ValidatedUserID, CancelReason. A caller
 // that wants a reason sets ReasonRequired and the height 4020 before showing it.
-class frmUserValidation : public QDialog {
+class frmUserValidation : public session::AccessCodeDialog {
     Q_OBJECT
 public:
     explicit frmUserValidation(QWidget* parent = nullptr);
 
-    /// The dialog's height in twips, title bar included, as callers give it.
-    int Height() const;
-    void setHeight(int twips);
-
     QLabel*      lblHeading{};
-    QLabel*      lblUserID{};
-    QLineEdit*   txtUserID{};
-    QLabel*      lblAccessCode{};
-    QLineEdit*   txtAccessCode{};
     QPushButton* cmdOK{};
     QPushButton* cmdClose{};
     QLabel*      lblReason{};
@@ -31,18 +23,15 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void Form_Load();
+    void Form_Load() override;
     bool ValidateUser();
     void AcceptUser();
     void txtUserID_KeyPress(int& keyAscii);
     void txtAccessCode_KeyPress(int& keyAscii);
     void txtReason_KeyPress(int& keyAscii);
 
-    bool m_loaded = false;
-    bool m_accepted = false;
     bool m_reasonRequired = false;
 };

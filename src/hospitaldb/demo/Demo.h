@@ -16,5 +16,6 @@ void seedSettingsDemo(db::Connection& c);
 void seedAccessDemo(db::Connection& c);
 void seedDialysisSessionDemo(db::Connection& c);
 void seedLookupsDemo(db::Connection& c);
+void seedMainWindowDemo(db::Connection& c);
 
 } // namespace hospitaldb

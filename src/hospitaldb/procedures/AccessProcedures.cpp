@@ -7,13 +7,6 @@ namespace hospitaldb {
 
 namespace {
 
-// Verified against when the employee is unknown or has no code, so that a
-// refusal takes as long whether or not the employee exists.
-const QString& decoyHash() {
-    static const QString hash = hashSecret(QStringLiteral("no employee has this access code"));
-    return hash;
-}
-
 // The employee's own department counts, and so does every department or
 // station the access list grants.
 bool hasAccess(db::Connection& c, const QString& employee, const QString& department) {
@@ -39,9 +32,8 @@ db::Recordset sp_Check_User_Department_Access(db::Connection& c, const db::Args&
         employee.isEmpty() ? QVariant()
                            : c.scalar("select AccessCode from Password..tbPasswordMaster where EmployeeID = ?",
                                       {employee});
-    const QString hash = stored.toString().trimmed();
-    const bool known = !hash.isEmpty();
-    const bool match = verifySecret(enciphered, known ? hash : decoyHash()) && known && !enciphered.isEmpty();
+    // An unknown employee, or one without a code, takes as long to refuse as a wrong code.
+    const bool match = verifyStoredSecret(enciphered, stored.toString().trimmed()) && !enciphered.isEmpty();
     if (!match || department.isEmpty() || !hasAccess(c, employee, department))
         return db::Recordset(columns, {});
     return db::Recordset(columns, {employee, department});

@@ -6,6 +6,15 @@ namespace hospitaldb {
 
 namespace {
 
+// The first count arguments as text, then the server's time: the values of the
+// older sheet and monitor rows, stamped as they are saved.
+db::Params textsThenNow(db::Connection& c, const db::Args& a, int count) {
+    db::Params values;
+    for (int i = 0; i < count; ++i) values << a.text(i);
+    values << c.now();
+    return values;
+}
+
 // The particulars of a cash patient for one dialysis session: the person from
 // the patient master file, the stay, room, doctor and date from the session's
 // log-book entry (hospital number, request number).
@@ -53,9 +62,6 @@ db::Recordset spKidney_DialysisFile(db::Connection& c, const db::Args& a) {
 db::Recordset spKidney_SaveDialysisSheet(db::Connection& c, const db::Args& a) {
     if (a.text(0).trimmed().isEmpty() || a.text(1).trimmed().isEmpty())
         throw db::Error(QStringLiteral("A dialysis sheet needs an admission number and a request number."));
-    db::Params values;
-    for (int i = 0; i < 25; ++i) values << a.text(i);
-    values << c.now();
     c.exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum, DialysisNumber, "
            "MachineNumber, PatientType, PreviousDryWt, PreHDWt, WeightGain, PostHDWt, PreHDBP, PostHDBP, "
            "VascularAccess, PhysicalFindings, OrderTargetUF, OrderOthers, Dialyzer, New, Reuse, Heparin, "
@@ -71,7 +77,7 @@ db::Recordset spKidney_SaveDialysisSheet(db::Connection& c, const db::Args& a) {
            "Reuse = excluded.Reuse, Heparin = excluded.Heparin, DialysisBath = excluded.DialysisBath, "
            "Additives = excluded.Additives, Dialysate = excluded.Dialysate, FlowRate = excluded.FlowRate, "
            "UserID = excluded.UserID, TransDate = excluded.TransDate",
-           values);
+           textsThenNow(c, a, 25));
     return {};
 }
 
@@ -81,14 +87,11 @@ db::Recordset spKidney_SaveDialysisSheet(db::Connection& c, const db::Args& a) {
 db::Recordset spKidney_SaveDialysisMonitor(db::Connection& c, const db::Args& a) {
     if (a.text(0).trimmed().isEmpty())
         throw db::Error(QStringLiteral("A monitoring line needs an admission number."));
-    db::Params values;
-    for (int i = 0; i < 14; ++i) values << a.text(i);
-    values << c.now();
     c.exec("insert into Hemodialysis..tbHemodialysisMonitor (IdNum, RequestNum, HospNum, DialysisTime, DialysisBP, "
            "DialysisCR, PressureArterial, PressureVenous, BloodFlowRate, DialysisNP, DialysisTMP, "
            "AssessmentInterventions, LineNumber, UserID, TransDate) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           values);
+           textsThenNow(c, a, 14));
     return {};
 }
 

@@ -15,5 +15,7 @@ void registerAccessProcedures(db::ProcedureRegistry& r);
 void registerUserWindowProcedures(db::ProcedureRegistry& r);
 void registerDialysisSessionProcedures(db::ProcedureRegistry& r);
 void registerLookupProcedures(db::ProcedureRegistry& r);
+void registerPatientListProcedures(db::ProcedureRegistry& r);
+void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb

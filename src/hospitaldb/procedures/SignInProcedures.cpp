@@ -7,13 +7,6 @@ namespace hospitaldb {
 
 namespace {
 
-// A fixed hash to verify against when the employee is unknown or has no code,
-// so that a refusal takes as long whether or not the employee exists.
-const QString& decoyHash() {
-    static const QString hash = hashSecret(QStringLiteral("no employee has this code"));
-    return hash;
-}
-
 // The sign-in check: one row (EmployeeID, EmployeeName) when the enciphered
 // access code matches the employee's stored hash, no row otherwise.
 db::Recordset spSignIn_Check(db::Connection& c, const db::Args& a) {
@@ -25,7 +18,8 @@ db::Recordset spSignIn_Check(db::Connection& c, const db::Args& a) {
         {employee});
     const QString stored = rs.Eof() ? QString() : rs.text("AccessCode").trimmed();
     const bool known = !rs.Eof() && !stored.isEmpty() && !employee.isEmpty();
-    const bool match = verifySecret(enciphered, known ? stored : decoyHash()) && known && !enciphered.isEmpty();
+    // An unknown employee takes as long to refuse as a wrong code.
+    const bool match = verifyStoredSecret(enciphered, known ? stored : QString()) && !enciphered.isEmpty();
     const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("EmployeeName")};
     if (!match)
         return db::Recordset(columns, {});

@@ -8,13 +8,6 @@ namespace hospitaldb {
 
 namespace {
 
-// Verified against when no supervisor password is set, so that a refusal takes
-// as long either way.
-const QString& decoyHash() {
-    static const QString hash = hashSecret(QStringLiteral("no supervisor password is set"));
-    return hash;
-}
-
 // The supervisor password gate: one row (Valid = 1) when the typed password
 // matches the hospital row's OPDPassword hash, no row otherwise. A missing
 // hospital row, a NULL or an empty stored value never matches. The password is
@@ -23,8 +16,7 @@ db::Recordset spCheckSupervisorPassword(db::Connection& c, const db::Args& a) {
     const QString typed = a.text(0);
     const QVariant stored = c.scalar("select OPDPassword from Patient_Data..tbHospitalInfo limit 1");
     const QString hash = stored.isNull() ? QString() : stored.toString().trimmed();
-    const bool set = !hash.isEmpty();
-    const bool match = verifySecret(typed, set ? hash : decoyHash()) && set;
+    const bool match = verifyStoredSecret(typed, hash);
     const QStringList columns{QStringLiteral("Valid")};
     return match ? db::Recordset(columns, {1}) : db::Recordset(columns, {});
 }

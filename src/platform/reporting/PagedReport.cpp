@@ -91,46 +91,45 @@ PagedReport::PagedReport(const Input& input)
     m_bodyRect = QRectF(left, bodyTop, width, bodyBottom - bodyTop);
     m_footerTop = bodyBottom + gap;
 
-    // Everything is set before the content, and layout waits for all of it: the
-    // document is laid out once, on its pages.
-    m_body = std::make_unique<QTextDocument>();
-    m_body->setLayoutEnabled(false);
-    m_body->documentLayout()->setPaintDevice(m_device.get());
-    m_body->setDocumentMargin(0);
-    QFont font(m_input.fontFamily);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(m_input.fontSize);
-    // Reports are Latin text: skipping complex shaping makes long lists lay out faster.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    m_body->setDefaultFont(font);
-    m_body->setDefaultStyleSheet(baseStyleSheet());
-    for (const auto& img : m_input.images)
-        m_body->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
-    m_body->setPageSize(m_bodyRect.size());
-    m_body->setHtml(m_input.bodyHtml);
-    m_body->setLayoutEnabled(true);
+    // The body is laid out once, on its pages.
+    m_body = document(m_input.bodyHtml, m_bodyRect.size());
     findGroupPages();
 }
 
 PagedReport::~PagedReport() = default;
 
-std::unique_ptr<QTextDocument> PagedReport::band(const QString& html) const
+QFont PagedReport::reportFont() const
+{
+    QFont font(m_input.fontFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(m_input.fontSize);
+    // Reports are Latin text: skipping complex shaping makes long lists lay out faster.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// Everything is set before the content, and layout waits for all of it: the
+// document is laid out once. A page height of -1 leaves the document one page
+// as long as its content.
+std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setLayoutEnabled(false);
     doc->documentLayout()->setPaintDevice(m_device.get());
     doc->setDocumentMargin(0);
-    QFont font(m_input.fontFamily);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(m_input.fontSize);
-    doc->setDefaultFont(font);
+    doc->setDefaultFont(reportFont());
     doc->setDefaultStyleSheet(baseStyleSheet());
     for (const auto& img : m_input.images)
         doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
-    doc->setTextWidth(m_bodyRect.width());
+    doc->setPageSize(pageSize);
     doc->setHtml(html);
     doc->setLayoutEnabled(true);
     return doc;
+}
+
+std::unique_ptr<QTextDocument> PagedReport::band(const QString& html) const
+{
+    return document(html, QSizeF(m_bodyRect.width(), -1));
 }
 
 // A band without page numbers is the same on every page: laid out once.
@@ -173,14 +172,18 @@ void PagedReport::paintPage(QPainter& painter, int page) const
     painter.save();
     painter.scale(qreal(painter.device()->logicalDpiX()) / kDpi, qreal(painter.device()->logicalDpiY()) / kDpi);
 
-    if (!m_input.headerHtml.trimmed().isEmpty()) {
-        const QTextDocument& doc = bandFor(m_input.headerHtml, m_headerBand, page);
+    const auto drawBand = [&](const QString& html, std::unique_ptr<QTextDocument>& cache, qreal top) {
+        if (html.trimmed().isEmpty())
+            return;
+        const QTextDocument& doc = bandFor(html, cache, page);
         painter.save();
-        painter.translate(m_bodyRect.left(), m_headerTop);
+        painter.translate(m_bodyRect.left(), top);
         ctx.clip = QRectF(QPointF(0, 0), doc.size());
         doc.documentLayout()->draw(&painter, ctx);
         painter.restore();
-    }
+    };
+
+    drawBand(m_input.headerHtml, m_headerBand, m_headerTop);
 
     painter.save();
     const qreal h = m_bodyRect.height();
@@ -190,14 +193,7 @@ void PagedReport::paintPage(QPainter& painter, int page) const
     m_body->documentLayout()->draw(&painter, ctx);
     painter.restore();
 
-    if (!m_input.footerHtml.trimmed().isEmpty()) {
-        const QTextDocument& doc = bandFor(m_input.footerHtml, m_footerBand, page);
-        painter.save();
-        painter.translate(m_bodyRect.left(), m_footerTop);
-        ctx.clip = QRectF(QPointF(0, 0), doc.size());
-        doc.documentLayout()->draw(&painter, ctx);
-        painter.restore();
-    }
+    drawBand(m_input.footerHtml, m_footerBand, m_footerTop);
     painter.restore();
 }
 

@@ -71,6 +71,8 @@ public:
     void writeRichText(const QString& fileName) const;
 
 private:
+    QFont reportFont() const;
+    std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize) const;
     std::unique_ptr<QTextDocument> band(const QString& html) const;
     const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
     void findGroupPages();

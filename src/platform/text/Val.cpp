@@ -12,6 +12,17 @@ namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isExponentMark(QChar c) { return c == u'e' || c == u'E' || c == u'd' || c == u'D'; }
 
+// Reads an optional "+" or "-" at position i; a minus is appended to out.
+bool readSign(const QString& s, qsizetype& i, std::string& out)
+{
+    if (i >= s.size() || (s[i] != u'+' && s[i] != u'-'))
+        return false;
+    if (s[i] == u'-')
+        out += '-';
+    ++i;
+    return true;
+}
+
 // Reads "[e|d][+|-]digits" at position i; on success appends "e[-]digits" and moves i.
 bool readExponent(const QString& s, qsizetype& i, std::string& out)
 {
@@ -20,11 +31,7 @@ bool readExponent(const QString& s, qsizetype& i, std::string& out)
         return false;
     ++j;
     std::string exponent = "e";
-    if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) {
-        if (s[j] == u'-')
-            exponent += '-';
-        ++j;
-    }
+    readSign(s, j, exponent);
     const qsizetype firstDigit = j;
     while (j < s.size() && isDigit(s[j]))
         exponent += char(s[j++].unicode());
@@ -70,11 +77,7 @@ std::string valPrefix(const QString& text)
 
     qsizetype i = 0;
     std::string out;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            out += '-';
-        ++i;
-    }
+    readSign(s, i, out);
     bool digits = false;
     bool point = false;
     for (; i < s.size(); ++i) {
@@ -99,10 +102,7 @@ std::optional<std::string> numericText(const QString& text)
     const QString s = text.trimmed();
     qsizetype i = 0;
     std::string out;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            out += '-';
-        ++i;
+    if (readSign(s, i, out)) {
         while (i < s.size() && s[i].isSpace())
             ++i;
     }

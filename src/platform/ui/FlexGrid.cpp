@@ -939,23 +939,9 @@ void FlexGrid::scrollContentsBy(int dx, int dy) {
 // --- events --------------------------------------------------------------
 
 void FlexGrid::keyPressEvent(QKeyEvent* e) {
-    int code = vbKeyCode(e);
-    if (code) {
-        emit KeyDown(code, vbShift(e->modifiers()));
-        if (code == 0) {
-            e->accept();
-            return;
-        }
-    }
-    int ascii = vbKeyAscii(e);
-    if (ascii) {
-        emit KeyPress(ascii);
-        if (ascii == 0) {
-            e->accept();
-            return;
-        }
-    }
-    QTableView::keyPressEvent(e);
+    if (!offerKey(e, [this](int& code, int shift) { emit KeyDown(code, shift); },
+                  [this](int& ascii) { emit KeyPress(ascii); }))
+        QTableView::keyPressEvent(e);
 }
 
 void FlexGrid::mouseOnCell(QMouseEvent* e, const QPoint& at, bool allowMove) {

@@ -89,4 +89,25 @@ int vbButton(Qt::MouseButton b) {
     }
 }
 
+bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
+              const std::function<void(int& keyAscii)>& keyPress) {
+    int code = vbKeyCode(e);
+    if (code) {
+        keyDown(code, vbShift(e->modifiers()));
+        if (code == 0) {
+            e->accept();
+            return true;
+        }
+    }
+    int ascii = vbKeyAscii(e);
+    if (ascii) {
+        keyPress(ascii);
+        if (ascii == 0) {
+            e->accept();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 #include <Qt>
 
+#include <functional>
+
 class QKeyEvent;
 
 // Key and mouse values as the windows' handlers receive them: KeyDown gets the
@@ -13,5 +15,12 @@ int vbKeyCode(const QKeyEvent* e);          ///< 0 for keys without a code
 int vbKeyAscii(const QKeyEvent* e);         ///< 0 when the key types no character
 int vbShift(Qt::KeyboardModifiers m);
 int vbButton(Qt::MouseButton b);
+
+/// Offers a key to a control's KeyDown handlers (key code, shift) and then to its
+/// KeyPress handlers (character code), each of which may set its value to 0 to
+/// drop the key. True when the key was dropped (the event is then accepted);
+/// false when the control should handle it as usual.
+bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
+              const std::function<void(int& keyAscii)>& keyPress);
 
 } // namespace ui

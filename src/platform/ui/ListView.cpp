@@ -366,23 +366,9 @@ void ListView::sortNow() {
 }
 
 void ListView::keyPressEvent(QKeyEvent* e) {
-    int code = vbKeyCode(e);
-    if (code) {
-        emit KeyDown(code, vbShift(e->modifiers()));
-        if (code == 0) {
-            e->accept();
-            return;
-        }
-    }
-    int ascii = vbKeyAscii(e);
-    if (ascii) {
-        emit KeyPress(ascii);
-        if (ascii == 0) {
-            e->accept();
-            return;
-        }
-    }
-    QTreeView::keyPressEvent(e);
+    if (!offerKey(e, [this](int& code, int shift) { emit KeyDown(code, shift); },
+                  [this](int& ascii) { emit KeyPress(ascii); }))
+        QTreeView::keyPressEvent(e);
 }
 
 void ListView::mousePressEvent(QMouseEvent* e) {

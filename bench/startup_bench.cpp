@@ -1,0 +1,129 @@
+// From a demo database on disk to a usable main window: sign-in (scripted),
+// settings, rights, the character, the patient list loaded and the login record
+// written. A second run times the patient list's reload alone.
+#include "app/Startup.h"
+#include "app/frmMain.h"
+#include "hospitaldb/Schema.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ListView.h"
+#include "session/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+void prepareFolder() {
+    const QString path = g_dir->filePath(QStringLiteral("hemodialysis.db"));
+    {
+        db::Settings s;
+        s.sqlitePath = path;
+        auto c = db::Connection::open(s);
+        hospitaldb::createSchema(*c);
+        hospitaldb::seedDemo(*c);
+    }
+    const QString config = g_dir->filePath(QStringLiteral("config/hemodialysis"));
+    QDir().mkpath(config);
+    QFile ini(config + QStringLiteral("/hemodialysis.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[database]\nengine=sqlite\npath=" + path.toUtf8() + "\n");
+    ini.close();
+    qputenv("XDG_CONFIG_HOME", g_dir->filePath(QStringLiteral("config")).toUtf8());
+
+    const QString bin = g_dir->filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    for (const char* file : {"merlin.acs", "merlin.png", "merlin_wave.png", "merlin_sparkle.png", "merlin_blink.png",
+                             "background.jpg"})
+        QFile::copy(QStringLiteral(HEMO_ASSETS_DIR "/") + QLatin1String(file), bin + QLatin1Char('/') + QLatin1String(file));
+    frmMain::setProgramFolder(bin);
+    frmMain::setInstanceLockFolder(g_dir->path());
+    LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
+}
+
+// Types the head nurse's codes into the sign-in dialog as soon as it is up.
+void answerSignIn() {
+    auto* poll = new QTimer;
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+std::unique_ptr<frmMain> startMainWindow() {
+    session::reset();
+    auto w = std::make_unique<frmMain>();
+    answerSignIn();
+    if (!w->Form_Load())
+        return nullptr;
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void BM_StartUpToPatientList(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<frmMain> w = startMainWindow();
+        if (!w) {
+            state.SkipWithError("the start-up failed");
+            break;
+        }
+        benchmark::DoNotOptimize(w->patientList()->ListView1->itemCount());
+        state.PauseTiming();
+        w.reset();
+        session::reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToPatientList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PatientListReload(benchmark::State& state) {
+    std::unique_ptr<frmMain> w = startMainWindow();
+    if (!w) {
+        state.SkipWithError("the start-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        w->LoadPatientList();
+        benchmark::DoNotOptimize(w->patientList()->ListView1->itemCount());
+    }
+    w.reset();
+    session::reset();
+}
+BENCHMARK(BM_PatientListReload)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    app::setApplicationInfo();
+    QTemporaryDir dir;
+    g_dir = &dir;
+    prepareFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

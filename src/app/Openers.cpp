@@ -1,0 +1,63 @@
+#include "Openers.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/frmMain.h"
+#include "platform/ui/MsgBox.h"
+
+namespace app {
+
+void notAvailableYet() {
+    ui::MsgBox(QStringLiteral("This function is not available yet."), ui::vbInformation, QStringLiteral("Information"));
+}
+
+void showSearchPatient(frmMain&) { notAvailableYet(); }
+
+void closeSearchPatient(frmMain& main) {
+    const QString name = QStringLiteral("frmSearchPatient");
+    for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name)
+            sub->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            w->close();
+}
+
+void showCharge(frmMain&, const QString&, const QString&, const QString&, bool) { notAvailableYet(); }
+
+void showAssessmentEntry(frmMain&) { notAvailableYet(); }
+
+void showFinal(frmMain&, bool) { notAvailableYet(); }
+
+void showCSREntry(frmMain&) { notAvailableYet(); }
+
+void showPHEntry(frmMain&) { notAvailableYet(); }
+
+void showLedger(frmMain&, bool) { notAvailableYet(); }
+
+void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
+
+void showReportRange(frmMain&, int, const QString&, bool) { notAvailableYet(); }
+
+void showAssessStatus(frmMain&) { notAvailableYet(); }
+
+void showChargeSlipVerification(frmMain&) { notAvailableYet(); }
+
+void showBuildMachine(frmMain&) { notAvailableYet(); }
+
+DischargeNoticeChoice showDischargeNotice(frmMain&) {
+    notAvailableYet();
+    return {};
+}
+
+void showClearPatient(frmMain&, const QString&) { notAvailableYet(); }
+
+void showPreviousPatient(frmMain&) { notAvailableYet(); }
+
+void showSystemUpdates(frmMain&) { notAvailableYet(); }
+
+void showCF4Entry(frmMain&, const QString&, const QString&, const QString&) { notAvailableYet(); }
+
+} // namespace app

@@ -1,0 +1,341 @@
+// The main window's menu bar: the whole tree as designed (names, captions,
+// shortcuts, enabled and visible states) and each item's action.
+#include "frmMain.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/Openers.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/text/Val.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "reports/ReportHelpers.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+#include "session/frmDeletePassword.h"
+#include "session/frmStandBy.h"
+#include "session/frmTrails.h"
+#include "session/frmUserSetting.h"
+
+namespace {
+
+enum State { Enabled = 0, Disabled = 1, Hidden = 2 };
+
+QMenu* menu(QWidget* parent, const char* name, const char* caption, int state = Enabled) {
+    auto* m = new QMenu(QLatin1String(caption), parent);
+    m->setObjectName(QLatin1String(name));
+    if (auto* bar = qobject_cast<QMenuBar*>(parent))
+        bar->addMenu(m);
+    else if (auto* above = qobject_cast<QMenu*>(parent))
+        above->addMenu(m);
+    m->menuAction()->setEnabled(!(state & Disabled));
+    m->setEnabled(!(state & Disabled));
+    m->menuAction()->setVisible(!(state & Hidden));
+    return m;
+}
+
+QAction* item(QWidget* parent, const char* name, const char* caption, int state = Enabled,
+              const QKeySequence& shortcut = {}) {
+    auto* a = new QAction(QLatin1String(caption), parent);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(shortcut);
+    a->setEnabled(!(state & Disabled));
+    a->setVisible(!(state & Hidden));
+    parent->addAction(a);
+    return a;
+}
+
+QAction* separator(QMenu* parent, const char* name) {
+    QAction* a = parent->addSeparator();
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+void noRecordsFound() {
+    ui::MsgBox(QStringLiteral("No Records Found..."), ui::vbOKOnly, QStringLiteral("Verification"));
+}
+
+} // namespace
+
+void frmMain::onTrigger(QAction* action, void (frmMain::*fn)()) {
+    connect(action, &QAction::triggered, this, [this, fn] { guarded(fn); });
+}
+
+void frmMain::connectReportRange(QAction* action, int reportType, const QString& whatReport, bool modal) {
+    connect(action, &QAction::triggered, this, [this, reportType, whatReport, modal] {
+        app::showReportRange(*this, reportType, whatReport, modal);
+    });
+}
+
+void frmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    mnuFile = menu(bar, "mnuFile", "File");
+    mnuPatientList = item(mnuFile, "mnuPatientList", "Patients' List", Disabled);
+    mnuCashAssessment = item(mnuFile, "mnuCashAssessment", "Assessment", Disabled);
+    mnuPostCharge = item(mnuFile, "mnuPostCharge", "Post Charge", Disabled);
+    mnuLedger = item(mnuFile, "mnuLedger", "Patient's Ledger");
+    mnuReceivable = item(mnuFile, "mnuReceivable", "Receivable Entry", Disabled | Hidden);
+    mnuUserSetting = item(mnuFile, "mnuUserSetting", "User Settings");
+    mnuExit2 = item(mnuFile, "mnuExit2", "Exit");
+
+    mnuRequest = menu(bar, "mnuRequest(1)", "Re&quest", Disabled);
+    mnuAssessment = item(mnuRequest, "mnuAssessment", "&Assessment", Enabled, QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuSep3 = separator(mnuRequest, "mnuSep3");
+    mnuHemoTransac = item(mnuRequest, "mnuHemoTransac", "Hemodialysis Transaction");
+    mnuCash = item(mnuRequest, "mnuCash", "Cash Patient");
+    mnusep = separator(mnuRequest, "mnusep");
+    mnuExit = item(mnuRequest, "mnuExit", "E&xit", Enabled, QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    mnuResult = menu(bar, "mnuResult", "&Results");
+    mnuResultEntry = item(mnuResult, "mnuResultEntry", "Result &Entry", Enabled, QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuRandomResult = item(mnuResult, "mnuRandomResult", "Random - &Result Entry", Disabled);
+    mnuSep2 = separator(mnuResult, "mnuSep2");
+    mnuResultInquiry = item(mnuResult, "mnuResultInquiry", "Result Inquiry");
+
+    mnuReport = menu(bar, "mnuReport", "Re&ports");
+    mnuA = menu(mnuReport, "mnuA", "Audit Report");
+    mnuReportAudit = item(mnuA, "mnuReportAudit", "Audit Report All");
+    mnuAuditIn = item(mnuA, "mnuAuditIn", "Audit Report InPatient");
+    mnuAuditOut = item(mnuA, "mnuAuditOut", "Audit Report OutPatient");
+    mnuAuditCash = item(mnuA, "mnuAuditCash", "Audit Report Cash");
+    mnuPerItem = menu(mnuReport, "mnuPerItem", "Hemodialysis Monthly Report Per Item", Disabled | Hidden);
+    mnuMisc = item(mnuPerItem, "mnuMisc", "Charges / Misc");
+    mnuStocks = item(mnuPerItem, "mnuStocks", "Supplies / Medicines");
+    mnuMonth = menu(mnuReport, "mnuMonth", "Monthly Report");
+    mnuReportMonthly = item(mnuMonth, "mnuReportMonthly", "Monthly Report All");
+    mnuMonthIn = item(mnuMonth, "mnuMonthIn", "Monthly Report InPatient");
+    mnuMonthOut = item(mnuMonth, "mnuMonthOut", "Monthly Report OutPatient");
+    mnuMonthCash = item(mnuMonth, "mnuMonthCash", "Monthly Report Cash");
+    mnuComm = item(mnuReport, "mnuComm", "Commission Report");
+    mnuDaily = item(mnuReport, "mnuDaily", "Daily Transaction Report", Disabled | Hidden);
+    mnuReportDailyTrans = item(mnuReport, "mnuReportDailyTrans", "Daily Transaction Report All");
+    mnuMonthTrans = item(mnuReport, "mnuMonthTrans", "Monthly Transaction Report", Disabled | Hidden);
+    mnuReportAdjustment = item(mnuReport, "mnuReportAdjustment", "Daily Adjustment/Cancellation Report");
+    mnuCensus = item(mnuReport, "mnuCensus", "Census Report");
+    mnuLogbook = item(mnuReport, "mnuLogbook", "Logbook");
+    mnuStockReport = menu(mnuReport, "mnuStockReport", "Hemo Stockcard Transaction Report");
+    mnuSupplies = item(mnuStockReport, "mnuSupplies", "Hemo Supplies");
+    mnuMedS = item(mnuStockReport, "mnuMedS", "Hemo Medicines");
+    mnuOnHand = item(mnuReport, "mnuOnHand", "Hemo On-Hand Stock Report");
+    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List", Disabled | Hidden);
+    mnuseparators = separator(mnuReport, "mnuseparators");
+
+    mnuMLedger = item(bar, "mnuMLedger", "Patient's Ledger", Disabled);
+
+    mnuEntries = menu(bar, "mnuEntries", "&Data Entries", Disabled);
+    mnuCF4 = item(mnuEntries, "mnuCF4", "PhilHealth CF4 Entry");
+
+    mnuMaintenance = menu(bar, "mnuMaintenance", "Maintenance");
+    mnuBuildPack = item(mnuMaintenance, "mnuBuildPack", "Build Package", Disabled);
+    mnuMachine = item(mnuMaintenance, "mnuMachine", "Build Machine", Disabled | Hidden);
+    mnuDischargeNotice = item(mnuMaintenance, "mnuDischargeNotice", "Discharge Notice");
+    mnuReportStatus = item(mnuMaintenance, "mnuReportStatus", "Assessment Status");
+    mnuViewResults = item(mnuMaintenance, "mnuViewResults", "View Results", Disabled);
+    mnuChange = item(mnuMaintenance, "mnuChange", "Change Charge Slip", Disabled, QKeySequence(Qt::Key_F1));
+    mnuSetup = item(mnuMaintenance, "mnuSetup", "HemoDialysis Setup", Disabled | Hidden);
+    mnuUserLogs = item(mnuMaintenance, "mnuUserLogs", "User Logs");
+    mnuLock = item(mnuMaintenance, "mnuLock", "Lock", Enabled, QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuSysUpdates = item(mnuMaintenance, "mnuSysUpdates", "System Updates", Disabled | Hidden);
+
+    mnuPrevious = item(bar, "mnuPrevious", "View Previous Patients");
+    mnuAbout = item(bar, "mnuAbout", "&About", Disabled);
+
+    onTrigger(mnuPatientList, &frmMain::mnuPatientList_Click);
+    onTrigger(mnuLedger, &frmMain::mnuLedger_Click);
+    onTrigger(mnuReceivable, &frmMain::mnuReceivable_Click);
+    onTrigger(mnuUserSetting, &frmMain::mnuUserSetting_Click);
+    onTrigger(mnuExit2, &frmMain::mnuExit2_Click);
+    onTrigger(mnuHemoTransac, &frmMain::mnuHemoTransac_Click);
+    onTrigger(mnuCash, &frmMain::mnuCash_Click);
+    onTrigger(mnuExit, &frmMain::mnuExit_Click);
+    onTrigger(mnuResultEntry, &frmMain::mnuResultEntry_Click);
+    onTrigger(mnuResultInquiry, &frmMain::mnuResultInquiry_Click);
+
+    const QString none;
+    const struct { QAction* item; int reportType; const char* whatReport; bool modal; } kRanges[] = {
+        {mnuReportAudit, 1, "A", false},   {mnuAuditIn, 1, "I", false},       {mnuAuditOut, 1, "O", false},
+        {mnuAuditCash, 1, "C", false},     {mnuReportMonthly, 2, "A", false}, {mnuMonthIn, 2, "I", false},
+        {mnuMonthOut, 2, "O", false},      {mnuMonthCash, 2, "C", false},     {mnuComm, 10, nullptr, true},
+        {mnuReportDailyTrans, 4, nullptr, false}, {mnuMonthTrans, 6, nullptr, false},
+        {mnuReportAdjustment, 5, nullptr, false}, {mnuCensus, 9, nullptr, true}, {mnuLogbook, 11, "L", false},
+    };
+    for (const auto& r : kRanges)
+        connectReportRange(r.item, r.reportType, r.whatReport ? QString::fromLatin1(r.whatReport) : none, r.modal);
+    onTrigger(mnuSupplies, &frmMain::mnuSupplies_Click);
+    onTrigger(mnuMedS, &frmMain::mnuMedS_Click);
+    onTrigger(mnuOnHand, &frmMain::mnuOnHand_Click);
+    onTrigger(mnuHemoPriceList, &frmMain::mnuHemoPriceList_Click);
+    onTrigger(mnuMLedger, &frmMain::mnuMLedger_Click);
+    onTrigger(mnuCF4, &frmMain::mnuCF4_Click);
+    onTrigger(mnuMachine, &frmMain::mnuMachine_Click);
+    onTrigger(mnuDischargeNotice, &frmMain::mnuDischargeNotice_Click);
+    onTrigger(mnuReportStatus, &frmMain::mnuReportStatus_Click);
+    onTrigger(mnuViewResults, &frmMain::mnuViewResults_Click);
+    onTrigger(mnuChange, &frmMain::mnuChange_Click);
+    onTrigger(mnuSetup, &frmMain::mnuSetup_Click);
+    onTrigger(mnuUserLogs, &frmMain::mnuUserLogs_Click);
+    onTrigger(mnuLock, &frmMain::mnuLock_Click);
+    onTrigger(mnuSysUpdates, &frmMain::mnuSysUpdates_Click);
+    onTrigger(mnuPrevious, &frmMain::mnuPrevious_Click);
+}
+
+void frmMain::mnuPatientList_Click() {
+    if (session::state().SearchPatientOpen) {
+        app::closeSearchPatient(*this);
+        frmHemoPatients* list = patientList();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
+            sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+        list->Load_Patient();
+    }
+    showPatientList(false);
+}
+
+void frmMain::mnuLedger_Click() {
+    if (session::state().CurrentHospNum.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::vbInformation,
+                   QStringLiteral("Message"));
+        return;
+    }
+    app::showLedger(*this, true);
+}
+
+// The password gate opens the rights editor itself after a correct password.
+void frmMain::mnuReceivable_Click() {
+    frmDeletePassword gate(this);
+    gate.setGetForm(frmDeletePassword::OpenUserSetting);
+    gate.exec();
+}
+
+void frmMain::passwordGateThen(void (*openWindow)(QWidget* parent)) {
+    frmDeletePassword gate(this);
+    gate.exec();
+    if (gate.DeleteOK())
+        openWindow(this);
+    else
+        ui::MsgBox(QStringLiteral("Access denied"), ui::vbCritical);
+}
+
+void frmMain::mnuUserSetting_Click() {
+    passwordGateThen([](QWidget* parent) {
+        frmUserSetting editor(parent);
+        editor.exec();
+    });
+}
+
+// Ends the program at once, without the window's closing steps.
+void frmMain::mnuExit2_Click() { QCoreApplication::exit(0); }
+
+void frmMain::mnuHemoTransac_Click() { app::showSearchPatient(*this); }
+
+void frmMain::mnuCash_Click() { session::HemoSessionObject().setBlnCash(true); }
+
+void frmMain::mnuExit_Click() { close(); }
+
+void frmMain::mnuResultEntry_Click() {
+    session::state().ResultEntryMode = QStringLiteral("RESULTENTRY");
+    Tirranel::clshemomain& hemo = session::HemoSessionObject();
+    hemo.setDialysis(true);
+    hemo.CheckHemologbook();
+    if (text::Val(hemo.checkLogbook()) != 0)
+        app::showHemoResultEntry(*this, false);
+    else
+        noRecordsFound();
+}
+
+void frmMain::mnuResultInquiry_Click() {
+    session::state().ResultEntryMode = QStringLiteral("RESULTINQUIRY");
+    Tirranel::clshemomain& hemo = session::HemoSessionObject();
+    hemo.setDialysis(false);
+    hemo.CheckHemoTBResult();
+    if (text::Val(hemo.checkTBResult()) > 0)
+        app::showHemoResultEntry(*this, true);
+    else
+        noRecordsFound();
+}
+
+void frmMain::mnuSupplies_Click() {
+    session::state().StockReportLocation = QStringLiteral("CS");
+    app::showReportRange(*this, 8, QString(), false);
+}
+
+void frmMain::mnuMedS_Click() {
+    session::state().StockReportLocation = QStringLiteral("PH");
+    app::showReportRange(*this, 8, QString(), false);
+}
+
+void frmMain::mnuOnHand_Click() {
+    const session::State& s = session::state();
+    OpenReport(programFolder() + QStringLiteral("/Reports/StockCardReportSummary.rpt"),
+               {s.HospitalName, s.HospitalAddress});
+    ShowReportViewer(true, QStringLiteral("Stocks On Hand Report"), false);
+}
+
+void frmMain::mnuHemoPriceList_Click() {
+    const session::State& s = session::state();
+    OpenReport(programFolder() + QStringLiteral("/Reports/HemoPriceList.RPT"), {s.HospitalName, s.HospitalAddress});
+    ShowReportViewer(false, QStringLiteral("Hemodialysis Price List"), false);
+}
+
+void frmMain::mnuMLedger_Click() { app::showLedger(*this, false); }
+
+void frmMain::mnuCF4_Click() {
+    const session::State& s = session::state();
+    const QString title = QStringLiteral("PhilHealth CF4 Entries ") + QStringLiteral(" - ") + s.CF4TitlePrefix +
+                          QStringLiteral(" ( ") + s.CurrentIdNum + QStringLiteral(" )");
+    app::showCF4Entry(*this, s.CurrentIdNum, s.UnitStationID, title);
+}
+
+void frmMain::mnuMachine_Click() { app::showBuildMachine(*this); }
+
+void frmMain::mnuReportStatus_Click() { app::showAssessStatus(*this); }
+
+// The workspace opens only for a user with the nurse-activity right, as from
+// "&Nurse Activity".
+void frmMain::mnuViewResults_Click() {
+    const ui::ListItem row = patientList()->ListView1->SelectedItem();
+    if (!row)
+        return;
+    session::State& s = session::state();
+    if (!session::LoadUserRights(s.SignedInEmployeeCode).isNurseActivity) {
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+                   QStringLiteral("Information"));
+        return;
+    }
+    s.CurrentPatientType = row.SubItems(6);
+    s.CurrentHospNum = row.Text();
+    s.CurrentIdNum = row.SubItems(1);
+    app::showFinal(*this, false);
+}
+
+void frmMain::mnuChange_Click() { app::showChargeSlipVerification(*this); }
+
+// Nothing opens after the password for this form code.
+void frmMain::mnuSetup_Click() {
+    frmDeletePassword gate(this);
+    gate.setGetForm(3);
+    gate.exec();
+}
+
+void frmMain::mnuUserLogs_Click() {
+    passwordGateThen([](QWidget* parent) {
+        frmTrails trails(parent);
+        trails.exec();
+    });
+}
+
+void frmMain::mnuLock_Click() {
+    frmStandBy lock(this);
+    lock.exec();
+}
+
+void frmMain::mnuSysUpdates_Click() { app::showSystemUpdates(*this); }
+
+void frmMain::mnuPrevious_Click() { app::showPreviousPatient(*this); }

@@ -1,0 +1,72 @@
+#include "AccessCodeDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/db/Connection.h"
+#include "platform/text/Cipher.h"
+#include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+#include "session/TextHelpers.h"
+
+namespace session {
+
+namespace {
+
+constexpr int kLabelDrop = 45;    // a label sits this much lower than its box
+constexpr int kRowStep = 420;     // from the user code row to the access code row
+constexpr int kLabelHeight = 255;
+constexpr int kBoxHeight = 315;
+
+} // namespace
+
+AccessCodeDialog::AccessCodeDialog(QWidget* parent, Qt::WindowFlags flags, int frameTwips)
+    : QDialog(parent, flags), m_frameTwips(frameTwips) {}
+
+void AccessCodeDialog::makeCodeBoxes(int labelLeft, int labelWidth, int boxLeft, int boxWidth, int boxTop) {
+    lblUserID = ui::make<QLabel>(this, QStringLiteral("lblUserID"), labelLeft, boxTop + kLabelDrop, labelWidth,
+                                 kLabelHeight);
+    lblUserID->setText(QStringLiteral("User Code / ID"));
+    txtUserID = ui::make<QLineEdit>(this, QStringLiteral("txtUserID"), boxLeft, boxTop, boxWidth, kBoxHeight);
+
+    const int accessTop = boxTop + kRowStep;
+    lblAccessCode = ui::make<QLabel>(this, QStringLiteral("lblAccessCode"), labelLeft, accessTop + kLabelDrop,
+                                     labelWidth, kLabelHeight);
+    lblAccessCode->setText(QStringLiteral("User Password"));
+    txtAccessCode =
+        ui::make<QLineEdit>(this, QStringLiteral("txtAccessCode"), boxLeft, accessTop, boxWidth, kBoxHeight);
+    txtAccessCode->setEchoMode(QLineEdit::Password);
+}
+
+int AccessCodeDialog::Height() const { return ui::toTwips(height()) + m_frameTwips; }
+
+void AccessCodeDialog::setHeight(int twips) { setFixedHeight(ui::twips(twips - m_frameTwips)); }
+
+void AccessCodeDialog::showEvent(QShowEvent* e) {
+    if (!m_loaded) {
+        m_loaded = true;
+        m_accepted = false;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+// The user code and the enciphered access code against the access list.
+bool AccessCodeDialog::checkCodes(const char* procedure, const char* placeKind, const QString& place) {
+    const QString user = txtUserID->text().trimmed();
+    const QString code = CryptText(QStringLiteral("E"), AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
+    const bool found = !session::db().call(QString::fromLatin1(procedure), {user, code, place}).Eof();
+    if (!found)
+        SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
+                                   QStringLiteral("Failed User Validation : %1 %2")
+                                       .arg(QLatin1String(placeKind), place));
+    return found;
+}
+
+void AccessCodeDialog::done(int) {
+    m_loaded = false;
+    QDialog::done(m_accepted ? QDialog::Accepted : QDialog::Rejected);
+}
+
+} // namespace session

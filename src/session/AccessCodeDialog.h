@@ -1,0 +1,54 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+namespace session {
+
+// What the two access-code dialogs share: the user code and access code boxes,
+// a height that callers give in twips with the frame counted, a fresh start
+// on every showing, and the check of the codes against an access list. A
+// dialog closes as accepted only after it set m_accepted; any other way out
+// closes it rejected.
+class AccessCodeDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// The dialog's height in twips, as callers give it: its frame (border, and a
+    /// title bar where it has one) included.
+    int Height() const;
+    void setHeight(int twips);
+
+    QLabel*    lblUserID{};
+    QLineEdit* txtUserID{};
+    QLabel*    lblAccessCode{};
+    QLineEdit* txtAccessCode{};
+
+    void done(int result) override;
+
+protected:
+    AccessCodeDialog(QWidget* parent, Qt::WindowFlags flags, int frameTwips);
+
+    /// The user code row with its box at boxTop, the access code row below it.
+    void makeCodeBoxes(int labelLeft, int labelWidth, int boxLeft, int boxWidth, int boxTop);
+
+    /// Whether the typed codes are on the access list that the procedure reads
+    /// for the place (a department or a station code). A refusal is written to
+    /// the audit trail as "Failed User Validation : <placeKind> <place>", with
+    /// the user code and never the access code. Database errors are db::Error.
+    bool checkCodes(const char* procedure, const char* placeKind, const QString& place);
+
+    /// Runs each time the dialog is shown, before it appears.
+    virtual void Form_Load() = 0;
+
+    void showEvent(QShowEvent* e) override;
+
+    bool m_accepted = false;
+
+private:
+    int m_frameTwips;
+    bool m_loaded = false;
+};
+
+} // namespace session

@@ -1,0 +1,10 @@
+#include "session/clsParameters.h"
+
+namespace session {
+
+clsParameters& SharedParameters() {
+    static clsParameters parameters;
+    return parameters;
+}
+
+} // namespace session

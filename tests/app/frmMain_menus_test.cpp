@@ -1,0 +1,204 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "MainWindowFixture.h"
+#include "app/DesignTimer.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/ui/AssistantCharacter.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Tirranel_clshemomain.h"
+
+using apptest::MainWindowTest;
+using testsupport::find;
+using testsupport::prompts;
+
+namespace {
+
+const QString kNotYet = QStringLiteral("This function is not available yet.");
+
+} // namespace
+
+TEST_F(MainWindowTest, UserLogsOpenOnlyBehindTheSupervisorPassword) {
+    ASSERT_TRUE(start());
+    {
+        ui::MsgBoxScript boxes;
+        testsupport::whenModal([](QWidget* gate) {
+            EXPECT_EQ(gate->objectName(), "frmDeletePassword");
+            testsupport::typeInto(find<QLineEdit>(gate, "txtPassword"), QStringLiteral("guess"));
+            testsupport::click(find<QPushButton>(gate, "cmdEnter"));
+            gate->close();
+        });
+        w->mnuUserLogs->trigger();
+        EXPECT_EQ(prompts(boxes), (QStringList{"Password not valid!", "Access denied"}));
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[1].buttons, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[1].title, ui::programTitle());
+    }
+    QString opened;
+    testsupport::whenModal([&opened](QWidget* gate) {
+        testsupport::whenModal([&opened](QWidget* viewer) {
+            opened = viewer->objectName();
+            viewer->close();
+        });
+        testsupport::typeInto(find<QLineEdit>(gate, "txtPassword"), QStringLiteral("admin"));
+        testsupport::click(find<QPushButton>(gate, "cmdEnter"));
+    });
+    ui::MsgBoxScript boxes;
+    w->mnuUserLogs->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+    EXPECT_EQ(opened, "frmTrails");
+}
+
+TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
+    ASSERT_TRUE(start());
+    const struct {
+        const char* why;
+        const char* logbookStatus;   // a waiting log-book entry, or none
+        bool storedSheet;
+        bool inquiry;
+        QString expected;
+    } kCases[] = {
+        {"entry, nothing waiting", nullptr, true, false, "No Records Found..."},
+        {"entry, a charge waiting", "", false, false, kNotYet},
+        {"inquiry, no stored sheet", "", false, true, "No Records Found..."},
+        {"inquiry, a stored sheet", nullptr, true, true, kNotYet},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("delete from Hemodialysis..tbhemodialysisLogbook");
+        db.exec("delete from Hemodialysis..tbHemodialysisResultEntry");
+        if (c.logbookStatus)
+            db.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, RecordStatus) "
+                    "values ('00012345', '240101B', 'C000200K', ?)",
+                    {QString::fromLatin1(c.logbookStatus)});
+        if (c.storedSheet)
+            db.exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum) "
+                    "values ('240101B', 'KS000200', '00012345')");
+        ui::MsgBoxScript boxes;
+        (c.inquiry ? w->mnuResultInquiry : w->mnuResultEntry)->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].prompt, c.expected);
+        if (c.expected != kNotYet) {
+            EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+            EXPECT_EQ(boxes.shown()[0].title, "Verification");
+        }
+        EXPECT_EQ(session::state().ResultEntryMode, c.inquiry ? "RESULTINQUIRY" : "RESULTENTRY");
+        EXPECT_EQ(session::HemoSessionObject().Dialysis(), !c.inquiry);
+    }
+}
+
+TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
+    ASSERT_TRUE(start());
+    {
+        ui::MsgBoxScript boxes;
+        w->mnuLedger->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].prompt, "Please Select a Patient to Edit Registration!");
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.shown()[0].title, "Message");
+    }
+    session::state().CurrentHospNum = QStringLiteral("00012345");
+    ui::MsgBoxScript boxes;
+    w->mnuLedger->trigger();
+    EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+}
+
+TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {
+    const struct { const char* employee; const char* accessCode; bool opens; } kUsers[] = {
+        {"1002", "nurse2", true},
+        {"1003", "clerk3", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        w->mnuViewResults->setEnabled(true);   // as the patient search leaves it
+        ui::ListView* list = w->patientList()->ListView1;
+        ASSERT_GT(list->itemCount(), 0);
+        const ui::ListItem row = list->SelectedItem();
+        ASSERT_TRUE(row);
+        ui::MsgBoxScript boxes;
+        w->mnuViewResults->trigger();
+        auto& s = session::state();
+        if (u.opens) {
+            EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+            EXPECT_EQ(s.CurrentHospNum, row.Text());
+            EXPECT_EQ(s.CurrentIdNum, row.SubItems(1));
+            EXPECT_EQ(s.CurrentPatientType, row.SubItems(6));
+        } else {
+            EXPECT_EQ(prompts(boxes),
+                      QStringList{"You don't have enough rights to perform this operation."});
+            EXPECT_TRUE(s.CurrentHospNum.isEmpty());
+        }
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowTest, StockReportsAndCashPatient) {
+    copyReports();
+    ASSERT_TRUE(start());
+    const struct { QAction* frmMain::*item; const char* location; } kStockRanges[] = {
+        {&frmMain::mnuSupplies, "CS"},
+        {&frmMain::mnuMedS, "PH"},
+    };
+    for (const auto& r : kStockRanges) {
+        ui::MsgBoxScript boxes;
+        (w.get()->*r.item)->trigger();
+        EXPECT_EQ(session::state().StockReportLocation, QLatin1String(r.location));
+        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    }
+
+    QString caption;
+    testsupport::whenModal([&caption](QWidget* viewer) {
+        caption = viewer->windowTitle();
+        viewer->close();
+    });
+    ui::MsgBoxScript boxes;
+    w->mnuOnHand->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+    EXPECT_EQ(caption, "Stocks On Hand Report");
+
+    EXPECT_FALSE(session::HemoSessionObject().blnCash());
+    w->mnuCash->trigger();
+    EXPECT_TRUE(session::HemoSessionObject().blnCash());
+}
+
+TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
+    ASSERT_TRUE(start());   // the demo unit has one open notice
+    EXPECT_FALSE(w->Agent1->isVisible()) << "nothing is announced before the notice window closes once";
+    w->Agent1->clearRequests();
+    {
+        ui::MsgBoxScript boxes;
+        w->mnuDischargeNotice->trigger();
+        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    }
+    w->Agent1->finishQueue();
+    EXPECT_EQ(w->Agent1->requests(),
+              (QStringList{"Stop", "Hide", "Show", "BalloonStyle 1", "MoveTo 650 450", "Play announce",
+                           "Speak You have discharge notice.", "BalloonVisible false", "Play idle1_1"}));
+    EXPECT_TRUE(w->Agent1->isVisible());
+    EXPECT_TRUE(w->tmrMerlin->Enabled());
+    EXPECT_TRUE(w->tmrNotice->Enabled());
+    EXPECT_FALSE(w->tmrNotice->isActive()) << "an interval of 0 never fires";
+
+    // The last notice cleared: a double click on the character opens the list and the check hides it.
+    db.exec("update Hemodialysis..tbKidneyDischargeNotice set ClearDate = ?", {QDateTime(QDate(2024, 5, 8), QTime(11, 0))});
+    w->Agent1->clearRequests();
+    {
+        ui::MsgBoxScript boxes;
+        emit w->Agent1->DblClick(QStringLiteral("merlin"), 1, 0, 700, 500);
+        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    }
+    w->Agent1->finishQueue();
+    EXPECT_EQ(w->Agent1->requests(), (QStringList{"Stop", "Hide", "Hide"}));
+    EXPECT_FALSE(w->Agent1->isVisible());
+    EXPECT_FALSE(w->tmrMerlin->Enabled());
+    EXPECT_TRUE(w->tmrNotice->Enabled());
+
+    // Another character's double click is not ours.
+    ui::MsgBoxScript boxes;
+    emit w->Agent1->DblClick(QStringLiteral("genie"), 1, 0, 700, 500);
+    EXPECT_TRUE(boxes.shown().empty());
+}

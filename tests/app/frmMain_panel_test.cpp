@@ -1,0 +1,279 @@
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "MainWindowFixture.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+
+using apptest::MainWindowTest;
+using testsupport::find;
+using testsupport::prompts;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("You don't have enough rights to perform this operation.");
+const QString kNoPatient = QStringLiteral("Select a patient.");
+const QString kClosedA = QStringLiteral(
+    "The patient's account has already been closed . If you have charges to make, notify the Billing staff "
+    "immediateley for further instructions.");
+const QString kClosedB = QStringLiteral(
+    "The patient's account has already been closed . If you have charges to make, notify the Billing staff "
+    "immediately for further instructions.");
+const QString kPersonal =
+    QStringLiteral("This patient is under personal account. Please update account if necessary.");
+const QString kCompany =
+    QStringLiteral("This patient is with HMO/Company account. Please update account if necessary.");
+const QString kCashBasis = QStringLiteral(
+    "The patient's account has been placed under cash basis by the Billing Officer. Please refer to Billing "
+    "Department for further instructions.");
+const QString kAdmitted = QStringLiteral("Unable to print datasheet admitted patient");
+const QString kNotYet = QStringLiteral("This function is not available yet.");
+
+// A demo stay as the patient list's click puts it on the panel.
+struct Patient {
+    const char* hospNum;
+    const char* idNum;
+    const char* name;
+    const char* type;
+};
+const Patient kPersonalVisit{"00012345", "240101B", "DELOS REYES, MARIO CRUZ", "O"};   // account ''
+const Patient kCompanyVisit{"00012346", "240102B", "BAUTISTA, ELENA SORIANO", "O"};    // HMO-001
+const Patient kAdmission{"00012349", "245001", "RAMOS, PEDRO GARCIA", "I"};           // room 301-A, class C
+const Patient kNobody{"", "", "", ""};
+
+struct PanelTest : MainWindowTest {
+    void choose(const Patient& p, const QString& billingDate = {}) {
+        w->txtHospNum->setText(QLatin1String(p.hospNum));
+        w->txtIDnum->setText(QLatin1String(p.idNum));
+        w->txtPatName->setText(QLatin1String(p.name));
+        w->txtPatInOut->setText(QLatin1String(p.type));
+        w->txtBillingDate->setText(billingDate);
+        w->fraPat->setVisible(true);
+        auto& s = session::state();
+        s.CurrentHospNum = QLatin1String(p.hospNum);
+        s.CurrentIdNum = QLatin1String(p.idNum);
+        s.CurrentPatientType = QLatin1String(p.type);
+    }
+    /// What a click runs, also on a disabled button (other windows test it again).
+    static void press(QPushButton* button) { emit button->clicked(); }
+};
+
+} // namespace
+
+TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
+    ASSERT_TRUE(start());
+    const struct {
+        const char* why;
+        QPushButton* frmMain::*button;
+        Patient patient;
+        const char* billingDate;
+        bool personalSwitch;
+        QString expected;
+    } kCases[] = {
+        {"cash: closed bill comes before the selection", &frmMain::cmdCash, kNobody, "05/08/2024", true, kClosedA},
+        {"cash: no patient", &frmMain::cmdCash, kNobody, "", true, kNoPatient},
+        {"cash: company outpatient, switch on", &frmMain::cmdCash, kCompanyVisit, "", true, kCompany},
+        {"cash: company outpatient, switch off", &frmMain::cmdCash, kCompanyVisit, "", false, kNotYet},
+        {"cash: empty account is personal, not company", &frmMain::cmdCash, kPersonalVisit, "", true, kNotYet},
+        {"post charge: no patient", &frmMain::cmdPostCharge, kNobody, "05/08/2024", true, kNoPatient},
+        {"post charge: closed bill", &frmMain::cmdPostCharge, kAdmission, "05/08/2024", true, kClosedA},
+        {"post charge: personal outpatient, switch on", &frmMain::cmdPostCharge, kPersonalVisit, "", true, kPersonal},
+        {"post charge: personal outpatient, switch off", &frmMain::cmdPostCharge, kPersonalVisit, "", false, kNotYet},
+        {"post charge: company outpatient, switch on", &frmMain::cmdPostCharge, kCompanyVisit, "", true, kNotYet},
+        {"nurse activity: no patient", &frmMain::cmdResultEntry, kNobody, "", true, kNoPatient},
+        {"nurse activity: personal outpatient, switch on", &frmMain::cmdResultEntry, kPersonalVisit, "", true,
+         kPersonal},
+        {"nurse activity: inpatient", &frmMain::cmdResultEntry, kAdmission, "05/08/2024", true, kNotYet},
+        {"datasheet: admitted patient", &frmMain::cmdDatasheet, kAdmission, "", true, kAdmitted},
+        {"csr request: no patient", &frmMain::cmdCSRRequest, kNobody, "", true, kNoPatient},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        choose(c.patient, QLatin1String(c.billingDate));
+        session::state().isAllowPostChargePersonalAccount = c.personalSwitch;
+        ui::MsgBoxScript boxes;
+        press(w.get()->*c.button);
+        ASSERT_EQ(boxes.shown().size(), 1u) << prompts(boxes).join(" | ").toStdString();
+        EXPECT_EQ(boxes.shown()[0].prompt, c.expected);
+    }
+}
+
+TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
+    ASSERT_TRUE(start());
+    const struct { const char* why; QPushButton* frmMain::*button; Patient patient; const char* billingDate; int style; const char* title; } kCases[] = {
+        {"no patient", &frmMain::cmdPostCharge, kNobody, "", ui::vbOKOnly, ""},
+        {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::vbExclamation, "Message"},
+        {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::vbInformation, "Information"},
+        {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::vbInformation, "Message"},
+        {"not available yet", &frmMain::cmdPostCharge, kAdmission, "", ui::vbInformation, "Information"},
+    };
+    session::state().isAllowPostChargePersonalAccount = true;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        choose(c.patient, QLatin1String(c.billingDate));
+        ui::MsgBoxScript boxes;
+        press(w.get()->*c.button);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].buttons, c.style);
+        const QString title = *c.title ? QString::fromLatin1(c.title) : ui::programTitle();
+        EXPECT_EQ(boxes.shown()[0].title, title);
+    }
+}
+
+TEST_F(PanelTest, ButtonsWithoutTheRightRefuseEvenWhenPressedByAnotherWindow) {
+    ASSERT_TRUE(start("1003", "clerk3"));   // the clerk: cash assessment, no charging or nurse activity
+    choose(kAdmission);
+    for (QPushButton* b : {w->cmdPostCharge, w->cmdResultEntry, w->cmdCSRRequest, w->cmdPharmacy}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->isEnabled());
+        ui::MsgBoxScript boxes;
+        testsupport::click(b);   // a user's click does nothing
+        EXPECT_TRUE(boxes.shown().empty());
+        press(b);
+        EXPECT_EQ(prompts(boxes), QStringList{kNoRight});
+    }
+    // The cash assessment goes on to its window for this user's right.
+    ui::MsgBoxScript boxes;
+    testsupport::click(w->cmdCash);
+    EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    EXPECT_EQ(session::state().ChargeHospNum, "00012349");
+    EXPECT_EQ(session::state().ChargeIdNum, "245001");
+}
+
+TEST_F(PanelTest, PostChargeHandsOnTheTypeAndPriceClass) {
+    ASSERT_TRUE(start());
+    db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, RoomID) values ('245002', '00012348', '', 'NOROOM')");
+    const struct { const char* why; Patient patient; const char* type; const char* roomClass; } kCases[] = {
+        {"inpatient in a classed room", kAdmission, "I", "C"},
+        {"inpatient whose room has no class", {"00012348", "245002", "AQUINO", "I"}, "I", ""},
+        {"inpatient without an admission row", {"00012348", "249999", "AQUINO", "I"}, "I", "A"},
+        {"outpatient", kCompanyVisit, "O", "A"},
+    };
+    session::state().isAllowPostChargePersonalAccount = true;
+    session::state().CurrentPWDStatus = QStringLiteral("PWD Patient");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        choose(c.patient);
+        auto& s = session::state();
+        s.CurrentRoomClass = QStringLiteral("stale");
+        s.ChargeFromMainWindow = false;
+        ui::MsgBoxScript boxes;
+        testsupport::click(w->cmdPostCharge);
+        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+        EXPECT_EQ(s.CurrentPatientType, QLatin1String(c.type));
+        EXPECT_EQ(s.CurrentRoomClass, QLatin1String(c.roomClass));
+        EXPECT_EQ(s.ChargeHospNum, QLatin1String(c.patient.hospNum));
+        EXPECT_EQ(s.ChargeIdNum, QLatin1String(c.patient.idNum));
+        EXPECT_TRUE(s.ChargeFromMainWindow);
+        EXPECT_EQ(w->lblStatus->text(), "PWD Patient");
+    }
+}
+
+TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
+    ASSERT_TRUE(start());
+    auto& s = session::state();
+    s.isAllowPostChargePersonalAccount = false;
+    choose(kAdmission);
+    {
+        ui::MsgBoxScript boxes;
+        emit w->cmdCSRRequest->clicked();   // the demo stay lets the central supply charge
+        emit w->cmdPharmacy->clicked();
+        EXPECT_EQ(prompts(boxes), (QStringList{kNotYet, kNotYet}));
+        EXPECT_EQ(s.CurrentRoomClass, "A") << "the type comes from the list's selected row, an outpatient's";
+    }
+    // Without a permission row the last answer does not carry over to this stay.
+    db.exec("delete from Patient_Data..tbPatient2 where IdNum = ?", {"245001"});
+    {
+        ui::MsgBoxScript boxes;
+        emit w->cmdCSRRequest->clicked();
+        EXPECT_EQ(prompts(boxes), QStringList{kCashBasis});
+    }
+    // A billing date on the list's selected row closes the request.
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = ?",
+            {QDateTime(QDate(2024, 5, 8), QTime(9, 0)), "240101B"});
+    w->LoadPatientList();
+    ui::ListView* list = w->patientList()->ListView1;
+    for (int i = 0; i < list->itemCount(); ++i)
+        if (list->item(i).SubItems(1) == "240101B")
+            list->setSelectedItem(list->item(i));
+    choose(kPersonalVisit);
+    ui::MsgBoxScript boxes;
+    emit w->cmdPharmacy->clicked();
+    EXPECT_EQ(prompts(boxes), QStringList{kClosedB});
+}
+
+TEST_F(PanelTest, DatasheetPrintsTheVisitsSheet) {
+    copyReports();
+    ASSERT_TRUE(start());
+    choose(kPersonalVisit);
+    QString caption;
+    QVariantList values;
+    testsupport::whenModal([&](QWidget* viewer) {
+        caption = viewer->windowTitle();
+        if (const auto& report = session::state().CurrentReport)
+            for (reporting::ParameterField* field : report->ParameterFields())
+                values << field->CurrentValue();
+        viewer->close();
+    });
+    ui::MsgBoxScript boxes;
+    testsupport::click(w->cmdDatasheet);
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+    EXPECT_EQ(caption, "Print DataSheet");
+    ASSERT_GE(values.size(), 3);
+    EXPECT_EQ(values[0].toString(), "240101B");
+    EXPECT_EQ(values[1].toString(), "Meridian General Hospital");
+    EXPECT_EQ(values[2].toString(), "1200 Acacia Avenue, Riverside City");
+}
+
+TEST_F(PanelTest, PatientListEmptiesThePanelAndReloadsTheList) {
+    ASSERT_TRUE(start());
+    choose(kAdmission, QStringLiteral("05/08/2024"));
+    w->lblStatus->setText(QStringLiteral("PWD Patient"));
+    // A new registration, a revoked one and a discharged stay: only the first is listed.
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, BillingDate) "
+            "values ('240105B', '00012347', '', ?, ?)",
+            {QDateTime(QDate(2024, 5, 8), QTime(8, 0)), QDateTime(QDate(2024, 5, 9), QTime(0, 0))});
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, OpdStatus) "
+            "values ('1006', '00012347', '240105B', ?, 'O', '')",
+            {QDateTime(QDate(2024, 5, 8), QTime(8, 0))});
+    db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R' where HemoNum = '1002'");
+    db.exec("update Patient_Data..tbOutPatient set DcrDate = ? where IdNum = '240104B'",
+            {QDateTime(QDate(2024, 5, 7), QTime(15, 0))});
+
+    ui::MsgBoxScript boxes;
+    testsupport::click(w->cmdPatientList);
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+    for (QLineEdit* box : {w->txtPatName, w->txtHospNum, w->txtIDnum, w->txtPatInOut, w->txtHemoNum, w->txtBillingDate})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+    EXPECT_TRUE(w->lblStatus->text().isEmpty());
+
+    frmHemoPatients* list = w->patientList();
+    ui::ListView* view = list->ListView1;
+    ASSERT_EQ(view->columnHeaderCount(), 7);
+    EXPECT_EQ(view->columnHeaderText(4), "Discharge Date");
+    EXPECT_NEAR(view->columnHeaderWidth(4), 2800, 15);   // kept in whole pixels
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   4");
+    QStringList admissions;
+    for (int i = 0; i < view->itemCount(); ++i)
+        admissions << view->item(i).SubItems(1);
+    admissions.sort();
+    EXPECT_EQ(admissions, (QStringList{"240101B", "240103B", "240105B", "245001"}));
+    for (int i = 0; i < view->itemCount(); ++i) {
+        const ui::ListItem row = view->item(i);
+        if (row.SubItems(1) != "240105B")
+            continue;
+        EXPECT_EQ(row.Text(), "00012347");
+        EXPECT_EQ(row.SubItems(2), "NAVARRO, JOSE PASCUAL");
+        EXPECT_EQ(row.SubItems(3), "5/8/2024 8:00:00 AM");
+        EXPECT_EQ(row.SubItems(4), "");
+        EXPECT_EQ(row.SubItems(5), "5/9/2024");
+        EXPECT_EQ(row.SubItems(6), "O");
+    }
+    // With the panel empty the next button asks for a patient, not about a closed bill.
+    testsupport::click(w->cmdCash);
+    EXPECT_EQ(prompts(boxes), QStringList{kNoPatient});
+}

@@ -1,0 +1,208 @@
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "MainWindowFixture.h"
+#include "app/DesignTimer.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/ui/AssistantCharacter.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/SingleInstance.h"
+#include "session/Tirranel_clshemomain.h"
+
+using apptest::MainWindowTest;
+using testsupport::find;
+
+TEST_F(MainWindowTest, StartUpSignsInFillsTheSessionAndWritesTheLoginRecord) {
+    ui::MsgBoxScript boxes;
+    const int before = loginRows("1001");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(w->exitCode(), 0);
+
+    EXPECT_EQ(w->windowTitle(), "LUMORA - Hemodialysis. Version: 8.0.281");
+    EXPECT_EQ(find<QLabel>(w.get(), "Panels(1)")->text(), "DELA CRUZ, ANA BAUTISTA");
+
+    const session::State& s = session::state();
+    EXPECT_EQ(s.SignedInEmployeeCode, "1001");
+    EXPECT_EQ(s.LoginAction, "LogIn:");
+    EXPECT_EQ(s.DepartmentID, "8");
+    EXPECT_EQ(s.PasswordDeptCode, "9");
+    EXPECT_EQ(s.UnitStationID, "HD");
+    EXPECT_EQ(s.ProgramTitle, " Visual Lumora - Hemodialysis");
+    EXPECT_EQ(s.HospitalName, "Meridian General Hospital");
+    EXPECT_EQ(s.ClientCode, "DEMO");
+    EXPECT_EQ(s.ChargeSlipSuffixCopy, "K");
+    ASSERT_TRUE(s.CurrentUser);
+    EXPECT_EQ(s.HemoConnection, s.CurrentUser->SQLConnection());
+    ASSERT_TRUE(s.HemoSessionObject);
+    EXPECT_EQ(&s.HemoSessionObject->ActiveConnection(), s.HemoConnection);
+    EXPECT_TRUE(s.ServerDateTime.isValid());
+
+    // One login record, open, with the action and the empty extra value.
+    EXPECT_EQ(loginRows("1001"), before + 1);
+    const auto login = db.query("select Remarks, LoginExtra, LogOutDate from Hemodialysis..tbHemo_UserLogin "
+                                "where EmployeeID = ? order by logsequence desc",
+                                {"1001"});
+    ASSERT_FALSE(login.Eof());
+    EXPECT_EQ(login.text("Remarks"), "LogIn:");
+    EXPECT_EQ(login.text("LoginExtra"), "");
+    EXPECT_TRUE(login.isNull("LogOutDate"));
+
+    // Menus and timers as start-up leaves them; the character loaded and hidden.
+    EXPECT_FALSE(w->mnuMLedger->isEnabled());
+    EXPECT_TRUE(w->mnuAssessment->isEnabled()) << "the demo unit enables assessments";
+    EXPECT_FALSE(find<QMenu>(w.get(), "mnuRequest(1)")->isEnabled());
+    EXPECT_TRUE(w->tmrServerDateTime->Enabled());
+    EXPECT_TRUE(w->Timer2->Enabled());
+    for (app::DesignTimer* t : {w->Timer1, w->tmrMerlin, w->tmrNotice}) {
+        SCOPED_TRACE(t->objectName().toStdString());
+        EXPECT_FALSE(t->Enabled());
+        EXPECT_FALSE(t->isActive());
+    }
+    EXPECT_EQ(w->tmrNotice->interval(), 0);
+    EXPECT_EQ(w->Timer2->interval(), 200);
+    EXPECT_TRUE(w->Agent1->isLoaded());
+    EXPECT_FALSE(w->Agent1->isVisible());
+
+    // The patient list is open with the unit's registrations; no patient is chosen.
+    frmHemoPatients* list = w->patientList();
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisibleTo(w.get()));
+    EXPECT_EQ(list->windowTitle(), "Patient List");
+    EXPECT_EQ(list->ListView1->itemCount(), 5);
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   5");
+    EXPECT_FALSE(list->fraLoad->isVisibleTo(list));
+    EXPECT_FALSE(w->fraPat->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->lblStatus->text().isEmpty());
+    EXPECT_FALSE(w->cmdDatasheet->isVisibleTo(w.get()));
+}
+
+TEST_F(MainWindowTest, RightsEnableOnlyTheUsersButtonsAndMenus) {
+    const struct {
+        const char* employee;
+        const char* accessCode;
+        bool registerPatient, cash, postCharge, nurseActivity, maintenance, reports, ledger;
+    } kUsers[] = {
+        {"1001", "nurse1", true, true, true, true, true, true, true},
+        {"1002", "nurse2", true, false, true, true, false, true, true},
+        {"1003", "clerk3", false, true, false, false, false, true, true},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        EXPECT_EQ(w->cmdRegister->isEnabled(), u.registerPatient);
+        EXPECT_EQ(w->cmdCash->isEnabled(), u.cash);
+        EXPECT_EQ(w->cmdPostCharge->isEnabled(), u.postCharge);
+        EXPECT_EQ(w->cmdResultEntry->isEnabled(), u.nurseActivity);
+        EXPECT_EQ(w->mnuMaintenance->isEnabled(), u.maintenance);
+        EXPECT_EQ(w->mnuMaintenance->menuAction()->isEnabled(), u.maintenance);
+        EXPECT_EQ(w->mnuReport->menuAction()->isEnabled(), u.reports);
+        EXPECT_EQ(w->mnuLedger->isEnabled(), u.ledger);
+        EXPECT_TRUE(w->cmdPatientList->isEnabled());
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowTest, CancelledSignInEndsQuietlyWithoutALoginRecord) {
+    ui::MsgBoxScript boxes;
+    const int rows = db.scalar("select count(*) from Hemodialysis..tbHemo_UserLogin").toInt();
+    EXPECT_FALSE(start(QString(), QString()));
+    EXPECT_EQ(w->exitCode(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemo_UserLogin").toInt(), rows);
+    EXPECT_FALSE(session::state().HemoSessionObject);
+    EXPECT_EQ(session::state().HemoConnection, &db.conn()) << "the session's connection was not replaced";
+    EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, MissingCharacterFileIsNamedAndEndsBeforeTheLoginRecord) {
+    ASSERT_TRUE(QFile::remove(bin("merlin.acs")));
+    ui::MsgBoxScript boxes;
+    const int before = loginRows("1001");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(w->exitCode(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "Verify " + bin() + "/merlin.acs");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(boxes.shown()[0].title, ui::programTitle());
+    EXPECT_EQ(loginRows("1001"), before);
+    EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty()) << "the patient list does not open";
+}
+
+TEST_F(MainWindowTest, BrokenCharacterFileIsShownAndEndsTheProgram) {
+    QFile f(bin("merlin.acs"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a character\n");
+    f.close();
+    ui::MsgBoxScript boxes;
+    const int before = loginRows("1001");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(w->exitCode(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_TRUE(boxes.shown()[0].prompt.contains("merlin.acs")) << boxes.shown()[0].prompt.toStdString();
+    EXPECT_EQ(loginRows("1001"), before);
+}
+
+TEST_F(MainWindowTest, SecondCopyIsTurnedAwayBeforeTheSignIn) {
+    ui::SingleInstance running(QStringLiteral("hemodialysis"), root.path());
+    ASSERT_TRUE(running.tryLock());
+    ui::MsgBoxScript boxes;
+    w = std::make_unique<frmMain>();
+    EXPECT_FALSE(w->Form_Load());   // no sign-in dialog is expected
+    EXPECT_EQ(w->exitCode(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "Program Already Open");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(boxes.shown()[0].title, "Message");
+    EXPECT_FALSE(session::state().CurrentUser);
+    EXPECT_TRUE(running.isLocked());
+}
+
+TEST_F(MainWindowTest, BackgroundPictureBesideTheProgramOrOneFolderUp) {
+    const QString picture = QStringLiteral(HEMO_ASSETS_DIR "/background.jpg");
+    const QString beside = bin("background.jpg");
+    const QString up = bin("../background.jpg");
+    const struct { const char* why; bool besideFile, upFile; QString used; } kCases[] = {
+        {"beside the program", true, false, beside},
+        {"one folder up only", false, true, up},
+        {"in both places", true, true, beside},
+        {"in neither", false, false, up},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(beside);
+        QFile::remove(root.filePath("background.jpg"));
+        if (c.besideFile) {
+            ASSERT_TRUE(apptest::copyFile(picture, beside));
+        }
+        if (c.upFile) {
+            ASSERT_TRUE(apptest::copyFile(picture, root.filePath("background.jpg")));
+        }
+        session::reset();
+        ASSERT_TRUE(start());
+        EXPECT_EQ(session::state().BackgroundPicturePath, c.used);
+        EXPECT_EQ(w->mdiArea->background().style() == Qt::TexturePattern, c.besideFile || c.upFile);
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowTest, ExitEndsAtOnceAndEXitClosesTheWindow) {
+    ASSERT_TRUE(start());
+    w->show();
+    QTimer::singleShot(0, w.get(), [this] { w->mnuExit2->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(w->isVisible()) << "Exit ends the program without closing the window";
+
+    w->mnuExit->trigger();   // under the disabled Request menu; the action itself closes the window
+    EXPECT_FALSE(w->isVisible());
+}
