@@ -34,7 +34,7 @@ int run() {
     {
         frmMain w;
         if (w.Form_Load()) {
-            w.show();
+            w.showMaximized();
             code = QApplication::exec();
         } else {
             code = w.exitCode();

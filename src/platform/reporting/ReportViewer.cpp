@@ -87,6 +87,8 @@ ReportViewer::ReportViewer(QWidget* parent, const QString& objectName) : QWidget
     m_pageView->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_pageView);
     m_scroll->setWidgetResizable(false);
+    // The page follows the room it is shown in when it is fitted to it.
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* split = new QSplitter(this);
     split->addWidget(m_tree);
@@ -256,11 +258,16 @@ void ReportViewer::refresh()
     m_pageView->resize(img.size() / ratio);
 }
 
-void ReportViewer::resizeEvent(QResizeEvent* event)
+bool ReportViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_pages && (m_zoom == 1 || m_zoom == 2))
-        refresh();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_pages && (m_zoom == 1 || m_zoom == 2)) {
+        const QSize room = m_scroll->viewport()->size();
+        if (room != m_fittedTo) {   // a scroll bar that comes and goes does not start a loop
+            m_fittedTo = room;
+            refresh();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportViewer::keyPressEvent(QKeyEvent* event)

@@ -52,7 +52,7 @@ public:
     std::shared_ptr<const PagedReport> pages() const { return m_pages; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -78,6 +78,7 @@ private:
     QToolButton* m_treeButton{};
     QTreeWidget* m_tree{};
     QScrollArea* m_scroll{};
+    QSize m_fittedTo;   ///< the room the page was last fitted to
     QLabel* m_pageView{};
 };
 

@@ -6,6 +6,7 @@
 #include "platform/reporting/ReportViewer.h"
 
 #include <QComboBox>
+#include <QScrollArea>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -176,6 +177,14 @@ TEST_F(ExportTest, ViewerPagesZoomsAndJumpsToGroups)
     viewer.Zoom(50);
     EXPECT_LT(page->width(), widthAtPageWidth);
     EXPECT_EQ(viewer.findChild<QComboBox*>("cboZoom")->currentText(), "50%");
+
+    // Fitted to the width, the page follows the viewer when it grows.
+    viewer.Zoom(1);
+    viewer.resize(1300, 900);
+    QApplication::processEvents();
+    auto* area = viewer.findChild<QScrollArea*>("pageArea");
+    EXPECT_GT(page->width(), widthAtPageWidth);
+    EXPECT_GE(page->width(), area->viewport()->width() - 40);
 
     viewer.setEnableGroupTree(false);
     EXPECT_FALSE(viewer.groupTreeShown());
