@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "app/Openers.h"
 #include "patients/frmHemoPatients.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/text/Val.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -334,6 +336,9 @@ void frmMain::mnuUserLogs_Click() {
 void frmMain::mnuLock_Click() {
     frmStandBy lock(this);
     lock.exec();
+    // An unlock as another employee is a new sign-in: the status bar names who works now.
+    if (session::state().CurrentUser)
+        sbStatusBarPanel1->setText(session::state().CurrentUser->EmployeeName());
 }
 
 void frmMain::mnuSysUpdates_Click() { app::showSystemUpdates(*this); }

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -49,6 +50,20 @@ TEST_F(MainWindowTest, UserLogsOpenOnlyBehindTheSupervisorPassword) {
     w->mnuUserLogs->trigger();
     EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
     EXPECT_EQ(opened, "frmTrails");
+}
+
+TEST_F(MainWindowTest, UnlockAsAnotherEmployeeNamesThemInTheStatusBar) {
+    startSignedIn();
+    const QString headNurse = w->sbStatusBarPanel1->text();
+    testsupport::whenModal([](QWidget* lock) {
+        EXPECT_EQ(lock->objectName(), "frmStandBy");
+        apptest::whenSignIn(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        testsupport::click(find<QPushButton>(lock, "vkCmdOK"));
+    });
+    w->mnuLock->trigger();
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1002");
+    EXPECT_EQ(w->sbStatusBarPanel1->text(), session::state().CurrentUser->EmployeeName());
+    EXPECT_NE(w->sbStatusBarPanel1->text(), headNurse);
 }
 
 TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
