@@ -1,0 +1,75 @@
+#pragma once
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <utility>
+
+#include "hospitaldb/Schema.h"
+#include "platform/components/ComponentSettings.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "support/TestDb.h"
+#include "support/WidgetDriver.h"
+
+// Signing in to the test's database through the current-user component, as a user does.
+namespace testsupport {
+
+/// Lets the current-user component sign in to the test database: its settings
+/// file in a configuration folder of this test, its connections prepared with
+/// the procedures.
+class ComponentOnTestDb {
+public:
+    explicit ComponentOnTestDb(testsupport::TestDb& db,
+                               LUMORA_User::clsCurrentUser::DatabasePreparer preparer = registerAll) {
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        const db::Settings& s = db.settings();
+        QString ini = QStringLiteral("[database]\n");
+        if (s.engine == db::Engine::SQLite)
+            ini += QStringLiteral("engine=sqlite\npath=%1\n").arg(s.sqlitePath);
+        else
+            ini += QStringLiteral("engine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                       .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
+        const QString file = LUMORA_User::ComponentSettings::defaultFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(ini.toUtf8()) < 0)
+            throw std::runtime_error("cannot write the component's settings file");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        LUMORA_User::clsCurrentUser::setDatabasePreparer(std::move(preparer));
+    }
+    ~ComponentOnTestDb() {
+        LUMORA_User::clsCurrentUser::setDatabasePreparer({});
+        if (m_oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    }
+
+    static void registerAll(db::Connection& c, bool) { hospitaldb::registerProcedures(c.procedures()); }
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_oldConfig;
+};
+
+/// Answers the next sign-in dialog with the codes; an empty employee code cancels it.
+inline void whenSignIn(const QString& employee, const QString& accessCode) {
+    testsupport::whenModal([employee, accessCode](QWidget* dialog) {
+        if (employee.isEmpty()) {
+            testsupport::click(testsupport::find<QPushButton>(dialog, "cmdCancel"));
+            return;
+        }
+        testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
+        testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtAccessCode"), accessCode);
+        testsupport::click(testsupport::find<QPushButton>(dialog, "cmdOK"));
+    });
+}
+
+} // namespace testsupport
