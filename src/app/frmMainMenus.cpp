@@ -335,7 +335,10 @@ void frmMain::mnuUserLogs_Click() {
 
 void frmMain::mnuLock_Click() {
     frmStandBy lock(this);
-    lock.exec();
+    if (lock.exec() == frmStandBy::EndProgram) {
+        QCoreApplication::exit(1);
+        return;
+    }
     // An unlock as another employee is a new sign-in: the status bar names who works now.
     if (session::state().CurrentUser)
         sbStatusBarPanel1->setText(session::state().CurrentUser->EmployeeName());
