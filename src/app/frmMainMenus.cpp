@@ -127,7 +127,8 @@ void frmMain::buildMenus() {
     mnuSupplies = item(mnuStockReport, "mnuSupplies", "Hemo Supplies");
     mnuMedS = item(mnuStockReport, "mnuMedS", "Hemo Medicines");
     mnuOnHand = item(mnuReport, "mnuOnHand", "Hemo On-Hand Stock Report");
-    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List", Disabled | Hidden);
+    // Shown, unlike the original's hidden item: nothing else opens the price list.
+    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List");
     mnuseparators = separator(mnuReport, "mnuseparators");
 
     mnuMLedger = item(bar, "mnuMLedger", "Patient's Ledger", Disabled);
