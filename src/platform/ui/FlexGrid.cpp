@@ -336,11 +336,7 @@ void FlexGridModel::sortRows(int firstRow, int col, bool descending) {
     }
 
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& p : before)
-        after.append(index(newRow[size_t(p.row())], p.column()));
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(before, movedRows(*this, before, newRow));
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -210,11 +210,7 @@ void ListViewModel::sort(int column, Qt::SortOrder order) {
     m_items = std::move(items);
 
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& p : before)
-        after.append(index(newRow[size_t(p.row())], p.column()));
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(before, movedRows(*this, before, newRow));
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/SortKeys.h"
 
+#include <QAbstractItemModel>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -168,6 +170,15 @@ std::vector<int> ColumnSortKeys::order(bool descending) const {
     else
         std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return less(a, b); });
     return rows;
+}
+
+QModelIndexList movedRows(const QAbstractItemModel& model, const QModelIndexList& before,
+                          const std::vector<int>& newRow) {
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& p : before)
+        after.append(model.index(newRow[size_t(p.row())], p.column()));
+    return after;
 }
 
 } // namespace ui

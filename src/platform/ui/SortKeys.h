@@ -1,4 +1,5 @@
 #pragma once
+#include <QModelIndexList>
 #include <QString>
 #include <QStringView>
 
@@ -35,5 +36,10 @@ private:
     std::vector<double> m_values;   // NaN when the text holds no value
     std::vector<QString> m_texts;   // case-folded; kept for texts without a value
 };
+
+/// The model's indexes after a sort that moved each row r to newRow[r], for
+/// changePersistentIndexList, so that selections and handles follow their rows.
+QModelIndexList movedRows(const QAbstractItemModel& model, const QModelIndexList& before,
+                          const std::vector<int>& newRow);
 
 } // namespace ui
