@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
 #include <memory>
@@ -71,11 +72,15 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
 
 void frmStandBy::reject() {}
 
+// No patient shows around the lock: the program's other windows hide until the
+// unlock. A window manager's own re-show (after a minimise) finds them hidden already.
 void frmStandBy::showEvent(QShowEvent* e) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && w->isVisible()) {
-            m_hidden.append(w);
-            w->hide();
+    if (!e->spontaneous()) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != this && w->isVisible()) {
+                m_hidden.append(w);
+                w->hide();
+            }
         }
     }
     QDialog::showEvent(e);
