@@ -191,6 +191,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedDialysisSessionDemo(c);
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
+    seedRegistrationDemo(c);
     tx.commit();
 }
 
