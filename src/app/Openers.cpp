@@ -6,13 +6,11 @@
 
 #include "app/frmMain.h"
 #include "reports/frmReportRange.h"
-#include "platform/ui/MsgBox.h"
+#include "session/NotAvailable.h"
 
 namespace app {
 
-void notAvailableYet() {
-    ui::MsgBox(QStringLiteral("This function is not available yet."), ui::vbInformation, QStringLiteral("Information"));
-}
+void notAvailableYet() { session::notAvailableYet(); }
 
 void showSearchPatient(frmMain&) { notAvailableYet(); }
 

@@ -192,6 +192,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedDialysisSessionDemo(c);
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
+    seedRegistrationDemo(c);
     seedReportRangeDemo(c);
     tx.commit();
 }

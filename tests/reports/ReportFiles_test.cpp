@@ -50,7 +50,7 @@ struct ReportFilesTest : ::testing::Test {
     {
         db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, Age, "
                 "HouseStreet, Barangay, Town, Province, ZipCode, Cellnum, Occupation, PWDID) values "
-                "('00012345', 'DELOS REYES', 'MARIO', 'CRUZ', 'M', 'MARRIED', ?, '63', '12 Mabini Street', 'San Roque', "
+                "('00012345', 'DELOS REYES', 'MARIO', 'CRUZ', 'M', '2', ?, '63', '12 Mabini Street', 'San Roque', "
                 "'Riverside City', 'Metro Riverside', '1400', '0917 555 0101', 'Retired teacher', '')",
                 {QDate(1961, 4, 12)});
         db.exec("insert into Build_File..tbCoDoctor (DoctorID, LastName, FirstName, Specialty) values ('D0101', 'SANTOS', 'MIGUEL', 'Nephrology')");
@@ -103,7 +103,7 @@ TEST_F(ReportFilesTest, DataSheetShowsThePatientOfTheVisit)
         EXPECT_TRUE(hasLine(p, line)) << line << "\n" << p.toStdString();
     const QString text = lines(p).join(' ');
     for (const char* s : {"Name DELOS REYES, MARIO CRUZ Hospital No. 00012345", "Admission/Visit No. 240101B",
-                          "Birth Date 04/12/1961", "Dialysis No. 1001", "Sex MALE", "Civil Status MARRIED",
+                          "Birth Date 04/12/1961", "Dialysis No. 1001", "Sex MALE", "Civil Status Married",
                           "12 Mabini Street, San Roque, Riverside City, Metro Riverside 1400",
                           "Date Registered 05/06/2024 07:30 AM", "Patient Type OUT-PATIENT",
                           "Account MEDICARD HEALTH PLAN", "PhilHealth No. PH-01-234567890",

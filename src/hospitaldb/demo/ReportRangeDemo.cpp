@@ -102,6 +102,60 @@ void seedAssessments(db::Connection& c, const QDate& today) {
            {at(today.addDays(-3), 9, 30), at(today.addDays(-1), 13, 45)});
 }
 
+// A month of the unit's charge lines: a session, a laboratory test now and
+// then, the doctors' fees ("MD") and two lines cancelled. The charge slips match
+// the log book's stock lines of the same day.
+void seedCharges(db::Connection& c, const QDate& today) {
+    c.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) "
+           "values ('MD', 'PROFESSIONAL FEES', 'N', '', '')");
+    const struct { const char* hosp; const char* idnum; const char* room; const char* type; const char* doctor; const char* doctorName; } kStays[] = {
+        {"00012345", "269001B", "OPD", "O", "D0101", "DR. MIGUEL SANTOS"},
+        {"00012346", "269002B", "OPD", "O", "D0102", "DR. CLARISSA VILLANUEVA"},
+        {"00012348", "269501", "202-S", "I", "D0103", "DR. ROBERTO TAN"},
+        {"00012347", "269003B", "OPD", "C", "D0101", "DR. MIGUEL SANTOS"},
+    };
+    const auto line = [&c](const auto& stay, const QDateTime& when, const QString& slip, const char* revenue, const QString& item,
+                           const QString& description, double amount, const char* status, const char* type,
+                           const QString& reason) {
+        c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+               "Status, UserID, Description, PatientType, ChargeType, RoomID, RequestDoctorID, RefNum, RequestDoctorName, "
+               "CancelReason) values (?, ?, ?, ?, ?, ?, ?, ?, '1001', ?, ?, ?, ?, ?, ?, ?, ?)",
+               {stay.hosp, stay.idnum, item, amount, amount < 0 ? -1 : 1, when, revenue, status, description, stay.type,
+                type, stay.room, stay.doctor, slip, stay.doctorName, reason});
+    };
+    int slip = 7001;
+    for (int day = 28; day >= 0; day -= 4) {
+        const QDate d = today.addDays(-day);
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& stay = kStays[i];
+            const QString ref = QStringLiteral("C%1K").arg(slip++);
+            const QDateTime when = at(d, 8 + int(i), 10);
+            line(stay, when, ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
+                 "D", QString());
+            line(stay, when, ref, "MD", QString::fromLatin1(stay.doctor), QString::fromLatin1(stay.doctorName), 1500, "X", "P",
+                 QString());
+            if (day % 8 == 0)
+                line(stay, when.addSecs(600), ref, "LB", QStringLiteral("LB020"), QStringLiteral("CREATININE"), 250, "X", "D",
+                     QString());
+        }
+    }
+    // The cash patient's session today, a laboratory test posted twice and cancelled.
+    const auto& cash = kStays[3];
+    const QString ref = QStringLiteral("C%1K").arg(slip);
+    line(cash, at(today, 10, 30), ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
+         "D", QString());
+    line(cash, at(today, 10, 35), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+         QString());
+    line(cash, at(today, 10, 36), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+         QString());
+    line(cash, at(today, 11, 5), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), -350, "C", "C",
+         QStringLiteral("Posted twice"));
+    line(kStays[0], at(today.addDays(-4), 8, 10), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
+         QStringLiteral("DIALYZER REPROCESSING"), 450, "X", "D", QString());
+    line(kStays[0], at(today.addDays(-4), 13, 0), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
+         QStringLiteral("DIALYZER REPROCESSING"), -450, "C", "C", QStringLiteral("Not done"));
+}
+
 // Today's issues to the stays, and a bloodline returned with a credit memo.
 void seedStockCard(db::Connection& c, const QDate& today) {
     const struct { const char* hosp; const char* idnum; const char* item; const char* kind; const char* slip; double qty; double amount; int hour; const char* memo; } kMoves[] = {
@@ -146,6 +200,7 @@ void seedReportRangeDemo(db::Connection& c) {
     seedTodaysRegistrations(c, today);
     seedLogbook(c, today);
     seedAssessments(c, today);
+    seedCharges(c, today);
     seedStockCard(c, today);
     seedSessions(c, today);
     seedCertificates(c);
