@@ -111,7 +111,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
          {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
          {name, "HEMODIALYSIS TRANSACTION REPORT", "Period: " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
           "MD - PROFESSIONAL FEES",
-          day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON 269501 D0103 DR. ROBERTO TAN 1 1,500.00",
+          day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON (269501) D0103 DR. ROBERTO TAN 1 1,500.00",
           "GRAND TOTAL (22 lines) 20 26,260.00"}},
         // The monthly transaction report's dates alone: the end day is whole.
         {"DailyTransactionReport.rpt", {day(-1), day(0), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
@@ -119,7 +119,8 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
         {"DailyTransactionReportRevenues.rpt",
          {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "LB", "LB010"},
          {name, "HEMODIALYSIS TRANSACTION REPORT", "Department LB, item LB010", "LB - LABORATORY",
-          day(0) + " 10:35 AM C7025K NAVARRO, JOSE PASCUAL 269003B LB010 COMPLETE BLOOD COUNT 1 350.00",
+          day(0) + " 10:35 AM C7025K NAVARRO, JOSE PASCUAL (269003B) LB010 COMPLETE BLOOD COUNT 1 350.00",
+          "COMPLETE BLOOD COUNT (CANCELLED) -1 -350.00",
           "GRAND TOTAL (3 lines) 1 350.00"}},
         {"AdjustmentReport.rpt", {day(-5), day(0), address, "HEMODIALYSIS TRANSACTION REPORT", "K"},
          {"Meridian General Hospital", "HEMODIALYSIS TRANSACTION REPORT", "DAILY ADJUSTMENT/CANCELLATION REPORT",
