@@ -52,6 +52,8 @@ frmProcedures* frmProcedures::open(frmReportRange& range, Mode mode)
     if (!s_instance) {
         s_instance = new frmProcedures(range, mode, &range);
         s_instance->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        s_instance->reload();   // a new opening lists afresh for the text in the box
     }
     s_instance->show();
     s_instance->raise();
