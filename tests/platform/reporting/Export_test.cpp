@@ -63,7 +63,7 @@ struct ExportTest : ::testing::Test {
         report->ExportOptions().FormatType = format;
         report->ExportOptions().DiskFileName = dir.filePath(name);
         report->Export(false);
-        return dir.filePath(name);
+        return report->ExportOptions().DiskFileName;
     }
 };
 
@@ -71,7 +71,8 @@ struct ExportTest : ::testing::Test {
 
 TEST_F(ExportTest, SpreadsheetHoldsTheReportWithNumbersAsNumbers)
 {
-    const QString file = exportAs(SpreadsheetFormat, "charges.xls");   // the name the user chose stays
+    const QString file = exportAs(SpreadsheetFormat, "charges.xls");   // written as .xlsx, as it holds
+    EXPECT_TRUE(file.endsWith("/charges.xlsx")) << file.toStdString();
     const QByteArray head = reporttest::fileBytes(file).left(2);
     EXPECT_EQ(head, QByteArray("PK"));   // an Office Open XML workbook
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
