@@ -180,7 +180,8 @@ TEST_F(ViewerTest, DirectPrintPrintsThenShows)
 {
     reporting::PrintDialogScript printer{dir.filePath("direct.pdf")};
     show(false, true, [&](frmReportviewer& w) {
-        EXPECT_EQ(printer.asked(), 1);
+        EXPECT_EQ(printer.direct(), 1);   // the default printer, no dialog
+        EXPECT_EQ(printer.asked(), 0);
         EXPECT_EQ(w.CRViewer1->pageCount(), 1);
     });
     EXPECT_TRUE(reporttest::pdfPages(dir.filePath("direct.pdf")).value(0).contains("MERIDIAN GENERAL HOSPITAL"));
