@@ -4,6 +4,7 @@
 #include "reports/frmProcedures.h"
 #include "reports/frmReportRange.h"
 #include "reports/frmReportviewer.h"
+#include "reports/ReportHelpers.h"
 
 #include "platform/components/clsCurrentUser.h"
 #include "platform/reporting/Dialogs.h"
@@ -54,13 +55,8 @@ struct ReportRangeTest : ::testing::Test {
     {
         db->pinClock(QDateTime(kToday, QTime(15, 30)));
         db.seedDemo();
-        // The loaders open the files beside the program.
-        const QString reports = QCoreApplication::applicationDirPath() + "/Reports";
-        QDir().mkpath(reports);
-        for (const QString& f : QDir(HEMO_REPORTS_DIR).entryList(QDir::Files)) {
-            QFile::remove(reports + "/" + f);
-            QFile::copy(QString(HEMO_REPORTS_DIR "/") + f, reports + "/" + f);
-        }
+        // The loaders open the report files where they are kept.
+        SetProgramFolder(QFileInfo(HEMO_REPORTS_DIR).absolutePath());
         auto& s = session::state();
         s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
         testsupport::whenSignIn("1001", "nurse1");
@@ -79,6 +75,7 @@ struct ReportRangeTest : ::testing::Test {
     {
         if (frmReportRange* w = frmReportRange::current())
             delete w;
+        SetProgramFolder({});
     }
 
     // The shared window as an opener shows it.
@@ -277,24 +274,11 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
         EXPECT_TRUE(shown.groupTree);
         EXPECT_EQ(shown.values, (QVariantList{QDateTime(kToday.addDays(-1), QTime(0, 0)),
                                               QDateTime(kToday, QTime(23, 59, 59))}));
-        // Sent to the printer before it is shown.
-        EXPECT_EQ(printer.asked(), 1);
+        // Sent to the default printer before it is shown, without a dialog.
+        EXPECT_EQ(printer.direct(), 1);
+        EXPECT_EQ(printer.asked(), 0);
         EXPECT_TRUE(QFile::exists(pdf));
     }
-}
-
-TEST_F(ReportRangeTest, ACancelledPrintDialogPrintsNothing)
-{
-    frmReportRange* w = open(9);
-    reporting::PrintDialogScript printer{QString()};   // cancelled
-    testsupport::whenModal([](QWidget* census) {
-        testsupport::whenModal([](QWidget* viewer) { viewer->close(); });
-        qobject_cast<frmCensus*>(census)->cmdView->click();
-        census->close();
-    });
-    w->cmdView->click();
-    EXPECT_EQ(printer.asked(), 1);
-    EXPECT_TRUE(printer.printed().isEmpty());
 }
 
 TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)
