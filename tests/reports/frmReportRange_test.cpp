@@ -220,6 +220,7 @@ TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
     }
     w->txtItemCode->setText("LB010");
     w->dtpTime0->setTime(QTime(10, 0));
+    ASSERT_EQ(w->dtpStartDate->date(), w->dtpEndDate->date());   // equal dates make the one day's report
     const auto shown = view(w);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].file, "DailyTransactionReportRevenues.rpt");
