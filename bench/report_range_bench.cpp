@@ -7,7 +7,6 @@
 #include "platform/reporting/Report.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -19,7 +18,7 @@ const QDate kFirstDay(2026, 2, 1);
 
 QString reportsFolder()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../Reports");
+    return QStringLiteral(HEMO_REPORTS_DIR);
 }
 
 // A month of charge lines spread over its days: sessions, tests, doctors'
