@@ -5,13 +5,12 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
-#include "platform/ui/MsgBox.h"
+#include "reports/frmReportRange.h"
+#include "session/NotAvailable.h"
 
 namespace app {
 
-void notAvailableYet() {
-    ui::MsgBox(QStringLiteral("This function is not available yet."), ui::vbInformation, QStringLiteral("Information"));
-}
+void notAvailableYet() { session::notAvailableYet(); }
 
 void showSearchPatient(frmMain&) { notAvailableYet(); }
 
@@ -39,7 +38,16 @@ void showLedger(frmMain&, bool) { notAvailableYet(); }
 
 void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
 
-void showReportRange(frmMain&, int, const QString&, bool) { notAvailableYet(); }
+void showReportRange(frmMain&, int reportType, const QString& whatReport, bool modal) {
+    frmReportRange* range = frmReportRange::instance();
+    if (!whatReport.isNull())
+        range->WhatReport = whatReport;
+    range->setReportType(reportType);
+    if (modal)
+        range->exec();
+    else
+        range->show();
+}
 
 void showAssessStatus(frmMain&) { notAvailableYet(); }
 

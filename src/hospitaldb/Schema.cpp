@@ -176,6 +176,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLookupProcedures(r);
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
+    registerReportRangeProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -191,6 +192,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedDialysisSessionDemo(c);
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
+    seedRegistrationDemo(c);
+    seedReportRangeDemo(c);
     tx.commit();
 }
 

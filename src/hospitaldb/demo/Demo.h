@@ -17,5 +17,7 @@ void seedAccessDemo(db::Connection& c);
 void seedDialysisSessionDemo(db::Connection& c);
 void seedLookupsDemo(db::Connection& c);
 void seedMainWindowDemo(db::Connection& c);
+void seedRegistrationDemo(db::Connection& c);
+void seedReportRangeDemo(db::Connection& c);
 
 } // namespace hospitaldb

@@ -19,11 +19,12 @@ db::Params textsThenNow(db::Connection& c, const db::Args& a, int count) {
 // the patient master file, the stay, room, doctor and date from the session's
 // log-book entry (hospital number, request number).
 db::Recordset spKidney_LoadCashPatient(db::Connection& c, const db::Args& a) {
-    return c.query("select m.LastName, m.FirstName, m.MiddleName, m.Sex, m.CivilStatus, m.Age, "
+    return c.query("select m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.Age, "
                    "m.HospNum, l.IdNum, l.RoomID as Room, "
                    "coalesce(d.LastName || ', ' || d.FirstName, '') as Doctor, l.TransDate "
                    "from Hemodialysis..tbhemodialysisLogbook l "
                    "join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
+                   "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
                    "left join Build_File..tbCoDoctor d on d.DoctorID = l.DoctorID "
                    "where l.HospNum = ? and l.RefNum = ? "
                    "order by l.LogbookID limit 1",

@@ -99,4 +99,12 @@ QTime parseTime(const QString& text)
     return QTime(hour, m.captured(2).toInt(), m.captured(3).toInt(), ms);
 }
 
+int completedYears(const QDate& born, const QDate& on)
+{
+    int years = on.year() - born.year();
+    if (on.month() < born.month() || (on.month() == born.month() && on.day() < born.day()))
+        --years;
+    return years;
+}
+
 } // namespace text

@@ -17,7 +17,7 @@ struct ClsGlobalTest : ::testing::Test {
 
     void addPerson(const QString& hosp, const QString& last, const QString& first, const QVariant& middle) {
         db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, Age) "
-                "values (?, ?, ?, ?, 'F', 'SINGLE', '54')",
+                "values (?, ?, ?, ?, 'F', '1', '54')",
                 {hosp, last, first, middle});
     }
     void addLogbook(const QString& hosp, const QString& idnum, const QString& ref, const QVariant& status,
@@ -78,7 +78,7 @@ TEST_F(ClsGlobalTest, LoadCashPatientFillsTheParticularsAndClearsThemWhenThereIs
     EXPECT_EQ(g.strFirstName(), "JOSE");
     EXPECT_EQ(g.strMiddleName(), "");
     EXPECT_EQ(g.strSex(), "F");
-    EXPECT_EQ(g.strCivilStatus().toString(), "SINGLE");
+    EXPECT_EQ(g.strCivilStatus().toString(), "Single");
     EXPECT_EQ(g.strAge(), "54");
     EXPECT_EQ(g.strHospnum(), "00012347");
     EXPECT_EQ(g.strIdnum().toString(), "T240105");
