@@ -190,8 +190,12 @@ bool frmMain::startUp() {
     Agent1->Load(QString::fromLatin1(kCharacter), characterFile);
 
     showPatientList(true);
-    // The current user's classes refresh their admission search here once the
-    // program has them.
+    LUMORA_User::clsLumoraClasses& classes = s.CurrentUser->lumoraclasses();
+    classes.UseClasses = true;
+    classes.InitWithDB();
+    classes.clsPatientSearch.Admission.Refresh();
+    // The closed-bill check judges the admission that this search holds.
+    session::useCurrentUserBillingDateReader();
 
     setWindowTitle(versionCaption());
 
