@@ -176,6 +176,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLookupProcedures(r);
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
+    registerSearchLookupProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -192,6 +193,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
     seedRegistrationDemo(c);
+    seedSearchLookupsDemo(c);
     tx.commit();
 }
 

@@ -18,5 +18,6 @@ void seedDialysisSessionDemo(db::Connection& c);
 void seedLookupsDemo(db::Connection& c);
 void seedMainWindowDemo(db::Connection& c);
 void seedRegistrationDemo(db::Connection& c);
+void seedSearchLookupsDemo(db::Connection& c);
 
 } // namespace hospitaldb

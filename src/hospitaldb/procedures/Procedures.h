@@ -17,5 +17,6 @@ void registerDialysisSessionProcedures(db::ProcedureRegistry& r);
 void registerLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientListProcedures(db::ProcedureRegistry& r);
 void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
+void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb
