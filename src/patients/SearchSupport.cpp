@@ -3,9 +3,28 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <utility>
+
+#include "RegistrationRequest.h"
 #include "session/NotAvailable.h"
 
 namespace patients {
+
+namespace {
+RegistrationOpener& registrationOpener() {
+    static RegistrationOpener opener;
+    return opener;
+}
+} // namespace
+
+bool openRegistration(const RegistrationRequest& request, QWidget* parent) {
+    const RegistrationOpener& opener = registrationOpener();
+    return opener ? opener(request, parent) : showRegistration(request, parent);
+}
+
+RegistrationOpener setRegistrationOpener(RegistrationOpener opener) {
+    return std::exchange(registrationOpener(), std::move(opener));
+}
 
 bool applyKeyRule(QObject* box, int originalKey, int key) {
     if (key == originalKey)

@@ -2,9 +2,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "session/UserRights.h"
 
 class QObject;
+
+namespace patients { struct RegistrationRequest; }
 
 // What the patient search windows share: the key rules of their boxes, the main
 // window's controls that they fill, and the windows they lead to that other
@@ -23,6 +27,14 @@ T* mainControl(const char* name) {
     QWidget* main = session::mainWindow();
     return main ? main->findChild<T*>(QLatin1String(name)) : nullptr;
 }
+
+/// Hands a request to the registration window (showRegistration); true when a
+/// registration was saved.
+bool openRegistration(const RegistrationRequest& request, QWidget* parent);
+/// Replaces the registration window for the hand-overs (tests record the
+/// requests); returns the one replaced. An empty function restores the window.
+using RegistrationOpener = std::function<bool(const RegistrationRequest&, QWidget*)>;
+RegistrationOpener setRegistrationOpener(RegistrationOpener opener);
 
 /// The nurse's workspace on the current patient, not modal, on the tab given.
 void showWorkspace(QWidget* parent, int tab);

@@ -524,5 +524,5 @@ bool frmMasterSearch::balanceCheckPassed() {
 }
 
 void frmMasterSearch::handOver(const patients::RegistrationRequest& request) {
-    patients::showRegistration(request, parentWidget());
+    patients::openRegistration(request, parentWidget());
 }

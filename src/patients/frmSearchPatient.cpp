@@ -375,7 +375,7 @@ void frmSearchPatient::ListView1_DblClick() {
     request.hemoNum = patients::kAutoNumber;
     request.editable = true;
     request.revokeAllowed = false;
-    if (patients::showRegistration(request, session::mainWindow() ? session::mainWindow() : this))
+    if (patients::openRegistration(request, session::mainWindow() ? session::mainWindow() : this))
         close();
 }
 

@@ -224,13 +224,14 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
     const bool inpatient = a.text(0).trimmed().toUpper() == QLatin1String("I");
     QString where = inpatient ? QStringLiteral("h.PatientType = 'I' and p.DcrDate is not null")
                               : QStringLiteral("coalesce(h.PatientType, '') <> 'I' and o.DcrDate is not null");
-    db::Params params{db::likePrefix(a.text(1).trimmed()), db::likePrefix(a.text(2).trimmed()),
-                      db::likePrefix(a.text(3).trimmed())};
+    db::Params params;
     const QDate day = text::parseDate(a.text(4).trimmed());
     if (day.isValid()) {
         where += QStringLiteral(" and h.AdmDate >= ? and h.AdmDate < ?");
         params << QDateTime(day, QTime(0, 0)) << QDateTime(day.addDays(1), QTime(0, 0));
     }
+    params << db::likePrefix(a.text(1).trimmed()) << db::likePrefix(a.text(2).trimmed())
+           << db::likePrefix(a.text(3).trimmed());
     return c.query(QStringLiteral("select h.HospNum as \"Hospital #\", h.IdNum as \"Admission #\", %1 as \"Patient Name\", "
                                   "h.AdmDate as \"admission date\", coalesce(p.DcrDate, o.DcrDate) as \"Discharged Date\", "
                                   "coalesce(p.BillingDate, o.BillingDate) as \"Billing Date\", "
