@@ -177,6 +177,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
     registerSearchLookupProcedures(r);
+    registerPatientSearchProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -194,6 +195,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedMainWindowDemo(c);
     seedRegistrationDemo(c);
     seedSearchLookupsDemo(c);
+    seedPatientSearchDemo(c);
     tx.commit();
 }
 

@@ -83,6 +83,11 @@ QDateTime toDateTime(const QVariant& v) {
     default: break;
     }
     const QString s = v.toString().trimmed();
+    // A date alone, as SQLite gives DATE columns back: the quick way (lists of birth dates).
+    if (s.size() == 10) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    }
     for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
                           "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
