@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "RegistrationRequest.h"
+#include "patients/frmClinicalInfo.h"
 #include "session/NotAvailable.h"
 
 namespace patients {
@@ -40,7 +41,10 @@ bool applyKeyRule(QObject* box, int originalKey, int key) {
 
 void showWorkspace(QWidget*, int) { session::notAvailableYet(); }
 
-void showClinicalInfo(QWidget*) { session::notAvailableYet(); }
+void showClinicalInfo(QWidget* parent) {
+    frmClinicalInfo info(parent);
+    info.exec();
+}
 
 void showPatientLedger(QWidget*) { session::notAvailableYet(); }
 
