@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
@@ -57,11 +57,8 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 3840, 5940, 1260, 600);
     cmdSelect->setText(QStringLiteral("&Select"));
     cmdSelect->setAutoDefault(false);
-    cmdCancel = ui::make<QPushButton>(this, QStringLiteral("cmdCancel"), 5220, 5940, 1260, 600);
-    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    cmdCancel->setAccessibleName(QStringLiteral("Cancel"));
-    cmdCancel->setToolTip(QStringLiteral("Cancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = ui::makePictureButton(this, QStringLiteral("cmdCancel"), QStyle::SP_DialogCancelButton, QStringLiteral("Cancel"),
+                                      5220, 5940, 1260, 600);
 
     ui::routeBoxKeys(
         txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); },
