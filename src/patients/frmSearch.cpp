@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
@@ -63,6 +64,7 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     ui::routeBoxKeys(
         txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); },
         [](int& keyAscii) { keyAscii = session::UpperCaseKey(keyAscii); });
+    txtSearchStr->installEventFilter(this);
     connect(txtSearchStr, &QLineEdit::textEdited, this, &frmSearch::txtSearchStr_Change);
     connect(grdDispWindow, &ui::FlexGrid::RowColChange, this, &frmSearch::grdDispWindow_RowColChange);
     connect(grdDispWindow, &ui::FlexGrid::DblClick, this, &frmSearch::grdDispWindow_DblClick);
@@ -108,11 +110,11 @@ void frmSearch::Form_Load() {
 
     for (int col = 1; col < grdDispWindow->Cols(); ++col)
         grdDispWindow->gridModel()->setCellFontBold(0, col, true);
-    m_loading = true;
+    // The first row becomes current, and its description shows in the box.
     if (hasDataRows())
         grdDispWindow->setRow(1);
     grdDispWindow->setCol(kDescriptionColumn);
-    m_loading = false;
+    grdDispWindow_RowColChange();
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(kDescriptionColumn, 4150);
     grdDispWindow->setColWidth(kCodeColumn, 1500);
@@ -130,6 +132,13 @@ void frmSearch::Form_Activate() {
         txtSearchStr->setFocus();
         txtSearchStr->selectAll();
     }
+}
+
+// The whole text is selected whenever the box gets the focus, so typing replaces it.
+bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtSearchStr && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] { box->selectAll(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmSearch::hasDataRows() const { return grdDispWindow->Rows() > 1; }
