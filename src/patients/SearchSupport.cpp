@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "RegistrationRequest.h"
+#include "frmClinicalInfo.h"
 #include "platform/db/Error.h"
 #include "platform/ui/MsgBox.h"
 #include "session/NotAvailable.h"
@@ -50,7 +51,10 @@ bool applyKeyRule(QObject* box, int originalKey, int key) {
 
 void showWorkspace(QWidget*, int) { session::notAvailableYet(); }
 
-void showClinicalInfo(QWidget*) { session::notAvailableYet(); }
+void showClinicalInfo(QWidget* parent) {
+    frmClinicalInfo info(parent);
+    info.exec();
+}
 
 void showPatientLedger(QWidget*) { session::notAvailableYet(); }
 
