@@ -254,7 +254,11 @@ void frmMain::showPatientList(bool maximised) {
     auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
     if (!sub)
         return;
-    if (maximised)
+    // A list loaded anew (after the user closed it) comes back as at start-up:
+    // a hidden frame shown plainly would collapse to its title bar.
+    const bool fresh = !sub->property("shownBefore").toBool();
+    sub->setProperty("shownBefore", true);
+    if (maximised || fresh)
         sub->showMaximized();
     else
         sub->show();

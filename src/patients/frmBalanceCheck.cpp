@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "SearchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/MsgBox.h"
@@ -50,7 +51,7 @@ frmBalanceCheck::frmBalanceCheck(QWidget* parent) : QDialog(parent) {
 
     connect(Command1, &QPushButton::clicked, this, &frmBalanceCheck::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBalanceCheck::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &frmBalanceCheck::Command3_Click);
+    connect(Command3, &QPushButton::clicked, this, [this] { patients::guarded([this] { Command3_Click(); }); });
     Form_Load();
 }
 

@@ -143,7 +143,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     chkPrevious->setText(QStringLiteral("View &Previous Registration"));
     vkCommand1 = ui::make<QPushButton>(Picture1, QStringLiteral("vkCommand1"), 120, 4620, 3120, 495);
     vkCommand1->setText(QStringLiteral("&Search"));
-    connect(vkCommand1, &QPushButton::clicked, this, &frmSearchPatient::vkCommand1_Click);
+    connect(vkCommand1, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand1_Click(); }); });
 
     const char* const links[] = {"Send Requests / Post charges", "View Clinical Results", "Clinical Summary"};
     for (int i = 0; i < 3; ++i) {
@@ -169,8 +169,8 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
 
     ListView1 = ui::make<ui::ListView>(this, QStringLiteral("ListView1"), 3360, 0, 11280, 7750);
     ListView1->setFullRowSelect(true);
-    connect(ListView1, &ui::ListView::Click, this, &frmSearchPatient::ListView1_Click);
-    connect(ListView1, &ui::ListView::DblClick, this, &frmSearchPatient::ListView1_DblClick);
+    connect(ListView1, &ui::ListView::Click, this, [this] { patients::guarded([this] { ListView1_Click(); }); });
+    connect(ListView1, &ui::ListView::DblClick, this, [this] { patients::guarded([this] { ListView1_DblClick(); }); });
     connect(ListView1, &ui::ListView::KeyPress, this, &frmSearchPatient::ListView1_KeyPress);
     connect(ListView1, &ui::ListView::ColumnClick, this, &frmSearchPatient::ListView1_ColumnClick);
 }
@@ -276,7 +276,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
                 Label7_MouseMove(i);
             else if (e->type() == QEvent::MouseButtonRelease)
-                Label7_Click(i);
+                patients::guarded([this, i] { Label7_Click(i); });
         }
     }
     if (watched == lblEdit) {
@@ -343,7 +343,7 @@ void frmSearchPatient::ListView1_Click() {
 
 void frmSearchPatient::ListView1_KeyPress(int& keyAscii) {
     keyAscii = 0;
-    ListView1_DblClick();
+    patients::guarded([this] { ListView1_DblClick(); });
 }
 
 // Registers the row's stay for dialysis unless it already is.

@@ -218,4 +218,8 @@ void reset();
 /// The one shared connection; a db::Error when nobody is signed in.
 db::Connection& db();
 
+/// The signed-in employee's code as the current-user component knows it; without
+/// the component, the code start-up kept (SignedInEmployeeCode).
+QString CurrentEmployeeCode();
+
 } // namespace session
