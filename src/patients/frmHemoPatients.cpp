@@ -308,9 +308,11 @@ QString frmHemoPatients::cellText(const QVariant& value, bool isDate) {
     if (value.isNull())
         return {};
     if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
+        QDate date;
+        QTime time;
+        // Formatted as read: the value's own date and time, no time-zone work per cell.
+        if (db::toDateAndTime(value, date, time))
+            return text::Format(QDateTime(date, time, Qt::UTC), QStringLiteral("General Date"));
     }
     return value.toString();
 }
