@@ -100,12 +100,11 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     const session::ProcedureCall call =
         spOutpatient(chkCurrent->isChecked(), cmbSearch->currentIndex(), txtSearch->text().trimmed());
     db::Recordset rs;
+    QString failure;
     try {
         rs = db::withDateTimes(session::db().call(call.procedure, call.values), {QStringLiteral("AdmDate")});
     } catch (const db::Error& e) {
-        QApplication::restoreOverrideCursor();
-        ui::MsgBox(e.message(), ui::vbCritical);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        failure = e.message();
     }
     grdTable->setRedraw(false);
     grdTable->setRecordset(rs);   // an empty result leaves the heading row and one empty row
@@ -113,6 +112,8 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     grdTable->setRedraw(true);
     cmdSelect->setEnabled(rs.RecordCount() > 0);
     QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        ui::MsgBox(failure, ui::vbCritical);
 }
 
 void frmRegisteredOPD::FormatOutpatientGrid() {
