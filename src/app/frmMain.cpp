@@ -183,8 +183,12 @@ bool frmMain::startUp() {
     Agent1->Load(QString::fromLatin1(kCharacter), characterFile);
 
     showPatientList(true);
-    // The current user's classes refresh their admission search here once the
-    // program has them.
+    LUMORA_User::clsLumoraClasses& classes = s.CurrentUser->lumoraclasses();
+    classes.UseClasses = true;
+    classes.InitWithDB();
+    classes.clsPatientSearch.Admission.Refresh();
+    // The closed-bill check judges the admission that this search holds.
+    session::useCurrentUserBillingDateReader();
 
     setWindowTitle(versionCaption());
 
@@ -243,7 +247,11 @@ void frmMain::showPatientList(bool maximised) {
     auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
     if (!sub)
         return;
-    if (maximised)
+    // A list loaded anew (after the user closed it) comes back as at start-up:
+    // a hidden frame shown plainly would collapse to its title bar.
+    const bool fresh = !sub->property("shownBefore").toBool();
+    sub->setProperty("shownBefore", true);
+    if (maximised || fresh)
         sub->showMaximized();
     else
         sub->show();

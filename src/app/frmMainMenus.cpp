@@ -287,7 +287,15 @@ void frmMain::mnuHemoPriceList_Click() {
     ShowReportViewer(false, QStringLiteral("Hemodialysis Price List"), false);
 }
 
-void frmMain::mnuMLedger_Click() { app::showLedger(*this, false); }
+// The ledger is for users with the patient-ledger right, however it is reached.
+void frmMain::mnuMLedger_Click() {
+    if (!session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger) {
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+                   QStringLiteral("Information"));
+        return;
+    }
+    app::showLedger(*this, false);
+}
 
 void frmMain::mnuCF4_Click() {
     const session::State& s = session::state();

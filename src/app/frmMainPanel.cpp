@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <iterator>
-
 #include "app/Openers.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
@@ -29,8 +27,6 @@
 
 namespace {
 
-constexpr auto kLoadPatientList = "Hemodialysis..spHemo_LoadPatientList";
-
 constexpr auto kRoomClass =
     "select B.RoomClassID from Patient_Data..tbPatient A "
     "left outer join Build_File..tbCoRoom B on A.RoomID = B.RoomID "
@@ -40,23 +36,6 @@ constexpr auto kAdmissionAccount = "select AccountNum, HospNum from Patient_Data
 constexpr auto kVisitAccount = "select AccountNum, HospNum from Patient_Data..tbOutPatient where IdNum = ?";
 constexpr auto kCentralSupplyAllowed = "select Okeycs from Patient_Data..tbPatient2 where IdNum = ?";
 constexpr auto kPharmacyAllowed = "select Okeyph from Patient_Data..tbPatient2 where IdNum = ?";
-
-// The patient list's columns as this window fills them: heading, width in twips,
-// the result's column, and whether it holds a date.
-const struct {
-    const char* header;
-    int width;
-    const char* column;
-    bool isDate;
-} kListColumns[] = {
-    {"Hospital #", 1500, "Hospital #", false},
-    {"Admission #", 1500, "Admission #", false},
-    {"Patient Name", 3800, "Patient Name", false},
-    {"Admission Date", 2200, "admission date", true},
-    {"Discharge Date", 2800, "Discharged Date", true},
-    {"Billing Date", 2000, "Billing Date", true},
-    {"Patient Type", 1500, "Patient Type", false},
-};
 
 // The gates' refusals.
 void noRight() {
@@ -221,21 +200,7 @@ void frmMain::LoadPatientList() {
     const QPointer<frmHemoPatients> list = m_patients;
     if (!list)
         return;
-
-    ui::ListView* view = list->ListView1;
-    view->clearColumnHeaders();
-    for (const auto& c : kListColumns)
-        view->addColumnHeader(QLatin1String(c.header), c.width);
-
-    db::Recordset rs = session::db().call(QString::fromLatin1(kLoadPatientList), {QString(), QString(), QString()});
-    view->clearItems();
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ui::ListItem item = view->addItem(frmHemoPatients::cellText(rs.Fields(QLatin1String(kListColumns[0].column))));
-        for (int i = 1; i < int(std::size(kListColumns)); ++i)
-            item.setSubItems(i, frmHemoPatients::cellText(rs.Fields(QLatin1String(kListColumns[i].column)),
-                                                          kListColumns[i].isDate));
-    }
-    list->lblRecordTotal->setText(QStringLiteral("Out of   ") + QString::number(rs.RecordCount()));
+    list->fillList(frmHemoPatients::ListColumns::MainWindow, QString(), QString(), QString());
 }
 
 // Gated on the user's cash-assessment right, which the button's enabled state carries.

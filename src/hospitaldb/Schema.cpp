@@ -177,6 +177,8 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
     registerReportRangeProcedures(r);
+    registerSearchLookupProcedures(r);
+    registerPatientSearchProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -194,6 +196,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedMainWindowDemo(c);
     seedRegistrationDemo(c);
     seedReportRangeDemo(c);
+    seedSearchLookupsDemo(c);
+    seedPatientSearchDemo(c);
     tx.commit();
 }
 

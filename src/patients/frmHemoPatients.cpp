@@ -1,32 +1,66 @@
 #include "frmHemoPatients.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
+#include <exception>
 #include <iterator>
 
+#include "patients/PatientOpeners.h"
+#include "patients/RegistrationRequest.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
+#include "platform/text/Val.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/UserRights.h"
+#include "session/clsUserLogs.h"
+#include "session/frmUserValidation.h"
 
 namespace {
 
 constexpr auto kLoadPatientList = "Hemodialysis..spHemo_LoadPatientList";
+constexpr auto kKidneyChargesTotal = "HemoDialysis..List_All_KidneyCharges_TotalAmount";
+constexpr auto kUserLoginUpdate = "Hemodialysis..SP_Hemo_UserLogin_Update";
 
-// Heading, width in twips and the result's column; the last two are kept out of sight.
-const struct {
+constexpr auto kPwdId = "select PWDID from PATIENT_DATA..tbMaster where HospNum = ?";
+// The stay's registration: the active one first, then the latest.
+constexpr auto kRegistration =
+    "select HemoNum, isHemoRegister from HemoDialysis..tbHemoMaster where IdNum = ? "
+    "order by case when DcrDate is null and coalesce(OpdStatus, '') <> 'R' then 0 else 1 end, AdmDate desc "
+    "limit 1";
+// Only the active registration of the stay: earlier revoked or ended ones keep their stamps.
+constexpr auto kRevoke =
+    "update Hemodialysis..tbHemoMaster set OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ?, DcrDate = ?, "
+    "BillingDate = ? where IdNum = ? and DcrDate is null and coalesce(OpdStatus, '') <> 'R'";
+constexpr auto kAdmissionDates = "select DcrDate, BillingDate from Patient_Data..tbPatient where IdNum = ? and HospNum = ?";
+constexpr auto kVisitDates = "select DcrDate, BillingDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
+
+// Heading, width in twips, the result's column and whether it holds a date. The
+// main window's fill makes the first seven, its "Discharge Date" 2800 wide.
+struct Column {
     const char* header;
     int width;
     const char* column;
     bool isDate;
-} kColumns[] = {
+};
+const Column kColumns[] = {
     {"Hospital #", 1500, "Hospital #", false},
     {"Admission #", 1500, "Admission #", false},
     {"Patient Name", 3800, "Patient Name", false},
@@ -37,8 +71,63 @@ const struct {
     {"", 0, "pwdid", false},
     {"", 0, "Status", false},
 };
+constexpr int kMainWindowColumns = 7;
+constexpr int kMainWindowDischargeWidth = 2800;
 
 constexpr int kListLeft = 3360;
+constexpr int kReloadAfterSeconds = 5 * 60;
+const QColor kLinkColour(0x00, 0x00, 0x80);   // &H800000
+const QColor kLinkHotColour(0xFF, 0x00, 0x00);   // &HFF
+
+// The main window's selected-patient panel and buttons, found by name: the list
+// writes and reads them as the main window's own controls.
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* mainControl(const char* container, const char* name) {
+    QWidget* main = mainWindow();
+    QWidget* box = main ? main->findChild<QWidget*>(QLatin1String(container)) : nullptr;
+    return box ? box->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+QLineEdit* panelBox(const char* name) { return mainControl<QLineEdit>("fraPat", name); }
+
+QString panelText(const char* name) {
+    const QLineEdit* box = panelBox(name);
+    return box ? box->text() : QString();
+}
+
+void setPanelText(const char* name, const QString& text) {
+    if (QLineEdit* box = panelBox(name))
+        box->setText(text);
+}
+
+void setStatusText(const QString& text) {
+    if (QLabel* label = mainControl<QLabel>("fraPat", "lblStatus"))
+        label->setText(text);
+}
+
+void unauthorized() { ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information")); }
+
+void noPatientFound() { ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly); }
+
+void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+
+void setLinkShown(QLabel* link, QFrame* shape, bool shown) {
+    link->setVisible(shown);
+    shape->setVisible(shown);
+}
+
+void setLinkColour(QLabel* link, const QColor& colour) {
+    QPalette p = link->palette();
+    p.setColor(QPalette::WindowText, colour);
+    link->setPalette(p);
+}
 
 } // namespace
 
@@ -47,15 +136,25 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Patient List"));
     resize(ui::twips(15000), ui::twips(8400));
 
+    Image1 = ui::make<QLabel>(this, QStringLiteral("Image1"), 0, 0, kListLeft - 60, 7750);
+    Image1->setScaledContents(true);
+
+    buildSearchPanel();
+
     Label2 = ui::make<QLabel>(this, QStringLiteral("Label2"), 240, 4920, 1095, 255);
     Label2->setText(QStringLiteral("Record No."));
     LblRecNo = ui::make<QLabel>(this, QStringLiteral("LblRecNo"), 1380, 4920, 615, 255);
     lblRecordTotal = ui::make<QLabel>(this, QStringLiteral("lblRecordTotal"), 2040, 4920, 1215, 255);
 
+    buildLinks();
+
     ListView1 = ui::make<ui::ListView>(this, QStringLiteral("ListView1"), kListLeft, 0, 11280, 7750);
     QFont verdana = ListView1->font();
     verdana.setFamily(QStringLiteral("Verdana"));
     ListView1->setFont(verdana);
+    connect(ListView1, &ui::ListView::Click, this, [this] { guarded(&frmHemoPatients::ListView1_Click); });
+    connect(ListView1, &ui::ListView::ColumnClick, this, &frmHemoPatients::ListView1_ColumnClick);
+    connect(ListView1, &ui::ListView::MouseDown, this, &frmHemoPatients::ListView1_MouseDown);
 
     fraLoad = ui::make<QGroupBox>(this, QStringLiteral("fraLoad"), 6600, 3000, 3615, 1215);
     fraLoad->setTitle(QStringLiteral("Loading"));
@@ -64,12 +163,134 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     Label1 = ui::make<QLabel>(fraLoad, QStringLiteral("Label1"), 240, 720, 3135, 255);
     Label1->setText(QStringLiteral("Loading."));
     fraLoad->setVisible(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(&frmHemoPatients::Timer1_Timer); });
+    Timer1->start();
 }
+
+void frmHemoPatients::buildSearchPanel() {
+    Label6 = ui::make<QLabel>(this, QStringLiteral("Label6"), 240, 480, 2895, 375);
+    Label6->setText(QStringLiteral("Search Filter"));
+    QFont heading = Label6->font();
+    heading.setBold(true);
+    Label6->setFont(heading);
+
+    const struct { QLabel** label; const char* name; const char* caption; int top; } kBoxes[] = {
+        {&Label3, "Label3", "Enter Lastname ", 1500},
+        {&Label4, "Label4", "Enter Hospital Number :", 2280},
+        {&Label5, "Label5", "Enter Admission Number :", 3090},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto& b = kBoxes[i];
+        *b.label = ui::make<QLabel>(this, QLatin1String(b.name), 240, b.top - 300, 2895, 255);
+        (*b.label)->setText(QLatin1String(b.caption));
+        txtSearch[size_t(i)] = ui::make<QLineEdit>(this, QStringLiteral("txtSearch(%1)").arg(i), 240, b.top, 2895, 375);
+        // Enter searches as the Search button does, once.
+        connect(txtSearch[size_t(i)], &QLineEdit::returnPressed, this,
+                [this] { guarded(&frmHemoPatients::Command2_Click); });
+    }
+
+    const struct { QPushButton** button; const char* name; const char* caption; int left, top; } kButtons[] = {
+        {&vkcmdSearch, "vkcmdSearch", "&Search", 360, 4080},
+        {&vkCmdClear, "vkCmdClear", "&Clear", 1680, 4080},
+        {&Command2, "Command2", "&Search", -2000, -2000},
+        {&cmdClear, "cmdClear", "&Clear", -2000, -1000},
+    };
+    for (const auto& b : kButtons) {
+        *b.button = ui::make<QPushButton>(this, QLatin1String(b.name), b.left, b.top, 1215, 495);
+        (*b.button)->setText(QLatin1String(b.caption));
+        (*b.button)->setAutoDefault(false);
+    }
+    connect(vkcmdSearch, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::vkcmdSearch_Click); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::Command2_Click); });
+    connect(vkCmdClear, &QPushButton::clicked, this, &frmHemoPatients::vkCmdClear_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmHemoPatients::cmdClear_Click);
+}
+
+void frmHemoPatients::buildLinks() {
+    const struct { QFrame** shape; const char* shapeName; QLabel** link; const char* name; const char* caption; int top; } kLinks[] = {
+        {&Shape1, "Shape1", &lblEdit, "lblEdit", "( Edit Registration )", 5400},
+        {&Shape2, "Shape2", &lblReceivableEntry, "lblReceivableEntry", "(Receivable Entry )", 6000},
+        {&Shape3, "Shape3", &lblRevoke, "lblRevoke", "( Revoke Patient )", 6600},
+        {&Shape4, "Shape4", &lblDischarge, "lblDischarge", "( Discharge Patient )", 7200},
+    };
+    for (const auto& l : kLinks) {
+        *l.shape = ui::make<QFrame>(this, QLatin1String(l.shapeName), 240, l.top - 60, 2895, 495);
+        (*l.shape)->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #000080; border-radius: 8px; }"));
+        *l.link = ui::make<QLabel>(this, QLatin1String(l.name), 360, l.top, 2655, 375);
+        (*l.link)->setText(QLatin1String(l.caption));
+        (*l.link)->setAlignment(Qt::AlignCenter);
+        (*l.link)->setAutoFillBackground(true);
+        QPalette p = (*l.link)->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        (*l.link)->setPalette(p);
+        setLinkColour(*l.link, kLinkColour);
+        (*l.link)->setCursor(Qt::PointingHandCursor);
+        (*l.link)->installEventFilter(this);
+    }
+    setLinkShown(lblDischarge, Shape4, false);
+}
+
+void frmHemoPatients::guarded(void (frmHemoPatients::*fn)()) {
+    try {
+        (this->*fn)();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading and activation
 
 void frmHemoPatients::Form_Load() {
     session::LoadHemoSettings();
+    const session::State& s = session::state();
+    setLinkShown(lblDischarge, Shape4, s.AllowToDischargePatients);
+    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    setLinkShown(lblEdit, Shape1, s.AllowRegisterPatient);
     Load_Patient();
+    placeInMainWindow();
 }
+
+// A maximised window keeps its place; the placement never fails the load.
+void frmHemoPatients::placeInMainWindow() {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* main = mainWindow();
+    if (!sub || !main || sub->isMaximized())
+        return;
+    sub->setGeometry(ui::twips(1), ui::twips(1), qMax(0, main->width() - ui::twips(500)),
+                     qMax(0, main->height() - ui::twips(2000)));
+}
+
+void frmHemoPatients::Form_Activate() { LoadEditReceivableRights(session::CurrentEmployeeCode()); }
+
+void frmHemoPatients::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // As a child of the main window, the window is active when its frame is.
+    if (m_activationHooked)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        m_activationHooked = true;
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+                guarded(&frmHemoPatients::Form_Activate);
+        });
+    }
+}
+
+bool frmHemoPatients::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        guarded(&frmHemoPatients::Form_Activate);
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// The list
 
 void frmHemoPatients::ShowLoadingPanel() {
     fraLoad->setVisible(true);
@@ -87,9 +308,11 @@ QString frmHemoPatients::cellText(const QVariant& value, bool isDate) {
     if (value.isNull())
         return {};
     if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
+        QDate date;
+        QTime time;
+        // Formatted as read: the value's own date and time, no time-zone work per cell.
+        if (db::toDateAndTime(value, date, time))
+            return text::Format(QDateTime(date, time, Qt::UTC), QStringLiteral("General Date"));
     }
     return value.toString();
 }
@@ -97,27 +320,314 @@ QString frmHemoPatients::cellText(const QVariant& value, bool isDate) {
 void frmHemoPatients::Load_Patient() {
     ShowLoadingPanel();
     const auto hide = qScopeGuard([this] { HideLoadingPanel(); });
+    fillList(ListColumns::Window, txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text());
+}
 
+void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const QString& hospNum,
+                               const QString& idNum) {
+    const int count = which == ListColumns::Window ? int(std::size(kColumns)) : kMainWindowColumns;
     ListView1->clearColumnHeaders();
-    for (const auto& c : kColumns)
-        ListView1->addColumnHeader(QString::fromLatin1(c.header), c.width);
+    for (int i = 0; i < count; ++i) {
+        const bool wider = which == ListColumns::MainWindow && i == 4;
+        ListView1->addColumnHeader(QLatin1String(kColumns[i].header), wider ? kMainWindowDischargeWidth : kColumns[i].width);
+    }
 
-    // The search boxes come with the list's search; until then the whole list.
-    db::Recordset rs = session::db().call(QString::fromLatin1(kLoadPatientList), {QString(), QString(), QString()});
+    // The search texts go to the server as typed; it binds them.
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kLoadPatientList), {lastName, hospNum, idNum});
 
     // Emptied only now: a failing query leaves the rows that were there.
     ListView1->clearItems();
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ui::ListItem item = ListView1->addItem(cellText(rs.Fields(QString::fromLatin1(kColumns[0].column))));
-        for (int i = 1; i < int(std::size(kColumns)); ++i)
-            item.setSubItems(i, cellText(rs.Fields(QString::fromLatin1(kColumns[i].column)), kColumns[i].isDate));
+    std::vector<int> fields;
+    for (int i = 0; i < count; ++i)
+        fields.push_back(rs.fieldIndex(QLatin1String(kColumns[i].column)));
+    std::vector<ui::ListItemData> rows(size_t(rs.RecordCount()));
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        ui::ListItemData& row = rows[size_t(r)];
+        row.text = fields[0] < 0 ? QString() : cellText(rs.value(r, fields[0]));
+        row.subItems.reserve(count - 1);
+        for (int i = 1; i < count; ++i)
+            row.subItems.append(fields[size_t(i)] < 0 ? QString() : cellText(rs.value(r, fields[size_t(i)]), kColumns[i].isDate));
     }
+    ListView1->addItems(std::move(rows));
     lblRecordTotal->setText(QStringLiteral("Out of   ") + QString::number(rs.RecordCount()));
+    LastLoadAt = QDateTime::currentDateTimeUtc();
+}
+
+void frmHemoPatients::vkcmdSearch_Click() { Load_Patient(); }
+
+void frmHemoPatients::Command2_Click() { Load_Patient(); }
+
+void frmHemoPatients::vkCmdClear_Click() {
+    for (QLineEdit* box : txtSearch)
+        box->clear();
+}
+
+void frmHemoPatients::cmdClear_Click() { vkCmdClear_Click(); }
+
+// One order for every column: a click flips it, then sorts by the clicked column.
+void frmHemoPatients::ListView1_ColumnClick(int column) {
+    m_sortDescending = !m_sortDescending;
+    ListView1->setSorted(false);
+    ListView1->setSortOrder(m_sortDescending ? ui::lvwDescending : ui::lvwAscending);
+    ListView1->setSortKey(column);
+    ListView1->setSorted(true);
+}
+
+// Five minutes after the last fill, whatever filled it.
+void frmHemoPatients::Timer1_Timer() {
+    if (!LastLoadAt.isValid() || LastLoadAt.secsTo(QDateTime::currentDateTimeUtc()) >= kReloadAfterSeconds)
+        Command2_Click();
+}
+
+// ---------------------------------------------------------------------------
+// The current patient
+
+void frmHemoPatients::ListView1_Click() {
+    const ui::ListItem row = ListView1->SelectedItem();
+    if (!row)
+        return;
+    session::State& s = session::state();
+    s.CurrentHospNum = row.Text();
+    s.CurrentIdNum = row.SubItems(1);
+    s.SelectedHospNum = row.Text();
+    setPanelText("txtHospNum", row.Text());
+    setPanelText("txtIDnum", row.SubItems(1));
+    setPanelText("txtPatName", row.SubItems(2));
+    setPanelText("txtBillingDate", row.SubItems(5));
+    setPanelText("txtPatInOut", row.SubItems(6));
+    if (auto* datasheet = mainControl<QPushButton>("Picture1", "cmdDatasheet"))
+        datasheet->setVisible(true);
+    s.SelectedIdNum = row.SubItems(1);
+    if (QWidget* main = mainWindow())
+        if (auto* panel = main->findChild<QWidget*>(QStringLiteral("fraPat")))
+            panel->setVisible(true);
+    LblRecNo->setText(QString::number(row.Index()));
+
+    // Cleared first: the last patient's status must never stay on this one.
+    s.CurrentPWDStatus.clear();
+    setStatusText(QString());
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kPwdId), {row.Text()});
+    if (!rs.Eof() && s.AllowRegisterPatient && !rs.text(QStringLiteral("PWDID")).isEmpty()) {
+        s.CurrentPWDStatus = QStringLiteral("PWD Patient");
+        setStatusText(s.CurrentPWDStatus);
+    }
+}
+
+void frmHemoPatients::ListView1_MouseDown(int button, int, int, int) {
+    if (button != 2)
+        return;
+    guarded(&frmHemoPatients::ListView1_Click);
+    if (session::state().CurrentIdNum.isEmpty())
+        return;
+    if (QWidget* main = mainWindow())
+        if (auto* menu = main->findChild<QMenu*>(QStringLiteral("mnuEntries")))
+            menu->popup(QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------
+// Rights
+
+void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
+    HasEditRight = false;
+    HasRevokeRight = false;
+    HasReceivableRight = false;
+    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    if (!rights.found)
+        return;
+    setLinkShown(lblRevoke, Shape3, rights.isRevokeRegister);
+    HasRevokeRight = rights.isRevokeRegister;
+    HasEditRight = rights.isEditRegister;
+    HasReceivableRight = rights.isReceivableEntry;
+}
+
+void frmHemoPatients::LoadEditReceivableRights(const QString& employeeCode) {
+    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    if (!rights.found)
+        return;
+    if (session::state().AllowRegisterPatient)
+        setLinkShown(lblEdit, Shape1, rights.isEditRegister);
+    setLinkShown(lblReceivableEntry, Shape2, rights.isReceivableEntry);
+}
+
+bool frmHemoPatients::IsHemoRegistered(const QString& idNum) {
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kRegistration), {idNum});
+    return !rs.Eof() && rs.text(QStringLiteral("isHemoRegister")) == QLatin1String("Y");
+}
+
+bool frmHemoPatients::HasKidneyCharges(const QString& hospNum, const QString& idNum) {
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kKidneyChargesTotal), {hospNum, idNum, QString()});
+    return !rs.Eof() && !rs.isNull(QStringLiteral("Amount")) && rs.number(QStringLiteral("Amount")) > 0;
+}
+
+// ---------------------------------------------------------------------------
+// The actions
+
+void frmHemoPatients::lblEdit_Click() {
+    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    session::State& s = session::state();
+    s.CurrentPatientType = panelText("txtPatInOut");
+    s.CurrentHospNum = panelText("txtHospNum");
+    s.CurrentIdNum = panelText("txtIDnum");
+    if (s.CurrentHospNum.isEmpty())
+        return message(QStringLiteral("Please Select a Patient to Edit Registration!"));
+    if (!HasEditRight)
+        return unauthorized();
+
+    if (ListView1->SelectedItem()) {
+        // An outpatient visit's registration lets the person's data be changed;
+        // an inpatient admission's data belong to the admitting department.
+        const db::Recordset reg = session::db().query(QString::fromLatin1(kRegistration), {s.CurrentIdNum});
+        const bool registered = !reg.Eof() && reg.text(QStringLiteral("isHemoRegister")) == QLatin1String("Y");
+        patients::RegistrationRequest request;
+        request.mode = patients::RegistrationMode::Edit;
+        request.hospNum = s.CurrentHospNum;
+        request.idNum = s.CurrentIdNum;
+        request.hemoNum = reg.Eof() ? QString() : reg.text(QStringLiteral("HemoNum"));
+        request.patientType = s.CurrentPatientType;
+        request.editable = registered && !text::IsNumeric(s.CurrentIdNum);
+        request.revokeAllowed = true;
+        patients::showRegistration(request, this);
+    } else {
+        noPatientFound();
+    }
+    Command2_Click();
+}
+
+void frmHemoPatients::lblReceivableEntry_Click() {
+    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    if (!HasReceivableRight)
+        return unauthorized();
+
+    // The main window's buttons as the user's rights set them, not all enabled.
+    session::ApplyUserRights(session::CurrentEmployeeCode());
+    if (auto* list = mainControl<QPushButton>("Picture1", "cmdPatientList"))
+        list->setEnabled(true);
+    QLineEdit* receive = panelBox("txtReceive");
+    if (receive)
+        receive->setText(QStringLiteral("R"));
+    {
+        // The mark lasts only while the receivable window is open.
+        const auto clearMark = qScopeGuard([receive] {
+            if (receive)
+                receive->clear();
+        });
+        patients::showPostReceivable(this);
+    }
+    session::UpdateLoginRemarks(session::state().SignedInEmployeeCode, QStringLiteral("Click Receivable Button Entry;"));
+}
+
+void frmHemoPatients::lblRevoke_Click() {
+    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    if (!ListView1->SelectedItem())
+        return noPatientFound();
+    session::State& s = session::state();
+    s.CurrentPatientType = panelText("txtPatInOut");
+    s.CurrentHospNum = panelText("txtHospNum");
+    s.CurrentIdNum = panelText("txtIDnum");
+    const QString name = panelText("txtPatName");
+    if (s.CurrentHospNum.isEmpty())
+        return message(QStringLiteral("Please Select a Patient to Revoke Registration!"));
+    if (HasKidneyCharges(s.CurrentHospNum, s.CurrentIdNum)) {
+        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to REVOKE this patient ") + name + QStringLiteral(" ?"),
+                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+        return;
+
+    {
+        frmUserValidation validation(this);
+        validation.exec();
+    }
+    if (!s.UserValidated)
+        return;
+    // The acting user is the one who validated: their right decides.
+    const QString user = s.ValidatedUserID.trimmed();
+    if (!session::LoadUserRights(user).isRevokeRegister)
+        return unauthorized();
+
+    // The revoke, its audit line and the login stamps together or not at all;
+    // the message only after the commit.
+    const QString idNum = s.CurrentIdNum;
+    bool revoked = false;
+    {
+        db::Connection& c = session::db();
+        db::Transaction tx(c);
+        const QDateTime now = c.now();
+        revoked = c.exec(QString::fromLatin1(kRevoke), {user, now, now, now, idNum}) > 0;
+        if (revoked) {
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Revoke Registration : ") + idNum);
+            session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Revoke Button;"));
+            c.call(QString::fromLatin1(kUserLoginUpdate), {user});
+            tx.commit();
+        }
+    }
+    if (!revoked)
+        return noPatientFound();   // no active registration of the stay: nothing written
+    message(QStringLiteral("Successfully Revoke.."));
+    Load_Patient();
+}
+
+void frmHemoPatients::lblDischarge_Click() {
+    session::LoadHemoSettings();
+    const session::State& s = session::state();
+
+    // The panel's patient, read afresh: the highlighted row may be another one.
+    const QString hospNum = panelText("txtHospNum");
+    const QString idNum = panelText("txtIDnum");
+    if (hospNum.isEmpty() || idNum.isEmpty())
+        return noPatientFound();
+    const bool inpatient = text::IsNumeric(idNum);
+    const db::Recordset stay =
+        session::db().query(QString::fromLatin1(inpatient ? kAdmissionDates : kVisitDates), {idNum, hospNum});
+    if (stay.Eof())
+        return noPatientFound();
+
+    if (s.ClientCode == QLatin1String("PKWDT") && s.AllowInOutDischarge) {
+        if (!stay.isNull(QStringLiteral("DcrDate")))
+            return message(QStringLiteral("Patient is already Discharge."));
+        return patients::showDischargeMenu(this);
+    }
+    if (inpatient)
+        return message(QStringLiteral("Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient.."));
+    if (!stay.isNull(QStringLiteral("BillingDate")))
+        return patients::showDischargeMenu(this);
+    message(QStringLiteral("Unable to proceed, Patient not yet clear from Billing Department."));
+}
+
+// ---------------------------------------------------------------------------
+// Link labels: red under the pointer; a release over the label is its click.
+
+bool frmHemoPatients::eventFilter(QObject* watched, QEvent* event) {
+    auto* link = qobject_cast<QLabel*>(watched);
+    if (!link)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter: setLinkColour(link, kLinkHotColour); break;
+    case QEvent::Leave: setLinkColour(link, kLinkColour); break;
+    case QEvent::MouseButtonRelease: {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton || !link->rect().contains(e->position().toPoint()))
+            break;
+        if (link == lblEdit)
+            guarded(&frmHemoPatients::lblEdit_Click);
+        else if (link == lblReceivableEntry)
+            guarded(&frmHemoPatients::lblReceivableEntry_Click);
+        else if (link == lblRevoke)
+            guarded(&frmHemoPatients::lblRevoke_Click);
+        else if (link == lblDischarge)
+            guarded(&frmHemoPatients::lblDischarge_Click);
+        return true;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmHemoPatients::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int height = qMax(0, event->size().height() - ui::twips(650));
     const int width = qMax(0, event->size().width() - ui::twips(kListLeft) - ui::twips(350));
+    Image1->resize(Image1->width(), height);
     ListView1->resize(width, height);
 }

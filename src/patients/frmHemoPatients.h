@@ -1,23 +1,43 @@
 #pragma once
+#include <QDateTime>
 #include <QWidget>
 
+#include <array>
+
+class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 class QVariant;
 namespace ui { class ListView; }
 
-/// The unit's patient list: the active dialysis registrations. A child window
-/// of the main window's MDI area; the main window reads its selected row,
-/// writes its counters and shows its loading notice.
+/// The unit's patient list: the active dialysis registrations, searched by last
+/// name, hospital number and admission number. A click makes a row the current
+/// patient of the whole program; four link labels edit, revoke, send to
+/// receivable entry or discharge the current patient. A child window of the main
+/// window's MDI area; the main window reads its selected row, writes its counters
+/// and shows its loading notice.
 class frmHemoPatients : public QWidget {
     Q_OBJECT
 public:
     explicit frmHemoPatients(QWidget* parent = nullptr);
 
-    /// The window's opening steps: the unit's settings, then the list.
+    /// The window's opening steps: the unit's settings, the labels the settings
+    /// and rights allow, then the whole list.
     void Form_Load();
-    /// Reloads the list from the server.
+    /// Each time the window becomes the active one: the labels the rights allow.
+    void Form_Activate();
+    /// Reloads the list from the three search boxes.
     void Load_Patient();
+
+    /// Which columns a fill makes: the window's nine (two hidden), or the main
+    /// window's seven (its "Discharge Date" a little wider).
+    enum class ListColumns { Window, MainWindow };
+    /// Fills the list from the server with the search texts given. A failing query
+    /// leaves the rows that were there.
+    void fillList(ListColumns columns, const QString& lastName, const QString& hospNum, const QString& idNum);
 
     void ShowLoadingPanel();
     void HideLoadingPanel();
@@ -26,14 +46,81 @@ public:
     /// workstation's general date form.
     static QString cellText(const QVariant& value, bool isDate = false);
 
-    ui::ListView* ListView1{};
-    QGroupBox* fraLoad{};
-    QLabel* Label19{};
-    QLabel* Label1{};
+    // Rights of the signed-in employee, read with the rights row.
+    void LoadRevokeEditRights(const QString& employeeCode);
+    void LoadEditReceivableRights(const QString& employeeCode);
+    /// True when the stay's registration is marked registered ("Y"); no row is no registration.
+    static bool IsHemoRegistered(const QString& idNum);
+    /// True when the stay's net total of the unit's charges is above 0.
+    static bool HasKidneyCharges(const QString& hospNum, const QString& idNum);
+
+    // The handlers, public so that other windows and tests press them as a user would.
+    void vkcmdSearch_Click();
+    void Command2_Click();
+    void vkCmdClear_Click();
+    void cmdClear_Click();
+    void ListView1_Click();
+    void ListView1_ColumnClick(int column);
+    void ListView1_MouseDown(int button, int shift, int x, int y);
+    void lblEdit_Click();
+    void lblReceivableEntry_Click();
+    void lblRevoke_Click();
+    void lblDischarge_Click();
+    void Timer1_Timer();
+
+    // The search panel
+    QLabel* Label6{};
+    QLabel* Label3{};
+    QLabel* Label4{};
+    QLabel* Label5{};
+    std::array<QLineEdit*, 3> txtSearch{};   ///< "txtSearch(0)" last name, (1) hospital #, (2) admission #
+    QPushButton* vkcmdSearch{};
+    QPushButton* vkCmdClear{};
+    QPushButton* Command2{};                 ///< hidden: the search other windows press
+    QPushButton* cmdClear{};                 ///< hidden
+
+    // The record counter
     QLabel* Label2{};
     QLabel* LblRecNo{};
     QLabel* lblRecordTotal{};
 
+    // The action links, each over its rounded rectangle
+    QFrame* Shape1{};
+    QLabel* lblEdit{};
+    QFrame* Shape2{};
+    QLabel* lblReceivableEntry{};
+    QFrame* Shape3{};
+    QLabel* lblRevoke{};
+    QFrame* Shape4{};
+    QLabel* lblDischarge{};
+
+    QGroupBox* fraLoad{};
+    QLabel* Label19{};
+    QLabel* Label1{};
+    ui::ListView* ListView1{};
+    QLabel* Image1{};
+    QTimer* Timer1{};
+
+    // Window-level state
+    bool HasEditRight = false;
+    bool HasRevokeRight = false;
+    bool HasReceivableRight = false;
+    /// When the list was last filled; the timer reloads five minutes after it.
+    QDateTime LastLoadAt;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSearchPanel();
+    void buildLinks();
+    /// Runs a handler; a database failure is shown and leaves the window usable.
+    void guarded(void (frmHemoPatients::*fn)());
+    void placeInMainWindow();
+
+    bool m_activationHooked = false;
+    bool m_sortDescending = false;
 };

@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kDescriptionSize = 90;
 
-// The signed-in employee as the current-user component knows it; start-up
-// copies the same code into SignedInEmployeeCode.
-QString employeeCode() {
-    const State& s = state();
-    return s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
-}
-
 } // namespace
 
 ProcedureCall SqlCancelRequest(const QString& requestNum) {
@@ -45,7 +38,7 @@ ProcedureCall SqlSaveCharges(const QString& value1, const QString& value2, const
                              const QString& amount) {
     const QString kind = value5 == QLatin1String("MD") ? QStringLiteral("P") : QStringLiteral("D");
     return {QStringLiteral("STATION..spGlobal_SaveCharges"),
-            {value1, value2, value3, value4, value5, value6, value7, value8, value9, employeeCode(), amount, kind,
+            {value1, value2, value3, value4, value5, value6, value7, value8, value9, CurrentEmployeeCode(), amount, kind,
              state().SaveChargesExtra}};
 }
 

@@ -23,4 +23,9 @@ db::Connection& db() {
     return *s.HemoConnection;
 }
 
+QString CurrentEmployeeCode() {
+    const State& s = instance();
+    return s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
+}
+
 } // namespace session

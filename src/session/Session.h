@@ -10,6 +10,7 @@ namespace db { class Connection; }
 namespace reporting { class Report; }
 namespace LUMORA_User { class clsCurrentUser; }
 namespace Tirranel { class clshemomain; }
+class clsOutpatientSearch;
 
 namespace session {
 
@@ -39,6 +40,9 @@ struct State {
     /// The dialysis session component; session::HemoSessionObject() creates an
     /// empty one when it is used while empty.
     std::shared_ptr<Tirranel::clshemomain> HemoSessionObject;
+    /// The outpatient record look-up of the ledger and the slip reprint;
+    /// SharedOutpatientSearch() creates it on first use.
+    std::shared_ptr<clsOutpatientSearch> SharedOutpatientSearch;
 
     // Hospital settings
     QString HospitalName;
@@ -213,5 +217,9 @@ void reset();
 
 /// The one shared connection; a db::Error when nobody is signed in.
 db::Connection& db();
+
+/// The signed-in employee's code as the current-user component knows it; without
+/// the component, the code start-up kept (SignedInEmployeeCode).
+QString CurrentEmployeeCode();
 
 } // namespace session

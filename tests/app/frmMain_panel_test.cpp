@@ -178,6 +178,11 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
     auto& s = session::state();
     s.isAllowPostChargePersonalAccount = false;
     choose(kAdmission);
+    // The list's highlighted row is an outpatient's.
+    ui::ListView* view = w->patientList()->ListView1;
+    for (int i = 0; i < view->itemCount(); ++i)
+        if (view->item(i).SubItems(1) == "240101B")
+            view->setSelectedItem(view->item(i));
     {
         ui::MsgBoxScript boxes;
         emit w->cmdCSRRequest->clicked();   // the demo stay lets the central supply charge
@@ -233,7 +238,8 @@ TEST_F(PanelTest, PatientListEmptiesThePanelAndReloadsTheList) {
     ASSERT_TRUE(start());
     choose(kAdmission, QStringLiteral("05/08/2024"));
     w->lblStatus->setText(QStringLiteral("PWD Patient"));
-    // A new registration, a revoked one and a discharged stay: only the first is listed.
+    // A new registration, a revoked one and a discharged stay: the revoked one is not
+    // listed, the discharged stay is, with its discharge date.
     db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, BillingDate) "
             "values ('240105B', '00012347', '', ?, ?)",
             {QDateTime(QDate(2024, 5, 8), QTime(8, 0)), QDateTime(QDate(2024, 5, 9), QTime(0, 0))});
@@ -256,14 +262,17 @@ TEST_F(PanelTest, PatientListEmptiesThePanelAndReloadsTheList) {
     ASSERT_EQ(view->columnHeaderCount(), 7);
     EXPECT_EQ(view->columnHeaderText(4), "Discharge Date");
     EXPECT_NEAR(view->columnHeaderWidth(4), 2800, 15);   // kept in whole pixels
-    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   4");
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   5");
     QStringList admissions;
     for (int i = 0; i < view->itemCount(); ++i)
         admissions << view->item(i).SubItems(1);
     admissions.sort();
-    EXPECT_EQ(admissions, (QStringList{"240101B", "240103B", "240105B", "245001"}));
+    EXPECT_EQ(admissions, (QStringList{"240101B", "240103B", "240104B", "240105B", "245001"}));
     for (int i = 0; i < view->itemCount(); ++i) {
         const ui::ListItem row = view->item(i);
+        if (row.SubItems(1) == "240104B") {
+            EXPECT_EQ(row.SubItems(4), "5/7/2024 3:00:00 PM");
+        }
         if (row.SubItems(1) != "240105B")
             continue;
         EXPECT_EQ(row.Text(), "00012347");

@@ -1,16 +1,23 @@
 #include "Procedures.h"
 
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Money.h"
 
 namespace hospitaldb {
 
 namespace {
 
-// The unit's active registrations: not revoked and the stay not discharged. The
-// three texts narrow the list by the start of the last name, the hospital number
-// and the admission or visit number; empty texts list everyone. The billing and
-// discharge dates are the stay's, as the admissions and billing programs keep them.
+// The unit's active registrations (neither revoked nor ended) with their stay's
+// admission, discharge and billing dates; a stay that the admissions or billing
+// programs have discharged stays listed, with its discharge date. The three texts
+// narrow the list by the start of the last name, the hospital number and the
+// admission or visit number, as typed; empty texts list everyone. Oldest
+// registration first.
 db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
+    const QString last = a.text(0);
+    const QString hosp = a.text(1);
+    const QString idNum = a.text(2);
     return c.query(
         "select m.HospNum as \"Hospital #\", m.IdNum as \"Admission #\", "
         "trim(coalesce(p.LastName, '') || ', ' || coalesce(p.FirstName, '') || ' ' || coalesce(p.MiddleName, '')) "
@@ -22,18 +29,39 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
         "left join Patient_Data..tbMaster p on p.HospNum = m.HospNum "
         "left join Patient_Data..tbPatient i on i.IdNum = m.IdNum "
         "left join Patient_Data..tbOutPatient o on o.IdNum = m.IdNum "
-        "where coalesce(m.OpdStatus, '') <> 'R' and i.DcrDate is null and o.DcrDate is null "
-        "and coalesce(p.LastName, '') like ? escape '\\' and m.HospNum like ? escape '\\' "
-        "and m.IdNum like ? escape '\\' "
-        "order by 3, 1, 2",
-        {db::likePrefix(a.text(0).trimmed()), db::likePrefix(a.text(1).trimmed()),
-         db::likePrefix(a.text(2).trimmed())});
+        "where coalesce(m.OpdStatus, '') <> 'R' and m.DcrDate is null "
+        "and (? = '' or coalesce(p.LastName, '') like ? escape '\\') "
+        "and (? = '' or m.HospNum like ? escape '\\') "
+        "and (? = '' or m.IdNum like ? escape '\\') "
+        "order by m.AdmDate",
+        {last, db::likePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
+}
+
+// One row (Amount): the stay's net total of the unit's charges, posted lines less
+// their cancellations; 0 when the stay has none. The third value is not used.
+db::Recordset List_All_KidneyCharges_TotalAmount(db::Connection& c, const db::Args& a) {
+    const QVariant total = c.scalar("select sum(Amount) from Hemodialysis..tbKidneyCharges where HospNum = ? and IdNum = ?",
+                                    {a.text(0), a.text(1)});
+    const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
+    return db::Recordset({QStringLiteral("Amount")}, {amount.toDouble()});
+}
+
+// One row (HospNum): a hospital number that no person has yet, eight digits with
+// leading zeros, drawn atomically in the caller's transaction.
+db::Recordset sp_adm_GetNewHospNum(db::Connection& c, const db::Args&) {
+    const qint64 n = drawNumberAbove(c, QStringLiteral("Patient_Data..tbLastHospNum"),
+                                     QStringLiteral("Patient_Data..tbMaster"), QStringLiteral("HospNum"));
+    if (n > 99999999)
+        throw db::Error(QStringLiteral("The hospital numbers of eight digits are used up."));
+    return db::Recordset({QStringLiteral("HospNum")}, {QString::number(n).rightJustified(8, QLatin1Char('0'))});
 }
 
 } // namespace
 
 void registerPatientListProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spHemo_LoadPatientList", spHemo_LoadPatientList, 3);
+    r.add("HemoDialysis..List_All_KidneyCharges_TotalAmount", List_All_KidneyCharges_TotalAmount, 3);
+    r.add("Patient_Data..sp_adm_GetNewHospNum", sp_adm_GetNewHospNum, 0);
 }
 
 } // namespace hospitaldb

@@ -101,6 +101,8 @@ QTime parseTime(const QString& text)
 
 int completedYears(const QDate& born, const QDate& on)
 {
+    if (!born.isValid() || !on.isValid())
+        return 0;
     int years = on.year() - born.year();
     if (on.month() < born.month() || (on.month() == born.month() && on.day() < born.day()))
         --years;

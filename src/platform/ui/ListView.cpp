@@ -157,6 +157,15 @@ void ListViewModel::append(std::shared_ptr<ListItemData> item) {
     endInsertRows();
 }
 
+void ListViewModel::appendMany(std::vector<std::shared_ptr<ListItemData>> items) {
+    if (items.empty())
+        return;
+    const int first = count();
+    beginInsertRows({}, first, first + int(items.size()) - 1);
+    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    endInsertRows();
+}
+
 void ListViewModel::removeAt(int row) {
     if (row < 0 || row >= count())
         return;
@@ -296,6 +305,21 @@ ListItem ListView::addItem(const QString& text, const QIcon& icon) {
     if (m_sorted)
         sortSoon();
     return ListItem(this, std::move(data), row);
+}
+
+void ListView::addItems(std::vector<ListItemData> rows) {
+    if (rows.empty())
+        return;
+    const int first = itemCount();
+    std::vector<std::shared_ptr<ListItemData>> items;
+    items.reserve(rows.size());
+    for (ListItemData& row : rows)
+        items.push_back(std::make_shared<ListItemData>(std::move(row)));
+    m_model->appendMany(std::move(items));
+    if (!selectionModel()->hasSelection())
+        setCurrentIndex(m_model->index(first, 0));
+    if (m_sorted)
+        sortSoon();
 }
 
 ListItem ListView::item(int row) const {

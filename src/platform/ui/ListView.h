@@ -79,6 +79,7 @@ public:
 
     int count() const { return int(m_items.size()); }
     void append(std::shared_ptr<ListItemData> item);
+    void appendMany(std::vector<std::shared_ptr<ListItemData>> items);   ///< one insertion for all
     void removeAt(int row);
     void clear();
     /// Stable sort by a column: by what its heading says it holds (texts without
@@ -122,6 +123,9 @@ public:
     /// Adds a row at the end. The first row added to a list without a selected row
     /// becomes the selected one, as on the platform.
     ListItem addItem(const QString& text, const QIcon& icon = {});
+    /// Adds many rows at the end in one step, as addItem does each: a large list
+    /// fills without a view update per row.
+    void addItems(std::vector<ListItemData> rows);
     ListItem item(int row) const;                        ///< row from 0; a null item outside the list
     int itemCount() const { return m_model->count(); }
     void clearItems();

@@ -1,0 +1,46 @@
+#include "NumberSeries.h"
+
+#include "hospitaldb/NumberSeries.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+
+namespace patients {
+
+namespace {
+
+constexpr auto kNewHospNum = "Patient_Data..sp_adm_GetNewHospNum";
+constexpr auto kOpdCounterRows = "select count(*) from Patient_data..tbAdmLastNumber";
+
+} // namespace
+
+qint64 GetNextHemoNum(db::Connection& c) {
+    return hospitaldb::drawNumberAbove(c, QStringLiteral("Hemodialysis..tbHemoLastNumber"),
+                                       QStringLiteral("Hemodialysis..tbHemoMaster"), QStringLiteral("HemoNum"));
+}
+
+bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
+    try {
+        const db::Recordset rs = c.call(QString::fromLatin1(kNewHospNum));
+        const QString number = rs.Eof() ? QString() : rs.text(QStringLiteral("HospNum")).trimmed();
+        // An empty number is no number: the save must not write a person without one.
+        if (number.isEmpty())
+            throw db::Error(QStringLiteral("No hospital number came back."));
+        regHospNum = number;
+        return true;
+    } catch (const db::Error&) {
+        ui::MsgBox(QStringLiteral("Unable to assign a new hospnum"), ui::vbCritical, QStringLiteral("Error"));
+        return false;
+    }
+}
+
+bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
+    if (c.scalar(QString::fromLatin1(kOpdCounterRows)).toInt() == 0) {
+        ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::vbInformation,
+                   QStringLiteral("Notification"));
+        return false;
+    }
+    newOpdNumber = QString::number(c.increment(QStringLiteral("Patient_data..tbAdmLastNumber"), QStringLiteral("opdID")));
+    return true;
+}
+
+} // namespace patients

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+namespace db { class Connection; }
+
+// The registration's three number series. Each draw is one atomic statement in
+// the caller's transaction: a save that fails afterwards gives its numbers back,
+// and two workstations saving together never get the same number.
+namespace patients {
+
+/// The next dialysis number: one more than the largest all-digit dialysis number
+/// in use (or than the series' counter, when that is larger); 1 for none. A
+/// failure is a db::Error.
+qint64 GetNextHemoNum(db::Connection& c);
+
+/// A new hospital number (Patient_Data..sp_adm_GetNewHospNum) into regHospNum.
+/// On failure shows "Unable to assign a new hospnum" and returns false;
+/// regHospNum keeps its value.
+bool GetNewHospNum(db::Connection& c, QString& regHospNum);
+
+/// The next outpatient visit counter value into newOpdNumber (the visit number
+/// is that value followed by "B"); the counter moves with the draw. Without the
+/// counter row shows "Unable to generate new OPD number." and returns false,
+/// newOpdNumber keeping its value; another failure is a db::Error.
+bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber);
+
+} // namespace patients

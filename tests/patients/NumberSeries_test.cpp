@@ -1,0 +1,175 @@
+#include "patients/NumberSeries.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+namespace {
+
+struct NumberSeriesTest : ::testing::Test {
+    testsupport::SessionDb db;
+
+    void registrations(const QStringList& hemoNums) {
+        db.exec("delete from Hemodialysis..tbHemoMaster");
+        int i = 0;
+        for (const QString& n : hemoNums)
+            db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum) values (?, '00000001', ?)",
+                    {n, QString::number(++i)});
+    }
+};
+
+} // namespace
+
+TEST_F(NumberSeriesTest, DialysisNumberIsOneMoreThanTheLargestAllDigitNumber) {
+    const struct { const char* why; QStringList inUse; qint64 counter; qint64 next; } kCases[] = {
+        {"none in use", {}, 0, 1},
+        {"7, 12 and X3", {"7", "12", "X3"}, 0, 13},
+        {"none numeric", {"X1", "ABC"}, 0, 1},
+        {"numeric only to a looser test", {"1e3", "12.5", " 40", "-5", "4 "}, 0, 1},
+        {"leading zeros", {"0099", "7"}, 0, 100},
+        {"the counter is ahead (a number given and its row revoked away)", {"7"}, 50, 51},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        registrations(c.inUse);
+        db.exec("update Hemodialysis..tbHemoLastNumber set LastNumber = ?", {c.counter});
+        EXPECT_EQ(patients::GetNextHemoNum(session::db()), c.next);
+        // The draw itself moves the series: a second save in the meantime gets the next one.
+        EXPECT_EQ(patients::GetNextHemoNum(session::db()), c.next + 1);
+    }
+}
+
+TEST_F(NumberSeriesTest, VisitNumberFollowsTheCounterAndMovesIt) {
+    db.exec("insert into Patient_Data..tbAdmLastNumber (opdID) values (4520)");
+    QString visit;
+    ASSERT_TRUE(patients::GetNextOpdNumber(session::db(), visit));
+    EXPECT_EQ(visit + "B", "4521B");
+    EXPECT_EQ(db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toLongLong(), 4521);
+
+    // Without the counter row: the message, and no number.
+    db.exec("delete from Patient_Data..tbAdmLastNumber");
+    ui::MsgBoxScript boxes;
+    EXPECT_FALSE(patients::GetNextOpdNumber(session::db(), visit));
+    EXPECT_EQ(visit, "4521");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "Unable to generate new OPD number.");
+    EXPECT_EQ(boxes.shown()[0].title, "Notification");
+}
+
+TEST_F(NumberSeriesTest, HospitalNumberHasEightDigitsAndIsNotInUse) {
+    QString hospNum;
+    ASSERT_TRUE(patients::GetNewHospNum(session::db(), hospNum));
+    EXPECT_EQ(hospNum, "00000001");
+
+    for (const char* taken : {"00012349", "A0001234", "0001235X"})
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName) values (?, 'TAKEN')", {QString(taken)});
+    ASSERT_TRUE(patients::GetNewHospNum(session::db(), hospNum));
+    EXPECT_EQ(hospNum, "00012350");
+
+    // A failed draw says so and gives no number.
+    db.exec("delete from Patient_Data..tbLastHospNum");
+    ui::MsgBoxScript boxes;
+    EXPECT_FALSE(patients::GetNewHospNum(session::db(), hospNum));
+    EXPECT_EQ(hospNum, "00012350");
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Unable to assign a new hospnum"});
+}
+
+TEST_F(NumberSeriesTest, DrawsJoinTheCallersTransaction) {
+    db.exec("insert into Patient_Data..tbAdmLastNumber (opdID) values (10)");
+    db::Connection& c = session::db();
+    {
+        db::Transaction tx(c);
+        QString visit, hospNum;
+        EXPECT_EQ(patients::GetNextHemoNum(c), 1);
+        ASSERT_TRUE(patients::GetNextOpdNumber(c, visit));
+        ASSERT_TRUE(patients::GetNewHospNum(c, hospNum));
+        // No commit: the save failed after its draws.
+    }
+    EXPECT_EQ(db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toLongLong(), 10);
+    EXPECT_EQ(db.scalar("select LastNumber from Hemodialysis..tbHemoLastNumber").toLongLong(), 0);
+    EXPECT_EQ(db.scalar("select LastNumber from Patient_Data..tbLastHospNum").toLongLong(), 0);
+}
+
+TEST_F(NumberSeriesTest, StayChargesTotalIsNetOfCancellations) {
+    const struct { const char* idNum; double amount; const char* status; } kLines[] = {
+        {"240101B", 3500, "X"}, {"240101B", 450.25, "X"}, {"240102B", 3500, "X"}, {"240102B", -3500, "C"},
+    };
+    for (const auto& l : kLines)
+        db.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, Amount, Status) values ('1', ?, ?, ?)",
+                {l.idNum, l.amount, l.status});
+    const struct { const char* idNum; double total; } kCases[] = {{"240101B", 3950.25}, {"240102B", 0}, {"240103B", 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.idNum);
+        const auto rs = db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"1", c.idNum, ""});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(rs.number("Amount"), c.total);
+    }
+}
+
+// Two workstations save registrations at the same moment: no dialysis, visit or
+// hospital number is given twice, and every series moved once per save.
+TEST(NumberSeriesProcesses, TwoWorkstationsSavingTogetherNeverShareANumber) {
+    testsupport::TestDb db;
+    constexpr int kEach = 60;
+    db.exec("insert into Patient_Data..tbAdmLastNumber (opdID) values (4520)");
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum) values ('12', '00000005', '1')");
+
+    QStringList args{QString::number(kEach)};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const db::Settings& s = db.settings();
+    if (s.engine == db::Engine::SQLite) {
+        args << "sqlite" << s.sqlitePath;
+    } else {
+        args << "postgres" << s.host << QString::number(s.port) << s.user << s.database;
+        env.insert("HEMO_DB_PASSWORD", s.password);
+    }
+    args << "registration";
+
+    std::array<std::unique_ptr<QProcess>, 3> drawers;
+    for (auto& p : drawers) {
+        p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(HEMO_NUMBER_DRAWER, args);
+        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+    }
+    for (auto& p : drawers) p->write("go\n");
+    for (auto& p : drawers) ASSERT_TRUE(p->waitForBytesWritten(10000));
+
+    std::array<QSet<QString>, 3> seen;   // dialysis, visit, hospital
+    for (auto& p : drawers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), kEach);
+        for (const QString& line : lines) {
+            const QStringList numbers = line.split(' ');
+            ASSERT_EQ(numbers.size(), 3) << line.toStdString();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_FALSE(seen[size_t(i)].contains(numbers[i])) << "given twice: " << numbers[i].toStdString();
+                seen[size_t(i)].insert(numbers[i]);
+            }
+        }
+    }
+    const int total = int(drawers.size()) * kEach;
+    QSet<QString> dialysis, visits, hospital;
+    for (int i = 0; i < total; ++i) {
+        dialysis.insert(QString::number(13 + i));
+        visits.insert(QStringLiteral("%1B").arg(4521 + i));
+        hospital.insert(QString::number(1 + i).rightJustified(8, '0'));
+    }
+    EXPECT_EQ(seen[0], dialysis);
+    EXPECT_EQ(seen[1], visits);
+    EXPECT_EQ(seen[2], hospital);
+}

@@ -1,0 +1,454 @@
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+#include "app/MainWindowFixture.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+
+using apptest::MainWindowTest;
+using testsupport::find;
+using testsupport::prompts;
+
+namespace {
+
+const QString kNotYet = QStringLiteral("This function is not available yet.");
+const QString kUnauthorized = QStringLiteral("Unauthorized user");
+const QString kNoPatient = QStringLiteral("No patient found.");
+
+// The demo unit in the main window, signed in as the head nurse (every right).
+struct PatientListTest : MainWindowTest {
+    frmHemoPatients* list = nullptr;
+
+    void SetUp() override {
+        startSignedIn();
+        list = w->patientList();
+    }
+
+    int rowOf(const QString& idNum) {
+        for (int i = 0; i < list->ListView1->itemCount(); ++i)
+            if (list->ListView1->item(i).SubItems(1) == idNum)
+                return i;
+        return -1;
+    }
+
+    /// A user's click on the row of the stay, as the list shows it now.
+    void clickRow(const QString& idNum, Qt::MouseButton button = Qt::LeftButton) {
+        const int row = rowOf(idNum);
+        ASSERT_GE(row, 0) << idNum.toStdString();
+        ui::ListView* view = list->ListView1;
+        const QRect at = view->visualRect(view->listModel()->index(row, 0));
+        QTest::mouseClick(view->viewport(), button, {}, at.center());
+    }
+
+    /// Answers the next access validation with the codes; an empty user closes it.
+    static void whenValidated(const QString& user, const QString& code) {
+        testsupport::whenModal([user, code](QWidget* dialog) {
+            if (user.isEmpty()) {
+                testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape);
+                return;
+            }
+            testsupport::typeText(find<QLineEdit>(dialog, "txtUserID"), user);
+            testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+            testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
+            testsupport::pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
+        });
+    }
+
+    QStringList listed() {
+        QStringList out;
+        for (int i = 0; i < list->ListView1->itemCount(); ++i)
+            out << list->ListView1->item(i).SubItems(1);
+        out.sort();
+        return out;
+    }
+
+    // The registration rows of a stay as "HemoNum|OpdStatus|RevokeUserName|has DcrDate".
+    QStringList registrations(const QString& idNum) {
+        QStringList out;
+        auto rs = db.query("select HemoNum, OpdStatus, RevokeUserName, DcrDate from Hemodialysis..tbHemoMaster "
+                           "where IdNum = ? order by HemoNum",
+                           {idNum});
+        for (; !rs.Eof(); rs.MoveNext())
+            out << QStringList{rs.text("HemoNum"), rs.text("OpdStatus"), rs.text("RevokeUserName"),
+                               rs.isNull("DcrDate") ? "open" : "ended"}
+                       .join('|');
+        return out;
+    }
+
+    int auditLines() { return db.scalar("select count(*) from Clinical_Area..tbUserLogs").toInt(); }
+
+    /// The signed-in head nurse's rights row: the named rights only, or no row at all.
+    void setRights(std::optional<QStringList> granted) {
+        db.exec("delete from Hemodialysis..tbHemoUserSetting where EmpID = '1001'");
+        if (!granted)
+            return;
+        db.exec("insert into Hemodialysis..tbHemoUserSetting (EmpID) values ('1001')");
+        for (const QString& right : *granted)
+            db.exec(QStringLiteral("update Hemodialysis..tbHemoUserSetting set %1 = 1 where EmpID = '1001'").arg(right));
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The click
+
+TEST_F(PatientListTest, ClickMakesTheRowTheCurrentPatientEverywhere) {
+    clickRow("240103B");
+    const session::State& s = session::state();
+    EXPECT_EQ(s.CurrentHospNum, "00012347");
+    EXPECT_EQ(s.CurrentIdNum, "240103B");
+    EXPECT_EQ(s.SelectedIdNum, "240103B");
+    EXPECT_EQ(w->txtHospNum->text(), "00012347");
+    EXPECT_EQ(w->txtIDnum->text(), "240103B");
+    EXPECT_EQ(w->txtPatName->text(), "NAVARRO, JOSE PASCUAL");
+    EXPECT_EQ(w->txtPatInOut->text(), "O");
+    EXPECT_TRUE(w->fraPat->isVisible());
+    EXPECT_TRUE(w->cmdDatasheet->isVisible());
+    EXPECT_EQ(list->LblRecNo->text(), QString::number(rowOf("240103B") + 1));
+}
+
+TEST_F(PatientListTest, ClickSetsThePwdStatusOfThisPatientOnly) {
+    // A registration whose person has no master row.
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, OpdStatus) "
+            "values ('1006', '00099999', '240199B', ?, 'O', '')",
+            {QDateTime(QDate(2024, 5, 8), QTime(8, 0))});
+    list->Load_Patient();
+
+    const struct { const char* why; const char* idNum; bool setting; const char* status; } kCases[] = {
+        {"PWD card", "240103B", true, "PWD Patient"},
+        {"no PWD card", "240101B", true, ""},
+        {"PWD card, setting off", "240103B", false, ""},
+        {"no master row", "240199B", true, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        // The previous patient was a PWD patient.
+        session::state().CurrentPWDStatus = QStringLiteral("PWD Patient");
+        w->lblStatus->setText(QStringLiteral("PWD Patient"));
+        session::state().AllowRegisterPatient = c.setting;
+        clickRow(c.idNum);
+        EXPECT_EQ(session::state().CurrentIdNum, c.idNum);
+        EXPECT_EQ(session::state().CurrentPWDStatus, c.status);
+        EXPECT_EQ(w->lblStatus->text(), c.status);
+    }
+}
+
+TEST_F(PatientListTest, RightClickChoosesThePatientAndOffersTheEntriesMenu) {
+    clickRow("240102B", Qt::RightButton);
+    EXPECT_EQ(session::state().CurrentIdNum, "240102B");
+    EXPECT_TRUE(w->mnuEntries->isVisible());
+    w->mnuEntries->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Search, sort, timer
+
+TEST_F(PatientListTest, SearchesAsTypedWithQuotesWildcardsAndLongText) {
+    const struct { const char* hosp; const char* last; } kPeople[] = {
+        {"00020001", "O'BRIEN"}, {"00020002", "PEÑA"},   {"00020003", "SAN_JOSE"},
+        {"00020004", "SANXJOSE"}, {"00020005", "50%OFF"}, {"00020006", "50XOFF"},
+    };
+    int n = 0;
+    for (const auto& p : kPeople) {
+        ++n;
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName) values (?, ?, 'ANA')",
+                {p.hosp, QString::fromUtf8(p.last)});
+        db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, OpdStatus) "
+                "values (?, ?, ?, ?, 'O', '')",
+                {2000 + n, p.hosp, QStringLiteral("2402%1B").arg(n, 2, 10, QLatin1Char('0')),
+                 QDateTime(QDate(2024, 5, 8), QTime(8, 0))});
+    }
+    const struct { const char* why; QString typed; QStringList hospNums; } kCases[] = {
+        {"a quote", "O'BRIEN", {"00020001"}},
+        {"a letter with a tilde", QString::fromUtf8("PEÑA"), {"00020002"}},
+        {"an underscore is a character", "SAN_", {"00020003"}},
+        {"a percent sign is a character", "50%", {"00020005"}},
+        {"ten kilobytes", QString(10240, QLatin1Char('A')), {}},
+    };
+    QLineEdit* lastName = find<QLineEdit>(list, "txtSearch(0)");
+    ui::MsgBoxScript boxes;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        lastName->setText(c.typed);
+        testsupport::pressKey(lastName, Qt::Key_Return);
+        QStringList found;
+        for (int i = 0; i < list->ListView1->itemCount(); ++i)
+            found << list->ListView1->item(i).Text();
+        EXPECT_EQ(found, c.hospNums);
+        EXPECT_EQ(list->lblRecordTotal->text(), "Out of   " + QString::number(c.hospNums.size()));
+        EXPECT_EQ(lastName->text(), c.typed);
+    }
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+
+    // Clear empties the boxes and keeps the rows until the next search.
+    testsupport::click(list->vkCmdClear);
+    EXPECT_TRUE(lastName->text().isEmpty());
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   0");
+    testsupport::click(list->vkcmdSearch);
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   11");
+}
+
+TEST_F(PatientListTest, HeaderClicksFlipOneOrderForAllColumns) {
+    auto column = [this](int c) {
+        QStringList out;
+        for (int i = 0; i < list->ListView1->itemCount(); ++i)
+            out << (c == 0 ? list->ListView1->item(i).Text() : list->ListView1->item(i).SubItems(c));
+        return out;
+    };
+    QStringList ascending = column(0);
+    ascending.sort();
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+
+    list->ListView1_ColumnClick(0);
+    EXPECT_EQ(column(0), descending);
+    list->ListView1_ColumnClick(0);
+    EXPECT_EQ(column(0), ascending);
+    // Another header flips the one order again before sorting by it.
+    list->ListView1_ColumnClick(1);
+    QStringList byAdmission = column(1);
+    QStringList expected = byAdmission;
+    std::sort(expected.begin(), expected.end(), std::greater<QString>());
+    EXPECT_EQ(byAdmission, expected);
+}
+
+TEST_F(PatientListTest, TimerReloadsFiveMinutesAfterTheLastFill) {
+    db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R' where IdNum = '240101B'");
+    const struct { const char* why; int secondsAgo; bool reloads; } kCases[] = {
+        {"four minutes", 4 * 60, false},
+        {"five minutes", 5 * 60, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        list->Load_Patient();
+        db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = case when OpdStatus = 'R' then '' else 'R' end "
+                "where IdNum = '240101B'");
+        const bool listedBefore = rowOf("240101B") >= 0;
+        list->LastLoadAt = QDateTime::currentDateTimeUtc().addSecs(-c.secondsAgo);
+        list->Timer1_Timer();
+        EXPECT_EQ(rowOf("240101B") >= 0, c.reloads ? !listedBefore : listedBefore);
+        EXPECT_GT(list->LastLoadAt.secsTo(QDateTime::currentDateTimeUtc()), c.reloads ? -5 : c.secondsAgo - 5);
+    }
+}
+
+TEST_F(PatientListTest, PatientListAfterTheListWasClosedShowsItAsAtStartUp) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->close();
+    QCoreApplication::processEvents();
+    testsupport::click(w->cmdPatientList);
+    auto* again = qobject_cast<QMdiSubWindow*>(w->patientList()->parentWidget());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_TRUE(again->isMaximized());
+    EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Edit and receivable entry
+
+TEST_F(PatientListTest, EditGatesThenOpensTheRegistration) {
+    ui::MsgBoxScript boxes;
+    list->lblEdit_Click();
+    EXPECT_EQ(prompts(boxes), QStringList{"Please Select a Patient to Edit Registration!"});
+
+    clickRow("240101B");
+    // A stay without any registration row is no registration, not an error.
+    EXPECT_FALSE(frmHemoPatients::IsHemoRegistered("999999"));
+    EXPECT_TRUE(frmHemoPatients::IsHemoRegistered("240101B"));
+    list->lblEdit_Click();
+    EXPECT_EQ(prompts(boxes).last(), kNotYet);
+
+    setRights(QStringList{"isRevokeRegister"});
+    list->lblEdit_Click();
+    EXPECT_EQ(prompts(boxes).last(), kUnauthorized);
+}
+
+TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
+    clickRow("240101B");
+    db.exec("drop table Hemodialysis..tbHemoMaster");
+    ui::MsgBoxScript boxes;
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+    EXPECT_NE(boxes.shown()[0].prompt, kNotYet);
+}
+
+TEST_F(PatientListTest, ReceivableEntryNeedsItsOwnRightAndRestoresTheButtons) {
+    const struct { const char* why; QStringList rights; QStringList prompts; } kCases[] = {
+        {"revoke right without the receivable right", {"isRevokeRegister"}, {kUnauthorized}},
+        {"receivable right without the revoke right", {"isReceivableEntry", "isCashAssessment"}, {kNotYet}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        setRights(c.rights);
+        // The register button disables these until the search closes.
+        for (QPushButton* b : {w->cmdCash, w->cmdPostCharge, w->cmdRegister})
+            b->setEnabled(false);
+        ui::MsgBoxScript boxes;
+        list->lblReceivableEntry_Click();
+        EXPECT_EQ(prompts(boxes), c.prompts);
+    }
+    // Back as the rights set them: cash assessment yes, registering and posting no.
+    EXPECT_TRUE(w->cmdCash->isEnabled());
+    EXPECT_FALSE(w->cmdRegister->isEnabled());
+    EXPECT_FALSE(w->cmdPostCharge->isEnabled());
+    EXPECT_TRUE(w->txtReceive->text().isEmpty());
+    EXPECT_TRUE(db.scalar("select Remarks from Hemodialysis..tbHemo_UserLogin where EmployeeID = '1001' "
+                          "and LogOutDate is null")
+                    .toString()
+                    .endsWith("Click Receivable Button Entry;"));
+}
+
+// ---------------------------------------------------------------------------
+// Revoke
+
+TEST_F(PatientListTest, RevokeMarksOnlyTheActiveRegistrationAndAuditsIt) {
+    // An earlier registration of the same stay, revoked before by someone else.
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, OpdStatus, "
+            "RevokeUserName, DcrDate) values ('902', '00012346', '240102B', ?, 'O', 'R', 'OLDUSER', ?)",
+            {QDateTime(QDate(2024, 4, 1), QTime(8, 0)), QDateTime(QDate(2024, 4, 1), QTime(9, 0))});
+    clickRow("240102B");   // its charges were cancelled: net 0
+    const int auditBefore = auditLines();
+
+    ui::MsgBoxScript boxes{ui::vbYes};
+    whenValidated("1001", "nurse1");
+    list->lblRevoke_Click();
+
+    EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?",
+                                           "Successfully Revoke.."}));
+    EXPECT_EQ(registrations("240102B"), (QStringList{"1002|R|1001|ended", "902|R|OLDUSER|ended"}));
+    EXPECT_EQ(auditLines(), auditBefore + 1);
+    EXPECT_EQ(db.scalar("select Remarks from Clinical_Area..tbUserLogs order by LogID desc limit 1").toString(),
+              "Revoke Registration : 240102B");
+    EXPECT_EQ(rowOf("240102B"), -1);
+}
+
+TEST_F(PatientListTest, RefusedRevokeWritesNothing) {
+    const struct {
+        const char* why;
+        const char* idNum;
+        int answer;
+        const char* user;
+        const char* code;
+        const char* lastPrompt;
+    } kCases[] = {
+        {"charges above 0", "240101B", 0, nullptr, nullptr, "Cant revoke patient with hemo charges.!"},
+        {"No to the question", "240102B", ui::vbNo, nullptr, nullptr,
+         "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
+        {"validation closed", "240102B", ui::vbYes, "", "",
+         "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
+        {"validated user without the revoke right", "240102B", ui::vbYes, "1003", "clerk3", "Unauthorized user"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const QStringList before = registrations(c.idNum);
+        const int auditBefore = auditLines();
+        clickRow(c.idNum);
+        ui::MsgBoxScript boxes;
+        if (c.answer)
+            boxes.answer(c.answer);
+        if (c.user)
+            whenValidated(c.user, c.code);
+        list->lblRevoke_Click();
+        EXPECT_EQ(prompts(boxes).last(), c.lastPrompt);
+        EXPECT_EQ(registrations(c.idNum), before);
+        EXPECT_EQ(auditLines(), auditBefore);
+    }
+}
+
+TEST_F(PatientListTest, RevokeKilledAtTheAuditLeavesTheRegistrationAsItWas) {
+    session::db().procedures().add("Clinical_Area..spSaveUserLogs",
+                         [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error("audit down"); });
+    clickRow("240102B");
+    const QStringList before = registrations("240102B");
+    ui::MsgBoxScript boxes{ui::vbYes};
+    whenValidated("1001", "nurse1");
+    // A release over the label is its click, as a user gives it.
+    QTest::mouseClick(list->lblRevoke, Qt::LeftButton);
+    EXPECT_EQ(registrations("240102B"), before);
+    EXPECT_TRUE(prompts(boxes).last().contains("audit down"));
+    EXPECT_FALSE(prompts(boxes).contains("Successfully Revoke.."));
+}
+
+// ---------------------------------------------------------------------------
+// Discharge
+
+TEST_F(PatientListTest, DischargeFollowsThePanelsPatientReadAfresh) {
+    session::State& s = session::state();
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240103B'",
+            {QDateTime(QDate(2024, 5, 8), QTime(9, 0))});
+    db.exec("update Patient_Data..tbPatient set DcrDate = ? where IdNum = '245001'",
+            {QDateTime(QDate(2024, 5, 9), QTime(9, 0))});
+    const QString inpatient = "Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient..";
+    const QString billing = "Unable to proceed, Patient not yet clear from Billing Department.";
+    const struct { const char* why; const char* site; const char* idNum; QString prompt; } kCases[] = {
+        {"outpatient cleared by billing", "DEMO", "240103B", kNotYet},
+        {"outpatient not cleared", "DEMO", "240101B", billing},
+        {"inpatient elsewhere", "DEMO", "245001", inpatient},
+        {"site discharging both, already discharged", "PKWDT", "245001", "Patient is already Discharge."},
+        {"site discharging both, not discharged", "PKWDT", "240101B", kNotYet},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        s.ClientCode = QLatin1String(c.site);
+        clickRow(c.idNum);
+        // The highlighted row is another patient's: the panel's patient counts.
+        list->ListView1->setSelectedItem(list->ListView1->item(rowOf(c.idNum == QString("240101B") ? "240103B" : "240101B")));
+        ui::MsgBoxScript boxes;
+        list->lblDischarge_Click();
+        EXPECT_EQ(prompts(boxes), QStringList{c.prompt});
+    }
+
+    testsupport::click(w->cmdClosePatient);
+    ui::MsgBoxScript boxes;
+    list->lblDischarge_Click();
+    EXPECT_EQ(prompts(boxes), QStringList{kNoPatient});
+}
+
+// ---------------------------------------------------------------------------
+// Labels by rights and settings
+
+TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
+    session::State& s = session::state();
+    const struct {
+        const char* why;
+        std::optional<QStringList> rights;
+        bool allowRegister, allowDischarge;
+        bool edit, receivable, revoke, discharge;
+    } kCases[] = {
+        {"revoke only", QStringList{"isRevokeRegister"}, true, true, false, false, true, true},
+        {"edit and receivable", QStringList{"isEditRegister", "isReceivableEntry"}, true, false, true, true, false, false},
+        {"edit right, registering off", QStringList{"isEditRegister", "isReceivableEntry"}, false, false, false, true,
+         false, false},
+        {"no rights row: as designed, settings apart", std::nullopt, true, false, true, true, true, false},
+        {"no rights row, registering off", std::nullopt, false, true, false, true, true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        setRights(c.rights);
+        s.AllowRegisterPatient = c.allowRegister;
+        db.exec("update Hemodialysis..tbHemo_settings set AllowToDischargePatients = ?", {c.allowDischarge ? 1 : 0});
+        frmHemoPatients fresh;
+        fresh.Form_Load();
+        fresh.Form_Activate();
+        EXPECT_EQ(!fresh.lblEdit->isHidden(), c.edit);
+        EXPECT_EQ(!fresh.Shape1->isHidden(), c.edit);
+        EXPECT_EQ(!fresh.lblReceivableEntry->isHidden(), c.receivable);
+        EXPECT_EQ(!fresh.lblRevoke->isHidden(), c.revoke);
+        EXPECT_EQ(!fresh.Shape3->isHidden(), c.revoke);
+        EXPECT_EQ(!fresh.lblDischarge->isHidden(), c.discharge);
+        EXPECT_EQ(!fresh.Shape4->isHidden(), c.discharge);
+    }
+}
