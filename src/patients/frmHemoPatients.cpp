@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <exception>
 #include <iterator>
 
 #include "patients/PatientOpeners.h"
@@ -235,13 +234,7 @@ void frmHemoPatients::buildLinks() {
 }
 
 void frmHemoPatients::guarded(void (frmHemoPatients::*fn)()) {
-    try {
-        (this->*fn)();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-    }
+    ui::runShowingErrors([this, fn] { (this->*fn)(); });
 }
 
 // ---------------------------------------------------------------------------
