@@ -322,7 +322,11 @@ void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const
     ListView1->clearColumnHeaders();
     for (int i = 0; i < count; ++i) {
         const bool wider = which == ListColumns::MainWindow && i == 4;
-        ListView1->addColumnHeader(QLatin1String(kColumns[i].header), wider ? kMainWindowDischargeWidth : kColumns[i].width);
+        const int c = ListView1->addColumnHeader(QLatin1String(kColumns[i].header),
+                                                 wider ? kMainWindowDischargeWidth : kColumns[i].width);
+        // Dates sort by the moment they name, not by their text.
+        if (kColumns[i].isDate)
+            ListView1->setColumnKind(c, ui::ColumnKind::Date);
     }
 
     // The search texts go to the server as typed; it binds them.
