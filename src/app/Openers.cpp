@@ -5,13 +5,26 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "reports/frmReportRange.h"
+#include "patients/frmPreviousPatient.h"
+#include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
 
 namespace app {
 
 void notAvailableYet() { session::notAvailableYet(); }
 
-void showSearchPatient(frmMain&) { notAvailableYet(); }
+// One instance, maximised inside the main window, without a close box of its own.
+void showSearchPatient(frmMain& main) {
+    frmSearchPatient& search = frmSearchPatient::instance();
+    auto* sub = qobject_cast<QMdiSubWindow*>(search.parentWidget());
+    if (!sub) {
+        sub = main.mdiArea->addSubWindow(&search, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    sub->showMaximized();
+    main.mdiArea->setActiveSubWindow(sub);
+}
 
 void closeSearchPatient(frmMain& main) {
     const QString name = QStringLiteral("frmSearchPatient");
@@ -37,7 +50,16 @@ void showLedger(frmMain&, bool) { notAvailableYet(); }
 
 void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
 
-void showReportRange(frmMain&, int, const QString&, bool) { notAvailableYet(); }
+void showReportRange(frmMain&, int reportType, const QString& whatReport, bool modal) {
+    frmReportRange* range = frmReportRange::instance();
+    if (!whatReport.isNull())
+        range->WhatReport = whatReport;
+    range->setReportType(reportType);
+    if (modal)
+        range->exec();
+    else
+        range->show();
+}
 
 void showAssessStatus(frmMain&) { notAvailableYet(); }
 
@@ -52,7 +74,10 @@ DischargeNoticeChoice showDischargeNotice(frmMain&) {
 
 void showClearPatient(frmMain&, const QString&) { notAvailableYet(); }
 
-void showPreviousPatient(frmMain&) { notAvailableYet(); }
+void showPreviousPatient(frmMain& main) {
+    frmPreviousPatient previous(&main);
+    previous.exec();
+}
 
 void showSystemUpdates(frmMain&) { notAvailableYet(); }
 

@@ -276,18 +276,26 @@ void frmMain::mnuMedS_Click() {
 
 void frmMain::mnuOnHand_Click() {
     const session::State& s = session::state();
-    OpenReport(programFolder() + QStringLiteral("/Reports/StockCardReportSummary.rpt"),
+    OpenReport(ReportFilePath(QStringLiteral("StockCardReportSummary.rpt")),
                {s.HospitalName, s.HospitalAddress});
     ShowReportViewer(true, QStringLiteral("Stocks On Hand Report"), false);
 }
 
 void frmMain::mnuHemoPriceList_Click() {
     const session::State& s = session::state();
-    OpenReport(programFolder() + QStringLiteral("/Reports/HemoPriceList.RPT"), {s.HospitalName, s.HospitalAddress});
+    OpenReport(ReportFilePath(QStringLiteral("HemoPriceList.RPT")), {s.HospitalName, s.HospitalAddress});
     ShowReportViewer(false, QStringLiteral("Hemodialysis Price List"), false);
 }
 
-void frmMain::mnuMLedger_Click() { app::showLedger(*this, false); }
+// The ledger is for users with the patient-ledger right, however it is reached.
+void frmMain::mnuMLedger_Click() {
+    if (!session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger) {
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+                   QStringLiteral("Information"));
+        return;
+    }
+    app::showLedger(*this, false);
+}
 
 void frmMain::mnuCF4_Click() {
     const session::State& s = session::state();

@@ -176,6 +176,9 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLookupProcedures(r);
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
+    registerReportRangeProcedures(r);
+    registerSearchLookupProcedures(r);
+    registerPatientSearchProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -192,6 +195,9 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
     seedRegistrationDemo(c);
+    seedReportRangeDemo(c);
+    seedSearchLookupsDemo(c);
+    seedPatientSearchDemo(c);
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "Lookups.h"
 
 #include "Session.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
@@ -256,5 +257,16 @@ bool IsDateInRange(const QString& date, const QString& from, const QString& to, 
 }
 
 void setAdmissionBillingDateReader(AdmissionBillingDateReader reader) { billingDateReader() = std::move(reader); }
+
+void useCurrentUserBillingDateReader() {
+    setAdmissionBillingDateReader([]() -> QVariant {
+        State& s = state();
+        if (!s.CurrentUser)
+            return {};
+        LUMORA_User::clsPatientSearch::clsAdmission& admission = s.CurrentUser->lumoraclasses().clsPatientSearch.Admission;
+        admission.Refresh();
+        return admission.BillingDate;
+    });
+}
 
 } // namespace session

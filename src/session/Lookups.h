@@ -70,5 +70,7 @@ bool IsDateInRange(const QString& date, const QString& from, const QString& to, 
 /// it; until one is installed IsAccountClosed finds no admission.
 using AdmissionBillingDateReader = std::function<QVariant()>;
 void setAdmissionBillingDateReader(AdmissionBillingDateReader reader);
+/// Installs the reader of the signed-in user's patient search (whoever is signed in at the time of the check).
+void useCurrentUserBillingDateReader();
 
 } // namespace session

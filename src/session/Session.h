@@ -10,6 +10,7 @@ namespace db { class Connection; }
 namespace reporting { class Report; }
 namespace LUMORA_User { class clsCurrentUser; }
 namespace Tirranel { class clshemomain; }
+class clsOutpatientSearch;
 
 namespace session {
 
@@ -39,6 +40,9 @@ struct State {
     /// The dialysis session component; session::HemoSessionObject() creates an
     /// empty one when it is used while empty.
     std::shared_ptr<Tirranel::clshemomain> HemoSessionObject;
+    /// The outpatient record look-up of the ledger and the slip reprint;
+    /// SharedOutpatientSearch() creates it on first use.
+    std::shared_ptr<clsOutpatientSearch> SharedOutpatientSearch;
 
     // Hospital settings
     QString HospitalName;

@@ -179,11 +179,7 @@ int ComputeAge(const QString& birthDate, const QString& /*unused*/) {
         return 0;
     // Completed calendar years: the birthday itself counts (a day count over
     // 365.25 falls a day short on many birthdays).
-    const QDate today = GetServerDate();
-    int years = today.year() - born.year();
-    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
-        --years;
-    return years;
+    return text::completedYears(born, GetServerDate());
 }
 
 void ReadHospitalRow() {

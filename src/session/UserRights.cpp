@@ -32,6 +32,12 @@ bool granted(const db::Recordset& rs, const char* column) {
     return !v.isNull() && v.toDouble(&ok) == 1.0 && ok;
 }
 
+bool keptOpen(const QString& name) {
+    return name == QLatin1String("frmHemoPatients") || name == QLatin1String("frmMain");
+}
+
+} // namespace
+
 // Every control of that name under the window: a button or other widget, a menu
 // (its entry in the menu bar too) or a menu item.
 void setEnabledByName(QWidget* window, const QString& name, bool enabled) {
@@ -53,12 +59,6 @@ QWidget* mainWindow() {
             return w;
     return nullptr;
 }
-
-bool keptOpen(const QString& name) {
-    return name == QLatin1String("frmHemoPatients") || name == QLatin1String("frmMain");
-}
-
-} // namespace
 
 UserRights LoadUserRights(const QString& employeeCode) {
     const db::Recordset rs = db().query(kRights, {employeeCode});

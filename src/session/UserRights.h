@@ -37,6 +37,12 @@ UserRights LoadUserRights(const QString& employeeCode);
 void ApplyUserRights(const QString& employeeCode);
 void ApplyUserRights(QWidget* mainWindow, const QString& employeeCode);
 
+/// The main window (the top-level window named "frmMain"); null when there is none.
+QWidget* mainWindow();
+/// Enables or disables every control of that name under the window: a widget, a
+/// menu (its entry in the menu bar too) or a menu item.
+void setEnabledByName(QWidget* window, const QString& name, bool enabled);
+
 /// Closes every open window of the program, MDI children included, except the
 /// patient list (frmHemoPatients) and the main window (frmMain).
 void UnloadPatientForms();

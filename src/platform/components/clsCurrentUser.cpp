@@ -24,7 +24,8 @@ void clsCurrentUser::setDatabasePreparer(DatabasePreparer p) {
     preparer() = std::move(p);
 }
 
-clsCurrentUser::clsCurrentUser() = default;
+clsCurrentUser::clsCurrentUser()
+    : m_classes(std::make_unique<clsLumoraClasses>([this] { return SQLConnection(); })) {}
 clsCurrentUser::~clsCurrentUser() = default;
 
 // Opens the database named by the settings. The embedded default is created on

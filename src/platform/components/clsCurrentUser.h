@@ -6,11 +6,26 @@
 #include <functional>
 #include <memory>
 
+#include "clsPatientSearch.h"
+
 namespace db {
 class Connection;
 }
 
 namespace LUMORA_User {
+
+/// The hospital system's classes that the current user hands out; they read
+/// through the user's connection.
+class clsLumoraClasses {
+public:
+    explicit clsLumoraClasses(std::function<db::Connection*()> connection) : clsPatientSearch(std::move(connection)) {}
+
+    bool UseClasses = false;
+    /// The classes read through the component's own connection: nothing to prepare.
+    void InitWithDB() {}
+
+    LUMORA_User::clsPatientSearch clsPatientSearch;
+};
 
 /// The hospital system's current-user component: the sign-in dialog, the
 /// signed-in employee and the one database connection, which it opens and owns.
@@ -56,6 +71,8 @@ public:
     QString UserId() const;
     QString serverpassword() const { return {}; }
 
+    clsLumoraClasses& lumoraclasses() { return *m_classes; }
+
 private:
     void openConnection();
 
@@ -68,6 +85,7 @@ private:
     bool m_databaseUnreachable = false;
     QString m_employeeCode;
     QString m_employeeName;
+    std::unique_ptr<clsLumoraClasses> m_classes;
 };
 
 } // namespace LUMORA_User

@@ -170,4 +170,19 @@ bool toFlag(const QVariant& v) {
     }
 }
 
+Recordset withDateTimes(const Recordset& rs, const QStringList& fields) {
+    QList<QVariant> cells;
+    cells.reserve(qsizetype(rs.RecordCount()) * rs.FieldCount());
+    QList<bool> isDate;
+    for (int f = 0; f < rs.FieldCount(); ++f)
+        isDate << fields.contains(rs.FieldName(f), Qt::CaseInsensitive);
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        for (int f = 0; f < rs.FieldCount(); ++f) {
+            const QVariant& v = rs.value(r, f);
+            const QDateTime at = isDate[f] && !v.isNull() ? toDateTime(v) : QDateTime();
+            cells << (at.isValid() ? QVariant(at) : v);
+        }
+    return Recordset(rs.columns(), std::move(cells));
+}
+
 } // namespace db

@@ -71,4 +71,8 @@ bool toDateAndTime(const QVariant& v, QDate& date, QTime& time);
 QDate toDate(const QVariant& v);
 bool toFlag(const QVariant& v);
 
+/// A copy in which the named fields hold date-times whichever engine read them,
+/// so that a grid shows them alike; Null and unreadable values stay as they are.
+Recordset withDateTimes(const Recordset& rs, const QStringList& fields);
+
 } // namespace db

@@ -99,4 +99,14 @@ QTime parseTime(const QString& text)
     return QTime(hour, m.captured(2).toInt(), m.captured(3).toInt(), ms);
 }
 
+int completedYears(const QDate& born, const QDate& on)
+{
+    if (!born.isValid() || !on.isValid())
+        return 0;
+    int years = on.year() - born.year();
+    if (on.month() < born.month() || (on.month() == born.month() && on.day() < born.day()))
+        --years;
+    return years;
+}
+
 } // namespace text

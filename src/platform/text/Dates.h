@@ -23,7 +23,13 @@ QDate parseDate(const QString& text);
 /// A null date-time for anything else.
 QDateTime parseDateTime(const QString& text);
 
+/// Completed calendar years from born to on (the birthday itself counts); 0 for an invalid date.
+int completedYears(const QDate& born, const QDate& on);
+
 /// "h:mm", "hh:mm:ss", "hh:mm:ss.zzz", each optionally with AM/PM (or A/P), in any case.
 QTime parseTime(const QString& text);
+
+/// Completed calendar years from born to on (the birthday itself counts).
+int completedYears(const QDate& born, const QDate& on);
 
 } // namespace text

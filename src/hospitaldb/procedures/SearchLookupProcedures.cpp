@@ -1,0 +1,99 @@
+#include "Procedures.h"
+
+#include "platform/db/Connection.h"
+
+namespace hospitaldb {
+
+namespace {
+
+// Mode '0': the revenue codes whose code or name starts with the text, as
+// description (Revenue) and code (RevenueID); an empty text lists them all.
+// The exact and partial modes belong to the charge entry.
+db::Recordset spKidney_SearchRevenue(db::Connection& c, const db::Args& a) {
+    const QString mode = a.text(0).trimmed();
+    if (mode != QLatin1String("0"))
+        throw db::Error(QStringLiteral("Hemodialysis..spKidney_SearchRevenue has no search mode '%1'.").arg(mode));
+    const QString pattern = db::likePrefix(a.text(1).trimmed());
+    return c.query("select ItemName as Revenue, RevenueID from Build_File..tbCoRevenueCode "
+                   "where RevenueID like ? escape '\\' or coalesce(ItemName, '') like ? escape '\\' "
+                   "order by ItemName, RevenueID",
+                   {pattern, pattern});
+}
+
+// The hospital's outpatient registrations: current ones only (undischarged)
+// when the first value is '1', all otherwise; by the start of the last name
+// ('0') or of the visit number ('1'). The first five columns are the pick
+// list's; the rest describe the visit. A visit without a company has an empty one.
+db::Recordset spGlobal_RegisteredOPD(db::Connection& c, const db::Args& a) {
+    const bool currentOnly = a.text(0).trimmed() == QLatin1String("1");
+    const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
+    const QString pattern = db::likePrefix(a.text(2).trimmed());
+    return c.query(QStringLiteral(
+                       "select o.IdNum, m.LastName, m.FirstName, m.MiddleName, o.AdmDate, o.HospNum, o.AccountNum, "
+                       "coalesce(k.Company, '') as Company, o.DcrDate, o.BillingDate, m.Sex, m.BirthDate, "
+                       "coalesce(nullif(trim(o.Age), ''), m.Age) as Age, m.HouseStreet, m.Barangay, m.Town, "
+                       "m.Province, m.CivilStatus "
+                       "from Patient_Data..tbOutPatient o "
+                       "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
+                       "left join Build_File..tbCoCompany k on k.AccountNum = o.AccountNum "
+                       "where (? = 0 or o.DcrDate is null) and %1 like ? escape '\\' "
+                       "order by %2")
+                       .arg(byNumber ? QStringLiteral("o.IdNum") : QStringLiteral("coalesce(m.LastName, '')"),
+                            byNumber ? QStringLiteral("o.IdNum")
+                                     : QStringLiteral("m.LastName, m.FirstName, o.AdmDate desc")),
+                   {currentOnly ? 1 : 0, pattern});
+}
+
+// Admissions ('I') or outpatient visits (any other type) whose last name,
+// hospital number or admission number starts with the text, for late charges:
+// hospital number, admission number, name, admission date, whether the account
+// still takes charges, discharge date.
+db::Recordset spKidney_SearchPatient(db::Connection& c, const db::Args& a) {
+    const bool inpatient = a.text(0).trimmed() == QLatin1String("I");
+    const QString pattern = db::likePrefix(a.text(1));
+    return c.query(QStringLiteral(
+                       "select s.HospNum as \"Hospital Num\", s.IdNum as \"Adm. Num\", "
+                       "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || "
+                       "coalesce(m.MiddleName, '')) as \"Patient Name\", s.AdmDate as \"Adm. Date\", "
+                       "case when s.Latecharges = 0 then 'Closed' else 'Open' end as \"Charging Status\", "
+                       "s.DcrDate as \"Discharge Date\" "
+                       "from %1 s left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
+                       "where coalesce(m.LastName, '') like ? escape '\\' or s.HospNum like ? escape '\\' "
+                       "or s.IdNum like ? escape '\\' "
+                       "order by 3, s.AdmDate desc")
+                       .arg(inpatient ? QStringLiteral("Patient_Data..tbPatient") : QStringLiteral("Patient_Data..tbOutPatient")),
+                   {pattern, pattern, pattern});
+}
+
+// The person's consultations, latest first: the visit (a hidden column), then
+// date, physician, complaints, diagnosis and remarks.
+db::Recordset sp_AOPD_LoadConsultation(db::Connection& c, const db::Args& a) {
+    return c.query("select k.IdNum, k.ConsultDate as \"Date\", "
+                   "trim(coalesce(d.LastName, '') || ', ' || coalesce(d.FirstName, '')) as Physician, "
+                   "k.Complaints, k.Diagnosis, k.Remarks "
+                   "from Patient_Data..tbConsultation k left join Build_File..tbCoDoctor d on d.DoctorID = k.DoctorID "
+                   "where k.HospNum = ? order by k.ConsultDate desc, k.ConsultID desc",
+                   {a.text(0).trimmed()});
+}
+
+// The person's latest cash registration with the unit: its date (AdmDate) and
+// the person's age and sex; no row when there is none.
+db::Recordset sp_Get_CashInfo(db::Connection& c, const db::Args& a) {
+    return c.query("select h.AdmDate, m.Age, m.Sex from Hemodialysis..tbHemoMaster h "
+                   "left join Patient_Data..tbMaster m on m.HospNum = h.HospNum "
+                   "where h.HospNum = ? and h.PatientType = 'C' "
+                   "order by case when h.AdmDate is null then 1 else 0 end, h.AdmDate desc limit 1",
+                   {a.text(0).trimmed()});
+}
+
+} // namespace
+
+void registerSearchLookupProcedures(db::ProcedureRegistry& r) {
+    r.add("Hemodialysis..spKidney_SearchRevenue", spKidney_SearchRevenue, 2);
+    r.add("BILLING..spGlobal_RegisteredOPD", spGlobal_RegisteredOPD, 3);
+    r.add("Hemodialysis..spKidney_SearchPatient", spKidney_SearchPatient, 2);
+    r.add("Patient_data..sp_AOPD_LoadConsultation", sp_AOPD_LoadConsultation, 1);
+    r.add("HEMODIALYSIS..sp_Get_CashInfo", sp_Get_CashInfo, 1);
+}
+
+} // namespace hospitaldb

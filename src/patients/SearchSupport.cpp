@@ -1,0 +1,61 @@
+#include "SearchSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <utility>
+
+#include "RegistrationRequest.h"
+#include "frmClinicalInfo.h"
+#include "platform/db/Error.h"
+#include "platform/ui/MsgBox.h"
+#include "session/NotAvailable.h"
+
+namespace patients {
+
+namespace {
+RegistrationOpener& registrationOpener() {
+    static RegistrationOpener opener;
+    return opener;
+}
+} // namespace
+
+bool openRegistration(const RegistrationRequest& request, QWidget* parent) {
+    const RegistrationOpener& opener = registrationOpener();
+    return opener ? opener(request, parent) : showRegistration(request, parent);
+}
+
+RegistrationOpener setRegistrationOpener(RegistrationOpener opener) {
+    return std::exchange(registrationOpener(), std::move(opener));
+}
+
+void guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+}
+
+bool applyKeyRule(QObject* box, int originalKey, int key) {
+    if (key == originalKey)
+        return false;
+    if (key >= 32) {
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->insert(QString(QChar(char16_t(key))));
+        else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            combo->lineEdit()->insert(QString(QChar(char16_t(key))));
+    }
+    return true;
+}
+
+void showWorkspace(QWidget*, int) { session::notAvailableYet(); }
+
+void showClinicalInfo(QWidget* parent) {
+    frmClinicalInfo info(parent);
+    info.exec();
+}
+
+void showPatientLedger(QWidget*) { session::notAvailableYet(); }
+
+} // namespace patients

@@ -1,0 +1,117 @@
+#include "frmARPatients.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+
+namespace {
+constexpr auto kSearchPatient = "Hemodialysis..spKidney_SearchPatient";
+constexpr auto kGridFormat = "Hospital Num | Adm. Num | Patient Name | Adm. Date | Charging Status | Discharge Date ";
+constexpr int kWidths[] = {100, 1200, 1200, 3000, 1800, 1800};
+constexpr int kIdNumColumn = 2;
+constexpr int kEnter = 13;
+} // namespace
+
+frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmARPatients"));
+    setWindowTitle(QStringLiteral("Search Patient"));
+    setFixedSize(ui::twips(11400), ui::twips(6600));
+
+    lblSearch = ui::make<QLabel>(this, QStringLiteral("lblSearch"), 120, 180, 720, 300);
+    lblSearch->setText(QStringLiteral("Search"));
+    txtSearch = ui::make<QLineEdit>(this, QStringLiteral("txtSearch"), 840, 120, 5400, 330);
+    cmbSearch = ui::make<QComboBox>(this, QStringLiteral("cmbSearch"), 6360, 120, 1800, 330);
+
+    fraList = ui::make<QGroupBox>(this, QStringLiteral("fraList"), 120, 600, 11160, 5040);
+    fraList->setTitle(QStringLiteral("Patient List"));
+    grdTable = ui::make<ui::FlexGrid>(fraList, QStringLiteral("grdTable"), 120, 300, 10920, 4620);
+    grdTable->setSelectionMode(ui::flexSelectionByRow);
+    grdTable->setFixedRows(1);
+    grdTable->setFixedCols(1);
+
+    cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 8640, 5820, 1260, 600);
+    cmdSelect->setText(QStringLiteral("&Select"));
+    cmdSelect->setAutoDefault(false);
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton, QStringLiteral("Close"),
+                                     10020, 5820, 1260, 600);
+
+    ui::routeBoxKeys(txtSearch, {}, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
+    connect(grdTable, &ui::FlexGrid::DblClick, this, &frmARPatients::cmdSelect_Click);
+    connect(cmdSelect, &QPushButton::clicked, this, &frmARPatients::cmdSelect_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(txtSearch, cmbSearch);
+    setTabOrder(cmbSearch, grdTable);
+    setTabOrder(grdTable, cmdSelect);
+    setTabOrder(cmdSelect, cmdClose);
+}
+
+int frmARPatients::exec() {
+    Form_Load();
+    return QDialog::exec();
+}
+
+// A new showing forgets the last pick and its list, so a closed search never
+// hands back an earlier patient.
+void frmARPatients::Form_Load() {
+    cmbSearch->clear();
+    cmbSearch->addItems({QStringLiteral("Admission#"), QStringLiteral("Hospital#"), QStringLiteral("LastName")});
+    m_valid = false;
+    m_idNum.clear();
+    cmbSearch->setCurrentIndex(2);
+    txtSearch->setText(m_searchText);
+    LoadReceivablePatients();
+}
+
+void frmARPatients::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    txtSearch->setFocus();
+}
+
+void frmARPatients::FormatReceivablePatientGrid() {
+    grdTable->Clear();
+    grdTable->setRows(2);
+    grdTable->setFormatString(QString::fromLatin1(kGridFormat));
+    for (int col = 0; col < int(std::size(kWidths)); ++col)
+        grdTable->setColWidth(col, kWidths[col]);
+}
+
+// The search type is not passed: the procedure matches the text against name and numbers.
+void frmARPatients::LoadReceivablePatients() {
+    db::Recordset rs;
+    try {
+        rs = session::db().call(QString::fromLatin1(kSearchPatient), {m_patientType.trimmed(), txtSearch->text()});
+        rs = db::withDateTimes(rs, {QStringLiteral("Adm. Date"), QStringLiteral("Discharge Date")});
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+    FormatReceivablePatientGrid();
+    if (rs.RecordCount() > 0)
+        grdTable->setRecordset(rs);
+    cmdSelect->setEnabled(rs.RecordCount() > 0);
+}
+
+void frmARPatients::txtSearch_KeyPress(int& keyAscii) {
+    if (keyAscii != kEnter)
+        return;
+    keyAscii = 0;
+    LoadReceivablePatients();
+}
+
+void frmARPatients::cmdSelect_Click() {
+    if (!cmdSelect->isEnabled() || grdTable->Row() < 1)
+        return;
+    m_valid = true;
+    m_idNum = grdTable->TextMatrix(grdTable->Row(), kIdNumColumn);
+    accept();
+}

@@ -1,0 +1,175 @@
+// The procedures behind the patient searches, on the demo unit's people and
+// stays: which registrations each kind of search lists, how the master search
+// matches what is typed, and what the statement of account and the unpaid-bill
+// check read.
+#include "hospitaldb/demo/Demo.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include "support/TestDb.h"
+
+namespace {
+
+struct PatientSearchDb : ::testing::Test {
+    testsupport::TestDb t;
+
+    PatientSearchDb() {
+        db::Connection& c = t.conn();
+        c.pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        hospitaldb::seedReportsDemo(c);
+        hospitaldb::seedLookupsDemo(c);
+        hospitaldb::seedRegistrationDemo(c);
+        hospitaldb::seedPatientSearchDemo(c);
+    }
+
+    db::Recordset call(const char* name, const db::Params& args) { return t->call(QLatin1String(name), args); }
+
+    // One column of every row, in order.
+    static QStringList column(const db::Recordset& rs, const char* name) {
+        QStringList out;
+        for (int row = 0; row < rs.RecordCount(); ++row)
+            out << rs.value(row, QLatin1String(name)).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(PatientSearchDb, GetPatientListsTheRegistrationsOfEachKind) {
+    const struct { const char* letter; QStringList stays; } cases[] = {
+        {"I", {"245010", "245001"}},                  // open admissions, by name
+        {"T", {"230801", "230915"}},                  // discharged ones
+        {"O", {"240101B", "240102B", "240150B", "240103B", "240104B"}},
+        {"C", {"240160B", "231201B"}},                // walk-in visits, open or not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        const auto rs = call("Hemodialysis..spKidney_GetPatient", {c.letter, "", "", ""});
+        const QStringList found = column(rs, "Admission #");
+        EXPECT_EQ(QSet<QString>(c.stays.begin(), c.stays.end()), QSet<QString>(found.begin(), found.end()));
+        for (const char* name : {"Hospital #", "Admission #", "Patient Name", "admission date", "Billing Date",
+                                 "Discharged Date"})
+            EXPECT_TRUE(rs.hasField(QLatin1String(name))) << name;
+    }
+    const auto earlier = call("Hemodialysis..spKidney_GetPatient", {"D", "", "", ""});
+    EXPECT_TRUE(column(earlier, "Admission #").contains("231005B"));
+    EXPECT_FALSE(column(earlier, "Admission #").contains("231201B")) << "walk-in visits belong to the cash search";
+
+    const auto byName = call("Hemodialysis..spKidney_GetPatient", {"I", "dela ", "", ""});
+    EXPECT_EQ(column(byName, "Patient Name"), QStringList{"DELA CRUZ, JUAN SANTOS"});
+    const auto byNumber = call("Hemodialysis..spKidney_GetPatient", {"T", "", "", "23091"});
+    EXPECT_EQ(column(byNumber, "Hospital #"), QStringList{"00012351"});
+}
+
+TEST_F(PatientSearchDb, MasterSearchFindsWhatIsTypedAndNothingElse) {
+    t.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) values "
+           "('00099001', '100% PURE', 'ANA', '', 'F'), ('00099002', 'UNDER_SCORE', 'BEN', '', 'M'), "
+           "('00099003', 'UNDERXSCORE', 'CARL', '', 'M')");
+    const QString tenKb = QString(QStringLiteral("O'BRIEN %_")).repeated(1024);
+    const struct { const char* why; QString last, first, sex; QStringList found; } cases[] = {
+        {"stored apostrophe, typed without", "OBRIEN", "", "M", {"00012350"}},
+        {"stored apostrophe, typed with", "O'BRIEN", "", "M", {"00012350"}},
+        {"lower case", "o'brien", "pat", "", {"00012350"}},
+        {"enye", QString::fromUtf8("PEÑA"), "", "F", {"00012351"}},
+        {"start of the name only", "BRIEN", "", "", {}},
+        {"percent is a letter", "100%", "", "", {"00099001"}},
+        {"a lone percent matches no one", "%", "", "", {}},
+        {"underscore is a letter", "UNDER_", "", "", {"00099002"}},
+        {"first name narrows", "DELA CRUZ", "JUAN", "M", {"00012352"}},
+        {"sex narrows", "OBRIEN", "", "F", {}},
+        {"ten kilobytes", tenKb, tenKb, "M", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto rs = call("Patient_Data..sp_Adm_MasterPatientSearch", {c.last, c.first, "", c.sex, "", "", "0", "0"});
+        EXPECT_EQ(column(rs, "Hosp. No."), c.found);
+    }
+
+    const auto rs = call("Patient_Data..sp_Adm_MasterPatientSearch", {"O'BRIEN", "", "", "M", "", "1958.03", "0", "0"});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.columns(), (QStringList{"Last Name", "First Name", "Middle Name", "Hosp. No.", "birth Date", "Age",
+                                         "Address"}));
+    EXPECT_EQ(rs.text("Last Name"), "O'BRIEN");
+    EXPECT_EQ(rs.date("birth Date"), QDate(1958, 3, 17));
+    EXPECT_EQ(rs.text("Age"), "66");
+    EXPECT_EQ(rs.text("Address"), "8 Acacia Lane, San Roque, Riverside City, Metro Riverside");
+
+    const struct { const char* why; const char* birth; const char* from; const char* to; int rows; } filters[] = {
+        {"another birth month", "1958.04", "0", "0", 0},
+        {"birth day", "1958.03.17", "0", "0", 1},
+        {"age equal", "", "66", "66", 1},
+        {"age range without him", "", "67", "80", 0},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.why);
+        EXPECT_EQ(call("Patient_Data..sp_Adm_MasterPatientSearch", {"OBRIEN", "", "", "M", "", f.birth, f.from, f.to})
+                      .RecordCount(),
+                  f.rows);
+    }
+    // The clinical information asks by hospital number alone.
+    const auto byNumber = call("Patient_Data..sp_Adm_MasterPatientSearch", {"", "", "", "", "00012353", "", "", ""});
+    EXPECT_EQ(column(byNumber, "Last Name"), QStringList{"MENDOZA"});
+}
+
+TEST_F(PatientSearchDb, LoadPatientGivesTheMasterFilesParticulars) {
+    const auto rs = call("HemoDialysis..sp_Adm_LoadPatient", {" 00012350 "});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.date("BirthDate"), QDate(1958, 3, 17));
+    EXPECT_EQ(rs.text("BirthPlace"), "DUBLIN, IRELAND");
+    EXPECT_EQ(rs.text("CivilStatus"), "2");
+    EXPECT_EQ(rs.text("CivilStatusName"), "Married");
+    EXPECT_EQ(rs.text("NationalityName"), "AMERICAN");
+    EXPECT_EQ(rs.text("ReligionName"), "ROMAN CATHOLIC");
+    EXPECT_EQ(rs.text("pwdid"), "PWD-2019-0112");
+    EXPECT_EQ(call("HemoDialysis..sp_Adm_LoadPatient", {"00000000"}).RecordCount(), 0);
+}
+
+TEST_F(PatientSearchDb, PreviousRegistrationsAreTheUnitsEndedStays) {
+    const auto in = call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"I", "", "", "", ""});
+    EXPECT_EQ(column(in, "HemoNum"), QStringList{"0901"});
+    EXPECT_EQ(column(in, "OPDStatus"), QStringList{"H"});
+    EXPECT_EQ(column(in, "Class"), QStringList{"B"});
+
+    const auto out = call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "", "", "", ""});
+    EXPECT_EQ(column(out, "HemoNum"), (QStringList{"0903", "0902"}));
+    EXPECT_EQ(column(out, "OPDStatus"), (QStringList{"C", "H"})) << "a walk-in stay takes the cash path";
+
+    EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "", "", "", "10/05/2023"}).RecordCount(), 1);
+    EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "", "", "", "10/06/2023"}).RecordCount(), 0);
+    EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "SANT", "", "", ""}).RecordCount(), 1);
+}
+
+TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {
+    const auto soa = call("HEMODIALYSIS..sp_Hemo_PatientInfoForSOA", {"00012350", "230801"});
+    ASSERT_EQ(soa.RecordCount(), 1);
+    EXPECT_EQ(soa.text("PatientName"), "O'BRIEN, PATRICK LYNCH");
+    EXPECT_EQ(soa.text("Address1"), "8 Acacia Lane, San Roque");
+    EXPECT_EQ(soa.text("Address2"), "Riverside City, Metro Riverside");
+    EXPECT_EQ(soa.text("Company"), "PERSONAL");
+    EXPECT_EQ(soa.text("AdmDate"), "08/01/2023");
+    EXPECT_EQ(soa.text("AdmTime"), "09:15 AM");
+    EXPECT_EQ(soa.text("DcrDate"), "08/10/2023");
+    EXPECT_EQ(soa.text("RoomID"), "202-S");
+    EXPECT_EQ(soa.text("RoomRate"), "1,500.00");
+    EXPECT_EQ(soa.text("BillDate"), "08/10/2023");
+    EXPECT_EQ(soa.text("billTime"), "10:30 AM");
+    EXPECT_EQ(call("HEMODIALYSIS..sp_Hemo_PatientInfoForSOA", {"00012350", "999999"}).RecordCount(), 0);
+
+    const auto known = call("Patient_Data..sp_Adm_GetPatientNameAddress", {"00012351"});
+    EXPECT_EQ(known.text("PxName"), QString::fromUtf8("PEÑA, ROSARIO LIM"));
+    EXPECT_EQ(known.text("PxAddress"), "22 Sampaguita Street, Poblacion, Hillside, Metro Riverside, 1411");
+    const auto unknown = call("Patient_Data..sp_Adm_GetPatientNameAddress", {"00000000"});
+    ASSERT_EQ(unknown.RecordCount(), 1) << "always one row";
+    EXPECT_TRUE(unknown.isNull("PxName"));
+}
+
+TEST_F(PatientSearchDb, AdmitWithBalanceLogRecordsTheUserAndRefusesBlanks) {
+    call("Patient_data..sp_Adm_SaveAdmitWithBalanceLogs", {"00012350", "1002"});
+    const auto rs = t.query("select HospNum, UserID, LogDate from Patient_Data..tbAdmitWithBalanceLogs");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("UserID"), "1002");
+    EXPECT_EQ(rs.dateTime("LogDate"), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    EXPECT_THROW(call("Patient_data..sp_Adm_SaveAdmitWithBalanceLogs", {"00012350", " "}), db::Error);
+}

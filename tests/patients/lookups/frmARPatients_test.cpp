@@ -1,0 +1,105 @@
+#include "patients/frmARPatients.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/FlexGrid.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct ARPatientsTest : ::testing::Test {
+    SessionDb db;
+    frmARPatients w;
+
+    ARPatientsTest() {
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName) values "
+                "('00000001', 'O''BRIEN', 'ANNA', 'CRUZ'), ('00000002', 'SANTOS', 'BEN', 'LIM'), "
+                "('00000003', 'SANTIAGO', 'CARLA', '')");
+        db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate, DcrDate, Latecharges) values "
+                "('5001', '00000001', '2024-06-01 08:30:00', null, 1), "
+                "('5002', '00000002', '2024-05-01 10:00:00', '2024-05-05 11:00:00', 0)");
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate) values "
+                "('240001B', '00000003', '2024-06-14 14:05:00')");
+    }
+
+    ui::FlexGrid* grid() { return find<ui::FlexGrid>(&w, "grdTable"); }
+    QLineEdit* box() { return find<QLineEdit>(&w, "txtSearch"); }
+    QPushButton* select() { return find<QPushButton>(&w, "cmdSelect"); }
+    QStringList idNums() {
+        QStringList out;
+        for (int r = 1; r < grid()->Rows(); ++r)
+            if (!grid()->TextMatrix(r, 2).isEmpty()) out << grid()->TextMatrix(r, 2);
+        return out;
+    }
+    void showAnd(const QString& text, const QString& type, std::function<void()> fn) {
+        w.setSearchText(text);
+        w.setPatientType(type);
+        whenModal([fn](QWidget*) { fn(); });
+        w.exec();
+    }
+};
+
+} // namespace
+
+TEST_F(ARPatientsTest, ListsTheTypesStaysAndSelectsTheAdmissionNumber) {
+    showAnd(QStringLiteral("SANT"), QStringLiteral(" I "), [&] {
+        EXPECT_EQ(w.windowTitle(), "Search Patient");
+        EXPECT_EQ(find<QComboBox>(&w, "cmbSearch")->currentText(), "LastName");
+        EXPECT_EQ(box()->text(), "SANT");
+        EXPECT_EQ(idNums(), QStringList({"5002"})) << "inpatients only; the type is trimmed";
+        EXPECT_EQ(grid()->TextMatrix(0, 1), "Hospital Num");
+        EXPECT_EQ(grid()->TextMatrix(0, 5), "Charging Status");
+        EXPECT_EQ(grid()->TextMatrix(1, 5), "Closed");
+        typeInto(box(), "o'b");
+        pressKey(box(), Qt::Key_Return);
+        EXPECT_EQ(idNums(), QStringList({"5001"})) << "a quote in the text is searched as typed";
+        click(select());
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), "5001");
+
+    showAnd(QStringLiteral("SANT"), QStringLiteral("O"), [&] {
+        EXPECT_EQ(idNums(), QStringList({"240001B"}));
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(1, 2)).center());
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), "240001B");
+}
+
+TEST_F(ARPatientsTest, ClosingAfterAnEarlierPickHandsBackNothing) {
+    showAnd(QStringLiteral("O'"), QStringLiteral("I"), [&] { click(select()); });
+    ASSERT_EQ(w.IdNum(), "5001");
+
+    showAnd(QStringLiteral("ZZZ"), QStringLiteral("I"), [&] {
+        EXPECT_EQ(idNums(), QStringList()) << "no rows of the earlier showing";
+        click(find<QPushButton>(&w, "cmdClose"));
+    });
+    EXPECT_FALSE(w.Valid());
+    EXPECT_EQ(w.IdNum(), "");
+}
+
+TEST_F(ARPatientsTest, NothingToSelectWithoutARow) {
+    showAnd(QStringLiteral("SANTOS"), QStringLiteral("I"), [&] {
+        ASSERT_EQ(idNums(), QStringList({"5002"}));
+        for (const char* text : {"%", "_", "NOBODY"}) {
+            SCOPED_TRACE(text);
+            typeInto(box(), QString::fromLatin1(text));
+            pressKey(box(), Qt::Key_Return);
+            EXPECT_EQ(idNums(), QStringList()) << "the earlier result is not left to pick";
+            EXPECT_FALSE(select()->isEnabled());
+        }
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        click(find<QPushButton>(&w, "cmdClose"));
+    });
+    EXPECT_FALSE(w.Valid());
+    EXPECT_EQ(w.IdNum(), "");
+}

@@ -1,0 +1,122 @@
+#include "patients/frmSearcher.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/FlexGrid.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct SearcherTest : ::testing::Test {
+    SessionDb db;
+    frmSearcher w;
+
+    SearcherTest() {
+        const struct { const char* code; const char* description; } kMachines[] = {
+            {"HD-01", "FRESENIUS 4008S - BAY 1"}, {"HD-02", "FRESENIUS 4008S - BAY 2"},
+            {"HD-03", "NIPRO SURDIAL - BAY 3"},   {"HD-04", "O'NEIL 100% UNIT_A"},
+            {"HD-05", "PEÑA ROOM MACHINE"},
+        };
+        for (const auto& m : kMachines)
+            db.exec("insert into HemoDialysis..tbHemoMachine (Code, Description, Status) values (?, ?, 'A')",
+                    {QString::fromUtf8(m.code), QString::fromUtf8(m.description)});
+        session::state().SearcherMachineMode = true;
+    }
+
+    ui::FlexGrid* grid() { return find<ui::FlexGrid>(&w, "grdDispWindow"); }
+    QLineEdit* box() { return find<QLineEdit>(&w, "txtSearchStr"); }
+    QStringList codes() {
+        QStringList out;
+        for (int r = 1; r < grid()->Rows(); ++r)
+            if (!grid()->TextMatrix(r, 1).isEmpty()) out << grid()->TextMatrix(r, 1);
+        return out;
+    }
+    void showAnd(std::function<void()> fn) {
+        whenModal([fn](QWidget*) { fn(); });
+        w.exec();
+    }
+};
+
+} // namespace
+
+TEST_F(SearcherTest, TheListFollowsTypingAndOnlyEnterPicks) {
+    showAnd([&] {
+        EXPECT_EQ(w.windowTitle(), "Search Ultra Exam");
+        EXPECT_EQ(codes().size(), 5);
+        EXPECT_NEAR(grid()->ColWidth(1), 1200, 15);
+        EXPECT_NEAR(grid()->ColWidth(2), 5000, 15);
+        typeText(box(), "f");
+        EXPECT_EQ(codes(), QStringList({"HD-01", "HD-02"})) << "filtered by the text with the key";
+        typeText(box(), "r");
+        EXPECT_TRUE(w.isVisible()) << "a second key does not pick";
+        EXPECT_EQ(w.focusWidget(), box());
+        typeText(box(), "esenius 4008s - bay 2");
+        EXPECT_EQ(codes(), QStringList({"HD-02"}));
+        pressKey(box(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.Code(), "HD-02");
+    EXPECT_EQ(w.Description(), "FRESENIUS 4008S - BAY 2");
+    EXPECT_FALSE(session::state().SearcherMachineMode);
+}
+
+TEST_F(SearcherTest, StartTextFiltersAndTheGridPicksByEnterOrDoubleClick) {
+    session::state().SearcherText = QStringLiteral("NIPRO");
+    showAnd([&] {
+        EXPECT_EQ(box()->text(), "NIPRO");
+        EXPECT_EQ(codes(), QStringList({"HD-03"}));
+        pressKey(box(), Qt::Key_Down);
+        ASSERT_EQ(w.focusWidget(), grid());
+        QTest::keyClick(grid(), Qt::Key_A);
+        EXPECT_TRUE(w.isVisible()) << "a letter on the list picks nothing";
+        pressKey(grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(w.Code(), "HD-03");
+
+    session::state().SearcherText.clear();
+    session::state().SearcherMachineMode = true;
+    showAnd([&] {
+        grid()->setRow(3);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
+                           grid()->visualRect(grid()->model()->index(3, 2)).center());
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.Code(), codes().value(2));
+}
+
+TEST_F(SearcherTest, CancelPicksNothingAndClearsTheMode) {
+    session::state().SearcherResult = QStringLiteral("old");
+    showAnd([&] { click(find<QPushButton>(&w, "cmdCancel")); });
+    EXPECT_FALSE(w.Valid());
+    EXPECT_EQ(w.Code(), "");
+    EXPECT_FALSE(session::state().SearcherMachineMode);
+    EXPECT_EQ(session::state().SearcherResult, "");
+}
+
+TEST_F(SearcherTest, TypedSymbolsAreFoundAsTypedAndAnEmptyListPicksNothing) {
+    const struct { const char* typed; QStringList codes; } kCases[] = {
+        {"O'NEIL", {"HD-04"}}, {"O'NEIL 100%", {"HD-04"}}, {"%", {}}, {"_", {}},
+        {"PEÑA", {"HD-05"}}, {"x' or '1'='1", {}},
+    };
+    ui::MsgBoxScript boxes;
+    showAnd([&] {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.typed);
+            box()->setText(QString::fromUtf8(c.typed));   // as pasted: the key driver has no Ñ
+            EXPECT_EQ(codes(), c.codes);
+            EXPECT_EQ(find<QPushButton>(&w, "cmdSelect")->isEnabled(), !c.codes.isEmpty());
+        }
+        pressKey(box(), Qt::Key_Return);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        click(find<QPushButton>(&w, "cmdCancel"));
+    });
+    EXPECT_TRUE(boxes.shown().empty());
+}

@@ -1,0 +1,244 @@
+#include "SearchFixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include "patients/frmMasterSearch.h"
+#include "platform/ui/FlexGrid.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct MasterSearchTest : searchtest::SearchTest {
+    frmMasterSearch w;
+
+    MasterSearchTest() { w.show(); }
+
+    QLineEdit* name(int i) { return find<QLineEdit>(&w, QStringLiteral("txtName(%1)").arg(i)); }
+    QPushButton* button(const char* n) { return find<QPushButton>(&w, QLatin1String(n)); }
+    ui::FlexGrid* grid() { return find<ui::FlexGrid>(&w, "grdPatient"); }
+
+    // Types the last name and clicks the gender, which runs the search.
+    void search(const QString& last, bool male) {
+        typeInto(name(0), last);
+        click(find<QRadioButton>(&w, male ? "Option1(0)" : "Option1(1)"));
+    }
+    // The row of the hospital number, picked with Enter.
+    void pick(const QString& hospNum) {
+        for (int row = 1; row < grid()->Rows(); ++row)
+            if (grid()->TextMatrix(row, 3) == hospNum) {
+                grid()->setRow(row);
+                pressKey(grid(), Qt::Key_Return);
+                return;
+            }
+        FAIL() << "no row for " << hospNum.toStdString();
+    }
+    int logRows() { return db.scalar("select count(*) from Patient_Data..tbAdmitWithBalanceLogs").toInt(); }
+};
+
+} // namespace
+
+TEST_F(MasterSearchTest, ChecksComeFirstAndTheButtonsFollowTheSearch) {
+    EXPECT_FALSE(button("vkCommand1(0)")->isEnabled());
+    EXPECT_FALSE(button("vkCommand1(3)")->isEnabled());
+    typeText(name(1), "a");
+    EXPECT_TRUE(button("vkCommand1(0)")->isEnabled()) << "a name typed enables the search";
+    EXPECT_FALSE(button("vkCommand1(3)")->isEnabled());
+
+    click(find<QRadioButton>(&w, "Option1(0)"));
+    click(find<QRadioButton>(&w, "Option1(0)"));   // the same gender again runs nothing
+    typeInto(name(0), "SANTIAGO");
+    find<QRadioButton>(&w, "Option1(0)")->setAutoExclusive(false);
+    find<QRadioButton>(&w, "Option1(0)")->setChecked(false);
+    click(button("vkCommand1(0)"));
+    EXPECT_EQ(prompts(), (QStringList{"Please fill up the LastName!", "Please fill up the Gender!"}));
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_TRUE(button("vkCommand1(3)")->isEnabled() == false);
+}
+
+TEST_F(MasterSearchTest, TypedTextIsUpperCasedWithoutApostrophesAndFindsTheStoredName) {
+    search(QStringLiteral("o'brien"), true);
+    EXPECT_EQ(name(0)->text(), "OBRIEN");
+    ASSERT_EQ(grid()->Rows(), 2);
+    EXPECT_EQ(grid()->TextMatrix(0, 0), "Last Name ");
+    EXPECT_EQ(grid()->TextMatrix(1, 0), "O'BRIEN");
+    EXPECT_EQ(grid()->TextMatrix(1, 3), "00012350");
+    EXPECT_EQ(grid()->TextMatrix(1, 4), "03/17/1958");
+    EXPECT_TRUE(grid()->isEnabled());
+    EXPECT_FALSE(find<QProgressBar>(&w, "Animation1")->isVisible()) << "the busy indicator stops";
+    EXPECT_TRUE(button("vkCommand1(3)")->isEnabled());
+
+    // Nothing found: the grid is disabled; hostile text never breaks the search.
+    for (const QString& typed : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("ZZ\"Q"),
+                                 QString(10240, QLatin1Char('X'))}) {
+        SCOPED_TRACE(typed.left(10).toStdString());
+        name(0)->setText(typed);
+        click(button("vkCommand1(0)"));
+        EXPECT_FALSE(grid()->isEnabled());
+        EXPECT_TRUE(prompts().isEmpty());
+    }
+    typeInto(name(0), "pe");
+    // "ñ" has no key of its own on the test's keyboard: send the character.
+    QTest::sendKeyEvent(QTest::Click, name(0), Qt::Key_unknown, QString::fromUtf8("ñ"), Qt::NoModifier);
+    typeText(name(0), "a");
+    click(find<QRadioButton>(&w, "Option1(1)"));
+    EXPECT_EQ(name(0)->text(), QString::fromUtf8("PEÑA"));
+    EXPECT_EQ(grid()->TextMatrix(1, 3), "00012351");
+}
+
+TEST_F(MasterSearchTest, APickedPersonGoesToTheRegistrationWithTheMasterFilesParticulars) {
+    db.exec("update Patient_Data..tbMaster set PWDID = 'PWD-2021-0777' where HospNum = '00012354'");
+    search(QStringLiteral("SANTIAGO"), true);
+    pick(QStringLiteral("00012354"));
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(requests.size(), 1u);
+    const patients::RegistrationRequest& r = requests[0];
+    EXPECT_EQ(r.mode, patients::RegistrationMode::FromMaster);
+    EXPECT_EQ(r.hospNum, "00012354");
+    EXPECT_EQ(r.idNum, " A U T O ");
+    EXPECT_EQ(r.hemoNum, " A U T O  ");
+    EXPECT_EQ(r.lastName, "SANTIAGO");
+    EXPECT_EQ(r.firstName, "CARLO");
+    EXPECT_EQ(r.middleName, "MAGNO");
+    EXPECT_EQ(r.birthDate, QDate(1990, 12, 1));
+    EXPECT_EQ(r.civilStatus, patients::CivilStatus::Single);
+    EXPECT_EQ(r.town, "Hillside");
+    EXPECT_EQ(r.pwdID, "PWD-2021-0777") << "the PWD number goes along without an unpaid bill too";
+    EXPECT_EQ(r.sex, patients::Sex::Male);
+    EXPECT_TRUE(r.personalAccount);
+    EXPECT_TRUE(r.editable);
+    EXPECT_EQ(r.status, "NEW");
+    EXPECT_EQ(r.registeredAt, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    EXPECT_EQ(session::state().CurrentHospNum, "00012354");
+    EXPECT_FALSE(session::state().RegisterFromAdmission);
+}
+
+TEST_F(MasterSearchTest, DeceasedPersonIsRefusedWithTheNotice) {
+    QString shownName;
+    search(QString::fromUtf8("PEÑA"), false);
+    whenModal([&](QWidget* notice) {
+        shownName = find<QLabel>(notice, "lblPatientName")->text();
+        click(find<QPushButton>(notice, "cmdClose"));
+    });
+    pick(QStringLiteral("00012351"));
+    EXPECT_EQ(shownName, QString::fromUtf8("PEÑA , ROSARIO L"));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(grid()->TextMatrix(1, 0), "") << "the grid is reset when the search is active again";
+}
+
+TEST_F(MasterSearchTest, OpenStaysAreRefusedOrQuestionedByTheSetting) {
+    const QString question = QStringLiteral("The Patient is currently registered. Do you want to proceed?");
+    const QString refusal = QStringLiteral("This patient is already register please verify at the list of patient ");
+    const struct { const char* why; bool allowExisting; const char* last; bool male; const char* hospNum;
+                   std::vector<int> answers; QStringList prompts; bool registers; } cases[] = {
+        {"admitted, setting off", false, "DELA CRUZ", true, "00012352", {}, {refusal}, false},
+        {"at a visit, setting off", false, "MENDOZA", false, "00012353", {}, {refusal}, false},
+        {"admitted, setting on, No", true, "DELA CRUZ", true, "00012352", {ui::vbNo}, {question}, false},
+        {"admitted, setting on, Yes", true, "DELA CRUZ", true, "00012352", {ui::vbYes}, {question}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript answers;
+        for (int a : c.answers)
+            answers.answer(a);
+        requests.clear();
+        frmMasterSearch search;
+        search.show();
+        session::state().AllowRegisterExistingPatient = c.allowExisting;
+        typeInto(find<QLineEdit>(&search, "txtName(0)"), QLatin1String(c.last));
+        click(find<QRadioButton>(&search, c.male ? "Option1(0)" : "Option1(1)"));
+        auto* g = find<ui::FlexGrid>(&search, "grdPatient");
+        g->setRow(1);
+        ASSERT_EQ(g->TextMatrix(1, 3), QLatin1String(c.hospNum));
+        pressKey(g, Qt::Key_Return);
+        EXPECT_EQ(testsupport::prompts(answers), c.prompts);
+        EXPECT_EQ(requests.size(), c.registers ? 1u : 0u);
+        if (!c.prompts.isEmpty() && c.prompts[0] == question) {
+            EXPECT_EQ(answers.shown()[0].title, "WARNING");
+            EXPECT_EQ(answers.shown()[0].buttons, ui::vbYesNo + ui::vbCritical);
+        }
+    }
+}
+
+TEST_F(MasterSearchTest, BlankCellOfTheReturnColumnIsNotAChoice) {
+    db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) "
+            "values ('00099001', 'ZAMORA', 'LEO', '', 'M')");
+    frmMasterSearch search;
+    search.setReturnColumn(2);
+    search.show();
+    typeInto(find<QLineEdit>(&search, "txtName(0)"), "ZAMORA");
+    click(find<QRadioButton>(&search, "Option1(0)"));
+    auto* g = find<ui::FlexGrid>(&search, "grdPatient");
+    g->setRow(1);
+    pressKey(g, Qt::Key_Return);
+    EXPECT_EQ(prompts(), QStringList{"You must choose a name from the list"});
+    EXPECT_EQ(boxes.shown()[0].title, "Notification");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(search.isVisible());
+}
+
+TEST_F(MasterSearchTest, UnpaidBillDeclinedEndsWithNothingOpened) {
+    search(QStringLiteral("OBRIEN"), true);
+    bool checkShown = false;
+    whenModal([&](QWidget* check) {
+        checkShown = check->objectName() == "frmBalanceCheck";
+        click(find<QPushButton>(check, "Command2"));
+    });
+    pick(QStringLiteral("00012350"));
+    EXPECT_TRUE(checkShown);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(session::state().RegisterWithBalanceAllowed);
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(MasterSearchTest, CardStepTakesThePersonByCardOrSaysTheCardIsMissing) {
+    auto* card = find<QLineEdit>(&w, "txtHospNum");
+    typeInto(card, "00012354");
+    EXPECT_TRUE(session::state().RegisterFromCard);
+    pressKey(card, Qt::Key_Return);
+    EXPECT_EQ(prompts(), QStringList{"Patient Card Does Not Exists!"});
+    EXPECT_EQ(boxes.shown()[0].title, "MESSAGE");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(requests.empty());
+
+    typeInto(card, " 00012353");
+    pressKey(card, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mode, patients::RegistrationMode::FromCard);
+    EXPECT_EQ(requests[0].hospNum, "00012353");
+    EXPECT_TRUE(requests[0].editable);
+}
+
+TEST_F(MasterSearchTest, RegisterPatientAsksWhenTheSearchFoundSomeone) {
+    search(QStringLiteral("SANTIAGO"), true);
+    boxes.answer(ui::vbCancel);
+    click(button("vkCommand1(3)"));
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].title, "Verification");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbYesNoCancel + ui::vbExclamation + ui::vbDefaultButton3);
+    EXPECT_TRUE(prompts()[0].startsWith("There is at least one record that matches your search criteria.\r\n"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(requests.empty());
+
+    typeInto(name(0), "NOBODY");
+    typeInto(name(1), "JUANA");
+    click(button("vkCommand1(0)"));
+    click(button("vkCommand1(3)"));
+    EXPECT_EQ(prompts().size(), 1) << "nobody found: no question";
+    ASSERT_EQ(requests.size(), 1u);
+    const patients::RegistrationRequest& r = requests[0];
+    EXPECT_EQ(r.hospNum, " A U T O ");
+    EXPECT_EQ(r.idNum, " A U T O ");
+    EXPECT_EQ(r.hemoNum, " A U T O  ");
+    EXPECT_EQ(r.lastName, "NOBODY");
+    EXPECT_EQ(r.firstName, "JUANA");
+    EXPECT_EQ(r.sex, patients::Sex::Male);
+    EXPECT_FALSE(w.isVisible());
+}

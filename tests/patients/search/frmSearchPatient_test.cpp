@@ -1,0 +1,195 @@
+#include "SearchFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include "patients/frmSearchPatient.h"
+#include "platform/ui/ListView.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct SearchPatientTest : searchtest::SearchTest {
+    searchtest::MainWindowStandIn main;
+
+    SearchPatientTest() {
+        session::State& s = session::state();
+        s.AllowRegisterPatient = true;
+        s.AllowToRegisterOPD = true;
+        s.AllowToRegisterIPD = true;
+        s.SignedInEmployeeCode = QStringLiteral("1001");
+        hospitaldb::addEmployee(db.conn(), "1001", "DELA CRUZ", "ANA", "", QString(),
+                                {"isRegister", "isNurseActivity", "isPostCharge", "isPatientLedger"});
+        hospitaldb::addEmployee(db.conn(), "1003", "GARCIA", "LIZA", "", QString(),
+                                {"isCashAssessment", "isReports", "isPatientLedger"});
+    }
+    ~SearchPatientTest() override { delete frmSearchPatient::existing(); }
+
+    frmSearchPatient& open() {
+        frmSearchPatient& w = frmSearchPatient::instance();
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    ui::ListView* list() { return frmSearchPatient::existing()->ListView1; }
+    QStringList column(int col) {
+        QStringList out;
+        for (int row = 0; row < list()->itemCount(); ++row)
+            out << (col == 0 ? list()->item(row).Text() : list()->item(row).SubItems(col));
+        return out;
+    }
+    int rowOf(const QString& idNum) { return int(column(1).indexOf(idNum)); }
+    QPoint centreOf(int row) {
+        return list()->visualRect(list()->model()->index(row, 0)).center();
+    }
+    void clickRow(int row) { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centreOf(row)); }
+    void doubleClickRow(int row) {
+        clickRow(row);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, centreOf(row));
+    }
+};
+
+} // namespace
+
+TEST_F(SearchPatientTest, OpeningListsTheCurrentInpatientsOrTheOutpatientsAlone) {
+    frmSearchPatient& w = open();
+    EXPECT_EQ(list()->columnHeaderText(0), "HOSPITAL #");
+    EXPECT_EQ(list()->columnHeaderText(5), "DISCHARGED DATE");
+    const QStringList stays = column(1);
+    EXPECT_EQ(QSet<QString>(stays.begin(), stays.end()), (QSet<QString>{"245010", "245001"}));
+    EXPECT_EQ(session::state().CurrentPatientType, "I");
+    EXPECT_TRUE(session::state().SearchPatientOpen);
+    EXPECT_TRUE(w.lblEdit->isVisibleTo(&w));
+    delete frmSearchPatient::existing();
+
+    session::state().AllowToRegisterIPD = false;
+    frmSearchPatient& outOnly = open();
+    EXPECT_FALSE(outOnly.optPatientType[0]->isVisibleTo(&outOnly));
+    EXPECT_TRUE(outOnly.optPatientType[1]->isChecked());
+    EXPECT_TRUE(column(1).contains("240150B"));
+    EXPECT_FALSE(column(1).contains("245010"));
+    EXPECT_EQ(session::state().CurrentPatientType, "O");
+}
+
+TEST_F(SearchPatientTest, SearchesByBoxAndButton) {
+    frmSearchPatient& w = open();
+    auto* hospBox = find<QLineEdit>(&w, "txtSearch(1)");
+    typeInto(hospBox, "0001235");
+    pressKey(hospBox, Qt::Key_Return);
+    EXPECT_EQ(column(0), (QStringList{"00012352"}));
+    EXPECT_TRUE(list()->item(0).icon().isNull()) << "rows listed from the number boxes carry no picture";
+    EXPECT_TRUE(list()->hasFocus());
+
+    auto* nameBox = find<QLineEdit>(&w, "txtSearch(0)");
+    typeInto(nameBox, "ramos");
+    EXPECT_EQ(hospBox->text(), "") << "one criterion at a time";
+    pressKey(nameBox, Qt::Key_Return);
+    EXPECT_EQ(column(2), (QStringList{"RAMOS, PEDRO GARCIA"}));
+    EXPECT_FALSE(list()->item(0).icon().isNull());
+
+    // Hostile text is a name like any other: nothing found, nothing broken.
+    for (const QString& typed : {QStringLiteral("O'B"), QStringLiteral("%"), QStringLiteral("_"), QString(10240, 'Q')}) {
+        nameBox->setText(typed);
+        click(w.vkCommand1);
+        EXPECT_EQ(list()->itemCount(), 0);
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+
+    nameBox->clear();
+    w.chkPrevious->setChecked(true);
+    click(w.vkCommand1);
+    EXPECT_EQ(prompts(), QStringList{"Please enter a search text."});
+    typeInto(nameBox, "o'brien");
+    click(w.vkCommand1);
+    EXPECT_EQ(column(1), QStringList{"230801"}) << "an earlier admission";
+}
+
+TEST_F(SearchPatientTest, ClickMakesTheRowTheMainWindowsPatient) {
+    open();
+    clickRow(rowOf("245010"));
+    const session::State& s = session::state();
+    EXPECT_EQ(s.CurrentHospNum, "00012352");
+    EXPECT_EQ(s.CurrentIdNum, "245010");
+    EXPECT_EQ(main.box("txtHospNum"), "00012352");
+    EXPECT_EQ(main.box("txtIDnum"), "245010");
+    EXPECT_EQ(main.box("txtPatName"), "DELA CRUZ, JUAN SANTOS");
+    EXPECT_EQ(main.box("txtPatInOut"), "I");
+    EXPECT_TRUE(main.findChild<QFrame*>("fraPat")->isVisible());
+    EXPECT_TRUE(main.enabled("mnuMLedger"));
+
+    // The cash letter's rows are outpatients on the panel.
+    frmSearchPatient::existing()->optPatientType[2]->click();
+    clickRow(rowOf("240160B"));
+    EXPECT_EQ(main.box("txtPatInOut"), "O");
+}
+
+TEST_F(SearchPatientTest, DoubleClickRegistersOrClearsAnAlreadyRegisteredPatient) {
+    open();
+    main.findChild<QLineEdit*>("txtPatName")->setText("SOMEONE");
+    doubleClickRow(rowOf("245001"));
+    EXPECT_EQ(prompts(), QStringList{"This patient is already registered as Hemodialysis patient."});
+    EXPECT_EQ(boxes.shown()[0].title, "Message");
+    EXPECT_EQ(main.box("txtHospNum"), "");
+    EXPECT_EQ(main.box("txtPatName"), "");
+    EXPECT_EQ(session::state().CurrentHospNum, "") << "the session's numbers go with the panel";
+    EXPECT_EQ(session::state().CurrentIdNum, "");
+    EXPECT_TRUE(requests.empty());
+
+    doubleClickRow(rowOf("245010"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mode, patients::RegistrationMode::FromAdmission);
+    EXPECT_EQ(requests[0].patientType, "I");
+    EXPECT_EQ(requests[0].hospNum, "00012352");
+    EXPECT_EQ(requests[0].idNum, "245010");
+    EXPECT_FALSE(requests[0].revokeAllowed);
+    EXPECT_TRUE(session::state().RegisterFromAdmission);
+
+    list()->setFocus();
+    pressKey(list(), Qt::Key_A);
+    EXPECT_EQ(requests.size(), 2u) << "a typed key acts as the double-click";
+}
+
+TEST_F(SearchPatientTest, LinksNeedARowAndTheNurseActivityRight) {
+    frmSearchPatient& w = open();
+    auto clickLink = [&](int i) { QTest::mouseClick(w.Label7[size_t(i)], Qt::LeftButton); };
+    typeInto(find<QLineEdit>(&w, "txtSearch(0)"), "NOBODY");
+    click(w.vkCommand1);
+    clickLink(1);
+    EXPECT_EQ(prompts(), QStringList{"No Patient searched."});
+
+    find<QLineEdit>(&w, "txtSearch(0)")->clear();
+    click(w.vkCommand1);
+    clickRow(rowOf("245010"));
+    session::state().SignedInEmployeeCode = QStringLiteral("1003");
+    clickLink(1);
+    EXPECT_EQ(prompts().last(), "You don't have enough rights to perform this operation.");
+    EXPECT_TRUE(session::state().ResultSectionCode.isEmpty());
+
+    session::state().SignedInEmployeeCode = QStringLiteral("1001");
+    clickLink(1);
+    EXPECT_EQ(session::state().ResultSectionCode, "XR");
+    EXPECT_TRUE(session::state().ResultsTabFlags[9]);
+    EXPECT_EQ(prompts().last(), "This function is not available yet.");
+}
+
+TEST_F(SearchPatientTest, ClosingGivesTheButtonsBackByTheUsersRights) {
+    session::state().SignedInEmployeeCode = QStringLiteral("1003");
+    for (const char* name : {"cmdCash", "cmdPostCharge", "cmdResultEntry", "cmdCSRRequest", "cmdPharmacy"})
+        main.findChild<QWidget*>(name)->setEnabled(false);
+    main.findChild<QAction*>("mnuViewResults")->setEnabled(false);
+    open();
+    clickRow(0);
+    frmSearchPatient::existing()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.enabled("cmdCash")) << "the clerk's cash right";
+    EXPECT_FALSE(main.enabled("cmdPostCharge"));
+    EXPECT_FALSE(main.enabled("cmdResultEntry"));
+    EXPECT_TRUE(main.enabled("mnuViewResults"));
+    EXPECT_FALSE(main.enabled("mnuMLedger"));
+    EXPECT_EQ(frmSearchPatient::existing(), nullptr);
+    EXPECT_TRUE(session::state().SearchPatientOpen);
+}
