@@ -139,9 +139,11 @@ QFont PagedReport::reportFont() const
     return font;
 }
 
-// Everything is set before the content, and layout waits for all of it: the
-// document is laid out once. A page height of -1 leaves the document one page
-// as long as its content.
+// Everything is set before the content, and the document is laid out once, in
+// one pass. (Content set as a whole document is laid out in growing steps, and
+// each step lays a long table out again: inserted into the empty document, it
+// is laid out once.) A page height of -1 leaves the document one page as long
+// as its content.
 std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize) const
 {
     auto doc = std::make_unique<QTextDocument>();
@@ -153,10 +155,15 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
     for (const auto& img : m_input.images)
         doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
     doc->setPageSize(pageSize);
-    doc->setHtml(html);
-    if (m_chartHandler)
+    if (m_chartHandler) {
+        // Charts replace their placeholders before anything is laid out.
+        doc->setHtml(html);
         attachCharts(*doc);
+        doc->setLayoutEnabled(true);
+        return doc;
+    }
     doc->setLayoutEnabled(true);
+    QTextCursor(doc.get()).insertHtml(html);
     return doc;
 }
 
