@@ -180,6 +180,8 @@ private:
     Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::Connection* connection);
 
     Report& root() { return m_parent ? m_parent->root() : *this; }
+    /// The file the report came from, as messages name it.
+    QString sourceName() const;
     struct Fetched;
     using Links = QList<QPair<QString, QVariant>>;
     std::unique_ptr<Fetched> fetch(const Links& links = {});

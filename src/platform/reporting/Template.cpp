@@ -772,11 +772,19 @@ private:
         if (!m_data.images)
             fail(m_data.source, n.line, QStringLiteral("pictures from the data cannot be used here"));
         const QVariant v = lookup(n.text, n.line);
-        QImage picture;
-        if (v.isNull() || !picture.loadFromData(v.toByteArray()))
-            return {};   // no picture on file leaves its place empty
-        const QString name = QStringLiteral("data-image:%1").arg(m_data.images->size());
-        m_data.images->append({name, picture});
+        const QByteArray bytes = v.toByteArray();
+        // Named by content: the same picture is held once, and a page band laid
+        // out again finds it under the same name.
+        const QString name = QStringLiteral("data-image:%1").arg(qHash(bytes));
+        bool known = false;
+        for (const auto& img : std::as_const(*m_data.images))
+            known = known || img.first == name;
+        if (!known) {
+            QImage picture;
+            if (v.isNull() || !picture.loadFromData(bytes))
+                return {};   // no picture on file leaves its place empty
+            m_data.images->append({name, picture});
+        }
         QString html = QStringLiteral("<img src=\"%1\"").arg(name);
         for (const char* k : {"width", "height"})
             if (n.options.contains(QLatin1String(k)))
