@@ -216,6 +216,7 @@ TEST(AmountInWords, ReadsAsSlipsPrintIt)
         {2000000, "TWO MILLION AND 00/100"},
         {12345.67, "TWELVE THOUSAND THREE HUNDRED FORTY FIVE AND 67/100"},
         {-40.01, "MINUS FORTY AND 01/100"},
+        {1e16, "10000000000000000.00"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(amountInWords(c.amount), c.words) << c.amount;
