@@ -3,6 +3,7 @@
 // the rows, expressions and running totals, rich text, charts, cross-tabs and
 // pictures from the database. Each renders a small file to PDF and reads it back.
 #include "ReportOutput.h"
+#include "platform/ui/Printers.h"
 
 #include "platform/reporting/Expression.h"
 #include "platform/reporting/PagedReport.h"
@@ -21,12 +22,6 @@
 using namespace reporting;
 using reporttest::hasLine;
 using reporttest::lines;
-
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
-QT_END_NAMESPACE
 
 namespace {
 
