@@ -385,10 +385,12 @@ TemplateData Report::templateData(const Fetched& data) const
 }
 
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
-                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf)
+                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf,
+                       QStringList* longTableHeadings)
 {
     TemplateData td = templateData(data);
     td.markRowsOf = markRowsOf;
+    td.longTableHeadings = longTableHeadings;
     td.groups = groups;
     td.anchorCounter = anchorCounter;
     td.images = images;
@@ -446,7 +448,8 @@ std::shared_ptr<const PagedReport> Report::render()
     }
 
     int anchors = 0;
-    in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString());
+    in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString(),
+                         &in.longTableHeadings);
 
     const auto def = m_def;
     const TemplateData bandBase = templateData(*data);
