@@ -173,6 +173,19 @@ location = a.b.c
     }
     EXPECT_EQ(expected, 401);   // every row, in order
     EXPECT_TRUE(pages.last().contains("End of list"));
+    // Exported, the pieces are one table again, with its heading row.
+    const QString rtfFile = file("long.rtf");
+    r->render()->writeRichText(rtfFile);
+    const QByteArray rtf = reporttest::fileBytes(rtfFile);
+    EXPECT_EQ(rtf.count("\\trowd"), 1 + 2 + 400);   // heading, two groups, the rows
+    EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    const QString xlsx = file("long.xlsx");
+    r->render()->writeSpreadsheet(xlsx);
+    EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/workbook.xml").contains("Print_Titles"));
+    // Title, the list's 403 rows with no gaps, a blank line, the end.
+    const QString sheet = reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet.count("<row "), 1 + 403 + 1);
+    EXPECT_TRUE(sheet.contains("<row r=\"406\"") && !sheet.contains("<row r=\"407\""));
     // PHARMACY starts a page, under the heading.
     for (const QString& p : pages) {
         if (p.contains("PHARMACY")) {
