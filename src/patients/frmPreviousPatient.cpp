@@ -12,10 +12,10 @@
 #include <QScopeGuard>
 
 #include "SearchSupport.h"
+#include "frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
-#include "platform/text/Format.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -46,17 +46,6 @@ const struct { const char* field; bool isDate; } kFields[] = {
     {"OPDStatus", false},       {"Class", false},
 };
 constexpr int kEnter = 13;
-
-QString cellText(const QVariant& value, bool isDate) {
-    if (value.isNull())
-        return {};
-    if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
-    }
-    return value.toString();
-}
 
 QString dateText(const QDateTime& at) { return at.isValid() ? text::serverDate(at.date()) : QString(); }
 
@@ -250,7 +239,7 @@ void frmPreviousPatient::LoadPreviousRegistrations() {
     for (int row = 0; row < rs.RecordCount(); ++row)
         for (int col = 0; col < int(std::size(kFields)); ++col)
             mshflexList->setTextMatrix(row + 1, col + 1,
-                                       cellText(rs.value(row, QLatin1String(kFields[col].field)), kFields[col].isDate));
+                                       frmHemoPatients::cellText(rs.value(row, QLatin1String(kFields[col].field)), kFields[col].isDate));
     m_loading = false;
     mshflexList->setRow(1);
     mshflexList_EnterCell();
@@ -349,11 +338,7 @@ void frmPreviousPatient::PickRegistration() {
 
 // The ledger, printed or shown, is for users with the patient-ledger right only.
 bool frmPreviousPatient::mayOpenLedger() {
-    if (session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger)
-        return true;
-    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
-               QStringLiteral("Information"));
-    return false;
+    return session::CheckSignedInRight(&session::UserRights::isPatientLedger);
 }
 
 // The statement of account of the registration last entered or picked.

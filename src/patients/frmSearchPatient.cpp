@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,10 +14,10 @@
 
 #include "RegistrationRequest.h"
 #include "SearchSupport.h"
+#include "frmHemoPatients.h"
 #include "frmMasterSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
-#include "platform/text/Format.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -50,17 +49,6 @@ constexpr int kLinkTab[] = {0, 2, 5};
 const QColor kBlue(0, 0, 255), kRed(255, 0, 0), kNavy(0, 0, 128);
 
 QPointer<frmSearchPatient> g_instance;
-
-QString cellText(const QVariant& value, bool isDate) {
-    if (value.isNull())
-        return {};
-    if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
-    }
-    return value.toString();
-}
 
 void setColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -232,9 +220,9 @@ void frmSearchPatient::loadRows(const QString& letter, bool withPicture) {
     }
     const QIcon picture = withPicture ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : QIcon();
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ui::ListItem item = ListView1->addItem(cellText(rs.Fields(QLatin1String(kColumns[0].column)), false), picture);
+        ui::ListItem item = ListView1->addItem(frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[0].column)), false), picture);
         for (int i = 1; i < int(std::size(kColumns)); ++i)
-            item.setSubItems(i, cellText(rs.Fields(QLatin1String(kColumns[i].column)), kColumns[i].isDate));
+            item.setSubItems(i, frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[i].column)), kColumns[i].isDate));
     }
 }
 
@@ -386,12 +374,9 @@ void frmSearchPatient::Label7_Click(int index) {
         ui::MsgBox(QStringLiteral("No Patient searched."), ui::vbOKOnly);
         return;
     }
-    session::State& s = session::state();
-    if (!session::LoadUserRights(s.SignedInEmployeeCode).isNurseActivity) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
-                   QStringLiteral("Information"));
+    if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
         return;
-    }
+    session::State& s = session::state();
     s.CurrentHospNum = row.Text();
     s.CurrentIdNum = row.SubItems(1);
     s.ResultsTabFlags.fill(true);
