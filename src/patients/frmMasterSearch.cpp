@@ -363,9 +363,11 @@ void frmMasterSearch::NewHospitalNumber() {
     handOver(request);
 }
 
-void frmMasterSearch::cmdClose_Click() {
+void frmMasterSearch::cmdClose_Click() { reject(); }
+
+void frmMasterSearch::reject() {
     session::state().RegisterFromCard = false;
-    reject();
+    QDialog::reject();
 }
 
 // The master data and consultations of the row's person: always by the row's
