@@ -127,7 +127,8 @@ void frmMain::buildMenus() {
     mnuSupplies = item(mnuStockReport, "mnuSupplies", "Hemo Supplies");
     mnuMedS = item(mnuStockReport, "mnuMedS", "Hemo Medicines");
     mnuOnHand = item(mnuReport, "mnuOnHand", "Hemo On-Hand Stock Report");
-    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List", Disabled | Hidden);
+    // Shown, unlike the original's hidden item: nothing else opens the price list.
+    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List");
     mnuseparators = separator(mnuReport, "mnuseparators");
 
     mnuMLedger = item(bar, "mnuMLedger", "Patient's Ledger", Disabled);
@@ -339,7 +340,10 @@ void frmMain::mnuUserLogs_Click() {
 
 void frmMain::mnuLock_Click() {
     frmStandBy lock(this);
-    lock.exec();
+    if (lock.exec() == frmStandBy::EndProgram) {
+        QCoreApplication::exit(1);
+        return;
+    }
     // An unlock as another employee is a new sign-in: the status bar names who works now.
     if (session::state().CurrentUser)
         sbStatusBarPanel1->setText(session::state().CurrentUser->EmployeeName());

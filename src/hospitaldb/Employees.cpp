@@ -14,8 +14,25 @@ QStringList rightsColumns() {
             QStringLiteral("isEditRegister"),    QStringLiteral("isAllowReturnPostMedicineSupplies")};
 }
 
+QString employeeCodeIs(const QString& column) {
+    return QStringLiteral("upper(%1) = upper(?)").arg(column);
+}
+
+bool hasDepartmentAccess(db::Connection& c, const QString& employee, const QString& department) {
+    static const QString sql = QStringLiteral("select EmployeeID from Password..tbPasswordMain where %1 "
+                                              "and OriginalDepartment = ? "
+                                              "union "
+                                              "select EmployeeID from Password..tbPasswordDepartment where %2 "
+                                              "and DepartmentCode = ?")
+                                   .arg(employeeCodeIs(QStringLiteral("EmployeeID")),
+                                        employeeCodeIs(QStringLiteral("EmployeeID")));
+    return c.query(sql, {employee, department, employee, department}).RecordCount() > 0;
+}
+
 bool employeeExists(db::Connection& c, const QString& code) {
-    return c.scalar("select count(*) from Password..tbPasswordMaster where EmployeeID = ?", {code}).toInt() > 0;
+    static const QString sql = QStringLiteral("select count(*) from Password..tbPasswordMaster where ")
+                               + employeeCodeIs(QStringLiteral("EmployeeID"));
+    return c.scalar(sql, {code}).toInt() > 0;
 }
 
 void addEmployee(db::Connection& c, const QString& code, const QString& lastName, const QString& firstName,
@@ -50,7 +67,9 @@ void addEmployee(db::Connection& c, const QString& code, const QString& lastName
 }
 
 void setAccessCodeHash(db::Connection& c, const QString& code, const QString& accessCodeHash) {
-    if (c.exec("update Password..tbPasswordMaster set AccessCode = ? where EmployeeID = ?", {accessCodeHash, code}) == 0)
+    static const QString sql = QStringLiteral("update Password..tbPasswordMaster set AccessCode = ? where ")
+                               + employeeCodeIs(QStringLiteral("EmployeeID"));
+    if (c.exec(sql, {accessCodeHash, code}) == 0)
         throw db::Error(QStringLiteral("Unknown employee code: %1").arg(code));
 }
 

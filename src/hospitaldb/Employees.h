@@ -14,6 +14,15 @@ inline constexpr auto kUnitPasswordDepartment = "9";
 /// The fourteen rights columns of Hemodialysis..tbHemoUserSetting, in the rights editor's order.
 QStringList rightsColumns();
 
+/// The condition "this column holds the employee code" (one bound value): codes
+/// compare without regard to case, as on the hospital's server, on both engines.
+/// Every column compared this way has an index on upper(column) that serves it.
+QString employeeCodeIs(const QString& column);
+
+/// Whether the employee may work for the department (or station): the
+/// employee's own department counts, and so does every one the access list grants.
+bool hasDepartmentAccess(db::Connection& c, const QString& employee, const QString& department);
+
 /// Whether the employee code is in Password..tbPasswordMaster.
 bool employeeExists(db::Connection& c, const QString& code);
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -41,7 +42,11 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
 {
     setObjectName(windowName);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(960, 720);
+    // Opens filling the screen: at page width a report then reads at a size a
+    // user can work with (a small window shrinks the print with it).
+    if (const QScreen* sc = screen())
+        resize(sc->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     m_viewer = new reporting::ReportViewer(this, viewerName);
 

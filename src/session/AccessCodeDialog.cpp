@@ -56,7 +56,10 @@ void AccessCodeDialog::showEvent(QShowEvent* e) {
 bool AccessCodeDialog::checkCodes(const char* procedure, const char* placeKind, const QString& place) {
     const QString user = txtUserID->text().trimmed();
     const QString code = CryptText(QStringLiteral("E"), AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
-    const bool found = !session::db().call(QString::fromLatin1(procedure), {user, code, place}).Eof();
+    const db::Recordset rs = session::db().call(QString::fromLatin1(procedure), {user, code, place});
+    const bool found = !rs.Eof();
+    // The code as stored, whatever case it was typed in, is the one the saves write.
+    m_checkedUserID = found ? rs.text(QStringLiteral("EmployeeID")).trimmed() : QString();
     if (!found)
         SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
                                    QStringLiteral("Failed User Validation : %1 %2")

@@ -37,6 +37,8 @@ protected:
     /// for the place (a department or a station code). A refusal is written to
     /// the audit trail as "Failed User Validation : <placeKind> <place>", with
     /// the user code and never the access code. Database errors are db::Error.
+    /// Codes compare without regard to case; the accepted one, as stored, is
+    /// left in m_checkedUserID (empty after a refusal).
     bool checkCodes(const char* procedure, const char* placeKind, const QString& place);
 
     /// Runs each time the dialog is shown, before it appears.
@@ -45,6 +47,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
     bool m_accepted = false;
+    QString m_checkedUserID;
 
 private:
     int m_frameTwips;

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -18,11 +19,12 @@ namespace session {
 
 namespace {
 
-constexpr auto kRights =
-    "select isRegister, isCashAssessment, isNurseActivity, isPostCharge, isCSRReqeust, isPHRequest, "
-    "isMaintenance, isReports, isReceivableEntry, isRevokeRegister, isPatientLedger, isCancelCharges, "
-    "isEditRegister, isAllowReturnPostMedicineSupplies "
-    "from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
+const QString kRights =
+    QStringLiteral("select isRegister, isCashAssessment, isNurseActivity, isPostCharge, isCSRReqeust, isPHRequest, "
+                   "isMaintenance, isReports, isReceivableEntry, isRevokeRegister, isPatientLedger, isCancelCharges, "
+                   "isEditRegister, isAllowReturnPostMedicineSupplies "
+                   "from HEMODIALYSIS..tbHemoUserSetting where ")
+    + hospitaldb::employeeCodeIs(QStringLiteral("EmpID"));
 
 // A right is granted only by a 1; Null, 0 and anything else deny it.
 bool granted(const db::Recordset& rs, const char* column) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
 #include <memory>
@@ -71,14 +72,45 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
 
 void frmStandBy::reject() {}
 
+// No patient shows around the lock: the program's other windows hide until the
+// unlock. A window manager's own re-show (after a minimise) finds them hidden already.
+void frmStandBy::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != this && w->isVisible()) {
+                m_hidden.append(w);
+                w->hide();
+            }
+        }
+    }
+    QDialog::showEvent(e);
+}
+
+void frmStandBy::done(int result) {
+    if (result != EndProgram) {
+        for (const QPointer<QWidget>& w : std::as_const(m_hidden))
+            if (w)
+                w->show();
+    }
+    m_hidden.clear();
+    QDialog::done(result);
+}
+
 void frmStandBy::vkCmdOK_Click() {
     auto user = std::make_unique<LUMORA_User::clsCurrentUser>();
     user->setPasswordDeptCode(QStringLiteral("9"));
     user->ShowMain();
     // Cancelled or not connected: the screen stays locked and the signed-in
     // session is untouched, so no unsaved work is lost.
-    if (!user->Connected() || !user->SQLConnection())
+    if (!user->Connected() || !user->SQLConnection()) {
+        // Without the server nobody can unlock; the lock itself holds no entries to lose.
+        if (user->DatabaseUnreachable()
+            && ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
+                                         "End the program?"),
+                          ui::vbYesNo | ui::vbQuestion) == ui::vbYes)
+            done(EndProgram);
         return;
+    }
 
     session::State& s = session::state();
     const QString code = user->EmployeeCode();

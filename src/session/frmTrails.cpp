@@ -64,6 +64,7 @@ void frmTrails::Form_Load() {
 void frmTrails::cmdPrint_Click() {
     ListView1->clearColumnHeaders();
     ListView1->addColumnHeader(QStringLiteral("Trans. Date #"), 3000);
+    ListView1->setColumnKind(0, ui::ColumnKind::Date);
     ListView1->addColumnHeader(QStringLiteral("Remarks #"), 10000);
     // Each search shows its own lines only.
     ListView1->clearItems();

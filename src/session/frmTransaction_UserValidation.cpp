@@ -122,7 +122,6 @@ bool frmTransaction_UserValidation::IsReasonValid(const QString& remark) const {
 
 void frmTransaction_UserValidation::AcceptUser() {
     session::State& s = session::state();
-    const QString user = txtUserID->text().trimmed();
     bool valid = false;
     try {
         valid = ValidateUser();
@@ -156,7 +155,7 @@ void frmTransaction_UserValidation::AcceptUser() {
         s.TransactionRemarks = remark.replace(u'\r', u' ').replace(u'\n', u' ').trimmed();
     }
     // The user is published only now that everything asked for was accepted.
-    s.ValidatedUserID = user;
+    s.ValidatedUserID = m_checkedUserID;
     m_accepted = true;
     accept();
 }

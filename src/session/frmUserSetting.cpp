@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
 #include "session/frmUserSearching.h"
@@ -173,14 +174,33 @@ void frmUserSetting::cmdSave_Click() {
     }
 }
 
-// Writes the boxes as the employee's rights; a failure is shown and the boxes
-// stay as they were, so nothing typed is lost.
+// Writes the boxes as the employee's rights, with an audit line naming the
+// employee and the rights given and taken, in one transaction; a failure is
+// shown, nothing is written and the boxes stay as they were.
 bool frmUserSetting::SaveUserSetting() {
-    db::Params values{txtEmpID->text()};
+    const QString employee = txtEmpID->text();
+    db::Params values{employee};
     for (QCheckBox* box : m_rights)
         values << (box->isChecked() ? 1 : 0);
     try {
+        db::Transaction tx(session::db());
+        const session::UserRights before = session::LoadUserRights(employee);
+        QStringList given, taken;
+        for (size_t i = 0; i < m_rights.size(); ++i) {
+            const bool had = before.*kRightOf[i];
+            const bool has = m_rights[i]->isChecked();
+            if (had != has)
+                (has ? given : taken) << m_rights[i]->text();
+        }
         session::db().call(QString::fromLatin1(kSaveUserSetting), values);
+        const auto& user = session::state().CurrentUser;
+        const QString none = QStringLiteral("none");
+        session::SaveAuditTrail_UserLogFile(
+            QStringLiteral("HD"), user ? user->EmployeeCode() : session::state().SignedInEmployeeCode,
+            QStringLiteral("User Setting : %1 given: %2; taken: %3")
+                .arg(employee, given.isEmpty() ? none : given.join(QStringLiteral(", ")),
+                     taken.isEmpty() ? none : taken.join(QStringLiteral(", "))));
+        tx.commit();
     } catch (const db::Error& e) {
         ui::MsgBox(e.message());
         return false;

@@ -57,8 +57,8 @@ frmUserValidation::frmUserValidation(QWidget* parent)
 
     for (QLineEdit* box : {txtUserID, txtAccessCode, txtReason})
         box->installEventFilter(this);
-    // Neither picture button checks anything: only Enter in the boxes validates.
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::reject);
+    // OK validates as Enter in the access code does; only Close leaves without a check.
+    connect(cmdOK, &QPushButton::clicked, this, &frmUserValidation::AcceptUser);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -129,7 +129,6 @@ bool frmUserValidation::ValidateUser() {
 
 void frmUserValidation::AcceptUser() {
     session::State& s = session::state();
-    const QString user = txtUserID->text().trimmed();
     bool valid = false;
     try {
         valid = ValidateUser();
@@ -153,7 +152,7 @@ void frmUserValidation::AcceptUser() {
         txtReason->setFocus();
         return;
     }
-    s.ValidatedUserID = user;
+    s.ValidatedUserID = m_checkedUserID;
     s.CancelReason = txtReason->text().trimmed();
     m_accepted = true;
     accept();

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "MainWindowFixture.h"
@@ -178,6 +179,24 @@ TEST_F(MainWindowTest, StockReportsAndCashPatient) {
     EXPECT_FALSE(session::HemoSessionObject().blnCash());
     w->mnuCash->trigger();
     EXPECT_TRUE(session::HemoSessionObject().blnCash());
+}
+
+TEST_F(MainWindowTest, PriceListIsReachableBehindTheReportsRight) {
+    copyReports();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(w->mnuHemoPriceList->isVisible());
+    EXPECT_TRUE(w->mnuHemoPriceList->isEnabled());
+    EXPECT_TRUE(w->mnuReport->menuAction()->isEnabled());
+
+    bool opened = false;
+    testsupport::whenModal([&opened](QWidget* viewer) {
+        opened = true;
+        viewer->close();
+    });
+    ui::MsgBoxScript boxes;
+    w->mnuHemoPriceList->trigger();
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {

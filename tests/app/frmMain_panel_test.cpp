@@ -178,6 +178,11 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
     auto& s = session::state();
     s.isAllowPostChargePersonalAccount = false;
     choose(kAdmission);
+    // The list's highlighted row is an outpatient's.
+    ui::ListView* view = w->patientList()->ListView1;
+    for (int i = 0; i < view->itemCount(); ++i)
+        if (view->item(i).SubItems(1) == "240101B")
+            view->setSelectedItem(view->item(i));
     {
         ui::MsgBoxScript boxes;
         emit w->cmdCSRRequest->clicked();   // the demo stay lets the central supply charge

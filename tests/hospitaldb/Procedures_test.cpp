@@ -142,4 +142,15 @@ TEST_F(ProcedureDb, AddEmployeeRefusesDuplicatesAndUnknownRights) {
                   .toString(),
               QString::fromLatin1(kUnitPasswordDepartment));
     EXPECT_THROW(setAccessCodeHash(db.c(), "9999", hashAccessCode("y", kKey)), db::Error);
+
+    // Codes that differ only in case are one employee: found, and never added twice.
+    addEmployee(db.c(), "RN0123", "LIM", "ROSA", "", hashAccessCode("x", kKey), {});
+    EXPECT_TRUE(employeeExists(db.c(), "rn0123"));
+    EXPECT_THROW(addEmployee(db.c(), "rn0123", "LIM", "ROSA", "", hashAccessCode("y", kKey), {}), db::Error);
+    EXPECT_THROW(db.c().exec("insert into Password..tbPasswordMaster (EmployeeID, LastName) values (?, ?)",
+                             {"Rn0123", "LIM"}),
+                 db::Error)
+        << "the index keeps them apart";
+    setAccessCodeHash(db.c(), "rn0123", hashAccessCode("z", kKey));
+    EXPECT_EQ(signIn("rn0123", "z").text("EmployeeID"), "RN0123");
 }

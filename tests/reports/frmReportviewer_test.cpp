@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -97,6 +98,10 @@ TEST_F(ViewerTest, ShowsTheReportWithCaptionAndGroupTree)
         EXPECT_EQ(w.CRViewer1->zoomLevel(), 1);
         EXPECT_TRUE(w.CRViewer1->groupTreeShown());
         EXPECT_EQ(w.CRViewer1->geometry(), w.rect());   // the viewer fills the window
+        EXPECT_TRUE(w.isMaximized());
+        const QSize screen = w.screen()->availableGeometry().size();
+        EXPECT_GE(w.width(), screen.width() * 9 / 10) << "the window fills the screen";
+        EXPECT_GE(w.height(), screen.height() * 8 / 10);
         EXPECT_TRUE(w.CRViewer1->pages()->bodyText().contains("Visit 240102B"));
     });
     show(false, false, [](frmReportviewer& w) { EXPECT_FALSE(w.CRViewer1->groupTreeShown()); });

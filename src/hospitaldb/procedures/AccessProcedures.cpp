@@ -1,42 +1,32 @@
 #include "Procedures.h"
 
 #include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
 
 namespace hospitaldb {
 
 namespace {
 
-// The employee's own department counts, and so does every department or
-// station the access list grants.
-bool hasAccess(db::Connection& c, const QString& employee, const QString& department) {
-    const db::Recordset rs = c.query(
-        "select EmployeeID from Password..tbPasswordMain where EmployeeID = ? and OriginalDepartment = ? "
-        "union "
-        "select EmployeeID from Password..tbPasswordDepartment where EmployeeID = ? and DepartmentCode = ?",
-        {employee, department, employee, department});
-    return rs.RecordCount() > 0;
-}
-
 // The check of both validation dialogs: (user code, enciphered access code,
-// department or station code). One row (EmployeeID, DepartmentCode) when the
-// code matches the employee's stored hash and the employee has access to the
-// department; no row otherwise.
+// department or station code). One row (EmployeeID as stored, DepartmentCode)
+// when the code matches the employee's stored hash and the employee has access
+// to the department; no row otherwise.
 db::Recordset sp_Check_User_Department_Access(db::Connection& c, const db::Args& a) {
     const QString employee = a.text(0).trimmed();
     const QString enciphered = a.text(1).trimmed();
     const QString department = a.text(2).trimmed();
     const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("DepartmentCode")};
 
-    const QVariant stored =
-        employee.isEmpty() ? QVariant()
-                           : c.scalar("select AccessCode from Password..tbPasswordMaster where EmployeeID = ?",
-                                      {employee});
+    static const QString sql = QStringLiteral("select EmployeeID, AccessCode from Password..tbPasswordMaster where ")
+                               + employeeCodeIs(QStringLiteral("EmployeeID"));
+    const db::Recordset rs = employee.isEmpty() ? db::Recordset() : c.query(sql, {employee});
+    const QString stored = rs.Eof() ? QString() : rs.text("AccessCode").trimmed();
     // An unknown employee, or one without a code, takes as long to refuse as a wrong code.
-    const bool match = verifyStoredSecret(enciphered, stored.toString().trimmed()) && !enciphered.isEmpty();
-    if (!match || department.isEmpty() || !hasAccess(c, employee, department))
+    const bool match = verifyStoredSecret(enciphered, stored) && !enciphered.isEmpty();
+    if (!match || department.isEmpty() || !hasDepartmentAccess(c, rs.text("EmployeeID"), department))
         return db::Recordset(columns, {});
-    return db::Recordset(columns, {employee, department});
+    return db::Recordset(columns, {rs.text("EmployeeID"), department});
 }
 
 // The credit-memo remarks of one kind (7: returns of the nursing stations), for

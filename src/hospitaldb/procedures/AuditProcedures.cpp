@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 
@@ -37,12 +38,23 @@ db::Recordset LoadUserLogs(db::Connection& c, const db::Args& a) {
     const QDate end = dayArg(a, 1, "end");
     const QString user = a.text(3).trimmed();
     // Quoted names keep the columns' case on PostgreSQL too.
-    return c.query("select TransDate as \"TransDate\", Remarks as \"Remarks\" "
-                   "from Clinical_Area..tbUserLogs "
-                   "where Department = ? and TransDate >= ? and TransDate < ? and (? = '' or UserID = ?) "
-                   "order by TransDate, LogID",
-                   {a.text(2).trimmed(), QDateTime(start, QTime(0, 0)), QDateTime(end.addDays(1), QTime(0, 0)),
-                    user, user});
+    static const QString allUsers = QStringLiteral(
+        "select TransDate as \"TransDate\", Remarks as \"Remarks\" "
+        "from Clinical_Area..tbUserLogs "
+        "where Department = ? and TransDate >= ? and TransDate < ? "
+        "order by TransDate, LogID");
+    // Two statements rather than "(? = '' or ...)", so that each can use its index.
+    static const QString oneUser = QStringLiteral(
+        "select TransDate as \"TransDate\", Remarks as \"Remarks\" "
+        "from Clinical_Area..tbUserLogs "
+        "where Department = ? and %1 and TransDate >= ? and TransDate < ? "
+        "order by TransDate, LogID").arg(employeeCodeIs(QStringLiteral("UserID")));
+    const QString department = a.text(2).trimmed();
+    const QDateTime from(start, QTime(0, 0));
+    const QDateTime to(end.addDays(1), QTime(0, 0));
+    if (user.isEmpty())
+        return c.query(allUsers, {department, from, to});
+    return c.query(oneUser, {department, user, from, to});
 }
 
 // Sets the whole remarks of the employee's current login row; callers send the

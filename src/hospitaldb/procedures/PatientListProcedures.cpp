@@ -12,8 +12,12 @@ namespace {
 // admission, discharge and billing dates; a stay that the admissions or billing
 // programs have discharged stays listed, with its discharge date. The three texts
 // narrow the list by the start of the last name, the hospital number and the
-// admission or visit number, as typed; empty texts list everyone.
+// admission or visit number, as typed; empty texts list everyone. Oldest
+// registration first.
 db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
+    const QString last = a.text(0);
+    const QString hosp = a.text(1);
+    const QString idNum = a.text(2);
     return c.query(
         "select m.HospNum as \"Hospital #\", m.IdNum as \"Admission #\", "
         "trim(coalesce(p.LastName, '') || ', ' || coalesce(p.FirstName, '') || ' ' || coalesce(p.MiddleName, '')) "
@@ -26,10 +30,11 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
         "left join Patient_Data..tbPatient i on i.IdNum = m.IdNum "
         "left join Patient_Data..tbOutPatient o on o.IdNum = m.IdNum "
         "where coalesce(m.OpdStatus, '') <> 'R' and m.DcrDate is null "
-        "and coalesce(p.LastName, '') like ? escape '\\' and m.HospNum like ? escape '\\' "
-        "and m.IdNum like ? escape '\\' "
-        "order by 3, 1, 2",
-        {db::likePrefix(a.text(0)), db::likePrefix(a.text(1)), db::likePrefix(a.text(2))});
+        "and (? = '' or coalesce(p.LastName, '') like ? escape '\\') "
+        "and (? = '' or m.HospNum like ? escape '\\') "
+        "and (? = '' or m.IdNum like ? escape '\\') "
+        "order by m.AdmDate",
+        {last, db::likePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
 }
 
 // One row (Amount): the stay's net total of the unit's charges, posted lines less

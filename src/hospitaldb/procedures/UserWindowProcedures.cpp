@@ -54,9 +54,11 @@ db::Recordset sp_Hemo_SaveUserSetting(db::Connection& c, const db::Args& a) {
 // The employee search by code: the employee of that exact code, of any
 // department (EmployeeID, EmployeeName "Last , First").
 db::Recordset spSearchEmployeeByID(db::Connection& c, const db::Args& a) {
-    return c.query("select EmployeeID, coalesce(LastName, '') || ' , ' || coalesce(FirstName, '') as EmployeeName "
-                   "from Password..tbPasswordMaster where upper(EmployeeID) = upper(?)",
-                   {a.text(0).trimmed()});
+    static const QString sql =
+        QStringLiteral("select EmployeeID, coalesce(LastName, '') || ' , ' || coalesce(FirstName, '') as EmployeeName "
+                       "from Password..tbPasswordMaster where ")
+        + employeeCodeIs(QStringLiteral("EmployeeID"));
+    return c.query(sql, {a.text(0).trimmed()});
 }
 
 // The employee search by last name: employees of the departments 00 and 9

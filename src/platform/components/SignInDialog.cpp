@@ -2,9 +2,11 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/db/Connection.h"
@@ -15,12 +17,32 @@ namespace LUMORA_User {
 
 namespace {
 const QString kTitle = QStringLiteral("Sign In");
-}
 
-SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCodeKey, QWidget* parent)
-    : QDialog(parent), m_connection(connection), m_accessCodeKey(accessCodeKey) {
-    setWindowTitle(kTitle);
+// The unit's hospital as its settings row names it; empty when the database has none yet.
+QString hospitalName(db::Connection& c) {
+    try {
+        return c.scalar(QStringLiteral("select Company from Patient_Data..tbHospitalInfo limit 1")).toString().trimmed();
+    } catch (const db::Error&) {
+        return {};
+    }
+}
+} // namespace
+
+SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCodeKey, const QString& department,
+                           QWidget* parent)
+    : QDialog(parent), m_connection(connection), m_accessCodeKey(accessCodeKey), m_department(department) {
+    // A nurse at a shared workstation sees which program and which hospital she signs in to.
+    const QString program = ui::programTitle();
+    setWindowTitle(program.isEmpty() ? kTitle : program + QStringLiteral(" - ") + kTitle);
     setModal(true);
+
+    lblHospitalName = new QLabel(hospitalName(connection), this);
+    lblHospitalName->setObjectName(QStringLiteral("lblHospitalName"));
+    QFont bold = lblHospitalName->font();
+    bold.setBold(true);
+    lblHospitalName->setFont(bold);
+    lblHospitalName->setAlignment(Qt::AlignCenter);
+    lblHospitalName->setVisible(!lblHospitalName->text().isEmpty());
 
     txtEmployeeCode = new QLineEdit(this);
     txtEmployeeCode->setObjectName(QStringLiteral("txtEmployeeCode"));
@@ -42,12 +64,41 @@ SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCode
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHospitalName);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    txtEmployeeCode->installEventFilter(this);
     txtEmployeeCode->setFocus();
+}
+
+// Enter in the employee code goes on to the access code instead of signing in half-typed.
+bool SignInDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == txtEmployeeCode && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            txtAccessCode->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// Centred on the parent window, or on the screen when it has none (or it is not shown yet).
+void SignInDialog::showEvent(QShowEvent* e) {
+    adjustSize();
+    const QWidget* p = parentWidget();
+    const QRect area = p && p->isVisible() ? p->frameGeometry()
+                       : screen()          ? screen()->availableGeometry()
+                                           : QRect();
+    if (area.isValid()) {
+        QRect r = frameGeometry();
+        r.moveCenter(area.center());
+        move(r.topLeft());
+    }
+    QDialog::showEvent(e);
 }
 
 void SignInDialog::cmdOK_Click() {
@@ -67,16 +118,26 @@ void SignInDialog::cmdOK_Click() {
     const QString enciphered =
         text::CryptText(QStringLiteral("E"), m_accessCodeKey, txtAccessCode->text().trimmed()).trimmed();
     txtAccessCode->clear();
+    m_databaseFailed = false;
     try {
-        const db::Recordset rs = m_connection.call(QStringLiteral("Password..spSignIn_Check"), {code, enciphered});
+        const db::Recordset rs =
+            m_connection.call(QStringLiteral("Password..spSignIn_Check"), {code, enciphered, m_department});
         if (rs.Eof()) {
             ui::MsgBox(QStringLiteral("Invalid employee code or access code."), ui::vbExclamation, kTitle);
             txtAccessCode->setFocus();
             return;
         }
+        // The same answer the validation dialogs give an employee of another department.
+        if (!rs.flag(QStringLiteral("DepartmentAccess"))) {
+            ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::vbInformation, kTitle);
+            txtEmployeeCode->setFocus();
+            txtEmployeeCode->selectAll();
+            return;
+        }
         m_employeeCode = rs.text(QStringLiteral("EmployeeID"));
         m_employeeName = rs.text(QStringLiteral("EmployeeName"));
     } catch (const db::Error& e) {
+        m_databaseFailed = true;
         ui::MsgBox(e.message(), ui::vbCritical, kTitle);
         txtAccessCode->setFocus();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,12 +13,16 @@ namespace LUMORA_User {
 
 /// The sign-in dialog: employee code and access code, checked against the
 /// employee's stored hash through Password..spSignIn_Check. Accepted only for
-/// a matching code; the access code is not kept after the check.
+/// a matching code of an employee with access to the department (none asked
+/// when empty); the access code is not kept after the check. Codes compare
+/// without regard to case; employeeCode() is the code as stored.
 class SignInDialog : public QDialog {
     Q_OBJECT
 public:
-    SignInDialog(db::Connection& connection, const QString& accessCodeKey, QWidget* parent = nullptr);
+    SignInDialog(db::Connection& connection, const QString& accessCodeKey, const QString& department,
+                 QWidget* parent = nullptr);
 
+    QLabel* lblHospitalName{};
     QLineEdit* txtEmployeeCode{};
     QLineEdit* txtAccessCode{};
     QPushButton* cmdOK{};
@@ -25,14 +30,22 @@ public:
 
     QString employeeCode() const { return m_employeeCode; }
     QString employeeName() const { return m_employeeName; }
+    /// Whether the last check failed on the database rather than on the codes.
+    bool databaseFailed() const { return m_databaseFailed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void cmdOK_Click();
 
     db::Connection& m_connection;
     QString m_accessCodeKey;
+    QString m_department;
     QString m_employeeCode;
     QString m_employeeName;
+    bool m_databaseFailed = false;
 };
 
 } // namespace LUMORA_User

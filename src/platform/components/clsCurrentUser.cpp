@@ -65,6 +65,7 @@ void clsCurrentUser::openConnection() {
 
 void clsCurrentUser::ShowMain() {
     m_connected = false;
+    m_databaseUnreachable = false;
     m_employeeCode.clear();
     m_employeeName.clear();
     m_connection.reset();
@@ -72,6 +73,7 @@ void clsCurrentUser::ShowMain() {
     try {
         openConnection();
     } catch (const db::Error& e) {
+        m_databaseUnreachable = true;
         ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Sign In"));
         return;
     } catch (const std::exception& e) {
@@ -79,8 +81,9 @@ void clsCurrentUser::ShowMain() {
         return;
     }
 
-    SignInDialog dialog(*m_connection, m_accessCodeKey, m_parent);
+    SignInDialog dialog(*m_connection, m_accessCodeKey, m_passwordDeptCode, m_parent);
     if (dialog.exec() != QDialog::Accepted) {
+        m_databaseUnreachable = dialog.databaseFailed();
         m_connection.reset();
         return;
     }

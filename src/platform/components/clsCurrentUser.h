@@ -57,6 +57,9 @@ public:
     void ShowMain();
 
     bool Connected() const { return m_connected; }
+    /// Whether the last ShowMain ended without a sign-in because the database
+    /// could not be opened or failed during the check (the server is down).
+    bool DatabaseUnreachable() const { return m_databaseUnreachable; }
     QString EmployeeCode() const { return m_employeeCode; }
     QString EmployeeName() const { return m_employeeName; }
     /// The open connection; null while not connected.
@@ -79,6 +82,7 @@ private:
     QString m_accessCodeKey;
     std::unique_ptr<db::Connection> m_connection;
     bool m_connected = false;
+    bool m_databaseUnreachable = false;
     QString m_employeeCode;
     QString m_employeeName;
     std::unique_ptr<clsLumoraClasses> m_classes;

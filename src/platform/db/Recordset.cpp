@@ -75,6 +75,39 @@ bool Recordset::flag(const QString& name) const { return toFlag(Fields(name)); }
 QDate Recordset::date(const QString& name) const { return toDate(Fields(name)); }
 QDateTime Recordset::dateTime(const QString& name) const { return toDateTime(Fields(name)); }
 
+namespace {
+
+// The form the engines store and hand back ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
+// a "T" for the blank, ".zzz" after the seconds), read digit by digit: a list of
+// many rows reads several per row, and the general parser is slow. False for
+// anything else, which goes to the general parser.
+bool readEngineDateTime(const QString& s, QDate& date, QTime& time) {
+    const qsizetype n = s.size();
+    if (n != 10 && n != 19 && n != 23) return false;
+    auto number = [&s](qsizetype at, int digits, int& out) {
+        out = 0;
+        for (int i = 0; i < digits; ++i) {
+            const QChar c = s.at(at + i);
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c.unicode() - u'0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!number(0, 4, y) || s.at(4) != u'-' || !number(5, 2, mo) || s.at(7) != u'-' || !number(8, 2, d)) return false;
+    if (n > 10) {
+        if ((s.at(10) != u' ' && s.at(10) != u'T') || !number(11, 2, h) || s.at(13) != u':' || !number(14, 2, mi) ||
+            s.at(16) != u':' || !number(17, 2, sec))
+            return false;
+        if (n == 23 && (s.at(19) != u'.' || !number(20, 3, ms))) return false;
+    }
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return date.isValid() && time.isValid();
+}
+
+} // namespace
+
 QDateTime toDateTime(const QVariant& v) {
     if (v.isNull()) return {};
     switch (v.typeId()) {
@@ -83,17 +116,39 @@ QDateTime toDateTime(const QVariant& v) {
     default: break;
     }
     const QString s = v.toString().trimmed();
-    // A date alone, as SQLite gives DATE columns back: the quick way (lists of birth dates).
-    if (s.size() == 10) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        if (d.isValid()) return QDateTime(d, QTime(0, 0));
-    }
+    QDate date;
+    QTime time;
+    if (readEngineDateTime(s, date, time)) return QDateTime(date, time);
     for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
                           "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid()) return dt;
     }
     return QDateTime::fromString(s, Qt::ISODateWithMs);
+}
+
+bool toDateAndTime(const QVariant& v, QDate& date, QTime& time) {
+    if (v.isNull()) return false;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        return dt.isValid();
+    }
+    case QMetaType::QDate:
+        date = v.toDate();
+        time = QTime(0, 0);
+        return date.isValid();
+    case QMetaType::QString:
+        if (readEngineDateTime(v.toString().trimmed(), date, time)) return true;
+        break;
+    default: break;
+    }
+    const QDateTime dt = toDateTime(v);
+    date = dt.date();
+    time = dt.time();
+    return dt.isValid();
 }
 
 QDate toDate(const QVariant& v) {

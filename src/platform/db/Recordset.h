@@ -65,6 +65,9 @@ private:
 // Conversions shared by the recordset and its users: engines hand dates back as
 // text (SQLite) or as date values (PostgreSQL).
 QDateTime toDateTime(const QVariant& v);
+/// The date and the time of day of a date-time value, read without the work of
+/// the local time zone (long lists read many); false when it is no date.
+bool toDateAndTime(const QVariant& v, QDate& date, QTime& time);
 QDate toDate(const QVariant& v);
 bool toFlag(const QVariant& v);
 

@@ -39,15 +39,30 @@ QString generalNumber(double value)
     return s;
 }
 
+// "m/d/yyyy" and "h:mm:ss AM/PM", put together directly: long lists show one or
+// more of these per row, and the pattern engine reads its pattern every time.
+QString generalDatePart(const QDate& date)
+{
+    return QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/'
+        + QString::number(date.year()).rightJustified(4, u'0');
+}
+
+QString generalTimePart(const QTime& time)
+{
+    const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QString::number(hour12) + u':' + QString::number(time.minute()).rightJustified(2, u'0') + u':'
+        + QString::number(time.second()).rightJustified(2, u'0') + (time.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
 QString generalDate(const QDate& date, const QTime& time)
 {
     const bool hasDate = date != kZeroDate;
     const bool hasTime = time != QTime(0, 0);
     if (hasDate && !hasTime)
-        return detail::formatDateTime(date, time, QStringLiteral("m/d/yyyy"));
+        return generalDatePart(date);
     if (!hasDate)
-        return detail::formatDateTime(date, time, QStringLiteral("h:mm:ss AM/PM"));
-    return detail::formatDateTime(date, time, QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
+        return generalTimePart(time);
+    return generalDatePart(date) + u' ' + generalTimePart(time);
 }
 
 QString formatDate(const QDate& date, const QTime& time, const QString& pattern)

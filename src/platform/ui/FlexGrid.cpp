@@ -14,6 +14,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Keys.h"
@@ -286,6 +287,57 @@ void FlexGridModel::replace(int rows, int cols, std::vector<QString> cells) {
 
 int FlexGridModel::colAlignment(int col) const {
     return col >= 0 && col < m_cols ? m_colAlignment[size_t(col)] : int(flexAlignGeneral);
+}
+
+ColumnKind FlexGridModel::colKind(int col) const {
+    return col >= 0 && size_t(col) < m_colKind.size() ? m_colKind[size_t(col)] : ColumnKind::Text;
+}
+
+void FlexGridModel::setColKind(int col, ColumnKind kind) {
+    if (col < 0)
+        return;
+    if (size_t(col) >= m_colKind.size())
+        m_colKind.resize(size_t(col) + 1, ColumnKind::Text);
+    m_colKind[size_t(col)] = kind;
+}
+
+void FlexGridModel::sortRows(int firstRow, int col, bool descending) {
+    firstRow = std::max(firstRow, 0);
+    const int n = m_rows - firstRow;
+    if (n < 2 || col < 0 || col >= m_cols)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    // Keys once per row, as in the list view: no date is read twice.
+    ColumnSortKeys keys(colKind(col), n);
+    for (int i = 0; i < n; ++i)
+        keys.set(i, text(firstRow + i, col));
+    const std::vector<int> order = keys.order(descending);
+
+    std::vector<int> newRow(static_cast<size_t>(m_rows));
+    std::iota(newRow.begin(), newRow.end(), 0);
+    std::vector<QString> cells(m_cells.size());
+    const size_t width = size_t(m_cols);
+    std::move(m_cells.begin(), m_cells.begin() + qsizetype(firstRow) * m_cols, cells.begin());
+    for (int i = 0; i < n; ++i) {
+        const int from = firstRow + order[size_t(i)];
+        const int to = firstRow + i;
+        newRow[size_t(from)] = to;
+        std::move(m_cells.begin() + qsizetype(from) * m_cols, m_cells.begin() + qsizetype(from + 1) * m_cols,
+                  cells.begin() + qsizetype(to) * qsizetype(width));
+    }
+    m_cells = std::move(cells);
+    if (!m_styles.isEmpty()) {
+        QHash<quint64, CellStyle> moved;
+        moved.reserve(m_styles.size());
+        for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it)
+            moved.insert(key(newRow[size_t(it.key() >> 32)], int(it.key() & 0xFFFFFFFFu)), it.value());
+        m_styles = std::move(moved);
+    }
+
+    const QModelIndexList before = persistentIndexList();
+    changePersistentIndexList(before, movedRows(*this, before, newRow));
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FlexGridModel::setColAlignment(int col, int alignment) {
@@ -846,6 +898,13 @@ void FlexGrid::setRowHeight(int row, int tw) {
         return;
     }
     updateGeometries();
+}
+
+void FlexGrid::setSort(int how) {
+    if (how != flexSortGenericAscending && how != flexSortGenericDescending)
+        return;
+    Quiet q(this);
+    m_model->sortRows(FixedRows(), m_col, how == flexSortGenericDescending);
 }
 
 void FlexGrid::setColAlignment(int col, int alignment) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/SortKeys.h"
+
 class QLineEdit;
 
 namespace db { class Recordset; }
@@ -25,6 +27,9 @@ enum FlexAlignment : int {
     flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
     flexAlignGeneral = 9,   ///< text left, numbers right
 };
+
+/// Settings of FlexGrid::setSort: by what the key column holds (its ColKind).
+enum FlexSort : int { flexSortNone = 0, flexSortGenericAscending = 1, flexSortGenericDescending = 2 };
 
 enum FlexSelection : int { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
 enum FlexHighlight : int { flexHighlightNever = 0, flexHighlightAlways = 1, flexHighlightWithFocus = 2 };
@@ -66,6 +71,11 @@ public:
 
     int colAlignment(int col) const;
     void setColAlignment(int col, int alignment);
+    ColumnKind colKind(int col) const;
+    void setColKind(int col, ColumnKind kind);
+    /// Stable sort of the rows from firstRow on by one column, as its kind says;
+    /// cell formatting moves with its row.
+    void sortRows(int firstRow, int col, bool descending);
 
     QColor cellBackColor(int row, int col) const;
     void setCellBackColor(int row, int col, const QColor& c);   ///< an invalid colour restores the default
@@ -97,6 +107,7 @@ private:
     int m_fixedCols = 0;
     std::vector<QString> m_cells;        // row-major, m_rows * m_cols
     std::vector<int> m_colAlignment;     // per column, flexAlignGeneral when unset
+    std::vector<ColumnKind> m_colKind;   // per column as set; Text beyond it
     QHash<quint64, CellStyle> m_styles;
 };
 
@@ -172,6 +183,12 @@ public:
     void setRowHeight(int row, int twips);     ///< -1 as row sets every row
     int ColAlignment(int col) const { return m_model->colAlignment(col); }
     void setColAlignment(int col, int alignment);   ///< -1 as col sets every column
+    /// What the column holds, so that sorting by it orders dates and amounts by value.
+    ColumnKind ColKind(int col) const { return m_model->colKind(col); }
+    void setColKind(int col, ColumnKind kind) { m_model->setColKind(col, kind); }
+    /// Sorts the rows below the fixed row by column Col (FlexSort); the current
+    /// cell stays at its row and column numbers.
+    void setSort(int how);
     int ColPos(int col) const;                 ///< left of the column inside the grid
     int RowPos(int row) const;                 ///< top of the row inside the grid
     int CellLeft() const;

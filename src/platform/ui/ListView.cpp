@@ -145,6 +145,11 @@ void ListViewModel::addHeader(const Header& h) {
     endInsertColumns();
 }
 
+void ListViewModel::setHeaderKind(int column, ColumnKind kind) {
+    if (column >= 0 && column < columnCount())
+        m_headers[size_t(column)].kind = kind;
+}
+
 void ListViewModel::append(std::shared_ptr<ListItemData> item) {
     const int r = count();
     beginInsertRows({}, r, r);
@@ -197,17 +202,13 @@ void ListViewModel::sort(int column, Qt::SortOrder order) {
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    // Fold the texts once: comparing folded keys is far cheaper than folding per comparison.
-    std::vector<QString> keys(static_cast<size_t>(n));
+    // Keys are made once per row: reading a date at every comparison would make a
+    // large list slow to sort.
+    const ColumnKind kind = column >= 0 && column < columnCount() ? m_headers[size_t(column)].kind : ColumnKind::Text;
+    ColumnSortKeys keys(kind, n);
     for (int i = 0; i < n; ++i)
-        keys[size_t(i)] = textOf(*m_items[size_t(i)], column).toCaseFolded();
-    std::vector<int> order_(static_cast<size_t>(n));
-    std::iota(order_.begin(), order_.end(), 0);
-    auto less = [&](int a, int b) {
-        return order == Qt::AscendingOrder ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
-    };
-    // Stable: rows with equal texts keep their order.
-    std::stable_sort(order_.begin(), order_.end(), less);
+        keys.set(i, textOf(*m_items[size_t(i)], column));
+    const std::vector<int> order_ = keys.order(order == Qt::DescendingOrder);
 
     std::vector<std::shared_ptr<ListItemData>> items(static_cast<size_t>(n));
     std::vector<int> newRow(static_cast<size_t>(n));
@@ -218,11 +219,7 @@ void ListViewModel::sort(int column, Qt::SortOrder order) {
     m_items = std::move(items);
 
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& p : before)
-        after.append(index(newRow[size_t(p.row())], p.column()));
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(before, movedRows(*this, before, newRow));
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -268,10 +265,20 @@ ListView::~ListView() = default;
 void ListView::clearColumnHeaders() { m_model->clearHeaders(); }
 
 int ListView::addColumnHeader(const QString& text, int widthTwips, int alignment) {
-    m_model->addHeader({text, alignment});
+    m_model->addHeader({text, alignment, ColumnKind::Text});
     const int c = columnHeaderCount() - 1;
     setColumnWidth(c, std::max(twips(widthTwips), 0));
     return c;
+}
+
+ColumnKind ListView::columnKind(int column) const {
+    return column >= 0 && column < columnHeaderCount() ? m_model->headers()[size_t(column)].kind : ColumnKind::Text;
+}
+
+void ListView::setColumnKind(int column, ColumnKind kind) {
+    m_model->setHeaderKind(column, kind);
+    if (m_sorted && column == m_sortKey)
+        sortNow();
 }
 
 QString ListView::columnHeaderText(int column) const {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/SortKeys.h"
+
 namespace ui {
 
 enum ListSortOrder : int { lvwAscending = 0, lvwDescending = 1 };
@@ -68,17 +70,20 @@ public:
     struct Header {
         QString text;
         int alignment = lvwColumnLeft;
+        ColumnKind kind = ColumnKind::Text;
     };
     const std::vector<Header>& headers() const { return m_headers; }
     void clearHeaders();
     void addHeader(const Header& h);
+    void setHeaderKind(int column, ColumnKind kind);
 
     int count() const { return int(m_items.size()); }
     void append(std::shared_ptr<ListItemData> item);
     void appendMany(std::vector<std::shared_ptr<ListItemData>> items);   ///< one insertion for all
     void removeAt(int row);
     void clear();
-    /// Stable sort by the texts of a column, without regard to case.
+    /// Stable sort by a column: by what its heading says it holds (texts without
+    /// regard to case, dates and amounts by value).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     const std::shared_ptr<ListItemData>& at(int row) const { return m_items[size_t(row)]; }
@@ -110,6 +115,9 @@ public:
     QString columnHeaderText(int column) const;
     int columnHeaderWidth(int column) const;            ///< twips
     void setColumnHeaderWidth(int column, int twips);
+    /// What the column holds, so that sorting by it orders dates and amounts by value.
+    ColumnKind columnKind(int column) const;
+    void setColumnKind(int column, ColumnKind kind);
 
     // Rows
     /// Adds a row at the end. The first row added to a list without a selected row
@@ -126,8 +134,8 @@ public:
     ListItem SelectedItem() const;                       ///< null when no row is selected
     void setSelectedItem(const ListItem& item);          ///< a null item clears the selection
 
-    // Sorting: while Sorted is on the rows stay ordered by the texts of column
-    // SortKey (0 is the item's text), also after rows are added or changed.
+    // Sorting: while Sorted is on the rows stay ordered by column SortKey (0 is
+    // the item's text) as its kind says, also after rows are added or changed.
     int SortKey() const { return m_sortKey; }
     void setSortKey(int column);
     int SortOrder() const { return m_sortOrder; }

@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -13,7 +15,10 @@
 
 #include <vector>
 
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
 #include "hospitaldb/Schema.h"
+#include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "support/WidgetDriver.h"
@@ -97,7 +102,7 @@ TEST_F(CurrentUserTest, RightCodeSignsInAndKeepsTheConnection) {
     QWidget* seen = nullptr;
     whenModal([&](QWidget* d) {
         seen = d;
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Sign In"));
+        EXPECT_TRUE(d->windowTitle().endsWith(QStringLiteral("Sign In"))) << d->windowTitle().toStdString();
         EXPECT_EQ(find<QLineEdit>(d, "txtAccessCode")->echoMode(), QLineEdit::Password);
         signInAs(d, "1001", "nurse1");
     });
@@ -114,6 +119,95 @@ TEST_F(CurrentUserTest, RightCodeSignsInAndKeepsTheConnection) {
     EXPECT_EQ(user.Database(), demoDb);
     EXPECT_TRUE(user.serverpassword().isEmpty());
     EXPECT_EQ(prepared, std::vector<bool>{false});
+}
+
+// Every way a user meets the sign-in dialog, each on a fresh start.
+TEST_F(CurrentUserTest, SignInCasesAsATable) {
+    const QString settings = demoSettings();
+    {
+        db::Settings s;
+        s.sqlitePath = demoDb;
+        auto c = db::Connection::open(s);
+        const QString key = LUMORA_User::ComponentSettings::defaultAccessCodeKey();
+        hospitaldb::addEmployee(*c, "RN0123", "LIM", "ROSA", "", hospitaldb::hashAccessCode("nurse5", key), {});
+        c->exec("insert into Password..tbPasswordMaster (EmployeeID, LastName, FirstName, AccessCode) values (?, ?, ?, ?)",
+                {"2002", "SANTOS", "MARIO", hospitaldb::hashAccessCode("ward22", key)});
+        c->exec("insert into Password..tbPasswordMain (EmployeeID, LastName, FirstName, OriginalDepartment) "
+                "values (?, ?, ?, ?)",
+                {"2002", "SANTOS", "MARIO", "00"});
+    }
+    enum class Finish { Enter, OK, Cancel, CloseBox };
+    const struct {
+        const char* why;
+        const char* code;
+        const char* access;
+        Finish finish;
+        const char* signedIn;   // the employee code after it; nullptr when not signed in
+        const char* message;    // the box shown; nullptr for none
+    } kCases[] = {
+        {"code in lower case", "rn0123", "nurse5", Finish::Enter, "RN0123", nullptr},
+        {"code in mixed case", "Rn0123", "nurse5", Finish::OK, "RN0123", nullptr},
+        {"other department", "2002", "ward22", Finish::OK, nullptr, "Unauthorized User for this department"},
+        {"wrong access code", "1001", "nurse2", Finish::Enter, nullptr, "Invalid employee code or access code."},
+        {"empty access code", "1001", "", Finish::OK, nullptr, "Please enter your access code."},
+        {"empty employee code", "", "nurse1", Finish::Enter, nullptr, "Please enter your employee code."},
+        {"OK button", "1001", "nurse1", Finish::OK, "1001", nullptr},
+        {"Enter", "1002", "nurse2", Finish::Enter, "1002", nullptr},
+        {"Cancel", "1001", "nurse1", Finish::Cancel, nullptr, nullptr},
+        {"close box", "1001", "nurse1", Finish::CloseBox, nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript boxes;
+        clsCurrentUser user;
+        user.setPasswordDeptCode("9");
+        user.setSettingsFile(settings);
+        whenModal([&](QWidget* d) {
+            auto* code = find<QLineEdit>(d, "txtEmployeeCode");
+            type(d, "txtEmployeeCode", QString::fromLatin1(c.code));
+            testsupport::pressKey(code, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible()) << "Enter in the employee code does not sign in";
+            EXPECT_EQ(d->focusWidget(), find<QLineEdit>(d, "txtAccessCode"));
+            type(d, "txtAccessCode", QString::fromLatin1(c.access));
+            switch (c.finish) {
+            case Finish::Enter: testsupport::pressKey(find<QLineEdit>(d, "txtAccessCode"), Qt::Key_Return); break;
+            case Finish::OK: click(d, "cmdOK"); break;
+            case Finish::Cancel: click(d, "cmdCancel"); break;
+            case Finish::CloseBox: d->close(); break;
+            }
+            if (c.message) {
+                EXPECT_TRUE(d->isVisible()) << "another try is allowed";
+                click(d, "cmdCancel");
+            }
+        });
+        user.ShowMain();
+        EXPECT_EQ(user.Connected(), c.signedIn != nullptr);
+        EXPECT_EQ(user.EmployeeCode(), c.signedIn ? QString::fromLatin1(c.signedIn) : QString());
+        EXPECT_FALSE(user.DatabaseUnreachable());
+        if (c.message) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].prompt, QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+    }
+}
+
+TEST_F(CurrentUserTest, SignInNamesTheProgramAndTheHospitalAndOpensCentred) {
+    const QString saved = ui::programTitle();
+    ui::setProgramTitle(QStringLiteral("Hemodialysis"));
+    clsCurrentUser user;
+    user.setSettingsFile(demoSettings());
+    whenModal([&](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Hemodialysis - Sign In"));
+        EXPECT_EQ(find<QLabel>(d, "lblHospitalName")->text(), QStringLiteral("Meridian General Hospital"));
+        const QRect screen = d->screen()->availableGeometry();
+        EXPECT_LE((d->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+        EXPECT_EQ(d->focusWidget(), find<QLineEdit>(d, "txtEmployeeCode"));
+        click(d, "cmdCancel");
+    });
+    user.ShowMain();
+    ui::setProgramTitle(saved);
 }
 
 TEST_F(CurrentUserTest, WrongCodeIsRefusedAndTheUserTriesAgain) {
@@ -227,6 +321,7 @@ TEST_F(CurrentUserTest, DatabaseThatCannotBeOpenedIsReportedWithoutTheDialog) {
 
         EXPECT_FALSE(dialogShown);
         EXPECT_FALSE(user.Connected());
+        EXPECT_TRUE(user.DatabaseUnreachable());
         EXPECT_EQ(user.SQLConnection(), nullptr);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_TRUE(boxes.shown()[0].prompt.contains(QLatin1String(c.message))) << boxes.shown()[0].prompt.toStdString();

@@ -191,6 +191,18 @@ TEST_F(UserRightsTest, LoadUserRightsReadsEveryColumn) {
     }
 }
 
+TEST_F(UserRightsTest, EmployeeCodeIsFoundInAnyCase) {
+    rights("RN0123", {{"isReports", 1}});
+    for (const char* typed : {"RN0123", "rn0123", "Rn0123"}) {
+        SCOPED_TRACE(typed);
+        const session::UserRights r = session::LoadUserRights(QString::fromLatin1(typed));
+        EXPECT_TRUE(r.found);
+        EXPECT_TRUE(r.isReports);
+        EXPECT_FALSE(r.isRegister);
+    }
+    EXPECT_FALSE(session::LoadUserRights("RN012").found);
+}
+
 TEST(UnloadPatientForms, LeavesOnlyThePatientListAndTheMainWindow) {
     QMainWindow main;
     main.setObjectName("frmMain");

@@ -88,6 +88,7 @@ TEST_F(LockScreenTest, CancelledOrFailedSignInKeepsTheScreenLocked) {
         });
         click(find<QPushButton>(&lock, "vkCmdOK"));
         EXPECT_TRUE(lock.isVisible());
+        EXPECT_FALSE(prompts(answers).join('|').contains("cannot be reached")) << "the server is up";
         EXPECT_EQ(session::state().CurrentUser.get(), before) << "the signed-in session is untouched";
         EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
         expectLiveConnection();
@@ -138,6 +139,49 @@ TEST_F(LockScreenTest, FailedLoginRecordKeepsThePreviousEmployeeAndTheLock) {
     EXPECT_TRUE(main.cmdCash->isEnabled()) << "still 1001's rights";
     EXPECT_EQ(loginRows("1002"), 0);
     expectLiveConnection();
+}
+
+TEST_F(LockScreenTest, ServerDownOffersToEndTheProgram) {
+    // Connections opened from now on fail as when the server is gone.
+    LUMORA_User::clsCurrentUser::setDatabasePreparer([](db::Connection&, bool) {
+        throw db::Error(QStringLiteral("Cannot open the database: server closed the connection unexpectedly"));
+    });
+    const auto* before = session::state().CurrentUser.get();
+    const QString offer = QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
+                                         "End the program?");
+    {
+        ui::MsgBoxScript answers{ui::vbOK, ui::vbNo};
+        click(find<QPushButton>(&lock, "vkCmdOK"));
+        ASSERT_EQ(answers.shown().size(), 2u);
+        EXPECT_TRUE(answers.shown()[0].prompt.contains("server closed the connection"));
+        EXPECT_EQ(answers.shown()[1].prompt, offer);
+        EXPECT_EQ(answers.shown()[1].buttons, ui::vbYesNo | ui::vbQuestion);
+        EXPECT_TRUE(lock.isVisible()) << "No keeps the lock, to try again once the server is back";
+        EXPECT_EQ(session::state().CurrentUser.get(), before);
+    }
+    {
+        ui::MsgBoxScript answers{ui::vbOK, ui::vbYes};
+        click(find<QPushButton>(&lock, "vkCmdOK"));
+        EXPECT_FALSE(lock.isVisible());
+        EXPECT_EQ(lock.result(), frmStandBy::EndProgram);
+    }
+}
+
+TEST_F(LockScreenTest, OtherWindowsHideWhileLockedAndComeBackAfterTheUnlock) {
+    lock.hide();
+    QWidget patients;
+    patients.setWindowTitle(QStringLiteral("DELA CRUZ, JUAN - 00000100"));
+    patients.show();
+    main.window.show();
+    lock.show();
+    EXPECT_FALSE(patients.isVisible()) << "no patient shows around the lock";
+    EXPECT_FALSE(main.window.isVisible());
+    EXPECT_TRUE(lock.isVisible());
+
+    unlockAs("1001", "nurse1");
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_TRUE(patients.isVisible());
+    EXPECT_TRUE(main.window.isVisible());
 }
 
 TEST_F(LockScreenTest, WhatHeldTheOldConnectionWorksOnTheNewOne) {

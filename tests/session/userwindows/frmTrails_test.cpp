@@ -134,6 +134,24 @@ TEST_F(TrailsTest, HeadingClickSortsAndTheNextClickReverses) {
     EXPECT_EQ(list()->item(1).SubItems(1), "Cancel Request : 55");
 }
 
+TEST_F(TrailsTest, DateHeadingSortsByTheMomentAcrossYearsAndHalvesOfTheDay) {
+    line("HD", "1001", "last of the year", {2025, 12, 31}, {23, 0, 0});
+    line("HD", "1001", "new year, after noon", {2026, 1, 1}, {13, 0, 0});
+    line("HD", "1001", "new year, before noon", {2026, 1, 1}, {9, 0, 0});
+    search({2025, 12, 1}, {2026, 1, 31});
+    emit list()->ColumnClick(0);   // descending first, as the heading's first click gives
+    emit list()->ColumnClick(0);
+    EXPECT_EQ(rows(), (QStringList{"12/31/2025 11:00:00 PM | last of the year",
+                                   "01/01/2026 09:00:00 AM | new year, before noon",
+                                   "01/01/2026 01:00:00 PM | new year, after noon"}));
+}
+
+TEST_F(TrailsTest, UserCodeIsFoundInAnyCase) {
+    line("HD", "RN0123", "Save Charges for Patient: 300", {2026, 3, 10}, {10, 0, 0});
+    search({2026, 3, 9}, {2026, 3, 12}, "rn0123");
+    EXPECT_EQ(rows(), QStringList{"03/10/2026 10:00:00 AM | Save Charges for Patient: 300"});
+}
+
 TEST_F(TrailsTest, EscCloses) {
     pressKey(find<QLineEdit>(&trails, "txtUserID"), Qt::Key_Escape);
     EXPECT_FALSE(trails.isVisible());

@@ -43,6 +43,14 @@ struct RightsEditorTest : UserWindowsTest {
     }
 
     void save() { click(find<QPushButton>(&editor, "cmdSave")); }
+
+    QStringList auditLines() {
+        QStringList out;
+        for (auto rs = db.query("select Department, UserID, Remarks from Clinical_Area..tbUserLogs order by LogID");
+             !rs.Eof(); rs.MoveNext())
+            out << rs.text("Department") + '|' + rs.text("UserID") + '|' + rs.text("Remarks");
+        return out;
+    }
 };
 
 const std::vector<int> kAll(14, 1);
@@ -105,10 +113,13 @@ TEST_F(RightsEditorTest, SaveStoresTheBoxesAndShowsWhatIsStored) {
     expected[1] = 1;
     expected[13] = 1;
 
+    session::state().SignedInEmployeeCode = QStringLiteral("1001");
     ui::MsgBoxScript answers;
     save();
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].prompt, "User Settings Successfully Saved! ");
+    EXPECT_EQ(auditLines(), QStringList{"HD|1001|User Setting : 1002 given: " + box(1)->text() + ", " + box(13)->text()
+                                        + "; taken: " + box(0)->text()});
     EXPECT_EQ(answers.shown()[0].title, "Message");
     EXPECT_EQ(answers.shown()[0].buttons, ui::vbInformation);
     EXPECT_EQ(storedRights("1002"), expected);
@@ -120,6 +131,7 @@ TEST_F(RightsEditorTest, SaveStoresTheBoxesAndShowsWhatIsStored) {
 
     save();
     EXPECT_EQ(storedRights("1002"), expected) << "a second Save must not revoke everything";
+    EXPECT_EQ(auditLines().value(1), "HD|1001|User Setting : 1002 given: none; taken: none");
 }
 
 TEST_F(RightsEditorTest, SelectAllTicksAndClearsEveryBox) {
@@ -153,6 +165,19 @@ TEST_F(RightsEditorTest, FailedSaveShowsTheErrorAndKeepsTheBoxes) {
     EXPECT_EQ(shownRights(), edited);
     EXPECT_EQ(find<QLineEdit>(&editor, "txtEmpName")->text(), "REYES , JOSEPH");
     EXPECT_EQ(storedRights("1002"), kReyes);
+}
+
+TEST_F(RightsEditorTest, RightsAreNotSavedWithoutTheirAuditLine) {
+    choose("1002");
+    box(2)->click();
+    db->procedures().add("Clinical_Area..spSaveUserLogs", [](db::Connection&, const db::Args&) -> db::Recordset {
+        throw db::Error(QStringLiteral("the audit trail is full"));
+    });
+    ui::MsgBoxScript answers;
+    save();
+    EXPECT_EQ(prompts(answers), QStringList{"the audit trail is full"});
+    EXPECT_EQ(storedRights("1002"), kReyes);
+    EXPECT_TRUE(box(2)->isChecked()) << "the boxes stay for another try";
 }
 
 TEST_F(RightsEditorTest, SavingOnesOwnRightsAppliesThemAtOnce) {

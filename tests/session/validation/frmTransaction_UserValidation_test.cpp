@@ -83,6 +83,18 @@ TEST_F(TransactionValidationTest, RightCodeAndRemarkValidate) {
     EXPECT_TRUE(prompts().isEmpty());
 }
 
+TEST_F(TransactionValidationTest, CodeInAnotherCaseValidatesAsStored) {
+    hospitaldb::addEmployee(db.conn(), "RN0123", "LIM", "ROSA", "", validationtest::hashOf("nurse5"), {});
+    db.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, ?)", {"RN0123", "HD"});
+    showDialog(0);
+    typeCodes(QStringLiteral("rn0123"), QStringLiteral("nurse5"));
+    pressKey(box("txtAccessCode"), Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(session::state().ValidatedUserID, "RN0123");
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
 TEST_F(TransactionValidationTest, WithoutPostOrCancelNoRemarkIsAsked) {
     showDialog(0);
     EXPECT_EQ(w.Height(), 2505);

@@ -158,7 +158,6 @@ TEST_F(UserValidationTest, EveryOtherWayOutLeavesNobodyValidated) {
         {"Esc in the user code", [](UserValidationTest& t) { pressKey(t.box("txtUserID"), Qt::Key_Escape); }},
         {"Esc in the access code", [](UserValidationTest& t) { pressKey(t.box("txtAccessCode"), Qt::Key_Escape); }},
         {"Esc in the reason", [](UserValidationTest& t) { pressKey(t.box("txtReason"), Qt::Key_Escape); }},
-        {"OK picture", [](UserValidationTest& t) { click(find<QPushButton>(&t.w, "cmdOK")); }},
         {"Close picture", [](UserValidationTest& t) { click(find<QPushButton>(&t.w, "cmdClose")); }},
         {"close box", [](UserValidationTest& t) { t.w.close(); }},
     };
@@ -178,6 +177,56 @@ TEST_F(UserValidationTest, EveryOtherWayOutLeavesNobodyValidated) {
         EXPECT_FALSE(s.UserValidated);
         EXPECT_EQ(s.ValidatedUserID, "");
         EXPECT_FALSE(s.ReasonRequired);
+    }
+}
+
+// Every way a user meets the dialog: codes typed in another case, an employee of
+// another department, a wrong or empty access code, and the ways to finish.
+TEST_F(UserValidationTest, SignInCasesAsATable) {
+    hospitaldb::addEmployee(db.conn(), "RN0123", "LIM", "ROSA", "", validationtest::hashOf("nurse5"), {});
+    enum class Finish { Enter, OK, Close };
+    const struct {
+        const char* why;
+        const char* user;
+        const char* code;
+        Finish finish;
+        const char* validated;   // the published user; nullptr when refused or closed
+        bool refused;            // answered with kUnauthorized, dialog still open
+    } kCases[] = {
+        {"code in lower case", "rn0123", "nurse5", Finish::Enter, "RN0123", false},
+        {"code in mixed case", " Rn0123 ", "nurse5", Finish::OK, "RN0123", false},
+        {"other department", "2002", "ward22", Finish::Enter, nullptr, true},
+        {"wrong access code", "1001", "nurse2", Finish::OK, nullptr, true},
+        {"empty access code", "1001", "", Finish::Enter, nullptr, true},
+        {"empty user code", "", "nurse1", Finish::OK, nullptr, true},
+        {"OK button", "1001", "nurse1", Finish::OK, "1001", false},
+        {"Enter", "3003", "clerk3", Finish::Enter, "3003", false},
+        {"Close", "1001", "nurse1", Finish::Close, nullptr, false},
+    };
+    session::State& s = session::state();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        showDialog();
+        const auto before = boxes.shown().size();
+        typeInto(box("txtUserID"), QString::fromLatin1(c.user));
+        pressKey(box("txtUserID"), Qt::Key_Return);
+        typeInto(box("txtAccessCode"), QString::fromLatin1(c.code));
+        switch (c.finish) {
+        case Finish::Enter: pressKey(box("txtAccessCode"), Qt::Key_Return); break;
+        case Finish::OK: click(find<QPushButton>(&w, "cmdOK")); break;
+        case Finish::Close: click(find<QPushButton>(&w, "cmdClose")); break;
+        }
+        if (c.refused) {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().back().prompt, kUnauthorized);
+            EXPECT_TRUE(w.isVisible());
+            click(find<QPushButton>(&w, "cmdClose"));
+        } else {
+            EXPECT_EQ(boxes.shown().size(), before);
+        }
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(s.UserValidated, c.validated != nullptr);
+        EXPECT_EQ(s.ValidatedUserID, c.validated ? QString::fromLatin1(c.validated) : QString());
     }
 }
 

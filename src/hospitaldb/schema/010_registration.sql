@@ -41,6 +41,9 @@ create table Hemodialysis..tbHemoLastNumber (
 );
 insert into Hemodialysis..tbHemoLastNumber (LastNumber) values (0);
 
+-- The patient list runs in registration order.
+create index ix_tbHemoMaster_admdate on Hemodialysis..tbHemoMaster (AdmDate);
+
 -- A registration's state before each edit.
 create table Hemodialysis..tbHemoMasterHistory (
     HistoryID AUTOID,
