@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 
@@ -42,11 +42,8 @@ frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
     cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 8640, 5820, 1260, 600);
     cmdSelect->setText(QStringLiteral("&Select"));
     cmdSelect->setAutoDefault(false);
-    cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 10020, 5820, 1260, 600);
-    cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    cmdClose->setAccessibleName(QStringLiteral("Close"));
-    cmdClose->setToolTip(QStringLiteral("Close"));
-    cmdClose->setAutoDefault(false);
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton, QStringLiteral("Close"),
+                                     10020, 5820, 1260, 600);
 
     ui::routeBoxKeys(txtSearch, {}, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
     connect(grdTable, &ui::FlexGrid::DblClick, this, &frmARPatients::cmdSelect_Click);

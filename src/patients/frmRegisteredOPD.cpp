@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
@@ -50,11 +50,8 @@ frmRegisteredOPD::frmRegisteredOPD(QWidget* parent) : QDialog(parent) {
     cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 6840, 5940, 1260, 600);
     cmdSelect->setText(QStringLiteral("&Select"));
     cmdSelect->setAutoDefault(false);
-    cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 8220, 5940, 1260, 600);
-    cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    cmdClose->setAccessibleName(QStringLiteral("Close"));
-    cmdClose->setToolTip(QStringLiteral("Close"));
-    cmdClose->setAutoDefault(false);
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton, QStringLiteral("Close"),
+                                     8220, 5940, 1260, 600);
 
     ui::routeBoxKeys(
         txtSearch, [this](int& keyCode, int shift) { txtSearch_KeyDown(keyCode, shift); },
@@ -103,12 +100,11 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     const session::ProcedureCall call =
         spOutpatient(chkCurrent->isChecked(), cmbSearch->currentIndex(), txtSearch->text().trimmed());
     db::Recordset rs;
+    QString failure;
     try {
         rs = db::withDateTimes(session::db().call(call.procedure, call.values), {QStringLiteral("AdmDate")});
     } catch (const db::Error& e) {
-        QApplication::restoreOverrideCursor();
-        ui::MsgBox(e.message(), ui::vbCritical);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        failure = e.message();
     }
     grdTable->setRedraw(false);
     grdTable->setRecordset(rs);   // an empty result leaves the heading row and one empty row
@@ -116,6 +112,8 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     grdTable->setRedraw(true);
     cmdSelect->setEnabled(rs.RecordCount() > 0);
     QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        ui::MsgBox(failure, ui::vbCritical);
 }
 
 void frmRegisteredOPD::FormatOutpatientGrid() {

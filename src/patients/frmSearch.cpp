@@ -5,12 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
+#include <QTimer>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
@@ -57,15 +58,13 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 3840, 5940, 1260, 600);
     cmdSelect->setText(QStringLiteral("&Select"));
     cmdSelect->setAutoDefault(false);
-    cmdCancel = ui::make<QPushButton>(this, QStringLiteral("cmdCancel"), 5220, 5940, 1260, 600);
-    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    cmdCancel->setAccessibleName(QStringLiteral("Cancel"));
-    cmdCancel->setToolTip(QStringLiteral("Cancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = ui::makePictureButton(this, QStringLiteral("cmdCancel"), QStyle::SP_DialogCancelButton, QStringLiteral("Cancel"),
+                                      5220, 5940, 1260, 600);
 
     ui::routeBoxKeys(
         txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); },
         [](int& keyAscii) { keyAscii = session::UpperCaseKey(keyAscii); });
+    txtSearchStr->installEventFilter(this);
     connect(txtSearchStr, &QLineEdit::textEdited, this, &frmSearch::txtSearchStr_Change);
     connect(grdDispWindow, &ui::FlexGrid::RowColChange, this, &frmSearch::grdDispWindow_RowColChange);
     connect(grdDispWindow, &ui::FlexGrid::DblClick, this, &frmSearch::grdDispWindow_DblClick);
@@ -111,11 +110,11 @@ void frmSearch::Form_Load() {
 
     for (int col = 1; col < grdDispWindow->Cols(); ++col)
         grdDispWindow->gridModel()->setCellFontBold(0, col, true);
-    m_loading = true;
+    // The first row becomes current, and its description shows in the box.
     if (hasDataRows())
         grdDispWindow->setRow(1);
     grdDispWindow->setCol(kDescriptionColumn);
-    m_loading = false;
+    grdDispWindow_RowColChange();
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(kDescriptionColumn, 4150);
     grdDispWindow->setColWidth(kCodeColumn, 1500);
@@ -133,6 +132,13 @@ void frmSearch::Form_Activate() {
         txtSearchStr->setFocus();
         txtSearchStr->selectAll();
     }
+}
+
+// The whole text is selected whenever the box gets the focus, so typing replaces it.
+bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtSearchStr && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, txtSearchStr, [box = txtSearchStr] { box->selectAll(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmSearch::hasDataRows() const { return grdDispWindow->Rows() > 1; }

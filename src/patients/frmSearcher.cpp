@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 
@@ -54,11 +54,8 @@ frmSearcher::frmSearcher(QWidget* parent) : QDialog(parent) {
     cmdSelect = ui::make<QPushButton>(this, QStringLiteral("cmdSelect"), 4320, 5700, 1200, 600);
     cmdSelect->setText(QStringLiteral("&Select"));
     cmdSelect->setAutoDefault(false);
-    cmdCancel = ui::make<QPushButton>(this, QStringLiteral("cmdCancel"), 5640, 5700, 1200, 600);
-    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    cmdCancel->setAccessibleName(QStringLiteral("Cancel"));
-    cmdCancel->setToolTip(QStringLiteral("Cancel"));
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = ui::makePictureButton(this, QStringLiteral("cmdCancel"), QStyle::SP_DialogCancelButton, QStringLiteral("Cancel"),
+                                      5640, 5700, 1200, 600);
 
     ui::routeBoxKeys(txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); }, {});
     connect(txtSearchStr, &QLineEdit::textChanged, this, &frmSearcher::txtSearchStr_Change);

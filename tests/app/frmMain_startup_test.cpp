@@ -14,6 +14,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
+#include "session/Lookups.h"
 #include "session/Tirranel_clshemomain.h"
 
 using apptest::MainWindowTest;
@@ -83,6 +84,25 @@ TEST_F(MainWindowTest, StartUpSignsInFillsTheSessionAndWritesTheLoginRecord) {
     EXPECT_FALSE(w->fraPat->isVisibleTo(w.get()));
     EXPECT_TRUE(w->lblStatus->text().isEmpty());
     EXPECT_FALSE(w->cmdDatasheet->isVisibleTo(w.get()));
+}
+
+TEST_F(MainWindowTest, TheClosedBillCheckJudgesTheAdmissionOfTheUsersPatientSearch) {
+    startSignedIn();
+    LUMORA_User::clsLumoraClasses& classes = session::state().CurrentUser->lumoraclasses();
+    EXPECT_TRUE(classes.UseClasses);
+    {
+        ui::MsgBoxScript boxes;
+        EXPECT_FALSE(session::IsAccountClosed()) << "no admission validated yet";
+        ASSERT_TRUE(classes.clsPatientSearch.ValidateAdmission(QStringLiteral("245001")));
+        EXPECT_FALSE(session::IsAccountClosed()) << "the bill is open";
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    db.exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = '245001'",
+            {QDateTime(QDate(2024, 6, 1), QTime(10, 0))});
+    ui::MsgBoxScript boxes;
+    EXPECT_TRUE(session::IsAccountClosed()) << "the admission is read again at each check";
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Notification");
 }
 
 TEST_F(MainWindowTest, RightsEnableOnlyTheUsersButtonsAndMenus) {

@@ -112,12 +112,20 @@ TEST_F(OutpatientSearchTest, ClosingThePickListKeepsTheLastValues) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(OutpatientSearchTest, ARegistrationWithoutItsPatientIsRefusedWithAMessage) {
+TEST_F(OutpatientSearchTest, ARegistrationWithoutItsPatientOrAFailedLookUpIsRefusedWithAMessage) {
     ASSERT_TRUE(search.ValidatePatient("240001B"));
     EXPECT_FALSE(search.ValidatePatient("240009B")) << "no master row: no last name";
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].prompt.contains("LastName"));
     EXPECT_EQ(values(), kFirstVisit) << "nothing of the refused registration is kept";
+
+    db->procedures().add("BILLING..spGlobal_RegisteredOPD", [](db::Connection&, const db::Args&) -> db::Recordset {
+        throw db::Error(QStringLiteral("The billing database cannot be reached."));
+    });
+    EXPECT_FALSE(search.ValidatePatient("240002B")) << "a failed look-up is a False, not an error for the caller";
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].prompt, "The billing database cannot be reached.");
+    EXPECT_EQ(values(), kFirstVisit);
 }
 
 TEST_F(OutpatientSearchTest, TheSharedInstanceLivesForTheSession) {

@@ -65,8 +65,8 @@ TEST_F(SearchTest, TypingRunsTheQueryPerKeystrokeInUpperCase) {
         EXPECT_EQ(w.windowTitle(), "Revenue Codes");
         EXPECT_EQ(find<QLabel>(&w, "lblHospital")->text(), "RIVERSIDE GENERAL HOSPITAL");
         EXPECT_EQ(find<QLabel>(&w, "lblTitle")->text(), "Revenue Codes");
-        EXPECT_TRUE(box()->hasFocus());
-        EXPECT_EQ(box()->selectedText(), "x");
+        EXPECT_EQ(w.focusWidget(), box());
+        EXPECT_EQ(box()->selectedText(), "X-RAY") << "the first row's description, selected for typing over";
         typeInto(box(), "la");
         EXPECT_EQ(box()->text(), "LA");
         EXPECT_EQ(codes(), QStringList({"LAB", "LAP"}));
@@ -155,7 +155,7 @@ TEST_F(SearchTest, CallerFilledListAndTheInputsResetAfterEachShowing) {
     g->setTextMatrix(2, 2, QStringLiteral("XR"));
     showAnd([&] {
         EXPECT_FALSE(box()->isEnabled());
-        EXPECT_TRUE(grid()->hasFocus());
+        EXPECT_EQ(w.focusWidget(), grid());
         EXPECT_TRUE(select()->isEnabled());
         click(select());
     });

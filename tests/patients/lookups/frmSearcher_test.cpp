@@ -56,7 +56,7 @@ TEST_F(SearcherTest, TheListFollowsTypingAndOnlyEnterPicks) {
         EXPECT_EQ(codes(), QStringList({"HD-01", "HD-02"})) << "filtered by the text with the key";
         typeText(box(), "r");
         EXPECT_TRUE(w.isVisible()) << "a second key does not pick";
-        EXPECT_TRUE(box()->hasFocus());
+        EXPECT_EQ(w.focusWidget(), box());
         typeText(box(), "esenius 4008s - bay 2");
         EXPECT_EQ(codes(), QStringList({"HD-02"}));
         pressKey(box(), Qt::Key_Return);
@@ -73,7 +73,7 @@ TEST_F(SearcherTest, StartTextFiltersAndTheGridPicksByEnterOrDoubleClick) {
         EXPECT_EQ(box()->text(), "NIPRO");
         EXPECT_EQ(codes(), QStringList({"HD-03"}));
         pressKey(box(), Qt::Key_Down);
-        ASSERT_TRUE(grid()->hasFocus());
+        ASSERT_EQ(w.focusWidget(), grid());
         QTest::keyClick(grid(), Qt::Key_A);
         EXPECT_TRUE(w.isVisible()) << "a letter on the list picks nothing";
         pressKey(grid(), Qt::Key_Return);
