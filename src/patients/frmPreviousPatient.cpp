@@ -62,7 +62,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     bar->setObjectName(QStringLiteral("menuBar"));
     mnuPL = bar->addAction(QStringLiteral("Patient Ledger"));
     mnuPL->setObjectName(QStringLiteral("mnuPL"));
-    connect(mnuPL, &QAction::triggered, this, [this] { patients::guarded([this] { mnuPL_Click(); }); });
+    connect(mnuPL, &QAction::triggered, this, [this] { ui::runShowingErrors([this] { mnuPL_Click(); }); });
 
     auto* title = ui::make<QLabel>(this, QStringLiteral("lblTitle"), 240, 360, 3600, 375);
     title->setText(QStringLiteral("Hemo Patient Searching"));
@@ -88,7 +88,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 2; ++i) {
         optPatientType[size_t(i)] = ui::make<QRadioButton>(type, QStringLiteral("optPatientType(%1)").arg(i), 120 + i * 1680, 300, 1560, 315);
         optPatientType[size_t(i)]->setText(QLatin1String(types[i]));
-        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, [this] { patients::guarded([this] { optPatientType_Click(); }); });
+        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, [this] { ui::runShowingErrors([this] { optPatientType_Click(); }); });
     }
     optPatientType[0]->setChecked(true);
 
@@ -260,7 +260,7 @@ void frmPreviousPatient::mshflexList_EnterCell() {
 }
 
 void frmPreviousPatient::mshflexList_Click() {
-    patients::guarded([this] { PickRegistration(); });
+    ui::runShowingErrors([this] { PickRegistration(); });
 }
 
 void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
@@ -271,7 +271,7 @@ void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
 }
 
 void frmPreviousPatient::mshflexList_DblClick() {
-    patients::guarded([this] { PrintPatientLedger(); });
+    ui::runShowingErrors([this] { PrintPatientLedger(); });
 }
 
 // Completes the current patient from the picked registration: a hospital stay

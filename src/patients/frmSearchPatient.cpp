@@ -131,7 +131,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     chkPrevious->setText(QStringLiteral("View &Previous Registration"));
     vkCommand1 = ui::make<QPushButton>(Picture1, QStringLiteral("vkCommand1"), 120, 4620, 3120, 495);
     vkCommand1->setText(QStringLiteral("&Search"));
-    connect(vkCommand1, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand1_Click(); }); });
+    connect(vkCommand1, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(); }); });
 
     const char* const links[] = {"Send Requests / Post charges", "View Clinical Results", "Clinical Summary"};
     for (int i = 0; i < 3; ++i) {
@@ -157,8 +157,8 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
 
     ListView1 = ui::make<ui::ListView>(this, QStringLiteral("ListView1"), 3360, 0, 11280, 7750);
     ListView1->setFullRowSelect(true);
-    connect(ListView1, &ui::ListView::Click, this, [this] { patients::guarded([this] { ListView1_Click(); }); });
-    connect(ListView1, &ui::ListView::DblClick, this, [this] { patients::guarded([this] { ListView1_DblClick(); }); });
+    connect(ListView1, &ui::ListView::Click, this, [this] { ui::runShowingErrors([this] { ListView1_Click(); }); });
+    connect(ListView1, &ui::ListView::DblClick, this, [this] { ui::runShowingErrors([this] { ListView1_DblClick(); }); });
     connect(ListView1, &ui::ListView::KeyPress, this, &frmSearchPatient::ListView1_KeyPress);
     connect(ListView1, &ui::ListView::ColumnClick, this, &frmSearchPatient::ListView1_ColumnClick);
 }
@@ -264,7 +264,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
                 Label7_MouseMove(i);
             else if (e->type() == QEvent::MouseButtonRelease)
-                patients::guarded([this, i] { Label7_Click(i); });
+                ui::runShowingErrors([this, i] { Label7_Click(i); });
         }
     }
     if (watched == lblEdit) {
@@ -331,7 +331,7 @@ void frmSearchPatient::ListView1_Click() {
 
 void frmSearchPatient::ListView1_KeyPress(int& keyAscii) {
     keyAscii = 0;
-    patients::guarded([this] { ListView1_DblClick(); });
+    ui::runShowingErrors([this] { ListView1_DblClick(); });
 }
 
 // Registers the row's stay for dialysis unless it already is.
