@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
@@ -49,7 +50,16 @@ void showLedger(frmMain&, bool) { notAvailableYet(); }
 
 void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
 
-void showReportRange(frmMain&, int, const QString&, bool) { notAvailableYet(); }
+void showReportRange(frmMain&, int reportType, const QString& whatReport, bool modal) {
+    frmReportRange* range = frmReportRange::instance();
+    if (!whatReport.isNull())
+        range->WhatReport = whatReport;
+    range->setReportType(reportType);
+    if (modal)
+        range->exec();
+    else
+        range->show();
+}
 
 void showAssessStatus(frmMain&) { notAvailableYet(); }
 

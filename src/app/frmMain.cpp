@@ -33,11 +33,6 @@ constexpr auto kUserLogin = "Hemodialysis..SP_Hemo_UserLogin";
 constexpr auto kDischargeNoticeCount = "Hemodialysis..spkidney_LoadDischargeNoticeCount";
 constexpr auto kCharacter = "merlin";
 
-QString& programFolderSetting() {
-    static QString folder;
-    return folder;
-}
-
 QString& lockFolderSetting() {
     static QString folder;
     return folder;
@@ -56,12 +51,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() = default;
 
-QString frmMain::programFolder() {
-    const QString& set = programFolderSetting();
-    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
-}
+// One setting for every caller: the report files are found through it as well.
+QString frmMain::programFolder() { return ProgramFolder(); }
 
-void frmMain::setProgramFolder(const QString& folder) { programFolderSetting() = folder; }
+void frmMain::setProgramFolder(const QString& folder) { SetProgramFolder(folder); }
 
 void frmMain::setInstanceLockFolder(const QString& folder) { lockFolderSetting() = folder; }
 

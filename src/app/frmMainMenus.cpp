@@ -276,14 +276,14 @@ void frmMain::mnuMedS_Click() {
 
 void frmMain::mnuOnHand_Click() {
     const session::State& s = session::state();
-    OpenReport(programFolder() + QStringLiteral("/Reports/StockCardReportSummary.rpt"),
+    OpenReport(ReportFilePath(QStringLiteral("StockCardReportSummary.rpt")),
                {s.HospitalName, s.HospitalAddress});
     ShowReportViewer(true, QStringLiteral("Stocks On Hand Report"), false);
 }
 
 void frmMain::mnuHemoPriceList_Click() {
     const session::State& s = session::state();
-    OpenReport(programFolder() + QStringLiteral("/Reports/HemoPriceList.RPT"), {s.HospitalName, s.HospitalAddress});
+    OpenReport(ReportFilePath(QStringLiteral("HemoPriceList.RPT")), {s.HospitalName, s.HospitalAddress});
     ShowReportViewer(false, QStringLiteral("Hemodialysis Price List"), false);
 }
 

@@ -273,7 +273,7 @@ void frmMain::cmdDatasheet_Click() {
         return;
     }
     const session::State& s = session::state();
-    OpenReportHemodialysis(programFolder() + QStringLiteral("/Reports/DataSheet.rpt"),
+    OpenReportHemodialysis(ReportFilePath(QStringLiteral("DataSheet.rpt")),
                            {txtIDnum->text().trimmed(), s.HospitalName, s.HospitalAddress});
     ShowReportViewer(false, QStringLiteral("Print DataSheet"), false);
 }

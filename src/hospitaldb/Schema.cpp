@@ -176,6 +176,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLookupProcedures(r);
     registerPatientListProcedures(r);
     registerDischargeNoticeProcedures(r);
+    registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
 }
@@ -194,6 +195,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedLookupsDemo(c);
     seedMainWindowDemo(c);
     seedRegistrationDemo(c);
+    seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
     tx.commit();

@@ -116,9 +116,28 @@ bool openInto(const QString& path, const QVariantList& values, const OpenerRules
 
 } // namespace
 
+namespace {
+QString& programFolderSetting()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ProgramFolder()
+{
+    const QString& set = programFolderSetting();
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    programFolderSetting() = folder;
+}
+
 QString ReportFilePath(const QString& fileName)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Reports/") + fileName;
+    return ProgramFolder() + QStringLiteral("/Reports/") + fileName;
 }
 
 bool OpenReport(const QString& path, const QVariantList& values)

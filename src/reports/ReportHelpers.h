@@ -19,7 +19,12 @@ class DatabaseTable;
 // leaves CurrentReport empty and returns false; ShowReportViewer then shows
 // nothing. The asking window stays as it was.
 
-/// "<program folder>/Reports/<file name>".
+/// The folder of the program's files: the executable's folder unless another is set.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+/// The one way to find a report file: "<program folder>/Reports/<file name>",
+/// the name as the callers write it (matched without regard to case when opened).
 QString ReportFilePath(const QString& fileName);
 
 /// Opens the report file into CurrentReport; tables keep their locations and log

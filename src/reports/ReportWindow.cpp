@@ -131,7 +131,7 @@ void ReportWindow::imgPrint_Click()
 
 void ReportWindow::imgExcel_Click()
 {
-    exportReport(QStringLiteral("Microsof Excel (*.xls)|*.xls"), reporting::SpreadsheetFormat);
+    exportReport(QStringLiteral("Microsof Excel (*.xlsx)|*.xlsx"), reporting::SpreadsheetFormat);
 }
 
 void ReportWindow::imgRTF_Click()

@@ -38,9 +38,11 @@ bool frmReportviewer::Form_Load()
         ui::MsgBox(e.message(), ui::vbCritical);
         return false;
     }
+    // Asked to print directly, the report goes to the default printer without
+    // the dialog; the dialog stays for the Print image.
     if (m_directPrint) {
         try {
-            CRViewer1->PrintReport();
+            CRViewer1->PrintReport(false);
         } catch (const db::Error& e) {
             ui::MsgBox(e.message(), ui::vbCritical);
         }

@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "app/DesignTimer.h"
 #include "patients/frmHemoPatients.h"
+#include "reports/frmReportRange.h"
 #include "platform/ui/AssistantCharacter.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -163,7 +164,11 @@ TEST_F(MainWindowTest, StockReportsAndCashPatient) {
         ui::MsgBoxScript boxes;
         (w.get()->*r.item)->trigger();
         EXPECT_EQ(session::state().StockReportLocation, QLatin1String(r.location));
-        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        frmReportRange* range = frmReportRange::current();
+        ASSERT_TRUE(range && range->isVisible());
+        EXPECT_EQ(range->reportType(), 8);
+        range->close();
     }
 
     QString caption;

@@ -116,6 +116,39 @@ TEST_F(ReportFilesTest, DataSheetShowsThePatientOfTheVisit)
         << images.join('\n').toStdString();
 }
 
+TEST_F(ReportFilesTest, DataSheetLeavesOutMissingPartsAndCountsCompletedYears)
+{
+    patient();
+    // The server's date is 05/08/2024.
+    const struct {
+        const char* why;
+        QVariant first, middle, barangay, province;
+        QDate born;
+        const char* name;
+        const char* address;
+        const char* age;
+    } kCases[] = {
+        {"no middle name", "MARIO", QVariant(), "San Roque", "Metro Riverside", {1961, 4, 12},
+         "Name DELOS REYES, MARIO Hospital", "12 Mabini Street, San Roque, Riverside City, Metro Riverside 1400", "Age 63 "},
+        {"no first name", QVariant(), "CRUZ", QVariant(), "Metro Riverside", {1961, 5, 8},
+         "Name DELOS REYES, CRUZ Hospital", "12 Mabini Street, Riverside City, Metro Riverside 1400", "Age 63 "},
+        {"birthday tomorrow", "MARIO", "CRUZ", "", QVariant(), {1961, 5, 9},
+         "Name DELOS REYES, MARIO CRUZ Hospital", "12 Mabini Street, Riverside City 1400", "Age 62 "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("update Patient_Data..tbMaster set FirstName = ?, MiddleName = ?, Barangay = ?, Province = ?, BirthDate = ?, "
+                "Age = '99' where HospNum = '00012345'",
+                {c.first, c.middle, c.barangay, c.province, c.born});
+        ASSERT_TRUE(OpenReportHemodialysis(reportFile("DataSheet.rpt"), QVariantList{"240101B"} + kHospital));
+        const QString text = lines(printed().value(0)).join(' ');
+        EXPECT_TRUE(text.contains(c.name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("Address ") + c.address + " Contact")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.age)) << text.toStdString();
+        EXPECT_FALSE(text.contains(", ,"));
+    }
+}
+
 TEST_F(ReportFilesTest, DataSheetOfAnUnknownVisitSaysSo)
 {
     patient();
@@ -160,8 +193,13 @@ TEST_F(ReportFilesTest, StockOnHandTotalsEachLocation)
                              "Total CENTRAL SUPPLY (3 items) 7 1 251 50,100.00", "PHARMACY",
                              "20001 HEPARIN 5,000 IU/ML VIAL 1 0 80 210.00 16,800.00",
                              "Total PHARMACY (1 items) 1 0 80 16,800.00", "GRAND TOTAL (4 items) 8 1 331 66,900.00",
+                             "Issued and Returned: all stock card entries to 05/08/2024",
                              "Prepared by: ______________________ Page 1 of 1"})
         EXPECT_TRUE(hasLine(p, line)) << line << "\n" << p.toStdString();
+    // With dated entries the period starts at the first of them.
+    db.exec("update Inventory..tbInvStockCard set TransDate = ? where RefNum = 'K2'", {QDateTime(QDate(2024, 1, 3), QTime(14, 5))});
+    ASSERT_TRUE(OpenReport(reportFile("StockCardReportSummary.rpt"), kHospital));
+    EXPECT_TRUE(hasLine(printed().value(0), "Issued and Returned: stock card entries from 01/03/2024 to 05/08/2024"));
     // Landscape: wider than high.
     const QSizeF page = session::state().CurrentReport->render()->pageSizePoints();
     EXPECT_GT(page.width(), page.height());

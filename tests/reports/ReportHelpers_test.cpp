@@ -1,10 +1,13 @@
 #include "reports/ReportHelpers.h"
 
+#include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -261,4 +264,21 @@ TEST(ReportSmallHelpers, ClinicalTextIsAppendedInItsFormat)
     box->setTextCursor(sel);
     AddClinicalText(box, "Patient ", 10, "DejaVu Sans", 0, false, true);
     EXPECT_EQ(box->toPlainText(), "Patient Name: DELOS REYES");
+}
+
+TEST(ReportSmallHelpers, ReportFilesAreFoundInTheProgramFolder)
+{
+    EXPECT_EQ(ReportFilePath("DataSheet.rpt"), QCoreApplication::applicationDirPath() + "/Reports/DataSheet.rpt");
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Reports");
+    QFile f(dir.filePath("Reports/ChargeSlip.rpt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[layout]\n<p>slip</p>\n");
+    f.close();
+    SetProgramFolder(dir.path());
+    EXPECT_EQ(ReportFilePath("Chargeslip.RPT"), dir.path() + "/Reports/Chargeslip.RPT");
+    // Opened without regard to case, as the callers write the names.
+    EXPECT_EQ(reporting::Report::open(ReportFilePath("Chargeslip.RPT"))->render()->bodyText().trimmed(), "slip");
+    SetProgramFolder({});
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath());
 }

@@ -124,20 +124,23 @@ TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
 
 TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
 {
+    // The name written matches the content; a name typed without an extension gets one.
     const struct {
         const char* image;
         const char* filter;
-        const char* file;
+        const char* typed;
+        const char* written;
         QByteArray start;
     } kExports[] = {
-        {"imgExcel", "Microsof Excel (*.xls)|*.xls", "notes.xls", "PK"},
-        {"imgRTF", "Rich Text Format (*.rtf)|*.rtf", "notes.rtf", "{\\rtf1"},
-        {"imgPDF", "PDF Document (*.pdf)|*.pdf", "notes.pdf", "%PDF"},
+        {"imgExcel", "Microsof Excel (*.xlsx)|*.xlsx", "notes", "notes.xlsx", "PK"},
+        {"imgExcel", "Microsof Excel (*.xlsx)|*.xlsx", "notes.xls", "notes.xlsx", "PK"},
+        {"imgRTF", "Rich Text Format (*.rtf)|*.rtf", "notes", "notes.rtf", "{\\rtf1"},
+        {"imgPDF", "PDF Document (*.pdf)|*.pdf", "notes.pdf", "notes.pdf", "%PDF"},
     };
     for (const auto& e : kExports) {
-        SCOPED_TRACE(e.image);
-        const QString file = dir.filePath(e.file);
-        reporting::FileDialogScript dialogs{file, QString()};
+        SCOPED_TRACE(e.typed);
+        const QString file = dir.filePath(e.written);
+        reporting::FileDialogScript dialogs{dir.filePath(e.typed), QString()};
         reporting::PrintDialogScript printer;
         ui::MsgBoxScript boxes;
         show(false, false, [&](frmReportviewer& w) {
@@ -151,9 +154,10 @@ TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
         EXPECT_EQ(dialogs.shown()[0].filter, e.filter);
         EXPECT_EQ(printer.asked(), 0);
         EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_FALSE(QFile::exists(dir.filePath(e.typed)) && QString(e.typed) != e.written);
     }
     // The spreadsheet holds the report's rows.
-    const QString file = dir.filePath("rows.xls");
+    const QString file = dir.filePath("rows.xlsx");
     reporting::FileDialogScript dialogs{file};
     show(false, false, [&](frmReportviewer& w) { w.imgExcel->click(); });
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
@@ -181,7 +185,8 @@ TEST_F(ViewerTest, DirectPrintPrintsThenShows)
 {
     reporting::PrintDialogScript printer{dir.filePath("direct.pdf")};
     show(false, true, [&](frmReportviewer& w) {
-        EXPECT_EQ(printer.asked(), 1);
+        EXPECT_EQ(printer.direct(), 1);   // the default printer, no dialog
+        EXPECT_EQ(printer.asked(), 0);
         EXPECT_EQ(w.CRViewer1->pageCount(), 1);
     });
     EXPECT_TRUE(reporttest::pdfPages(dir.filePath("direct.pdf")).value(0).contains("MERIDIAN GENERAL HOSPITAL"));

@@ -18,6 +18,7 @@ void seedDialysisSessionDemo(db::Connection& c);
 void seedLookupsDemo(db::Connection& c);
 void seedMainWindowDemo(db::Connection& c);
 void seedRegistrationDemo(db::Connection& c);
+void seedReportRangeDemo(db::Connection& c);
 void seedSearchLookupsDemo(db::Connection& c);
 void seedPatientSearchDemo(db::Connection& c);
 

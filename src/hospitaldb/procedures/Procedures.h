@@ -17,6 +17,7 @@ void registerDialysisSessionProcedures(db::ProcedureRegistry& r);
 void registerLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientListProcedures(db::ProcedureRegistry& r);
 void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
+void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
 

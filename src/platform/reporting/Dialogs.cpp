@@ -1,10 +1,12 @@
 #include "Dialogs.h"
 
 #include "PagedReport.h"
+#include "ReportError.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace reporting {
 
@@ -79,6 +81,40 @@ PrintDialogScript::~PrintDialogScript()
     g_printScript = m_previous;
 }
 
+QString PrintDialogScript::nextFile()
+{
+    QString file;
+    if (!m_answers.empty()) {
+        file = m_answers.front();
+        m_answers.pop_front();
+    }
+    return file;
+}
+
+void printDirect(const PagedReport& report)
+{
+    if (g_printScript) {
+        ++g_printScript->m_direct;
+        const QString file = g_printScript->nextFile();
+        if (file.isEmpty())
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(report.pageLayout());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        report.print(printer);
+        g_printScript->m_printed << file;
+        return;
+    }
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw ReportError(QStringLiteral("The report cannot be printed: no default printer is set up on this workstation."));
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageLayout(report.pageLayout());
+    printer.setDocName(report.title());
+    report.print(printer);
+}
+
 bool printWithDialog(const PagedReport& report, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -86,11 +122,7 @@ bool printWithDialog(const PagedReport& report, QWidget* parent)
     printer.setDocName(report.title());
     if (g_printScript) {
         ++g_printScript->m_asked;
-        QString file;
-        if (!g_printScript->m_answers.empty()) {
-            file = g_printScript->m_answers.front();
-            g_printScript->m_answers.pop_front();
-        }
+        const QString file = g_printScript->nextFile();
         if (file.isEmpty())
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -69,6 +69,10 @@ private:
 /// printer fails.
 bool printWithDialog(const PagedReport& report, QWidget* parent);
 
+/// Prints a laid-out report on the workstation's default printer, without a
+/// dialog. Throws ReportError when there is no default printer or it fails.
+void printDirect(const PagedReport& report);
+
 /// While one exists, print dialogs are not shown: each print is answered with
 /// the next file of the list, into which the pages go as PDF (an empty name, or
 /// the end of the list, cancels). Scripts nest; the innermost answers.
@@ -82,13 +86,19 @@ public:
     void answer(const QString& pdfFile) { m_answers.push_back(pdfFile); }
     /// How many print dialogs were asked for.
     int asked() const { return m_asked; }
+    /// How many prints went to the default printer without a dialog (each
+    /// into the next file of the list as well).
+    int direct() const { return m_direct; }
     /// The files printed into.
     const QStringList& printed() const { return m_printed; }
 
 private:
     friend bool printWithDialog(const PagedReport&, QWidget*);
+    friend void printDirect(const PagedReport&);
+    QString nextFile();
     std::deque<QString> m_answers;
     int m_asked = 0;
+    int m_direct = 0;
     QStringList m_printed;
     PrintDialogScript* m_previous;
 };

@@ -6,6 +6,7 @@
 #include "platform/text/Val.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,14 +19,22 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <list>
 #include <map>
 
 namespace reporting {
 
 namespace {
 
+// A picture of the report (the logo), at the size it is shown, in pixels of 96 dpi.
+struct Picture {
+    QImage image;
+    QSizeF size;
+};
+
 struct Cell {
     QString text;
+    QList<Picture> pictures;
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft;
     double pointSize = 0;
@@ -67,6 +76,22 @@ double pointSizeOf(const QTextBlock& b)
     return b.charFormat().fontPointSize();
 }
 
+// The pictures of a block, from the document's resources.
+void collectPictures(const QTextBlock& b, QList<Picture>& out)
+{
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (!f.isImageFormat())
+            continue;
+        const QTextImageFormat img = f.toImageFormat();
+        const QImage image = b.document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+        if (image.isNull())
+            continue;
+        QSizeF size(img.width() > 0 ? img.width() : image.width(), img.height() > 0 ? img.height() : image.height());
+        out << Picture{image, size};
+    }
+}
+
 QString blockText(const QTextBlock& b)
 {
     QString t = b.text();
@@ -76,14 +101,16 @@ QString blockText(const QTextBlock& b)
 }
 
 // The text of a frame's content (a table cell), blocks joined by line breaks.
-void collectText(QTextFrame::iterator it, QString& text, bool& bold, Qt::Alignment& align, double& size, bool& first)
+void collectText(QTextFrame::iterator it, QString& text, bool& bold, Qt::Alignment& align, double& size, bool& first,
+                 QList<Picture>& pictures)
 {
     for (; !it.atEnd(); ++it) {
         if (QTextFrame* f = it.currentFrame()) {
-            collectText(f->begin(), text, bold, align, size, first);
+            collectText(f->begin(), text, bold, align, size, first, pictures);
             continue;
         }
         const QTextBlock b = it.currentBlock();
+        collectPictures(b, pictures);
         const QString t = blockText(b);
         if (first && !t.trimmed().isEmpty()) {
             bold = isBold(b);
@@ -105,6 +132,7 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
             const QTextBlock b = it.currentBlock();
             Item item;
             item.paragraph.text = blockText(b);
+            collectPictures(b, item.paragraph.pictures);
             item.paragraph.bold = isBold(b);
             item.paragraph.align = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
             item.paragraph.pointSize = pointSizeOf(b);
@@ -150,7 +178,7 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
                 out.column = c;
                 out.span = cell.columnSpan();
                 bool first = true;
-                collectText(cell.begin(), out.text, out.bold, out.align, out.pointSize, first);
+                collectText(cell.begin(), out.text, out.bold, out.align, out.pointSize, first, out.pictures);
                 row.cells << out;
             }
             item.rows << row;
@@ -275,6 +303,26 @@ public:
 
     void repeatRows(int first, int last) { worksheet_repeat_rows(m_sheet, lxw_row_t(first), lxw_row_t(last)); }
 
+    void picture(int row, int col, const Picture& p)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        p.image.save(&buffer, "PNG");
+        m_pictures.push_back(png);   // the workbook reads it when it is closed
+        lxw_image_options options{};
+        options.x_scale = p.size.width() / std::max(1, p.image.width());
+        options.y_scale = p.size.height() / std::max(1, p.image.height());
+        options.object_position = LXW_OBJECT_DONT_MOVE_DONT_SIZE;
+        worksheet_insert_image_buffer_opt(m_sheet, lxw_row_t(row), lxw_col_t(col),
+                                          reinterpret_cast<const unsigned char*>(m_pictures.back().constData()),
+                                          size_t(m_pictures.back().size()), &options);
+        // The row is made as high as the picture.
+        worksheet_set_row(m_sheet, lxw_row_t(row), std::max(15.0, p.size.height() * 0.75), nullptr);
+    }
+
+    void pageNumbers() { worksheet_set_footer(m_sheet, "&CPage &P of &N"); }
+
 private:
     void widen(int col, const QString& s)
     {
@@ -290,6 +338,7 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     std::map<QString, lxw_format*> m_formats;
     std::map<int, int> m_widths;
+    std::list<QByteArray> m_pictures;
 };
 
 void writeItemsToSheet(Workbook& book, const QList<Item>& items, int& row, bool& repeatSet)
@@ -297,8 +346,13 @@ void writeItemsToSheet(Workbook& book, const QList<Item>& items, int& row, bool&
     for (const Item& item : items) {
         if (!item.isTable) {
             const Cell& p = item.paragraph;
-            if (p.text.trimmed().isEmpty())
+            for (const Picture& pic : p.pictures)
+                book.picture(row, 0, pic);
+            if (p.text.trimmed().isEmpty()) {
+                if (!p.pictures.isEmpty())
+                    ++row;
                 continue;
+            }
             // Long paragraphs stay in one cell; headings keep their weight and size.
             const bool bold = p.bold || item.headingLevel > 0;
             book.text(row, 0, p.text, book.format(bold, p.pointSize, -1, false, p.text.contains(QLatin1Char('\n'))));
@@ -309,6 +363,8 @@ void writeItemsToSheet(Workbook& book, const QList<Item>& items, int& row, bool&
         int headerRows = 0;
         for (const Row& r : item.rows) {
             for (const Cell& c : r.cells) {
+                for (const Picture& pic : c.pictures)
+                    book.picture(row, c.column, pic);
                 const bool bold = c.bold || r.header;
                 double v = 0;
                 int decimals = 0;
@@ -367,6 +423,22 @@ QByteArray rtfTwips(qreal units)
     return QByteArray::number(qRound(units * 1440.0 / PagedReport::kDpi));
 }
 
+// A picture as RTF holds one: PNG bytes in hexadecimal, with the size shown in twips.
+QByteArray rtfPictures(const QList<Picture>& pictures)
+{
+    QByteArray out;
+    for (const Picture& p : pictures) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        p.image.save(&buffer, "PNG");
+        out += "{\\pict\\pngblip\\picw" + QByteArray::number(p.image.width()) + "\\pich" + QByteArray::number(p.image.height())
+             + "\\picwgoal" + QByteArray::number(qRound(p.size.width() * 15)) + "\\pichgoal"
+             + QByteArray::number(qRound(p.size.height() * 15)) + "\n" + png.toHex() + "}";
+    }
+    return out;
+}
+
 QByteArray rtfParagraphFormat(const Cell& c, double defaultSize, bool bold)
 {
     QByteArray f = "\\plain\\f0\\fs" + QByteArray::number(qRound(2 * (c.pointSize > 0 ? c.pointSize : defaultSize)));
@@ -385,7 +457,7 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
         if (!item.isTable) {
             const Cell& p = item.paragraph;
             const bool bold = p.bold || item.headingLevel > 0;
-            rtf += "\\pard" + rtfParagraphFormat(p, defaultSize, bold) + rtfEscape(p.text) + "\\par\n";
+            rtf += "\\pard" + rtfParagraphFormat(p, defaultSize, bold) + rtfPictures(p.pictures) + rtfEscape(p.text) + "\\par\n";
             continue;
         }
         const int cols = int(item.columnLefts.size());
@@ -401,7 +473,8 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
             }
             rtf += '\n';
             for (const Cell& c : r.cells)
-                rtf += "\\pard\\intbl" + rtfParagraphFormat(c, defaultSize, c.bold || r.header) + rtfEscape(c.text) + "\\cell\n";
+                rtf += "\\pard\\intbl" + rtfParagraphFormat(c, defaultSize, c.bold || r.header) + rtfPictures(c.pictures)
+                     + rtfEscape(c.text) + "\\cell\n";
             rtf += "\\row\n";
         }
         rtf += "\\pard\\plain\\f0\\fs" + QByteArray::number(qRound(2 * defaultSize)) + "\\par\n";
@@ -430,6 +503,8 @@ void PagedReport::writeSpreadsheet(const QString& fileName) const
     }
     repeatSet = false;
     writeItemsToSheet(book, flatten(*m_body), row, repeatSet);
+    if (m_input.headerHtml.contains(kPageNumberMark) || m_input.footerHtml.contains(kPageNumberMark))
+        book.pageNumbers();
     book.finishColumns();
     book.close(fileName);
 }

@@ -10,7 +10,9 @@
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +25,36 @@ constexpr qreal kBandGapMm = 3;
 
 qreal mmToUnits(qreal mm) { return mm / 25.4 * PagedReport::kDpi; }
 
-QPageSize pageSizeOf(Paper p)
-{
-    return QPageSize(p == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
-}
+constexpr int kChartObject = QTextFormat::UserObject + 1;
+constexpr int kChartIndex = QTextFormat::UserProperty + 1;
+
+// Charts are drawn by the painter where the layout placed them, so the PDF
+// keeps them as lines and text.
+class ChartHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    ChartHandler(const QList<ChartSpec>& charts, const QFont& font) : m_charts(charts), m_font(font) {}
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
+    {
+        const int i = format.intProperty(kChartIndex);
+        if (i < 0 || i >= m_charts.size())
+            return {};
+        return m_charts[i].sizeMm / 25.4 * PagedReport::kDpi;
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    {
+        const int i = format.intProperty(kChartIndex);
+        if (i >= 0 && i < m_charts.size())
+            drawChart(*painter, rect, m_charts[i], m_font);
+    }
+
+private:
+    QList<ChartSpec> m_charts;
+    QFont m_font;
+};
 
 QString withPageNumbers(QString html, int page, int pages)
 {
@@ -64,7 +92,7 @@ PagedReport::PagedReport(const Input& input)
     m_device->setDotsPerMeterX(dpm);
     m_device->setDotsPerMeterY(dpm);
 
-    const QSizeF paperMm = pageSizeOf(m_input.paper).size(QPageSize::Millimeter);
+    const QSizeF paperMm = m_input.paper.size(QPageSize::Millimeter);
     m_page = QSizeF(mmToUnits(paperMm.width()), mmToUnits(paperMm.height()));
     if (m_input.landscape)
         m_page.transpose();
@@ -92,8 +120,11 @@ PagedReport::PagedReport(const Input& input)
     m_footerTop = bodyBottom + gap;
 
     // The body is laid out once, on its pages.
+    if (!m_input.charts.isEmpty())
+        m_chartHandler = std::make_unique<ChartHandler>(m_input.charts, reportFont());
     m_body = document(m_input.bodyHtml, m_bodyRect.size());
     findGroupPages();
+    findPageRows();
 }
 
 PagedReport::~PagedReport() = default;
@@ -123,6 +154,8 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
         doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
     doc->setPageSize(pageSize);
     doc->setHtml(html);
+    if (m_chartHandler)
+        attachCharts(*doc);
     doc->setLayoutEnabled(true);
     return doc;
 }
@@ -132,17 +165,77 @@ std::unique_ptr<QTextDocument> PagedReport::band(const QString& html) const
     return document(html, QSizeF(m_bodyRect.width(), -1));
 }
 
-// A band without page numbers is the same on every page: laid out once.
+// A band is laid out again only when its text changes from the page before.
 const QTextDocument& PagedReport::bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const
 {
-    const bool numbered = html.contains(kPageNumberMark) || html.contains(kPageCountMark);
-    if (!numbered) {
-        if (!cache)
-            cache = band(html);
-        return *cache;
+    const QString text = withPageNumbers(html, page + 1, pageCount());
+    if (!cache || cache->property("hemoSource").toString() != text) {
+        cache = band(text);
+        cache->setProperty("hemoSource", text);
     }
-    cache = band(withPageNumbers(html, page + 1, pageCount()));
     return *cache;
+}
+
+QString PagedReport::bandHtml(bool footer, int page) const
+{
+    if (!m_input.band || page < 0 || page >= int(m_pageRows.size()))
+        return footer ? m_input.footerHtml : m_input.headerHtml;
+    const auto [first, last] = m_pageRows[size_t(page)];
+    return m_input.band(footer, first, last);
+}
+
+// The images named "chart:N" that the layout placed become chart objects.
+void PagedReport::attachCharts(QTextDocument& doc) const
+{
+    doc.documentLayout()->registerHandler(kChartObject, m_chartHandler.get());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            const QString name = f.charFormat().toImageFormat().name();
+            if (!name.startsWith(QLatin1String("chart:")))
+                continue;
+            QTextCharFormat chart;
+            chart.setObjectType(kChartObject);
+            chart.setProperty(kChartIndex, name.mid(6).toInt());
+            QTextCursor c(&doc);
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(chart);
+        }
+    }
+}
+
+// Which rows of the followed loop each page shows, from the marks on the rows.
+void PagedReport::findPageRows()
+{
+    if (!m_input.band)
+        return;
+    const int pages = pageCount();
+    m_pageRows.assign(size_t(pages), {-1, -1});
+    auto* layout = m_body->documentLayout();
+    const qreal h = m_bodyRect.height();
+    static const QLatin1String prefix("hemo-row-");
+    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QStringList names = it.fragment().charFormat().anchorNames();
+            for (const QString& n : names) {
+                if (!n.startsWith(prefix))
+                    continue;
+                const int row = n.mid(prefix.size()).toInt();
+                const qreal y = layout->blockBoundingRect(b).top();
+                auto& [first, last] = m_pageRows[size_t(std::clamp(int(std::floor(y / h)), 0, pages - 1))];
+                if (first < 0 || row < first)
+                    first = row;
+                last = std::max(last, row);
+            }
+        }
+    }
+    // A page without rows of its own carries on from the page before it.
+    for (size_t p = 0; p < m_pageRows.size(); ++p)
+        if (m_pageRows[p].first < 0 && p > 0)
+            m_pageRows[p] = {-1, m_pageRows[p - 1].second};
 }
 
 int PagedReport::pageCount() const
@@ -152,7 +245,7 @@ int PagedReport::pageCount() const
 
 QPageLayout PagedReport::pageLayout() const
 {
-    return QPageLayout(pageSizeOf(m_input.paper),
+    return QPageLayout(m_input.paper,
                        m_input.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
@@ -172,7 +265,8 @@ void PagedReport::paintPage(QPainter& painter, int page) const
     painter.save();
     painter.scale(qreal(painter.device()->logicalDpiX()) / kDpi, qreal(painter.device()->logicalDpiY()) / kDpi);
 
-    const auto drawBand = [&](const QString& html, std::unique_ptr<QTextDocument>& cache, qreal top) {
+    const auto drawBand = [&](bool footer, std::unique_ptr<QTextDocument>& cache, qreal top) {
+        const QString html = bandHtml(footer, page);
         if (html.trimmed().isEmpty())
             return;
         const QTextDocument& doc = bandFor(html, cache, page);
@@ -183,7 +277,7 @@ void PagedReport::paintPage(QPainter& painter, int page) const
         painter.restore();
     };
 
-    drawBand(m_input.headerHtml, m_headerBand, m_headerTop);
+    drawBand(false, m_headerBand, m_headerTop);
 
     painter.save();
     const qreal h = m_bodyRect.height();
@@ -193,7 +287,7 @@ void PagedReport::paintPage(QPainter& painter, int page) const
     m_body->documentLayout()->draw(&painter, ctx);
     painter.restore();
 
-    drawBand(m_input.footerHtml, m_footerBand, m_footerTop);
+    drawBand(true, m_footerBand, m_footerTop);
     painter.restore();
 }
 
@@ -296,3 +390,5 @@ void PagedReport::print(QPrinter& printer) const
 }
 
 } // namespace reporting
+
+#include "PagedReport.moc"

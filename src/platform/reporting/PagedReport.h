@@ -8,7 +8,9 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -27,13 +29,18 @@ public:
         QString bodyHtml;
         QString headerHtml;     ///< may hold kPageNumberMark / kPageCountMark
         QString footerHtml;
-        Paper paper = Paper::A4;
+        QPageSize paper{QPageSize::A4};
         bool landscape = false;
         QMarginsF marginsMm{15, 15, 15, 15};
         QString fontFamily = QStringLiteral("DejaVu Sans");
         double fontSize = 9;
         QList<QPair<QString, QImage>> images;
         QList<GroupMark> groups;
+        QList<ChartSpec> charts;
+        /// When set, the header (false) or footer (true) of each page, laid out
+        /// with the first and last row of the body's followed loop on that page
+        /// (the body marks them "hemo-row-N"); -1 when the page has none.
+        std::function<QString(bool footer, int firstRow, int lastRow)> band;
     };
 
     /// The resolution of the layout, in dots per inch.
@@ -76,6 +83,9 @@ private:
     std::unique_ptr<QTextDocument> band(const QString& html) const;
     const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
     void findGroupPages();
+    void findPageRows();
+    QString bandHtml(bool footer, int page) const;
+    void attachCharts(QTextDocument& doc) const;
 
     Input m_input;
     std::unique_ptr<QImage> m_device;       // gives the layout its resolution
@@ -86,7 +96,12 @@ private:
     QRectF m_bodyRect;                      // one page's body area, layout units
     qreal m_headerTop = 0;
     qreal m_footerTop = 0;
+    std::vector<std::pair<int, int>> m_pageRows;   // first and last followed row of each page
+    std::unique_ptr<QObject> m_chartHandler;
 };
+
+/// Draws a chart into the rectangle (layout units of kDpi per inch).
+void drawChart(QPainter& painter, const QRectF& rect, const ChartSpec& chart, const QFont& font);
 
 /// The style sheet every report starts from: plain tables with thin rules, right
 /// aligned numbers (class "num"), bold totals (class "total").

@@ -5,6 +5,7 @@
 #include "Template.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DateSql.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 
@@ -138,6 +139,14 @@ void ParameterField::ClearCurrentValues()
     m_owner->root().invalidate();
 }
 
+// --- FormulaField -----------------------------------------------------------
+
+void FormulaField::SetText(const QString& text)
+{
+    m_text = text;
+    m_owner->root().invalidate();
+}
+
 // --- DatabaseTable ----------------------------------------------------------
 
 void DatabaseTable::SetLocation(const QString& location)
@@ -169,6 +178,7 @@ QString DatabaseTable::Query() const
 
 struct Report::Fetched {
     std::vector<db::Recordset> tables;   // in the report's order
+    QList<QPair<QString, QVariant>> values;   // parameters (linked ones replaced), then formulas
 };
 
 Report::Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::Connection* connection)
@@ -176,6 +186,8 @@ Report::Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::
 {
     for (const auto& p : m_def->parameters)
         m_parameters.emplace_back(new ParameterField(this, p));
+    for (const auto& f : m_def->formulas)
+        m_formulas.emplace_back(new FormulaField(this, f));
     for (const auto& t : m_def->tables)
         m_tables.emplace_back(new DatabaseTable(this, t));
     for (const auto& s : m_def->subreports)
@@ -232,6 +244,22 @@ ParameterField* Report::parameter(const QString& name) const
     return nullptr;
 }
 
+std::vector<FormulaField*> Report::FormulaFields() const
+{
+    std::vector<FormulaField*> out;
+    for (const auto& f : m_formulas)
+        out.push_back(f.get());
+    return out;
+}
+
+FormulaField* Report::FormulaFieldByName(const QString& name) const
+{
+    for (const auto& f : m_formulas)
+        if (f->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    throw ReportError(QStringLiteral("The report \"%1\" has no formula field \"%2\".").arg(this->name(), name));
+}
+
 Report* Report::OpenSubreport(const QString& name)
 {
     for (const auto& s : m_subreports)
@@ -264,27 +292,73 @@ void Report::invalidate()
     m_rendered.reset();
 }
 
-std::unique_ptr<Report::Fetched> Report::fetch()
+std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
 {
     auto out = std::make_unique<Fetched>();
+    for (const auto& p : m_parameters) {
+        QVariant v = p->CurrentValue();
+        for (const auto& l : links)
+            if (l.first.compare(p->Name(), Qt::CaseInsensitive) == 0)
+                v = l.second;
+        out->values.append({p->Name(), v});
+    }
+    for (const auto& l : links)
+        if (!parameter(l.first))
+            throw ReportError(QStringLiteral("%1: the subreport \"%2\" has no parameter \"%3\" to link").arg(m_parent ? m_parent->name() : name(), name(), l.first));
+    for (const auto& f : m_formulas)
+        out->values.append({f->Name(), f->Text()});
+    const auto valueOf = [&out](const QString& n) {
+        for (const auto& v : std::as_const(out->values))
+            if (v.first.compare(n, Qt::CaseInsensitive) == 0)
+                return v.second;
+        return QVariant();
+    };
+    const QString file = QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName();
+
+    // What a procedure prepares for the report is read within one transaction
+    // and rolled back after: no other workstation ever sees those rows, and they
+    // never outlive the read.
+    db::Connection* conn = connection();
+    bool usesProcedures = false;
+    for (const auto& t : m_tables)
+        usesProcedures = usesProcedures || (!t->m_dataSource && (!t->m_def.procedure.isEmpty() || !t->m_def.prepare.isEmpty()));
+    std::optional<db::Transaction> read;
+    if (usesProcedures && conn)
+        read.emplace(*conn);
+
+    const auto call = [&](const DatabaseTable& t, const ProcedureCall& p) {
+        if (!conn->procedures().contains(p.name))
+            throw ReportError(QStringLiteral("%1:%2: the procedure \"%3\" of table \"%4\" does not exist.")
+                                  .arg(file).arg(p.line).arg(p.name, t.Name()));
+        db::Params args;
+        for (const QString& a : p.arguments)
+            args << valueOf(a);
+        return conn->call(p.name, args);
+    };
+
     for (const auto& t : m_tables) {
         if (t->m_dataSource) {
             out->tables.push_back(normalise(*t->m_dataSource));
             continue;
         }
-        db::Connection* conn = connection();
         if (!conn)
             throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" has no database connection.")
                                   .arg(t->Name(), name()));
-        QStringList names;
-        const QString sql = positionalSql(t->Query(), &names);
-        db::Params params;
-        for (const QString& n : names) {
-            const ParameterField* p = parameter(n);
-            params << (p ? p->CurrentValue() : QVariant());
-        }
         try {
+            if (!t->m_def.prepare.isEmpty())
+                call(*t, t->m_def.prepare);
+            if (!t->m_def.procedure.isEmpty()) {
+                out->tables.push_back(normalise(call(*t, t->m_def.procedure)));
+                continue;
+            }
+            QStringList names;
+            const QString sql = positionalSql(db::portableDates(t->Query(), conn->engine()), &names);
+            db::Params params;
+            for (const QString& n : names)
+                params << valueOf(n);
             out->tables.push_back(normalise(conn->query(sql, params)));
+        } catch (const ReportError&) {
+            throw;
         } catch (const db::Error& e) {
             throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" cannot be read.\n%3")
                                   .arg(t->Name(), name(), e.message()));
@@ -293,29 +367,40 @@ std::unique_ptr<Report::Fetched> Report::fetch()
     return out;
 }
 
-QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups)
+TemplateData Report::templateData(const Fetched& data) const
 {
     TemplateData td;
-    td.source = name();
+    td.source = QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName();
     td.title = m_title;
     db::Connection* conn = connection();
     td.printTime = conn ? conn->now() : QDateTime::currentDateTime();
     for (size_t i = 0; i < m_tables.size(); ++i)
         td.tables.append({m_tables[i]->Name(), &data.tables[i]});
-    for (const auto& p : m_parameters)
-        td.parameters.append({p->Name(), p->CurrentValue()});
+    td.parameters = data.values;
+    return td;
+}
+
+QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
+                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf)
+{
+    TemplateData td = templateData(data);
+    td.markRowsOf = markRowsOf;
     td.groups = groups;
     td.anchorCounter = anchorCounter;
+    td.images = images;
+    td.charts = charts;
     if (!m_parent) {
-        td.subreport = [this, anchorCounter](const QString& subName, int line) {
+        td.subreport = [this, anchorCounter, images, charts](const QString& subName, int line, const Links& links) {
             Report* sub = nullptr;
             for (const auto& s : m_subreports)
                 if (s->name().compare(subName, Qt::CaseInsensitive) == 0)
                     sub = s.get();
             if (!sub)
-                throw ReportError(QStringLiteral("%1:%2: the report has no subreport \"%3\"").arg(name()).arg(line).arg(subName));
-            const auto subData = sub->fetch();
-            return sub->bodyOf(*subData, anchorCounter, nullptr);
+                throw ReportError(QStringLiteral("%1:%2: the report has no subreport \"%3\"")
+                                      .arg(QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName())
+                                      .arg(line).arg(subName));
+            const auto subData = sub->fetch(links);
+            return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts);
         };
     }
     return expandTemplate(*m_def->layout.root, td);
@@ -328,25 +413,49 @@ std::shared_ptr<const PagedReport> Report::render()
     if (m_rendered)
         return m_rendered;
 
-    const auto data = fetch();
+    std::shared_ptr<const Fetched> data = fetch();
     PagedReport::Input in;
     in.title = m_title;
-    int anchors = 0;
-    in.bodyHtml = bodyOf(*data, &anchors, &in.groups);
 
-    TemplateData band;
-    band.source = name();
-    band.title = m_title;
-    db::Connection* conn = connection();
-    band.printTime = conn ? conn->now() : QDateTime::currentDateTime();
+    // The page bands follow the rows of the body's first loop when they show
+    // its columns, page subtotals, balances brought forward or continued groups.
+    QString followed = firstLoopTable(*m_def->layout.root);
+    const db::Recordset* followedRows = nullptr;
     for (size_t i = 0; i < m_tables.size(); ++i)
-        band.tables.append({m_tables[i]->Name(), &data->tables[i]});
-    for (const auto& p : m_parameters)
-        band.parameters.append({p->Name(), p->CurrentValue()});
-    if (m_def->pageHeader.root)
-        in.headerHtml = expandTemplate(*m_def->pageHeader.root, band);
-    if (m_def->pageFooter.root)
-        in.footerHtml = expandTemplate(*m_def->pageFooter.root, band);
+        if (m_tables[i]->Name().compare(followed, Qt::CaseInsensitive) == 0)
+            followedRows = &data->tables[i];
+    bool bandsFollowRows = false;
+    if (followedRows) {
+        QStringList names;
+        bool pageRows = false;
+        for (const LayoutSection* band : {&m_def->pageHeader, &m_def->pageFooter})
+            if (band->root)
+                collectValueNames(*band->root, names, pageRows);
+        bandsFollowRows = pageRows;
+        for (const QString& n : std::as_const(names))
+            bandsFollowRows = bandsFollowRows || followedRows->fieldIndex(n) >= 0;
+    }
+
+    int anchors = 0;
+    in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString());
+
+    const auto def = m_def;
+    const TemplateData bandBase = templateData(*data);
+    const auto band = [def, data, bandBase, followed, followedRows](bool footer, int first, int last) {
+        const LayoutSection& section = footer ? def->pageFooter : def->pageHeader;
+        if (!section.root)
+            return QString();
+        TemplateData td = bandBase;
+        PageRows rows{followed, followedRows, first, last, footer};
+        if (followedRows && followedRows->RecordCount() > 0)
+            td.page = &rows;
+        return expandTemplate(*section.root, td);
+    };
+    const int firstRows = followedRows && followedRows->RecordCount() > 0 ? 0 : -1;
+    in.headerHtml = band(false, firstRows, firstRows);
+    in.footerHtml = band(true, firstRows, firstRows);
+    if (bandsFollowRows)
+        in.band = band;
 
     in.paper = m_def->paper;
     in.landscape = m_def->landscape;
@@ -374,6 +483,10 @@ void Report::Export(bool /*promptUser*/)
         throw ReportError(QStringLiteral("The report can be exported only to a disk file."));
     if (m_export.DiskFileName.trimmed().isEmpty())
         throw ReportError(QStringLiteral("No file name was given for the export."));
+    if (m_export.FormatType != SpreadsheetFormat && m_export.FormatType != RichTextFormat
+        && m_export.FormatType != PdfFormat)
+        throw ReportError(QStringLiteral("The export format %1 is not known.").arg(m_export.FormatType));
+    m_export.DiskFileName = exportFileName(m_export.DiskFileName, m_export.FormatType);
     const auto pages = render();
     switch (m_export.FormatType) {
     case SpreadsheetFormat:
@@ -388,6 +501,20 @@ void Report::Export(bool /*promptUser*/)
     default:
         throw ReportError(QStringLiteral("The export format %1 is not known.").arg(m_export.FormatType));
     }
+}
+
+QString Report::exportFileName(const QString& fileName, int formatType)
+{
+    const QString extension = formatType == SpreadsheetFormat ? QStringLiteral("xlsx")
+                            : formatType == RichTextFormat    ? QStringLiteral("rtf")
+                                                              : QStringLiteral("pdf");
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return fileName + QLatin1Char('.') + extension;
+    if (formatType == SpreadsheetFormat && suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return fileName + QLatin1Char('x');
+    return fileName;
 }
 
 // --- Application ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "ReportDefinition.h"
 #include "ReportError.h"
+#include "Template.h"
 
 #include "platform/db/Recordset.h"
 
@@ -18,7 +19,6 @@ namespace reporting {
 
 class PagedReport;
 class Report;
-struct GroupMark;
 
 /// One parameter field of a report, in the report's order.
 class ParameterField {
@@ -44,6 +44,22 @@ private:
     Report* m_owner;
     ParameterDefinition m_def;
     QVariantList m_values;
+};
+
+/// A formula field of a report, set by name ("TITLE", "PATIENT", ...). The
+/// layout shows its text where it names the field.
+class FormulaField {
+public:
+    QString Name() const { return m_def.name; }
+    QString Text() const { return m_text; }
+    void SetText(const QString& text);
+
+private:
+    friend class Report;
+    FormulaField(Report* owner, FormulaDefinition def) : m_owner(owner), m_def(std::move(def)), m_text(m_def.text) {}
+    Report* m_owner;
+    FormulaDefinition m_def;
+    QString m_text;
 };
 
 /// The log-on values of a table. There is no password: reports read through the
@@ -126,6 +142,12 @@ public:
     std::vector<ParameterField*> ParameterFields() const;
     ParameterField* parameter(const QString& name) const;
 
+    /// The formula fields in the report's order.
+    std::vector<FormulaField*> FormulaFields() const;
+    /// The formula field of that name (without regard to case); throws ReportError
+    /// naming the report when it has none.
+    FormulaField* FormulaFieldByName(const QString& name) const;
+
     /// The subreport of that name (without regard to case); throws ReportError
     /// when the report holds none.
     Report* OpenSubreport(const QString& name);
@@ -136,8 +158,14 @@ public:
     db::Connection* connection() const;
 
     ExportSettings& ExportOptions() { return m_export; }
-    /// Writes the report as ExportOptions() says; throws ReportError.
+    /// Writes the report as ExportOptions() says; throws ReportError. A file name
+    /// without an extension gets the format's (".xlsx", ".rtf", ".pdf"), and a
+    /// workbook named ".xls" is written as ".xlsx", so the name matches the
+    /// content; DiskFileName then holds the name written.
     void Export(bool promptUser = false);
+
+    /// The file name an export of the format writes for the name given.
+    static QString exportFileName(const QString& fileName, int formatType);
 
     /// The report read and laid out on pages; throws ReportError when a table
     /// cannot be read or the layout names something the data lacks.
@@ -147,19 +175,25 @@ public:
 
 private:
     friend class ParameterField;
+    friend class FormulaField;
     friend class DatabaseTable;
     Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::Connection* connection);
 
     Report& root() { return m_parent ? m_parent->root() : *this; }
     struct Fetched;
-    std::unique_ptr<Fetched> fetch();
-    QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups);
+    using Links = QList<QPair<QString, QVariant>>;
+    std::unique_ptr<Fetched> fetch(const Links& links = {});
+    TemplateData templateData(const Fetched& data) const;
+    QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
+                   QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts,
+                   const QString& markRowsOf = {});
 
     std::shared_ptr<const ReportDefinition> m_def;
     Report* m_parent = nullptr;
     db::Connection* m_connection = nullptr;
     QString m_title;
     std::vector<std::unique_ptr<ParameterField>> m_parameters;
+    std::vector<std::unique_ptr<FormulaField>> m_formulas;
     std::vector<std::unique_ptr<DatabaseTable>> m_tables;
     std::vector<std::unique_ptr<Report>> m_subreports;
     ExportSettings m_export;

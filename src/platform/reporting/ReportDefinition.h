@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
 #include <QMarginsF>
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,7 +20,6 @@ enum FieldValueType : int {
     DateTimeField = 16,
 };
 
-enum class Paper { A4, Letter };
 
 struct ParameterDefinition {
     QString name;
@@ -26,10 +27,28 @@ struct ParameterDefinition {
     QString prompt;
 };
 
+/// A registered procedure and the parameter fields whose values it is given.
+struct ProcedureCall {
+    QString name;            ///< "Reports..spPrepareCensus"; empty when none
+    QStringList arguments;   ///< parameter names, in order
+    int line = 0;
+    bool isEmpty() const { return name.isEmpty(); }
+};
+
 struct TableDefinition {
     QString name;
     QString location;   ///< "database.owner.table"
     QString query;      ///< reads parameters as :Name; empty: every column of the location's table
+    ProcedureCall procedure;   ///< the table's rows are what this procedure returns
+    ProcedureCall prepare;     ///< run before the query, within the report's own read
+    int line = 0;
+    int queryLine = 0;
+};
+
+/// A formula field: a value the caller sets by name ("TITLE", "PATIENT").
+struct FormulaDefinition {
+    QString name;
+    QString text;       ///< its value until the caller sets one
 };
 
 struct ImageDefinition {
@@ -51,13 +70,14 @@ struct ReportDefinition {
     QString name;           ///< the file name, or the subreport's name
     QString path;           ///< the file it came from (for messages and images)
     QString title;
-    Paper paper = Paper::A4;
+    QPageSize paper{QPageSize::A4};
     bool landscape = false;
     QMarginsF marginsMm{15, 15, 15, 15};    ///< left, top, right, bottom
     QString fontFamily = QStringLiteral("DejaVu Sans");
     double fontSize = 9;
 
     QList<ParameterDefinition> parameters;
+    QList<FormulaDefinition> formulas;
     QList<TableDefinition> tables;
     QList<ImageDefinition> images;
     LayoutSection pageHeader;

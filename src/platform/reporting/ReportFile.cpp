@@ -14,7 +14,7 @@ namespace reporting {
 
 namespace {
 
-enum class SectionKind { None, Report, Parameter, Table, Image, PageHeader, PageFooter, Layout, Subreport };
+enum class SectionKind { None, Report, Parameter, Formula, Table, Image, PageHeader, PageFooter, Layout, Subreport };
 
 struct SectionHeader {
     SectionKind kind = SectionKind::None;
@@ -24,7 +24,7 @@ struct SectionHeader {
 SectionHeader sectionHeader(const QString& line)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*\\[\\s*(report|parameter|table|image|page-header|page-footer|layout|subreport)"
+        QStringLiteral("^\\s*\\[\\s*(report|parameter|formula|table|image|page-header|page-footer|layout|subreport)"
                        "(?:\\s+([^\\]]*?))?\\s*\\]\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(line);
@@ -35,6 +35,7 @@ SectionHeader sectionHeader(const QString& line)
     h.argument = m.captured(2).trimmed();
     h.kind = word == QLatin1String("report")      ? SectionKind::Report
            : word == QLatin1String("parameter")   ? SectionKind::Parameter
+           : word == QLatin1String("formula")     ? SectionKind::Formula
            : word == QLatin1String("table")       ? SectionKind::Table
            : word == QLatin1String("image")       ? SectionKind::Image
            : word == QLatin1String("page-header") ? SectionKind::PageHeader
@@ -46,7 +47,7 @@ SectionHeader sectionHeader(const QString& line)
 
 bool takesArgument(SectionKind k)
 {
-    return k == SectionKind::Parameter || k == SectionKind::Table || k == SectionKind::Image
+    return k == SectionKind::Parameter || k == SectionKind::Formula || k == SectionKind::Table || k == SectionKind::Image
         || k == SectionKind::Subreport;
 }
 
@@ -111,6 +112,9 @@ public:
                 break;
             case SectionKind::Parameter:
                 readParameter(*current, s);
+                break;
+            case SectionKind::Formula:
+                readFormula(*current, s);
                 break;
             case SectionKind::Table:
                 readTable(*current, s);
@@ -209,12 +213,7 @@ private:
             if (kv.key == QLatin1String("title")) {
                 d.title = kv.value;
             } else if (kv.key == QLatin1String("paper")) {
-                if (kv.value.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
-                    d.paper = Paper::A4;
-                else if (kv.value.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
-                    d.paper = Paper::Letter;
-                else
-                    fail(kv.line, QStringLiteral("paper is A4 or Letter, not \"%1\"").arg(kv.value));
+                d.paper = paperOf(kv);
             } else if (kv.key == QLatin1String("orientation")) {
                 if (kv.value.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
                     d.landscape = false;
@@ -250,6 +249,81 @@ private:
                 fail(kv.line, QStringLiteral("[report] has no key \"%1\"").arg(kv.key));
             }
         }
+    }
+
+    // A4, Letter, Legal, Folio (8.5 x 13 in), HalfLetter (5.5 x 8.5 in), or a
+    // size of its own: "140 x 216 mm", "8.5 x 5.5 in" (width first).
+    QPageSize paperOf(const KeyValue& kv) const
+    {
+        const QString v = kv.value.simplified();
+        const struct { const char* name; QPageSize::PageSizeId id; } named[] = {
+            {"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+            {"A5", QPageSize::A5}};
+        for (const auto& n : named)
+            if (v.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+                return QPageSize(n.id);
+        if (v.compare(QLatin1String("Folio"), Qt::CaseInsensitive) == 0)
+            return QPageSize(QSizeF(8.5, 13), QPageSize::Inch, QStringLiteral("Folio 8.5 x 13 in"), QPageSize::ExactMatch);
+        if (v.compare(QLatin1String("HalfLetter"), Qt::CaseInsensitive) == 0)
+            return QPageSize(QSizeF(5.5, 8.5), QPageSize::Inch, QStringLiteral("Half Letter"), QPageSize::ExactMatch);
+        static const QRegularExpression custom(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)\\s*x\\s*([0-9]+(?:\\.[0-9]+)?)\\s*(mm|in)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const auto m = custom.match(v);
+        if (m.hasMatch()) {
+            const bool inches = m.captured(3).compare(QLatin1String("in"), Qt::CaseInsensitive) == 0;
+            const QSizeF size(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QSizeF mm = inches ? size * 25.4 : size;
+            if (mm.width() >= 50 && mm.height() >= 50 && mm.width() <= 1000 && mm.height() <= 1000)
+                return QPageSize(size, inches ? QPageSize::Inch : QPageSize::Millimeter,
+                                 QStringLiteral("%1 x %2 %3").arg(size.width()).arg(size.height()).arg(m.captured(3).toLower()),
+                                 QPageSize::ExactMatch);
+        }
+        fail(kv.line, QStringLiteral("paper is A4, Letter, Legal, Folio, HalfLetter, A5 or a size such as \"140 x 216 mm\", not \"%1\"")
+                          .arg(kv.value));
+    }
+
+    void readFormula(ReportDefinition& d, const RawSection& s)
+    {
+        for (const auto& f : d.formulas)
+            if (f.name.compare(s.header.argument, Qt::CaseInsensitive) == 0)
+                fail(s.line, QStringLiteral("a second formula \"%1\"").arg(f.name));
+        FormulaDefinition f;
+        f.name = s.header.argument;
+        for (const KeyValue& kv : s.values) {
+            if (kv.key == QLatin1String("text"))
+                f.text = kv.value;
+            else
+                fail(kv.line, QStringLiteral("[formula] has no key \"%1\"").arg(kv.key));
+        }
+        d.formulas << f;
+    }
+
+    // "Database..spName(:A, :B)": the procedure and the parameters it is given.
+    ProcedureCall procedureOf(const ReportDefinition& d, const KeyValue& kv) const
+    {
+        static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*(?:\\.(?:dbo)?\\.[A-Za-z_][A-Za-z0-9_]*)?)\\s*(?:\\((.*)\\))?$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+        const auto m = re.match(kv.value.simplified());
+        if (!m.hasMatch())
+            fail(kv.line, QStringLiteral("%1 is \"Database..spName(:Parameter, ...)\", not \"%2\"").arg(kv.key, kv.value));
+        ProcedureCall call;
+        call.name = m.captured(1);
+        call.line = kv.line;
+        const QString args = m.captured(2).trimmed();
+        if (!args.isEmpty()) {
+            for (const QString& a : args.split(QLatin1Char(','))) {
+                const QString name = a.trimmed();
+                if (!name.startsWith(QLatin1Char(':')))
+                    fail(kv.line, QStringLiteral("the procedure's values are parameters written :Name, not \"%1\"").arg(name));
+                bool known = false;
+                for (const auto& p : d.parameters)
+                    known = known || p.name.compare(name.mid(1), Qt::CaseInsensitive) == 0;
+                if (!known)
+                    fail(kv.line, QStringLiteral("%1 is no parameter declared above it").arg(name));
+                call.arguments << name.mid(1);
+            }
+        }
+        return call;
     }
 
     void readParameter(ReportDefinition& d, const RawSection& s)
@@ -288,6 +362,7 @@ private:
                 fail(s.line, QStringLiteral("a second table \"%1\"").arg(t.name));
         TableDefinition t;
         t.name = s.header.argument;
+        t.line = s.line;
         int queryLine = s.line;
         for (const KeyValue& kv : s.values) {
             if (kv.key == QLatin1String("location")) {
@@ -295,10 +370,17 @@ private:
             } else if (kv.key == QLatin1String("query")) {
                 t.query = kv.value;
                 queryLine = kv.line;
+            } else if (kv.key == QLatin1String("procedure")) {
+                t.procedure = procedureOf(d, kv);
+            } else if (kv.key == QLatin1String("prepare")) {
+                t.prepare = procedureOf(d, kv);
             } else {
                 fail(kv.line, QStringLiteral("[table] has no key \"%1\"").arg(kv.key));
             }
         }
+        t.queryLine = queryLine;
+        if (!t.procedure.isEmpty() && (!t.query.isEmpty() || !t.prepare.isEmpty()))
+            fail(t.procedure.line, QStringLiteral("table \"%1\" takes its rows from a procedure or a query, not both").arg(t.name));
         if (!t.location.contains(QLatin1Char('.')))
             fail(s.line, QStringLiteral("table \"%1\" needs a location \"database.owner.table\"").arg(t.name));
         if (!t.query.isEmpty()) {

@@ -186,12 +186,16 @@ void ReportViewer::ViewReport()
     refresh();
 }
 
-bool ReportViewer::PrintReport()
+bool ReportViewer::PrintReport(bool showDialog)
 {
     if (!m_report)
         return false;
     if (!m_pages)
         m_pages = m_report->render();
+    if (!showDialog) {
+        printDirect(*m_pages);
+        return true;
+    }
     return printWithDialog(*m_pages, this);
 }
 

@@ -37,8 +37,9 @@ public:
 
     /// Reads and lays out the report and shows its first page; throws ReportError.
     void ViewReport();
-    /// Prints the report through the print dialog; false when cancelled. Throws ReportError.
-    bool PrintReport();
+    /// Prints the report through the print dialog (false when cancelled), or
+    /// straight to the default printer when showDialog is false. Throws ReportError.
+    bool PrintReport(bool showDialog = true);
 
     int pageCount() const;
     int CurrentPageNumber() const { return m_page + 1; }   ///< 1-based

@@ -7,8 +7,11 @@
 
 #include <QRegularExpression>
 
+#include "RichText.h"
+
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace reporting {
 
@@ -38,6 +41,28 @@ void splitFormat(const QString& tag, QString& name, QString& format)
         name = tag.left(bar).trimmed();
         format = tag.mid(bar + 1).trimmed();
     }
+}
+
+// "key=value key="quoted value"" after a tag's word and table.
+QHash<QString, QString> parseOptions(const QString& text, QString& rest)
+{
+    static const QRegularExpression re(QStringLiteral("([A-Za-z]+)\\s*=\\s*(\"[^\"]*\"|\\S+)"));
+    QHash<QString, QString> out;
+    rest = text;
+    auto it = re.globalMatch(text);
+    qsizetype firstOption = -1;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (firstOption < 0)
+            firstOption = m.capturedStart();
+        QString v = m.captured(2);
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+            v = v.mid(1, v.size() - 2);
+        out.insert(m.captured(1).toLower(), v);
+    }
+    if (firstOption >= 0)
+        rest = text.left(firstOption).trimmed();
+    return out;
 }
 
 class Compiler {
@@ -145,21 +170,38 @@ private:
                     : word == QLatin1String("footer") ? TemplateNode::Kind::Footer
                                                       : TemplateNode::Kind::Empty;
             n->text = rest;
-            if (!rest.isEmpty()) {
+            static const QRegularExpression newPageRe(QStringLiteral("\\s*\\bnewpage$"), QRegularExpression::CaseInsensitiveOption);
+            if (n->kind == TemplateNode::Kind::Header && newPageRe.match(rest).hasMatch()) {
+                n->newPage = true;
+                n->text = rest.left(newPageRe.match(rest).capturedStart()).trimmed();
+                if (n->text.isEmpty())
+                    fail(m_source, line, QStringLiteral("newpage belongs to a group header: {{#header Column newpage}}"));
+            }
+            if (!n->text.isEmpty()) {
+                const QString& group = n->text;
                 if (n->kind == TemplateNode::Kind::Empty)
                     fail(m_source, line, QStringLiteral("{{#empty}} takes no name"));
                 bool known = false;
                 for (const QString& g : rows->groupBy)
-                    known = known || g.compare(rest, Qt::CaseInsensitive) == 0;
+                    known = known || g.compare(group, Qt::CaseInsensitive) == 0;
                 if (!known)
-                    fail(m_source, line, QStringLiteral("\"%1\" is not a group of this loop (add \"by %1\" to {{#rows}})").arg(rest));
+                    fail(m_source, line, QStringLiteral("\"%1\" is not a group of this loop (add \"by %1\" to {{#rows}})").arg(group));
             }
+            parseInto(n->children, nullptr, word);
+        } else if (word == QLatin1String("continued")) {
+            if (!m_allowPages)
+                fail(m_source, line, QStringLiteral("{{#continued}} belongs in the page header or footer"));
+            if (!isName(rest))
+                fail(m_source, line, QStringLiteral("{{#continued}} needs a group column"));
+            n->kind = TemplateNode::Kind::Continued;
+            n->text = rest;
             parseInto(n->children, nullptr, word);
         } else if (word == QLatin1String("if")) {
             n->kind = TemplateNode::Kind::If;
             n->text = rest;
-            if (!isName(rest))
-                fail(m_source, line, QStringLiteral("{{#if}} needs a name"));
+            if (rest.isEmpty())
+                fail(m_source, line, QStringLiteral("{{#if}} needs a condition"));
+            n->expr = Expression::compile(rest, m_source, line);
             // Group sections belong directly to their loop, never inside a condition.
             if (parseInto(n->children, nullptr, QStringLiteral("if"), true) == QLatin1String("else"))
                 parseInto(n->elseChildren, nullptr, QStringLiteral("if"));
@@ -176,19 +218,84 @@ private:
         QString head, format;
         splitFormat(tag, head, format);
         n->format = format;
+        if (head.startsWith(QLatin1Char('='))) {
+            n->kind = TemplateNode::Kind::Expr;
+            n->text = head.mid(1).trimmed();
+            if (n->text.isEmpty())
+                fail(m_source, line, QStringLiteral("{{=}} needs an expression"));
+            n->expr = Expression::compile(n->text, m_source, line);
+            return n;
+        }
         const int sp = head.indexOf(QLatin1Char(' '));
         const QString word = (sp < 0 ? head : head.left(sp)).toLower();
         const QString rest = sp < 0 ? QString() : head.mid(sp + 1).trimmed();
 
+        if (word == QLatin1String("running") || word == QLatin1String("pagesum")
+            || word == QLatin1String("broughtforward") || word == QLatin1String("carriedforward")) {
+            if (rest.isEmpty())
+                fail(m_source, line, QStringLiteral("{{%1}} needs a value to add up").arg(word));
+            if (word != QLatin1String("running") && !m_allowPages)
+                fail(m_source, line, QStringLiteral("{{%1}} belongs in the page header or footer").arg(word));
+            n->kind = word == QLatin1String("running") ? TemplateNode::Kind::Running : TemplateNode::Kind::PageSum;
+            n->function = word;
+            n->text = rest;
+            n->expr = Expression::compile(rest, m_source, line);
+            return n;
+        }
+        if (word == QLatin1String("chart") || word == QLatin1String("crosstab") || word == QLatin1String("image")) {
+            // Pictures and tables take options; the bar is part of them, not a format.
+            QString plain;
+            const QString body = tag.mid(tag.indexOf(QLatin1Char(' ')) + 1).trimmed();
+            n->options = parseOptions(sp < 0 ? QString() : body, plain);
+            n->format.clear();
+            const QStringList words = plain.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (word == QLatin1String("chart")) {
+                n->kind = TemplateNode::Kind::Chart;
+                if (words.size() != 2 || (words[0] != QLatin1String("line") && words[0] != QLatin1String("bar")))
+                    fail(m_source, line, QStringLiteral("a chart is {{chart line Table x=Column y=Column}} or {{chart bar ...}}"));
+                n->function = words[0];
+                n->text = words[1];
+                if (!n->options.contains(QStringLiteral("x")) || !n->options.contains(QStringLiteral("y")))
+                    fail(m_source, line, QStringLiteral("a chart needs x=Column and y=Column"));
+            } else if (word == QLatin1String("crosstab")) {
+                n->kind = TemplateNode::Kind::Crosstab;
+                if (words.size() != 1 || !isName(words[0]))
+                    fail(m_source, line, QStringLiteral("a cross-tab is {{crosstab Table rows=A columns=B value=C}}"));
+                n->text = words[0];
+                for (const char* k : {"rows", "columns", "value"})
+                    if (!n->options.contains(QLatin1String(k)))
+                        fail(m_source, line, QStringLiteral("a cross-tab needs %1=Column").arg(QLatin1String(k)));
+            } else {
+                n->kind = TemplateNode::Kind::Image;
+                if (words.size() != 1 || !isName(words[0]))
+                    fail(m_source, line, QStringLiteral("a picture from the data is {{image Column width=.. height=..}}"));
+                n->text = words[0];
+            }
+            return n;
+        }
         if (word == QLatin1String("page") || word == QLatin1String("pages")) {
             if (!m_allowPages)
                 fail(m_source, line, QStringLiteral("{{%1}} belongs in the page header or footer").arg(word));
             n->kind = word == QLatin1String("page") ? TemplateNode::Kind::PageNumber : TemplateNode::Kind::PageCount;
         } else if (word == QLatin1String("subreport")) {
-            if (!isName(rest))
-                fail(m_source, line, QStringLiteral("{{subreport}} needs a name"));
+            // {{subreport Lines with HospNum, IdNum = AdmissionNo}}: each of its
+            // parameters named takes the parent's value of the same or the given name.
+            static const QRegularExpression withRe(QStringLiteral("\\s+with\\s+"), QRegularExpression::CaseInsensitiveOption);
+            const auto m = withRe.match(rest);
             n->kind = TemplateNode::Kind::Subreport;
-            n->text = rest;
+            n->text = (m.hasMatch() ? rest.left(m.capturedStart()) : rest).trimmed();
+            if (!isName(n->text) || n->text.contains(QLatin1Char('.')))
+                fail(m_source, line, QStringLiteral("{{subreport}} needs a name"));
+            if (m.hasMatch()) {
+                for (const QString& link : rest.mid(m.capturedEnd()).split(QLatin1Char(','))) {
+                    const int eq = int(link.indexOf(QLatin1Char('=')));
+                    const QString to = (eq < 0 ? link : link.left(eq)).trimmed();
+                    const QString from = (eq < 0 ? link : link.mid(eq + 1)).trimmed();
+                    if (!isName(to) || !isName(from) || to.contains(QLatin1Char('.')))
+                        fail(m_source, line, QStringLiteral("\"%1\" is not a link \"Parameter = Column\"").arg(link.trimmed()));
+                    n->links.append({to, from});
+                }
+            }
         } else if (word == QLatin1String("count") && (rest.isEmpty() || isName(rest))) {
             n->kind = TemplateNode::Kind::Aggregate;
             n->function = word;
@@ -227,21 +334,6 @@ struct Scope {
     int row = -1;   // the row whose fields the names read
 };
 
-std::optional<double> numberOf(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        return v.toDouble();
-    case QMetaType::QString:
-        return text::toNumber(v.toString());
-    default:
-        return std::nullopt;
-    }
-}
-
 QString escape(const QString& s)
 {
     QString out = s.toHtmlEscaped();
@@ -252,7 +344,14 @@ QString escape(const QString& s)
 
 class Expander {
 public:
-    explicit Expander(const TemplateData& data) : m_data(data) {}
+    explicit Expander(const TemplateData& data) : m_data(data)
+    {
+        // A page band reads the page's first row (its last, in the footer).
+        if (const PageRows* p = m_data.page; p && p->rs) {
+            const int row = p->footer ? p->last : p->first;
+            m_scopes.push_back({p->table, p->rs, 0, p->rs->RecordCount(), row});
+        }
+    }
 
     void run(const TemplateNode& node, QString& out) { write(node, out); }
 
@@ -274,7 +373,32 @@ private:
             out += n.text;
             break;
         case K::Value:
-            out += escape(displayText(lookup(n.text, n.line), n.format));
+            if (n.format.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
+                out += richTextHtml(lookup(n.text, n.line));
+            else
+                out += escape(displayText(lookup(n.text, n.line), n.format));
+            break;
+        case K::Expr:
+            out += escape(displayText(evaluate(*n.expr, n.line), n.format));
+            break;
+        case K::Running:
+            out += escape(displayText(running(n), n.format));
+            break;
+        case K::PageSum:
+            out += escape(displayText(pageSum(n), n.format));
+            break;
+        case K::Continued:
+            if (continued(n.text, n.line))
+                writeAll(n.children, out);
+            break;
+        case K::Chart:
+            out += chart(n);
+            break;
+        case K::Crosstab:
+            out += crosstab(n);
+            break;
+        case K::Image:
+            out += image(n);
             break;
         case K::Aggregate:
             out += escape(displayText(aggregate(n), n.format));
@@ -285,13 +409,17 @@ private:
         case K::PageCount:
             out += kPageCountMark;
             break;
-        case K::Subreport:
+        case K::Subreport: {
             if (!m_data.subreport)
                 fail(m_data.source, n.line, QStringLiteral("subreports cannot be used here"));
-            out += m_data.subreport(n.text, n.line);
+            QList<QPair<QString, QVariant>> links;
+            for (const auto& l : n.links)
+                links.append({l.first, lookup(l.second, n.line)});
+            out += m_data.subreport(n.text, n.line, links);
             break;
+        }
         case K::If:
-            writeAll(truthy(lookup(n.text, n.line)) ? n.children : n.elseChildren, out);
+            writeAll(isTruthy(evaluate(*n.expr, n.line)) ? n.children : n.elseChildren, out);
             break;
         case K::Rows:
             writeRows(n, out);
@@ -367,6 +495,12 @@ private:
             }
         }
 
+        // The page bands follow the rows of the body's first loop.
+        const bool markRows = !m_rowsMarked && m_scopes.empty()
+            && !m_data.markRowsOf.isEmpty() && n.text.compare(m_data.markRowsOf, Qt::CaseInsensitive) == 0;
+        if (markRows)
+            m_rowsMarked = true;
+        const QString tableOpen = openTable(out);
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
         for (const auto* h : headers[0])
             writeAll(h->children, out);
@@ -386,12 +520,19 @@ private:
                     m_pendingAnchors << mark.anchor;
                 }
                 QString header;
-                for (const auto* h : headers[l])
+                bool newPage = false;
+                for (const auto* h : headers[l]) {
                     writeAll(h->children, header);
+                    newPage = newPage || h->newPage;
+                }
+                if (newPage && r > 0)
+                    out += pageBreak(tableOpen);
                 out += placeAnchor(header);
                 m_scopes.pop_back();
             }
             m_scopes.push_back({n.text, rs, gBegin[levels][r], gEnd[levels][r], r});
+            if (markRows)
+                m_pendingAnchors << QStringLiteral("hemo-row-%1").arg(r);
             if (m_pendingAnchors.isEmpty()) {
                 for (const auto* d : detail)
                     write(*d, out);
@@ -433,6 +574,214 @@ private:
         if (!m.hasMatch())
             return anchor + header;
         return header.left(m.capturedEnd()) + anchor + header.mid(m.capturedEnd());
+    }
+
+    // The table a loop's rows go into: its opening tag and its heading rows,
+    // when the loop stands inside one.
+    static QString openTable(const QString& out)
+    {
+        const qsizetype open = out.lastIndexOf(QLatin1String("<table"), -1, Qt::CaseInsensitive);
+        if (open < 0 || out.indexOf(QLatin1String("</table"), open, Qt::CaseInsensitive) >= 0)
+            return {};
+        const qsizetype tagEnd = out.indexOf(QLatin1Char('>'), open);
+        if (tagEnd < 0)
+            return {};
+        QString html = out.mid(open, tagEnd + 1 - open);
+        const qsizetype head = out.indexOf(QLatin1String("<thead"), tagEnd, Qt::CaseInsensitive);
+        const qsizetype headEnd = head < 0 ? -1 : out.indexOf(QLatin1String("</thead>"), head, Qt::CaseInsensitive);
+        if (headEnd > 0)
+            html += out.mid(head, headEnd + 8 - head);
+        return html;
+    }
+
+    // A new page: the table is closed and opened again on the next page, with
+    // its heading rows; outside a table, an empty paragraph breaks the page.
+    static QString pageBreak(const QString& tableOpen)
+    {
+        if (tableOpen.isEmpty())
+            return QStringLiteral("<p style=\"page-break-before: always; margin: 0px;\"></p>");
+        QString reopened = tableOpen;
+        reopened.insert(6, QStringLiteral(" style=\"page-break-before: always\""));
+        return QStringLiteral("</table>") + reopened;
+    }
+
+    QVariant evaluate(const Expression& e, int line)
+    {
+        return e.evaluate([this, line](const QString& name) { return lookup(name, line); });
+    }
+
+    // The sum of the expression over the rows of the innermost loop's group, up
+    // to the current row. Kept as it goes, so a long list adds each row once.
+    QVariant running(const TemplateNode& n)
+    {
+        if (m_scopes.empty())
+            fail(m_data.source, n.line, QStringLiteral("{{running}} belongs inside {{#rows}}"));
+        Scope& s = m_scopes.back();
+        RunState& st = m_running[&n];
+        const int row = s.row;
+        if (st.rs != s.rs || st.begin != s.begin || st.row >= row || st.row < s.begin - 1) {
+            st = RunState{s.rs, s.begin, s.begin - 1, 0};
+        }
+        for (int r = st.row + 1; r <= row; ++r) {
+            s.row = r;
+            st.sum += numberOf(evaluate(*n.expr, n.line)).value_or(0);
+        }
+        s.row = row;
+        st.row = row;
+        return st.sum;
+    }
+
+    // Page bands: the expression added up over the page's rows, the rows before
+    // the page (brought forward) or the rows to the page's end (carried forward).
+    QVariant pageSum(const TemplateNode& n)
+    {
+        const PageRows* p = m_data.page;
+        if (!p || !p->rs || m_scopes.empty())
+            return 0.0;
+        int from = 0, to = -1;
+        if (n.function == QLatin1String("pagesum")) {
+            from = p->first;
+            to = p->first < 0 ? -1 : p->last;
+        } else if (n.function == QLatin1String("broughtforward")) {
+            to = (p->first < 0 ? p->last + 1 : p->first) - 1;
+        } else {
+            to = p->last;
+        }
+        Scope& s = m_scopes.front();
+        const int keep = s.row;
+        double sum = 0;
+        for (int r = std::max(0, from); r <= to; ++r) {
+            s.row = r;
+            sum += numberOf(evaluate(*n.expr, n.line)).value_or(0);
+        }
+        s.row = keep;
+        return sum;
+    }
+
+    bool continued(const QString& column, int line) const
+    {
+        const PageRows* p = m_data.page;
+        if (!p || !p->rs || p->first <= 0)
+            return false;
+        const int c = p->rs->fieldIndex(column);
+        if (c < 0)
+            fail(m_data.source, line, QStringLiteral("table \"%1\" has no column \"%2\"").arg(p->table, column));
+        return p->rs->value(p->first - 1, c) == p->rs->value(p->first, c);
+    }
+
+    // The rows a chart or cross-tab reads: those of the table's loop around it
+    // (its current group), else all of them.
+    std::pair<int, int> rowsOf(const db::Recordset* rs) const
+    {
+        for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it)
+            if (it->rs == rs)
+                return {it->begin, it->end};
+        return {0, rs->RecordCount()};
+    }
+
+    int column(const db::Recordset* rs, const QString& table, const QString& name, int line) const
+    {
+        const int c = rs->fieldIndex(name);
+        if (c < 0)
+            fail(m_data.source, line, QStringLiteral("table \"%1\" has no column \"%2\"").arg(table, name));
+        return c;
+    }
+
+    QString chart(const TemplateNode& n)
+    {
+        if (!m_data.charts)
+            fail(m_data.source, n.line, QStringLiteral("charts cannot be used here"));
+        const db::Recordset* rs = table(n.text, n.line);
+        const auto [begin, end] = rowsOf(rs);
+        ChartSpec spec;
+        spec.type = n.function;
+        spec.title = n.options.value(QStringLiteral("title"));
+        const int x = column(rs, n.text, n.options.value(QStringLiteral("x")), n.line);
+        const QString xFormat = n.options.value(QStringLiteral("xformat"));
+        QList<int> ys;
+        for (const QString& y : n.options.value(QStringLiteral("y")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            ys << column(rs, n.text, y.trimmed(), n.line);
+            spec.seriesNames << y.trimmed();
+            spec.series << QList<double>();
+        }
+        for (int r = begin; r < end; ++r) {
+            spec.labels << displayText(rs->value(r, x), xFormat);
+            for (int i = 0; i < ys.size(); ++i)
+                spec.series[i] << numberOf(rs->value(r, ys[i])).value_or(qQNaN());
+        }
+        bool ok = false;
+        const double w = n.options.value(QStringLiteral("width")).toDouble(&ok);
+        if (ok && w > 10)
+            spec.sizeMm.setWidth(w);
+        const double h = n.options.value(QStringLiteral("height")).toDouble(&ok);
+        if (ok && h > 10)
+            spec.sizeMm.setHeight(h);
+        m_data.charts->append(spec);
+        return QStringLiteral("<img src=\"chart:%1\" width=\"%2\" height=\"%3\">")
+            .arg(m_data.charts->size() - 1).arg(spec.sizeMm.width()).arg(spec.sizeMm.height());
+    }
+
+    // One row per value of `rows`, one column per value of `columns` (in the
+    // order the data brings them), each cell the sum of `value` where both meet
+    // (or the text, for values that are not numbers).
+    QString crosstab(const TemplateNode& n)
+    {
+        const db::Recordset* rs = table(n.text, n.line);
+        const auto [begin, end] = rowsOf(rs);
+        const int rc = column(rs, n.text, n.options.value(QStringLiteral("rows")), n.line);
+        const int cc = column(rs, n.text, n.options.value(QStringLiteral("columns")), n.line);
+        const int vc = column(rs, n.text, n.options.value(QStringLiteral("value")), n.line);
+        const QString columnFormat = n.options.value(QStringLiteral("columnformat"));
+        const QString format = n.options.value(QStringLiteral("format"));
+        QStringList rowKeys, colKeys;
+        QHash<QString, QVariant> cells;
+        for (int r = begin; r < end; ++r) {
+            const QString rk = displayText(rs->value(r, rc));
+            const QString ck = displayText(rs->value(r, cc), columnFormat);
+            if (!rowKeys.contains(rk))
+                rowKeys << rk;
+            if (!colKeys.contains(ck))
+                colKeys << ck;
+            const QString key = rk + QChar(0x1F) + ck;
+            const QVariant v = rs->value(r, vc);
+            QVariant& cell = cells[key];
+            const auto x = numberOf(v);
+            if (x && (cell.isNull() || numberOf(cell)))
+                cell = numberOf(cell).value_or(0) + *x;
+            else if (!v.isNull())
+                cell = v;
+        }
+        QString html = QStringLiteral("<table class=\"%1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th>%2</th>")
+                           .arg(n.options.value(QStringLiteral("class"), QStringLiteral("grid")),
+                                escape(n.options.value(QStringLiteral("title"), n.options.value(QStringLiteral("rows")))));
+        for (const QString& c : colKeys)
+            html += QStringLiteral("<th class=\"num\">") + escape(c) + QStringLiteral("</th>");
+        html += QStringLiteral("</tr></thead>");
+        for (const QString& r : rowKeys) {
+            html += QStringLiteral("<tr><td>") + escape(r) + QStringLiteral("</td>");
+            for (const QString& c : colKeys)
+                html += QStringLiteral("<td class=\"num\">")
+                      + escape(displayText(cells.value(r + QChar(0x1F) + c), format)) + QStringLiteral("</td>");
+            html += QStringLiteral("</tr>");
+        }
+        return html + QStringLiteral("</table>");
+    }
+
+    QString image(const TemplateNode& n)
+    {
+        if (!m_data.images)
+            fail(m_data.source, n.line, QStringLiteral("pictures from the data cannot be used here"));
+        const QVariant v = lookup(n.text, n.line);
+        QImage picture;
+        if (v.isNull() || !picture.loadFromData(v.toByteArray()))
+            return {};   // no picture on file leaves its place empty
+        const QString name = QStringLiteral("data-image:%1").arg(m_data.images->size());
+        m_data.images->append({name, picture});
+        QString html = QStringLiteral("<img src=\"%1\"").arg(name);
+        for (const char* k : {"width", "height"})
+            if (n.options.contains(QLatin1String(k)))
+                html += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(k), n.options.value(QLatin1String(k)).toHtmlEscaped());
+        return html + QLatin1Char('>');
     }
 
     QVariant lookup(const QString& name, int line) const
@@ -531,24 +880,18 @@ private:
         return n.function == QLatin1String("min") ? loValue : hiValue;
     }
 
-    static bool truthy(const QVariant& v)
-    {
-        if (v.isNull())
-            return false;
-        if (const auto x = numberOf(v))
-            return *x != 0;
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool();
-        if (v.typeId() == QMetaType::QDate)
-            return v.toDate().isValid();
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().isValid();
-        return !v.toString().trimmed().isEmpty();
-    }
+    struct RunState {
+        const db::Recordset* rs = nullptr;
+        int begin = 0;
+        int row = -1;
+        double sum = 0;
+    };
 
     const TemplateData& m_data;
     std::vector<Scope> m_scopes;
     QStringList m_pendingAnchors;
+    std::unordered_map<const TemplateNode*, RunState> m_running;
+    bool m_rowsMarked = false;
 };
 
 } // namespace
@@ -592,6 +935,40 @@ QString displayText(const QVariant& value, const QString& format)
     default:
         return value.toString();
     }
+}
+
+void collectValueNames(const TemplateNode& root, QStringList& names, bool& usesPageRows)
+{
+    using K = TemplateNode::Kind;
+    switch (root.kind) {
+    case K::Value:
+        names << root.text;
+        break;
+    case K::Expr: case K::If:
+        root.expr->collectNames(names);
+        break;
+    case K::PageSum: case K::Continued:
+        usesPageRows = true;
+        break;
+    default:
+        break;
+    }
+    for (const auto& c : root.children)
+        collectValueNames(*c, names, usesPageRows);
+    for (const auto& c : root.elseChildren)
+        collectValueNames(*c, names, usesPageRows);
+}
+
+QString firstLoopTable(const TemplateNode& root)
+{
+    if (root.kind == TemplateNode::Kind::Rows)
+        return root.text;
+    for (const auto& c : root.children) {
+        const QString t = firstLoopTable(*c);
+        if (!t.isEmpty())
+            return t;
+    }
+    return {};
 }
 
 } // namespace reporting

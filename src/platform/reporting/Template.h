@@ -1,8 +1,11 @@
 #pragma once
+#include "Expression.h"
 #include "platform/db/Recordset.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
+#include <QSizeF>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +37,13 @@ public:
         Subreport,  ///< {{subreport Name}}
         PageNumber, ///< {{page}} (page header and footer only)
         PageCount,  ///< {{pages}} (page header and footer only)
+        Expr,       ///< {{= expression|format}}
+        Running,    ///< {{running expression|format}}: over the loop's rows so far
+        PageSum,    ///< {{pagesum X}}, {{broughtforward X}}, {{carriedforward X}} (page bands)
+        Continued,  ///< {{#continued G}} (page bands): the page goes on with a group begun before
+        Chart,      ///< {{chart line Table x=A y=B ...}}
+        Crosstab,   ///< {{crosstab Table rows=A columns=B value=C ...}}
+        Image,      ///< {{image Column width=.. height=..}}: a picture held in the database
     };
 
     Kind kind = Kind::Sequence;
@@ -41,6 +51,10 @@ public:
     QString function;    ///< aggregate: sum, avg, min, max, count
     QString format;
     QStringList groupBy; ///< Rows: group columns, outermost first
+    std::shared_ptr<const Expression> expr;   ///< Expr, Running, PageSum, If
+    QList<QPair<QString, QString>> links;     ///< Subreport: its parameter = the parent's value
+    QHash<QString, QString> options;          ///< Chart, Crosstab, Image: key=value
+    bool newPage = false;                     ///< Header: each group after the first starts a page
     int line = 0;
     std::vector<std::shared_ptr<TemplateNode>> children;
     std::vector<std::shared_ptr<TemplateNode>> elseChildren;
@@ -60,6 +74,25 @@ struct GroupMark {
     int page = 0;
 };
 
+/// A chart to be drawn where the layout placed it (as the image "chart:N").
+struct ChartSpec {
+    QString type;                  ///< line or bar
+    QString title;
+    QStringList labels;            ///< along the bottom, one per point
+    QStringList seriesNames;
+    QList<QList<double>> series;   ///< one list of values per series, Null as NaN
+    QSizeF sizeMm{160, 70};
+};
+
+/// The rows that a page of the body shows, for its header and footer.
+struct PageRows {
+    QString table;
+    const db::Recordset* rs = nullptr;
+    int first = -1;     ///< first row on the page; -1 when none
+    int last = -1;      ///< last row on the page
+    bool footer = false;
+};
+
 /// What a layout is expanded with.
 struct TemplateData {
     QString source;                                 ///< for messages
@@ -67,10 +100,20 @@ struct TemplateData {
     QDateTime printTime;
     QList<QPair<QString, const db::Recordset*>> tables;
     QList<QPair<QString, QVariant>> parameters;
-    std::function<QString(const QString& name, int line)> subreport;   ///< HTML of a named subreport
+    /// HTML of a named subreport, given the values its links take from the current row.
+    std::function<QString(const QString& name, int line, const QList<QPair<QString, QVariant>>& links)> subreport;
     QList<GroupMark>* groups = nullptr;             ///< collects group headers when set
     int* anchorCounter = nullptr;                   ///< shared numbering of anchors
+    QString markRowsOf;                             ///< this table's rows get anchors "hemo-row-N"
+    const PageRows* page = nullptr;                 ///< page bands: the page's rows
+    QList<QPair<QString, QImage>>* images = nullptr;   ///< collects pictures from the data
+    QList<ChartSpec>* charts = nullptr;             ///< collects charts
 };
+
+/// The names a layout reads as values (for deciding what the page bands need).
+void collectValueNames(const TemplateNode& root, QStringList& names, bool& usesPageRows);
+/// The table of the first {{#rows}} loop of a layout; empty when none.
+QString firstLoopTable(const TemplateNode& root);
 
 /// The characters that stand for the page number and the page count in an
 /// expanded page header or footer until each page is drawn.

@@ -29,4 +29,7 @@ int completedYears(const QDate& born, const QDate& on);
 /// "h:mm", "hh:mm:ss", "hh:mm:ss.zzz", each optionally with AM/PM (or A/P), in any case.
 QTime parseTime(const QString& text);
 
+/// Completed calendar years from born to on (the birthday itself counts).
+int completedYears(const QDate& born, const QDate& on);
+
 } // namespace text

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QLabel>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -63,7 +65,7 @@ struct ExportTest : ::testing::Test {
         report->ExportOptions().FormatType = format;
         report->ExportOptions().DiskFileName = dir.filePath(name);
         report->Export(false);
-        return dir.filePath(name);
+        return report->ExportOptions().DiskFileName;
     }
 };
 
@@ -71,7 +73,8 @@ struct ExportTest : ::testing::Test {
 
 TEST_F(ExportTest, SpreadsheetHoldsTheReportWithNumbersAsNumbers)
 {
-    const QString file = exportAs(SpreadsheetFormat, "charges.xls");   // the name the user chose stays
+    const QString file = exportAs(SpreadsheetFormat, "charges.xls");   // written as .xlsx, as it holds
+    EXPECT_TRUE(file.endsWith("/charges.xlsx")) << file.toStdString();
     const QByteArray head = reporttest::fileBytes(file).left(2);
     EXPECT_EQ(head, QByteArray("PK"));   // an Office Open XML workbook
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
@@ -105,6 +108,27 @@ TEST_F(ExportTest, RichTextIsARealRtfFile)
     EXPECT_TRUE(rtf.contains("1,234.50\\cell"));
     EXPECT_TRUE(rtf.contains("Nurse \\{M\\u252?ller\\} \\\\ on duty"));   // escaped
     EXPECT_EQ(rtf.count("\\row"), 1 + 2 + 4 + 1);   // header, 2 group headers, 4 lines, total
+}
+
+TEST_F(ExportTest, SpreadsheetAndRichTextKeepTheLogoAndPageNumbers)
+{
+    QImage logo(64, 64, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(dir.filePath("Logo.png")));
+    QFile f(dir.filePath("Logo.rpt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[image Logo]\nfile = logo.png\n[page-header]\n<table><tr><td><img src=\"Logo\" width=\"40\" height=\"40\"></td>"
+            "<td>GENERAL HOSPITAL</td></tr></table>\n[page-footer]\n<p>Page {{page}} of {{pages}}</p>\n[layout]\n<p>Body</p>\n");
+    f.close();
+    report = Report::open(dir.filePath("Logo.rpt"));
+    const QString xlsx = exportAs(SpreadsheetFormat, "logo");
+    EXPECT_TRUE(xlsx.endsWith("logo.xlsx"));
+    EXPECT_TRUE(reporttest::run("unzip", {"-l", xlsx}).contains("xl/media/image1.png"));
+    EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml").contains("<oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter>"));
+    EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/sharedStrings.xml").contains("GENERAL HOSPITAL"));
+    const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "logo"));
+    EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw64\\pich64\\picwgoal600\\pichgoal600"));
+    EXPECT_TRUE(rtf.contains("Page {\\field{\\*\\fldinst PAGE}"));
 }
 
 TEST_F(ExportTest, PdfAndItsErrors)

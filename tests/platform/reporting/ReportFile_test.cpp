@@ -67,7 +67,7 @@ TEST(ReportFile, ReadsEveryPartOfAFile)
 {
     const auto d = parse(QString::fromUtf8(kComplete));
     EXPECT_EQ(d->title, "Statement");
-    EXPECT_EQ(d->paper, Paper::Letter);
+    EXPECT_EQ(d->paper.id(), QPageSize::Letter);
     EXPECT_TRUE(d->landscape);
     EXPECT_EQ(d->marginsMm, QMarginsF(16, 10, 12, 14));   // left, top, right, bottom
     EXPECT_EQ(d->fontFamily, "DejaVu Serif");
@@ -94,7 +94,7 @@ TEST(ReportFile, ReadsEveryPartOfAFile)
     ASSERT_EQ(d->subreports.size(), 1);
     const auto& sub = *d->subreports[0];
     EXPECT_EQ(sub.name, "HospitalBill");
-    EXPECT_EQ(sub.paper, Paper::Letter);   // from the main report
+    EXPECT_EQ(sub.paper.id(), QPageSize::Letter);   // from the main report
     ASSERT_EQ(sub.parameters.size(), 1);
     EXPECT_EQ(sub.parameters[0].valueType, StringField);   // text unless told otherwise
     ASSERT_EQ(sub.tables.size(), 1);
@@ -111,7 +111,16 @@ TEST(ReportFile, MistakesAreReportedWithTheirLine)
         {"no layout", "[report]\ntitle = x\n", "test.rpt:1: the report has no [layout] section"},
         {"unknown key", "[report]\ntitel = x\n[layout]\n", "test.rpt:2: [report] has no key \"titel\""},
         {"bad type", "[parameter A]\ntype = money\n[layout]\n", "test.rpt:2: type is text, number, date or datetime"},
-        {"bad paper", "[report]\npaper = A5\n[layout]\n", "test.rpt:2: paper is A4 or Letter"},
+        {"bad paper", "[report]\npaper = B7\n[layout]\n", "test.rpt:2: paper is A4, Letter, Legal, Folio, HalfLetter"},
+        {"paper too small", "[report]\npaper = 20 x 30 mm\n[layout]\n", "test.rpt:2: paper is A4"},
+        {"procedure and query", "[parameter A]\n[table T]\nlocation = a.b.c\nquery = select 1\nprocedure = R..spX(:A)\n[layout]\n",
+         "test.rpt:5: table \"T\" takes its rows from a procedure or a query, not both"},
+        {"procedure reads an undeclared parameter", "[table T]\nlocation = a.b.c\nprocedure = R..spX(:B)\n[layout]\n",
+         "test.rpt:3: :B is no parameter declared above it"},
+        {"bad expression", "[layout]\n<p>\n{{= Amount * }}</p>\n", "test.rpt:3: bad expression \"Amount *\": it ends too soon"},
+        {"unknown function", "[layout]\n{{#if nosuch(A)}}x{{/if}}\n", "test.rpt:2: bad expression \"nosuch(A)\": there is no function nosuch()"},
+        {"chart without y", "[layout]\n\n{{chart line T x=A}}\n", "test.rpt:3: a chart needs x=Column and y=Column"},
+        {"page sum in the body", "[layout]\n{{pagesum A}}\n", "test.rpt:2: {{pagesum}} belongs in the page header or footer"},
         {"table without location", "[table T]\nquery = select 1\n[layout]\n", "test.rpt:1: table \"T\" needs a location"},
         {"query reads an undeclared parameter", "[parameter A]\n[table T]\nlocation = a.b.c\nquery = select * from a..c\n  where x = :B\n[layout]\n",
          "test.rpt:4: the query of table \"T\" reads :B"},

@@ -5,6 +5,7 @@
 
 #include "support/TestDb.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,11 @@ TEST_F(ReportTest, PaperSizeAndOrientationComeFromTheFile)
         {"[report]\npaper = A4\n", 595.3, 841.9},
         {"[report]\npaper = Letter\n", 612, 792},
         {"[report]\npaper = Letter\norientation = landscape\n", 792, 612},
+        {"[report]\npaper = Legal\n", 612, 1008},
+        {"[report]\npaper = Folio\n", 612, 936},
+        {"[report]\npaper = HalfLetter\norientation = landscape\n", 612, 396},
+        {"[report]\npaper = 8.5 x 5.5 in\nmargins = 5\n", 612, 396},
+        {"[report]\npaper = 140 x 216 mm\nmargins = 8 8 8 8\n", 396.9, 612.3},
     };
     for (const auto& c : kPapers) {
         SCOPED_TRACE(c.head);
@@ -168,6 +174,14 @@ TEST_F(ReportTest, PaperSizeAndOrientationComeFromTheFile)
         const QSizeF s = r->render()->pageSizePoints();
         EXPECT_NEAR(s.width(), c.w, 1);
         EXPECT_NEAR(s.height(), c.h, 1);
+        // The PDF's pages have that size too.
+        const QString out = file("paper.pdf");
+        r->render()->writePdf(out);
+        const QString info = reporttest::run("pdfinfo", {out});
+        const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), c.w, 1);
+        EXPECT_NEAR(m.captured(2).toDouble(), c.h, 1);
     }
 }
 

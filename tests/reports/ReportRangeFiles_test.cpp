@@ -1,0 +1,182 @@
+// The report range window's and census chooser's report files, each read from
+// the demo unit and written to PDF: its heading, its period and a line of data.
+#include "ReportOutput.h"
+
+#include "reports/ReportHelpers.h"
+
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString reportFile(const QString& name)
+{
+    return QStringLiteral(HEMO_REPORTS_DIR "/") + name;
+}
+
+// The demo unit seeded on this day: its month of lines runs back from here.
+const QDate kToday(2026, 3, 10);
+
+struct ReportRangeFilesTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        db->pinClock(QDateTime(kToday, QTime(15, 30)));
+        db.seedDemo();
+    }
+
+    // The text of CurrentReport's pages, lines joined by a newline.
+    QString printed()
+    {
+        if (!session::state().CurrentReport)
+            return {};
+        const QString file = dir.filePath("report.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        return reporttest::lines(reporttest::pdfPages(file).join('\n')).join('\n');
+    }
+};
+
+QString day(int offset)
+{
+    return kToday.addDays(offset).toString("MM/dd/yyyy");
+}
+
+} // namespace
+
+// Every file with the values its opener hands over: the hospital's heading,
+// the period and one line of data on its pages.
+TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
+{
+    const QString name = "MERIDIAN GENERAL HOSPITAL", address = "1200 Acacia Avenue, Riverside City";
+    const struct {
+        const char* file;
+        QVariantList values;
+        QStringList expected;
+    } kCases[] = {
+        {"HemoLogbook.rpt", {name, address, day(-30), day(0)},
+         {name, "HEMODIALYSIS LOGBOOK REPORT", "Period: " + day(-30) + " to " + day(0),
+          "C7022K DELOS REYES, MARIO CRUZ 269001B OPD 21001 DIALYZER, HIGH FLUX 1.6 SQ M 1 1,350.00"}},
+        {"CensusAll.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
+         {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS",
+          "From " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
+          "9002 BAUTISTA, ELENA SORIANO F 68 00012346 269002B OUT OPD " + day(0) + " 08:15 AM DR. CLARISSA VILLANUEVA",
+          "TOTAL PATIENTS: 4"}},
+        {"CensusByStation.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
+         {"CENSUS OF HEMODIALYSIS PATIENTS BY STATION", "STATION: 2NS",
+          "9004 AQUINO, TERESA DIZON F", "202-S", "STATION: HD", "3 patients"}},
+        {"CensusByAdmission.rpt", {day(-1) + " 00:00:00", day(0) + " 23:59:59"},
+         {"CENSUS OF HEMODIALYSIS PATIENTS BY ADMISSION DATE", "ADMISSION DATE: " + day(0),
+          "9003 NAVARRO, JOSE PASCUAL M", "TOTAL PATIENTS: 4"}},
+        {"UnpaidAssessmentReport.rpt", {name, address, "MARIA SANTOS", day(-5), day(0)},
+         {name, "UNPAID ASSESSMENT REPORT", "Period: " + day(-5) + " to " + day(0),
+          "KS503 - NAVARRO, JOSE P. (00012347, 269003B) - " + day(0) + " 07:50 AM",
+          "HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 Walk-in", "TOTAL UNPAID 5,200.00",
+          "Prepared by: MARIA SANTOS"}},
+        {"HemoCertifcate.rpt", {"00012345", day(-14), day(0), name, address},
+         {name, "MEDICAL CERTIFICATE", "MARIO CRUZ DELOS REYES", "underwent 6 hemodialysis session(s)",
+          day(-14) + " to " + day(0), day(0) + " 11:30 AM 269001B 1001 M-03 FX80 64.5 62.4",
+          "maintenance hemodialysis three times a week"}},
+        {"StockCardReport.rpt", {name, address, day(0), day(0), "CS"},
+         {name, "STOCK CARD REPORT (CS)", "Period: " + day(0) + " to " + day(0),
+          "21002 BLOODLINE SET, ARTERIAL AND VENOUS (SET)",
+          day(0) + " 12:05 PM C7023K BAUTISTA, ELENA 269002B 0 1 -520.00 CM0301"}},
+        {"KidneyAudit.rpt", {day(0), day(0), "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name, address},
+         {name, "HEMODIALYSIS AUDIT REPORT ALLPATIENT", "Period: " + day(0) + " to " + day(0),
+          "C7022K - DELOS REYES, MARIO CRUZ (00012345, 269001B, O)",
+          day(0) + " 08:10 AM CS 21001 DIALYZER, HIGH FLUX 1.6 SQ M 1 1,350.00 1001",
+          day(0) + " 08:10 AM HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001", "Total of slip C7022K 7,470.00",
+          "C7024K - AQUINO, TERESA DIZON (00012348, 269501, I)", "GRAND TOTAL (22 lines) 26,260.00", "Printed by: 1001"}},
+        {"KidneyAudit.rpt", {day(0), day(0), "C", "1001", "HEMODIALYSIS AUDIT REPORT CASHPATIENT", name, address},
+         {"HEMODIALYSIS AUDIT REPORT CASHPATIENT", "C7025K - NAVARRO, JOSE PASCUAL (00012347, 269003B, C)",
+          day(0) + " 11:05 AM LB LB010 COMPLETE BLOOD COUNT -1 -350.00 1001 CANCELLED", "GRAND TOTAL (4 lines) 3,850.00"}},
+        {"Monthly_Report.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "ALL PATIENT"},
+         {name, "Hemodialysis Monthly Report", "ALL PATIENT", "Period: " + day(-30) + " to " + day(0), "CS - CENTRAL SUPPLY",
+          "21001 DIALYZER, HIGH FLUX 1.6 SQ M 24 24 32,400.00", "HD001 HEMODIALYSIS SESSION (4 HOURS) 25 25 87,500.00",
+          "MD - PROFESSIONAL FEES", "D0101 DR. MIGUEL SANTOS 8 8 12,000.00", "GRAND TOTAL 134 180,130.00"}},
+        {"Monthly_Report_INPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "INPATIENT"},
+         {"INPATIENT", "HD001 HEMODIALYSIS SESSION (4 HOURS) 8 8 28,000.00", "GRAND TOTAL 44 58,760.00"}},
+        {"Monthly_Report_OUTPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "OUTPATIENT"},
+         {"OUTPATIENT", "HD001 HEMODIALYSIS SESSION (4 HOURS) 16 16 56,000.00", "GRAND TOTAL 88 117,520.00"}},
+        {"Monthly_Report_CashPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "CASH PATIENT"},
+         {"CASH PATIENT", "LB010 COMPLETE BLOOD COUNT 1 1 350.00", "GRAND TOTAL 2 3,850.00"}},
+        {"DailyTransactionReport.rpt",
+         {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
+         {name, "HEMODIALYSIS TRANSACTION REPORT", "Period: " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
+          "MD - PROFESSIONAL FEES",
+          day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON (269501) D0103 DR. ROBERTO TAN 1 1,500.00",
+          "GRAND TOTAL (22 lines) 20 26,260.00"}},
+        // The monthly transaction report's dates alone: the end day is whole.
+        {"DailyTransactionReport.rpt", {day(-1), day(0), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
+         {"Period: " + day(-1) + " 12:00 AM to " + day(0) + " 12:00 AM", "GRAND TOTAL (22 lines) 20 26,260.00"}},
+        {"DailyTransactionReportRevenues.rpt",
+         {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "LB", "LB010"},
+         {name, "HEMODIALYSIS TRANSACTION REPORT", "Department LB, item LB010", "LB - LABORATORY",
+          day(0) + " 10:35 AM C7025K NAVARRO, JOSE PASCUAL (269003B) LB010 COMPLETE BLOOD COUNT 1 350.00",
+          "COMPLETE BLOOD COUNT (CANCELLED) -1 -350.00",
+          "GRAND TOTAL (3 lines) 1 350.00"}},
+        {"AdjustmentReport.rpt", {day(-5), day(0), address, "HEMODIALYSIS TRANSACTION REPORT", "K"},
+         {"Meridian General Hospital", "HEMODIALYSIS TRANSACTION REPORT", "DAILY ADJUSTMENT/CANCELLATION REPORT",
+          "Period: " + day(-5) + " to " + day(0), "CANCELLATIONS",
+          day(-4) + " 01:00 PM C7019K DELOS REYES, MARIO CRUZ HD003 DIALYZER REPROCESSING -1 -450.00 Not done",
+          "RETURNS", day(0) + " 12:05 PM C7023K CM0301 BAUTISTA, ELENA SORIANO 21002", "TOTAL ADJUSTMENTS -3 -1,320.00"}},
+        {"CommissionReport.rpt", {name, address, day(-7), day(0)},
+         {name, "HEMODIALYSIS COMMISSION REPORT", "Period: " + day(-7) + " to " + day(0), "DR. MIGUEL SANTOS (D0101)",
+          day(0) + " 08:10 AM C7022K DELOS REYES, MARIO CRUZ 269001B 1,500.00",
+          "Total DR. MIGUEL SANTOS (2 lines) 3,000.00", "GRAND TOTAL 9,000.00"}},
+        {"MedicHemoReport.rpt", {"00012345", day(-4), day(0), name, address},
+         {name, "HEMODIALYSIS PATIENT LEDGER", "Period: " + day(-4) + " to " + day(0),
+          "Patient: DELOS REYES, MARIO CRUZ Hospital No.: 00012345",
+          day(-4) + " 01:00 PM C7019K 269001B HD HD003 DIALYZER REPROCESSING -1 -450.00 CANCELLED",
+          "Total of slip C7019K 7,220.00", "TOTAL CHARGES 14,690.00"}},
+        {"ListOfHemoPatientsWithPHICComputed.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
+         {"Meridian General Hospital", "LIST OF HEMODIALYSIS PATIENTS WITH PHILHEALTH",
+          "From " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
+          "DELOS REYES, MARIO CRUZ 00012345 269001B OUT PH-01-234567890 " + day(0) + " 07:15 AM 10 58,760.00",
+          "TOTAL PATIENTS: 3"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(OpenReport(reportFile(c.file), c.values));
+        const QString text = printed();
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+// A range without rows gives each report with its "no rows" line, not an error.
+TEST_F(ReportRangeFilesTest, AnEmptyRangeGivesAnEmptyReport)
+{
+    const QString name = "MERIDIAN GENERAL HOSPITAL", address = "1200 Acacia Avenue, Riverside City";
+    const QString from = "01/01/2001", to = "01/02/2001", fromTime = from + " 00:00:00", toTime = to + " 23:59:59";
+    const struct { const char* file; QVariantList values; const char* says; } kCases[] = {
+        {"KidneyAudit.rpt", {from, to, "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name, address}, "No charges in this period."},
+        {"Monthly_Report.rpt", {name, address, "Hemodialysis Monthly Report", from, to, "K", "ALL PATIENT"}, "No charges in this period."},
+        {"DailyTransactionReport.rpt", {fromTime, toTime, "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "No transactions in this period."},
+        {"DailyTransactionReportRevenues.rpt", {fromTime, toTime, "K", address, name, "HD", "HD001"}, "No transactions in this period."},
+        {"AdjustmentReport.rpt", {from, to, address, "HEMODIALYSIS TRANSACTION REPORT", "K"}, "No adjustments in this period."},
+        {"CommissionReport.rpt", {name, address, from, to}, "No doctors' fees in this period."},
+        {"MedicHemoReport.rpt", {"00012345", from, to, name, address}, "No charges in this period."},
+        {"HemoLogbook.rpt", {name, address, from, to}, "No log-book lines in this period."},
+        {"StockCardReport.rpt", {name, address, from, to, "PH"}, "No stock movements in this period."},
+        {"UnpaidAssessmentReport.rpt", {name, address, "MARIA SANTOS", from, to}, "No unpaid assessments in this period."},
+        {"HemoCertifcate.rpt", {"00012345", from, to, name, address}, "No session in this period."},
+        {"CensusAll.rpt", {fromTime, toTime}, "No patients in this period."},
+        {"CensusByStation.rpt", {fromTime, toTime}, "No patients in this period."},
+        {"CensusByAdmission.rpt", {fromTime, toTime}, "No patients in this period."},
+        {"ListOfHemoPatientsWithPHICComputed.rpt", {fromTime, toTime}, "No patients with PhilHealth in this period."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(OpenReport(reportFile(c.file), c.values));
+        const QString text = printed();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+    }
+}

@@ -1,0 +1,368 @@
+// The report range window, its census chooser and its procedure picker, driven
+// as a user drives them on the demo unit.
+#include "reports/frmCensus.h"
+#include "reports/frmProcedures.h"
+#include "reports/frmReportRange.h"
+#include "reports/frmReportviewer.h"
+#include "reports/ReportHelpers.h"
+
+#include "platform/components/clsCurrentUser.h"
+#include "platform/reporting/Dialogs.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/SignIn.h"
+#include "support/WidgetDriver.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using testsupport::find;
+using testsupport::prompts;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+// What a viewer was shown with.
+struct Shown {
+    QString file, caption;
+    bool groupTree = false;
+    QVariantList values;
+};
+
+struct ReportRangeTest : ::testing::Test {
+    testsupport::SessionDb db;
+    testsupport::ComponentOnTestDb component{db};
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        db->pinClock(QDateTime(kToday, QTime(15, 30)));
+        db.seedDemo();
+        // The loaders open the report files where they are kept.
+        SetProgramFolder(QFileInfo(HEMO_REPORTS_DIR).absolutePath());
+        auto& s = session::state();
+        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+        testsupport::whenSignIn("1001", "nurse1");
+        s.CurrentUser->ShowMain();
+        ASSERT_TRUE(s.CurrentUser->Connected());
+        s.HemoConnection = s.CurrentUser->SQLConnection();
+        s.HemoConnection->pinClock(QDateTime(kToday, QTime(15, 30)));
+        s.HospitalName = "MERIDIAN GENERAL HOSPITAL";
+        s.HospitalAddress = "1200 Acacia Avenue, Riverside City";
+        s.ChargeslipSuffix = "K";
+        s.StockReportLocation = "CS";
+        s.ClientCode = "DEMO";
+    }
+
+    void TearDown() override
+    {
+        if (frmReportRange* w = frmReportRange::current())
+            delete w;
+        SetProgramFolder({});
+    }
+
+    // The shared window as an opener shows it.
+    frmReportRange* open(int type, const QString& what = {}, const QString& idNum = {})
+    {
+        frmReportRange* w = frmReportRange::instance();
+        w->setReportType(type);
+        w->WhatReport = what;
+        w->WhatIDnum = idNum;
+        w->show();
+        return w;
+    }
+
+    // Presses View and records every viewer it brings up (closed at once).
+    std::vector<Shown> view(frmReportRange* w)
+    {
+        std::vector<Shown> shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&shown] {
+            auto* v = qobject_cast<frmReportviewer*>(QApplication::activeModalWidget());
+            if (!v)
+                return;
+            Shown s;
+            const auto report = v->CRViewer1->ReportSource();
+            s.file = report ? QFileInfo(report->fileName()).fileName() : QString();
+            s.caption = v->windowTitle();
+            s.groupTree = v->CRViewer1->groupTreeShown();
+            if (report)
+                for (auto* field : report->ParameterFields())
+                    s.values << field->CurrentValue();
+            shown.push_back(s);
+            v->close();
+        });
+        watch.start(20);
+        w->cmdView->click();
+        return shown;
+    }
+};
+
+
+QVariant date(int offset) { return kToday.addDays(offset); }
+
+} // namespace
+
+TEST_F(ReportRangeTest, LoadsWithTheServerDateAndTheShortLayout)
+{
+    frmReportRange* w = open(1, "A");
+    EXPECT_EQ(w->windowTitle(), "Range");
+    EXPECT_EQ(w->dtpStartDate->date(), kToday);
+    EXPECT_EQ(w->dtpEndDate->date(), kToday);
+    EXPECT_EQ(w->dtpTime0->time(), QTime(0, 0, 0));
+    EXPECT_EQ(w->dtpTime1->time(), QTime(23, 59, 59));
+    EXPECT_FALSE(w->dtpTime0->isVisible());
+    EXPECT_FALSE(w->dtpTime1->isVisible());
+    EXPECT_FALSE(w->Frame2->isVisible());
+    EXPECT_EQ(w->cmdView->y(), ui::twips(1560));
+
+    // The site whose daily transaction report takes times and a filter.
+    delete w;
+    session::state().ClientCode = "VNB";
+    w = open(4);
+    EXPECT_TRUE(w->dtpTime0->isVisible());
+    EXPECT_TRUE(w->Frame2->isVisible());
+    EXPECT_GT(w->height(), ui::twips(2670 - 405));
+}
+
+// Each report type and letter with the file it opens, the values in the file's
+// order, the viewer's caption and its group tree.
+TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
+{
+    const QString name = "MERIDIAN GENERAL HOSPITAL", address = "1200 Acacia Avenue, Riverside City";
+    const QVariant start = date(-3), end = date(0);
+    const QVariant startTime = QDateTime(kToday.addDays(-3), QTime(0, 0)), endTime = QDateTime(kToday, QTime(23, 59, 59));
+    const struct {
+        int type; const char* what; const char* file; QVariantList values; const char* caption; bool tree;
+    } kCases[] = {
+        {1, "A", "KidneyAudit.rpt", {start, end, "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name, address}, "Audit Report", false},
+        {1, "I", "KidneyAudit.rpt", {start, end, "I", "1001", "HEMODIALYSIS AUDIT REPORT INPATIENT", name, address}, "Audit Report", false},
+        {1, "O", "KidneyAudit.rpt", {start, end, "O", "1001", "HEMODIALYSIS AUDIT REPORT OUTPATIENT", name, address}, "Audit Report", false},
+        {1, "C", "KidneyAudit.rpt", {start, end, "C", "1001", "HEMODIALYSIS AUDIT REPORT CASHPATIENT", name, address}, "Audit Report", false},
+        {2, "A", "Monthly_Report.rpt", {name, address, "Hemodialysis Monthly Report", start, end, "K", "ALL PATIENT"}, "Monthly Report", false},
+        {2, "I", "Monthly_Report_INPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", start, end, "K", "INPATIENT"}, "Monthly Report", false},
+        {2, "O", "Monthly_Report_OUTPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", start, end, "K", "OUTPATIENT"}, "Monthly Report", false},
+        {2, "C", "Monthly_Report_CashPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", start, end, "K", "CASH PATIENT"}, "Monthly Report", false},
+        {7, "D", "MedicHemoReport.rpt", {"00012345", start, end, name, address}, "Monthly Report", false},
+        {7, "E", "HemoCertifcate.rpt", {"00012345", start, end, name, address}, "Hemo Patient Certificate", false},
+        {3, "", "UnpaidAssessmentReport.rpt", {name, address, session::state().CurrentUser->EmployeeName(), start, end}, "Unpaid Assessment Report (Daily)", false},
+        {4, "", "DailyTransactionReport.rpt", {startTime, endTime, "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Daily Transaction Report", false},
+        {5, "", "AdjustmentReport.rpt", {start, end, address, "HEMODIALYSIS TRANSACTION REPORT", "K"}, "Adjustment Report", false},
+        {6, "", "DailyTransactionReport.rpt", {QDateTime(kToday.addDays(-3), QTime(0, 0)), QDateTime(kToday, QTime(0, 0)), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Monthly Transaction Report", false},
+        {8, "", "StockCardReport.rpt", {name, address, start, end, "CS"}, "Stocks On Hand Report", true},
+        {10, "", "CommissionReport.rpt", {name, address, start, end}, "Hemodialysis Commission Report", true},
+        {11, "L", "HemoLogbook.rpt", {name, address, start, end}, "Hemodialysis Logbook Report", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type).arg(c.what).toStdString());
+        frmReportRange* w = open(c.type, c.what, "00012345");
+        w->dtpStartDate->setDate(kToday.addDays(-3));
+        const auto shown = view(w);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].file, c.file);
+        EXPECT_EQ(shown[0].caption, c.caption);
+        EXPECT_EQ(shown[0].groupTree, c.tree);
+        EXPECT_EQ(shown[0].values, c.values);
+        EXPECT_FALSE(session::state().CurrentReport);
+        delete w;
+    }
+}
+
+TEST_F(ReportRangeTest, ViewGuardsAndUnknownChoicesMakeNothing)
+{
+    const struct { const char* why; int type; const char* what; int startOffset; QStringList messages; } kCases[] = {
+        {"start after end", 1, "A", 1, {"End date must be greater than start date."}},
+        {"a type outside 1 to 11", 12, "A", 0, {}},
+        {"type 0", 0, "A", 0, {}},
+        {"an audit of no known patients", 1, "X", 0, {}},
+        {"a monthly report of no known patients", 2, "Z", 0, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript boxes;
+        frmReportRange* w = open(c.type, c.what);
+        w->dtpStartDate->setDate(kToday.addDays(c.startOffset));
+        EXPECT_TRUE(view(w).empty());
+        EXPECT_EQ(prompts(boxes), c.messages);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the pointer is restored
+        delete w;
+    }
+}
+
+TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
+{
+    session::state().ClientCode = "VNB";
+    frmReportRange* w = open(4);
+    w->txtRevenueID->setText("LB");
+    w->txtRevenue->setText("LABORATORY");
+    {
+        ui::MsgBoxScript boxes;
+        EXPECT_TRUE(view(w).empty());
+        EXPECT_EQ(prompts(boxes), QStringList{"Please Choose Item Code."});
+        EXPECT_EQ(boxes.shown()[0].title, "Message");
+    }
+    w->txtItemCode->setText("LB010");
+    w->dtpTime0->setTime(QTime(10, 0));
+    ASSERT_EQ(w->dtpStartDate->date(), w->dtpEndDate->date());   // equal dates make the one day's report
+    const auto shown = view(w);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].file, "DailyTransactionReportRevenues.rpt");
+    EXPECT_EQ(shown[0].values.value(0), QVariant(QDateTime(kToday, QTime(10, 0))));
+    EXPECT_EQ(shown[0].values.mid(5), (QVariantList{"LB", "LB010"}));
+
+    w->cmdClear->click();
+    for (QLineEdit* box : {w->txtRevenueID, w->txtRevenue, w->txtItemCode, w->txtProcedureName})
+        EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
+{
+    frmReportRange* w = open(9);
+    w->dtpStartDate->setDate(kToday.addDays(-1));
+    const struct { int option; const char* file; const char* caption; } kCases[] = {
+        {-1, "CensusAll.rpt", "Report 1"},   // as it opens
+        {1, "CensusByStation.rpt", "Report 2"},
+        {2, "CensusByAdmission.rpt", "Report 3"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const QString pdf = dir.filePath(QString::fromLatin1(c.file) + ".pdf");
+        reporting::PrintDialogScript printer{pdf};
+        Shown shown;
+        bool sawCensus = false;
+        testsupport::whenModal([&](QWidget* census) {
+            sawCensus = true;
+            auto* chooser = qobject_cast<frmCensus*>(census);
+            ASSERT_TRUE(chooser);
+            EXPECT_FALSE(chooser->optCensus[3]->isVisible());
+            if (c.option < 0)
+                EXPECT_TRUE(chooser->optCensus[0]->isChecked());
+            else
+                chooser->optCensus[size_t(c.option)]->setChecked(true);
+            testsupport::whenModal([&shown](QWidget* viewer) {
+                auto* v = qobject_cast<frmReportviewer*>(viewer);
+                shown.file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+                shown.caption = v->windowTitle();
+                shown.groupTree = v->CRViewer1->groupTreeShown();
+                for (auto* field : v->CRViewer1->ReportSource()->ParameterFields())
+                    shown.values << field->CurrentValue();
+                v->close();
+            });
+            chooser->cmdView->click();
+            chooser->cmdClose->click();
+        });
+        w->cmdView->click();
+        ASSERT_TRUE(sawCensus);
+        EXPECT_EQ(shown.file, c.file);
+        EXPECT_EQ(shown.caption, c.caption);
+        EXPECT_TRUE(shown.groupTree);
+        EXPECT_EQ(shown.values, (QVariantList{QDateTime(kToday.addDays(-1), QTime(0, 0)),
+                                              QDateTime(kToday, QTime(23, 59, 59))}));
+        // Sent to the default printer before it is shown, without a dialog.
+        EXPECT_EQ(printer.direct(), 1);
+        EXPECT_EQ(printer.asked(), 0);
+        EXPECT_TRUE(QFile::exists(pdf));
+    }
+}
+
+TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)
+{
+    session::state().ClientCode = "VNB";
+    frmReportRange* w = open(4);
+    {
+        ui::MsgBoxScript boxes;
+        w->cmdProcedures->click();
+        EXPECT_EQ(prompts(boxes), QStringList{"Please Choose Department Code."});
+        EXPECT_EQ(frmProcedures::current(), nullptr);
+    }
+    w->txtItemCode->setText("OLD");
+    w->txtProcedureName->setText("OLD PROCEDURE");
+
+    w->cmdRevenueID->click();
+    frmProcedures* picker = frmProcedures::current();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->ListView1->isVisible());
+    EXPECT_FALSE(picker->ListView2->isVisible());
+    EXPECT_EQ(picker->ListView1->columnHeaderText(2), "Department");
+    EXPECT_EQ(picker->ListView1->itemCount(), 4);   // the unit's departments
+    // Enter reloads the picker's own list with the text typed.
+    testsupport::typeInto(picker->txtSearch, "labor");
+    testsupport::pressKey(picker->txtSearch, Qt::Key_Return);
+    ASSERT_EQ(picker->ListView1->itemCount(), 1);
+    picker->ListView1->setSelectedItem(picker->ListView1->item(0));
+    emit picker->ListView1->DblClick();
+    EXPECT_EQ(w->txtRevenueID->text(), "LB");
+    EXPECT_EQ(w->txtRevenue->text(), "LABORATORY");
+    EXPECT_TRUE(w->txtItemCode->text().isEmpty());   // a new department drops the old procedure
+    EXPECT_TRUE(w->txtProcedureName->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmProcedures::current(), nullptr);
+
+    w->cmdProcedures->click();
+    picker = frmProcedures::current();
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->ListView1->isVisible());
+    EXPECT_EQ(picker->ListView2->columnHeaderText(2), "Procedure Name");
+    EXPECT_EQ(picker->ListView2->itemCount(), 5);   // the laboratory's procedures only
+    testsupport::typeInto(picker->txtSearch, "CREAT");
+    testsupport::pressKey(picker->txtSearch, Qt::Key_Return);
+    ASSERT_EQ(picker->ListView2->itemCount(), 1);
+    EXPECT_TRUE(picker->ListView1->itemCount() == 0);   // still the procedure list
+    picker->ListView2->setSelectedItem(picker->ListView2->item(0));
+    emit picker->ListView2->DblClick();
+    EXPECT_EQ(w->txtItemCode->text(), "LB020");
+    EXPECT_EQ(w->txtProcedureName->text(), "CREATININE");
+    EXPECT_EQ(w->txtRevenueID->text(), "LB");
+}
+
+TEST_F(ReportRangeTest, PickerSearchesAsTypedAndIgnoresADoubleClickWithoutARow)
+{
+    db.exec("insert into Build_File..tbCoOtherRevenue (OtherSectionID, OtherRevenueID, OtherRevenue) values "
+            "('LB', 'LB901', 'O''BRIEN 100% PANEL'), ('LB', 'LB902', 'PANEL_A NIÑO'), ('LB', 'LB903', 'PANEL 1000 NINO')");
+    session::state().ClientCode = "VNB";
+    frmReportRange* w = open(4);
+    w->txtRevenueID->setText("LB");
+    w->txtRevenue->setText("LABORATORY");
+    w->cmdProcedures->click();
+    frmProcedures* picker = frmProcedures::current();
+    ASSERT_TRUE(picker);
+    const struct { QString typed; QStringList codes; } kCases[] = {
+        {"O'BRIEN", {"LB901"}},
+        {"100%", {"LB901"}},
+        {"L_1", {}},
+        {"PANEL_", {"LB902"}},
+        {"NIÑO", {"LB902"}},
+        {"'; drop table x; --", {}},
+        {QString(10240, 'A'), {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        picker->txtSearch->setText(c.typed);
+        testsupport::pressKey(picker->txtSearch, Qt::Key_Return);
+        QStringList codes;
+        for (int i = 0; i < picker->ListView2->itemCount(); ++i)
+            codes << picker->ListView2->item(i).SubItems(1);
+        EXPECT_EQ(codes, c.codes);
+    }
+    // An empty list: a double-click changes nothing and keeps the picker open.
+    emit picker->ListView2->DblClick();
+    EXPECT_TRUE(w->txtItemCode->text().isEmpty());
+    EXPECT_EQ(frmProcedures::current(), picker);
+}
