@@ -303,9 +303,9 @@ QString frmHemoPatients::cellText(const QVariant& value, bool isDate) {
     if (isDate) {
         QDate date;
         QTime time;
-        // Formatted as read: the value's own date and time, no time-zone work per cell.
+        // Shown as read: the value's own date and time, no time-zone work per cell.
         if (db::toDateAndTime(value, date, time))
-            return text::Format(QDateTime(date, time, Qt::UTC), QStringLiteral("General Date"));
+            return text::GeneralDate(date, time);
     }
     return value.toString();
 }

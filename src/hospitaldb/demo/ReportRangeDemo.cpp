@@ -16,8 +16,8 @@ namespace {
 QDateTime at(const QDate& day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
 
 // Today's visits and one admission, registered by the unit; three carry a
-// PhilHealth number. All are discharged by the afternoon, so the unit's list
-// of patients in the house stays as the other seeders make it.
+// PhilHealth number. All are discharged by the afternoon, registration and
+// stay alike, so the unit's patient list stays as the other seeders make it.
 void seedTodaysRegistrations(db::Connection& c, const QDate& today) {
     const struct { const char* idnum; const char* hosp; const char* hemo; const char* doctor; int hour; const char* phic; } kVisits[] = {
         {"269001B", "00012345", "9001", "D0101", 7, "PH-01-234567890"},
@@ -29,19 +29,19 @@ void seedTodaysRegistrations(db::Connection& c, const QDate& today) {
                "DoctorID1, OPDStatus, PatientType, HemoNum, Age) values (?, ?, '', ?, ?, '1001', 1, ?, 'H', 'O', ?, '')",
                {v.idnum, v.hosp, at(today, v.hour, 15), at(today, 14, 0), v.doctor, v.hemo});
         c.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, AccountType, PatientType, "
-               "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID) "
-               "values (?, ?, ?, ?, '', 'C', 'O', '1001', ?, 'End-stage renal disease.', 'Y', '', ?)",
-               {v.hemo, v.hosp, v.idnum, at(today, v.hour, 15), v.doctor, v.phic});
+               "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID, DcrDate) "
+               "values (?, ?, ?, ?, '', 'C', 'O', '1001', ?, 'End-stage renal disease.', 'Y', '', ?, ?)",
+               {v.hemo, v.hosp, v.idnum, at(today, v.hour, 15), v.doctor, v.phic, at(today, 14, 0)});
     }
     c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, RoomID, AttendingDr1, "
            "RecordStatus, UserID, isHemoDialysis) values ('269501', '00012348', 'HMO-002', ?, ?, '202-S', 'D0103', '', "
            "'1001', 1)",
            {at(today.addDays(-2), 16, 40), at(today, 14, 0)});
     c.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, AccountType, PatientType, "
-           "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID) "
+           "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID, DcrDate) "
            "values ('9004', '00012348', '269501', ?, 'HMO-002', 'H', 'I', '1001', 'D0103', "
-           "'Lupus nephritis; fluid overload.', 'Y', '', 'PH-01-234567893')",
-           {at(today, 9, 30)});
+           "'Lupus nephritis; fluid overload.', 'Y', '', 'PH-01-234567893', ?)",
+           {at(today, 9, 30), at(today, 14, 0)});
 }
 
 // Supply and medicine lines of the log book over the past month, as the
