@@ -33,13 +33,7 @@ struct HemoSheetTest : ::testing::Test {
     void SetUp() override {
         db->pinClock(QDateTime(kToday, QTime(9, 0)));
         db.seedDemo();
-        auto& s = session::state();
-        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
-        testsupport::whenSignIn("1001", "nurse1");
-        s.CurrentUser->ShowMain();
-        ASSERT_TRUE(s.CurrentUser->Connected());
-        s.HemoConnection = s.CurrentUser->SQLConnection();
-        s.HemoConnection->pinClock(QDateTime(kToday, QTime(9, 0)));
+        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(kToday, QTime(9, 0))));
         // An outpatient with a visit today and an inpatient admitted two days ago.
         session::db().exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
                            "BirthDate, Age) values ('00077001', 'PEÑA  ', 'ANA', 'REYES', 'F', '2', ?, '99'), "
