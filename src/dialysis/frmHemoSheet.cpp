@@ -61,6 +61,10 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
+    // The design's small font, so that every caption fits its place.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     buildHeader();
     buildDialysisData();
@@ -189,15 +193,19 @@ void frmHemoSheet::buildDialysisData() {
         {2, 0, false}, {2, 1, false}, {2, 2, false}, {2, 3, false}, {2, 4, false}, {2, 5, true},
         {3, 2, false}, {3, 3, false}, {3, 4, false},
     };
-    const int labelLeft[] = {120, 3030, 6000, 8970};
+    const int labelLeft[] = {120, 2950, 5930, 8960};
+    const int labelWidth[] = {1400, 1750, 1800, 1450};
+    const int boxWidth[] = {1350, 1150, 1150, 1300};
+    const int wideEnd[] = {5850, 0, 11710, 0};
     for (int i = 0; i < 20; ++i) {
         const auto& p = kPlace[i];
         const int top = 180 + p.row * 285;
-        lblHemo[size_t(i)] = ui::make<QLabel>(Frame3, indexed("lblHemo", i), labelLeft[p.column], top + 15, 1500, 255);
+        lblHemo[size_t(i)] = ui::make<QLabel>(Frame3, indexed("lblHemo", i), labelLeft[p.column], top + 15,
+                                              labelWidth[p.column] - 30, 255);
         lblHemo[size_t(i)]->setText(QLatin1String(captions[i]));
-        const int boxLeft = labelLeft[p.column] + 1530;
+        const int boxLeft = labelLeft[p.column] + labelWidth[p.column];
         txtHemodialysis[size_t(i)] = ui::make<QLineEdit>(Frame3, indexed("txtHemodialysis", i), boxLeft, top,
-                                                         p.wide ? 4310 : 1320, 270);
+                                                         p.wide ? wideEnd[p.column] - boxLeft : boxWidth[p.column], 270);
     }
 }
 
@@ -470,6 +478,7 @@ void frmHemoSheet::loadStoredSheet() {
     treatment::TreatmentRecordToSheet(record, controls);
     if (txtHospital[0]->text().isEmpty()) txtHospital[0]->setText(hosp);
     if (txtHospital[1]->text().isEmpty()) txtHospital[1]->setText(id);
+    txtPreDialysis[40]->setCursorPosition(0);
     const QDate stored = treatment::dateFromText(record.ResultDate());
     if (stored.isValid()) dtpDate[0]->setDate(stored);
 }
@@ -599,4 +608,5 @@ void frmHemoSheet::cmdSearch_Click() {
     if (!searcher.Valid()) return;
     txtPreDialysis[38]->setText(searcher.Code());
     txtPreDialysis[40]->setText(searcher.Description());
+    txtPreDialysis[40]->setCursorPosition(0);
 }

@@ -3,6 +3,10 @@
 #include "dialysis/clsSaveTreatmentRecord.h"
 #include "dialysis/frmHemoSheet.h"
 #include "patients/frmSearcher.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "reports/ReportHelpers.h"
+#include "reports/frmReportviewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -13,6 +17,10 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -224,6 +232,61 @@ TEST_F(HemoSheetTest, TheMachinePickFillsCodeAndDescription) {
     EXPECT_FALSE(box(&w, "txtPreDialysis(38)")->text().isEmpty());
     EXPECT_FALSE(box(&w, "txtPreDialysis(40)")->text().isEmpty());
     EXPECT_FALSE(session::state().SearcherMachineMode);
+}
+
+TEST_F(HemoSheetTest, PrintSavesThenShowsTheDialysisLoadReport) {
+    ui::MsgBoxScript answers;
+    SetProgramFolder(QFileInfo(QStringLiteral(HEMO_REPORTS_DIR)).absolutePath());
+    open(false, "O", "00012345", "240101B", "KS1001");
+    frmHemoSheet w;
+    QString caption, file;
+    QStringList values;
+    bool groupTree = true;
+    testsupport::whenModal([&](QWidget* viewer) {
+        auto* v = qobject_cast<frmReportviewer*>(viewer);
+        ASSERT_TRUE(v);
+        caption = v->windowTitle();
+        groupTree = v->CRViewer1->groupTreeShown();
+        file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+        for (auto* field : v->CRViewer1->ReportSource()->ParameterFields()) values << field->CurrentValue().toString();
+        v->close();
+    });
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(2)"));
+    SetProgramFolder({});
+    ASSERT_EQ(testsupport::prompts(answers), QStringList{"Successfully Saved..."});
+    EXPECT_EQ(caption, "Print ChargeSlip");
+    EXPECT_FALSE(groupTree);
+    EXPECT_EQ(file, "DialysisLoadReport.RPT");
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0], "240101B");
+    EXPECT_EQ(values[1], "KS1001");
+    EXPECT_FALSE(values[2].isEmpty());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(HemoSheetTest, CaptionsAreTheSystemsOwn) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7006");
+    frmHemoSheet w;
+    const struct { const char* name; const char* caption; } kLabels[] = {
+        {"Label2", "HEMODIALYSIS SHEET"}, {"lblHemo(0)", "HD START: Time:"}, {"lblHemo(1)", "HD END:     Time:"},
+        {"lblHemo(8)", "UFG:"}, {"lblHemo(11)", "HD Nurse @ machine:"}, {"lblHemo(20)", "Physician's Order"},
+        {"lblHemo(33)", "Access Condition:"}, {"lblHemo(36)", "Safety Checks"}, {"lblHemo(55)", "Treatment was:"},
+        {"Label4", "Post Dialysis Evaluation"}, {"lblHospital(7)", "Machine No."}, {"lblHospital(8)", "Dialysis No."},
+    };
+    for (const auto& l : kLabels) EXPECT_EQ(find<QLabel>(&w, l.name)->text(), l.caption) << l.name;
+    QTabWidget* tabs = find<QTabWidget>(&w, "SSTab1");
+    EXPECT_EQ(tabs->tabText(0), "PHYSICIAN'S ORDER");
+    EXPECT_EQ(tabs->tabText(1), "PRE-DIALYSIS ASSESSMENT");
+    EXPECT_EQ(tabs->tabText(2), "Intradialytic/Post Dialysis");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    for (const char* box : {"AutoReturn", "AutoReturn1", "AutoReturn2"}) {
+        EXPECT_EQ(find<QCheckBox>(&w, box)->text(), "Auto Return to Col. 1");
+        EXPECT_TRUE(find<QCheckBox>(&w, box)->isChecked());
+    }
+    EXPECT_EQ(find<QCheckBox>(&w, "chkEdema(4)")->text(), "Lower Ext.");
+    EXPECT_EQ(find<QCheckBox>(&w, "CHKBreathing(4)")->text(), "Dyspneic");
+    EXPECT_EQ(find<QPushButton>(&w, "cmdSearch")->text(), "...");
 }
 
 } // namespace
