@@ -6,6 +6,9 @@
 #include "session/Tirranel_clshemomain.h"
 #include "support/SessionDb.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +135,40 @@ TEST_F(TreatmentRecordTest, AFailedSheetSaveLeavesMasterFileAndRecordAsBefore) {
     EXPECT_EQ(db.scalar("select DryWeight from Hemodialysis..tbHemodialysisResultEntry").toString(), "62.5");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// A workstation that dies in the middle of a save leaves both as they were.
+TEST_F(TreatmentRecordTest, ASaveKilledMidwayLeavesMasterFileAndRecordAsBefore) {
+    db.exec("insert into Hemodialysis..tbhemodialysismasterfile (HospNum, IdNum, DialysisNumber, FileNumber) "
+            "values ('00012345', '240101B', '1001', '77')");
+    keys("00012345", "240101B", "KS1001");
+    record.setDialysisNumber("1001");
+    record.setDryWeight("62.5");
+    treatment::saveSheet(record);
+
+    QStringList args;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const db::Settings& s = db.settings();
+    if (s.engine == db::Engine::SQLite) {
+        args << "sqlite" << s.sqlitePath;
+    } else {
+        args << "postgres" << s.host << QString::number(s.port) << s.user << s.database;
+        env.insert("HEMO_DB_PASSWORD", s.password);
+    }
+    QProcess saver;
+    saver.setProcessEnvironment(env);
+    saver.start(HEMO_SHEET_SAVER, args);
+    ASSERT_TRUE(saver.waitForFinished(30000));
+    ASSERT_EQ(saver.exitCode(), 9) << saver.readAllStandardError().toStdString();
+
+    EXPECT_EQ(db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
+                  .toString(), "1001");
+    EXPECT_EQ(db.scalar("select DryWeight from Hemodialysis..tbHemodialysisResultEntry").toString(), "62.5");
+    // The next save goes through: nothing was left locked.
+    record.setDialysisNumber("2002");
+    treatment::saveSheet(record);
+    EXPECT_EQ(db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
+                  .toString(), "2002");
 }
 
 // An update takes the file number of its own patient, not the one the component
