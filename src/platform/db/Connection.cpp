@@ -214,15 +214,15 @@ Recordset Connection::query(const QString& sql, const Params& params) {
     QStringList columns;
     columns.reserve(n);
     for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
-    QList<QVariant> cells;
+    Recordset::Builder rows(std::move(columns));
     if (n > 0) {
         while (q.next()) {
-            for (int i = 0; i < n; ++i) cells.append(q.value(i));
+            for (int i = 0; i < n; ++i) rows.add(q.value(i));
         }
         if (q.lastError().isValid())
             throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), sql.simplified()));
     }
-    return Recordset(std::move(columns), std::move(cells));
+    return rows.finish();
 }
 
 int Connection::exec(const QString& sql, const Params& params) {

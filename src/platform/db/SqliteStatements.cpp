@@ -48,16 +48,14 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v) {
     }
 }
 
-QVariant column(sqlite3_stmt* st, int i) {
+void addColumn(Recordset::Builder& b, sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: return b.addInteger(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return b.addReal(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    default: return QVariant();
+        return b.addText(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB: return b.addBlob(sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
+    default: return b.addNull();
     }
 }
 
@@ -103,14 +101,14 @@ Recordset SqliteStatements::run(const QString& sql, const QVariantList& params, 
     QStringList columns;
     columns.reserve(n);
     for (int i = 0; i < n; ++i) columns << QString::fromUtf8(sqlite3_column_name(st, i));
-    QList<QVariant> cells;
+    Recordset::Builder rows(std::move(columns));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) cells.append(column(st, i));
+        for (int i = 0; i < n; ++i) addColumn(rows, st, i);
     }
     if (rc != SQLITE_DONE) throw failure(m_handle, original);
     if (changes) *changes = sqlite3_changes(m_handle);
-    return Recordset(std::move(columns), std::move(cells));
+    return rows.finish();
 }
 
 } // namespace db
