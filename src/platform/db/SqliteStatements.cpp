@@ -59,7 +59,79 @@ void addColumn(Recordset::Builder& b, sqlite3_stmt* st, int i) {
     }
 }
 
+QString argText(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+template <bool Upper>
+void changeCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const QString s = argText(argv[0]);
+    const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// "%" any run, "_" one character, the escape character takes the next one as it
+// is; letters compare by their Unicode case folding.
+bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape) {
+    qsizetype pi = 0, si = 0, starP = -1, starS = -1;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const uint c = p[pi];
+            if (escape && c == escape && pi + 1 < p.size()) {
+                if (p[pi + 1] == s[si]) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if (c == '%') {
+                starP = pi++;
+                starS = si;
+                continue;
+            } else if (c == '_' || c == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (starP < 0) return false;
+        pi = starP + 1;
+        si = ++starS;
+    }
+    while (pi < p.size() && p[pi] == '%') ++pi;
+    return pi == p.size();
+}
+
+void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    uint escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = argText(argv[2]).toUcs4();
+        if (e.size() != 1) return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(e.constData()), 1).toCaseFolded().toUcs4().value(0);
+    }
+    const QList<uint> pattern = argText(argv[0]).toCaseFolded().toUcs4();
+    const QList<uint> text = argText(argv[1]).toCaseFolded().toUcs4();
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
 } // namespace
+
+void registerUnicodeFunctions(sqlite3* h) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const bool ok = sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, changeCase<true>, nullptr, nullptr,
+                                               nullptr) == SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, changeCase<false>, nullptr, nullptr,
+                                               nullptr) == SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "like", 2, flags, nullptr, like, nullptr, nullptr, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr) ==
+                        SQLITE_OK;
+    if (!ok)
+        throw Error(QStringLiteral("The text functions cannot be set up on the SQLite database: %1")
+                        .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+}
 
 SqliteStatements::~SqliteStatements() { clear(); }
 
