@@ -40,6 +40,7 @@ if(HEMO_PCH)
       GTest::gtest GTest::gmock hemo_warnings)
     target_compile_definitions(hemo_pch_test PRIVATE QT_TESTLIB_LIB)
     target_precompile_headers(hemo_pch_test PRIVATE ${HEMO_PCH_TEST_HEADERS})
+    hemo_test_flags(hemo_pch_test)
   endif()
 
   # ccache caches files built with a precompiled header when it sees through it.

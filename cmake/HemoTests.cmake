@@ -1,4 +1,11 @@
 include(GoogleTest)
+
+# Tests need line numbers in a backtrace, not the program's full optimisation
+# and debug information: lighter flags take about half the time to compile
+# a test file. (The test precompiled header is built with the same flags.)
+function(hemo_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+endfunction()
 find_package(GTest REQUIRED)
 
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
@@ -8,6 +15,7 @@ function(hemo_add_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE test_support ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test hemo_warnings)
   hemo_use_pch(${name} test)
+  hemo_test_flags(${name})
   set(labels unit)
   if(T_DATABASE)
     set(labels database)

@@ -8,6 +8,7 @@
 
 namespace db {
 class Connection;
+struct Settings;
 }
 
 namespace LUMORA_User {
@@ -42,6 +43,9 @@ public:
     void ShowMain();
 
     bool Connected() const { return m_connected; }
+    /// The database could not be opened or made ready (the message was shown);
+    /// false when the user only gave up signing in.
+    bool Failed() const { return m_failed; }
     QString EmployeeCode() const { return m_employeeCode; }
     QString EmployeeName() const { return m_employeeName; }
     /// The open connection; null while not connected.
@@ -55,6 +59,7 @@ public:
 
 private:
     void openConnection();
+    static void createEmbeddedDatabase(const db::Settings& settings);
 
     QString m_passwordDeptCode;
     QPointer<QWidget> m_parent;
@@ -62,6 +67,7 @@ private:
     QString m_accessCodeKey;
     std::unique_ptr<db::Connection> m_connection;
     bool m_connected = false;
+    bool m_failed = false;
     QString m_employeeCode;
     QString m_employeeName;
 };

@@ -188,7 +188,9 @@ TEST_F(CurrentUserTest, EmbeddedDatabaseIsCreatedWithTheDemoUnitOnFirstStart) {
         user.ShowMain();
         EXPECT_FALSE(user.Connected());
     }
-    EXPECT_EQ(prepared, (std::vector<bool>{true, false}));
+    // Built under another name, then opened in its place like any later start.
+    EXPECT_EQ(prepared, (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(QFile::exists(embedded + ".new"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
