@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -145,8 +147,19 @@ TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
         f.write(c.ini.toUtf8());
         f.close();
         ui::MsgBoxScript boxes;
+        bool signIn = false;
+        QTimer trap;   // the sign-in dialog must not come up; if it does, it is closed
+        QObject::connect(&trap, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                signIn = true;
+                d->reject();
+            }
+        });
+        trap.start(5);
         w = std::make_unique<frmMain>();
         EXPECT_FALSE(w->Form_Load());
+        trap.stop();
+        EXPECT_FALSE(signIn);
         EXPECT_EQ(w->exitCode(), 1);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
