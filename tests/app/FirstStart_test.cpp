@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "support/TestDb.h"
+#include "support/UserPlaces.h"
 #include "support/WidgetDriver.h"
 
 #include <QDialog>
@@ -24,19 +25,13 @@ namespace {
 
 // A workstation user's own, empty config and data places.
 struct FirstStartTest : ::testing::Test {
-    QTemporaryDir home;
-    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    testsupport::UserPlaces home;
 
     void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
         LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
     }
     void TearDown() override {
         LUMORA_User::clsCurrentUser::setDatabasePreparer({});
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("XDG_DATA_HOME", savedData);
     }
 
     QString embedded() const { return home.filePath("data/hemodialysis/hemodialysis.db"); }

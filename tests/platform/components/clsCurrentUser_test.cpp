@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "support/WidgetDriver.h"
+#include "support/UserPlaces.h"
 
 using LUMORA_User::clsCurrentUser;
 
@@ -41,15 +42,11 @@ void signInAs(QWidget* d, const QString& code, const QString& access) {
 
 // Each test has its own config and data places and a demo database file.
 struct CurrentUserTest : ::testing::Test {
-    QTemporaryDir home;
-    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    testsupport::UserPlaces home;
     std::vector<bool> prepared;   // isNew of every preparation
     QString demoDb = home.filePath("unit.db");
 
     void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
         clsCurrentUser::setDatabasePreparer([this](db::Connection& c, bool isNew) {
             prepared.push_back(isNew);
             if (isNew) {
@@ -61,8 +58,6 @@ struct CurrentUserTest : ::testing::Test {
     }
     void TearDown() override {
         clsCurrentUser::setDatabasePreparer({});
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("XDG_DATA_HOME", savedData);
     }
 
     void makeDemoDb() {
