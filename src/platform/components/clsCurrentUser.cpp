@@ -113,7 +113,6 @@ void clsCurrentUser::ShowMain() {
     try {
         openConnection();
     } catch (const db::Error& e) {
-        m_databaseUnreachable = true;
         ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Sign In"));
         return;
     } catch (const std::exception& e) {
