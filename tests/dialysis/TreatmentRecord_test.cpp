@@ -4,6 +4,7 @@
 #include "dialysis/clsSaveTreatmentRecord.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/DatabasePlace.h"
 #include "support/SessionDb.h"
 
 #include <QProcess>
@@ -146,18 +147,11 @@ TEST_F(TreatmentRecordTest, ASaveKilledMidwayLeavesMasterFileAndRecordAsBefore) 
     record.setDryWeight("62.5");
     treatment::saveSheet(record);
 
-    QStringList args;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const db::Settings& s = db.settings();
-    if (s.engine == db::Engine::SQLite) {
-        args << "sqlite" << s.sqlitePath;
-    } else {
-        args << "postgres" << s.host << QString::number(s.port) << s.user << s.database;
-        env.insert("HEMO_DB_PASSWORD", s.password);
-    }
+    const QStringList place = testsupport::placeArguments(db.settings(), env);
     QProcess saver;
     saver.setProcessEnvironment(env);
-    saver.start(HEMO_SHEET_SAVER, args);
+    saver.start(HEMO_SHEET_SAVER, place);
     ASSERT_TRUE(saver.waitForFinished(30000));
     ASSERT_EQ(saver.exitCode(), 9) << saver.readAllStandardError().toStdString();
 

@@ -9,6 +9,7 @@
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
 #include "session/Session.h"
+#include "support/DatabasePlace.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,23 +20,13 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    db::Settings settings;
-    if (args.size() == 3 && args[1] == QLatin1String("sqlite")) {
-        settings.engine = db::Engine::SQLite;
-        settings.sqlitePath = args[2];
-    } else if (args.size() == 6 && args[1] == QLatin1String("postgres")) {
-        settings.engine = db::Engine::PostgreSQL;
-        settings.host = args[2];
-        settings.port = args[3].toInt();
-        settings.user = args[4];
-        settings.database = args[5];
-        settings.password = qEnvironmentVariable("HEMO_DB_PASSWORD");
-    } else {
+    const std::optional<db::Settings> settings = testsupport::settingsFromPlace(args, 1);
+    if (!settings) {
         std::fprintf(stderr, "usage: sheet_saver sqlite <file> | postgres <host> <port> <user> <database>\n");
         return 2;
     }
     try {
-        const auto connection = db::Connection::open(settings);
+        const auto connection = db::Connection::open(*settings);
         hospitaldb::registerProcedures(connection->procedures());
         // The record's store never returns: the process dies with the master file written.
         connection->procedures().add("Hemodialysis..spKidney_SaveHemodialysisTreatMentRecord",
