@@ -39,6 +39,19 @@ struct TreatmentRecordTest : ::testing::Test {
         record.setIdNum(id);
         record.setRequestNum(req);
     }
+    // A saved sheet: dialysis number 1001 in the master file, dry weight 62.5 in the record.
+    void savedSheet() {
+        db.exec("insert into Hemodialysis..tbhemodialysismasterfile (HospNum, IdNum, DialysisNumber, FileNumber) "
+                "values ('00012345', '240101B', '1001', '77')");
+        keys("00012345", "240101B", "KS1001");
+        record.setDialysisNumber("1001");
+        record.setDryWeight("62.5");
+        treatment::saveSheet(record);
+    }
+    QString masterDialysisNumber() {
+        return db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
+            .toString();
+    }
     int rows() { return db.scalar("select count(*) from Hemodialysis..tbHemodialysisResultEntry").toInt(); }
 };
 
@@ -119,20 +132,14 @@ TEST_F(TreatmentRecordTest, TheProcedureRefusesARecordWithoutItsKeys) {
 // The master file and the record are one save: when the record fails, the
 // master file stays as it was.
 TEST_F(TreatmentRecordTest, AFailedSheetSaveLeavesMasterFileAndRecordAsBefore) {
-    db.exec("insert into Hemodialysis..tbhemodialysismasterfile (HospNum, IdNum, DialysisNumber, FileNumber) "
-            "values ('00012345', '240101B', '1001', '77')");
-    keys("00012345", "240101B", "KS1001");
-    record.setDialysisNumber("1001");
-    record.setDryWeight("62.5");
-    treatment::saveSheet(record);
+    savedSheet();
     EXPECT_EQ(rows(), 1);
 
     record.setDialysisNumber("2002");
     record.setDryWeight("70.0");
     record.setRequestNum("");   // the record's save fails after the master file was written
     EXPECT_THROW(treatment::saveSheet(record), db::Error);
-    EXPECT_EQ(db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
-                  .toString(), "1001");
+    EXPECT_EQ(masterDialysisNumber(), "1001");
     EXPECT_EQ(db.scalar("select DryWeight from Hemodialysis..tbHemodialysisResultEntry").toString(), "62.5");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(db->transactionDepth(), 0);
@@ -140,12 +147,7 @@ TEST_F(TreatmentRecordTest, AFailedSheetSaveLeavesMasterFileAndRecordAsBefore) {
 
 // A workstation that dies in the middle of a save leaves both as they were.
 TEST_F(TreatmentRecordTest, ASaveKilledMidwayLeavesMasterFileAndRecordAsBefore) {
-    db.exec("insert into Hemodialysis..tbhemodialysismasterfile (HospNum, IdNum, DialysisNumber, FileNumber) "
-            "values ('00012345', '240101B', '1001', '77')");
-    keys("00012345", "240101B", "KS1001");
-    record.setDialysisNumber("1001");
-    record.setDryWeight("62.5");
-    treatment::saveSheet(record);
+    savedSheet();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QStringList place = testsupport::placeArguments(db.settings(), env);
@@ -155,14 +157,12 @@ TEST_F(TreatmentRecordTest, ASaveKilledMidwayLeavesMasterFileAndRecordAsBefore) 
     ASSERT_TRUE(saver.waitForFinished(30000));
     ASSERT_EQ(saver.exitCode(), 9) << saver.readAllStandardError().toStdString();
 
-    EXPECT_EQ(db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
-                  .toString(), "1001");
+    EXPECT_EQ(masterDialysisNumber(), "1001");
     EXPECT_EQ(db.scalar("select DryWeight from Hemodialysis..tbHemodialysisResultEntry").toString(), "62.5");
     // The next save goes through: nothing was left locked.
     record.setDialysisNumber("2002");
     treatment::saveSheet(record);
-    EXPECT_EQ(db.scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile where HospNum = '00012345'")
-                  .toString(), "2002");
+    EXPECT_EQ(masterDialysisNumber(), "2002");
 }
 
 // An update takes the file number of its own patient, not the one the component
