@@ -1,9 +1,9 @@
 #pragma once
 
 // The treatment record of one dialysis session: its 204 text fields in their
-// order, each with the sheet control it is bound to. The record class, the
-// stored columns, the save procedure's 203 values and both sheet bindings are
-// all read from this one list.
+// order, each with the sheet control it is bound to. The record class, the save
+// procedure's columns and 203 values, the load and both sheet bindings are all
+// read from this one list; each stored column bears its field's name.
 //
 // X(name, kind, control, index, column, flag)
 //   kind     Text     a text box's text, both ways
