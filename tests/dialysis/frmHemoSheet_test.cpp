@@ -201,6 +201,27 @@ TEST_F(HemoSheetTest, RefusedSavesKeepTheSheetOpenAndStoreNothing) {
     }
 }
 
+TEST_F(HemoSheetTest, AFailedSaveShowsTheErrorAndKeepsTheSheetWithItsEntries) {
+    ui::MsgBoxScript answers;
+    session::db().procedures().add("Hemodialysis..spKidney_SaveHemodialysisTreatMentRecord",
+                                   [](db::Connection&, const db::Args&) -> db::Recordset {
+                                       throw db::Error("The server refused the record.");
+                                   });
+    open(true, "O", "00077001", "260001B", "KS7007");
+    frmHemoSheet w;
+    w.show();
+    testsupport::typeInto(box(&w, "txtPreDialysis(39)"), "7007");
+    testsupport::typeInto(box(&w, "txtHemodialysis(2)"), "60.5");
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+    ASSERT_EQ(testsupport::prompts(answers), QStringList{"The server refused the record."});
+    EXPECT_EQ(answers.shown()[0].buttons, ui::vbCritical);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "60.5");
+    // The master file went back with the record.
+    EXPECT_FALSE(session::db().scalar("select count(*) from Hemodialysis..tbhemodialysismasterfile "
+                                      "where HospNum = '00077001'").toInt());
+}
+
 TEST_F(HemoSheetTest, AGridReadingOutOfRangeTakesTheFocusToItsCell) {
     ui::MsgBoxScript answers;
     open(true, "O", "00077001", "260001B", "KS7004");
