@@ -185,6 +185,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerTreatmentRecordProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -226,6 +227,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedTreatmentRecordDemo(c);
     tx.commit();
 }
 
