@@ -95,13 +95,7 @@ void frmMain::buildFrame() {
 }
 
 void frmMain::guarded(void (frmMain::*fn)()) {
-    try {
-        (this->*fn)();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-    }
+    ui::runShowingErrors([this, fn] { (this->*fn)(); });
 }
 
 bool frmMain::Form_Load() {
@@ -133,8 +127,12 @@ bool frmMain::startUp() {
     s.CurrentUser->ShowMain();
     s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
     s.LoginAction = QStringLiteral("LogIn:");
-    if (!s.CurrentUser->Connected())
+    if (!s.CurrentUser->Connected()) {
+        // A database that could not be used ends the program as a failure; giving up the sign-in does not.
+        if (s.CurrentUser->Failed())
+            m_exitCode = 1;
         return false;
+    }
 
     // The drug, patient-search, code-search, key-press, statement and
     // diagnosis-code components of the hospital system are created here once
