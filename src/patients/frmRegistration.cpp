@@ -453,15 +453,15 @@ void frmRegistration::connectHandlers() {
             txtMedType->clear();
     });
 
-    connect(cmdSearchZip, &QPushButton::clicked, this, [this] { patients::guarded([this] { codeLookup(0); }); });
-    connect(cmdSearchNationality, &QPushButton::clicked, this, [this] { patients::guarded([this] { codeLookup(7); }); });
-    connect(cmdSearchReligion, &QPushButton::clicked, this, [this] { patients::guarded([this] { codeLookup(2); }); });
-    connect(cmdSearchAccount, &QPushButton::clicked, this, [this] { patients::guarded([this] { codeLookup(3); }); });
-    connect(cmdDoctor, &QPushButton::clicked, this, [this] { patients::guarded([this] { codeLookup(1); }); });
-    connect(cmdMedType, &QPushButton::clicked, this, [this] { patients::guarded([this] { cmdMedType_Click(); }); });
+    connect(cmdSearchZip, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(0); }); });
+    connect(cmdSearchNationality, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(7); }); });
+    connect(cmdSearchReligion, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(2); }); });
+    connect(cmdSearchAccount, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(3); }); });
+    connect(cmdDoctor, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(1); }); });
+    connect(cmdMedType, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdMedType_Click(); }); });
     // The picker follows the search box's text as it now stands.
     connect(txtSearch, &QLineEdit::textChanged, this,
-            [this](const QString& t) { patients::guarded([this, t] { LoadMedicareType(t); }); });
+            [this](const QString& t) { ui::runShowingErrors([this, t] { LoadMedicareType(t); }); });
     connect(grdTable, &ui::FlexGrid::DblClick, this, &frmRegistration::grdTable_DblClick);
     connect(imgLegend1, &QToolButton::clicked, this, [this] { frameMed->setVisible(false); });
     connect(optHospPlan[0], &QRadioButton::clicked, this, [this] { optHospPlan_Click(0); });
@@ -476,12 +476,12 @@ void frmRegistration::connectHandlers() {
             optMale->setChecked(false);
     });
 
-    connect(cmdClear, &QPushButton::clicked, this, [this] { patients::guarded([this] { cmdClear_Click(); }); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdClear_Click(); }); });
     connect(vkcmdClose, &QPushButton::clicked, this, &frmRegistration::vkcmdClose_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmRegistration::cmdClose_Click);
     connect(vkCmdSave, &QPushButton::clicked, this, &frmRegistration::vkCmdSave_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmRegistration::cmdSave_Click);
-    connect(vkRevoke, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkRevoke_Click(); }); });
+    connect(vkRevoke, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkRevoke_Click(); }); });
     connect(Timer1, &QTimer::timeout, this, &frmRegistration::Timer1_Timer);
 
     for (QWidget* w : std::initializer_list<QWidget*>{txtBirthDate, txtMobile, txtZipCode, txtNationalityID, txtReligionID,
@@ -583,13 +583,13 @@ void frmRegistration::setPersonEditable(bool editable) {
 
 void frmRegistration::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    patients::guarded([this] { Form_Activate(); });
+    ui::runShowingErrors([this] { Form_Activate(); });
 }
 
 void frmRegistration::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        patients::guarded([this] { Form_Activate(); });
+        ui::runShowingErrors([this] { Form_Activate(); });
 }
 
 void frmRegistration::Form_Activate() {
@@ -822,14 +822,14 @@ bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !m_inValidate) {
         QScopedValueRollback<bool> guard(m_inValidate, true);
         if (watched == txtBirthDate)
-            patients::guarded([this] { txtBirthDate_Validate(); });
+            ui::runShowingErrors([this] { txtBirthDate_Validate(); });
         else if (watched == txtMobile)
-            patients::guarded([this] { txtMobile_Validate(); });
+            ui::runShowingErrors([this] { txtMobile_Validate(); });
         else if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->isModified()) {
             // The code boxes look their code up when the user leaves a changed code.
             b->setModified(false);
             const int kind = b == txtZipCode ? 0 : b == txtNationalityID ? 7 : 2;
-            patients::guarded([this, kind] { codeLookup(kind); });
+            ui::runShowingErrors([this, kind] { codeLookup(kind); });
         }
     } else if (event->type() == QEvent::KeyPress && (watched == optMale || watched == optFemale)) {
         const int key = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
@@ -1053,7 +1053,7 @@ void frmRegistration::vkCmdSave_Click() {
             message(QStringLiteral("Patient is not successfully registered."));
         }
     }
-    patients::guarded([&s] {
+    ui::runShowingErrors([&s] {
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Registration Entry;"));
     });
 }
@@ -1081,7 +1081,7 @@ void frmRegistration::finishSave(bool resetAll) {
             w->close();
     if (QWidget* main = session::mainWindow())
         if (auto* list = main->findChild<frmHemoPatients*>())
-            patients::guarded([list] { list->Command2_Click(); });
+            ui::runShowingErrors([list] { list->Command2_Click(); });
     if (resetAll) {
         s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
         for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
