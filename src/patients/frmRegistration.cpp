@@ -682,21 +682,24 @@ void frmRegistration::setCivilStatus(const QString& loaded, bool matchList) {
     }
 }
 
-void frmRegistration::LoadRegistrationInfo() {
-    const db::Recordset rs = session::db().call(QString::fromLatin1(kGetPatientInfo), {m_patientType, m_hospNum, m_idNum});
-    if (rs.Eof())
-        return;
+// The person's particulars, as both loads apply them; the registration's load
+// also keeps copies for its edit audit and matches the civil status to the list.
+void frmRegistration::applyPerson(const db::Recordset& rs, bool registration) {
     const auto t = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
+    const auto keep = [this, registration](int copy, QLineEdit* from) {
+        if (registration)
+            txtText[size_t(copy)]->setText(from->text());
+    };
     txtLastName->setText(t("LastName").trimmed());
-    txtText[0]->setText(txtLastName->text());
+    keep(0, txtLastName);
     txtFirstName->setText(t("FirstName").trimmed());
-    txtText[1]->setText(txtFirstName->text());
+    keep(1, txtFirstName);
     txtMiddleName->setText(t("MiddleName").trimmed());
-    txtText[2]->setText(txtMiddleName->text());
+    keep(2, txtMiddleName);
     optMale->setChecked(t("Sex") == QLatin1String("M"));
     optFemale->setChecked(t("Sex") == QLatin1String("F"));
     m_storedCivilCode = t("CivilStatusCode");
-    setCivilStatus(t("CivilStatus"), true);
+    setCivilStatus(t("CivilStatus"), registration);
     txtBirthDate->setDate(rs.date(QStringLiteral("BirthDate")));
     txtAge->setText(t("Age"));
     txtIDnum->setText(m_idNum);
@@ -712,8 +715,16 @@ void frmRegistration::LoadRegistrationInfo() {
     txtMobile->setText(t("CellNum"));
     txtTelNum->setText(t("TelNum"));
     txtReligionID->setText(t("ReligionID"));
-    txtText[4]->setText(txtReligionID->text());
+    keep(4, txtReligionID);
     txtReligion->setText(t("Religion"));
+}
+
+void frmRegistration::LoadRegistrationInfo() {
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kGetPatientInfo), {m_patientType, m_hospNum, m_idNum});
+    if (rs.Eof())
+        return;
+    const auto t = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
+    applyPerson(rs, true);
     const int plan = t("Account") == QLatin1String("PERSONAL") ? 0 : 1;
     optHospPlan[plan]->setChecked(true);
     optHospPlan_Click(plan);
@@ -758,38 +769,15 @@ void frmRegistration::LoadPatientByCard() {
     const db::Recordset rs = session::db().call(QString::fromLatin1(kGetPatientInfoByCard), {m_hospNum});
     if (rs.Eof())
         return;
-    const auto t = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
-    txtLastName->setText(t("LastName").trimmed());
-    txtFirstName->setText(t("FirstName").trimmed());
-    txtMiddleName->setText(t("MiddleName").trimmed());
-    optMale->setChecked(t("Sex") == QLatin1String("M"));
-    optFemale->setChecked(t("Sex") == QLatin1String("F"));
-    m_storedCivilCode = t("CivilStatusCode");
-    setCivilStatus(t("CivilStatus"), true);
-    txtBirthDate->setDate(rs.date(QStringLiteral("BirthDate")));
-    txtAge->setText(t("Age"));
-    txtIDnum->setText(m_idNum);
-    txtHospNum->setText(m_hospNum);
-    txtBirthPlace->setText(t("BirthPlace"));
-    txtHouseStreet->setText(t("HouseStreet"));
-    txtBarangay->setText(t("Barangay"));
-    txtOccupation->setText(t("Occupation"));
-    txtNationalityID->setText(t("NationalityID"));
-    txtText[5]->setText(txtNationalityID->text());
-    txtNationality->setText(t("Nationality"));
-    txtEmail->setText(t("Email"));
-    txtMobile->setText(t("CellNum"));
-    txtTelNum->setText(t("TelNum"));
-    txtReligionID->setText(t("ReligionID"));
-    txtReligion->setText(t("Religion"));
-    if (t("Account") == QLatin1String("PERSONAL")) {
+    applyPerson(rs, false);
+    if (rs.text(QStringLiteral("Account")) == QLatin1String("PERSONAL")) {
         optHospPlan[0]->setChecked(true);
         optHospPlan_Click(0);
     }
     txtAccountID->setText(m_hospNum);
-    txtAccount->setText(t("Account"));
-    txtZipCode->setText(t("ZipCode"));
-    txtZipCodeName4->setText(t("Address"));
+    txtAccount->setText(rs.text(QStringLiteral("Account")));
+    txtZipCode->setText(rs.text(QStringLiteral("ZipCode")));
+    txtZipCodeName4->setText(rs.text(QStringLiteral("Address")));
 }
 
 QString frmRegistration::GetHemoNumByIdNum(const QString& idNum) {

@@ -19,7 +19,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 namespace ui { class FlexGrid; class MaskedDate; }
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; }
 
 /// "Hemodialysis Registration": registers a patient of the hospital for dialysis,
 /// or edits a registration. One request opens it (RegistrationRequest); the window
@@ -150,6 +150,7 @@ private:
     void Form_Activate();
     void LoadRegistrationInfo();
     void LoadPatientByCard();
+    void applyPerson(const db::Recordset& rs, bool registration);
     QString GetHemoNumByIdNum(const QString& idNum);
     void LoadMedicalHistory();
     void LoadRevokeRight(const QString& employeeCode);

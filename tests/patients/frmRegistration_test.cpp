@@ -390,3 +390,18 @@ TEST_F(RegistrationTest, RevokeNeedsTheValidatedUsersRightAndStampsTheServerTime
     EXPECT_EQ(rs.text("RevokeUserName"), "1001");
     EXPECT_GT(rs.dateTime("RevokeDate"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
 }
+
+// ---------------------------------------------------------------------------
+// Openings
+
+TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForward) {
+    EXPECT_FALSE(patients::showRegistration(admission("00077001", "770001B"), nullptr));
+    auto* open = testsupport::findWindow<frmRegistration>("frmRegistration");
+    open->txtHistory->setPlainText("typed so far");
+    EXPECT_FALSE(patients::showRegistration(newPerson(kAutoHemoNumber), nullptr));   // no second, modal window
+    EXPECT_EQ(testsupport::findWindow<frmRegistration>("frmRegistration"), open);
+    EXPECT_EQ(open->txtIDnum->text(), "770001B");
+    EXPECT_EQ(open->txtHistory->toPlainText(), "typed so far");
+    open->vkcmdClose->click();
+    EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
+}
