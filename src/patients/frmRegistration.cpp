@@ -605,7 +605,7 @@ void frmRegistration::LoadRevokeRight(const QString& employeeCode) {
 }
 
 void frmRegistration::cmdClear_Click() {
-    if (m_request.mode == patients::RegistrationMode::FromAdmission || m_edit)
+    if (m_request.mode == patients::RegistrationMode::FromAdmission)
         return;
     for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName, txtAge, txtIDnum, txtHospNum, txtBirthPlace,
                          txtHouseStreet, txtBarangay, txtOccupation, txtNationalityID, txtNationality, txtEmail, txtMobile,

@@ -405,3 +405,18 @@ TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForwa
     open->vkcmdClose->click();
     EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
 }
+
+TEST_F(RegistrationTest, ClearEntriesKeepsAnAdmissionAndTheZipCodeAndCivilStatus) {
+    frmRegistration onAdmission(admission("00077001", "770001B"));
+    onAdmission.cmdClear->click();
+    EXPECT_EQ(onAdmission.txtLastName->text(), "SANTOS");
+
+    frmRegistration person(existingPerson(kAutoHemoNumber));
+    person.cmdClear->click();
+    EXPECT_TRUE(person.txtLastName->text().isEmpty());
+    EXPECT_TRUE(person.txtHospNum->text().isEmpty());
+    EXPECT_EQ(person.txtBirthDate->Text(), ui::MaskedDate::kEmpty);
+    EXPECT_EQ(person.txtZipCode->text(), "1400");
+    EXPECT_EQ(person.cboCivilStatus->currentText(), "Married");
+    EXPECT_FALSE(person.txtLastName->isReadOnly());
+}
