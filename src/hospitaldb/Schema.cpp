@@ -185,6 +185,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
 }
 
@@ -227,6 +228,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     tx.commit();
 }
