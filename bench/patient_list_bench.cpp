@@ -1,6 +1,7 @@
 // The patient list with 100 000 active registrations: the fill (the server's
-// list, then the rows into the list view) and a header click's sort, by name and
-// by admission date. The list is shown, as on a workstation.
+// list, then the rows into the list view; the list query alone beside it) and a
+// header click's sort, by name and by admission date. The list is shown, as on a
+// workstation.
 #include "hospitaldb/Schema.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
@@ -66,21 +67,6 @@ void BM_ListQueryOnly(benchmark::State& state) {
                                      .RecordCount());
 }
 BENCHMARK(BM_ListQueryOnly)->Unit(benchmark::kMillisecond);
-
-void BM_DateTexts(benchmark::State& state) {
-    const QVariant at = QStringLiteral("2024-05-06 07:30:00");
-    for (auto _ : state)
-        for (int i = 0; i < kRegistrations; ++i)
-            benchmark::DoNotOptimize(frmHemoPatients::cellText(at, true));
-}
-BENCHMARK(BM_DateTexts)->Unit(benchmark::kMillisecond);
-void BM_TmpParse(benchmark::State& state) {
-    const QVariant at = QStringLiteral("2024-05-06 07:30:00");
-    for (auto _ : state)
-        for (int i = 0; i < kRegistrations; ++i)
-            benchmark::DoNotOptimize(db::toDateTime(at));
-}
-BENCHMARK(BM_TmpParse)->Unit(benchmark::kMillisecond);
 
 void sortBy(benchmark::State& state, int column) {
     g_list->Load_Patient();

@@ -95,13 +95,7 @@ void frmMain::buildFrame() {
 }
 
 void frmMain::guarded(void (frmMain::*fn)()) {
-    try {
-        (this->*fn)();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-    }
+    ui::runShowingErrors([this, fn] { (this->*fn)(); });
 }
 
 bool frmMain::Form_Load() {

@@ -289,12 +289,8 @@ void frmMain::mnuHemoPriceList_Click() {
 
 // The ledger is for users with the patient-ledger right, however it is reached.
 void frmMain::mnuMLedger_Click() {
-    if (!session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
-                   QStringLiteral("Information"));
-        return;
-    }
-    app::showLedger(*this, false);
+    if (session::CheckSignedInRight(&session::UserRights::isPatientLedger))
+        app::showLedger(*this, false);
 }
 
 void frmMain::mnuCF4_Click() {

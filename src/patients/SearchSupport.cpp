@@ -7,8 +7,6 @@
 
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
-#include "platform/db/Error.h"
-#include "platform/ui/MsgBox.h"
 #include "session/NotAvailable.h"
 
 namespace patients {
@@ -27,14 +25,6 @@ bool openRegistration(const RegistrationRequest& request, QWidget* parent) {
 
 RegistrationOpener setRegistrationOpener(RegistrationOpener opener) {
     return std::exchange(registrationOpener(), std::move(opener));
-}
-
-void guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-    }
 }
 
 bool applyKeyRule(QObject* box, int originalKey, int key) {

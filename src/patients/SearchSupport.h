@@ -15,9 +15,6 @@ namespace patients { struct RegistrationRequest; }
 // parts of the program will provide.
 namespace patients {
 
-/// Runs a handler; a database failure is shown to the user and leaves the window as it is.
-void guarded(const std::function<void()>& handler);
-
 /// Applies a key rule's outcome to the box that received the key: a dropped key
 /// (0) is swallowed, a changed key is typed in its place. True when the key was
 /// handled here and the box must not see the original one.

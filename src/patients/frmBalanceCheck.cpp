@@ -51,7 +51,7 @@ frmBalanceCheck::frmBalanceCheck(QWidget* parent) : QDialog(parent) {
 
     connect(Command1, &QPushButton::clicked, this, &frmBalanceCheck::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBalanceCheck::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, [this] { patients::guarded([this] { Command3_Click(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { Command3_Click(); }); });
     Form_Load();
 }
 

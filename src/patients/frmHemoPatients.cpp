@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <exception>
 #include <iterator>
 
 #include "patients/PatientOpeners.h"
@@ -235,13 +234,7 @@ void frmHemoPatients::buildLinks() {
 }
 
 void frmHemoPatients::guarded(void (frmHemoPatients::*fn)()) {
-    try {
-        (this->*fn)();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
-    }
+    ui::runShowingErrors([this, fn] { (this->*fn)(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -310,9 +303,9 @@ QString frmHemoPatients::cellText(const QVariant& value, bool isDate) {
     if (isDate) {
         QDate date;
         QTime time;
-        // Formatted as read: the value's own date and time, no time-zone work per cell.
+        // Shown as read: the value's own date and time, no time-zone work per cell.
         if (db::toDateAndTime(value, date, time))
-            return text::Format(QDateTime(date, time, Qt::UTC), QStringLiteral("General Date"));
+            return text::GeneralDate(date, time);
     }
     return value.toString();
 }
@@ -329,7 +322,11 @@ void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const
     ListView1->clearColumnHeaders();
     for (int i = 0; i < count; ++i) {
         const bool wider = which == ListColumns::MainWindow && i == 4;
-        ListView1->addColumnHeader(QLatin1String(kColumns[i].header), wider ? kMainWindowDischargeWidth : kColumns[i].width);
+        const int c = ListView1->addColumnHeader(QLatin1String(kColumns[i].header),
+                                                 wider ? kMainWindowDischargeWidth : kColumns[i].width);
+        // Dates sort by the moment they name, not by their text.
+        if (kColumns[i].isDate)
+            ListView1->setColumnKind(c, ui::ColumnKind::Date);
     }
 
     // The search texts go to the server as typed; it binds them.

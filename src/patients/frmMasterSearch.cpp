@@ -99,7 +99,7 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = ui::make<QRadioButton>(this, QStringLiteral("Option1(%1)").arg(i), 9600 + i * 1200, 1020, 1100, 315);
         Option1[size_t(i)]->setText(QLatin1String(genders[i]));
-        connect(Option1[size_t(i)], &QRadioButton::clicked, this, [this, i] { patients::guarded([this, i] { Option1_Click(i); }); });
+        connect(Option1[size_t(i)], &QRadioButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { Option1_Click(i); }); });
     }
 
     auto* birth = ui::make<QLabel>(this, QStringLiteral("lblBirth"), 240, 1500, 1800, 255);
@@ -147,16 +147,16 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     cmdClose->setText(QStringLiteral("&Close"));
     for (QPushButton* b : {vkCommand1_0, vkCommand1_3, vkCommand2, cmdClose})
         b->setAutoDefault(false);
-    connect(vkCommand1_0, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand1_Click(0); }); });
-    connect(vkCommand1_3, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand1_Click(3); }); });
-    connect(vkCommand2, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand2_Click(); }); });
+    connect(vkCommand1_0, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(0); }); });
+    connect(vkCommand1_3, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(3); }); });
+    connect(vkCommand2, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand2_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this, &frmMasterSearch::cmdClose_Click);
 
     grdPatient = ui::make<ui::FlexGrid>(this, QStringLiteral("grdPatient"), 240, 3000, 13200, 4260);
     grdPatient->setFixedRows(1);
     grdPatient->setFixedCols(0);
     grdPatient->setSelectionMode(ui::flexSelectionByRow);
-    connect(grdPatient, &ui::FlexGrid::DblClick, this, [this] { patients::guarded([this] { grdPatient_DblClick(); }); });
+    connect(grdPatient, &ui::FlexGrid::DblClick, this, [this] { ui::runShowingErrors([this] { grdPatient_DblClick(); }); });
     connect(grdPatient, &ui::FlexGrid::KeyPress, this, &frmMasterSearch::grdPatient_KeyPress);
 
     Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 240, 7380, 13200, 1620);
@@ -260,7 +260,7 @@ void frmMasterSearch::txtHospNum_KeyPress(int& keyAscii) {
     if (keyAscii != kEnter)
         return;
     keyAscii = 0;
-    patients::guarded([this] { CardStep(); });
+    ui::runShowingErrors([this] { CardStep(); });
 }
 
 // A birth year after this year cannot be left; an empty box passes.
@@ -363,9 +363,11 @@ void frmMasterSearch::NewHospitalNumber() {
     handOver(request);
 }
 
-void frmMasterSearch::cmdClose_Click() {
+void frmMasterSearch::cmdClose_Click() { reject(); }
+
+void frmMasterSearch::reject() {
     session::state().RegisterFromCard = false;
-    reject();
+    QDialog::reject();
 }
 
 // The master data and consultations of the row's person: always by the row's
@@ -397,7 +399,7 @@ bool frmMasterSearch::IsPatientDeceased(const QString& hospNum) {
 void frmMasterSearch::grdPatient_KeyPress(int& keyAscii) {
     if (keyAscii == kEnter) {
         keyAscii = 0;
-        patients::guarded([this] { grdPatient_DblClick(); });
+        ui::runShowingErrors([this] { grdPatient_DblClick(); });
     }
 }
 

@@ -59,6 +59,9 @@ public:
     QGroupBox* Frame1{};
     QLabel* lblGuide{};
 
+    /// Esc and "&Close": the window closes without a card registration.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

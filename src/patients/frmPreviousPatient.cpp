@@ -12,10 +12,10 @@
 #include <QScopeGuard>
 
 #include "SearchSupport.h"
+#include "frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
-#include "platform/text/Format.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -47,17 +47,6 @@ const struct { const char* field; bool isDate; } kFields[] = {
 };
 constexpr int kEnter = 13;
 
-QString cellText(const QVariant& value, bool isDate) {
-    if (value.isNull())
-        return {};
-    if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
-    }
-    return value.toString();
-}
-
 QString dateText(const QDateTime& at) { return at.isValid() ? text::serverDate(at.date()) : QString(); }
 
 } // namespace
@@ -73,7 +62,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     bar->setObjectName(QStringLiteral("menuBar"));
     mnuPL = bar->addAction(QStringLiteral("Patient Ledger"));
     mnuPL->setObjectName(QStringLiteral("mnuPL"));
-    connect(mnuPL, &QAction::triggered, this, [this] { patients::guarded([this] { mnuPL_Click(); }); });
+    connect(mnuPL, &QAction::triggered, this, [this] { ui::runShowingErrors([this] { mnuPL_Click(); }); });
 
     auto* title = ui::make<QLabel>(this, QStringLiteral("lblTitle"), 240, 360, 3600, 375);
     title->setText(QStringLiteral("Hemo Patient Searching"));
@@ -99,7 +88,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 2; ++i) {
         optPatientType[size_t(i)] = ui::make<QRadioButton>(type, QStringLiteral("optPatientType(%1)").arg(i), 120 + i * 1680, 300, 1560, 315);
         optPatientType[size_t(i)]->setText(QLatin1String(types[i]));
-        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, [this] { patients::guarded([this] { optPatientType_Click(); }); });
+        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, [this] { ui::runShowingErrors([this] { optPatientType_Click(); }); });
     }
     optPatientType[0]->setChecked(true);
 
@@ -250,7 +239,7 @@ void frmPreviousPatient::LoadPreviousRegistrations() {
     for (int row = 0; row < rs.RecordCount(); ++row)
         for (int col = 0; col < int(std::size(kFields)); ++col)
             mshflexList->setTextMatrix(row + 1, col + 1,
-                                       cellText(rs.value(row, QLatin1String(kFields[col].field)), kFields[col].isDate));
+                                       frmHemoPatients::cellText(rs.value(row, QLatin1String(kFields[col].field)), kFields[col].isDate));
     m_loading = false;
     mshflexList->setRow(1);
     mshflexList_EnterCell();
@@ -271,7 +260,7 @@ void frmPreviousPatient::mshflexList_EnterCell() {
 }
 
 void frmPreviousPatient::mshflexList_Click() {
-    patients::guarded([this] { PickRegistration(); });
+    ui::runShowingErrors([this] { PickRegistration(); });
 }
 
 void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
@@ -282,7 +271,7 @@ void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
 }
 
 void frmPreviousPatient::mshflexList_DblClick() {
-    patients::guarded([this] { PrintPatientLedger(); });
+    ui::runShowingErrors([this] { PrintPatientLedger(); });
 }
 
 // Completes the current patient from the picked registration: a hospital stay
@@ -349,11 +338,7 @@ void frmPreviousPatient::PickRegistration() {
 
 // The ledger, printed or shown, is for users with the patient-ledger right only.
 bool frmPreviousPatient::mayOpenLedger() {
-    if (session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger)
-        return true;
-    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
-               QStringLiteral("Information"));
-    return false;
+    return session::CheckSignedInRight(&session::UserRights::isPatientLedger);
 }
 
 // The statement of account of the registration last entered or picked.

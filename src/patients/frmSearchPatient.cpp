@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,10 +14,10 @@
 
 #include "RegistrationRequest.h"
 #include "SearchSupport.h"
+#include "frmHemoPatients.h"
 #include "frmMasterSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
-#include "platform/text/Format.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -50,17 +49,6 @@ constexpr int kLinkTab[] = {0, 2, 5};
 const QColor kBlue(0, 0, 255), kRed(255, 0, 0), kNavy(0, 0, 128);
 
 QPointer<frmSearchPatient> g_instance;
-
-QString cellText(const QVariant& value, bool isDate) {
-    if (value.isNull())
-        return {};
-    if (isDate) {
-        const QDateTime at = db::toDateTime(value);
-        if (at.isValid())
-            return text::Format(at, QStringLiteral("General Date"));
-    }
-    return value.toString();
-}
 
 void setColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -143,7 +131,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     chkPrevious->setText(QStringLiteral("View &Previous Registration"));
     vkCommand1 = ui::make<QPushButton>(Picture1, QStringLiteral("vkCommand1"), 120, 4620, 3120, 495);
     vkCommand1->setText(QStringLiteral("&Search"));
-    connect(vkCommand1, &QPushButton::clicked, this, [this] { patients::guarded([this] { vkCommand1_Click(); }); });
+    connect(vkCommand1, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(); }); });
 
     const char* const links[] = {"Send Requests / Post charges", "View Clinical Results", "Clinical Summary"};
     for (int i = 0; i < 3; ++i) {
@@ -169,8 +157,8 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
 
     ListView1 = ui::make<ui::ListView>(this, QStringLiteral("ListView1"), 3360, 0, 11280, 7750);
     ListView1->setFullRowSelect(true);
-    connect(ListView1, &ui::ListView::Click, this, [this] { patients::guarded([this] { ListView1_Click(); }); });
-    connect(ListView1, &ui::ListView::DblClick, this, [this] { patients::guarded([this] { ListView1_DblClick(); }); });
+    connect(ListView1, &ui::ListView::Click, this, [this] { ui::runShowingErrors([this] { ListView1_Click(); }); });
+    connect(ListView1, &ui::ListView::DblClick, this, [this] { ui::runShowingErrors([this] { ListView1_DblClick(); }); });
     connect(ListView1, &ui::ListView::KeyPress, this, &frmSearchPatient::ListView1_KeyPress);
     connect(ListView1, &ui::ListView::ColumnClick, this, &frmSearchPatient::ListView1_ColumnClick);
 }
@@ -232,9 +220,9 @@ void frmSearchPatient::loadRows(const QString& letter, bool withPicture) {
     }
     const QIcon picture = withPicture ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : QIcon();
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ui::ListItem item = ListView1->addItem(cellText(rs.Fields(QLatin1String(kColumns[0].column)), false), picture);
+        ui::ListItem item = ListView1->addItem(frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[0].column)), false), picture);
         for (int i = 1; i < int(std::size(kColumns)); ++i)
-            item.setSubItems(i, cellText(rs.Fields(QLatin1String(kColumns[i].column)), kColumns[i].isDate));
+            item.setSubItems(i, frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[i].column)), kColumns[i].isDate));
     }
 }
 
@@ -276,7 +264,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
                 Label7_MouseMove(i);
             else if (e->type() == QEvent::MouseButtonRelease)
-                patients::guarded([this, i] { Label7_Click(i); });
+                ui::runShowingErrors([this, i] { Label7_Click(i); });
         }
     }
     if (watched == lblEdit) {
@@ -343,7 +331,7 @@ void frmSearchPatient::ListView1_Click() {
 
 void frmSearchPatient::ListView1_KeyPress(int& keyAscii) {
     keyAscii = 0;
-    patients::guarded([this] { ListView1_DblClick(); });
+    ui::runShowingErrors([this] { ListView1_DblClick(); });
 }
 
 // Registers the row's stay for dialysis unless it already is.
@@ -386,12 +374,9 @@ void frmSearchPatient::Label7_Click(int index) {
         ui::MsgBox(QStringLiteral("No Patient searched."), ui::vbOKOnly);
         return;
     }
-    session::State& s = session::state();
-    if (!session::LoadUserRights(s.SignedInEmployeeCode).isNurseActivity) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
-                   QStringLiteral("Information"));
+    if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
         return;
-    }
+    session::State& s = session::state();
     s.CurrentHospNum = row.Text();
     s.CurrentIdNum = row.SubItems(1);
     s.ResultsTabFlags.fill(true);

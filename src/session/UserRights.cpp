@@ -11,6 +11,7 @@
 
 #include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 
@@ -82,6 +83,18 @@ UserRights LoadUserRights(const QString& employeeCode) {
     r.isEditRegister = granted(rs, "isEditRegister");
     r.isAllowReturnPostMedicineSupplies = granted(rs, "isAllowReturnPostMedicineSupplies");
     return r;
+}
+
+bool CheckSignedInRight(bool UserRights::*right) {
+    if (LoadUserRights(state().SignedInEmployeeCode).*right)
+        return true;
+    ShowNoRightMessage();
+    return false;
+}
+
+void ShowNoRightMessage() {
+    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+               QStringLiteral("Information"));
 }
 
 void ApplyUserRights(const QString& employeeCode) {

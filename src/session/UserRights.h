@@ -29,6 +29,12 @@ struct UserRights {
 /// The employee's rights, read afresh on every call.
 UserRights LoadUserRights(const QString& employeeCode);
 
+/// True when the signed-in employee holds the right; otherwise the user is told
+/// ("You don't have enough rights to perform this operation.") and it is false.
+bool CheckSignedInRight(bool UserRights::*right);
+/// The refusal of an action the user has no right to.
+void ShowNoRightMessage();
+
 /// Enables or disables the main window's rights-bound controls (cmdRegister,
 /// cmdCash, cmdResultEntry, cmdPostCharge, cmdCSRRequest, cmdPharmacy and the
 /// menus mnuMaintenance, mnuReport, mnuLedger) by the employee's rights. Finds the

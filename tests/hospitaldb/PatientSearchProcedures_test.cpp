@@ -139,6 +139,10 @@ TEST_F(PatientSearchDb, PreviousRegistrationsAreTheUnitsEndedStays) {
     EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "", "", "", "10/05/2023"}).RecordCount(), 1);
     EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "", "", "", "10/06/2023"}).RecordCount(), 0);
     EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", "SANT", "", "", ""}).RecordCount(), 1);
+    for (const QString& typed : {QStringLiteral("%"), QStringLiteral("_ANT"), QStringLiteral("O'B"), QString(10240, 'S')})
+        EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"O", typed, "", "", ""}).RecordCount(), 0)
+            << typed.left(8).toStdString();
+    EXPECT_EQ(call("HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"I", "O'BRIEN", "", "", ""}).RecordCount(), 1);
 }
 
 TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {

@@ -1,18 +1,16 @@
 #include "patients/NumberSeries.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
@@ -126,32 +124,11 @@ TEST(NumberSeriesProcesses, TwoWorkstationsSavingTogetherNeverShareANumber) {
     db.exec("insert into Patient_Data..tbAdmLastNumber (opdID) values (4520)");
     db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum) values ('12', '00000005', '1')");
 
-    QStringList args{QString::number(kEach)};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const db::Settings& s = db.settings();
-    if (s.engine == db::Engine::SQLite) {
-        args << "sqlite" << s.sqlitePath;
-    } else {
-        args << "postgres" << s.host << QString::number(s.port) << s.user << s.database;
-        env.insert("HEMO_DB_PASSWORD", s.password);
-    }
-    args << "registration";
-
-    std::array<std::unique_ptr<QProcess>, 3> drawers;
-    for (auto& p : drawers) {
-        p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(HEMO_NUMBER_DRAWER, args);
-        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
-    }
-    for (auto& p : drawers) p->write("go\n");
-    for (auto& p : drawers) ASSERT_TRUE(p->waitForBytesWritten(10000));
+    const std::vector<QStringList> drawn =
+        testsupport::runDrawersTogether(HEMO_NUMBER_DRAWER, db, 3, kEach, {QStringLiteral("registration")});
 
     std::array<QSet<QString>, 3> seen;   // dialysis, visit, hospital
-    for (auto& p : drawers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QStringList& lines : drawn) {
         EXPECT_EQ(lines.size(), kEach);
         for (const QString& line : lines) {
             const QStringList numbers = line.split(' ');
@@ -162,7 +139,7 @@ TEST(NumberSeriesProcesses, TwoWorkstationsSavingTogetherNeverShareANumber) {
             }
         }
     }
-    const int total = int(drawers.size()) * kEach;
+    const int total = int(drawn.size()) * kEach;
     QSet<QString> dialysis, visits, hospital;
     for (int i = 0; i < total; ++i) {
         dialysis.insert(QString::number(13 + i));

@@ -221,6 +221,16 @@ TEST_F(PatientListTest, HeaderClicksFlipOneOrderForAllColumns) {
     QStringList expected = byAdmission;
     std::sort(expected.begin(), expected.end(), std::greater<QString>());
     EXPECT_EQ(byAdmission, expected);
+
+    // Admission dates sort by the moment, not as texts ("5/10/2024" after "5/9/2024").
+    db.exec("update Hemodialysis..tbHemoMaster set AdmDate = ? where IdNum = '240101B'",
+            {QDateTime(QDate(2024, 5, 10), QTime(9, 0))});
+    db.exec("update Hemodialysis..tbHemoMaster set AdmDate = ? where IdNum = '240102B'",
+            {QDateTime(QDate(2024, 5, 9), QTime(9, 0))});
+    list->Load_Patient();
+    list->ListView1_ColumnClick(3);   // the order flips back to ascending
+    QStringList byDate = column(1);
+    EXPECT_EQ(byDate.mid(byDate.size() - 2), (QStringList{"240102B", "240101B"}));
 }
 
 TEST_F(PatientListTest, TimerReloadsFiveMinutesAfterTheLastFill) {

@@ -58,7 +58,20 @@ struct Item {
     qreal width = 0;
     qreal left = 0;
     bool bordered = false;
+    int longTable = -1;      // a piece of the long list of that number
+    int longMarkRow = -1;    // the row that carries the piece's mark
 };
+
+// The number of the long list whose piece mark a block carries; -1 when none.
+int longTableMark(const QTextBlock& b)
+{
+    static const QLatin1String prefix("hemo-long-");
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        for (const QString& n : it.fragment().charFormat().anchorNames())
+            if (n.startsWith(prefix))
+                return n.mid(prefix.size()).toInt();
+    return -1;
+}
 
 bool isBold(const QTextBlock& b)
 {
@@ -180,6 +193,10 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
                 bool first = true;
                 collectText(cell.begin(), out.text, out.bold, out.align, out.pointSize, first, out.pictures);
                 row.cells << out;
+                if (item.longTable < 0 && c == 0) {
+                    item.longTable = longTableMark(cell.firstCursorPosition().block());
+                    item.longMarkRow = item.longTable >= 0 ? r : -1;
+                }
             }
             item.rows << row;
         }
@@ -187,10 +204,27 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
     }
 }
 
+// The pieces of a long list are one table again, its first row its heading.
 QList<Item> flatten(const QTextDocument& doc)
 {
+    QList<Item> pieces;
+    flattenFrame(doc, doc.rootFrame(), pieces);
     QList<Item> items;
-    flattenFrame(doc, doc.rootFrame(), items);
+    int lastTable = -1;
+    for (Item& item : pieces) {
+        if (!item.isTable && item.paragraph.text.isEmpty() && item.paragraph.pictures.isEmpty() && lastTable >= 0
+            && items[lastTable].longTable >= 0)
+            continue;   // the empty line between two pieces
+        if (item.isTable && item.longTable >= 0 && lastTable == items.size() - 1 && lastTable >= 0
+            && items[lastTable].longTable == item.longTable) {
+            items[lastTable].rows += item.rows;
+            continue;
+        }
+        if (item.isTable && item.longTable >= 0 && item.longMarkRow > 0 && !item.rows.isEmpty())
+            item.rows.first().header = true;
+        items << item;
+        lastTable = item.isTable ? int(items.size()) - 1 : -1;
+    }
     return items;
 }
 

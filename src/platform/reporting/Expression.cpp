@@ -99,6 +99,9 @@ QString below1000(int n)
 
 QString amountInWords(double amount)
 {
+    // Beyond what a slip can hold (or not a number): the figure itself.
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
+        return QString::number(amount, 'f', 2);
     const bool negative = amount < 0;
     const qint64 cents = qint64(std::llround(std::fabs(amount) * 100));
     qint64 whole = cents / 100;

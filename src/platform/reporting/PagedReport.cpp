@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextObjectInterface>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,14 @@ PagedReport::PagedReport(const Input& input)
     // The body is laid out once, on its pages.
     if (!m_input.charts.isEmpty())
         m_chartHandler = std::make_unique<ChartHandler>(m_input.charts, reportFont());
-    m_body = document(m_input.bodyHtml, m_bodyRect.size());
+    for (const QString& heading : std::as_const(m_input.longTableHeadings)) {
+        LongTable t;
+        t.heading = band(heading);
+        m_headingRoom = std::max(m_headingRoom, t.heading->size().height());
+        m_longTables.push_back(std::move(t));
+    }
+    m_body = document(m_input.bodyHtml, QSizeF(m_bodyRect.width(), pageHeight()));
+    findLongTables();
     findGroupPages();
     findPageRows();
 }
@@ -139,9 +147,11 @@ QFont PagedReport::reportFont() const
     return font;
 }
 
-// Everything is set before the content, and layout waits for all of it: the
-// document is laid out once. A page height of -1 leaves the document one page
-// as long as its content.
+// Everything is set before the content, and the document is laid out once, in
+// one pass. (Content set as a whole document is laid out in growing steps, and
+// each step lays a long table out again: inserted into the empty document, it
+// is laid out once.) A page height of -1 leaves the document one page as long
+// as its content.
 std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize) const
 {
     auto doc = std::make_unique<QTextDocument>();
@@ -153,10 +163,15 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
     for (const auto& img : m_input.images)
         doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
     doc->setPageSize(pageSize);
-    doc->setHtml(html);
-    if (m_chartHandler)
+    if (m_chartHandler) {
+        // Charts replace their placeholders before anything is laid out.
+        doc->setHtml(html);
         attachCharts(*doc);
+        doc->setLayoutEnabled(true);
+        return doc;
+    }
     doc->setLayoutEnabled(true);
+    QTextCursor(doc.get()).insertHtml(html);
     return doc;
 }
 
@@ -207,6 +222,36 @@ void PagedReport::attachCharts(QTextDocument& doc) const
     }
 }
 
+// Where each long list runs in the body, from the marks on its pieces.
+void PagedReport::findLongTables()
+{
+    if (m_longTables.empty())
+        return;
+    auto* layout = m_body->documentLayout();
+    static const QLatin1String prefix("hemo-long-");
+    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            for (const QString& n : it.fragment().charFormat().anchorNames()) {
+                if (!n.startsWith(prefix))
+                    continue;
+                const int i = n.mid(prefix.size()).toInt();
+                QTextTable* table = QTextCursor(b).currentTable();
+                if (i < 0 || i >= int(m_longTables.size()) || !table)
+                    continue;
+                const QRectF r = layout->frameBoundingRect(table);
+                LongTable& t = m_longTables[size_t(i)];
+                if (t.bottom <= t.top) {
+                    t.top = r.top();
+                    t.bottom = r.bottom();
+                } else {
+                    t.top = std::min(t.top, r.top());
+                    t.bottom = std::max(t.bottom, r.bottom());
+                }
+            }
+        }
+    }
+}
+
 // Which rows of the followed loop each page shows, from the marks on the rows.
 void PagedReport::findPageRows()
 {
@@ -215,7 +260,7 @@ void PagedReport::findPageRows()
     const int pages = pageCount();
     m_pageRows.assign(size_t(pages), {-1, -1});
     auto* layout = m_body->documentLayout();
-    const qreal h = m_bodyRect.height();
+    const qreal h = pageHeight();
     static const QLatin1String prefix("hemo-row-");
     for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -279,9 +324,23 @@ void PagedReport::paintPage(QPainter& painter, int page) const
 
     drawBand(false, m_headerBand, m_headerTop);
 
+    // A list that goes on from the page before gets its heading rows first.
+    const qreal h = pageHeight();
+    qreal top = m_bodyRect.top();
+    for (const LongTable& t : m_longTables) {
+        const qreal pageTop = page * h;
+        if (t.top < pageTop && pageTop < t.bottom - 1) {
+            painter.save();
+            painter.translate(m_bodyRect.left(), top);
+            ctx.clip = QRectF(QPointF(0, 0), t.heading->size());
+            t.heading->documentLayout()->draw(&painter, ctx);
+            painter.restore();
+            top += m_headingRoom;
+            break;
+        }
+    }
     painter.save();
-    const qreal h = m_bodyRect.height();
-    painter.translate(m_bodyRect.left(), m_bodyRect.top() - page * h);
+    painter.translate(m_bodyRect.left(), top - page * h);
     ctx.clip = QRectF(0, page * h, m_bodyRect.width(), h);
     painter.setClipRect(ctx.clip);
     m_body->documentLayout()->draw(&painter, ctx);
@@ -321,7 +380,7 @@ void PagedReport::findGroupPages()
     for (int i = 0; i < m_input.groups.size(); ++i)
         index.insert(m_input.groups[i].anchor, i);
     auto* layout = m_body->documentLayout();
-    const qreal h = m_bodyRect.height();
+    const qreal h = pageHeight();
     int found = 0;
     for (QTextBlock b = m_body->begin(); b.isValid() && found < index.size(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {

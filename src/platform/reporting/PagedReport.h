@@ -37,6 +37,9 @@ public:
         QList<QPair<QString, QImage>> images;
         QList<GroupMark> groups;
         QList<ChartSpec> charts;
+        /// The heading rows of long lists cut into pieces (anchors "hemo-long-N"),
+        /// each as a table of its own, drawn at the top of the pages the list goes on to.
+        QStringList longTableHeadings;
         /// When set, the header (false) or footer (true) of each page, laid out
         /// with the first and last row of the body's followed loop on that page
         /// (the body marks them "hemo-row-N"); -1 when the page has none.
@@ -97,6 +100,15 @@ private:
     qreal m_headerTop = 0;
     qreal m_footerTop = 0;
     std::vector<std::pair<int, int>> m_pageRows;   // first and last followed row of each page
+    struct LongTable {
+        std::unique_ptr<QTextDocument> heading;
+        qreal top = 0;       // where the list starts and ends in the body
+        qreal bottom = 0;
+    };
+    std::vector<LongTable> m_longTables;
+    qreal m_headingRoom = 0;   // kept free at the top of each page for a list's heading
+    qreal pageHeight() const { return m_bodyRect.height() - m_headingRoom; }
+    void findLongTables();
     std::unique_ptr<QObject> m_chartHandler;
 };
 

@@ -206,6 +206,13 @@ std::shared_ptr<Report> Report::fromText(const QString& text, const QString& sou
     return std::shared_ptr<Report>(new Report(parseReportText(text, source), nullptr, connection));
 }
 
+QString Report::sourceName() const
+{
+    if (!m_def->path.isEmpty())
+        return QFileInfo(m_def->path).fileName();
+    return m_parent ? m_parent->sourceName() : name();
+}
+
 void Report::SetReportTitle(const QString& title)
 {
     m_title = title;
@@ -302,9 +309,6 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
                 v = l.second;
         out->values.append({p->Name(), v});
     }
-    for (const auto& l : links)
-        if (!parameter(l.first))
-            throw ReportError(QStringLiteral("%1: the subreport \"%2\" has no parameter \"%3\" to link").arg(m_parent ? m_parent->name() : name(), name(), l.first));
     for (const auto& f : m_formulas)
         out->values.append({f->Name(), f->Text()});
     const auto valueOf = [&out](const QString& n) {
@@ -313,7 +317,7 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
                 return v.second;
         return QVariant();
     };
-    const QString file = QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName();
+    const QString file = sourceName();
 
     // What a procedure prepares for the report is read within one transaction
     // and rolled back after: no other workstation ever sees those rows, and they
@@ -370,7 +374,7 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
 TemplateData Report::templateData(const Fetched& data) const
 {
     TemplateData td;
-    td.source = QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName();
+    td.source = sourceName();
     td.title = m_title;
     db::Connection* conn = connection();
     td.printTime = conn ? conn->now() : QDateTime::currentDateTime();
@@ -381,10 +385,12 @@ TemplateData Report::templateData(const Fetched& data) const
 }
 
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
-                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf)
+                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf,
+                       QStringList* longTableHeadings)
 {
     TemplateData td = templateData(data);
     td.markRowsOf = markRowsOf;
+    td.longTableHeadings = longTableHeadings;
     td.groups = groups;
     td.anchorCounter = anchorCounter;
     td.images = images;
@@ -397,8 +403,13 @@ QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>
                     sub = s.get();
             if (!sub)
                 throw ReportError(QStringLiteral("%1:%2: the report has no subreport \"%3\"")
-                                      .arg(QFileInfo(m_def->path).fileName().isEmpty() ? name() : QFileInfo(m_def->path).fileName())
+                                      .arg(sourceName())
                                       .arg(line).arg(subName));
+            for (const auto& l : links)
+                if (!sub->parameter(l.first))
+                    throw ReportError(QStringLiteral("%1:%2: the subreport \"%3\" has no parameter \"%4\" to link")
+                                          .arg(sourceName())
+                                          .arg(line).arg(subName, l.first));
             const auto subData = sub->fetch(links);
             return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts);
         };
@@ -437,25 +448,33 @@ std::shared_ptr<const PagedReport> Report::render()
     }
 
     int anchors = 0;
-    in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString());
+    in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString(),
+                         &in.longTableHeadings);
 
     const auto def = m_def;
     const TemplateData bandBase = templateData(*data);
-    const auto band = [def, data, bandBase, followed, followedRows](bool footer, int first, int last) {
+    using Pictures = QList<QPair<QString, QImage>>;
+    const auto band = [def, data, bandBase, followed, followedRows](bool footer, int first, int last, Pictures* pictures) {
         const LayoutSection& section = footer ? def->pageFooter : def->pageHeader;
         if (!section.root)
             return QString();
         TemplateData td = bandBase;
         PageRows rows{followed, followedRows, first, last, footer};
-        if (followedRows && followedRows->RecordCount() > 0)
+        if (followedRows)
             td.page = &rows;
+        td.images = pictures;
         return expandTemplate(*section.root, td);
     };
+    // Pictures from the data in the bands are collected here, once; a page's
+    // band finds them again by their content.
     const int firstRows = followedRows && followedRows->RecordCount() > 0 ? 0 : -1;
-    in.headerHtml = band(false, firstRows, firstRows);
-    in.footerHtml = band(true, firstRows, firstRows);
+    in.headerHtml = band(false, firstRows, firstRows, &in.images);
+    in.footerHtml = band(true, firstRows, firstRows, &in.images);
     if (bandsFollowRows)
-        in.band = band;
+        in.band = [band](bool footer, int first, int last) {
+            Pictures known;
+            return band(footer, first, last, &known);
+        };
 
     in.paper = m_def->paper;
     in.landscape = m_def->landscape;

@@ -180,13 +180,15 @@ private:
     Report(std::shared_ptr<const ReportDefinition> def, Report* parent, db::Connection* connection);
 
     Report& root() { return m_parent ? m_parent->root() : *this; }
+    /// The file the report came from, as messages name it.
+    QString sourceName() const;
     struct Fetched;
     using Links = QList<QPair<QString, QVariant>>;
     std::unique_ptr<Fetched> fetch(const Links& links = {});
     TemplateData templateData(const Fetched& data) const;
     QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                    QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts,
-                   const QString& markRowsOf = {});
+                   const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr);
 
     std::shared_ptr<const ReportDefinition> m_def;
     Report* m_parent = nullptr;

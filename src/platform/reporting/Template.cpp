@@ -326,6 +326,10 @@ private:
 // ---------------------------------------------------------------------------
 // Expansion
 
+// Lists longer than this are cut into pieces of kLongTablePiece rows.
+constexpr int kLongTableRows = 150;
+constexpr int kLongTablePiece = 50;
+
 struct Scope {
     QString table;
     const db::Recordset* rs = nullptr;
@@ -500,7 +504,22 @@ private:
             && !m_data.markRowsOf.isEmpty() && n.text.compare(m_data.markRowsOf, Qt::CaseInsensitive) == 0;
         if (markRows)
             m_rowsMarked = true;
-        const QString tableOpen = openTable(out);
+        QString tableOpen = openTable(out);
+        // A long list in a table whose columns have set widths is cut into
+        // pieces of a few dozen rows; its heading rows become an ordinary first
+        // row here and are drawn by the page on the pages after.
+        int longTable = -1;
+        if (m_data.longTableHeadings && m_scopes.empty() && rowCount > kLongTableRows && hasFixedColumns(tableOpen)) {
+            longTable = int(m_data.longTableHeadings->size());
+            m_data.longTableHeadings->append(tableOpen + QStringLiteral("</table>"));
+            const qsizetype head = out.lastIndexOf(QLatin1String("<thead"), -1, Qt::CaseInsensitive);
+            const qsizetype headEnd = out.indexOf(QLatin1Char('>'), head);
+            const qsizetype close = out.indexOf(QLatin1String("</thead>"), headEnd, Qt::CaseInsensitive);
+            out.remove(close, 8);
+            out.remove(head, headEnd + 1 - head);
+            tableOpen = tableOpen.left(tableOpen.indexOf(QLatin1String("<thead"), 0, Qt::CaseInsensitive));
+            m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
+        }
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
         for (const auto* h : headers[0])
             writeAll(h->children, out);
@@ -509,6 +528,10 @@ private:
                 writeAll(e->children, out);
 
         for (int r = 0; r < rowCount; ++r) {
+            if (longTable >= 0 && r > 0 && r % kLongTablePiece == 0) {
+                out += QStringLiteral("</table>") + tableOpen;
+                m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
+            }
             for (int l = brk[r]; l <= levels; ++l) {
                 m_scopes.push_back({n.text, rs, r, gEnd[l][r], r});
                 if (m_data.groups && m_data.anchorCounter) {
@@ -525,8 +548,11 @@ private:
                     writeAll(h->children, header);
                     newPage = newPage || h->newPage;
                 }
-                if (newPage && r > 0)
+                if (newPage && r > 0) {
                     out += pageBreak(tableOpen);
+                    if (longTable >= 0)
+                        m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
+                }
                 out += placeAnchor(header);
                 m_scopes.pop_back();
             }
@@ -592,6 +618,25 @@ private:
         if (headEnd > 0)
             html += out.mid(head, headEnd + 8 - head);
         return html;
+    }
+
+    // Whether every heading cell of the table sets its width, so that pieces of
+    // the table line up.
+    static bool hasFixedColumns(const QString& tableOpen)
+    {
+        static const QRegularExpression cell(QStringLiteral("<th\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression width(QStringLiteral("\\bwidth\\s*="), QRegularExpression::CaseInsensitiveOption);
+        if (!tableOpen.contains(QLatin1String("<thead"), Qt::CaseInsensitive))
+            return false;
+        int cells = 0;
+        auto it = cell.globalMatch(tableOpen);
+        while (it.hasNext()) {
+            if (!width.match(it.next().captured(1)).hasMatch())
+                return false;
+            ++cells;
+        }
+        return cells > 0 && !tableOpen.contains(QLatin1String("colspan"), Qt::CaseInsensitive)
+            && !tableOpen.contains(QLatin1String("rowspan"), Qt::CaseInsensitive);
     }
 
     // A new page: the table is closed and opened again on the next page, with
@@ -772,11 +817,19 @@ private:
         if (!m_data.images)
             fail(m_data.source, n.line, QStringLiteral("pictures from the data cannot be used here"));
         const QVariant v = lookup(n.text, n.line);
-        QImage picture;
-        if (v.isNull() || !picture.loadFromData(v.toByteArray()))
-            return {};   // no picture on file leaves its place empty
-        const QString name = QStringLiteral("data-image:%1").arg(m_data.images->size());
-        m_data.images->append({name, picture});
+        const QByteArray bytes = v.toByteArray();
+        // Named by content: the same picture is held once, and a page band laid
+        // out again finds it under the same name.
+        const QString name = QStringLiteral("data-image:%1").arg(qHash(bytes));
+        bool known = false;
+        for (const auto& img : std::as_const(*m_data.images))
+            known = known || img.first == name;
+        if (!known) {
+            QImage picture;
+            if (v.isNull() || !picture.loadFromData(bytes))
+                return {};   // no picture on file leaves its place empty
+            m_data.images->append({name, picture});
+        }
         QString html = QStringLiteral("<img src=\"%1\"").arg(name);
         for (const char* k : {"width", "height"})
             if (n.options.contains(QLatin1String(k)))

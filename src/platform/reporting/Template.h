@@ -108,6 +108,11 @@ struct TemplateData {
     const PageRows* page = nullptr;                 ///< page bands: the page's rows
     QList<QPair<QString, QImage>>* images = nullptr;   ///< collects pictures from the data
     QList<ChartSpec>* charts = nullptr;             ///< collects charts
+    /// When set, a long list's table is cut into short tables (quicker to lay
+    /// out and to draw); its heading rows, collected here as a table of their
+    /// own, are drawn at the top of each page it goes on to. Its pieces carry
+    /// the anchor "hemo-long-N", N its place in this list.
+    QStringList* longTableHeadings = nullptr;
 };
 
 /// The names a layout reads as values (for deciding what the page bands need).

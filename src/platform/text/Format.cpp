@@ -39,30 +39,61 @@ QString generalNumber(double value)
     return s;
 }
 
-// "m/d/yyyy" and "h:mm:ss AM/PM", put together directly: long lists show one or
-// more of these per row, and the pattern engine reads its pattern every time.
-QString generalDatePart(const QDate& date)
-{
-    return QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/'
-        + QString::number(date.year()).rightJustified(4, u'0');
-}
+// "m/d/yyyy" and "h:mm:ss AM/PM" written straight into one buffer: long lists
+// show one or more of these per row, and the pattern engine reads its pattern
+// every time.
+class DateText {
+public:
+    void number(int value, int minDigits) {
+        char16_t digits[12];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (n < minDigits)
+            digits[n++] = u'0';
+        while (n > 0)
+            m_buffer[m_size++] = digits[--n];
+    }
+    void put(char16_t c) { m_buffer[m_size++] = c; }
+    void date(const QDate& d) {
+        number(d.month(), 1);
+        put(u'/');
+        number(d.day(), 1);
+        put(u'/');
+        number(d.year(), 4);
+    }
+    void time(const QTime& t) {
+        const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        number(hour12, 1);
+        put(u':');
+        number(t.minute(), 2);
+        put(u':');
+        number(t.second(), 2);
+        put(u' ');
+        put(t.hour() < 12 ? u'A' : u'P');
+        put(u'M');
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(m_buffer), m_size); }
 
-QString generalTimePart(const QTime& time)
-{
-    const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QString::number(hour12) + u':' + QString::number(time.minute()).rightJustified(2, u'0') + u':'
-        + QString::number(time.second()).rightJustified(2, u'0') + (time.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
-}
+private:
+    char16_t m_buffer[48];
+    int m_size = 0;
+};
 
 QString generalDate(const QDate& date, const QTime& time)
 {
     const bool hasDate = date != kZeroDate;
     const bool hasTime = time != QTime(0, 0);
-    if (hasDate && !hasTime)
-        return generalDatePart(date);
-    if (!hasDate)
-        return generalTimePart(time);
-    return generalDatePart(date) + u' ' + generalTimePart(time);
+    DateText out;
+    if (hasDate)
+        out.date(date);
+    if (hasDate && hasTime)
+        out.put(u' ');
+    if (hasTime || !hasDate)
+        out.time(time);
+    return out.text();
 }
 
 QString formatDate(const QDate& date, const QTime& time, const QString& pattern)
@@ -147,6 +178,11 @@ QString Format(const QVariant& value, const QString& pattern)
 QString Format(const Money& amount, const QString& pattern)
 {
     return amount.format(pattern);
+}
+
+QString GeneralDate(const QDate& date, const QTime& time)
+{
+    return formatDate(date, time, QString());
 }
 
 } // namespace text

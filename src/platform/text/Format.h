@@ -27,6 +27,11 @@ class Money;
 /// that is neither comes back unchanged, as in VB.
 QString Format(const QVariant& value, const QString& pattern = {});
 
+/// A date and time of day in the "General Date" form ("5/8/2024 8:00:00 AM"; the
+/// date alone at midnight): what Format gives for such a value, made directly for
+/// long lists.
+QString GeneralDate(const QDate& date, const QTime& time);
+
 /// Exact format of an amount (no detour through double).
 QString Format(const Money& amount, const QString& pattern);
 

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+
+#include "platform/db/Error.h"
 
 namespace ui {
 
@@ -168,6 +171,16 @@ int MsgBoxScript::present(const QString& prompt, int buttons, const QString& tit
     }
     m_shown.push_back({prompt, title, buttons, answer});
     return answer;
+}
+
+void runShowingErrors(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const db::Error& e) {
+        MsgBox(e.message(), vbCritical);
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), vbCritical);
+    }
 }
 
 } // namespace ui

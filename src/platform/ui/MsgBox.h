@@ -33,6 +33,10 @@ enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIg
 /// (setMsgBoxPresenter), so tests can answer them.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {});
 
+/// Runs a window's handler; a database or other failure is shown in a critical box
+/// and goes no further, so the window stays usable.
+void runShowingErrors(const std::function<void()>& handler);
+
 /// The title of boxes that have none of their own.
 void setProgramTitle(const QString& title);
 QString programTitle();

@@ -242,3 +242,46 @@ TEST_F(MasterSearchTest, RegisterPatientAsksWhenTheSearchFoundSomeone) {
     EXPECT_EQ(r.sex, patients::Sex::Male);
     EXPECT_FALSE(w.isVisible());
 }
+
+TEST_F(MasterSearchTest, PreviousRecordsShowTheRowsPersonWhateverTheReturnColumn) {
+    search(QStringLiteral("MENDOZA"), false);
+    grid()->setRow(1);
+    QString shown;
+    whenModal([&](QWidget* info) {
+        shown = find<QLineEdit>(info, "txtHospNum")->text();
+        info->close();
+    });
+    click(button("vkCommand2"));
+    EXPECT_EQ(shown, "00012353") << "the hospital number, not the last name of column 0";
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MasterSearchTest, EscClosesWithoutACardRegistration) {
+    typeInto(find<QLineEdit>(&w, "txtHospNum"), "00012353");
+    pressKey(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(session::state().RegisterFromCard);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(MasterSearchTest, UnpaidBillAllowedByAValidatedUserGoesOnToTheRegistration) {
+    employee("1002", "nurse2", {});
+    search(QStringLiteral("OBRIEN"), true);
+    boxes.answer(ui::vbYes);
+    whenModal([](QWidget* check) {
+        whenModal([](QWidget* validation) {
+            typeInto(find<QLineEdit>(validation, "txtUserID"), "1002");
+            pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+            typeInto(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+            pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+        });
+        click(find<QPushButton>(check, "Command1"));
+    });
+    pick(QStringLiteral("00012350"));
+    EXPECT_EQ(db.scalar("select UserID from Patient_Data..tbAdmitWithBalanceLogs").toString(), "1002");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].hospNum, "00012350");
+    EXPECT_EQ(requests[0].pwdID, "PWD-2019-0112");
+    EXPECT_EQ(requests[0].nationality, "AMERICAN");
+    EXPECT_EQ(requests[0].civilStatus, patients::CivilStatus::Married);
+}

@@ -7,7 +7,9 @@
 #include <QtTest/QTest>
 
 #include "patients/frmPreviousPatient.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/ui/FlexGrid.h"
+#include "support/SignIn.h"
 
 using namespace testsupport;
 
@@ -121,4 +123,51 @@ TEST_F(PreviousPatientTest, LastNameBoxTakesNoDigitsAndWritesCapitals) {
     pressKey(w.txtSearch[0], Qt::Key_Return);
     ASSERT_EQ(w.mshflexList->Rows(), 2);
     EXPECT_EQ(w.mshflexList->TextMatrix(1, 3), "SANTIAGO, CARLO MAGNO");
+}
+
+namespace {
+
+// Signed in through the current-user component, whose patient search reads
+// the hospital's patient and admission records.
+struct PreviousPatientSignedInTest : searchtest::SearchTest {
+    testsupport::ComponentOnTestDb component{db};
+
+    PreviousPatientSignedInTest() {
+        employee("1001", "nurse1", {"isPatientLedger"});
+        session::State& s = session::state();
+        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+        s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
+        testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        s.CurrentUser->ShowMain();
+        s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
+        s.HemoConnection = s.CurrentUser->SQLConnection();
+        s.HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    }
+};
+
+} // namespace
+
+TEST_F(PreviousPatientSignedInTest, PickOfAnAdmissionCompletesThePatientOrSaysItIsGone) {
+    ASSERT_TRUE(session::state().CurrentUser->Connected());
+    frmPreviousPatient w;
+    w.show();
+    click(w.Command1[0]);
+    ASSERT_EQ(w.mshflexList->TextMatrix(1, 8), "0901");
+    w.mshflexList->setRow(1);
+    pressKey(w.mshflexList, Qt::Key_Return);
+    const session::State& s = session::state();
+    EXPECT_EQ(s.CurrentPatientType, "I");
+    EXPECT_EQ(s.CurrentRoom, "202-S");
+    EXPECT_EQ(s.CurrentRoomClass, "B");
+    EXPECT_EQ(s.CurrentAdmissionDate, "08/01/2023");
+    EXPECT_EQ(s.CurrentDischargeDate, "08/10/2023");
+    EXPECT_EQ(s.CurrentPatientSex, "M");
+    EXPECT_EQ(s.CurrentPatientAge, "66");
+
+    db.exec("delete from Patient_Data..tbPatient where IdNum = '230801'");
+    pressKey(w.mshflexList, Qt::Key_Return);
+    EXPECT_EQ(prompts(), QStringList{"No Records Found!"});
+    EXPECT_EQ(s.CurrentIdNum, "230801");
+    EXPECT_EQ(s.CurrentRoom, "") << "the admission that is gone leaves no room behind";
+    EXPECT_EQ(s.CurrentAdmissionDate, "");
 }

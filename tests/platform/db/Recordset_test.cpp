@@ -66,4 +66,30 @@ TEST(Recordset, ConvertsFlagsAndDates) {
     EXPECT_FALSE(db::toDateTime(QVariant("not a date")).isValid());
 }
 
+TEST(Recordset, ReadsTheEnginesDateFormsAndRefusesOthers) {
+    const QDateTime noon(QDate(2026, 3, 1), QTime(12, 5, 9));
+    const struct { const char* why; QVariant v; QDateTime at; } kCases[] = {
+        {"date and time", QVariant("2026-03-01 12:05:09"), noon},
+        {"with a T", QVariant("2026-03-01T12:05:09"), noon},
+        {"with milliseconds", QVariant("2026-03-01 12:05:09.250"), noon.addMSecs(250)},
+        {"date only", QVariant("2026-03-01"), QDateTime(QDate(2026, 3, 1), QTime(0, 0))},
+        {"a date-time value", QVariant(noon), noon},
+        {"no such day", QVariant("2026-02-30 12:00:00"), {}},
+        {"a letter in it", QVariant("2026-03-0x 12:05:09"), {}},
+        {"regional text", QVariant("03/01/2026"), {}},
+        {"null", QVariant(), {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(db::toDateTime(c.v), c.at);
+        QDate date;
+        QTime time;
+        EXPECT_EQ(db::toDateAndTime(c.v, date, time), c.at.isValid());
+        if (c.at.isValid()) {
+            EXPECT_EQ(date, c.at.date());
+            EXPECT_EQ(time, c.at.time());
+        }
+    }
+}
+
 } // namespace

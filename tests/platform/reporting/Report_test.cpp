@@ -134,6 +134,66 @@ TEST_F(ReportTest, LongListsRepeatTheTableHeaderAndNumberThePages)
     EXPECT_TRUE(pages[groups[1].page].contains("PHARMACY"));
 }
 
+TEST_F(ReportTest, VeryLongListsKeepTheirHeadingOnEveryPage)
+{
+    // A long list with set column widths is laid out in pieces; the page draws
+    // its heading rows: each page shows them once, above its rows.
+    auto r = Report::fromText(R"([table Items]
+location = a.b.c
+[page-footer]
+<p>Page {{page}} of {{pages}}</p>
+[layout]
+<h1>Long List</h1>
+<table class="list" width="100%">
+<thead><tr><th width="20%">Code</th><th width="60%">Item</th><th width="20%" class="num">Amount</th></tr></thead>
+{{#rows Items by Location}}
+{{#header Location newpage}}<tr><td class="group" colspan="3">{{Location}}</td></tr>{{/header}}
+<tr><td>{{Code}}</td><td>{{Name}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{/rows}}
+</table>
+<p>End of list</p>
+)", "Long.rpt");
+    r->table("Items")->SetDataSource(items(200));
+    const QStringList pages = pdf(*r);
+    ASSERT_GE(pages.size(), 6);
+    int expected = 1;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QStringList l = lines(pages[i]);
+        EXPECT_EQ(l.count("Code Item Amount"), 1) << pages[i].toStdString();
+        const int heading = int(l.indexOf("Code Item Amount"));
+        for (int j = 0; j < l.size(); ++j) {
+            const QString code = QStringLiteral("%1 Item %2 ").arg(expected, 5, 10, QLatin1Char('0')).arg(expected);
+            if (l[j].startsWith(code)) {
+                EXPECT_GT(j, heading);
+                ++expected;
+            }
+        }
+        EXPECT_TRUE(hasLine(pages[i], QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+    }
+    EXPECT_EQ(expected, 401);   // every row, in order
+    EXPECT_TRUE(pages.last().contains("End of list"));
+    // Exported, the pieces are one table again, with its heading row.
+    const QString rtfFile = file("long.rtf");
+    r->render()->writeRichText(rtfFile);
+    const QByteArray rtf = reporttest::fileBytes(rtfFile);
+    EXPECT_EQ(rtf.count("\\trowd"), 1 + 2 + 400);   // heading, two groups, the rows
+    EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    const QString xlsx = file("long.xlsx");
+    r->render()->writeSpreadsheet(xlsx);
+    EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/workbook.xml").contains("Print_Titles"));
+    // Title, the list's 403 rows with no gaps, a blank line, the end.
+    const QString sheet = reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet.count("<row "), 1 + 403 + 1);
+    EXPECT_TRUE(sheet.contains("<row r=\"406\"") && !sheet.contains("<row r=\"407\""));
+    // PHARMACY starts a page, under the heading.
+    for (const QString& p : pages) {
+        if (p.contains("PHARMACY")) {
+            EXPECT_EQ(lines(p).mid(0, 2), QStringList({"Code Item Amount", "PHARMACY"}));
+        }
+    }
+}
+
 TEST_F(ReportTest, EmptyTablesShowTheirEmptySectionAndZeroTotals)
 {
     auto r = stockList(items(0), "Counted by the night shift.");

@@ -3,6 +3,7 @@
 // the rows, expressions and running totals, rich text, charts, cross-tabs and
 // pictures from the database. Each renders a small file to PDF and reads it back.
 #include "ReportOutput.h"
+#include "platform/ui/Printers.h"
 
 #include "platform/reporting/Expression.h"
 #include "platform/reporting/PagedReport.h"
@@ -21,12 +22,6 @@
 using namespace reporting;
 using reporttest::hasLine;
 using reporttest::lines;
-
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -167,6 +162,8 @@ query = select TestName, Result from Laboratory..tbResults where HospNum = :Hosp
 
     auto bad = open("[layout]\n{{subreport S with Nothing}}\n[subreport S]\n[layout]\nx\n", "Bad.rpt");
     EXPECT_TRUE(renderError(*bad).contains("Bad.rpt:2: \"Nothing\" is neither a column here nor a parameter"));
+    auto unlinked = open("[parameter A]\n[layout]\n\n{{subreport S with Nope = A}}\n[subreport S]\n[layout]\nx\n", "Bad.rpt");
+    EXPECT_EQ(renderError(*unlinked), "Bad.rpt:4: the subreport \"S\" has no parameter \"Nope\" to link");
 }
 
 TEST_F(RuntimeTest, ExpressionsRunningTotalsWordsAndFormulaFields)
@@ -214,6 +211,7 @@ TEST(AmountInWords, ReadsAsSlipsPrintIt)
         {2000000, "TWO MILLION AND 00/100"},
         {12345.67, "TWELVE THOUSAND THREE HUNDRED FORTY FIVE AND 67/100"},
         {-40.01, "MINUS FORTY AND 01/100"},
+        {1e16, "10000000000000000.00"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(amountInWords(c.amount), c.words) << c.amount;
@@ -261,6 +259,11 @@ location = a.b.c
         EXPECT_TRUE(footer.startsWith(QStringLiteral("Page total %L1 carried %L2 last Line").arg(rows * 10.0, 0, 'f', 2).arg(carried, 0, 'f', 2)))
             << footer.toStdString();
     }
+    // With no rows the bands still print, empty where they read the rows.
+    r->table("Ledger")->SetDataSource(db::Recordset({"Patient", "Line", "Amount"}, {}));
+    EXPECT_EQ(lines(pdf(*r, "empty.pdf").value(0)),
+              QStringList({"First:", "Brought forward 0.00", "Page total 0.00 carried 0.00 last"}));
+    r->table("Ledger")->SetDataSource(db::Recordset({"Patient", "Line", "Amount"}, cells));
     // Each patient starts a page of their own.
     int santos = -1;
     for (int i = 0; i < pages.size(); ++i)
@@ -339,4 +342,26 @@ query = select Code, Picture from Laboratory..tbSignatures order by Code
     EXPECT_EQ(lines(reporttest::pdfPages(out).value(0)), QStringList({"MT1", "MT2"}));
     const QStringList images = lines(reporttest::run("pdfimages", {"-list", out}));
     EXPECT_EQ(images.size(), 3) << images.join("\n").toStdString();   // two heading lines, one picture
+
+    // A logo kept in the database, in the page header of every page.
+    QList<QVariant> cells;
+    for (int i = 0; i < 120; ++i)
+        cells << QStringLiteral("Line %1").arg(i + 1);
+    auto logo = open(R"([table Hospital]
+location = Laboratory.dbo.tbSignatures
+query = select Picture from Laboratory..tbSignatures where Code = 'MT1'
+[table Lines]
+location = a.b.c
+[page-header]
+<p>{{image Hospital.Picture width=40 height=20}} {{Line}}</p>
+[layout]
+{{#rows Lines}}<p>{{Line}}</p>{{/rows}}
+)");
+    logo->table("Lines")->SetDataSource(db::Recordset({"Line"}, cells));
+    const QString logoPdf = dir.filePath("logo.pdf");
+    const auto paged = logo->render();
+    paged->writePdf(logoPdf);
+    ASSERT_GE(paged->pageCount(), 2);
+    const QStringList placed = lines(reporttest::run("pdfimages", {"-list", logoPdf})).mid(2);
+    EXPECT_EQ(placed.size(), paged->pageCount()) << placed.join("\n").toStdString();
 }

@@ -143,4 +143,20 @@ TEST(FormatDate, TakesDatesTimesAndDateTextAsVbDoes)
     EXPECT_EQ(text::Format(QDateTime(), "mm/dd/yyyy"), "");
 }
 
+TEST(FormatDate, GeneralDateAroundMidnightAndNoon)
+{
+    const struct { QDate date; QTime time; const char* text; } cases[] = {
+        {{2024, 5, 8}, {0, 0}, "5/8/2024"},
+        {{2024, 5, 8}, {0, 5, 7}, "5/8/2024 12:05:07 AM"},
+        {{2024, 12, 31}, {12, 0}, "12/31/2024 12:00:00 PM"},
+        {{2024, 12, 31}, {23, 59, 59}, "12/31/2024 11:59:59 PM"},
+        {{1899, 12, 30}, {14, 5}, "2:05:00 PM"},   // a bare time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text::GeneralDate(c.date, c.time), c.text);
+        EXPECT_EQ(text::Format(QDateTime(c.date, c.time), "General Date"), c.text);
+    }
+}
+
 } // namespace

@@ -1,15 +1,12 @@
+#include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
 #include "session/clsGlobal.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
 
 namespace {
 
@@ -58,35 +55,11 @@ TEST(RequestNumberProcesses, TwoProcessesNeverGetTheSameNumber) {
     constexpr int kEach = 150;
     db.exec(kSetLabnum, {1000});
 
-    QStringList args{QString::number(kEach)};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const db::Settings& s = db.settings();
-    if (s.engine == db::Engine::SQLite) {
-        args << "sqlite" << s.sqlitePath;
-    } else {
-        args << "postgres" << s.host << QString::number(s.port) << s.user << s.database;
-        env.insert("HEMO_DB_PASSWORD", s.password);
-    }
-
-    std::array<std::unique_ptr<QProcess>, 2> drawers;
-    for (auto& p : drawers) {
-        p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(HEMO_NUMBER_DRAWER, args);
-        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
-    }
-    // Both are connected and waiting; let them go together. QProcess writes only
-    // when asked to wait, so push each "go" out now.
-    for (auto& p : drawers) p->write("go\n");
-    for (auto& p : drawers) ASSERT_TRUE(p->waitForBytesWritten(10000));
+    const std::vector<QStringList> drawn = testsupport::runDrawersTogether(HEMO_NUMBER_DRAWER, db, 2, kEach);
 
     QSet<QString> seen;
     int total = 0;
-    for (auto& p : drawers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        const QStringList numbers =
-            QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QStringList& numbers : drawn) {
         EXPECT_EQ(numbers.size(), kEach);
         for (const QString& n : numbers) {
             ++total;

@@ -1,0 +1,43 @@
+// The main window's way into the patient searches and back.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include "MainWindowFixture.h"
+#include "patients/frmPreviousPatient.h"
+#include "patients/frmSearchPatient.h"
+#include "platform/ui/MsgBox.h"
+
+using apptest::MainWindowTest;
+using testsupport::prompts;
+
+TEST_F(MainWindowTest, RegisterOpensTheSearchAndThePatientListGivesTheButtonsBackByRights) {
+    startSignedIn(QStringLiteral("1002"), QStringLiteral("nurse2"));   // a staff nurse: no cash assessment
+    ui::MsgBoxScript boxes;
+    w->cmdRegister->click();
+    frmSearchPatient* search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    auto* sub = qobject_cast<QMdiSubWindow*>(search->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_FALSE(w->cmdPostCharge->isEnabled());
+    w->cmdRegister->click();
+    EXPECT_EQ(w->mdiArea->subWindowList().count(sub), 1) << "one instance";
+
+    w->cmdPatientList->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmSearchPatient::existing(), nullptr);
+    EXPECT_TRUE(w->cmdPostCharge->isEnabled());
+    EXPECT_FALSE(w->cmdCash->isEnabled()) << "closing the search does not grant what the rights deny";
+    EXPECT_FALSE(w->mnuMLedger->isEnabled());
+    EXPECT_TRUE(prompts(boxes).isEmpty());
+}
+
+TEST_F(MainWindowTest, LedgerMenuNeedsThePatientLedgerRight) {
+    startSignedIn();
+    db.exec("update Hemodialysis..tbHemoUserSetting set isPatientLedger = 0 where EmpID = '1001'");
+    ui::MsgBoxScript boxes;
+    w->mnuMLedger->setEnabled(true);
+    w->mnuMLedger->trigger();
+    EXPECT_EQ(prompts(boxes), QStringList{"You don't have enough rights to perform this operation."});
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/TestDb.h"
+
+namespace testsupport {
+
+/// Runs several copies of a drawer program on the test's database at the same
+/// moment: each gets the count, the database's place and the extra arguments,
+/// waits until all are connected, then draws. Returns each one's output lines;
+/// a drawer that fails fails the test.
+inline std::vector<QStringList> runDrawersTogether(const QString& program, TestDb& db, int processes, int count,
+                                                   const QStringList& extra = {}) {
+    QStringList args{QString::number(count)};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const db::Settings& s = db.settings();
+    if (s.engine == db::Engine::SQLite) {
+        args << QStringLiteral("sqlite") << s.sqlitePath;
+    } else {
+        args << QStringLiteral("postgres") << s.host << QString::number(s.port) << s.user << s.database;
+        env.insert(QStringLiteral("HEMO_DB_PASSWORD"), s.password);
+    }
+    args << extra;
+
+    std::vector<std::unique_ptr<QProcess>> drawers;
+    for (int i = 0; i < processes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        drawers.push_back(std::move(p));
+    }
+    // All are connected and waiting; let them go together. QProcess writes only
+    // when asked to wait, so push each "go" out now.
+    for (auto& p : drawers) p->write("go\n");
+    for (auto& p : drawers) EXPECT_TRUE(p->waitForBytesWritten(10000));
+
+    std::vector<QStringList> out;
+    for (auto& p : drawers) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        out.push_back(QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts));
+    }
+    return out;
+}
+
+} // namespace testsupport
