@@ -9,11 +9,47 @@ namespace {
 
 constexpr auto kPatient =
     "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
+// The person and the doctor of a stay come with it (master file, civil status, doctor).
+#define PERSON_COLUMNS "m.LastName, m.FirstName, m.MiddleName, m.Sex, m.BirthDate, m.Age, cs.CivilStatus, " \
+                       "d.LastName as DoctorLastName, d.FirstName as DoctorFirstName"
 constexpr auto kAdmission =
-    "select p.IdNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate from Patient_Data..tbPatient p "
-    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID where p.IdNum = ?";
+    "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, " PERSON_COLUMNS " "
+    "from Patient_Data..tbPatient p "
+    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
+    "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+    "left outer join Build_File..tbCoDoctor d on d.DoctorID = p.AttendingDr1 "
+    "where p.IdNum = ?";
 constexpr auto kOutPatient =
-    "select IdNum, HospNum, AdmDate, DcrDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
+    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, " PERSON_COLUMNS " "
+    "from Patient_Data..tbOutPatient o "
+    "left outer join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+    "left outer join Build_File..tbCoDoctor d on d.DoctorID = o.DoctorID1 "
+    "where o.IdNum = ? and o.HospNum = ?";
+#undef PERSON_COLUMNS
+
+clsPatientSearch::PersonRecord personOf(const db::Recordset& rs) {
+    clsPatientSearch::PersonRecord p;
+    p.LastName = rs.text("LastName");
+    p.FirstName = rs.text("FirstName");
+    p.MiddleName = rs.text("MiddleName");
+    p.Sex = rs.text("Sex");
+    p.CivilStatus.Description = rs.text("CivilStatus");
+    return p;
+}
+
+clsPatientSearch::DoctorRecord doctorOf(const db::Recordset& rs) {
+    const QString last = rs.text("DoctorLastName"), first = rs.text("DoctorFirstName");
+    if (last.isEmpty() && first.isEmpty()) return {};
+    return {first.isEmpty() ? last : last + QStringLiteral(", ") + first};
+}
+
+// Completed years on the server's date; the master file's text when there is no birth date.
+QString ageOf(const db::Recordset& rs, db::Connection& c) {
+    const QDate born = rs.date("BirthDate");
+    return born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+}
 
 } // namespace
 
@@ -34,8 +70,8 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
         return false;
     PatientMaster.HospNum = rs.text("HospNum");
     PatientMaster.Sex = rs.text("Sex");
-    const QDate born = rs.date("BirthDate");
-    PatientMaster.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    PatientMaster.BirthDate = rs.date("BirthDate");
+    PatientMaster.Age = ageOf(rs, c);
     return true;
 }
 
@@ -47,6 +83,11 @@ void clsPatientSearch::clsAdmission::clear() {
     AdmissionDate = {};
     dischargeDate = {};
     BillingDate = {};
+    HospitalNumber.clear();
+    IDNumber.clear();
+    Patient = {};
+    Age.clear();
+    AttendingDoctor1 = {};
 }
 
 // Clear first: an admission that is not found must not leave the last one's
@@ -62,6 +103,11 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
     BillingDate = rs.Fields("BillingDate");
+    HospitalNumber = rs.text("HospNum");
+    IDNumber = IdNum;
+    Patient = personOf(rs);
+    Age = ageOf(rs, m_owner.connection());
+    AttendingDoctor1 = doctorOf(rs);
     return true;
 }
 
@@ -76,6 +122,8 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum.clear();
     AdmissionDate = {};
     dischargeDate = {};
+    Patient = {};
+    doctor1 = {};
     const db::Recordset rs = m_owner.connection().query(kOutPatient, {idNum.trimmed(), hospNum.trimmed()});
     if (rs.Eof())
         return false;
@@ -83,6 +131,8 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum = rs.text("HospNum");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
+    Patient = personOf(rs);
+    doctor1 = doctorOf(rs);
     return true;
 }
 

@@ -29,6 +29,19 @@ public:
         QString RoomClassID;
     };
 
+    /// The person of an admission or visit, from the patient master file.
+    struct PersonRecord {
+        QString LastName;
+        QString FirstName;
+        QString MiddleName;
+        QString Sex;
+        struct { QString Description; } CivilStatus;
+    };
+
+    struct DoctorRecord {
+        QString completename;   ///< "LAST, FIRST"; empty when the stay has no doctor
+    };
+
     /// The admission last validated by any window.
     class clsAdmission {
     public:
@@ -37,6 +50,11 @@ public:
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted
         QVariant BillingDate;      ///< Null while the bill is open
+        QString HospitalNumber;
+        QString IDNumber;          ///< the same as IdNum, as the sheets read it
+        PersonRecord Patient;
+        QString Age;               ///< completed years on the server's date; the master file's text when no birth date
+        DoctorRecord AttendingDoctor1;
 
         /// Reads the held admission again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -54,6 +72,7 @@ public:
         QString HospNum;
         QString Age;   ///< completed years on the server's date; the master file's text when no birth date
         QString Sex;
+        QDate BirthDate;   ///< invalid when the master file has none
     };
 
     /// The outpatient visit last opened.
@@ -63,6 +82,8 @@ public:
         QString HospNum;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the visit is open
+        PersonRecord Patient;
+        DoctorRecord doctor1;
 
         /// True when the visit of that patient exists; its dates are then held.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
