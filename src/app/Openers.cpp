@@ -7,6 +7,7 @@
 
 #include "app/frmMain.h"
 #include "charging/frmCharge.h"
+#include "charging/frmChargeSlipVerification.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
@@ -73,7 +74,10 @@ void showReportRange(frmMain&, int reportType, const QString& whatReport, bool m
 
 void showAssessStatus(frmMain&) { notAvailableYet(); }
 
-void showChargeSlipVerification(frmMain&) { notAvailableYet(); }
+void showChargeSlipVerification(frmMain& main) {
+    frmChargeSlipVerification verification(&main);
+    verification.exec();
+}
 
 void showBuildMachine(frmMain&) { notAvailableYet(); }
 

@@ -38,6 +38,13 @@ text::Money sumOf(const QVariant& total) {
     return total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
 }
 
+// The twenty values that a charging row and a log-book row share, as stored.
+db::Params chargingValues(const db::Args& a) {
+    return {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4),
+            a.dateTime(5), a.text(6), a.text(7), a.text(8), a.text(9), a.text(10), a.text(11), a.text(12), a.text(13),
+            a.text(14), a.text(15).trimmed(), a.text(16), a.text(17), a.text(18), a.text(19)};
+}
+
 // The departments the unit charges to (Code, Description), by code.
 db::Recordset spKidney_ChargingCodes(db::Connection& c, const db::Args&) {
     return c.query("select RevenueID as Code, ItemName as Description from Build_File..tbCoRevenueCode "
@@ -68,10 +75,7 @@ db::Recordset spKidney_Append_Charging(db::Connection& c, const db::Args& a) {
            "Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, RequestDoctorID, RefNum, Extra, "
            "SessionText, RequestDoctorName, PackageID, DoctorID2) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4),
-            a.dateTime(5), a.text(6), a.text(7), a.text(8), a.text(9), a.text(10), a.text(11), a.text(12), a.text(13),
-            a.text(14), a.text(15).trimmed(), a.text(16), a.text(17), a.text(18), a.text(19),
-            a.has(20) ? QVariant(a.text(20)) : QVariant()});
+           chargingValues(a) << (a.has(20) ? QVariant(a.text(20)) : QVariant()));
     return {};
 }
 
@@ -81,9 +85,7 @@ db::Recordset spkidney_Append_LogBook(db::Connection& c, const db::Args& a) {
            "RevenueID, Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, DoctorID, RefNum, Extra, "
            "SessionText, RequestDoctorName, PackageID, RecordStatus) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
-           {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4),
-            a.dateTime(5), a.text(6), a.text(7), a.text(8), a.text(9), a.text(10), a.text(11), a.text(12), a.text(13),
-            a.text(14), a.text(15).trimmed(), a.text(16), a.text(17), a.text(18), a.text(19)});
+           chargingValues(a));
     return {};
 }
 
