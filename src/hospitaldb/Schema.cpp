@@ -186,6 +186,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerRegistrationProcedures(r);
+    registerChargeProcedures(r);
     registerTreatmentRecordProcedures(r);
 }
 
@@ -230,6 +231,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedPatientSearchDemo(c);
     seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
+    seedChargeDemo(c);
     tx.commit();
 }
 
