@@ -1,5 +1,7 @@
 #include "ChargePosting.h"
 
+#include "charging/PackageItems.h"
+
 #include <QDateTime>
 
 #include "platform/components/Talvex_clsDrug.h"
@@ -167,7 +169,7 @@ Refusal notANumber(int lineNo, const QString& what, const QString& value) {
 } // namespace
 
 PackageHooks& packageHooks() {
-    static PackageHooks hooks;
+    static PackageHooks hooks = packageSteps();
     return hooks;
 }
 

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "charging/ChargeEntryGrid.h"
+#include "charging/clsBuildPack.h"
 #include "charging/ChargePosting.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -142,6 +143,16 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
                                                [this] { return MainPatInOut == QLatin1String("I"); }};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient);
     txtEntry = m_entry->editor();
+    m_entry->loadPackage = [this](const QString& code) {
+        charging::clsBuildPack& pack = charging::SharedBuildPack();
+        pack.strDescription.clear();
+        try {
+            pack.LoadPackage(code, *mshflexEntry);
+        } catch (const db::Error& e) {
+            ui::MsgBox(e.message(), ui::vbExclamation, QStringLiteral("Notification"));
+        }
+        return pack.strDescription;
+    };
 
     // The tab order starts with Exit, so the window opens with the focus there.
     setTabOrder(vkCommand1[2], vkCommand1[3]);

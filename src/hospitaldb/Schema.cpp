@@ -188,6 +188,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerRegistrationProcedures(r);
     registerChargeProcedures(r);
     registerTreatmentRecordProcedures(r);
+    registerPackageProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -232,6 +233,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
+    seedPackageDemo(c);
     tx.commit();
 }
 

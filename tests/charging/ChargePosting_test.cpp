@@ -1,4 +1,5 @@
 #include "charging/ChargePosting.h"
+#include "charging/PackageItems.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ struct ChargePostingTest : ::testing::Test {
             packageCalls << QStringLiteral("cancel %1 %2").arg(slip, code);
         };
     }
-    ~ChargePostingTest() override { charging::packageHooks() = {}; }
+    ~ChargePostingTest() override { charging::packageHooks() = charging::packageSteps(); }
 
     static charging::ChargeContext visit() {
         charging::ChargeContext c;

@@ -24,5 +24,6 @@ void seedPatientSearchDemo(db::Connection& c);
 void seedRegistrationWindowDemo(db::Connection& c);
 void seedChargeDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
+void seedPackageDemo(db::Connection& c);
 
 } // namespace hospitaldb
