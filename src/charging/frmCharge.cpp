@@ -11,6 +11,7 @@
 
 #include "charging/ChargeEntryGrid.h"
 #include "charging/clsBuildPack.h"
+#include "charging/frmListPackage.h"
 #include "charging/ChargePosting.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -167,7 +168,7 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
     for (int i : {0, 1})
         connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { vkcmdOption_Click(i); });
     connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, &QWidget::show);
-    connect(vkbtnHemoPckge, &QPushButton::clicked, this, [] { session::notAvailableYet(); });
+    connect(vkbtnHemoPckge, &QPushButton::clicked, this, &frmCharge::vkbtnHemoPckge_Click);
     connect(cmdDoctor, &QPushButton::clicked, this, [this] { cmdDoctor_Click(1); });
     connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
     ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
@@ -511,4 +512,15 @@ void frmCharge::vkcmdOption_Click(int index) {
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
     stampLogin();
     s.ReasonRequired = false;
+}
+
+void frmCharge::vkbtnHemoPckge_Click() {
+    frmListPackage picker(session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable
+                                                               : charging::PickerCaller::Charge,
+                          this);
+    picker.SourceGrid = mshflexEntry;
+    picker.PackageIDBox = txtPackageID;
+    picker.exec();
+    mshflexEntry->hideEditor();
+    m_entry->ComputeGrandTotal();
 }

@@ -68,6 +68,7 @@ public:
     void vkCommand1_Click(int index);
     void vkcmdOption_Click(int index);
     void mshflexList_Click();
+    void vkbtnHemoPckge_Click();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,0 +1,91 @@
+#include "charging/frmListPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "charging/ChargeEntryGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+namespace {
+
+struct PackagePickerWindowTest : ::testing::Test {
+    testsupport::SessionDb db;
+    ui::FlexGrid target;
+    QLineEdit packageBox;
+
+    PackagePickerWindowTest() {
+        db.exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) values "
+                "('PK01', 'DIALYSIS PACKAGE', 2300, 15), ('PK09', 'ELSEWHERE', 10, 16)");
+        db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
+                "Quantity, Amount, LocationID, ItemState, Dosage) values "
+                "('PK01', 1, '21001', 'CS', 'DIALYZER', 2, 150, '21', '1', ''), "
+                "('PK01', 2, 'LB020', 'LB', 'CREATININE', 1, 250, '', '2', ''), "
+                "('PK01', 3, 'HD001', 'HD', 'HEMODIALYSIS SESSION', 3, 100, '', '1', '')");
+        session::state().SignedInEmployeeCode = "N1";
+        target.setCols(12);
+        target.setRows(2);
+    }
+};
+
+TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage) {
+    frmListPackage picker(charging::PickerCaller::Charge);
+    picker.SourceGrid = &target;
+    picker.PackageIDBox = &packageBox;
+    EXPECT_EQ(picker.windowTitle(), "HEMODIALYSIS PACKAGES");
+    ASSERT_EQ(picker.mshflexPackage->Rows(), 2);   // the station's package only
+    EXPECT_EQ(picker.mshflexPackage->TextMatrix(0, 3), "Gross Total");
+    EXPECT_FALSE(picker.cmdOption[1]->isEnabled());
+
+    picker.mshflexPackage->setRow(1);
+    picker.mshflexPackage_Click();
+    EXPECT_EQ(packageBox.text(), "PK01");
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 2300");
+    ASSERT_EQ(picker.mshflexPackageItems->Rows(), 4);
+    EXPECT_FALSE(picker.mshflexPackageItems->gridModel()->cellPicture(1, 1).isNull());
+
+    // Without item checking a click changes no state.
+    picker.mshflexPackageItems->setRow(2);
+    picker.mshflexPackageItems_Click();
+    EXPECT_EQ(picker.mshflexPackageItems->TextMatrix(2, 8), "2");
+
+    picker.cmdOption_Click(1);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    ASSERT_EQ(target.Rows(), 4);
+    EXPECT_EQ(charging::lineAt(target, 1).item, "21001");
+    EXPECT_EQ(charging::lineAt(target, 1).unitPrice, "75");
+    EXPECT_EQ(charging::lineAt(target, 2).unitPrice, "33.3333333333333");
+    EXPECT_EQ(charging::lineAt(target, 2).packageCode, "PK01");
+    EXPECT_EQ(packageBox.text(), "PK01");
+}
+
+TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
+    {
+        frmListPackage picker(charging::PickerCaller::Charge);
+        picker.PackageIDBox = &packageBox;
+        picker.mshflexPackage->setRow(1);
+        picker.mshflexPackage_Click();
+        EXPECT_EQ(packageBox.text(), "PK01");
+        picker.Close_Click();
+        EXPECT_TRUE(packageBox.text().isEmpty());
+    }
+    db.exec("delete from Build_File..tbCoPackage");
+    ui::MsgBoxScript boxes{ui::vbOK};
+    frmListPackage picker(charging::PickerCaller::Charge);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "There is no Package Build in Buildfile Program..");
+    EXPECT_EQ(boxes.shown()[0].title, "Information");
+    EXPECT_FALSE(picker.mshflexPackage->isEnabled());
+
+    ui::MsgBoxScript none;
+    frmListPackage assessment(charging::PickerCaller::Assessment);
+    EXPECT_EQ(assessment.objectName(), "frmOPDPackage");
+    EXPECT_TRUE(none.shown().empty());
+}
+
+} // namespace
