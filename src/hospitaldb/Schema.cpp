@@ -186,6 +186,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerChargeProcedures(r);
+    registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
 }
 
@@ -228,6 +229,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
     tx.commit();
