@@ -10,8 +10,10 @@ namespace {
 constexpr auto kPatient =
     "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kAdmission =
-    "select p.IdNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate from Patient_Data..tbPatient p "
-    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID where p.IdNum = ?";
+    "select p.IdNum, p.HospNum, p.AccountNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, "
+    "m.LastName, m.FirstName, m.MiddleName from Patient_Data..tbPatient p "
+    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
+    "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum where p.IdNum = ?";
 constexpr auto kOutPatient =
     "select IdNum, HospNum, AdmDate, DcrDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
 
@@ -43,6 +45,10 @@ bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admissio
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
+    HospitalNumber.clear();
+    IDNumber.clear();
+    Account.clear();
+    Patient = {};
     Room = {};
     AdmissionDate = {};
     dischargeDate = {};
@@ -57,6 +63,10 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
+    HospitalNumber = rs.text("HospNum");
+    IDNumber = IdNum;
+    Account = rs.text("AccountNum");
+    Patient = {rs.text("LastName"), rs.text("FirstName"), rs.text("MiddleName")};
     Room.RoomID = rs.text("RoomID");
     Room.RoomClassID = rs.text("RoomClassID");
     AdmissionDate = rs.dateTime("AdmDate");

@@ -24,6 +24,13 @@ public:
     clsPatientSearch(const clsPatientSearch&) = delete;
     clsPatientSearch& operator=(const clsPatientSearch&) = delete;
 
+    /// The person of an admission, from the patient master file.
+    struct PersonRecord {
+        QString LastName;
+        QString FirstName;
+        QString MiddleName;
+    };
+
     struct RoomRecord {
         QString RoomID;
         QString RoomClassID;
@@ -33,6 +40,10 @@ public:
     class clsAdmission {
     public:
         QString IdNum;
+        QString HospitalNumber;
+        QString IDNumber;          ///< the same as IdNum
+        QString Account;           ///< the admission's account number; empty for a personal account
+        PersonRecord Patient;
         RoomRecord Room;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted
