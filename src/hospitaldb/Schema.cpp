@@ -14,6 +14,7 @@ namespace hospitaldb {
 namespace {
 
 constexpr auto kStepFolder = ":/hospitaldb/schema";
+constexpr auto kSchemaLock = "Hemodialysis..tbSchemaVersion";
 
 bool tableExists(db::Connection& c, const QString& database, const QString& table) {
     const QString name = c.tableName(database, table);
@@ -156,6 +157,10 @@ int schemaVersion(db::Connection& c) {
 
 void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     checkNumbering(steps);
+    // Workstations starting together: one applies the steps, the others wait
+    // here and then find the database current.
+    db::Transaction tx(c);
+    c.lock(QString::fromLatin1(kSchemaLock));
     const int have = schemaVersion(c);
     const int latest = int(steps.size());
     if (have > latest)
@@ -164,6 +169,7 @@ void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
                             .arg(have).arg(latest));
     if (have < latest)
         applySteps(c, steps, have);
+    tx.commit();
 }
 
 void createSchema(db::Connection& c) {
@@ -193,6 +199,29 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerLedgerProcedures(r);
+    registerTreatmentRecordProcedures(r);
+}
+
+bool hasUnit(db::Connection& c) {
+    return c.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() > 0 ||
+           c.scalar("select count(*) from Password..tbPasswordMaster").toInt() > 0;
+}
+
+void createDemoDatabase(db::Connection& c, const QString& accessCodeKey) {
+    db::Transaction tx(c);
+    createSchema(c);
+    seedDemo(c, accessCodeKey);
+    tx.commit();
+}
+
+bool finishDemoUnit(db::Connection& c, const QString& accessCodeKey) {
+    db::Transaction tx(c);
+    c.lock(QString::fromLatin1(kSchemaLock));
+    if (hasUnit(c))
+        return false;   // another workstation finished it meanwhile
+    seedDemo(c, accessCodeKey);
+    tx.commit();
+    return true;
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -213,6 +242,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
     seedLedgerDemo(c);
+    seedTreatmentRecordDemo(c);
     tx.commit();
 }
 

@@ -9,13 +9,47 @@ namespace {
 
 constexpr auto kPatient =
     "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
+// The person and the doctor of a stay come with it (master file, civil status, doctor).
+#define PERSON_COLUMNS "m.LastName, m.FirstName, m.MiddleName, m.Sex, m.BirthDate, m.Age, cs.CivilStatus, " \
+                       "d.LastName as DoctorLastName, d.FirstName as DoctorFirstName"
 constexpr auto kAdmission =
-    "select p.IdNum, p.HospNum, p.AccountNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, "
-    "m.LastName, m.FirstName, m.MiddleName from Patient_Data..tbPatient p "
+    "select p.IdNum, p.HospNum, p.AccountNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, " PERSON_COLUMNS " "
+    "from Patient_Data..tbPatient p "
     "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
-    "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum where p.IdNum = ?";
+    "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+    "left outer join Build_File..tbCoDoctor d on d.DoctorID = p.AttendingDr1 "
+    "where p.IdNum = ?";
 constexpr auto kOutPatient =
-    "select IdNum, HospNum, AdmDate, DcrDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
+    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, " PERSON_COLUMNS " "
+    "from Patient_Data..tbOutPatient o "
+    "left outer join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+    "left outer join Build_File..tbCoDoctor d on d.DoctorID = o.DoctorID1 "
+    "where o.IdNum = ? and o.HospNum = ?";
+#undef PERSON_COLUMNS
+
+clsPatientSearch::PersonRecord personOf(const db::Recordset& rs) {
+    clsPatientSearch::PersonRecord p;
+    p.LastName = rs.text("LastName");
+    p.FirstName = rs.text("FirstName");
+    p.MiddleName = rs.text("MiddleName");
+    p.Sex = rs.text("Sex");
+    p.CivilStatus.Description = rs.text("CivilStatus");
+    return p;
+}
+
+clsPatientSearch::DoctorRecord doctorOf(const db::Recordset& rs) {
+    const QString last = rs.text("DoctorLastName"), first = rs.text("DoctorFirstName");
+    if (last.isEmpty() && first.isEmpty()) return {};
+    return {first.isEmpty() ? last : last + QStringLiteral(", ") + first};
+}
+
+// Completed years on the server's date; the master file's text when there is no birth date.
+QString ageOf(const db::Recordset& rs, db::Connection& c) {
+    const QDate born = rs.date("BirthDate");
+    return born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+}
 
 } // namespace
 
@@ -36,8 +70,8 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
         return false;
     PatientMaster.HospNum = rs.text("HospNum");
     PatientMaster.Sex = rs.text("Sex");
-    const QDate born = rs.date("BirthDate");
-    PatientMaster.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    PatientMaster.BirthDate = rs.date("BirthDate");
+    PatientMaster.Age = ageOf(rs, c);
     return true;
 }
 
@@ -45,14 +79,16 @@ bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admissio
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
-    HospitalNumber.clear();
-    IDNumber.clear();
     Account.clear();
-    Patient = {};
     Room = {};
     AdmissionDate = {};
     dischargeDate = {};
     BillingDate = {};
+    HospitalNumber.clear();
+    IDNumber.clear();
+    Patient = {};
+    Age.clear();
+    AttendingDoctor1 = {};
 }
 
 // Clear first: an admission that is not found must not leave the last one's
@@ -63,15 +99,17 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
-    HospitalNumber = rs.text("HospNum");
-    IDNumber = IdNum;
     Account = rs.text("AccountNum");
-    Patient = {rs.text("LastName"), rs.text("FirstName"), rs.text("MiddleName")};
     Room.RoomID = rs.text("RoomID");
     Room.RoomClassID = rs.text("RoomClassID");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
     BillingDate = rs.Fields("BillingDate");
+    HospitalNumber = rs.text("HospNum");
+    IDNumber = IdNum;
+    Patient = personOf(rs);
+    Age = ageOf(rs, m_owner.connection());
+    AttendingDoctor1 = doctorOf(rs);
     return true;
 }
 
@@ -86,6 +124,8 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum.clear();
     AdmissionDate = {};
     dischargeDate = {};
+    Patient = {};
+    doctor1 = {};
     const db::Recordset rs = m_owner.connection().query(kOutPatient, {idNum.trimmed(), hospNum.trimmed()});
     if (rs.Eof())
         return false;
@@ -93,6 +133,8 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum = rs.text("HospNum");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
+    Patient = personOf(rs);
+    doctor1 = doctorOf(rs);
     return true;
 }
 

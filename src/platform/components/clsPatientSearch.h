@@ -24,30 +24,38 @@ public:
     clsPatientSearch(const clsPatientSearch&) = delete;
     clsPatientSearch& operator=(const clsPatientSearch&) = delete;
 
-    /// The person of an admission, from the patient master file.
+    struct RoomRecord {
+        QString RoomID;
+        QString RoomClassID;
+    };
+
+    /// The person of an admission or visit, from the patient master file.
     struct PersonRecord {
         QString LastName;
         QString FirstName;
         QString MiddleName;
+        QString Sex;
+        struct { QString Description; } CivilStatus;
     };
 
-    struct RoomRecord {
-        QString RoomID;
-        QString RoomClassID;
+    struct DoctorRecord {
+        QString completename;   ///< "LAST, FIRST"; empty when the stay has no doctor
     };
 
     /// The admission last validated by any window.
     class clsAdmission {
     public:
         QString IdNum;
-        QString HospitalNumber;
-        QString IDNumber;          ///< the same as IdNum
         QString Account;           ///< the admission's account number; empty for a personal account
-        PersonRecord Patient;
         RoomRecord Room;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted
         QVariant BillingDate;      ///< Null while the bill is open
+        QString HospitalNumber;
+        QString IDNumber;          ///< the same as IdNum, as the sheets read it
+        PersonRecord Patient;
+        QString Age;               ///< completed years on the server's date; the master file's text when no birth date
+        DoctorRecord AttendingDoctor1;
 
         /// Reads the held admission again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -65,6 +73,7 @@ public:
         QString HospNum;
         QString Age;   ///< completed years on the server's date; the master file's text when no birth date
         QString Sex;
+        QDate BirthDate;   ///< invalid when the master file has none
     };
 
     /// The outpatient visit last opened.
@@ -74,6 +83,8 @@ public:
         QString HospNum;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the visit is open
+        PersonRecord Patient;
+        DoctorRecord doctor1;
 
         /// True when the visit of that patient exists; its dates are then held.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);

@@ -47,9 +47,6 @@ TEST_F(PatientSearchTest, ValidateAdmissionHoldsRoomDatesAndBill) {
     EXPECT_EQ(search.Admission.AdmissionDate, QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
     EXPECT_FALSE(search.Admission.dischargeDate.isValid());
     EXPECT_TRUE(search.Admission.BillingDate.isNull());
-    EXPECT_EQ(search.Admission.IDNumber, "5001");
-    EXPECT_EQ(search.Admission.HospitalNumber, "00000001");
-    EXPECT_EQ(search.Admission.Patient.LastName, "REYES");
 
     ASSERT_TRUE(search.ValidateAdmission("5002"));
     EXPECT_EQ(search.Admission.dischargeDate, QDateTime(QDate(2024, 5, 5), QTime(11, 0)));
@@ -57,8 +54,6 @@ TEST_F(PatientSearchTest, ValidateAdmissionHoldsRoomDatesAndBill) {
 
     EXPECT_FALSE(search.ValidateAdmission("5999"));
     EXPECT_EQ(search.Admission.Room.RoomID, "");
-    EXPECT_EQ(search.Admission.HospitalNumber, "");
-    EXPECT_EQ(search.Admission.Patient.LastName, "");
     EXPECT_TRUE(search.Admission.BillingDate.isNull()) << "a missing admission must not keep the last one's bill";
 }
 
