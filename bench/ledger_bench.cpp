@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSignIn.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -63,22 +65,6 @@ void prepareDatabase(const QString& path) {
     tx.commit();
 }
 
-// Types the head nurse's codes into the sign-in dialog as soon as it is up.
-void answerSignIn() {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-        poll->deleteLater();
-    });
-    poll->start();
-}
-
 bool signIn() {
     const QString path = g_dir->filePath(QStringLiteral("hemodialysis.db"));
     prepareDatabase(path);
@@ -96,7 +82,7 @@ bool signIn() {
     session::State& s = session::state();
     s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
     s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
-    answerSignIn();
+    bench::answerSignIn();
     s.CurrentUser->ShowMain();
     s.HemoConnection = s.CurrentUser->SQLConnection();
     s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();

@@ -3,6 +3,7 @@
 // to the report viewer and the range window.
 #include "ledger/frmLedger.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -323,6 +324,22 @@ TEST_F(LedgerTest, CompleteStatementNetsCancellationsAndReturnsAndListsFeesByDoc
         EXPECT_TRUE(reporttest::hasLine(pdf, QLatin1String(line))) << line << "\n" << pdf.toStdString();
     EXPECT_FALSE(pdf.contains("CREATININE")) << "cancelled in full";
     EXPECT_FALSE(pdf.contains("EPOETIN")) << "cancelled in full";
+}
+
+TEST_F(LedgerTest, TheLedgerOpenedWithoutWaitingIsOneWindowGoneWhenClosed) {
+    session::state().CurrentIdNum = QString::fromLatin1(kVisit);
+    const auto openLedgers = [] {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            n += qobject_cast<frmLedger*>(top) != nullptr;
+        return n;
+    };
+    ledger::showLedger(nullptr, false);
+    ledger::showLedger(nullptr, false);
+    ASSERT_EQ(openLedgers(), 1);
+    findWindow<frmLedger>(QStringLiteral("frmLedger"))->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openLedgers(), 0);
 }
 
 // The sixteen values from the statement information: the address joins its
