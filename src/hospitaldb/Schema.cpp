@@ -199,6 +199,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerLedgerProcedures(r);
+    registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
 }
 
@@ -242,6 +243,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
     seedLedgerDemo(c);
+    seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     tx.commit();
 }
