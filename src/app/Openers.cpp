@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
@@ -46,7 +47,7 @@ void showCSREntry(frmMain&) { notAvailableYet(); }
 
 void showPHEntry(frmMain&) { notAvailableYet(); }
 
-void showLedger(frmMain&, bool) { notAvailableYet(); }
+void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
 
 void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
 
