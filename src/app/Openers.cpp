@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "charging/frmCharge.h"
 #include "charging/frmChargeSlipVerification.h"
+#include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
@@ -57,7 +58,7 @@ void showCSREntry(frmMain&) { notAvailableYet(); }
 
 void showPHEntry(frmMain&) { notAvailableYet(); }
 
-void showLedger(frmMain&, bool) { notAvailableYet(); }
+void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
 
 void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
 

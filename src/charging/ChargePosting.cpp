@@ -66,19 +66,6 @@ QString slipSuffix() {
     return suffix.isEmpty() ? QStringLiteral("K") : suffix;
 }
 
-// One atomic draw inside the posting's transaction: the tax-registered series
-// of the patient type, or "C" + the unit's counter + the unit's suffix.
-QString drawSlip(db::Connection& c, const ChargeContext& ctx) {
-    if (session::state().isForBIR) {
-        const auto rs = c.call("Clinical_Area..spGenerateChargeSlipFormat", {kDeptHD, patientTypeOf(ctx.idNum)});
-        if (rs.Eof() || rs.text("ChargeSlip").trimmed().isEmpty())
-            throw db::Error(QStringLiteral("No charge-slip number came back for this posting."));
-        return rs.text("ChargeSlip").trimmed();
-    }
-    const qint64 next = c.increment("Hemodialysis..tbKidneyChargeSlip", "ChargeSlip", "CounterID = 'UNIT'");
-    return QStringLiteral("C%1%2").arg(next - 1).arg(slipSuffix());
-}
-
 // The twenty values of a charging or log-book row.
 db::Params chargingRow(const ChargeContext& ctx, const ChargeLine& l, const QDateTime& at, const QString& user,
                        const QString& chargeType, const QString& slip) {
@@ -168,6 +155,17 @@ Refusal notANumber(int lineNo, const QString& what, const QString& value) {
 
 } // namespace
 
+QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientType, const QString& suffix) {
+    if (forBIR) {
+        const auto rs = c.call("Clinical_Area..spGenerateChargeSlipFormat", {kDeptHD, patientType});
+        if (rs.Eof() || rs.text("ChargeSlip").trimmed().isEmpty())
+            throw db::Error(QStringLiteral("No charge-slip number came back for this posting."));
+        return rs.text("ChargeSlip").trimmed();
+    }
+    const qint64 next = c.increment("Hemodialysis..tbKidneyChargeSlip", "ChargeSlip", "CounterID = 'UNIT'");
+    return QStringLiteral("C%1%2").arg(next - 1).arg(suffix);
+}
+
 PackageHooks& packageHooks() {
     static PackageHooks hooks = packageSteps();
     return hooks;
@@ -216,7 +214,8 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
             if (l.hasEntries()) result.skipped << i;
             continue;
         }
-        if (result.slip.isEmpty()) result.slip = drawSlip(c, ctx);
+        if (result.slip.isEmpty())
+            result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
         postLine(c, ctx, l, result.slip, at, validatedUser);
         session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
                                             QStringLiteral("Save Charges for Patient: %1 ( %2 - %3 ) ")

@@ -8,6 +8,8 @@
 
 #include "charging/ChargeLine.h"
 
+namespace db { class Connection; }
+
 // Posting the lines of a charge entry grid under one charge slip, and cancelling
 // one posted line. Each runs in one transaction on the session's connection: a
 // failure writes nothing and reaches the caller as db::Error; a refusal, with
@@ -36,6 +38,12 @@ struct PackageHooks {
     std::function<void(const ChargeContext&, const QString& slip, const QString& packageCode)> cancelItems;
 };
 PackageHooks& packageHooks();
+
+/// Draws the slip number of one posting with one atomic statement that joins the
+/// caller's transaction: the tax-registered series of the patient type ("I" or
+/// "O"), or "C" + the unit's counter + the suffix. Two workstations never draw
+/// the same number.
+QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientType, const QString& suffix);
 
 /// The line has a department, an item and a quantity, and both its unit price and
 /// its amount are above zero.

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "hospitaldb/Schema.h"
+
 #include "platform/db/Connection.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
@@ -137,6 +142,37 @@ TEST_F(ChargePostingTest, TaxRegisteredSlipsAreDrawnOncePerPostingByPatientType)
     EXPECT_EQ(charging::post(visit(), lines, "N1").slip, "OR000002");
     EXPECT_EQ(count("select count(distinct RefNum) from Hemodialysis..tbKidneyCharges"), 3);
     EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip").toInt(), 41);   // untouched
+}
+
+// The second workstation draws while the first one's posting is still open: it
+// waits for it and takes the next number, in both numbering schemes.
+TEST_F(ChargePostingTest, TwoWorkstationsDrawingAtOnceGetDistinctSlips) {
+    const struct { bool forBIR; const char* first; const char* second; } kSchemes[] = {
+        {false, "C41K", "C42K"}, {true, "OR000001", "OR000002"}};
+    for (const auto& scheme : kSchemes) {
+        SCOPED_TRACE(scheme.first);
+        QString second, error;
+        {
+            db::Transaction tx(db.conn());
+            EXPECT_EQ(charging::drawChargeSlip(db.conn(), scheme.forBIR, "O", "K"), scheme.first);
+            std::thread other([&] {
+                try {
+                    auto b = db::Connection::open(db.settings());
+                    hospitaldb::registerProcedures(b->procedures());
+                    db::Transaction t(*b);
+                    second = charging::drawChargeSlip(*b, scheme.forBIR, "O", "K");
+                    t.commit();
+                } catch (const db::Error& e) {
+                    error = e.message();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+            other.join();
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(second, scheme.second);
+    }
 }
 
 TEST_F(ChargePostingTest, NothingCompleteDrawsNoNumberAndWritesNothing) {
