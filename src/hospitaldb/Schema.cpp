@@ -198,6 +198,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerChargeProcedures(r);
     registerLedgerProcedures(r);
     registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
@@ -245,6 +246,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedLedgerDemo(c);
     seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
+    seedChargeDemo(c);
     tx.commit();
 }
 
