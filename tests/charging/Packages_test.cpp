@@ -2,11 +2,15 @@
 #include "charging/ChargePosting.h"
 #include "charging/PackageItems.h"
 #include "charging/clsBuildPack.h"
+#include "charging/frmListPackageCharges.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include "session/Session.h"
 #include "support/SessionDb.h"
 
@@ -136,6 +140,41 @@ TEST_F(PackagesTest, AnAdmissionIsAnInpatientAndAPackageWithoutItemsWritesNothin
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyPackageItemCharges where PatientType = 'I'"), 1);
     charging::PostPackageItems(admission, "C9K", "NOPKG");
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyPackageItemCharges"), 1);
+}
+
+TEST_F(PackagesTest, PackageViewsListThePackageItsLinesAndItsBreakdown) {
+    db.exec("insert into Hemodialysis..tbKidneySettings (HemoPackageId) values ('PK')");
+    ChargeLine typed;
+    typed.dept = "HD", typed.item = "HD002", typed.description = "EXTRA", typed.quantity = "1";
+    typed.unitPrice = "100", typed.amount = "100";
+    charging::post(visit(), {packageLine(), typed, ChargeLine{}}, "N2");
+    EXPECT_EQ(slipTotal("C41K"), 6100);   // the package once, never its items
+
+    auto packages = db->call("Hemodialysis..Get_Package_Charges", {"00000001", "2401B", "KS"});
+    ASSERT_EQ(packages.RecordCount(), 1);
+    EXPECT_EQ(packages.text("PackageID"), "PK01");
+    EXPECT_EQ(packages.text("PackageName"), "DIALYSIS PACKAGE");
+    EXPECT_EQ(packages.number("Amount"), 6000);
+    EXPECT_EQ(packages.text("ChargeSlip"), "C41K");
+
+    QStringList lines;
+    for (auto rs = db->call("Hemodialysis..List_All_KidneyCharges_Package", {"00000001", "2401B", "KS", "PK01"}); !rs.Eof();
+         rs.MoveNext())
+        lines << rs.text("ItemID");
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"20001", "21001", "HD001", "PK01"}));   // HD002 is no line of the package
+
+    frmListPackageCharges breakdown;
+    breakdown.IdNum = "2401B", breakdown.RefNum = "C41K", breakdown.PackageCode = "PK01";
+    breakdown.PackageName = "DIALYSIS PACKAGE";
+    breakdown.Form_Load();
+    EXPECT_EQ(breakdown.lblExam->text(), "PK01- DIALYSIS PACKAGE");
+    EXPECT_EQ(breakdown.txtRefNum->text(), "C41K");
+    ASSERT_EQ(breakdown.grdExams->Rows(), 4);
+    EXPECT_EQ(breakdown.grdExams->TextMatrix(1, 1), "21001");
+    EXPECT_EQ(breakdown.grdExams->TextMatrix(2, 1), "HD001");
+    EXPECT_EQ(breakdown.grdExams->TextMatrix(2, 2), "HEMODIALYSIS SESSION");
+    EXPECT_EQ(breakdown.grdExams->TextMatrix(3, 1), "20001");
 }
 
 struct UnitPackageTest : PackagesTest {
