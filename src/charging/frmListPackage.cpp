@@ -11,7 +11,9 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "charging/frmSpecimenEntry.h"
 #include "session/AuditTrail.h"
+#include "session/Lookups.h"
 
 namespace {
 
@@ -132,6 +134,19 @@ void frmListPackage::LoadPackageItems(const QString& code) {
         mshflexPackageItems->setTextMatrix(0, c, QString::fromLatin1(headers[c]));
     }
     mshflexPackageItems->setRedraw(false);
+    if (assessment && !rs.Eof() && session::state().IsAllowOPDShowLabSpecimen) {
+        // A laboratory item carries the specimen it is taken from and its section.
+        frmSpecimenEntry specimen(this);
+        for (int r = 1; r < mshflexPackageItems->Rows(); ++r) {
+            if (mshflexPackageItems->TextMatrix(r, kRevenue) != QLatin1String("LB")) continue;
+            const QString exam = mshflexPackageItems->TextMatrix(r, kItem);
+            specimen.ItemID = exam;
+            specimen.LoadData();
+            if (specimen.Morethan1()) specimen.exec();
+            mshflexPackageItems->setTextMatrix(r, kLocation, session::state().SpecimenValue);
+            mshflexPackageItems->setTextMatrix(r, kDosage, session::GetLabSectionID(exam));
+        }
+    }
     for (int r = 1; r < mshflexPackageItems->Rows() && !rs.Eof(); ++r) {
         mshflexPackageItems->setRowHeight(r, 280);
         setStateIcon(r);

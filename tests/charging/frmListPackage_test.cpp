@@ -1,4 +1,5 @@
 #include "charging/frmListPackage.h"
+#include "charging/frmSpecimenEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,47 @@ TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
     frmListPackage assessment(charging::PickerCaller::Assessment);
     EXPECT_EQ(assessment.objectName(), "frmOPDPackage");
     EXPECT_TRUE(none.shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+struct SpecimenTest : ::testing::Test {
+    testsupport::SessionDb db;
+    SpecimenTest() {
+        db.exec("insert into Build_File..tbcoLabSpecimen (SpecimenID, Specimen) values ('WB', 'WHOLE BLOOD'), "
+                "('CB', 'CAPILLARY BLOOD'), ('SR', 'SERUM')");
+        db.exec("insert into Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID) values ('LB010', 'WB'), "
+                "('LB010', 'CB'), ('LB020', 'SR'), ('LB030', 'XX')");
+    }
+};
+
+TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
+    frmSpecimenEntry w;
+    const struct { const char* exam; bool more; const char* value; const char* name; } kCases[] = {
+        {"LB020", false, "SR", "SERUM"}, {"LB999", false, "", ""}, {"LB030", false, "XX", ""}, {"LB010", true, "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.exam);
+        session::state().SpecimenValue = "OLD";
+        w.ItemID = c.exam;
+        w.LoadData();
+        EXPECT_EQ(w.Morethan1(), c.more);
+        EXPECT_EQ(session::state().SpecimenValue, c.value);
+        if (!c.more) {
+            EXPECT_EQ(w.txtSpecimen->text(), c.name);
+        }
+    }
+    ASSERT_EQ(w.grdSpecimen->Rows(), 3);
+    EXPECT_EQ(w.grdSpecimen->TextMatrix(1, 1), "CAPILLARY BLOOD");   // by name
+    w.grdSpecimen->setRow(2);
+    w.grdSpecimen_DblClick();
+    EXPECT_EQ(session::state().SpecimenValue, "WB");
+    EXPECT_EQ(w.txtSpecimen->text(), "WHOLE BLOOD");
+    EXPECT_TRUE(w.grdSpecimen->isHidden());
+    w.txtSpecimen->clear();
+    EXPECT_FALSE(w.grdSpecimen->isHidden());
 }
 
 } // namespace
