@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "ChargeTestData.h"
 
 using charging::ChargeLine;
 
@@ -56,18 +57,7 @@ struct ChargePostingTest : ::testing::Test {
     }
     ~ChargePostingTest() override { charging::packageHooks() = charging::packageSteps(); }
 
-    static charging::ChargeContext visit() {
-        charging::ChargeContext c;
-        c.hospNum = "00000001";
-        c.idNum = "2401B";
-        c.patientName = "DELOS REYES, MARIO";
-        c.roomId = "OPD";
-        c.doctorId = "D0101";
-        c.doctorName = "Dr. MIGUEL SANTOS";
-        c.doctorId2 = "D0102";
-        c.patientType = "O";
-        return c;
-    }
+    static charging::ChargeContext visit() { return chargetest::visit(); }
     static ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,
                            const char* location = "") {
         ChargeLine l;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "ChargeTestData.h"
 
 using charging::ChargeLine;
 
@@ -50,18 +51,7 @@ struct PackagesTest : ::testing::Test {
         s.SignedInEmployeeCode = "N1";
     }
 
-    static charging::ChargeContext visit() {
-        charging::ChargeContext c;
-        c.hospNum = "00000001";
-        c.idNum = "2401B";
-        c.patientName = "DELOS REYES, MARIO";
-        c.roomId = "OPD";
-        c.doctorId = "D0101";
-        c.doctorName = "Dr. MIGUEL SANTOS";
-        c.deptLabel = "HEMODIALYSIS";
-        c.patientType = "O";
-        return c;
-    }
+    static charging::ChargeContext visit() { return chargetest::visit(); }
     static ChargeLine packageLine() {
         ChargeLine l;
         l.dept = "PK", l.item = "PK01", l.description = "DIALYSIS PACKAGE", l.quantity = "1";
