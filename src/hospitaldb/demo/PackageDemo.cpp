@@ -1,6 +1,7 @@
 // The build file's packages of the demo unit: a dialysis package of supplies,
 // a medicine, services and a laboratory exam that is taken from more than one
-// specimen, and a laboratory package with one item left un-used at first.
+// specimen, and a laboratory package with one item left un-used at first; and
+// a unit package of the dialysis unit's own.
 #include "Demo.h"
 
 #include "platform/db/Connection.h"
@@ -34,6 +35,17 @@ void seedPackageDemo(db::Connection& c) {
         c.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, Quantity, "
                "Amount, LocationID, ItemState, Dosage) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {i.package, ++line, i.item, i.revenue, i.name, i.qty, i.amount, i.location, i.state, i.dosage});
+
+    // A unit package whose code fits the Dept.Code cell (six characters).
+    const struct { const char* revenue; const char* item; const char* name; double qty; double amount; } kUnitItems[] = {
+        {"HD", "HD003", "DIALYZER REPROCESSING", 1, 450},
+        {"CS", "21003", "AV FISTULA NEEDLE 16G", 2, 160},
+        {"PH", "20001", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL", 1, 350},
+    };
+    for (const auto& i : kUnitItems)
+        c.exec("insert into Hemodialysis..tbHemoPackage (PackageCode, PackageName, PackageAmount, RevenueID, ItemID, "
+               "ItemDescription, Quantity, Amount) values ('UPK01', 'REUSE PACKAGE', 960, ?, ?, ?, ?, ?)",
+               {i.revenue, i.item, i.name, i.qty, i.amount});
 
     const struct { const char* id; const char* name; } kSpecimens[] = {
         {"WB", "WHOLE BLOOD (EDTA)"}, {"CB", "CAPILLARY BLOOD"}, {"SR", "SERUM"},
