@@ -9,6 +9,7 @@
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
+#include "workspace/frmFinal.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ void showCharge(frmMain&, const QString&, const QString&, const QString&, bool) 
 
 void showAssessmentEntry(frmMain&) { notAvailableYet(); }
 
-void showFinal(frmMain&, bool) { notAvailableYet(); }
+void showFinal(frmMain&, bool modal) { frmFinal::instance().openForCurrentPatient(modal); }
 
 void showCSREntry(frmMain&) { notAvailableYet(); }
 

@@ -179,6 +179,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerWorkspaceProcedures(r);
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {
@@ -198,6 +199,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedWorkspaceDemo(c);
     tx.commit();
 }
 

@@ -8,6 +8,7 @@
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
 #include "session/NotAvailable.h"
+#include "workspace/frmFinal.h"
 
 namespace patients {
 
@@ -39,7 +40,11 @@ bool applyKeyRule(QObject* box, int originalKey, int key) {
     return true;
 }
 
-void showWorkspace(QWidget*, int) { session::notAvailableYet(); }
+void showWorkspace(QWidget*, int tab) {
+    frmFinal& workspace = frmFinal::instance();
+    workspace.openForCurrentPatient(false);
+    workspace.tabSSTab1->setCurrentIndex(tab);
+}
 
 void showClinicalInfo(QWidget* parent) {
     frmClinicalInfo info(parent);

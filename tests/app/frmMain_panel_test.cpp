@@ -8,6 +8,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "workspace/frmFinal.h"
 
 using apptest::MainWindowTest;
 using testsupport::find;
@@ -87,7 +88,6 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         {"nurse activity: no patient", &frmMain::cmdResultEntry, kNobody, "", true, kNoPatient},
         {"nurse activity: personal outpatient, switch on", &frmMain::cmdResultEntry, kPersonalVisit, "", true,
          kPersonal},
-        {"nurse activity: inpatient", &frmMain::cmdResultEntry, kAdmission, "05/08/2024", true, kNotYet},
         {"datasheet: admitted patient", &frmMain::cmdDatasheet, kAdmission, "", true, kAdmitted},
         {"csr request: no patient", &frmMain::cmdCSRRequest, kNobody, "", true, kNoPatient},
     };
@@ -100,6 +100,23 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         ASSERT_EQ(boxes.shown().size(), 1u) << prompts(boxes).join(" | ").toStdString();
         EXPECT_EQ(boxes.shown()[0].prompt, c.expected);
     }
+}
+
+TEST_F(PanelTest, NurseActivityOpensTheWorkspaceModallyForThePanelsPatient) {
+    ASSERT_TRUE(start());
+    choose(kAdmission);
+    ui::MsgBoxScript boxes;
+    QString shownFor;
+    testsupport::whenModal([&](QWidget* dialog) {
+        auto* workspace = qobject_cast<frmFinal*>(dialog);
+        ASSERT_TRUE(workspace);
+        shownFor = workspace->txtId->text();
+        workspace->Unload();
+    });
+    press(w->cmdResultEntry);
+    EXPECT_EQ(shownFor, w->txtIDnum->text());
+    EXPECT_EQ(session::state().CurrentPatientType, "I");
+    EXPECT_TRUE(session::state().ChargeFromMainWindow);
 }
 
 TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {

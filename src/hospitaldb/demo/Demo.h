@@ -21,5 +21,6 @@ void seedRegistrationDemo(db::Connection& c);
 void seedReportRangeDemo(db::Connection& c);
 void seedSearchLookupsDemo(db::Connection& c);
 void seedPatientSearchDemo(db::Connection& c);
+void seedWorkspaceDemo(db::Connection& c);
 
 } // namespace hospitaldb

@@ -20,5 +20,6 @@ void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
 void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
+void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb

@@ -10,10 +10,29 @@ namespace {
 constexpr auto kPatient =
     "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kAdmission =
-    "select p.IdNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate from Patient_Data..tbPatient p "
-    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID where p.IdNum = ?";
+    "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, p.AccountNum, "
+    "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.AttendingDr1, "
+    "p.AttendingDr2 from Patient_Data..tbPatient p "
+    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
+    "left outer join Build_File..tbCoCompany co on co.AccountNum = p.AccountNum where p.IdNum = ?";
 constexpr auto kOutPatient =
-    "select IdNum, HospNum, AdmDate, DcrDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
+    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, h.ChiefComplaints, "
+    "h.HowAdmitted, h.BloodPressure, h.Temperature, h.Weight from Patient_Data..tbOutPatient o "
+    "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum where o.IdNum = ? and o.HospNum = ?";
+constexpr auto kParticulars =
+    "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
+    "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province from Patient_Data..tbMaster m "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus where m.HospNum = ?";
+constexpr auto kDoctor = "select FirstName, MiddleName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
+
+// The words that are there, one blank or the separator between them.
+QString joined(const QStringList& parts, const QString& separator) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.join(separator);
+}
 
 } // namespace
 
@@ -27,7 +46,11 @@ db::Connection& clsPatientSearch::connection() const {
 }
 
 bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
-    PatientMaster = {};
+    PatientMaster.HospNum.clear();
+    PatientMaster.Age.clear();
+    PatientMaster.Sex.clear();
+    PatientMaster.Address = {};
+    PatientMaster.Account = {};
     db::Connection& c = connection();
     const db::Recordset rs = c.query(kPatient, {hospNum.trimmed()});
     if (rs.Eof())
@@ -39,6 +62,56 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     return true;
 }
 
+// Clear first: a person who is not found must not leave the last one's particulars.
+bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address) {
+    into = PatientRecord();
+    if (address)
+        *address = {};
+    db::Connection& c = connection();
+    const db::Recordset rs = c.query(kParticulars, {hospNum.trimmed()});
+    if (rs.Eof())
+        return false;
+    into.LastName = rs.text("LastName");
+    into.FirstName = rs.text("FirstName");
+    into.MiddleName = rs.text("MiddleName");
+    into.Sex = rs.text("Sex");
+    into.CivilStatus.Description = rs.text("CivilStatus");
+    const QDate born = rs.date("BirthDate");
+    into.BirthDate = text::serverDate(born);
+    into.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    into.bloodtype = rs.text("BloodType");
+    into.Account.AccountNumber = rs.text("AccountNum");
+    if (address)
+        address->CompleteAddress = joined({rs.text("HouseStreet"), rs.text("Barangay"), rs.text("Town"),
+                                           rs.text("Province")}, QStringLiteral(", "));
+    return true;
+}
+
+clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code) {
+    DoctorRecord d;
+    d.Code = code;
+    if (code.trimmed().isEmpty())
+        return d;
+    const db::Recordset rs = connection().query(kDoctor, {code.trimmed()});
+    if (!rs.Eof())
+        d.completename = joined({rs.text("FirstName"), rs.text("MiddleName"), rs.text("LastName")}, QStringLiteral(" "));
+    return d;
+}
+
+bool clsPatientSearch::PatientMasterRecord::LoadPatient(const QString& hospNum) {
+    PatientRecord person;
+    const bool found = m_owner->readPatient(hospNum, person, &Address);
+    HospNum = found ? hospNum.trimmed() : QString();
+    Age = person.Age;
+    Sex = person.Sex;
+    Account = person.Account;
+    return found;
+}
+
+bool clsPatientSearch::VisitPatient::LoadPatient(const QString& hospNum) {
+    return m_owner->readPatient(hospNum, *this, nullptr);
+}
+
 bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admission.load(idNum.trimmed()); }
 
 void clsPatientSearch::clsAdmission::clear() {
@@ -47,6 +120,15 @@ void clsPatientSearch::clsAdmission::clear() {
     AdmissionDate = {};
     dischargeDate = {};
     BillingDate = {};
+    IDNumber.clear();
+    HospitalNumber.clear();
+    Age.clear();
+    Patient = {};
+    History = {};
+    Account = {};
+    HowAdmitted = {};
+    AttendingDoctor1 = {};
+    AttendingDoctor2 = {};
 }
 
 // Clear first: an admission that is not found must not leave the last one's
@@ -62,6 +144,19 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
     BillingDate = rs.Fields("BillingDate");
+    IDNumber = IdNum;
+    HospitalNumber = rs.text("HospNum");
+    History = {rs.text("AdmittingDiagnosis"), rs.text("ChiefComplaint"), rs.text("AdmittingImpression")};
+    Account.AccountNumber = rs.text("AccountNum");
+    Account.Company = rs.text("Company");
+    HowAdmitted.Description = rs.text("HowAdmitted");
+    const QString doctor1 = rs.text("AttendingDr1");
+    const QString doctor2 = rs.text("AttendingDr2");
+    const QString age = rs.text("Age");
+    m_owner.readPatient(HospitalNumber, Patient, nullptr);
+    Age = age.trimmed().isEmpty() ? Patient.Age : age;
+    AttendingDoctor1 = m_owner.readDoctor(doctor1);
+    AttendingDoctor2 = m_owner.readDoctor(doctor2);
     return true;
 }
 
@@ -76,6 +171,9 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum.clear();
     AdmissionDate = {};
     dischargeDate = {};
+    static_cast<PatientRecord&>(Patient) = PatientRecord();
+    doctor1 = doctor2 = doctor3 = {};
+    OPDHistory = {};
     const db::Recordset rs = m_owner.connection().query(kOutPatient, {idNum.trimmed(), hospNum.trimmed()});
     if (rs.Eof())
         return false;
@@ -83,6 +181,15 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum = rs.text("HospNum");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
+    OPDHistory.ChiefComplaint = rs.text("ChiefComplaints");
+    OPDHistory.HowAdmitted.Description = rs.text("HowAdmitted");
+    OPDHistory.BloodPressure = rs.text("BloodPressure");
+    OPDHistory.Temperature = rs.text("Temperature");
+    OPDHistory.Weight = rs.text("Weight");
+    const QString d1 = rs.text("DoctorID1"), d2 = rs.text("DoctorID2"), d3 = rs.text("DoctorID3");
+    doctor1 = m_owner.readDoctor(d1);
+    doctor2 = m_owner.readDoctor(d2);
+    doctor3 = m_owner.readDoctor(d3);
     return true;
 }
 

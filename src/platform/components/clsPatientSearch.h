@@ -28,6 +28,36 @@ public:
         QString RoomID;
         QString RoomClassID;
     };
+    struct DescriptionRecord {
+        QString Description;
+    };
+    struct AccountRecord {
+        QString AccountNumber;
+        QString Company;
+    };
+    struct DoctorRecord {
+        QString Code;
+        QString completename;   ///< "FIRST MIDDLE LAST"; empty without a doctor
+    };
+    /// A person's particulars as the chart shows them.
+    struct PatientRecord {
+        QString LastName, FirstName, MiddleName, Sex;
+        DescriptionRecord CivilStatus;
+        QString BirthDate;   ///< "mm/dd/yyyy"; empty when unknown
+        QString bloodtype;
+        QString Age;         ///< completed years on the server's date; the master file's text when no birth date
+        AccountRecord Account;
+    };
+    /// What the admissions program noted when the patient came in.
+    struct HistoryRecord {
+        QString AdmittingDiagnosis, ChiefComplaint, AdmittingImpression;
+    };
+    /// What was taken at an outpatient visit.
+    struct OPDHistoryRecord {
+        QString ChiefComplaint;
+        DescriptionRecord HowAdmitted;
+        QString BloodPressure, Temperature, Weight;
+    };
 
     /// The admission last validated by any window.
     class clsAdmission {
@@ -37,6 +67,15 @@ public:
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted
         QVariant BillingDate;      ///< Null while the bill is open
+        QString IDNumber;          ///< the same as IdNum
+        QString HospitalNumber;
+        QString Age;
+        PatientRecord Patient;
+        HistoryRecord History;
+        AccountRecord Account;     ///< the admission's account and its company
+        DescriptionRecord HowAdmitted;
+        DoctorRecord AttendingDoctor1;
+        DoctorRecord AttendingDoctor2;
 
         /// Reads the held admission again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -49,11 +88,37 @@ public:
         clsPatientSearch& m_owner;
     };
 
-    /// The person last validated.
-    struct PatientMasterRecord {
+    struct AddressRecord {
+        QString CompleteAddress;
+    };
+    /// The person last validated or loaded.
+    class PatientMasterRecord {
+    public:
         QString HospNum;
         QString Age;   ///< completed years on the server's date; the master file's text when no birth date
         QString Sex;
+        AddressRecord Address;
+        AccountRecord Account;
+
+        /// True when the hospital number is in the master file; its address and account are then held.
+        bool LoadPatient(const QString& hospNum);
+
+    private:
+        friend class clsPatientSearch;
+        explicit PatientMasterRecord(clsPatientSearch& owner) : m_owner(&owner) {}
+        clsPatientSearch* m_owner;
+    };
+
+    /// A visit's patient, read by hospital number.
+    class VisitPatient : public PatientRecord {
+    public:
+        /// True when the hospital number is in the master file; the particulars are then held.
+        bool LoadPatient(const QString& hospNum);
+
+    private:
+        friend class clsPatientSearch;
+        explicit VisitPatient(clsPatientSearch& owner) : m_owner(&owner) {}
+        clsPatientSearch* m_owner;
     };
 
     /// The outpatient visit last opened.
@@ -63,13 +128,16 @@ public:
         QString HospNum;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the visit is open
+        VisitPatient Patient;
+        DoctorRecord doctor1, doctor2, doctor3;
+        OPDHistoryRecord OPDHistory;
 
         /// True when the visit of that patient exists; its dates are then held.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
 
     private:
         friend class clsPatientSearch;
-        explicit OutPatientVisit(clsPatientSearch& owner) : m_owner(owner) {}
+        explicit OutPatientVisit(clsPatientSearch& owner) : Patient(owner), m_owner(owner) {}
         clsPatientSearch& m_owner;
     };
 
@@ -83,11 +151,14 @@ public:
     bool ValidateAdmission(const QString& idNum);
 
     clsAdmission Admission{*this};
-    PatientMasterRecord PatientMaster;
+    PatientMasterRecord PatientMaster{*this};
     PatientClassRecord PatientClass{OutPatientVisit(*this)};
 
 private:
     db::Connection& connection() const;
+    /// Reads a person into the record; false (and the record emptied) when not found.
+    bool readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address);
+    DoctorRecord readDoctor(const QString& code);
     ConnectionSource m_source;
 };
 

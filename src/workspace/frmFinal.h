@@ -1,0 +1,111 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+namespace ui { class FlexGrid; }
+
+namespace workspace {
+/// True when the stay's bill is closed (its billing date is filled): an admission
+/// for a numeric number, an outpatient visit otherwise; false when there is no row.
+bool IsPatientBillingClosed(const QString& idNum);
+} // namespace workspace
+
+/// The nurse's workspace ("Clinical Procedures"): one patient's header, the chart
+/// tabs and the ways to the request, discharge and billing windows. One instance
+/// serves the program; opening it for another patient loads that patient afresh.
+class frmFinal : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFinal(QWidget* parent = nullptr);
+    ~frmFinal() override;
+
+    /// The program's workspace, created on first use.
+    static frmFinal& instance();
+    /// The program's workspace when it is open; null otherwise. Windows that read
+    /// the chart patient see no patient without one.
+    static frmFinal* openInstance();
+
+    /// Shows the workspace for the session's current patient: loads it unless it
+    /// is already open for that very patient, in which case it only comes forward.
+    void openForCurrentPatient(bool modal);
+    bool isLoaded() const { return m_loaded; }
+    /// Closes the workspace: its header timer stops and the saved-requests flag drops.
+    void Unload();
+
+    /// Takes the patient from the session and loads every tab but the header,
+    /// whose timer is started.
+    void Form_Load();
+    /// The header of the patient in txtId: clears it, then reads the admission or
+    /// the visit as the opener's patient type says.
+    void LoadPatientHeader();
+    /// The account boxes from the stay's account.
+    void LoadAccountName();
+    /// The vital-sign history of the admission in txtId, one grid row per record.
+    void Get_VitalSigns();
+    /// Navigation by index, with the account gates of each way.
+    void cmdNextPatient_Click(int index);
+
+    // Values of the header for the prints and windows that follow.
+    QString HeaderAccountNumber;
+    QString HeaderFullName;
+    /// The answer of the last department gate; each gate sets it afresh.
+    bool DepartmentChargeAllowed = false;
+
+    // Header
+    QLineEdit *txtPatient{}, *txtId{}, *txtPno{}, *txtSex{}, *txtStatus{}, *txtDob{}, *txtAge{}, *txtRoom{}, *txtBT{};
+    QLineEdit *txtDoctor1{}, *txtDoctor2{}, *txtDoctor3{}, *txtDiagnosis{}, *txtDateAdmitted{};
+    QLineEdit *txtBp{}, *txtATemp{}, *txtAWt{}, *txtAdiet{}, *txtAccountNum{}, *txtAccount{};
+    QWidget* pctMeter{};
+    QLabel* lblMeter{};
+    QTimer* Timer1{};
+    QTabWidget* tabSSTab1{};
+    std::map<int, QPushButton*> cmdNextPatient;
+    QPushButton* cmdExit{};
+
+    // Vital signs (tab 3)
+    QLineEdit *mskBloodP{}, *mskTemp{}, *txtRespiratoryrate{}, *txtPulserate{};
+    QPushButton* cmdSaveVitalSign{};
+    std::map<int, QPushButton*> cmdVitalExit;
+    ui::FlexGrid* mshflexProcessed3{};
+
+    // Profile (tab 4): the boxes the header fills.
+    QLineEdit *txtADMDiagnosis{}, *txtChiefComplaints{}, *txtImpression{}, *txtMannerOfAdmission{};
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildHeader();
+    void buildTabs();
+    void buildVitalSigns(QWidget* tab);
+    void Timer1_Timer();
+    void tabSSTab1_Click(int tab);
+    void Form_KeyDown(int keyCode);
+    void cmdExit_Click();
+    void cmdSaveVitalSign_Click();
+    void clearVitalEntries();
+    void clearHeader();
+    void loadAdmissionHeader();
+    void loadOutpatientHeader();
+    void loadDiet();
+    bool pharmacyGate(const char* allowanceColumn);
+    bool chargeGate();
+    bool accountClosed();
+    void OpenPharmacyEntry();
+    void OpenCentralSuppliesEntry();
+    void OpenChargeEntry();
+
+    bool m_loaded = false;
+    QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
+    QString m_loadedIdNum, m_loadedHospNum;
+};

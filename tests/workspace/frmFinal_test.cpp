@@ -1,0 +1,213 @@
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "patients/search/SearchFixture.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "support/SignIn.h"
+#include "workspace/frmFinal.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The demo unit's stays, a nurse signed in through the current-user component,
+// and a workspace of the test's own (not the program's one instance).
+struct WorkspaceTest : searchtest::SearchTest {
+    testsupport::ComponentOnTestDb component{db};
+    frmFinal w;
+
+    WorkspaceTest() {
+        hospitaldb::seedMainWindowDemo(db.conn());
+        hospitaldb::seedWorkspaceDemo(db.conn());
+        employee("1001", "nurse1", {"isPHRequest"});
+        employee("1003", "clerk3", {});
+        session::State& s = session::state();
+        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+        s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
+        testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        s.CurrentUser->ShowMain();
+        s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
+        s.HemoConnection = s.CurrentUser->SQLConnection();
+        s.HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    }
+    ~WorkspaceTest() override { w.Unload(); }
+
+    // Opens the workspace as an opener does and lets its header timer fire.
+    void openFor(const char* idNum, const char* hospNum, const char* type) {
+        session::State& s = session::state();
+        s.CurrentIdNum = QLatin1String(idNum);
+        s.CurrentHospNum = QLatin1String(hospNum);
+        s.CurrentPatientType = QLatin1String(type);
+        w.openForCurrentPatient(false);
+        for (int i = 0; i < 5 && w.Timer1->isActive(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(w.Timer1->isActive()) << "the header is loaded once the event loop runs";
+    }
+    QString box(const char* name) { return find<QLineEdit>(&w, name)->text(); }
+    int vitalRows(const char* idNum) {
+        return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatient) {
+    const struct {
+        const char* why; const char* idNum; const char* hospNum; const char* type; QStringList prompts;
+        const char* patient; const char* room; const char* doctor1; const char* doctor2; const char* diet;
+        const char* bp; const char* bloodType; const char* admitted; const char* chartDoctor; const char* roomClass;
+    } kCases[] = {
+        {"an admission", "245001", "00012349", "I", {}, "RAMOS ,PEDRO GARCIA", "301-A", "ROBERTO LIM TAN",
+         "MIGUEL ROXAS SANTOS", "Renal diet, low salt", "", "O+", "05/03/2024", "D0103", nullptr},
+        {"a visit after it", "240101B", "00012345", "O", {}, "DELOS REYES ,MARIO CRUZ", "OPD", "MIGUEL ROXAS SANTOS",
+         "ROBERTO LIM TAN", "", "150/90", "", "05/06/2024", "D0101", "A"},
+        {"the admission opened as a visit", "245001", "00012349", "O", {"Visit # 245001 was not found."}, "", "", "",
+         "", "", "", "", "", "", nullptr},
+        {"an admission after a visit", "245010", "00012352", "I", {}, "DELA CRUZ ,JUAN SANTOS", "202-S",
+         "ROBERTO LIM TAN", "CLARISSA MENDOZA VILLANUEVA", "Diabetic renal diet", "", "A+", "05/09/2024", "D0103",
+         nullptr},
+        {"an unknown admission", "999999", "00012352", "I", {"Admission # 999999 was not found."}, "", "", "", "", "",
+         "", "", "", "", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript script;
+        openFor(c.idNum, c.hospNum, c.type);
+        EXPECT_EQ(testsupport::prompts(script), c.prompts);
+        EXPECT_EQ(box("txtId"), c.idNum);
+        EXPECT_EQ(box("txtPatient"), c.patient);
+        EXPECT_EQ(box("txtRoom"), c.room);
+        EXPECT_EQ(box("txtDoctor1"), c.doctor1);
+        EXPECT_EQ(box("txtDoctor2"), c.doctor2);
+        EXPECT_EQ(box("txtAdiet"), c.diet);
+        EXPECT_EQ(box("txtBp"), c.bp);
+        EXPECT_EQ(box("txtBT"), c.bloodType);
+        EXPECT_EQ(box("txtDateAdmitted"), c.admitted);
+        EXPECT_EQ(session::state().ChartPatientValues, c.chartDoctor);
+        if (c.roomClass) {
+            EXPECT_EQ(session::state().CurrentRoomClass, c.roomClass);
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, NameKeepsTheBlankOfAnEmptyMiddleNameAndAccountComesFromTheStay) {
+    db.exec("update Patient_Data..tbMaster set LastName = 'RAMOS   ', MiddleName = '' where HospNum = '00012349'");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");
+    openFor("245001", "00012349", "I");
+    EXPECT_EQ(box("txtPatient"), "RAMOS ,PEDRO ");
+    EXPECT_EQ(w.HeaderFullName, "PEDRO  RAMOS");
+    EXPECT_EQ(box("txtAccountNum"), "HMO-002");
+    EXPECT_EQ(box("txtAccount"), "PACIFIC CROSS HEALTH CARE");
+    EXPECT_EQ(session::state().ChartKeyValue, "PACIFIC CROSS HEALTH CARE");
+    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+
+    // The same patient again only comes forward; another is loaded afresh.
+    w.txtPatient->setText(QStringLiteral("KEPT"));
+    openFor("245001", "00012349", "I");
+    EXPECT_EQ(box("txtPatient"), "KEPT");
+    openFor("245010", "00012352", "I");
+    EXPECT_EQ(box("txtPatient"), "DELA CRUZ ,JUAN SANTOS");
+    EXPECT_EQ(box("txtAccount"), "") << "the other stay's account is not kept";
+}
+
+TEST_F(WorkspaceTest, VitalSignsSaveWithTheServersTimeAndTheSignedInNurse) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(3);
+    ui::FlexGrid* grid = w.mshflexProcessed3;
+    ASSERT_EQ(grid->Rows(), 4) << "heading and the three demo records";
+    EXPECT_EQ(grid->TextMatrix(0, 1).trimmed(), "Date / Time");
+    EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
+
+    // Refused: nothing saved, entries kept.
+    typeInto(w.mskBloodP, "120");
+    typeInto(w.mskTemp, "3700");
+    click(w.cmdSaveVitalSign);
+    EXPECT_EQ(prompts().last(), "Can't Save Incomplete Vital Signs");
+    typeInto(w.mskBloodP, "120080");
+    typeInto(w.txtPulserate, "300");
+    click(w.cmdSaveVitalSign);
+    EXPECT_EQ(prompts().last(), "Pulse Rate must be a number from 20 to 250.");
+    EXPECT_EQ(vitalRows("245001"), 3);
+    EXPECT_EQ(w.txtPulserate->text(), "300");
+
+    // Saved with the clock at the save and the nurse signed in now, rates left empty.
+    w.txtPulserate->clear();
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(14, 35, 7)));
+    click(w.cmdSaveVitalSign);
+    ASSERT_EQ(vitalRows("245001"), 4);
+    const db::Recordset rs = db->query("select TransDate, BloodPressure, Temperature, PulseRate, RespiratoryRate, UserID "
+                                       "from Station..tbNurseVitalSigns where IdNum = '245001' order by TransDate desc");
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(14, 35, 7)));
+    EXPECT_EQ(rs.text("BloodPressure"), "120/080");
+    EXPECT_EQ(rs.text("Temperature"), "37.00");
+    EXPECT_EQ(rs.text("PulseRate"), "");
+    EXPECT_EQ(rs.text("UserID"), "1001");
+    EXPECT_EQ(grid->Rows(), 5);
+    EXPECT_EQ(grid->TextMatrix(4, 1), "05/10/2024 02:35:07 PM");
+    EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied";
+}
+
+TEST_F(WorkspaceTest, FailedVitalSignSaveRollsBackAndKeepsTheEntries) {
+    openFor("245001", "00012349", "I");
+    // The statement writes its row and then fails.
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("STATION..Nurse_UpdateVitalSigns"),
+        [](db::Connection& c, const db::Args& a) -> db::Recordset {
+            c.exec("insert into Station..tbNurseVitalSigns (IdNum, TransDate) values (?, ?)", {a.text(0), c.now()});
+            throw db::Error(QStringLiteral("disk full"));
+        },
+        7);
+    typeInto(w.mskBloodP, "130090");
+    typeInto(w.mskTemp, "3650");
+    click(w.cmdSaveVitalSign);
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_TRUE(prompts().last().contains("disk full"));
+    EXPECT_EQ(vitalRows("245001"), 3) << "rolled back";
+    EXPECT_EQ(w.mskBloodP->displayText(), "130/090");
+    EXPECT_EQ(w.mskTemp->displayText(), "36.50");
+}
+
+TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
+    openFor("245001", "00012349", "I");
+    auto press = [&](Qt::Key key) { pressKey(&w, key); return prompts().isEmpty() ? QString() : prompts().last(); };
+    const QString noRight = "You don't have enough rights to perform this operation.";
+    const QString cashBasis = "The patient's account has been placed under cash basis by the Billing Officer. Please "
+                              "refer to Billing Department for further instructions.";
+    const QString closed = "The patient's account has already been closed . If you have charges to make, notify the "
+                           "Billing staff immediateley for further instructions.....";
+    const QString notYet = "This function is not available yet.";
+
+    EXPECT_EQ(press(Qt::Key_F7), noRight) << "supplies need their right";
+    EXPECT_EQ(press(Qt::Key_F6), notYet) << "the stay allows medicines";
+    db.exec("update Patient_Data..tbPatient2 set Okeyph = 0 where IdNum = '245001'");
+    EXPECT_EQ(press(Qt::Key_F6), cashBasis);
+
+    // A stay without its row is refused, whatever the last gate said.
+    db.exec("update Patient_Data..tbPatient2 set Okeyph = 1 where IdNum = '245001'");
+    EXPECT_EQ(press(Qt::Key_F6), notYet);
+    openFor("245010", "00012352", "I");
+    db.exec("delete from Patient_Data..tbPatient2 where IdNum = '245010'");
+    EXPECT_EQ(press(Qt::Key_F6), cashBasis);
+
+    // A closed bill stops the medicines and the discharge order alike.
+    db.exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = '245010'", {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+    EXPECT_EQ(press(Qt::Key_F6), closed);
+    EXPECT_EQ(press(Qt::Key_F9), closed);
+}
+
+TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
+    openFor("245001", "00012349", "I");
+    boxes.answer(ui::vbNo);
+    click(w.cmdExit);
+    EXPECT_EQ(prompts().last(), "Do you want to cancel?");
+    EXPECT_TRUE(w.isVisible());
+    boxes.answer(ui::vbYes);
+    click(w.cmdExit);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.isLoaded());
+}
