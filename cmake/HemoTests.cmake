@@ -1,4 +1,11 @@
 include(GoogleTest)
+
+# Tests need line numbers in a backtrace, not the program's full optimisation
+# and debug information: lighter flags take about half the time to compile
+# a test file. (The test precompiled header is built with the same flags.)
+function(hemo_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+endfunction()
 find_package(GTest REQUIRED)
 
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
@@ -7,6 +14,8 @@ function(hemo_add_test name)
   cmake_parse_arguments(T "DATABASE" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE test_support ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test hemo_warnings)
+  hemo_use_pch(${name} test)
+  hemo_test_flags(${name})
   set(labels unit)
   if(T_DATABASE)
     set(labels database)

@@ -11,12 +11,31 @@
 
 namespace app {
 
+namespace {
+
+// A database that no one can sign in to: say so, and offer the demo unit.
+void offerDemoUnit(db::Connection& c) {
+    const QString where = c.settings().describe();
+    if (ui::MsgBox(QStringLiteral("The %1 has its tables but no unit (no hospital and no employee), so no one can "
+                                  "sign in to it. Its first start may have been cut short.\n\n"
+                                  "Load the demo unit into it now?").arg(where),
+                   ui::vbQuestion + ui::vbYesNo, QStringLiteral("Sign In")) != ui::vbYes)
+        throw db::Error(QStringLiteral("No one can sign in to the %1 until it holds a unit. Load the demo unit "
+                                       "(hemodialysis-admin demo) or add the unit's employees "
+                                       "(hemodialysis-admin add-user).").arg(where));
+    hospitaldb::finishDemoUnit(c);
+}
+
+} // namespace
+
 void prepareDatabase(db::Connection& c, bool isNew) {
     if (isNew) {
-        hospitaldb::createSchema(c);
-        hospitaldb::seedDemo(c);
-    } else if (hospitaldb::schemaVersion(c) < hospitaldb::latestSchemaVersion()) {
-        hospitaldb::upgradeSchema(c);
+        hospitaldb::createDemoDatabase(c);
+    } else {
+        if (hospitaldb::schemaVersion(c) < hospitaldb::latestSchemaVersion())
+            hospitaldb::upgradeSchema(c);
+        if (!hospitaldb::hasUnit(c))
+            offerDemoUnit(c);
     }
     hospitaldb::registerProcedures(c.procedures());
 }

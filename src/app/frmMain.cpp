@@ -127,8 +127,12 @@ bool frmMain::startUp() {
     s.CurrentUser->ShowMain();
     s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
     s.LoginAction = QStringLiteral("LogIn:");
-    if (!s.CurrentUser->Connected())
+    if (!s.CurrentUser->Connected()) {
+        // A database that could not be used ends the program as a failure; giving up the sign-in does not.
+        if (s.CurrentUser->Failed())
+            m_exitCode = 1;
         return false;
+    }
 
     // The drug, patient-search, code-search, key-press, statement and
     // diagnosis-code components of the hospital system are created here once

@@ -14,6 +14,7 @@ namespace hospitaldb {
 namespace {
 
 constexpr auto kStepFolder = ":/hospitaldb/schema";
+constexpr auto kSchemaLock = "Hemodialysis..tbSchemaVersion";
 
 bool tableExists(db::Connection& c, const QString& database, const QString& table) {
     const QString name = c.tableName(database, table);
@@ -143,6 +144,10 @@ int schemaVersion(db::Connection& c) {
 
 void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     checkNumbering(steps);
+    // Workstations starting together: one applies the steps, the others wait
+    // here and then find the database current.
+    db::Transaction tx(c);
+    c.lock(QString::fromLatin1(kSchemaLock));
     const int have = schemaVersion(c);
     const int latest = int(steps.size());
     if (have > latest)
@@ -151,6 +156,7 @@ void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
                             .arg(have).arg(latest));
     if (have < latest)
         applySteps(c, steps, have);
+    tx.commit();
 }
 
 void createSchema(db::Connection& c) {
@@ -180,6 +186,28 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerWorkspaceProcedures(r);
+}
+
+bool hasUnit(db::Connection& c) {
+    return c.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() > 0 ||
+           c.scalar("select count(*) from Password..tbPasswordMaster").toInt() > 0;
+}
+
+void createDemoDatabase(db::Connection& c, const QString& accessCodeKey) {
+    db::Transaction tx(c);
+    createSchema(c);
+    seedDemo(c, accessCodeKey);
+    tx.commit();
+}
+
+bool finishDemoUnit(db::Connection& c, const QString& accessCodeKey) {
+    db::Transaction tx(c);
+    c.lock(QString::fromLatin1(kSchemaLock));
+    if (hasUnit(c))
+        return false;   // another workstation finished it meanwhile
+    seedDemo(c, accessCodeKey);
+    tx.commit();
+    return true;
 }
 
 void seedDemo(db::Connection& c, const QString& accessCodeKey) {

@@ -28,6 +28,16 @@ void registerProcedures(db::ProcedureRegistry& r);
 /// hospital row is refused. Access codes are stored for the given cipher key.
 void seedDemo(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));
 
+/// Whether the database holds a unit: a hospital row or an employee. Without
+/// either no one can sign in (a first start that was cut short leaves that).
+bool hasUnit(db::Connection& c);
+/// The schema and the demo unit of a new database, in one transaction: a start
+/// cut short leaves nothing of either.
+void createDemoDatabase(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));
+/// Loads the demo unit into a database with a schema but no unit; false when
+/// another workstation loaded it first.
+bool finishDemoUnit(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));
+
 // Lower level, used by the functions above and by tests.
 
 /// One schema file: its version (the number in front of its name) and its text.

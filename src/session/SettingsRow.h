@@ -70,8 +70,8 @@ private:
         }
     }
 
-    const QVariant& required(const char* column) const {
-        const QVariant& v = m_rs.Fields(QLatin1String(column));
+    QVariant required(const char* column) const {
+        const QVariant v = m_rs.Fields(QLatin1String(column));
         if (v.isNull())
             throw db::Error(QStringLiteral("The column %1 of %2 holds no value.").arg(QLatin1String(column), m_table));
         return v;

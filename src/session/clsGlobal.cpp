@@ -34,6 +34,7 @@ constexpr auto kDialysisFile = "Hemodialysis..spKidney_DialysisFile";
 constexpr auto kCounterTable = "Hemodialysis..tbKidneyChargeSlip";
 constexpr auto kUnitCounter = "CounterID = ?";
 
+constexpr auto kSummaryTable = "Hemodialysis..tbhemosummarymeds";   // also the name of the admission's lock
 constexpr auto kSavedSummary = "select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ?";
 constexpr auto kDeleteSummary = "delete from Hemodialysis..tbhemosummarymeds where IdNum = ?";
 constexpr auto kSaveSummaryMeds = "Hemodialysis..spKidney_SaveSummaryMeds";
@@ -219,11 +220,11 @@ void clsGlobal::SaveAuditTrail_UserLogFile(const QString& department, const QStr
 
 void clsGlobal::SaveSummary(const QString& idNum, const QList<SummaryLine>& lines) {
     db::Connection& c = connection();
-    db::Transaction tx(c);
-    c.exec(kDeleteSummary, {idNum});
-    for (const SummaryLine& l : lines)
-        SaveSummaryMeds(idNum, l.medicine, l.quantity, l.dosage, l.frequency, l.remarks, l.rowNumber);
-    tx.commit();
+    db::rewriteRows(c, QString::fromLatin1(kSummaryTable), idNum, [&] {
+        c.exec(kDeleteSummary, {idNum});
+        for (const SummaryLine& l : lines)
+            SaveSummaryMeds(idNum, l.medicine, l.quantity, l.dosage, l.frequency, l.remarks, l.rowNumber);
+    });
 }
 
 namespace session {

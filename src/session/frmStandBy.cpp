@@ -104,7 +104,7 @@ void frmStandBy::vkCmdOK_Click() {
     // session is untouched, so no unsaved work is lost.
     if (!user->Connected() || !user->SQLConnection()) {
         // Without the server nobody can unlock; the lock itself holds no entries to lose.
-        if (user->DatabaseUnreachable()
+        if (user->Failed()
             && ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
                                          "End the program?"),
                           ui::vbYesNo | ui::vbQuestion) == ui::vbYes)

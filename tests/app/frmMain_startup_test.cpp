@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -142,6 +144,47 @@ TEST_F(MainWindowTest, CancelledSignInEndsQuietlyWithoutALoginRecord) {
     EXPECT_FALSE(session::state().HemoSessionObject);
     EXPECT_EQ(session::state().HemoConnection, &db.conn()) << "the session's connection was not replaced";
     EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty());
+}
+
+// A start-up that cannot reach a usable database shows why and ends as a failure.
+TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
+    const db::Settings& s = db.settings();
+    struct Case { const char* why; QString ini; };
+    std::vector<Case> cases = {
+        {"bad settings", "[database]\nengine=oracle\n"},
+        {"bad database", "[database]\nengine=sqlite\npath=" + bin("merlin.acs") + "\n"},
+        {"missing database", "[database]\nengine=sqlite\npath=" + root.filePath("gone.db") + "\n"},
+        {"server down", "[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\nname=hemo\nuser=nurse\n"},
+    };
+    if (testsupport::TestDb::onPostgres())
+        cases.push_back({"wrong password",
+                         QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=x%5\n")
+                             .arg(s.host).arg(s.port).arg(s.database, s.user, s.password)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile f(LUMORA_User::ComponentSettings::defaultFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.ini.toUtf8());
+        f.close();
+        ui::MsgBoxScript boxes;
+        bool signIn = false;
+        QTimer trap;   // the sign-in dialog must not come up; if it does, it is closed
+        QObject::connect(&trap, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                signIn = true;
+                d->reject();
+            }
+        });
+        trap.start(5);
+        w = std::make_unique<frmMain>();
+        EXPECT_FALSE(w->Form_Load());
+        trap.stop();
+        EXPECT_FALSE(signIn);
+        EXPECT_EQ(w->exitCode(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+        w.reset();
+    }
 }
 
 TEST_F(MainWindowTest, MissingCharacterFileIsNamedAndEndsBeforeTheLoginRecord) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include "ComponentSettings.h"
 #include "SignInDialog.h"
 #include "platform/db/Connection.h"
@@ -28,44 +30,82 @@ clsCurrentUser::clsCurrentUser()
     : m_classes(std::make_unique<clsLumoraClasses>([this] { return SQLConnection(); })) {}
 clsCurrentUser::~clsCurrentUser() = default;
 
+namespace {
+
+constexpr const char* kSqliteSideFiles[] = {"", "-wal", "-shm", "-journal"};
+
+void removeSqliteFiles(const QString& path) {
+    for (const char* suffix : kSqliteSideFiles)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The embedded database holds patients and access-code hashes: its folder and
+// file are for this workstation user only.
+void createPrivateFile(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw db::Error(QStringLiteral("The folder of the database \"%1\" cannot be created.")
+                            .arg(QDir::toNativeSeparators(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        throw db::Error(QStringLiteral("The database \"%1\" cannot be created.").arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+// The embedded database is built beside its place under another name and moved
+// into place only when it is complete, so a first start that is cut short
+// leaves no half-made database behind (the next start builds it again).
+void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
+    const QString path = settings.sqlitePath;
+    const QString building = path + QStringLiteral(".new");
+    removeSqliteFiles(building);
+    try {
+        createPrivateFile(building);
+        db::Settings buildSettings = settings;
+        buildSettings.sqlitePath = building;
+        {
+            const auto c = db::Connection::open(buildSettings);
+            if (preparer())
+                preparer()(*c, true);
+        }   // closed, so everything is in the one file
+        if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
+            throw db::Error(QStringLiteral("The database \"%1\" cannot be put in place.")
+                                .arg(QDir::toNativeSeparators(path)));
+    } catch (...) {
+        removeSqliteFiles(building);
+        throw;
+    }
+}
+
 // Opens the database named by the settings. The embedded default is created on
-// first use (and removed again when preparing it fails, so the next start
-// retries); a database file named in the settings file must exist.
+// first use; a database file named in the settings file must exist.
 void clsCurrentUser::openConnection() {
     const ComponentSettings settings = ComponentSettings::load(m_settingsFile);
     m_accessCodeKey = settings.accessCodeKey;
 
-    bool isNew = false;
     const QString path = settings.database.sqlitePath;
-    if (settings.database.engine == db::Engine::SQLite) {
-        if (!QFileInfo::exists(path)) {
-            if (!settings.embeddedDefault)
-                throw db::Error(QStringLiteral("The database file \"%1\" named in \"%2\" does not exist.")
-                                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(settings.file)));
-            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-                throw db::Error(QStringLiteral("The folder of the database \"%1\" cannot be created.")
-                                    .arg(QDir::toNativeSeparators(path)));
-            isNew = true;
-        }
+    if (settings.database.engine == db::Engine::SQLite && !QFileInfo::exists(path)) {
+        if (!settings.embeddedDefault)
+            throw db::Error(QStringLiteral("The database file \"%1\" named in \"%2\" does not exist.")
+                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(settings.file)));
+        createEmbeddedDatabase(settings.database);
     }
 
     try {
         m_connection = db::Connection::open(settings.database);
         if (preparer())
-            preparer()(*m_connection, isNew);
+            preparer()(*m_connection, false);
     } catch (...) {
         m_connection.reset();
-        if (isNew) {
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(path + QLatin1String(suffix));
-        }
         throw;
     }
 }
 
 void clsCurrentUser::ShowMain() {
     m_connected = false;
-    m_databaseUnreachable = false;
+    m_failed = true;
     m_employeeCode.clear();
     m_employeeName.clear();
     m_connection.reset();
@@ -73,7 +113,6 @@ void clsCurrentUser::ShowMain() {
     try {
         openConnection();
     } catch (const db::Error& e) {
-        m_databaseUnreachable = true;
         ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Sign In"));
         return;
     } catch (const std::exception& e) {
@@ -81,9 +120,10 @@ void clsCurrentUser::ShowMain() {
         return;
     }
 
+    m_failed = false;
     SignInDialog dialog(*m_connection, m_accessCodeKey, m_passwordDeptCode, m_parent);
     if (dialog.exec() != QDialog::Accepted) {
-        m_databaseUnreachable = dialog.databaseFailed();
+        m_failed = dialog.databaseFailed();
         m_connection.reset();
         return;
     }

@@ -10,6 +10,7 @@
 
 namespace db {
 class Connection;
+struct Settings;
 }
 
 namespace LUMORA_User {
@@ -57,9 +58,9 @@ public:
     void ShowMain();
 
     bool Connected() const { return m_connected; }
-    /// Whether the last ShowMain ended without a sign-in because the database
-    /// could not be opened or failed during the check (the server is down).
-    bool DatabaseUnreachable() const { return m_databaseUnreachable; }
+    /// The database could not be opened, made ready or used during the check
+    /// (the message was shown); false when the user only gave up signing in.
+    bool Failed() const { return m_failed; }
     QString EmployeeCode() const { return m_employeeCode; }
     QString EmployeeName() const { return m_employeeName; }
     /// The open connection; null while not connected.
@@ -75,6 +76,7 @@ public:
 
 private:
     void openConnection();
+    static void createEmbeddedDatabase(const db::Settings& settings);
 
     QString m_passwordDeptCode;
     QPointer<QWidget> m_parent;
@@ -82,7 +84,7 @@ private:
     QString m_accessCodeKey;
     std::unique_ptr<db::Connection> m_connection;
     bool m_connected = false;
-    bool m_databaseUnreachable = false;
+    bool m_failed = false;
     QString m_employeeCode;
     QString m_employeeName;
     std::unique_ptr<clsLumoraClasses> m_classes;

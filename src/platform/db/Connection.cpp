@@ -44,6 +44,69 @@ Params adapted(const Params& params) {
     return out;
 }
 
+// No engine stores a NUL inside text (PostgreSQL rejects the whole statement),
+// so a value holding one (pasted into a box) is refused before it is sent.
+void refuseNul(const Params& params) {
+    for (const QVariant& p : params) {
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+            throw Error(QStringLiteral("A value holds a NUL character, which cannot be saved. "
+                                       "Remove it (type the value again) and try again."));
+    }
+}
+
+// The column that each "?" of a statement fills, where the statement says so:
+// "insert into t (a, b) values (?, ?)" and "a = ?"; empty where it does not.
+QStringList placeholderColumns(const QString& sql) {
+    static const QRegularExpression insert(
+        QStringLiteral("insert\\s+into\\s+\\S+\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression compared(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*(=|<>|like|ilike)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    const auto m = insert.match(sql);
+    qsizetype valuesStart = -1, valuesEnd = -1;
+    QStringList insertColumns, insertValues;
+    if (m.hasMatch()) {
+        valuesStart = m.capturedStart(2);
+        valuesEnd = m.capturedEnd(2);
+        insertColumns = m.captured(1).split(QLatin1Char(','));
+        insertValues = m.captured(2).split(QLatin1Char(','));
+    }
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql.at(i) != QLatin1Char('?')) continue;
+        QString column;
+        if (i >= valuesStart && i < valuesEnd) {
+            const int valueIndex = int(QStringView(sql).mid(valuesStart, i - valuesStart).count(QLatin1Char(',')));
+            if (valueIndex < insertColumns.size() && insertValues.value(valueIndex).trimmed() == QLatin1String("?"))
+                column = insertColumns.at(valueIndex).trimmed();
+        } else {
+            const auto c = compared.match(sql.left(i));
+            if (c.hasMatch()) column = c.captured(1);
+        }
+        out << column;
+    }
+    return out;
+}
+
+// PostgreSQL's "value too long for type character varying(50)" names neither the
+// field nor the value: say which field it is and how much it holds.
+Error tooLong(const QString& sql, const Params& params, const QString& engineMessage) {
+    static const QRegularExpression limitRe(QStringLiteral("\\((\\d+)\\)"));
+    const int limit = limitRe.match(engineMessage).captured(1).toInt();
+    const QStringList columns = placeholderColumns(sql);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& p = params.at(i);
+        if (p.typeId() != QMetaType::QString || limit <= 0 || p.toString().size() <= limit) continue;
+        const QString column = columns.value(i);
+        if (column.isEmpty()) continue;
+        return Error(QStringLiteral("%1 holds at most %2 characters; the value given has %3. Shorten it and try again.")
+                         .arg(column).arg(limit).arg(p.toString().size()));
+    }
+    return Error(limit > 0 ? QStringLiteral("A value is longer than the %1 characters its field holds. Shorten it and "
+                                            "try again.").arg(limit)
+                           : QStringLiteral("A value is longer than its field holds. Shorten it and try again."));
+}
+
 bool isIdentifier(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
@@ -108,7 +171,9 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.data()))
             throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
-        c->d->sqlite = std::make_unique<SqliteStatements>(*static_cast<sqlite3* const*>(handle.data()));
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        registerUnicodeFunctions(h);
+        c->d->sqlite = std::make_unique<SqliteStatements>(h);
     }
 
     // Touch the database now, so that a file that is not a database or a server
@@ -190,6 +255,8 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     auto fail = [&] {
+        static const QString stringTooLong = QStringLiteral("22001");
+        if (q.lastError().nativeErrorCode() == stringTooLong) return tooLong(original, params, engineText(q.lastError()));
         return Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
     };
     // A statement without values runs as it stands: PostgreSQL cannot prepare
@@ -207,6 +274,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 } // namespace
 
 Recordset Connection::query(const QString& sql, const Params& params) {
+    refuseNul(params);
     if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
@@ -214,18 +282,19 @@ Recordset Connection::query(const QString& sql, const Params& params) {
     QStringList columns;
     columns.reserve(n);
     for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
-    QList<QVariant> cells;
+    Recordset::Builder rows(std::move(columns));
     if (n > 0) {
         while (q.next()) {
-            for (int i = 0; i < n; ++i) cells.append(q.value(i));
+            for (int i = 0; i < n; ++i) rows.add(q.value(i));
         }
         if (q.lastError().isValid())
             throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), sql.simplified()));
     }
-    return Recordset(std::move(columns), std::move(cells));
+    return rows.finish();
 }
 
 int Connection::exec(const QString& sql, const Params& params) {
+    refuseNul(params);
     if (d->sqlite) {
         int changes = 0;
         d->sqlite->run(translate(sql), adapted(params), sql, &changes);
@@ -236,6 +305,7 @@ int Connection::exec(const QString& sql, const Params& params) {
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
+    refuseNul(params);
     if (d->sqlite) {
         const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
         return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
@@ -315,6 +385,26 @@ void Connection::ensureDatabases(const QStringList& databases) {
         if (!isIdentifier(name)) throw Error(QStringLiteral("Bad database name %1.").arg(name));
         exec(QStringLiteral("create schema if not exists %1").arg(name.toLower()));
     }
+}
+
+void Connection::lock(const QString& name, const QString& key) {
+    if (m_depth == 0) throw Error(QStringLiteral("The lock on %1 is taken only inside a transaction.").arg(name));
+    if (engine() != Engine::PostgreSQL) return;
+    // A stable 64-bit key for the name (FNV-1a), the same on every workstation.
+    quint64 h = 14695981039346656037ull;
+    const QByteArray bytes = (name.toLower() + QChar(0x1f) + key).toUtf8();
+    for (const char ch : bytes) {
+        h ^= quint8(ch);
+        h *= 1099511628211ull;
+    }
+    exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
+}
+
+void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite) {
+    Transaction tx(c);
+    c.lock(name, key);
+    rewrite();
+    tx.commit();
 }
 
 Transaction::~Transaction() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,14 @@ public:
     /// Makes sure the engine can hold tables of the named databases (schemas on PostgreSQL).
     void ensureDatabases(const QStringList& databases);
 
+    /// Holds an exclusive lock on a named thing (the schema, one admission's
+    /// summary) until the open transaction ends: another workstation asking for
+    /// the same name waits for it. A save that deletes and rewrites rows takes it
+    /// first, so two such saves queue and the later one wins, instead of the second
+    /// failing on a duplicate key. On SQLite the transaction already holds the
+    /// database's write lock. Throws when no transaction is open.
+    void lock(const QString& name, const QString& key = {});
+
 private:
     explicit Connection(const Settings& settings);
     struct Impl;
@@ -106,6 +115,11 @@ private:
     Connection& m_c;
     bool m_done = false;
 };
+
+/// Replaces the rows of one thing in one transaction, holding its lock (see
+/// Connection::lock): the delete-and-rewrite saves of a summary, a profile or a
+/// sheet's lines. `rewrite` deletes the old rows and writes the new ones.
+void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite);
 
 /// LIKE patterns for typed text: "%", "_" and "\" are escaped, so use them with "escape '\'".
 QString likePrefix(const QString& typed);

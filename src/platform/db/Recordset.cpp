@@ -3,11 +3,109 @@
 #include "Error.h"
 #include "platform/text/Val.h"
 
+#include <cstring>
+
 namespace db {
 
-Recordset::Recordset(QStringList columns, QList<QVariant> cells)
-    : m_columns(std::move(columns)), m_cells(std::move(cells)) {
-    m_rows = m_columns.isEmpty() ? 0 : int(m_cells.size() / m_columns.size());
+Recordset::Recordset(QStringList columns, const QList<QVariant>& cells) {
+    Builder b(std::move(columns));
+    for (const QVariant& v : cells) b.add(v);
+    *this = b.finish();
+}
+
+Recordset::Builder::Builder(QStringList columns) : m_columns(std::move(columns)) {}
+
+Recordset::Cell& Recordset::Builder::next() {
+    Rows& r = *m_data;
+    const size_t inBlock = r.cellCount & ((1u << kCellBlockBits) - 1);
+    if (inBlock == 0) r.cellBlocks.emplace_back(new Cell[size_t(1) << kCellBlockBits]);
+    ++r.cellCount;
+    Cell& c = r.cellBlocks.back()[inBlock];
+    c = Cell{};
+    return c;
+}
+
+void Recordset::Builder::addNull() { next(); }
+
+void Recordset::Builder::addInteger(qint64 v) {
+    Cell& c = next();
+    c.kind = Cell::Integer;
+    c.integer = v;
+}
+
+void Recordset::Builder::addReal(double v) {
+    Cell& c = next();
+    c.kind = Cell::Real;
+    c.real = v;
+}
+
+void Recordset::Builder::addText(const char* utf8, int size) {
+    Rows& r = *m_data;
+    static char none[1] = {0};
+    char* at = none;
+    if (size == 0) {
+        // nothing to keep
+    } else if (size > kByteBlock / 4) {
+        r.byteBlocks.emplace_back(new char[size_t(size)]);   // a long text gets a block of its own
+        at = r.byteBlocks.back().get();
+        if (r.byteBlocks.size() > 1) std::swap(r.byteBlocks.back(), r.byteBlocks[r.byteBlocks.size() - 2]);
+    } else {
+        if (r.byteFree < size) {
+            r.byteBlocks.emplace_back(new char[size_t(kByteBlock)]);
+            r.byteFree = kByteBlock;
+        }
+        at = r.byteBlocks.back().get() + (kByteBlock - r.byteFree);
+        r.byteFree -= size;
+    }
+    if (size > 0) std::memcpy(at, utf8, size_t(size));
+    Cell& c = next();
+    c.kind = Cell::Text;
+    c.bytes = at;
+    c.size = size;
+}
+
+void Recordset::Builder::addBlob(const void* data, int size) {
+    addText(static_cast<const char*>(data), size);
+    Rows& r = *m_data;
+    const_cast<Cell&>(r.cell(r.cellCount - 1)).kind = Cell::Blob;
+}
+
+void Recordset::Builder::add(const QVariant& v) {
+    if (v.isNull()) return addNull();
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return addInteger(v.toLongLong());   // other types keep their own
+    case QMetaType::Double: return addReal(v.toDouble());
+    default: {
+        Cell& c = next();
+        c.kind = Cell::Other;
+        c.other = m_data->others.size();
+        m_data->others.append(v);
+    }
+    }
+}
+
+Recordset Recordset::Builder::finish() {
+    Recordset rs;
+    rs.m_rows = m_columns.isEmpty() ? 0 : int(m_data->cellCount / size_t(m_columns.size()));
+    rs.m_columns = std::move(m_columns);
+    rs.m_data = std::move(m_data);
+    m_data = std::make_shared<Rows>();
+    return rs;
+}
+
+QVariant Recordset::value(int row, int column) const {
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        throw Error(QStringLiteral("The row %1, field %2 is not in the result.").arg(row).arg(column));
+    const Cell& c = m_data->cell(size_t(row) * size_t(m_columns.size()) + size_t(column));
+    switch (c.kind) {
+    case Cell::Null: return {};
+    case Cell::Integer: return QVariant(qlonglong(c.integer));
+    case Cell::Real: return QVariant(c.real);
+    case Cell::Text: return QVariant(QString::fromUtf8(c.bytes, c.size));
+    case Cell::Blob: return QVariant(QByteArray(c.bytes, c.size));
+    case Cell::Other: return m_data->others.at(c.other);
+    }
+    return {};
 }
 
 void Recordset::MoveNext() {
@@ -35,28 +133,28 @@ int Recordset::checkedColumn(const QString& name) const {
     return i;
 }
 
-const QVariant& Recordset::Fields(int column) const {
+QVariant Recordset::Fields(int column) const {
     if (Eof() || Bof()) throw Error(QStringLiteral("There is no current row (the result is at its beginning or end)."));
     if (column < 0 || column >= m_columns.size())
         throw Error(QStringLiteral("The field number %1 is not in the result.").arg(column));
     return value(m_pos, column);
 }
 
-const QVariant& Recordset::Fields(const QString& name) const {
+QVariant Recordset::Fields(const QString& name) const {
     return Fields(checkedColumn(name));
 }
 
-const QVariant& Recordset::value(int row, const QString& name) const {
+QVariant Recordset::value(int row, const QString& name) const {
     return value(row, checkedColumn(name));
 }
 
 QString Recordset::text(const QString& name) const {
-    const QVariant& v = Fields(name);
+    const QVariant v = Fields(name);
     return v.isNull() ? QString() : v.toString();
 }
 
 qint64 Recordset::integer(const QString& name) const {
-    const QVariant& v = Fields(name);
+    const QVariant v = Fields(name);
     if (v.isNull()) return 0;
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
@@ -64,7 +162,7 @@ qint64 Recordset::integer(const QString& name) const {
 }
 
 double Recordset::number(const QString& name) const {
-    const QVariant& v = Fields(name);
+    const QVariant v = Fields(name);
     if (v.isNull()) return 0;
     bool ok = false;
     const double n = v.toDouble(&ok);

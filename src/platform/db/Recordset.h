@@ -6,16 +6,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 namespace db {
 
 /// A client-side snapshot of a result: what the windows use of a recordset.
 /// Fields are found by name without regard to case; a Null field is a null
 /// QVariant, distinct from an empty text. A fresh recordset stands on its first
 /// row (or at EOF and BOF together when it is empty).
+///
+/// The rows are kept as the engine gave them (integers, reals, UTF-8 text) and a
+/// QVariant is made only when a field is read; copies share the rows.
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QStringList columns, QList<QVariant> cells);
+    Recordset(QStringList columns, const QList<QVariant>& cells);
+
+    /// Fills a recordset cell by cell, row by row, without a QVariant per cell.
+    class Builder;
 
     // Navigation
     int RecordCount() const { return m_rows; }
@@ -37,9 +46,9 @@ public:
 
     /// The value of a field of the current row; throws db::Error when there is
     /// no current row or no field of that name.
-    const QVariant& Fields(const QString& name) const;
-    const QVariant& Fields(int column) const;
-    const QVariant& operator[](const QString& name) const { return Fields(name); }
+    QVariant Fields(const QString& name) const;
+    QVariant Fields(int column) const;
+    QVariant operator[](const QString& name) const { return Fields(name); }
 
     bool isNull(const QString& name) const { return Fields(name).isNull(); }
     QString text(const QString& name) const;          ///< Null gives ""
@@ -50,16 +59,56 @@ public:
     QDateTime dateTime(const QString& name) const;    ///< Null or unreadable gives an invalid date-time
 
     // Random access (models, reports)
-    const QVariant& value(int row, int column) const { return m_cells.at(qsizetype(row) * m_columns.size() + column); }
-    const QVariant& value(int row, const QString& name) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& name) const;
 
 private:
+    friend class Builder;
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
+        union {
+            qint64 integer;
+            double real;
+            const char* bytes;   // Text (UTF-8), Blob: in one of the rows' byte blocks
+            qsizetype other;     // Other: index into others
+        };
+        qint32 size = 0;
+        Kind kind = Null;
+    };
+    // Cells and bytes grow in fixed blocks, so a large result is never moved as it grows.
+    static constexpr int kCellBlockBits = 12;
+    static constexpr qsizetype kByteBlock = 256 * 1024;
+    struct Rows {
+        std::vector<std::unique_ptr<Cell[]>> cellBlocks;
+        std::vector<std::unique_ptr<char[]>> byteBlocks;
+        QList<QVariant> others;    // values of other types (dates, flags from PostgreSQL)
+        size_t cellCount = 0;
+        qsizetype byteFree = 0;    // room left in the last byte block
+        const Cell& cell(size_t i) const { return cellBlocks[i >> kCellBlockBits][i & ((1u << kCellBlockBits) - 1)]; }
+    };
     int checkedColumn(const QString& name) const;
 
     QStringList m_columns;
-    QList<QVariant> m_cells;   // row-major
+    std::shared_ptr<const Rows> m_data;
     int m_rows = 0;
     int m_pos = 0;
+};
+
+class Recordset::Builder {
+public:
+    explicit Builder(QStringList columns);
+    void addNull();
+    void addInteger(qint64 v);
+    void addReal(double v);
+    void addText(const char* utf8, int size);
+    void addBlob(const void* data, int size);
+    void add(const QVariant& v);
+    Recordset finish();
+
+private:
+    Cell& next();
+    QStringList m_columns;
+    std::shared_ptr<Rows> m_data = std::make_shared<Rows>();
 };
 
 // Conversions shared by the recordset and its users: engines hand dates back as

@@ -48,20 +48,90 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v) {
     }
 }
 
-QVariant column(sqlite3_stmt* st, int i) {
+void addColumn(Recordset::Builder& b, sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: return b.addInteger(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return b.addReal(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    default: return QVariant();
+        return b.addText(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_BLOB: return b.addBlob(sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
+    default: return b.addNull();
     }
 }
 
+QString argText(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+template <bool Upper>
+void changeCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const QString s = argText(argv[0]);
+    const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// "%" any run, "_" one character, the escape character takes the next one as it
+// is; letters compare by their Unicode case folding.
+bool likeMatch(const QList<uint>& p, const QList<uint>& s, uint escape) {
+    qsizetype pi = 0, si = 0, starP = -1, starS = -1;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const uint c = p[pi];
+            if (escape && c == escape && pi + 1 < p.size()) {
+                if (p[pi + 1] == s[si]) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if (c == '%') {
+                starP = pi++;
+                starS = si;
+                continue;
+            } else if (c == '_' || c == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (starP < 0) return false;
+        pi = starP + 1;
+        si = ++starS;
+    }
+    while (pi < p.size() && p[pi] == '%') ++pi;
+    return pi == p.size();
+}
+
+void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    uint escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = argText(argv[2]).toUcs4();
+        if (e.size() != 1) return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        escape = QString::fromUcs4(reinterpret_cast<const char32_t*>(e.constData()), 1).toCaseFolded().toUcs4().value(0);
+    }
+    const QList<uint> pattern = argText(argv[0]).toCaseFolded().toUcs4();
+    const QList<uint> text = argText(argv[1]).toCaseFolded().toUcs4();
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
 } // namespace
+
+void registerUnicodeFunctions(sqlite3* h) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const bool ok = sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, changeCase<true>, nullptr, nullptr,
+                                               nullptr) == SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, changeCase<false>, nullptr, nullptr,
+                                               nullptr) == SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "like", 2, flags, nullptr, like, nullptr, nullptr, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr) ==
+                        SQLITE_OK;
+    if (!ok)
+        throw Error(QStringLiteral("The text functions cannot be set up on the SQLite database: %1")
+                        .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+}
 
 SqliteStatements::~SqliteStatements() { clear(); }
 
@@ -103,14 +173,14 @@ Recordset SqliteStatements::run(const QString& sql, const QVariantList& params, 
     QStringList columns;
     columns.reserve(n);
     for (int i = 0; i < n; ++i) columns << QString::fromUtf8(sqlite3_column_name(st, i));
-    QList<QVariant> cells;
+    Recordset::Builder rows(std::move(columns));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) cells.append(column(st, i));
+        for (int i = 0; i < n; ++i) addColumn(rows, st, i);
     }
     if (rc != SQLITE_DONE) throw failure(m_handle, original);
     if (changes) *changes = sqlite3_changes(m_handle);
-    return Recordset(std::move(columns), std::move(cells));
+    return rows.finish();
 }
 
 } // namespace db

@@ -10,6 +10,11 @@ struct sqlite3_stmt;
 
 namespace db {
 
+/// Replaces SQLite's upper(), lower() and LIKE, which fold only ASCII letters,
+/// with Unicode-aware ones, so that "peña" finds "PEÑA" as on PostgreSQL. They
+/// are deterministic, so expression indexes may use them.
+void registerUnicodeFunctions(sqlite3* handle);
+
 /// Runs statements on the SQLite handle that Qt's driver opened, through SQLite's
 /// own interface: results come straight into a Recordset without a second copy,
 /// and prepared statements are kept for the next call of the same text.

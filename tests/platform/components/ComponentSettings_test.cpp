@@ -6,24 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/UserPlaces.h"
+
 using LUMORA_User::ComponentSettings;
 
 namespace {
 
 // Points the config and data places at a folder of the test's own.
 struct SettingsTest : ::testing::Test {
-    QTemporaryDir home;
-    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    testsupport::UserPlaces home;
 
-    void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("XDG_DATA_HOME", savedData);
-    }
     QString write(const QString& name, const QByteArray& content,
                   QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner) {
         const QString path = home.filePath(name);

@@ -22,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "support/WidgetDriver.h"
+#include "support/UserPlaces.h"
 
 using LUMORA_User::clsCurrentUser;
 
@@ -46,15 +47,11 @@ void signInAs(QWidget* d, const QString& code, const QString& access) {
 
 // Each test has its own config and data places and a demo database file.
 struct CurrentUserTest : ::testing::Test {
-    QTemporaryDir home;
-    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    testsupport::UserPlaces home;
     std::vector<bool> prepared;   // isNew of every preparation
     QString demoDb = home.filePath("unit.db");
 
     void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
         clsCurrentUser::setDatabasePreparer([this](db::Connection& c, bool isNew) {
             prepared.push_back(isNew);
             if (isNew) {
@@ -66,8 +63,6 @@ struct CurrentUserTest : ::testing::Test {
     }
     void TearDown() override {
         clsCurrentUser::setDatabasePreparer({});
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("XDG_DATA_HOME", savedData);
     }
 
     void makeDemoDb() {
@@ -183,7 +178,7 @@ TEST_F(CurrentUserTest, SignInCasesAsATable) {
         user.ShowMain();
         EXPECT_EQ(user.Connected(), c.signedIn != nullptr);
         EXPECT_EQ(user.EmployeeCode(), c.signedIn ? QString::fromLatin1(c.signedIn) : QString());
-        EXPECT_FALSE(user.DatabaseUnreachable());
+        EXPECT_FALSE(user.Failed());
         if (c.message) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].prompt, QString::fromLatin1(c.message));
@@ -282,7 +277,9 @@ TEST_F(CurrentUserTest, EmbeddedDatabaseIsCreatedWithTheDemoUnitOnFirstStart) {
         user.ShowMain();
         EXPECT_FALSE(user.Connected());
     }
-    EXPECT_EQ(prepared, (std::vector<bool>{true, false}));
+    // Built under another name, then opened in its place like any later start.
+    EXPECT_EQ(prepared, (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(QFile::exists(embedded + ".new"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -321,7 +318,7 @@ TEST_F(CurrentUserTest, DatabaseThatCannotBeOpenedIsReportedWithoutTheDialog) {
 
         EXPECT_FALSE(dialogShown);
         EXPECT_FALSE(user.Connected());
-        EXPECT_TRUE(user.DatabaseUnreachable());
+        EXPECT_TRUE(user.Failed());
         EXPECT_EQ(user.SQLConnection(), nullptr);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_TRUE(boxes.shown()[0].prompt.contains(QLatin1String(c.message))) << boxes.shown()[0].prompt.toStdString();

@@ -144,6 +144,112 @@ TEST_F(ConnectionTest, CounterIsAtomicAcrossConnections) {
     EXPECT_EQ(*all.rbegin(), kThreads * kDraws);
 }
 
+// Names typed in any case find their rows on both engines, accented letters too.
+TEST_F(ConnectionTest, SearchesFoldCaseBeyondAscii) {
+    for (const char* name : {"PEÑA, JOSÉ", "DELA CRUZ", "ÑOÑO 50%"})
+        db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {QString::fromUtf8(name).left(4), QString::fromUtf8(name)});
+    auto like = [&](const QString& pattern) {
+        return db.scalar("select count(*) from Hemodialysis..tbNames where Name like ? escape '\\'", {pattern}).toInt();
+    };
+    const struct { const char* why; QString pattern; int found; } kCases[] = {
+        {"accented prefix in lower case", db::likePrefix(QString::fromUtf8("peña")), 1},
+        {"accented word inside", db::likeContains(QString::fromUtf8("josé")), 1},
+        {"one character for a wildcard", QString::fromUtf8("p_ña%"), 1},
+        {"typed percent sign is a percent sign", db::likeContains(QString::fromUtf8("ñoño 50%")), 1},
+        {"typed underscore is an underscore", db::likePrefix(QString::fromUtf8("p_ña")), 0},
+        {"different letter", db::likePrefix(QString::fromUtf8("pena")), 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(like(c.pattern), c.found);
+    }
+    EXPECT_EQ(db.scalar("select Code from Hemodialysis..tbNames where upper(Name) = upper(?)",
+                        {QString::fromUtf8("peña, josé")}).toString(), QString::fromUtf8("PEÑA"));
+    EXPECT_EQ(db.scalar("select lower(?)", {QString::fromUtf8("ÑOÑO")}).toString(), QString::fromUtf8("ñoño"));
+    EXPECT_TRUE(db.scalar("select upper(Name) from Hemodialysis..tbNames where Code = ?", {"none"}).isNull());
+}
+
+// A NUL pasted into a box is refused before it reaches the engine, with a clear
+// message that does not echo the value; nothing is written.
+TEST_F(ConnectionTest, ValueWithNulIsRefused) {
+    const QString pasted = QStringLiteral("DELA") + QChar(0) + QStringLiteral("CRUZ");
+    try {
+        db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {"N1", pasted});
+        FAIL() << "expected an error";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("NUL character")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("CRUZ"));
+    }
+    EXPECT_THROW(db.query("select * from Hemodialysis..tbNames where Name = ?", {pasted}), db::Error);
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 0);
+}
+
+// PostgreSQL refuses text longer than its column; the message names the field
+// and its limit instead of the engine's bare "value too long". SQLite keeps it.
+TEST_F(ConnectionTest, TooLongValueNamesTheFieldAndItsLimit) {
+    const QString longName(41, QLatin1Char('N'));
+    const struct { const char* why; const char* sql; db::Params params; } kCases[] = {
+        {"insert", "insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {"T1", longName}},
+        {"update", "update Hemodialysis..tbNames set Name = ? where Code = ?", {longName, "A0"}},
+    };
+    db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {"A0", "SHORT"});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        if (!testsupport::TestDb::onPostgres()) {
+            EXPECT_NO_THROW(db.exec(c.sql, c.params));
+            continue;
+        }
+        try {
+            db.exec(c.sql, c.params);
+            FAIL() << "expected an error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), "Name holds at most 40 characters; the value given has 41. Shorten it and try again.");
+        }
+    }
+}
+
+// Two workstations rewrite one owner's lines at once (delete, then insert under
+// a unique key): the second waits for the first and then replaces its rows.
+TEST_F(ConnectionTest, RewritesOfOneThingQueue) {
+    db.exec("create table Hemodialysis..tbLines (Owner varchar(10), RowNumber integer, Tag varchar(10))");
+    db.exec("create unique index ux_lines on Hemodialysis..tbLines (Owner, RowNumber)");
+    auto rewrite = [](db::Connection& c, const QString& tag, int pauseMs) {
+        db::rewriteRows(c, "Hemodialysis..tbLines", "A", [&] {
+            c.exec("delete from Hemodialysis..tbLines where Owner = ?", {"A"});
+            for (int row = 1; row <= 3; ++row)
+                c.exec("insert into Hemodialysis..tbLines (Owner, RowNumber, Tag) values (?, ?, ?)", {"A", row, tag});
+            QThread::msleep(pauseMs);
+        });
+    };
+    std::atomic<bool> started{false};
+    QString firstError;
+    QThread* first = QThread::create([&] {
+        try {
+            auto c = db::Connection::open(db.settings());
+            db::rewriteRows(*c, "Hemodialysis..tbLines", "A", [&] {
+                c->exec("insert into Hemodialysis..tbLines (Owner, RowNumber, Tag) values (?, ?, ?)", {"A", 1, "FIRST"});
+                started = true;
+                QThread::msleep(300);
+            });
+        } catch (const db::Error& e) {
+            firstError = e.message();
+            started = true;
+        }
+    });
+    first->start();
+    while (!started) QThread::msleep(5);
+    EXPECT_NO_THROW(rewrite(db.conn(), "SECOND", 0));
+    first->wait();
+    delete first;
+    EXPECT_EQ(firstError, QString());
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbLines where Tag = ?", {"SECOND"}).toInt(), 3);
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbLines").toInt(), 3);
+    db::Transaction tx(db.conn());
+    EXPECT_NO_THROW(db->lock("Hemodialysis..tbLines", "A"));
+    tx.commit();
+    EXPECT_THROW(db->lock("Hemodialysis..tbLines", "A"), db::Error);   // only inside a transaction
+}
+
 TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {
     QTemporaryDir dir;
     const QString path = dir.filePath("notes.db");

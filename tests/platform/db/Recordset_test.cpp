@@ -93,3 +93,44 @@ TEST(Recordset, ReadsTheEnginesDateFormsAndRefusesOthers) {
 }
 
 } // namespace
+
+// A large result spans several storage blocks, long texts among short ones;
+// every value reads back with its type, empty text stays distinct from Null,
+// and a copy keeps its own position over the same rows.
+TEST(Recordset, BuilderKeepsEveryValueOfALargeResult) {
+    const QString longText = QString(100000, QChar(0x00f1));   // ñ: two UTF-8 bytes each
+    db::Recordset::Builder b({"Code", "Name", "Amount", "Picture"});
+    constexpr int kRows = 20000;
+    for (int i = 0; i < kRows; ++i) {
+        b.addInteger(i);
+        if (i % 5000 == 7) {
+            const QByteArray utf8 = longText.toUtf8();
+            b.addText(utf8.constData(), int(utf8.size()));
+        } else if (i % 3 == 0) {
+            b.addText("", 0);
+        } else {
+            const QByteArray name = QStringLiteral("PEÑA %1").arg(i).toUtf8();
+            b.addText(name.constData(), int(name.size()));
+        }
+        b.addReal(i * 0.5);
+        if (i % 2) b.addNull(); else b.addBlob("\0x", 2);
+    }
+    db::Recordset rs = b.finish();
+    ASSERT_EQ(rs.RecordCount(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rs.value(i, 0), QVariant(qlonglong(i)));
+        const QVariant name = rs.value(i, 1);
+        if (i % 5000 == 7) ASSERT_EQ(name.toString(), longText);
+        else if (i % 3 == 0) ASSERT_TRUE(!name.isNull() && name.toString().isEmpty());
+        else ASSERT_EQ(name.toString(), QStringLiteral("PEÑA %1").arg(i));
+        ASSERT_EQ(rs.value(i, 2).toDouble(), i * 0.5);
+        if (i % 2) ASSERT_TRUE(rs.value(i, 3).isNull());
+        else ASSERT_EQ(rs.value(i, 3).toByteArray(), QByteArray("\0x", 2));
+    }
+    db::Recordset copy = rs;
+    copy.setPosition(kRows - 1);
+    EXPECT_EQ(copy.integer("Code"), kRows - 1);
+    EXPECT_EQ(rs.integer("Code"), 0);
+    EXPECT_THROW(rs.value(kRows, 0), db::Error);
+}

@@ -1,13 +1,17 @@
 #include "support/SessionDb.h"
+#include "hospitaldb/Schema.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/clsGlobal.h"
 
 #include <QDate>
+#include <QThread>
 #include <QDateTime>
 #include <QTime>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -361,6 +365,38 @@ TEST_F(SummaryTest, SavingReplacesTheSummaryInOneGo) {
     g.SaveSummary("240101B", {{"OLD 1", "1", "", "", "", " 1"}, {"OLD 2", "1", "", "", "", " 2"}});
     g.SaveSummary("240101B", {{"NEW", "2", "", "", "", " 1"}});
     EXPECT_EQ(savedMedicines(), (QStringList{"NEW"}));
+}
+
+// Another workstation is in the middle of saving the same admission's summary
+// (old rows deleted, its rows written, not yet committed) when this one saves:
+// this save waits for it and then replaces its rows; neither sees an error.
+TEST_F(SummaryTest, OverlappingSavesOfOneAdmissionQueueAndTheLaterWins) {
+    g.SaveSummary("240101B", {{"FIRST", "1", "", "", "", " 1"}});
+    std::atomic<bool> holding{false};
+    QString otherError;
+    QThread* other = QThread::create([&] {
+        try {
+            auto c = db::Connection::open(db.settings());
+            hospitaldb::registerProcedures(c->procedures());
+            db::rewriteRows(*c, "Hemodialysis..tbhemosummarymeds", "240101B", [&] {
+                c->exec("delete from Hemodialysis..tbhemosummarymeds where IdNum = ?", {"240101B"});
+                for (const char* row : {"1", "2"})
+                    c->call("Hemodialysis..spKidney_SaveSummaryMeds", {"240101B", "OTHER", "1", "", "", "", row});
+                holding = true;
+                QThread::msleep(400);
+            });
+        } catch (const db::Error& e) {
+            otherError = e.message();
+            holding = true;
+        }
+    });
+    other->start();
+    while (!holding) QThread::msleep(5);
+    EXPECT_NO_THROW(g.SaveSummary("240101B", {{"MINE 1", "1", "", "", "", " 1"}, {"MINE 2", "1", "", "", "", " 2"}}));
+    other->wait();
+    delete other;
+    EXPECT_EQ(otherError, QString());
+    EXPECT_EQ(savedMedicines(), (QStringList{"MINE 1", "MINE 2"}));
 }
 
 TEST_F(SummaryTest, AFailingLineLeavesTheSummarySavedBefore) {

@@ -1,0 +1,183 @@
+#include "app/Startup.h"
+#include "hospitaldb/Schema.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+#include "support/TestDb.h"
+#include "support/UserPlaces.h"
+#include "support/WidgetDriver.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A workstation user's own, empty config and data places.
+struct FirstStartTest : ::testing::Test {
+    testsupport::UserPlaces home;
+
+    void SetUp() override {
+        LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
+    }
+    void TearDown() override {
+        LUMORA_User::clsCurrentUser::setDatabasePreparer({});
+    }
+
+    QString embedded() const { return home.filePath("data/hemodialysis/hemodialysis.db"); }
+
+    std::unique_ptr<QProcess> startProbe(const QStringList& args = {}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(HEMO_STARTUP_PROBE), args);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+
+    // Either no database at the default place yet, or one at the latest schema
+    // step that holds the unit.
+    void expectNothingOrAUnit() {
+        if (!QFile::exists(embedded())) return;
+        db::Settings s;
+        s.sqlitePath = embedded();
+        auto c = db::Connection::open(s);
+        EXPECT_EQ(hospitaldb::schemaVersion(*c), hospitaldb::latestSchemaVersion());
+        EXPECT_TRUE(hospitaldb::hasUnit(*c));
+    }
+};
+
+// The program killed at any moment of its first start leaves either no database
+// (the next start builds it) or a complete one, never one nobody can sign in to.
+TEST_F(FirstStartTest, KilledFirstStartLeavesNothingOrAUsableUnit) {
+    QElapsedTimer timer;
+    timer.start();
+    auto whole = startProbe();
+    ASSERT_TRUE(whole->waitForFinished(120000));
+    const qint64 full = timer.elapsed();
+    ASSERT_EQ(whole->exitCode(), 0) << whole->readAllStandardOutput().toStdString();
+
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        SCOPED_TRACE(tenth);
+        QDir(home.filePath("data")).removeRecursively();
+        auto p = startProbe();
+        QThread::msleep(unsigned(full * tenth / 10));
+        p->kill();
+        p->waitForFinished();
+        expectNothingOrAUnit();
+    }
+    auto next = startProbe();
+    ASSERT_TRUE(next->waitForFinished(120000));
+    const QString out = QString::fromUtf8(next->readAllStandardOutput());
+    EXPECT_EQ(next->exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out, "SIGN-IN\n");
+    expectNothingOrAUnit();
+    EXPECT_FALSE(QFile::exists(embedded() + ".new"));
+}
+
+// The embedded database and its folder are this workstation user's only.
+TEST_F(FirstStartTest, EmbeddedDatabaseIsReadableByItsOwnerOnly) {
+    ui::MsgBoxScript boxes;
+    LUMORA_User::clsCurrentUser user;
+    testsupport::whenModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+    user.ShowMain();
+    EXPECT_TRUE(boxes.shown().empty());
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    const QFileInfo file(embedded()), folder(QFileInfo(embedded()).absolutePath());
+    EXPECT_EQ(file.permissions() & others, 0);
+    EXPECT_EQ(folder.permissions() & others, 0);
+    EXPECT_TRUE(file.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(folder.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A database that a start cut short before this version left without a unit,
+// or an empty file at the default place: the program says so and offers the
+// demo unit; taken, the sign-in follows; declined, it ends as a failure.
+TEST_F(FirstStartTest, DatabaseWithoutAUnitIsNamedAndTheDemoUnitOffered) {
+    const struct { const char* why; bool schema; int answer; bool signIn; } kCases[] = {
+        {"schema without a unit, offer taken", true, ui::vbYes, true},
+        {"empty file, offer taken", false, ui::vbYes, true},
+        {"schema without a unit, offer declined", true, ui::vbNo, false},
+        {"empty file, offer declined", false, ui::vbNo, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.filePath("data")).removeRecursively();
+        QDir().mkpath(QFileInfo(embedded()).absolutePath());
+        QFile empty(embedded());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        if (c.schema) {
+            db::Settings s;
+            s.sqlitePath = embedded();
+            hospitaldb::createSchema(*db::Connection::open(s));
+        }
+
+        ui::MsgBoxScript boxes{c.answer};
+        LUMORA_User::clsCurrentUser user;
+        bool signIn = false;
+        if (c.signIn)
+            testsupport::whenModal([&](QWidget* d) {
+                signIn = true;
+                qobject_cast<QDialog*>(d)->reject();
+            });
+        user.ShowMain();
+        EXPECT_EQ(signIn, c.signIn);
+        EXPECT_EQ(user.Failed(), !c.signIn);
+        ASSERT_GE(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].prompt.contains("has its tables but no unit")) << boxes.shown()[0].prompt.toStdString();
+        EXPECT_TRUE(boxes.shown()[0].prompt.contains(embedded()));
+        if (!c.signIn) {
+            ASSERT_EQ(boxes.shown().size(), 2u);
+            EXPECT_TRUE(boxes.shown()[1].prompt.startsWith("No one can sign in to the SQLite database"));
+        }
+        db::Settings s;
+        s.sqlitePath = embedded();
+        EXPECT_EQ(hospitaldb::hasUnit(*db::Connection::open(s)), c.signIn);
+    }
+}
+
+// Workstations starting together on a new, empty PostgreSQL database: one
+// creates the schema and loads the unit, the others wait for it; all of them
+// reach the sign-in.
+TEST_F(FirstStartTest, WorkstationsStartingTogetherOnPostgresAllReachSignIn) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::TestDb pg(testsupport::TestDb::Schema::None);
+    const db::Settings& s = pg.settings();
+    const QString ini = home.filePath("pg.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (int i = 0; i < 3; ++i) probes.push_back(startProbe({ini}));
+    for (auto& p : probes) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.endsWith("SIGN-IN\n")) << out.toStdString();
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line == "SIGN-IN" || line.contains("has its tables but no unit")) << line.toStdString();
+    }
+    EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), hospitaldb::latestSchemaVersion());
+    EXPECT_EQ(pg.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 1);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// Starts the program as far as the sign-in dialog, as the program does (same
+// database preparation), then closes the dialog. Prints "MESSAGE <text>" for
+// every message shown (each answered Yes) and "SIGN-IN" when the sign-in dialog
+// came up. Exit code 0 when it did, 1 otherwise. Usage:
+//   startup_probe [settings file]
+// Without a settings file the embedded database at its default place is used.
+#include "app/Startup.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app::setApplicationInfo();
+    LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
+    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes, ui::vbYes};
+
+    LUMORA_User::clsCurrentUser user;
+    if (argc > 1) user.setSettingsFile(QString::fromLocal8Bit(argv[1]));
+    bool signIn = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            signIn = true;
+            d->reject();
+        }
+    });
+    watch.start(5);
+    user.ShowMain();
+    for (const auto& b : boxes.shown()) std::printf("MESSAGE %s\n", b.prompt.simplified().toUtf8().constData());
+    if (signIn) std::printf("SIGN-IN\n");
+    std::fflush(stdout);
+    return signIn ? 0 : 1;
+}
