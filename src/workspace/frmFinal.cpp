@@ -196,19 +196,7 @@ void frmFinal::buildTabs() {
 
     buildVitalSigns(tabs[3]);
 
-    const struct { QLineEdit** box; const char* name; const char* label; int top; } kProfile[] = {
-        {&txtADMDiagnosis, "txtADMDiagnosis", "Admitting Diagnosis:", 240},
-        {&txtChiefComplaints, "txtChiefComplaints", "Chief Complaints:", 660},
-        {&txtImpression, "txtImpression", "Impression:", 1080},
-        {&txtMannerOfAdmission, "txtMannerOfAdmission", "Manner of Admission:", 1500},
-    };
-    for (const auto& p : kProfile) {
-        auto* label = ui::make<QLabel>(tabs[4], QStringLiteral("lbl") + QLatin1String(p.name).mid(3), 240, p.top + 30,
-                                       2100, 255);
-        label->setText(QLatin1String(p.label));
-        *p.box = ui::make<QLineEdit>(tabs[4], QLatin1String(p.name), 2400, p.top, 10800, 315);
-        (*p.box)->setReadOnly(true);
-    }
+    buildProfile(tabs[4]);
 
     connect(tabSSTab1, &QTabWidget::currentChanged, this,
             [this](int tab) { ui::runShowingErrors([this, tab] { tabSSTab1_Click(tab); }); });
@@ -300,6 +288,8 @@ void frmFinal::Form_Load() {
     Timer1->start();
     s.ResultsTabFlags.fill(true);
     Get_VitalSigns();
+    setProfileEditable(false);
+    LoadPatientProfile();
     LoadAccountName();
     tabSSTab1->setCurrentIndex(0);
 }
@@ -431,6 +421,9 @@ void frmFinal::tabSSTab1_Click(int tab) {
     case 3:
         Get_VitalSigns();
         mskBloodP->setFocus();
+        break;
+    case 4:
+        LoadPatientProfile();
         break;
     default:
         // The requests, results, profile, clinical summary and medicines tabs load with their own work.

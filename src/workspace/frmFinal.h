@@ -4,7 +4,10 @@
 
 #include <map>
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -76,8 +79,20 @@ public:
     std::map<int, QPushButton*> cmdVitalExit;
     ui::FlexGrid* mshflexProcessed3{};
 
-    // Profile (tab 4): the boxes the header fills.
+    // Profile (tab 4). The first four are the header's; the nurse's notes follow.
     QLineEdit *txtADMDiagnosis{}, *txtChiefComplaints{}, *txtImpression{}, *txtMannerOfAdmission{};
+    QPlainTextEdit *txtBriefHistory{}, *txtSkin{}, *txtHeadNeck{}, *txtThorax{}, *txtAbdomen{}, *txtExtremeties{};
+    QPlainTextEdit *txtLympNodes{}, *txtGenitalia{}, *txtRectal{}, *txtNeurological{};
+    QPlainTextEdit *txtAllergyOthers{}, *txtFMOthers{};
+    QLineEdit* txtOtherPE{};
+    QCheckBox* chkAllergy[12]{};
+    QCheckBox* chkPh[18]{};
+    QCheckBox* chkFH[8]{};
+    QCheckBox* chkPSH[3]{};
+    QGroupBox *Frame6{}, *Frame7{}, *Frame8{}, *Frame9{}, *Frame10{}, *Frame11{};
+    QPushButton *cmdEdit{}, *cmdSaveprofile{}, *cmdEXitProfile{}, *cmdUpdate{};
+    /// Reads the nursing profile of the patient in txtPno and txtId.
+    void LoadPatientProfile();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +103,10 @@ private:
     void buildHeader();
     void buildTabs();
     void buildVitalSigns(QWidget* tab);
+    void buildProfile(QWidget* tab);
+    void limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index);
+    void cmdSaveprofile_Click();
+    void setProfileEditable(bool on);
     void Timer1_Timer();
     void tabSSTab1_Click(int tab);
     void Form_KeyDown(int keyCode);
@@ -106,6 +125,7 @@ private:
     void OpenChargeEntry();
 
     bool m_loaded = false;
+    QString m_allergyCodes[12];   ///< the patient's allergy codes in stored order
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
     QString m_loadedIdNum, m_loadedHospNum;
 };

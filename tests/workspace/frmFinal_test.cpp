@@ -1,4 +1,7 @@
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -210,4 +213,87 @@ TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
+}
+
+TEST_F(WorkspaceTest, ProfileLoadsEachPatientsOwnAndNothingOfTheLast) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    auto ticked = [](QCheckBox* const* boxes, int count) {
+        QList<int> out;
+        for (int i = 0; i < count; ++i)
+            if (boxes[i]->isChecked()) out << i;
+        return out;
+    };
+    EXPECT_EQ(ticked(w.chkAllergy, 12), (QList<int>{0, 8, 10})) << "Fish, Aspirin (master file and list) and Pollens";
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "Latex gloves");
+    EXPECT_EQ(ticked(w.chkPh, 18), (QList<int>{11, 13}));
+    EXPECT_EQ(ticked(w.chkFH, 8), (QList<int>{2, 4}));
+    EXPECT_EQ(ticked(w.chkPSH, 3), QList<int>{0});
+    EXPECT_EQ(w.txtThorax->toPlainText(), "Bibasal crackles");
+    EXPECT_EQ(w.txtFMOthers->toPlainText(), "Gout (father)");
+    EXPECT_EQ(w.txtOtherPE->text(), "Left arm fistula with good thrill");
+    EXPECT_FALSE(w.Frame9->isEnabled()) << "read until Edit";
+
+    openFor("245010", "00012352", "I");
+    EXPECT_TRUE(ticked(w.chkAllergy, 12).isEmpty());
+    EXPECT_TRUE(ticked(w.chkPh, 18).isEmpty());
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "");
+    EXPECT_EQ(w.txtFMOthers->toPlainText(), "");
+    EXPECT_EQ(w.txtThorax->toPlainText(), "");
+
+    // Saving this patient's empty profile sends none of the last one's further allergies.
+    click(w.cmdEdit);
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().last(), "Patient Profile successfully save..");
+    const db::Recordset rs = db->query("select AllergyID6, Others from Patient_Data..tbMasterAllergies where HospNum = '00012352'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("AllergyID6"), "");
+    EXPECT_EQ(rs.text("Others"), "");
+}
+
+TEST_F(WorkspaceTest, ProfileSaveKeepsTextsWhole) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    click(w.cmdEdit);
+    EXPECT_TRUE(w.Frame7->isEnabled());
+    const QString longText = QString(QStringLiteral("Peña's \"note\" 100% done_; ")).repeated(400);
+    ASSERT_GT(longText.size(), 10000);
+    w.txtBriefHistory->setPlainText(longText);
+    w.txtOtherPE->setText(QStringLiteral("O'Neil sign"));
+    w.chkPh[1]->setChecked(true);
+    w.chkPh[2]->setChecked(true);
+    w.chkPh[16]->setChecked(true);   // a fifth: refused
+    EXPECT_EQ(prompts(), QStringList{"Choose only Four"});
+    EXPECT_FALSE(w.chkPh[16]->isChecked());
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(11, 20)));
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().last(), "Patient Profile successfully save..");
+    EXPECT_FALSE(w.Frame7->isEnabled());
+
+    const db::Recordset rs = db->query("select * from Station..tbNurseProfile where HospNum = '00012349' and IDNum = '245001'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("briefhistory"), longText);
+    EXPECT_EQ(rs.text("OtherPE"), "O'Neil sign");
+    EXPECT_EQ(rs.text("FMOthers"), "Gout (father)") << "kept, not wiped";
+    EXPECT_EQ((QStringList{rs.text("PH1"), rs.text("PH2"), rs.text("PH3"), rs.text("PH4")}),
+              (QStringList{"2", "3", "12", "14"}));
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(11, 20)));
+    EXPECT_EQ(rs.text("UserID"), "1001");
+    EXPECT_EQ(db->scalar("select AllergyID6 from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString(), "O1")
+        << "the further allergies go back as loaded";
+}
+
+TEST_F(WorkspaceTest, FailedProfileSaveStoresNeitherPart) {
+    openFor("245001", "00012349", "I");
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("HemoDialysis..Nurse_Save_Profile"),
+        [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error(QStringLiteral("connection lost")); }, 27);
+    click(w.cmdEdit);
+    w.txtAllergyOthers->setPlainText(QStringLiteral("Iodine"));
+    click(w.cmdSaveprofile);
+    EXPECT_TRUE(prompts().last().contains("connection lost"));
+    EXPECT_EQ(db->scalar("select Others from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString(),
+              "Latex gloves");
+    EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay for another try";
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "Iodine");
 }

@@ -43,6 +43,17 @@ void seedWorkspaceDemo(db::Connection& c) {
     for (const auto& b : kBlood)
         c.exec("update Patient_Data..tbMaster set BloodType = ? where HospNum = ?", {b.blood, b.hosp});
 
+    // A nursing profile with the allergies of the master file and of the allergy list.
+    c.exec("update Patient_Data..tbMaster set Allergy1 = 'M2' where HospNum = '00012349'");
+    c.exec("insert into Patient_Data..tbMasterAllergies (HospNum, AllergyID1, AllergyID2, AllergyID6, Others) "
+           "values ('00012349', 'F1', 'M2', 'O1', 'Latex gloves')");
+    c.exec("insert into Station..tbNurseProfile (HospNum, IDNum, briefhistory, PEskin, PEthorax, PEextremeties, PH1, PH2, "
+           "PSH1, FH1, FH2, TransDate, UserID, FMOthers, OtherPE) values ('00012349', '245001', "
+           "'Hypertensive for 20 years; on hemodialysis since 2022.', 'Warm, dry', 'Bibasal crackles', "
+           "'Grade 2 bipedal edema', '12', '14', '1', '5', '3', ?, '1001', 'Gout (father)', "
+           "'Left arm fistula with good thrill')",
+           {QDateTime(QDate(2024, 5, 3), QTime(16, 0))});
+
     c.exec("update Patient_Data..tbOutPatient set DoctorID2 = 'D0103' where IdNum = '240101B'");
     c.exec("update Patient_Data..tbOutPatientHistory set HowAdmitted = 'Scheduled', BloodPressure = '150/90', "
            "Temperature = '36.8', Weight = '62.5' where IdNum = '240101B'");

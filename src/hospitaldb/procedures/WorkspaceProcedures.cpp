@@ -31,11 +31,47 @@ db::Recordset Nurse_UpdateVitalSigns(db::Connection& c, const db::Args& a) {
     return {};
 }
 
+// Replaces the person's allergy row: hospital number, codes 1 to 5, the other
+// allergies as text, codes 6 to 12. Joins the caller's transaction.
+db::Recordset Nurse_Save_Allergy(db::Connection& c, const db::Args& a) {
+    const QString hosp = a.text(0).trimmed();
+    c.exec("delete from Patient_Data..tbMasterAllergies where HospNum = ?", {hosp});
+    QVariantList values{hosp};
+    for (int i = 1; i <= 5; ++i) values << a.text(i);
+    for (int i = 7; i <= 13; ++i) values << a.text(i);
+    values << a.text(6);
+    c.exec("insert into Patient_Data..tbMasterAllergies (HospNum, AllergyID1, AllergyID2, AllergyID3, AllergyID4, "
+           "AllergyID5, AllergyID6, AllergyID7, AllergyID8, AllergyID9, AllergyID10, AllergyID11, AllergyID12, Others) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", values);
+    return {};
+}
+
+// Replaces the stay's nursing profile: hospital and admission numbers, the brief
+// history, nine examination notes, past (4), personal and social (3) and family
+// (4) history codes, the date-time of the save, the user, the other family
+// illnesses and the other findings. Joins the caller's transaction.
+db::Recordset Nurse_Save_Profile(db::Connection& c, const db::Args& a) {
+    const QDateTime at = text::parseDateTime(a.text(23));
+    if (!at.isValid())
+        throw db::Error(QStringLiteral("The profile carries no valid date and time (\"%1\").").arg(a.text(23)));
+    c.exec("delete from Station..tbNurseProfile where HospNum = ? and IDNum = ?", {a.text(0).trimmed(), a.text(1).trimmed()});
+    QVariantList values{a.text(0).trimmed(), a.text(1).trimmed()};
+    for (int i = 2; i <= 22; ++i) values << a.text(i);
+    values << at << a.text(24) << a.text(25) << a.text(26);
+    c.exec("insert into Station..tbNurseProfile (HospNum, IDNum, briefhistory, PEskin, PEheadneck, PEthorax, PEabdomen, "
+           "PEextremeties, PElympnodes, PEgenitalia, PErectal, PEneurological, PH1, PH2, PH3, PH4, PSH1, PSH2, PSH3, "
+           "FH1, FH2, FH3, FH4, TransDate, UserID, FMOthers, OtherPE) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", values);
+    return {};
+}
+
 } // namespace
 
 void registerWorkspaceProcedures(db::ProcedureRegistry& r) {
     r.add(QStringLiteral("HemoDialysis..spKidney_GetAccountName"), spKidney_GetAccountName, 1);
     r.add(QStringLiteral("STATION..Nurse_UpdateVitalSigns"), Nurse_UpdateVitalSigns, 7);
+    r.add(QStringLiteral("HemoDialysis..Nurse_Save_Allergy"), Nurse_Save_Allergy, 14);
+    r.add(QStringLiteral("HemoDialysis..Nurse_Save_Profile"), Nurse_Save_Profile, 27);
 }
 
 } // namespace hospitaldb

@@ -52,3 +52,35 @@ create table Station..tbNurseDiet (
     UserID VARCHAR(20)
 );
 create index ix_tbNurseDiet_idnum on Station..tbNurseDiet (IdNum);
+
+-- The five allergies the admissions program keeps with the person.
+alter table Patient_Data..tbMaster add column Allergy1 VARCHAR(5);
+alter table Patient_Data..tbMaster add column Allergy2 VARCHAR(5);
+alter table Patient_Data..tbMaster add column Allergy3 VARCHAR(5);
+alter table Patient_Data..tbMaster add column Allergy4 VARCHAR(5);
+alter table Patient_Data..tbMaster add column Allergy5 VARCHAR(5);
+
+-- The nursing profile of a stay: history codes, brief history and examination notes.
+create table Station..tbNurseProfile (
+    HospNum VARCHAR(8) NOT NULL,
+    IDNum VARCHAR(10) NOT NULL,
+    briefhistory TEXT, PEskin TEXT, PEheadneck TEXT, PEthorax TEXT, PEabdomen TEXT, PEextremeties TEXT,
+    PElympnodes TEXT, PEgenitalia TEXT, PErectal TEXT, PEneurological TEXT,
+    PH1 VARCHAR(2), PH2 VARCHAR(2), PH3 VARCHAR(2), PH4 VARCHAR(2),
+    PSH1 VARCHAR(2), PSH2 VARCHAR(2), PSH3 VARCHAR(2),
+    FH1 VARCHAR(2), FH2 VARCHAR(2), FH3 VARCHAR(2), FH4 VARCHAR(2),
+    TransDate TIMESTAMP,
+    UserID VARCHAR(20),
+    FMOthers TEXT,
+    OtherPE TEXT,
+    PRIMARY KEY (HospNum, IDNum)
+);
+
+-- A person's allergies beyond the five of the master file.
+create table Patient_Data..tbMasterAllergies (
+    HospNum VARCHAR(8) NOT NULL PRIMARY KEY,
+    AllergyID1 VARCHAR(5), AllergyID2 VARCHAR(5), AllergyID3 VARCHAR(5), AllergyID4 VARCHAR(5),
+    AllergyID5 VARCHAR(5), AllergyID6 VARCHAR(5), AllergyID7 VARCHAR(5), AllergyID8 VARCHAR(5),
+    AllergyID9 VARCHAR(5), AllergyID10 VARCHAR(5), AllergyID11 VARCHAR(5), AllergyID12 VARCHAR(5),
+    Others TEXT
+);

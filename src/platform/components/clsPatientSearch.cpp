@@ -8,7 +8,8 @@ namespace LUMORA_User {
 namespace {
 
 constexpr auto kPatient =
-    "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
+    "select HospNum, Sex, BirthDate, Age, Allergy1, Allergy2, Allergy3, Allergy4, Allergy5 "
+    "from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kAdmission =
     "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, p.AccountNum, "
     "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.AttendingDr1, "
@@ -51,6 +52,11 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     PatientMaster.Sex.clear();
     PatientMaster.Address = {};
     PatientMaster.Account = {};
+    decltype(PatientMaster.Allergy1)* allergies[] = {&PatientMaster.Allergy1, &PatientMaster.Allergy2,
+                                                     &PatientMaster.Allergy3, &PatientMaster.Allergy4,
+                                                     &PatientMaster.Allergy5};
+    for (auto* allergy : allergies)
+        allergy->Code.clear();
     db::Connection& c = connection();
     const db::Recordset rs = c.query(kPatient, {hospNum.trimmed()});
     if (rs.Eof())
@@ -59,6 +65,8 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     PatientMaster.Sex = rs.text("Sex");
     const QDate born = rs.date("BirthDate");
     PatientMaster.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    for (int i = 0; i < 5; ++i)
+        allergies[i]->Code = rs.text(QStringLiteral("Allergy%1").arg(i + 1));
     return true;
 }
 

@@ -99,6 +99,7 @@ public:
         QString Sex;
         AddressRecord Address;
         AccountRecord Account;
+        struct { QString Code; } Allergy1, Allergy2, Allergy3, Allergy4, Allergy5;
 
         /// True when the hospital number is in the master file; its address and account are then held.
         bool LoadPatient(const QString& hospNum);
