@@ -34,6 +34,7 @@ constexpr auto kDiet =
     "SELECT tbCoDiet.Diet,tbpatient2.DietID FROM PATIENT_DATA..tbpatient2 AS tbpatient2 LEFT OUTER JOIN "
     "BUILD_FILE..tbCoDiet AS tbCoDiet ON tbpatient2.DietID = tbCoDiet.DietID where tbpatient2.Idnum = ?";
 constexpr auto kAccountName = "HemoDialysis..spKidney_GetAccountName";
+constexpr auto kBillTotal = "billing..sp_pars_computehospitalbillsummarized";
 constexpr auto kUpdateVitalSigns = "STATION..Nurse_UpdateVitalSigns";
 constexpr auto kOkeyPH = "select Okeyph from patient_data..tbpatient2 where idnum = ?";
 constexpr auto kOkeyCS = "select Okeycs from patient_data..tbpatient2 where idnum = ?";
@@ -285,6 +286,11 @@ void frmFinal::Form_Load() {
     clearVitalEntries();
     txtId->setText(s.CurrentIdNum);
     txtPno->setText(s.CurrentHospNum);
+    // This stay's bill, never the one of the patient opened before.
+    s.HospitalBillTotal = 0;
+    const db::Recordset bill = session::db().call(kBillTotal, {txtId->text()});
+    if (!bill.Eof())
+        s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
     Timer1->start();
     s.ResultsTabFlags.fill(true);
     Get_VitalSigns();

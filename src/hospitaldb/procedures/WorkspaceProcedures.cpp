@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/text/Money.h"
 
 namespace hospitaldb {
 
@@ -65,11 +66,20 @@ db::Recordset Nurse_Save_Profile(db::Connection& c, const db::Args& a) {
     return {};
 }
 
+// One row (HospitalBillSummarized): the stay's hospital bill, the total of its
+// charge lines as billing keeps them; 0 when it has none.
+db::Recordset sp_pars_computehospitalbillsummarized(db::Connection& c, const db::Args& a) {
+    const QVariant total = c.scalar("select sum(Amount) from Billing..tbBillDailyBill where IdNum = ?", {a.text(0).trimmed()});
+    const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
+    return db::Recordset({QStringLiteral("HospitalBillSummarized")}, {amount.toDouble()});
+}
+
 } // namespace
 
 void registerWorkspaceProcedures(db::ProcedureRegistry& r) {
     r.add(QStringLiteral("HemoDialysis..spKidney_GetAccountName"), spKidney_GetAccountName, 1);
     r.add(QStringLiteral("STATION..Nurse_UpdateVitalSigns"), Nurse_UpdateVitalSigns, 7);
+    r.add(QStringLiteral("billing..sp_pars_computehospitalbillsummarized"), sp_pars_computehospitalbillsummarized, 1);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Allergy"), Nurse_Save_Allergy, 14);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Profile"), Nurse_Save_Profile, 27);
 }
