@@ -198,6 +198,7 @@ void frmFinal::buildTabs() {
     buildVitalSigns(tabs[3]);
 
     buildProfile(tabs[4]);
+    buildSummary(tabs[6]);
 
     connect(tabSSTab1, &QTabWidget::currentChanged, this,
             [this](int tab) { ui::runShowingErrors([this, tab] { tabSSTab1_Click(tab); }); });
@@ -430,6 +431,9 @@ void frmFinal::tabSSTab1_Click(int tab) {
         break;
     case 4:
         LoadPatientProfile();
+        break;
+    case 6:
+        LoadSummary();
         break;
     default:
         // The requests, results, profile, clinical summary and medicines tabs load with their own work.

@@ -94,6 +94,14 @@ public:
     /// Reads the nursing profile of the patient in txtPno and txtId.
     void LoadPatientProfile();
 
+    // Summary of medicines (tab 6)
+    ui::FlexGrid* flxSummary{};
+    std::map<int, QPushButton*> cmdSummary;
+    /// The admission's saved summary, or the medicines issued while none is saved.
+    void LoadSummary();
+    /// 0 exit, 1 save, 2 save and print.
+    void cmdSummary_Click(int index);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +115,10 @@ private:
     void limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index);
     void cmdSaveprofile_Click();
     void setProfileEditable(bool on);
+    void buildSummary(QWidget* tab);
+    void MoveToNextSummaryCell();
+    void ShowSummaryCellEditor(const QString& text);
+    bool saveSummary();
     void Timer1_Timer();
     void tabSSTab1_Click(int tab);
     void Form_KeyDown(int keyCode);

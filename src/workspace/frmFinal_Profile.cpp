@@ -231,8 +231,8 @@ void frmFinal::cmdSaveprofile_Click() {
     bool saved = false;
     ui::runShowingErrors([&] {
         db::Connection& c = session::db();
-        // Allergies and profile stand or fall together.
-        db::Transaction t(c);
+        // Allergies and profile stand or fall together, and two workstations saving the same stay queue.
+        db::rewriteRows(c, QStringLiteral("Station..tbNurseProfile"), txtPno->text().trimmed() + QLatin1Char('/') + txtId->text().trimmed(), [&] {
         QVariantList allergyValues{txtPno->text()};
         for (const QString& code : allergies) allergyValues << code;
         allergyValues << txtAllergyOthers->toPlainText();
@@ -250,7 +250,7 @@ void frmFinal::cmdSaveprofile_Click() {
         profileValues << text::serverDateTime(c.now()) << session::CurrentEmployeeCode() << txtFMOthers->toPlainText()
                       << txtOtherPE->text();
         c.call(kSaveProfile, profileValues);
-        t.commit();
+        });
         saved = true;
     });
     if (!saved)

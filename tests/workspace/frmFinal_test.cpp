@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "patients/search/SearchFixture.h"
 #include "platform/components/clsCurrentUser.h"
@@ -296,4 +297,39 @@ TEST_F(WorkspaceTest, FailedProfileSaveStoresNeitherPart) {
               "Latex gloves");
     EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay for another try";
     EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "Iodine");
+}
+
+TEST_F(WorkspaceTest, SummaryOfMedicinesTakesEntriesOnlyWhereTheSaveKeepsThem) {
+    hospitaldb::seedDialysisSessionDemo(db.conn());
+    openFor("240101B", "00012345", "O");
+    w.tabSSTab1->setCurrentIndex(6);
+    ui::FlexGrid* g = w.flxSummary;
+    ASSERT_EQ(g->Rows(), 3) << "the saved summary: heading and two lines";
+    EXPECT_EQ(g->TextMatrix(1, 0), " 1");
+    EXPECT_EQ(g->TextMatrix(1, 2), "EPOETIN ALFA 4,000 IU");
+
+    // Item code and quantity take no typing; the medicine does, and Enter skips the quantity.
+    g->setFocus();
+    g->setRow(1);
+    g->setCol(1);
+    QTest::keyClicks(g, "Z");
+    EXPECT_EQ(g->TextMatrix(1, 1), "");
+    EXPECT_FALSE(g->isEditing());
+    g->setCol(3);
+    EXPECT_EQ(g->Col(), 4) << "the quantity is passed over";
+    g->setCol(2);
+    QTest::keyClicks(g, "R");
+    ASSERT_TRUE(g->isEditing());
+    QTest::keyClicks(g->editor(), "ENAL");
+    QTest::keyClick(g->editor(), Qt::Key_Return);
+    EXPECT_EQ(g->TextMatrix(1, 2), "RENAL");
+    EXPECT_EQ(g->Col(), 4);
+
+    click(w.cmdSummary[1]);
+    const db::Recordset rs = db->query("select Medicine, Quantity, RowNumber from Hemodialysis..tbhemosummarymeds "
+                                       "where IdNum = '240101B' order by RowNumber");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.text("Medicine"), "RENAL");
+    EXPECT_EQ(rs.text("Quantity"), "1");
+    EXPECT_EQ(rs.text("RowNumber"), "1");
 }
