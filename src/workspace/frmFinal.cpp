@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
 #include "session/Lookups.h"
 #include "session/NotAvailable.h"
 #include "session/Session.h"
@@ -317,6 +319,8 @@ void frmFinal::clearHeader() {
     s.CurrentAddress.clear();
     s.CurrentAdmissionDate.clear();
     s.CurrentDischargeDate.clear();
+    m_stayAdmitted = {};
+    m_stayDischarged = {};
 }
 
 void frmFinal::LoadPatientHeader() {
@@ -368,6 +372,8 @@ void frmFinal::loadAdmissionHeader() {
     // The stay's own dates, for the statement of this stay.
     s.CurrentAdmissionDate = text::serverDateTime(a.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(a.dischargeDate);
+    m_stayAdmitted = a.AdmissionDate;
+    m_stayDischarged = a.dischargeDate;
     if (search.PatientMaster.LoadPatient(txtPno->text())) {
         s.CurrentAddress = search.PatientMaster.Address.CompleteAddress;
         HeaderAccountNumber = search.PatientMaster.Account.AccountNumber;
@@ -391,6 +397,8 @@ void frmFinal::loadOutpatientHeader() {
     s.CurrentRoomClass = QStringLiteral("A");
     s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);   // empty for a zero date
+    m_stayAdmitted = visit.AdmissionDate;
+    m_stayDischarged = visit.dischargeDate;
     s.CurrentRoom = QStringLiteral("OPD");
     if (visit.Patient.LoadPatient(txtPno->text())) {
         txtPatient->setText(headerName(visit.Patient));
@@ -525,11 +533,30 @@ void frmFinal::Form_KeyDown(int keyCode) {
         session::notAvailableYet();
         break;
     case 122:   // F11: the statement of account
-        session::notAvailableYet();
+        printStatement();
         break;
     default:
         break;
     }
+}
+
+// The statement of the stay in the header: its own dates, times and bill, never
+// those another window or patient left in the session.
+void frmFinal::printStatement() {
+    session::State& s = session::state();
+    const QLocale c = QLocale::c();
+    auto time = [&](const QDateTime& at) { return at.isValid() ? c.toString(at.time(), QStringLiteral("hh:mmAP")) : QString(); };
+    const QVariantList values{txtId->text(), s.HospitalAddress, txtPatient->text(), s.CurrentAddress, HeaderAccountNumber,
+                              s.ChartKeyValue, txtPno->text(), text::serverDate(m_stayAdmitted.date()),
+                              text::serverDate(m_stayDischarged.date()), txtRoom->text(), QString(),
+                              time(m_stayAdmitted), time(m_stayDischarged)};
+    if (!OpenReportBilling(ReportFilePath(QStringLiteral("StatementOfAccountPatientsLedger.rpt")), values))
+        return;
+    if (!OpenReportBillingSA(QStringLiteral("HospitalBill"), {txtId->text()}))
+        return;
+    if (!OpenReportBillingSA(QStringLiteral("MedicalFee"), {txtId->text(), s.HospitalBillTotal}))
+        return;
+    ShowReportViewer(false, QStringLiteral("StatementOfAccountPatientsLedger"), false);
 }
 
 // The bill of the stay in txtId is closed: says so.

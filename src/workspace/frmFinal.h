@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 
@@ -132,6 +133,7 @@ private:
     bool pharmacyGate(const char* allowanceColumn);
     bool chargeGate();
     bool accountClosed();
+    void printStatement();
     void OpenPharmacyEntry();
     void OpenCentralSuppliesEntry();
     void OpenChargeEntry();
@@ -140,4 +142,5 @@ private:
     QString m_allergyCodes[12];   ///< the patient's allergy codes in stored order
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
     QString m_loadedIdNum, m_loadedHospNum;
+    QDateTime m_stayAdmitted, m_stayDischarged;   ///< the header's stay, for its statement
 };

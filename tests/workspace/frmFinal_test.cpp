@@ -11,6 +11,7 @@
 #include "patients/search/SearchFixture.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "support/SignIn.h"
 #include "workspace/frmFinal.h"
@@ -332,4 +333,28 @@ TEST_F(WorkspaceTest, SummaryOfMedicinesTakesEntriesOnlyWhereTheSaveKeepsThem) {
     EXPECT_EQ(rs.text("Medicine"), "RENAL");
     EXPECT_EQ(rs.text("Quantity"), "1");
     EXPECT_EQ(rs.text("RowNumber"), "1");
+}
+
+TEST_F(WorkspaceTest, StatementIsThisStaysWithItsOwnDatesTimesAndBill) {
+    openFor("245001", "00012349", "I");
+    session::State& s = session::state();
+    s.LedgerValue1 = QStringLiteral("10:00PM");   // what a ledger of another stay left
+    s.LedgerValue2 = QStringLiteral("01:00AM");
+    openFor("230801", "00012350", "I");
+    EXPECT_DOUBLE_EQ(s.HospitalBillTotal, 18950.75);
+    QStringList values;
+    whenModal([&](QWidget* viewer) {
+        if (s.CurrentReport)
+            for (const auto* field : s.CurrentReport->ParameterFields())
+                values << field->CurrentValue().toString();
+        viewer->close();
+    });
+    pressKey(&w, Qt::Key_F11);
+    ASSERT_EQ(values.size(), 13);
+    EXPECT_EQ(values[0], "230801");
+    EXPECT_EQ(values[2], "O'BRIEN ,PATRICK LYNCH");
+    EXPECT_EQ(values[7], "08/01/2023");
+    EXPECT_EQ(values[8], "08/10/2023");
+    EXPECT_EQ(values[11], "09:15AM");
+    EXPECT_EQ(values[12], "11:00AM");
 }

@@ -67,9 +67,9 @@ db::Recordset Nurse_Save_Profile(db::Connection& c, const db::Args& a) {
 }
 
 // One row (HospitalBillSummarized): the stay's hospital bill, the total of its
-// charge lines as billing keeps them; 0 when it has none.
+// charge lines as billing keeps them, doctors' fees (MD) apart; 0 when it has none.
 db::Recordset sp_pars_computehospitalbillsummarized(db::Connection& c, const db::Args& a) {
-    const QVariant total = c.scalar("select sum(Amount) from Billing..tbBillDailyBill where IdNum = ?", {a.text(0).trimmed()});
+    const QVariant total = c.scalar("select sum(Amount) from Billing..tbBillDailyBill where IdNum = ? and RevenueID <> 'MD'", {a.text(0).trimmed()});
     const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
     return db::Recordset({QStringLiteral("HospitalBillSummarized")}, {amount.toDouble()});
 }
