@@ -185,6 +185,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerTreatmentRecordProcedures(r);
     registerWorkspaceProcedures(r);
 }
 
@@ -227,6 +228,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedTreatmentRecordDemo(c);
     seedWorkspaceDemo(c);
     tx.commit();
 }

@@ -57,13 +57,8 @@ struct ReportRangeTest : ::testing::Test {
         db.seedDemo();
         // The loaders open the report files where they are kept.
         SetProgramFolder(QFileInfo(HEMO_REPORTS_DIR).absolutePath());
+        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(kToday, QTime(15, 30))));
         auto& s = session::state();
-        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
-        testsupport::whenSignIn("1001", "nurse1");
-        s.CurrentUser->ShowMain();
-        ASSERT_TRUE(s.CurrentUser->Connected());
-        s.HemoConnection = s.CurrentUser->SQLConnection();
-        s.HemoConnection->pinClock(QDateTime(kToday, QTime(15, 30)));
         s.HospitalName = "MERIDIAN GENERAL HOSPITAL";
         s.HospitalAddress = "1200 Acacia Avenue, Riverside City";
         s.ChargeslipSuffix = "K";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/DatabasePlace.h"
 #include "support/TestDb.h"
 
 namespace testsupport {
@@ -18,16 +19,8 @@ namespace testsupport {
 /// a drawer that fails fails the test.
 inline std::vector<QStringList> runDrawersTogether(const QString& program, TestDb& db, int processes, int count,
                                                    const QStringList& extra = {}) {
-    QStringList args{QString::number(count)};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const db::Settings& s = db.settings();
-    if (s.engine == db::Engine::SQLite) {
-        args << QStringLiteral("sqlite") << s.sqlitePath;
-    } else {
-        args << QStringLiteral("postgres") << s.host << QString::number(s.port) << s.user << s.database;
-        env.insert(QStringLiteral("HEMO_DB_PASSWORD"), s.password);
-    }
-    args << extra;
+    const QStringList args = QStringList{QString::number(count)} + placeArguments(db.settings(), env) + extra;
 
     std::vector<std::unique_ptr<QProcess>> drawers;
     for (int i = 0; i < processes; ++i) {

@@ -1,6 +1,8 @@
 #include "SessionDb.h"
 
+#include "platform/components/clsCurrentUser.h"
 #include "session/Session.h"
+#include "support/SignIn.h"
 
 namespace testsupport {
 
@@ -10,5 +12,16 @@ SessionDb::SessionDb() {
 }
 
 SessionDb::~SessionDb() { session::reset(); }
+
+bool signInDemoNurse(const QDateTime& clock) {
+    auto& s = session::state();
+    s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+    whenSignIn("1001", "nurse1");
+    s.CurrentUser->ShowMain();
+    if (!s.CurrentUser->Connected()) return false;
+    s.HemoConnection = s.CurrentUser->SQLConnection();
+    s.HemoConnection->pinClock(clock);
+    return true;
+}
 
 } // namespace testsupport

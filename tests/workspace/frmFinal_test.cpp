@@ -67,14 +67,14 @@ TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatie
         const char* patient; const char* room; const char* doctor1; const char* doctor2; const char* diet;
         const char* bp; const char* bloodType; const char* admitted; const char* chartDoctor; const char* roomClass;
     } kCases[] = {
-        {"an admission", "245001", "00012349", "I", {}, "RAMOS ,PEDRO GARCIA", "301-A", "ROBERTO LIM TAN",
-         "MIGUEL ROXAS SANTOS", "Renal diet, low salt", "", "O+", "05/03/2024", "D0103", nullptr},
-        {"a visit after it", "240101B", "00012345", "O", {}, "DELOS REYES ,MARIO CRUZ", "OPD", "MIGUEL ROXAS SANTOS",
-         "ROBERTO LIM TAN", "", "150/90", "", "05/06/2024", "D0101", "A"},
+        {"an admission", "245001", "00012349", "I", {}, "RAMOS ,PEDRO GARCIA", "301-A", "TAN, ROBERTO",
+         "SANTOS, MIGUEL", "Renal diet, low salt", "", "O+", "05/03/2024", "D0103", nullptr},
+        {"a visit after it", "240101B", "00012345", "O", {}, "DELOS REYES ,MARIO CRUZ", "OPD", "SANTOS, MIGUEL",
+         "TAN, ROBERTO", "", "150/90", "", "05/06/2024", "D0101", "A"},
         {"the admission opened as a visit", "245001", "00012349", "O", {"Visit # 245001 was not found."}, "", "", "",
          "", "", "", "", "", "", nullptr},
         {"an admission after a visit", "245010", "00012352", "I", {}, "DELA CRUZ ,JUAN SANTOS", "202-S",
-         "ROBERTO LIM TAN", "CLARISSA MENDOZA VILLANUEVA", "Diabetic renal diet", "", "A+", "05/09/2024", "D0103",
+         "TAN, ROBERTO", "VILLANUEVA, CLARISSA", "Diabetic renal diet", "", "A+", "05/09/2024", "D0103",
          nullptr},
         {"an unknown admission", "999999", "00012352", "I", {"Admission # 999999 was not found."}, "", "", "", "", "",
          "", "", "", "", nullptr},

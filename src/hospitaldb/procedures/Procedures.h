@@ -1,7 +1,10 @@
 #pragma once
 
 namespace db {
+class Args;
+class Connection;
 class ProcedureRegistry;
+class Recordset;
 }
 
 namespace hospitaldb {
@@ -20,6 +23,10 @@ void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
 void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
+void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
+
+// Also used by the demo unit, which is loaded before the procedures are registered.
+db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);
 void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb

@@ -20,15 +20,17 @@ create index ix_hemo_logbook_ref on Hemodialysis..tbhemodialysisLogbook (IdNum, 
 create index ix_hemo_logbook_status on Hemodialysis..tbhemodialysisLogbook (RecordStatus);
 
 -- The stored dialysis sheets: one row per dialysis session, keyed by the
--- admission or visit number and the session's request number.
+-- admission or visit number and the session's request number. The columns the
+-- treatment record shares with the older sheet are text of any length, as the
+-- record keeps them.
 create table Hemodialysis..tbHemodialysisResultEntry (
     ResultEntryID AUTOID,
     IdNum VARCHAR(10) NOT NULL,
     RequestNum VARCHAR(20) NOT NULL,
-    HospNum VARCHAR(8),
-    PatientType VARCHAR(1),
-    DialysisNumber VARCHAR(20),
-    MachineNumber VARCHAR(20),
+    HospNum TEXT,
+    PatientType TEXT,
+    DialysisNumber TEXT,
+    MachineNumber TEXT,
     PreviousDryWt VARCHAR(20),
     PreHDWt VARCHAR(20),
     WeightGain VARCHAR(20),
@@ -42,12 +44,12 @@ create table Hemodialysis..tbHemodialysisResultEntry (
     Dialyzer VARCHAR(60),
     New VARCHAR(20),
     Reuse VARCHAR(20),
-    Heparin VARCHAR(60),
+    Heparin TEXT,
     DialysisBath VARCHAR(60),
     Additives VARCHAR(100),
     Dialysate VARCHAR(60),
     FlowRate VARCHAR(20),
-    UserID VARCHAR(20),
+    UserID TEXT,
     TransDate TIMESTAMP
 );
 create unique index ux_hemo_resultentry_session on Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum);

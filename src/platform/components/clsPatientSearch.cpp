@@ -24,7 +24,7 @@ constexpr auto kParticulars =
     "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
     "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province from Patient_Data..tbMaster m "
     "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus where m.HospNum = ?";
-constexpr auto kDoctor = "select FirstName, MiddleName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
+constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
 
 // The words that are there, one blank or the separator between them.
 QString joined(const QStringList& parts, const QString& separator) {
@@ -52,6 +52,7 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     PatientMaster.Sex.clear();
     PatientMaster.Address = {};
     PatientMaster.Account = {};
+    PatientMaster.BirthDate = {};
     decltype(PatientMaster.Allergy1)* allergies[] = {&PatientMaster.Allergy1, &PatientMaster.Allergy2,
                                                      &PatientMaster.Allergy3, &PatientMaster.Allergy4,
                                                      &PatientMaster.Allergy5};
@@ -64,6 +65,7 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     PatientMaster.HospNum = rs.text("HospNum");
     PatientMaster.Sex = rs.text("Sex");
     const QDate born = rs.date("BirthDate");
+    PatientMaster.BirthDate = born;
     PatientMaster.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
     for (int i = 0; i < 5; ++i)
         allergies[i]->Code = rs.text(QStringLiteral("Allergy%1").arg(i + 1));
@@ -101,8 +103,10 @@ clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code)
     if (code.trimmed().isEmpty())
         return d;
     const db::Recordset rs = connection().query(kDoctor, {code.trimmed()});
-    if (!rs.Eof())
-        d.completename = joined({rs.text("FirstName"), rs.text("MiddleName"), rs.text("LastName")}, QStringLiteral(" "));
+    if (!rs.Eof()) {
+        const QString last = rs.text("LastName"), first = rs.text("FirstName");
+        d.completename = first.isEmpty() ? last : last + QStringLiteral(", ") + first;
+    }
     return d;
 }
 
@@ -195,6 +199,8 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     OPDHistory.Temperature = rs.text("Temperature");
     OPDHistory.Weight = rs.text("Weight");
     const QString d1 = rs.text("DoctorID1"), d2 = rs.text("DoctorID2"), d3 = rs.text("DoctorID3");
+    // The visit's person comes with it, as the sheets read it.
+    Patient.LoadPatient(HospNum);
     doctor1 = m_owner.readDoctor(d1);
     doctor2 = m_owner.readDoctor(d2);
     doctor3 = m_owner.readDoctor(d3);

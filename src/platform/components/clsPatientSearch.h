@@ -37,7 +37,7 @@ public:
     };
     struct DoctorRecord {
         QString Code;
-        QString completename;   ///< "FIRST MIDDLE LAST"; empty without a doctor
+        QString completename;   ///< "LAST, FIRST"; empty without a doctor
     };
     /// A person's particulars as the chart shows them.
     struct PatientRecord {
@@ -48,6 +48,7 @@ public:
         QString Age;         ///< completed years on the server's date; the master file's text when no birth date
         AccountRecord Account;
     };
+    using PersonRecord = PatientRecord;
     /// What the admissions program noted when the patient came in.
     struct HistoryRecord {
         QString AdmittingDiagnosis, ChiefComplaint, AdmittingImpression;
@@ -97,6 +98,7 @@ public:
         QString HospNum;
         QString Age;   ///< completed years on the server's date; the master file's text when no birth date
         QString Sex;
+        QDate BirthDate;   ///< invalid when the master file has none
         AddressRecord Address;
         AccountRecord Account;
         struct { QString Code; } Allergy1, Allergy2, Allergy3, Allergy4, Allergy5;

@@ -12,6 +12,7 @@
 #include "patients/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/DatabasePlace.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -55,23 +56,11 @@ int main(int argc, char** argv) {
     const int count = args[1].toInt(&ok);
     if (!ok || count < 1) return usage();
 
-    db::Settings settings;
-    if (args[2] == QLatin1String("sqlite") && args.size() == 4) {
-        settings.engine = db::Engine::SQLite;
-        settings.sqlitePath = args[3];
-    } else if (args[2] == QLatin1String("postgres") && args.size() == 7) {
-        settings.engine = db::Engine::PostgreSQL;
-        settings.host = args[3];
-        settings.port = args[4].toInt();
-        settings.user = args[5];
-        settings.database = args[6];
-        settings.password = qEnvironmentVariable("HEMO_DB_PASSWORD");
-    } else {
-        return usage();
-    }
+    const std::optional<db::Settings> settings = testsupport::settingsFromPlace(args, 2);
+    if (!settings) return usage();
 
     try {
-        const auto connection = db::Connection::open(settings);
+        const auto connection = db::Connection::open(*settings);
         hospitaldb::registerProcedures(connection->procedures());
         Tirranel::clshemomain component;
         component.setConnection(connection.get());

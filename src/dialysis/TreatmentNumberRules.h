@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+class clsSaveTreatmentRecord;
+
+namespace treatment {
+
+/// A clinical number of the sheet that a save refuses when it is not a number
+/// in its range. Empty passes; stored records always load.
+struct NumberRule {
+    int field;            ///< the record's field number
+    const char* label;    ///< as the message names it
+    double min, max;
+    bool bloodPressure;   ///< systolic/diastolic, each part in the range
+};
+
+/// The first field of the record that breaks its rule: its number and the
+/// message to show; number 0 when every field passes.
+struct NumberFault {
+    int field = 0;
+    QString message;
+};
+NumberFault checkNumbers(const clsSaveTreatmentRecord& record);
+
+/// Whether the text is a plain decimal number ("12", "-3.5", ".5"), blanks around allowed.
+bool isPlainNumber(const QString& text);
+
+} // namespace treatment

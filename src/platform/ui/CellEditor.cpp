@@ -1,0 +1,177 @@
+#include "platform/ui/CellEditor.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kF2 = 113, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int kBackspace = 8, kEnter = 13;
+
+} // namespace
+
+CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& boxName, const QColor& highlight)
+    : QObject(grid), m_grid(grid), m_autoReturn(autoReturn), m_highlight(highlight) {
+    QLineEdit* b = m_grid->editor();
+    b->setObjectName(boxName);
+    b->setMaxLength(kBoxLimit);
+    b->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
+    b->installEventFilter(this);
+    connect(b, &QLineEdit::textChanged, this, &CellEditor::box_Change);
+    connect(m_grid, &FlexGrid::EnterCell, this, &CellEditor::grid_EnterCell);
+    connect(m_grid, &FlexGrid::LeaveCell, this, &CellEditor::grid_LeaveCell);
+    connect(m_grid, &FlexGrid::KeyDown, this, &CellEditor::grid_KeyDown);
+    connect(m_grid, &FlexGrid::KeyPress, this, &CellEditor::grid_KeyPress);
+    connect(m_grid, &FlexGrid::MouseDown, this, [this](int button, int, int, int) { grid_MouseDown(button); });
+    if (m_autoReturn)
+        connect(m_autoReturn, &QCheckBox::clicked, m_grid, [this] { m_grid->setFocus(); });
+}
+
+QLineEdit* CellEditor::box() const { return m_grid->editor(); }
+
+void CellEditor::rememberCurrentCell() {
+    m_grid->setTag(m_grid->Text());
+    m_grid->setCellBackColor(m_highlight);
+}
+
+bool CellEditor::autoReturn() const { return m_autoReturn && m_autoReturn->isChecked(); }
+
+// A move to a new row is made before the move to the new column, as the grid reports them.
+void CellEditor::moveTo(int row, int col) {
+    if (row != m_grid->Row()) m_grid->setRow(row);
+    if (col != m_grid->Col()) m_grid->setCol(col);
+}
+
+// --- the grid ------------------------------------------------------------
+
+void CellEditor::grid_LeaveCell() { m_grid->setCellBackColor(QColor()); }
+
+void CellEditor::grid_EnterCell() {
+    // The box's text is already in the cell it was over; closing keeps it there.
+    if (m_grid->isEditing()) m_grid->commitEdit();
+    m_grid->hideEditor();
+    m_grid->setTag(m_grid->Text());
+    m_grid->setCellBackColor(m_highlight);
+    m_grid->setFocus();
+}
+
+void CellEditor::grid_KeyDown(int& keyCode, int) {
+    if (keyCode != kF2) return;
+    keyCode = 0;
+    OpenCellEditor();
+}
+
+void CellEditor::grid_KeyPress(int& keyAscii) {
+    const int key = keyAscii;
+    if (key == 0) return;
+    keyAscii = 0;
+    switch (key) {
+    case kBackspace: {
+        QString t = m_grid->Text();
+        t.chop(1);
+        m_grid->setText(t);
+        OpenCellEditor();
+        return;
+    }
+    case kEnter: AdvanceCell(); return;
+    case kEscape: return;
+    default:
+        m_grid->setText(QString(QChar(char16_t(key))));
+        OpenCellEditor();
+        return;
+    }
+}
+
+void CellEditor::grid_MouseDown(int button) {
+    m_grid->hideEditor();
+    constexpr int kRightButton = 2;
+    if (button != kRightButton) return;
+    const int row = m_grid->MouseRow(), col = m_grid->MouseCol();
+    if (row < 0 || col < 0 || (row != 0 && col != 0)) return;
+    moveTo(row == 0 ? 1 : row, col == 0 ? 1 : col);
+}
+
+void CellEditor::OpenCellEditor() {
+    ShowCurrentCell();
+    // A stored text longer than the box's limit opens whole: the limit only stops typing.
+    box()->setMaxLength(std::max(kBoxLimit, int(m_grid->Text().size())));
+    m_grid->editCell(m_grid->Row(), m_grid->Col());
+}
+
+void CellEditor::AdvanceCell() {
+    m_grid->setHighLight(flexHighlightNever);
+    const int row = m_grid->Row(), col = m_grid->Col();
+    if (col < m_grid->Cols() - 1) {
+        moveTo(row, col + 1);
+    } else if (row < m_grid->Rows() - 1) {
+        moveTo(row + 1, col);
+        if (autoReturn()) moveTo(row + 1, 0);
+    }
+    ShowCurrentCell();
+    m_grid->setHighLight(flexHighlightAlways);
+}
+
+void CellEditor::ShowCurrentCell() { m_grid->CellTop(); }
+
+// --- the box -------------------------------------------------------------
+
+void CellEditor::box_Change() {
+    if (m_grid->isEditing()) m_grid->setTextMatrix(m_grid->editRow(), m_grid->editCol(), box()->text());
+}
+
+// True when the key was handled and the box must not see it.
+bool CellEditor::box_KeyDown(int keyCode) {
+    QLineEdit* b = box();
+    const int row = m_grid->Row(), col = m_grid->Col();
+    bool handled = false;
+    switch (keyCode) {
+    case kEscape:
+        b->setText(m_grid->Tag());
+        b->setCursorPosition(int(b->text().size()));
+        handled = true;
+        break;
+    case kEnter:
+        m_grid->commitEdit();
+        AdvanceCell();
+        return true;
+    case kLeft:
+        if (b->cursorPosition() != 0 || b->hasSelectedText()) return false;
+        if (col > 1) moveTo(row, col - 1);
+        else if (row > 1) moveTo(row - 1, m_grid->Cols() - 1);
+        handled = true;
+        break;
+    case kRight:
+        if (b->cursorPosition() != b->text().size() || b->hasSelectedText()) return false;
+        if (col < m_grid->Cols() - 1) moveTo(row, col + 1);
+        else if (row < m_grid->Rows() - 1) moveTo(row + 1, 1);
+        handled = true;
+        break;
+    case kUp:
+        if (row > 1) moveTo(row - 1, col);
+        handled = true;
+        break;
+    case kDown:
+        if (row < m_grid->Rows() - 1) moveTo(row + 1, col);
+        handled = true;
+        break;
+    default: return false;
+    }
+    ShowCurrentCell();
+    return handled;
+}
+
+bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box() && event->type() == QEvent::KeyPress)
+        return box_KeyDown(vbKeyCode(static_cast<QKeyEvent*>(event)));
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace ui {
+
+class FlexGrid;
+
+/// Typing into a monitoring grid's cells through the grid's floating box: F2,
+/// Backspace or a character on the grid opens the box over the current cell;
+/// Enter commits and moves on (to the next column, then down, or to column 0 of
+/// the next row while the Auto Return box is ticked); the arrows leave the box
+/// at the ends of its text; Escape brings back the text the cell had when it
+/// became current. The cell always holds the box's exact text, and every way of
+/// closing the box keeps it there. Row 0 is the heading row and never current.
+class CellEditor : public QObject {
+    Q_OBJECT
+public:
+    /// highlight: the colour of the current cell; an invalid colour leaves it uncoloured.
+    CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& boxName, const QColor& highlight = {});
+
+    /// The floating box (the grid's own), named as the window names it.
+    QLineEdit* box() const;
+
+    /// Remembers the current cell's text for Escape; the window calls it once its
+    /// load has put the current cell in place.
+    void rememberCurrentCell();
+
+    void OpenCellEditor();
+    void AdvanceCell();
+    void ShowCurrentCell();
+
+    static constexpr int kBoxLimit = 20;   ///< characters the box takes by typing
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void grid_EnterCell();
+    void grid_LeaveCell();
+    void grid_KeyDown(int& keyCode, int shift);
+    void grid_KeyPress(int& keyAscii);
+    void grid_MouseDown(int button);
+    bool box_KeyDown(int keyCode);
+    void box_Change();
+    bool autoReturn() const;
+    void moveTo(int row, int col);
+
+    FlexGrid* m_grid;
+    QPointer<QCheckBox> m_autoReturn;
+    QColor m_highlight;
+};
+
+} // namespace ui

@@ -1,0 +1,57 @@
+// The dialysis load report: the demo unit's stored treatment record on one page.
+#include "ReportOutput.h"
+
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "reports/ReportHelpers.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DialysisLoadReportTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QTemporaryDir dir;
+
+    void SetUp() override {
+        db->pinClock(QDateTime(QDate(2024, 5, 8), QTime(9, 15)));
+        db.seedDemo();
+    }
+    QStringList printed() {
+        const QString file = dir.filePath("report.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        return reporttest::pdfPages(file);
+    }
+};
+
+TEST_F(DialysisLoadReportTest, OnePageWithTheSessionsRecordForTheNephrologistToSign) {
+    ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/DialysisLoadReport.RPT"),
+                                       {"240101B", "KS1001", "ROSA MENDOZA"}));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    EXPECT_TRUE(page.contains("HEMODIALYSIS TREATMENT RECORD"));
+    EXPECT_TRUE(page.contains("KS1001"));
+    EXPECT_TRUE(page.contains("05/06/2024"));
+    EXPECT_TRUE(page.contains("Lower Ext. grade 1 bipedal"));
+    EXPECT_TRUE(page.contains("Muscle cramps; saline 100 mL given."));
+    EXPECT_TRUE(page.contains("150/90"));
+    EXPECT_TRUE(page.contains("Nephrologist"));
+    EXPECT_TRUE(page.contains("ROSA MENDOZA"));
+    EXPECT_EQ(page.count("HEMODIALYSIS TREATMENT RECORD"), 1);
+    EXPECT_FALSE(page.contains("No treatment record was found"));
+}
+
+TEST_F(DialysisLoadReportTest, ASessionWithoutARecordSaysSo) {
+    ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/DialysisLoadReport.RPT"),
+                                       {"240101B", "KS9999", "ROSA MENDOZA"}));
+    const QStringList pages = printed();
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].contains("No treatment record was found"));
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// The hemodialysis sheet: its header, a new and a stored sheet, the save with its
+// refusals, and the machine pick; driven through its controls as a user does.
+#include "dialysis/clsSaveTreatmentRecord.h"
+#include "dialysis/frmHemoSheet.h"
+#include "patients/frmSearcher.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "reports/ReportHelpers.h"
+#include "reports/frmReportviewer.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+#include "support/SessionDb.h"
+#include "support/SignIn.h"
+#include "support/WidgetDriver.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::find;
+
+const QDate kToday(2026, 12, 12);
+
+struct HemoSheetTest : ::testing::Test {
+    testsupport::SessionDb db;
+    testsupport::ComponentOnTestDb component{db};
+
+    void SetUp() override {
+        db->pinClock(QDateTime(kToday, QTime(9, 0)));
+        db.seedDemo();
+        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(kToday, QTime(9, 0))));
+        // An outpatient with a visit today and an inpatient admitted two days ago.
+        session::db().exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
+                           "BirthDate, Age) values ('00077001', 'PEÑA  ', 'ANA', 'REYES', 'F', '2', ?, '99'), "
+                           "('00077002', 'LIM', 'BEN', 'TAN', 'M', '1', NULL, '61')",
+                           {QDate(1970, 3, 15)});
+        session::db().exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, DoctorID1, PatientType) "
+                           "values ('260001B', '00077001', ?, 'D0101', 'O')",
+                           {QDateTime(kToday, QTime(7, 30))});
+        session::db().exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate, RoomID, AttendingDr1) "
+                           "values ('260501', '00077002', ?, '202-S', 'D0103')",
+                           {QDateTime(kToday.addDays(-2), QTime(16, 0))});
+    }
+
+    void open(bool newSheet, const QString& type, const QString& hosp, const QString& id, const QString& req) {
+        Tirranel::clshemomain& hemo = session::HemoSessionObject();
+        hemo.setDialysis(newSheet);
+        hemo.setStrGlobalPatientType(type);
+        hemo.setStrGlobalHospnum(hosp);
+        hemo.setStrGlobalIdnum(id);
+        hemo.setStrRequestNumber(req);
+    }
+    static QLineEdit* box(QWidget* w, const QString& name) { return find<QLineEdit>(w, name); }
+    int records(const QString& req) {
+        return session::db()
+            .scalar("select count(*) from Hemodialysis..tbHemodialysisResultEntry where RequestNum = ?", {req})
+            .toInt();
+    }
+    QVariant stored(const char* column, const QString& req) {
+        return session::db().scalar(QStringLiteral("select %1 from Hemodialysis..tbHemodialysisResultEntry where "
+                                                   "RequestNum = ?").arg(QLatin1String(column)), {req});
+    }
+};
+
+TEST_F(HemoSheetTest, ANewOutpatientSheetShowsTheVisitAndKeepsTheVisitDateApartFromTheBirthDate) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7001");
+    frmHemoSheet w;
+    EXPECT_EQ(w.windowTitle(), "Hemodialysis Sheet");
+    EXPECT_EQ(box(&w, "txtName(0)")->text(), "PEÑA");
+    EXPECT_EQ(box(&w, "txtName(1)")->text(), "ANA");
+    EXPECT_EQ(box(&w, "txtHospital(0)")->text(), "00077001");
+    EXPECT_EQ(box(&w, "txtHospital(1)")->text(), "260001B");
+    EXPECT_EQ(box(&w, "txtHospital(3)")->text(), "OPD");
+    EXPECT_EQ(box(&w, "txtHospital(5)")->text(), "F");
+    EXPECT_EQ(box(&w, "txtHospital(6)")->text(), "56");   // completed years, not the master's stale text
+    EXPECT_EQ(box(&w, "txtBirthDate")->text(), "03/15/1970");
+    EXPECT_EQ(find<QDateEdit>(&w, "dtpDate(0)")->date(), kToday);
+    EXPECT_EQ(box(&w, "txtPreDialysis(39)")->text(), "");
+    EXPECT_EQ(find<QPushButton>(&w, "cmdDialysis(1)")->text(), "&Save");
+    EXPECT_EQ(find<QPushButton>(&w, "cmdDialysis(2)")->text(), "&Print");
+    EXPECT_EQ(find<QPushButton>(&w, "cmdDialysis(0)")->text(), "&Close");
+    ui::FlexGrid* grid = find<ui::FlexGrid>(&w, "flxDialysis1");
+    EXPECT_EQ(grid->TextMatrix(0, 4), "Temp");
+    EXPECT_EQ(find<ui::FlexGrid>(&w, "flxDialysis2")->TextMatrix(0, 1), "Event");
+    EXPECT_EQ(find<ui::FlexGrid>(&w, "flxDialysis")->Rows(), 5);   // the four readings the record keeps
+    EXPECT_TRUE(answers.shown().empty());
+
+    testsupport::typeInto(box(&w, "txtPreDialysis(39)"), "7001");
+    testsupport::typeInto(box(&w, "txtHemodialysis(2)"), "60.5");
+    testsupport::typeInto(box(&w, "txtPreDialysis(1)"), "by taxi");   // its box is not ticked
+    testsupport::click(find<QCheckBox>(&w, "chkSleep(1)"));
+    find<QPlainTextEdit>(&w, "txtHemodialysis(20)")->setPlainText("Dialyze 4 hours.\nO'Neil's protocol.");
+    grid->setTextMatrix(1, 1, "120/80");
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].prompt, "Successfully Saved...");
+    EXPECT_EQ(answers.shown()[0].title, "Hemodialysis");
+    EXPECT_EQ(answers.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("ResultDate", "KS7001").toString(), "2026-12-12");
+    EXPECT_EQ(stored("PatientType", "KS7001").toString(), "O");
+    EXPECT_EQ(stored("UserId", "KS7001").toString(), "1001");
+    EXPECT_EQ(stored("DryWeight", "KS7001").toString(), "60.5");
+    EXPECT_EQ(stored("ArrText", "KS7001").toString(), "");
+    EXPECT_EQ(stored("SleepFair", "KS7001").toString(), "1");
+    EXPECT_EQ(stored("SleepGood", "KS7001").toString(), "0");
+    EXPECT_EQ(stored("BP1", "KS7001").toString(), "120/80");
+    EXPECT_EQ(stored("PhysiciansOrders", "KS7001").toString(), "Dialyze 4 hours.\nO'Neil's protocol.");
+    EXPECT_EQ(session::db().scalar("select DialysisNumber from Hemodialysis..tbhemodialysismasterfile "
+                                   "where HospNum = '00077001'").toString(), "7001");
+}
+
+TEST_F(HemoSheetTest, AnInpatientSheetFillsTheHeaderFromTheAdmission) {
+    ui::MsgBoxScript answers;
+    open(true, "I", "", "260501", "KS7002");
+    frmHemoSheet w;
+    EXPECT_EQ(box(&w, "txtName(0)")->text(), "LIM");
+    EXPECT_EQ(box(&w, "txtHospital(0)")->text(), "00077002");
+    EXPECT_EQ(box(&w, "txtHospital(3)")->text(), "202-S");
+    EXPECT_EQ(box(&w, "txtHospital(6)")->text(), "61");
+    EXPECT_FALSE(box(&w, "txtHospital(2)")->text().isEmpty());
+    EXPECT_EQ(find<QDateEdit>(&w, "dtpDate(0)")->date(), kToday.addDays(-2));
+}
+
+TEST_F(HemoSheetTest, AStoredSheetShowsItsRecordItsDateAndUpdates) {
+    ui::MsgBoxScript answers;
+    open(false, "O", "00012345", "240101B", "KS1001");
+    frmHemoSheet w;
+    EXPECT_TRUE(answers.shown().empty());
+    EXPECT_EQ(find<QPushButton>(&w, "cmdDialysis(1)")->text(), "&Update");
+    EXPECT_EQ(find<QDateEdit>(&w, "dtpDate(0)")->date(), QDate(2024, 5, 6));   // the stored date, not the birth date
+    EXPECT_EQ(box(&w, "txtPreDialysis(39)")->text(), "1001");
+    EXPECT_EQ(box(&w, "txtPreDialysis(38)")->text(), "HD-03");
+    EXPECT_FALSE(box(&w, "txtPreDialysis(40)")->text().isEmpty());
+    EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "62.5");
+    EXPECT_TRUE(find<QCheckBox>(&w, "chkEdema(4)")->isChecked());
+    EXPECT_EQ(box(&w, "txtPreDialysis(9)")->text(), "grade 1 bipedal");
+    EXPECT_EQ(find<ui::FlexGrid>(&w, "flxDialysis")->TextMatrix(2, 2), "-130");
+    EXPECT_EQ(find<ui::FlexGrid>(&w, "flxDialysis")->TextMatrix(0, 2), "AP");
+
+    testsupport::typeInto(box(&w, "txtHemodialysis(4)"), "62.0");
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(records("KS1001"), 1);
+    EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), "62.0");
+    EXPECT_EQ(stored("ResultDate", "KS1001").toString(), "2024-05-06");
+}
+
+TEST_F(HemoSheetTest, AStoredSheetNotFoundShowsNoneOfTheLastPatientsValues) {
+    ui::MsgBoxScript answers;
+    open(false, "O", "00012345", "240101B", "KS1001");
+    { frmHemoSheet first; }
+    ASSERT_EQ(session::SharedTreatmentRecord().DryWeight(), "62.5");
+
+    open(false, "O", "00077001", "260001B", "KS7999");
+    frmHemoSheet w;
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].prompt, "No stored sheet was found for this session.");
+    EXPECT_EQ(box(&w, "txtHospital(0)")->text(), "00077001");
+    EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "");
+    EXPECT_EQ(box(&w, "txtPreDialysis(39)")->text(), "");
+    EXPECT_FALSE(find<QCheckBox>(&w, "chkEdema(4)")->isChecked());
+    EXPECT_EQ(find<ui::FlexGrid>(&w, "flxDialysis")->TextMatrix(2, 2), "");
+}
+
+TEST_F(HemoSheetTest, RefusedSavesKeepTheSheetOpenAndStoreNothing) {
+    const struct { const char* why; const char* type; const char* box; const char* typed; const char* message; } kCases[] = {
+        {"weight not a number", "O", "txtHemodialysis(3)", "sixty", "Wt. Pre HD must be a number from 1 to 300."},
+        {"flow out of range", "O", "txtHemodialysis(9)", "900", "BFR must be a number from 0 to 600."},
+        {"no header: lower-case type", "o", "txtHemodialysis(3)", "60", "The sheet has no hospital number; it cannot be saved."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript answers;
+        open(true, c.type, "00077001", "260001B", "KS7003");
+        frmHemoSheet w;
+        w.show();
+        testsupport::typeInto(box(&w, c.box), c.typed);
+        testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].prompt, c.message);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(box(&w, c.box)->text(), c.typed);
+        EXPECT_EQ(records("KS7003"), 0);
+    }
+}
+
+TEST_F(HemoSheetTest, AFailedSaveShowsTheErrorAndKeepsTheSheetWithItsEntries) {
+    ui::MsgBoxScript answers;
+    session::db().procedures().add("Hemodialysis..spKidney_SaveHemodialysisTreatMentRecord",
+                                   [](db::Connection&, const db::Args&) -> db::Recordset {
+                                       throw db::Error("The server refused the record.");
+                                   });
+    open(true, "O", "00077001", "260001B", "KS7007");
+    frmHemoSheet w;
+    w.show();
+    testsupport::typeInto(box(&w, "txtPreDialysis(39)"), "7007");
+    testsupport::typeInto(box(&w, "txtHemodialysis(2)"), "60.5");
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+    ASSERT_EQ(testsupport::prompts(answers), QStringList{"The server refused the record."});
+    EXPECT_EQ(answers.shown()[0].buttons, ui::vbCritical);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "60.5");
+    // The master file went back with the record.
+    EXPECT_FALSE(session::db().scalar("select count(*) from Hemodialysis..tbhemodialysismasterfile "
+                                      "where HospNum = '00077001'").toInt());
+}
+
+TEST_F(HemoSheetTest, AGridReadingOutOfRangeTakesTheFocusToItsCell) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7004");
+    frmHemoSheet w;
+    w.show();
+    ui::FlexGrid* vitals = find<ui::FlexGrid>(&w, "flxDialysis1");
+    vitals->setTextMatrix(3, 1, "120");
+    find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(2);
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(2)"));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].prompt, "BP must be systolic/diastolic, e.g. 120/80.");
+    EXPECT_EQ(find<QTabWidget>(&w, "SSTab1")->currentIndex(), 0);
+    EXPECT_EQ(vitals->Row(), 3);
+    EXPECT_EQ(vitals->Col(), 1);
+    EXPECT_EQ(records("KS7004"), 0);
+}
+
+TEST_F(HemoSheetTest, TheMachinePickFillsCodeAndDescription) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7005");
+    frmHemoSheet w;
+    testsupport::whenModal([](QWidget* dialog) {
+        EXPECT_TRUE(session::state().SearcherMachineMode);
+        auto* list = find<ui::FlexGrid>(dialog, "grdDispWindow");
+        list->setRow(2);
+        testsupport::click(find<QPushButton>(dialog, "cmdSelect"));
+    });
+    testsupport::click(find<QPushButton>(&w, "cmdSearch"));
+    EXPECT_FALSE(box(&w, "txtPreDialysis(38)")->text().isEmpty());
+    EXPECT_FALSE(box(&w, "txtPreDialysis(40)")->text().isEmpty());
+    EXPECT_FALSE(session::state().SearcherMachineMode);
+}
+
+TEST_F(HemoSheetTest, PrintSavesThenShowsTheDialysisLoadReport) {
+    ui::MsgBoxScript answers;
+    SetProgramFolder(QFileInfo(QStringLiteral(HEMO_REPORTS_DIR)).absolutePath());
+    open(false, "O", "00012345", "240101B", "KS1001");
+    frmHemoSheet w;
+    QString caption, file;
+    QStringList values;
+    bool groupTree = true;
+    testsupport::whenModal([&](QWidget* viewer) {
+        auto* v = qobject_cast<frmReportviewer*>(viewer);
+        ASSERT_TRUE(v);
+        caption = v->windowTitle();
+        groupTree = v->CRViewer1->groupTreeShown();
+        file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+        for (auto* field : v->CRViewer1->ReportSource()->ParameterFields()) values << field->CurrentValue().toString();
+        v->close();
+    });
+    testsupport::click(find<QPushButton>(&w, "cmdDialysis(2)"));
+    SetProgramFolder({});
+    ASSERT_EQ(testsupport::prompts(answers), QStringList{"Successfully Saved..."});
+    EXPECT_EQ(caption, "Print ChargeSlip");
+    EXPECT_FALSE(groupTree);
+    EXPECT_EQ(file, "DialysisLoadReport.RPT");
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0], "240101B");
+    EXPECT_EQ(values[1], "KS1001");
+    EXPECT_FALSE(values[2].isEmpty());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(HemoSheetTest, CaptionsAreTheSystemsOwn) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7006");
+    frmHemoSheet w;
+    const struct { const char* name; const char* caption; } kLabels[] = {
+        {"Label2", "HEMODIALYSIS SHEET"}, {"lblHemo(0)", "HD START: Time:"}, {"lblHemo(1)", "HD END:     Time:"},
+        {"lblHemo(8)", "UFG:"}, {"lblHemo(11)", "HD Nurse @ machine:"}, {"lblHemo(20)", "Physician's Order"},
+        {"lblHemo(33)", "Access Condition:"}, {"lblHemo(36)", "Safety Checks"}, {"lblHemo(55)", "Treatment was:"},
+        {"Label4", "Post Dialysis Evaluation"}, {"lblHospital(7)", "Machine No."}, {"lblHospital(8)", "Dialysis No."},
+    };
+    for (const auto& l : kLabels) EXPECT_EQ(find<QLabel>(&w, l.name)->text(), l.caption) << l.name;
+    QTabWidget* tabs = find<QTabWidget>(&w, "SSTab1");
+    EXPECT_EQ(tabs->tabText(0), "PHYSICIAN'S ORDER");
+    EXPECT_EQ(tabs->tabText(1), "PRE-DIALYSIS ASSESSMENT");
+    EXPECT_EQ(tabs->tabText(2), "Intradialytic/Post Dialysis");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    for (const char* box : {"AutoReturn", "AutoReturn1", "AutoReturn2"}) {
+        EXPECT_EQ(find<QCheckBox>(&w, box)->text(), "Auto Return to Col. 1");
+        EXPECT_TRUE(find<QCheckBox>(&w, box)->isChecked());
+    }
+    EXPECT_EQ(find<QCheckBox>(&w, "chkEdema(4)")->text(), "Lower Ext.");
+    EXPECT_EQ(find<QCheckBox>(&w, "CHKBreathing(4)")->text(), "Dyspneic");
+    EXPECT_EQ(find<QPushButton>(&w, "cmdSearch")->text(), "...");
+}
+
+} // namespace
