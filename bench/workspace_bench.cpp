@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSignIn.h"
+
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
@@ -56,27 +58,11 @@ void prepareDatabase() {
         [](db::Connection& c, bool) { hospitaldb::registerProcedures(c.procedures()); });
 }
 
-// Types the head nurse's codes into the sign-in dialog as soon as it is up.
-void answerSignIn() {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-        poll->deleteLater();
-    });
-    poll->start();
-}
-
 void BM_HeaderFilled(benchmark::State& state) {
     session::State& s = session::state();
     s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
     s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
-    answerSignIn();
+    bench::answerSignIn();
     s.CurrentUser->ShowMain();
     if (!s.CurrentUser->Connected()) {
         state.SkipWithError("the sign-in failed");

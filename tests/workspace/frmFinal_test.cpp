@@ -31,14 +31,7 @@ struct WorkspaceTest : searchtest::SearchTest {
         hospitaldb::seedWorkspaceDemo(db.conn());
         employee("1001", "nurse1", {"isPHRequest"});
         employee("1003", "clerk3", {});
-        session::State& s = session::state();
-        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
-        s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
-        testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
-        s.CurrentUser->ShowMain();
-        s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
-        s.HemoConnection = s.CurrentUser->SQLConnection();
-        s.HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        searchtest::signInThroughComponent(QStringLiteral("1001"), QStringLiteral("nurse1"));
     }
     ~WorkspaceTest() override { w.Unload(); }
 
