@@ -185,6 +185,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
     registerWorkspaceProcedures(r);
 }
@@ -228,6 +229,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     seedWorkspaceDemo(c);
     tx.commit();

@@ -23,6 +23,7 @@ void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
 void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
+void registerRegistrationProcedures(db::ProcedureRegistry& r);
 void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
