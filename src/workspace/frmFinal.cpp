@@ -28,6 +28,7 @@
 #include "session/Session.h"
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
+#include "workspace/frmPostDiet.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void frmFinal::buildHeader() {
         {&txtBp, "txtBp", "BP:", 7100, 1320, 900},
         {&txtATemp, "txtATemp", "Temp:", 8600, 1320, 700},
         {&txtAWt, "txtAWt", "Wt.:", 9800, 1320, 700},
-        {&txtAdiet, "txtAdiet", "Diet:", 11000, 1320, 2550},
+        {&txtAdiet, "txtAdiet", "Diet:", 11000, 1320, 1500},
         {&txtAccountNum, "txtAccountNum", "Account :", 1200, 1650, 1500},
         {&txtAccount, "txtAccount", "", 2750, 1650, 5000},
     };
@@ -153,6 +154,13 @@ void frmFinal::buildHeader() {
         *b.box = ui::make<QLineEdit>(frame, QLatin1String(b.name), b.left, b.top, b.width, 315);
         (*b.box)->setReadOnly(true);
     }
+    cmdPostDiet = ui::make<QPushButton>(frame, QStringLiteral("cmdPostDiet"), 12550, 1300, 1050, 355);
+    cmdPostDiet->setText(QStringLiteral("Post &Diet"));
+    cmdPostDiet->setAutoDefault(false);
+    connect(cmdPostDiet, &QPushButton::clicked, this, [this] {
+        frmPostDiet diet(*this);
+        diet.exec();
+    });
     // Typed names are capitals.
     connect(txtPatient, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper()) {

@@ -67,6 +67,7 @@ public:
     QLineEdit *txtPatient{}, *txtId{}, *txtPno{}, *txtSex{}, *txtStatus{}, *txtDob{}, *txtAge{}, *txtRoom{}, *txtBT{};
     QLineEdit *txtDoctor1{}, *txtDoctor2{}, *txtDoctor3{}, *txtDiagnosis{}, *txtDateAdmitted{};
     QLineEdit *txtBp{}, *txtATemp{}, *txtAWt{}, *txtAdiet{}, *txtAccountNum{}, *txtAccount{};
+    QPushButton* cmdPostDiet{};   ///< "Post &Diet": a new diet for this stay
     QWidget* pctMeter{};
     QLabel* lblMeter{};
     QTimer* Timer1{};

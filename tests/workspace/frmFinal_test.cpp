@@ -9,12 +9,14 @@
 #include <QtTest/QTest>
 
 #include "patients/search/SearchFixture.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "support/SignIn.h"
 #include "workspace/frmFinal.h"
+#include "workspace/frmPostDiet.h"
 
 using namespace testsupport;
 
@@ -350,4 +352,58 @@ TEST_F(WorkspaceTest, StatementIsThisStaysWithItsOwnDatesTimesAndBill) {
     EXPECT_EQ(values[8], "08/10/2023");
     EXPECT_EQ(values[11], "09:15AM");
     EXPECT_EQ(values[12], "11:00AM");
+}
+
+TEST_F(WorkspaceTest, NewDietNeedsAFoundDietAndPostsItAtTheServersTime) {
+    openFor("245001", "00012349", "I");
+    // Leaving the box looks the found name up again: its one candidate is taken.
+    const Brenmark::clsCodeSearch::Picker previous =
+        Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+    struct Restore {
+        Brenmark::clsCodeSearch::Picker p;
+        ~Restore() { Brenmark::clsCodeSearch::setPicker(p); }
+    } restore{previous};
+    frmPostDiet diet(w);
+    diet.show();
+    EXPECT_EQ(diet.txtOldDiet->text(), "Renal diet, low salt");
+
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Invalid Diet Name!");
+
+    typeInto(diet.txtNewDiet, "dt02");
+    EXPECT_EQ(diet.txtNewDiet->text(), "DT02") << "typed in capitals";
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    EXPECT_EQ(diet.txtNewDiet->text(), "Diabetic renal diet");
+    EXPECT_EQ(diet.txtRemarks->toPlainText(), "1,800 kcal, 1 g/kg protein");
+
+    // Another name typed over it no longer stands for that diet.
+    typeInto(diet.txtNewDiet, "NO SUCH DIET");
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Invalid Diet Name!");
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseDiet").toInt(), 0);
+
+    typeInto(diet.txtNewDiet, "DT04");
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    diet.chkExtraMeal->setChecked(true);
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("STATION..Nurse_AppendDiet"),
+        [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error(QStringLiteral("disk full")); }, 7);
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Error While Saving New Diet  disk full");
+    EXPECT_TRUE(diet.isVisible());
+    EXPECT_EQ(w.txtAdiet->text(), "Renal diet, low salt");
+
+    hospitaldb::registerProcedures(session::state().HemoConnection->procedures());
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(12, 5)));
+    click(diet.Command1[0]);
+    EXPECT_FALSE(diet.isVisible());
+    EXPECT_EQ(w.txtAdiet->text(), "NPO");
+    const db::Recordset rs = db->query("select DietID, TransDate, UserID, ExtraMeal from Station..tbNurseDiet");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("DietID"), "DT04");
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(12, 5)));
+    EXPECT_EQ(rs.text("UserID"), session::state().CurrentUser->EmployeeName());
+    EXPECT_EQ(rs.text("ExtraMeal"), "Y");
+    EXPECT_EQ(db->scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '245001'").toString(), "DT04");
 }

@@ -74,12 +74,29 @@ db::Recordset sp_pars_computehospitalbillsummarized(db::Connection& c, const db:
     return db::Recordset({QStringLiteral("HospitalBillSummarized")}, {amount.toDouble()});
 }
 
+// Posts a new diet for the stay: admission and hospital numbers, diet code,
+// date-time ("MM/DD/YYYY hh:mm:ss AM/PM"), remarks, user and extra-meal mark.
+// The order is kept and the stay's current diet becomes that code.
+db::Recordset Nurse_AppendDiet(db::Connection& c, const db::Args& a) {
+    const QDateTime at = text::parseDateTime(a.text(3));
+    if (!at.isValid())
+        throw db::Error(QStringLiteral("The diet carries no valid date and time (\"%1\").").arg(a.text(3)));
+    const QString idNum = a.text(0).trimmed();
+    c.exec("insert into Station..tbNurseDiet (IdNum, HospNum, DietID, Remarks, TransDate, UserID, ExtraMeal) "
+           "values (?, ?, ?, ?, ?, ?, ?)",
+           {idNum, a.text(1).trimmed(), a.text(2), a.text(4), at, a.text(5), a.text(6)});
+    if (c.exec("update Patient_Data..tbPatient2 set DietID = ? where IdNum = ?", {a.text(2), idNum}) == 0)
+        c.exec("insert into Patient_Data..tbPatient2 (IdNum, DietID) values (?, ?)", {idNum, a.text(2)});
+    return {};
+}
+
 } // namespace
 
 void registerWorkspaceProcedures(db::ProcedureRegistry& r) {
     r.add(QStringLiteral("HemoDialysis..spKidney_GetAccountName"), spKidney_GetAccountName, 1);
     r.add(QStringLiteral("STATION..Nurse_UpdateVitalSigns"), Nurse_UpdateVitalSigns, 7);
     r.add(QStringLiteral("billing..sp_pars_computehospitalbillsummarized"), sp_pars_computehospitalbillsummarized, 1);
+    r.add(QStringLiteral("STATION..Nurse_AppendDiet"), Nurse_AppendDiet, 7);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Allergy"), Nurse_Save_Allergy, 14);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Profile"), Nurse_Save_Profile, 27);
 }

@@ -49,7 +49,8 @@ create table Station..tbNurseDiet (
     DietID VARCHAR(10),
     Remarks VARCHAR(200),
     TransDate TIMESTAMP NOT NULL,
-    UserID VARCHAR(20)
+    UserID VARCHAR(60),
+    ExtraMeal VARCHAR(1)
 );
 create index ix_tbNurseDiet_idnum on Station..tbNurseDiet (IdNum);
 
