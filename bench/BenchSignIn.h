@@ -1,5 +1,6 @@
 #pragma once
-// What the benchmarks that start windows share: the scripted sign-in.
+// The benchmarks' scripted sign-in: the head nurse's codes typed into the
+// sign-in dialog as soon as it is up.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +8,6 @@
 
 namespace bench {
 
-/// Types the head nurse's codes into the sign-in dialog as soon as it is up.
 inline void answerSignIn() {
     auto* poll = new QTimer;
     poll->setInterval(0);

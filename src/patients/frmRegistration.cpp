@@ -36,7 +36,7 @@
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
 #include "session/Lookups.h"
-#include "session/CodeSearch.h"
+#include "session/SharedComponents.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"

@@ -13,7 +13,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "session/CodeSearch.h"
+#include "session/SharedComponents.h"
 #include "session/Session.h"
 #include "workspace/frmFinal.h"
 

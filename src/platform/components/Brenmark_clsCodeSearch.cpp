@@ -25,6 +25,7 @@ struct ListDef {
     const char* codeColumn;
     const char* nameColumn;
     const char* orderBy;
+    const char* sectionColumn = nullptr;   // lists of one department: its code is OtherSectionID
 };
 
 constexpr ListDef kLists[] = {
@@ -49,6 +50,13 @@ constexpr ListDef kLists[] = {
     {7, "Nationality",
      "select NationalityID as ResultCode, Nationality as Description, Nationality from Build_File..tbCoNationality",
      "NationalityID", "Nationality", "Nationality, NationalityID"},
+    {16, "Dosage",
+     "select DosageID as ResultCode, Dosage as Description, Dosage, Frequency from Build_File..tbCoDosage",
+     "DosageID", "Dosage", "Dosage, DosageID"},
+    {21, "Other Revenue",
+     "select OtherRevenueID as ResultCode, OtherRevenue as Description, OtherRevenue, Fixrate, RateA, RateB, RateC, "
+     "RateD, RateE, RateF, RateG, RateH, RateI, RateJ, RateK as rateK from Build_File..tbCoOtherRevenue",
+     "OtherRevenueID", "OtherRevenue", "OtherRevenue, OtherRevenueID", "OtherSectionID"},
 };
 
 const ListDef* findList(int kind) {
@@ -58,14 +66,20 @@ const ListDef* findList(int kind) {
     return nullptr;
 }
 
+// The list's own filter: its department, for a list of one department's entries.
+QString sectionFilter(const ListDef& l) {
+    return l.sectionColumn ? QStringLiteral("%1 = ? and ").arg(QLatin1String(l.sectionColumn)) : QString();
+}
+
 QString exactSql(const ListDef& l) {
-    return QStringLiteral("%1 where upper(%2) = upper(?) order by %3")
-        .arg(QLatin1String(l.select), QLatin1String(l.codeColumn), QLatin1String(l.orderBy));
+    return QStringLiteral("%1 where %2upper(%3) = upper(?) order by %4")
+        .arg(QLatin1String(l.select), sectionFilter(l), QLatin1String(l.codeColumn), QLatin1String(l.orderBy));
 }
 
 QString candidatesSql(const ListDef& l) {
-    return QStringLiteral("%1 where upper(%2) like upper(?) escape '\\' or upper(%3) like upper(?) escape '\\' order by %4")
-        .arg(QLatin1String(l.select), QLatin1String(l.codeColumn), QLatin1String(l.nameColumn),
+    return QStringLiteral("%1 where %2(upper(%3) like upper(?) escape '\\' or upper(%4) like upper(?) escape '\\') "
+                          "order by %5")
+        .arg(QLatin1String(l.select), sectionFilter(l), QLatin1String(l.codeColumn), QLatin1String(l.nameColumn),
              QLatin1String(l.orderBy));
 }
 
@@ -118,15 +132,17 @@ bool clsCodeSearch::SearchListing(const QString& text, int kind) {
         throw db::Error(QStringLiteral("The code search has no connection: nobody is signed in."));
 
     const QString typed = text.trimmed();
-    db::Recordset rs = c->query(exactSql(*list), {typed});
+    db::Params section;
+    if (list->sectionColumn)
+        section << OtherSectionID.trimmed();
+    db::Recordset rs = c->query(exactSql(*list), section + db::Params{typed});
     int chosen = rs.RecordCount() == 1 ? 0 : -1;
     if (chosen < 0) {
         const QString pattern = db::likeContains(typed);
-        rs = c->query(candidatesSql(*list), {pattern, pattern});
+        rs = c->query(candidatesSql(*list), section + db::Params{pattern, pattern});
         if (rs.RecordCount() == 0)
             return false;
-        const Picker& picker = currentPicker();
-        chosen = picker ? picker(QString::fromLatin1(list->title), rs) : showPickList(QString::fromLatin1(list->title), rs);
+        chosen = pick(QString::fromLatin1(list->title), rs);
         if (chosen < 0 || chosen >= rs.RecordCount())
             return false;
     }
@@ -142,6 +158,11 @@ const CodeRecord& clsCodeSearch::record(int kind) const {
     static const CodeRecord empty;
     const auto it = m_records.find(kind);
     return it == m_records.end() ? empty : it->second;
+}
+
+int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates) {
+    const Picker& picker = currentPicker();
+    return picker ? picker(title, candidates) : showPickList(title, candidates);
 }
 
 clsCodeSearch::Picker clsCodeSearch::setPicker(Picker picker) {

@@ -52,6 +52,16 @@ public:
     const CodeRecord& CompanyRecord() const { return record(3); }
     const CodeRecord& DietRecord() const { return record(6); }
     const CodeRecord& NationalityRecord() const { return record(7); }
+    /// Dosage code (ResultCode), Dosage and Frequency, the quantity it charges.
+    const CodeRecord& DosageRecord() const { return record(16); }
+    /// Service code (ResultCode), OtherRevenue, Fixrate ("Y" a fixed rate) and the
+    /// rates by price class RateA to RateJ and rateK.
+    const CodeRecord& OtherRevenueRecord() const { return record(21); }
+
+    /// The department whose services list 21 offers; set before searching it.
+    QString OtherSectionID;
+    /// Set by the requesting-doctor boxes before their search; it changes nothing.
+    bool SearchMode = false;
 
     /// Chooses a row of the candidates (code, shown text, fields...) for a list:
     /// its index, or -1 to cancel. The default shows the pick list; tests set their own.
@@ -59,6 +69,9 @@ public:
     /// Installs the picker of every later search and returns the one it replaces;
     /// an empty function restores the pick list.
     static Picker setPicker(Picker picker);
+    /// Lets the user choose one of the candidates through the installed picker (the
+    /// pick list by default): its index, or -1. The drug pick list uses it too.
+    static int pick(const QString& title, const db::Recordset& candidates);
 
 private:
     ConnectionSource m_source;
