@@ -202,6 +202,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLedgerProcedures(r);
     registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
+    registerWorkspaceProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -247,6 +248,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
+    seedWorkspaceDemo(c);
     tx.commit();
 }
 
