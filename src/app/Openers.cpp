@@ -13,6 +13,7 @@
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
+#include "workspace/frmFinal.h"
 
 namespace app {
 
@@ -52,7 +53,7 @@ void showCharge(frmMain& main, const QString& patientName, const QString& hospNu
 
 void showAssessmentEntry(frmMain&) { notAvailableYet(); }
 
-void showFinal(frmMain&, bool) { notAvailableYet(); }
+void showFinal(frmMain&, bool modal) { frmFinal::instance().openForCurrentPatient(modal); }
 
 void showCSREntry(frmMain&) { notAvailableYet(); }
 
