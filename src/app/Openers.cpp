@@ -5,10 +5,13 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "dialysis/frmBuildMachine.h"
+#include "dialysis/frmHemoResultEntry.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
+#include "session/UserRights.h"
 
 namespace app {
 
@@ -48,7 +51,11 @@ void showPHEntry(frmMain&) { notAvailableYet(); }
 
 void showLedger(frmMain&, bool) { notAvailableYet(); }
 
-void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
+void showHemoResultEntry(frmMain& main, bool inquiry) {
+    frmHemoResultEntry picker(&main);
+    if (inquiry) picker.layOutForInquiry();
+    picker.exec();
+}
 
 void showReportRange(frmMain&, int reportType, const QString& whatReport, bool modal) {
     frmReportRange* range = frmReportRange::instance();
@@ -65,7 +72,12 @@ void showAssessStatus(frmMain&) { notAvailableYet(); }
 
 void showChargeSlipVerification(frmMain&) { notAvailableYet(); }
 
-void showBuildMachine(frmMain&) { notAvailableYet(); }
+// The machine file is for users with the maintenance right, however it is reached.
+void showBuildMachine(frmMain& main) {
+    if (!session::CheckSignedInRight(&session::UserRights::isMaintenance)) return;
+    frmBuildMachine machines(&main);
+    machines.exec();
+}
 
 DischargeNoticeChoice showDischargeNotice(frmMain&) {
     notAvailableYet();

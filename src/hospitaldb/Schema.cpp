@@ -186,6 +186,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
     registerTreatmentRecordProcedures(r);
+    registerResultEntryProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -228,6 +229,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
     seedTreatmentRecordDemo(c);
+    seedResultEntryDemo(c);
     tx.commit();
 }
 

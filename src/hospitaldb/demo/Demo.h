@@ -22,5 +22,6 @@ void seedReportRangeDemo(db::Connection& c);
 void seedSearchLookupsDemo(db::Connection& c);
 void seedPatientSearchDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
+void seedResultEntryDemo(db::Connection& c);
 
 } // namespace hospitaldb

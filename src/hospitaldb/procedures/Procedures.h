@@ -24,6 +24,7 @@ void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
 void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
+void registerResultEntryProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);
