@@ -2,6 +2,7 @@
 // where each lands, the log-book mark of a save, a save that dies or fails,
 // several workstations numbering sheets and machines, and the lists the picker binds.
 #include "dialysis/MachineFile.h"
+#include "dialysis/clsSaveTreatmentRecord.h"
 #include "dialysis/TreatmentSheetSave.h"
 #include "dialysis/frmTreatmentSheet.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
@@ -178,6 +179,18 @@ TEST_F(ResultEntryTest, ANewSheetMarksItsEntryAndASecondSaveMakesNoSecondSheet) 
     EXPECT_EQ(treatment::saveTreatmentSheet(stored), number);
     EXPECT_EQ(sheets(), before + 1);
     EXPECT_EQ(db->call("Hemodialysis..spretrieveresults", {number}).text("NurseNote"), "Patient's access: clean.");
+}
+
+// The hemodialysis sheet documents its session's entry too, in its save.
+TEST_F(ResultEntryTest, TheHemodialysisSheetsSaveTakesItsEntryOffTheWaitingList) {
+    clsSaveTreatmentRecord record;
+    record.setHospNum("00012346");
+    record.setIdNum("240102B");
+    record.setRequestNum("KS1002");
+    record.setDryWeight("70");
+    treatment::saveSheet(record);
+    EXPECT_EQ(logbook("RecordStatus", "KS1002").toString(), "R");
+    EXPECT_NE(logbook("RecordStatus", "KS1005").toString(), "R");   // the same stay's other entry waits on
 }
 
 TEST_F(ResultEntryTest, AFailedSaveLeavesNeitherSheetNorMark) {
