@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSignIn.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -54,26 +56,10 @@ void prepareFolder() {
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
 }
 
-// Types the head nurse's codes into the sign-in dialog as soon as it is up.
-void answerSignIn() {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-        poll->deleteLater();
-    });
-    poll->start();
-}
-
 std::unique_ptr<frmMain> startMainWindow() {
     session::reset();
     auto w = std::make_unique<frmMain>();
-    answerSignIn();
+    bench::answerSignIn();
     if (!w->Form_Load())
         return nullptr;
     w->show();

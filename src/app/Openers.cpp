@@ -1,12 +1,16 @@
 #include "Openers.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "charging/frmCharge.h"
+#include "charging/frmChargeSlipVerification.h"
 #include "dialysis/frmBuildMachine.h"
 #include "dialysis/frmHemoResultEntry.h"
+#include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
@@ -39,7 +43,15 @@ void closeSearchPatient(frmMain& main) {
             w->close();
 }
 
-void showCharge(frmMain&, const QString&, const QString&, const QString&, bool) { notAvailableYet(); }
+void showCharge(frmMain& main, const QString& patientName, const QString& hospNum, const QString& idNum,
+                bool outpatient) {
+    frmCharge charge(main.txtPatInOut->text(), main.txtIDnum->text(), &main);
+    charge.txtPxName->setText(patientName);
+    charge.txtHospNum->setText(hospNum);
+    charge.txtIDnum->setText(idNum);
+    if (outpatient) charge.txtRoomid->setText(QStringLiteral("OPD"));
+    charge.exec();
+}
 
 void showAssessmentEntry(frmMain&) { notAvailableYet(); }
 
@@ -49,7 +61,7 @@ void showCSREntry(frmMain&) { notAvailableYet(); }
 
 void showPHEntry(frmMain&) { notAvailableYet(); }
 
-void showLedger(frmMain&, bool) { notAvailableYet(); }
+void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
 
 void showHemoResultEntry(frmMain& main, bool inquiry) {
     frmHemoResultEntry picker(&main);
@@ -70,7 +82,10 @@ void showReportRange(frmMain&, int reportType, const QString& whatReport, bool m
 
 void showAssessStatus(frmMain&) { notAvailableYet(); }
 
-void showChargeSlipVerification(frmMain&) { notAvailableYet(); }
+void showChargeSlipVerification(frmMain& main) {
+    frmChargeSlipVerification verification(&main);
+    verification.exec();
+}
 
 // The machine file is for users with the maintenance right, however it is reached.
 void showBuildMachine(frmMain& main) {

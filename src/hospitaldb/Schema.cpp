@@ -39,8 +39,19 @@ QString mapAutoId(const QString& statement, db::Engine engine) {
     return out.replace(autoId, type);
 }
 
+// "alter table T alter column C type X": widens a column. SQLite keeps any text
+// in any column whatever its declared length, so there it has nothing to do.
+bool isColumnWidening(const QString& statement) {
+    static const QRegularExpression widen(
+        QStringLiteral("^alter\\s+table\\s+\\S+\\s+alter\\s+column\\s+\\S+\\s+type\\s+(text|varchar\\s*\\(\\s*\\d+\\s*\\))$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return widen.match(statement).hasMatch();
+}
+
 // A step may hold only what both engines run the same way.
 void checkAllowed(const QString& statement, const QString& step) {
+    if (isColumnWidening(statement))
+        return;
     static const QRegularExpression allowed(
         QStringLiteral("^(create\\s+table|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
         QRegularExpression::CaseInsensitiveOption);
@@ -82,6 +93,8 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
         try {
             for (const QString& statement : splitStatements(step.sql)) {
                 checkAllowed(statement, step.name);
+                if (isColumnWidening(statement) && c.engine() == db::Engine::SQLite)
+                    continue;
                 c.exec(mapAutoId(statement, c.engine()));
             }
             c.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
@@ -185,6 +198,9 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReportRangeProcedures(r);
     registerSearchLookupProcedures(r);
     registerPatientSearchProcedures(r);
+    registerChargeProcedures(r);
+    registerLedgerProcedures(r);
+    registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
     registerResultEntryProcedures(r);
 }
@@ -228,7 +244,10 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReportRangeDemo(c);
     seedSearchLookupsDemo(c);
     seedPatientSearchDemo(c);
+    seedLedgerDemo(c);
+    seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
+    seedChargeDemo(c);
     seedResultEntryDemo(c);
     tx.commit();
 }

@@ -7,6 +7,7 @@
 
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
+#include "ledger/frmLedger.h"
 #include "session/NotAvailable.h"
 
 namespace patients {
@@ -46,6 +47,6 @@ void showClinicalInfo(QWidget* parent) {
     info.exec();
 }
 
-void showPatientLedger(QWidget*) { session::notAvailableYet(); }
+void showPatientLedger(QWidget* parent) { ledger::showLedger(parent, true); }
 
 } // namespace patients

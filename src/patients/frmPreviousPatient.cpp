@@ -13,6 +13,7 @@
 
 #include "SearchSupport.h"
 #include "frmHemoPatients.h"
+#include "ledger/StatementOfAccount.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr auto kListPrevious = "HEMODIALYSIS..sp_ListPrevious_HemoPatient";
 constexpr auto kCashInfo = "HEMODIALYSIS..sp_Get_CashInfo";
-constexpr auto kPatientInfoForSOA = "HEMODIALYSIS..sp_Hemo_PatientInfoForSOA";
 
 constexpr auto kOpeningFormat = "  |<Hospital #|<ADM. Num.|< Patient Name                    |<Admission Date     "
                                 "|<Discharged Date    |<Billing Date       ";
@@ -349,16 +349,9 @@ void frmPreviousPatient::PrintPatientLedger() {
         return;
     const QString hospNum = mshflexList->TextMatrix(row, 1);
     const QString idNum = mshflexList->TextMatrix(row, 2);
-    const auto rs = session::db().call(kPatientInfoForSOA, {hospNum, idNum});
-    const auto field = [&rs](const char* name) { return rs.Eof() ? QString() : rs.text(QLatin1String(name)); };
-    QString address = field("Address1");
-    if (!rs.Eof() && !rs.isNull(QStringLiteral("Address2")))
-        address += QStringLiteral(" ") + field("Address2");
-    const QVariantList values{idNum.trimmed(),   field("AccountNum"), s.HospitalAddress,  field("PatientName"),
-                              address,           field("Company"),    hospNum,            field("AdmDate"),
-                              field("DcrDate"),  field("RoomID"),     field("RoomRate"),  field("AdmTime"),
-                              field("DcrTime"),  s.CurrentUser ? s.CurrentUser->EmployeeName() : QString(),
-                              field("BillDate"), field("billTime")};
+    ledger::StatementInfo info = ledger::ReadStatementInfo(hospNum, idNum);
+    info.HospNum = hospNum;   // the list's number, as it shows it
+    const QVariantList values = ledger::StatementValues(idNum.trimmed(), info.AccountNum, info);
     if (!OpenReportTitled(ReportFilePath(QStringLiteral("StatementOfAccountPatientsLedgerByDepartment.rpt")),
                           QStringLiteral("BILLING"), values))
         return;

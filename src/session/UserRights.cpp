@@ -115,6 +115,7 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"cmdCSRRequest", r.isCSRReqeust},
         {"cmdPharmacy", r.isPHRequest},
         {"mnuMaintenance", r.isMaintenance},
+        {"mnuChange", r.isMaintenance},   // the charge-slip tool is a maintenance task
         {"mnuReport", r.isReports},
         {"mnuLedger", r.isPatientLedger},
     };

@@ -24,6 +24,21 @@
 
 namespace apptest {
 
+/// Answers the next access validation with the codes; an empty user closes it.
+inline void whenValidated(const QString& user, const QString& code) {
+    testsupport::whenModal([user, code](QWidget* dialog) {
+        using testsupport::find;
+        if (user.isEmpty()) {
+            testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape);
+            return;
+        }
+        testsupport::typeText(find<QLineEdit>(dialog, "txtUserID"), user);
+        testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+        testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
+        testsupport::pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
+    });
+}
+
 using testsupport::ComponentOnTestDb;
 using testsupport::whenSignIn;
 

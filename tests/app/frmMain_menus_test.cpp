@@ -128,10 +128,22 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
         EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
         EXPECT_EQ(boxes.shown()[0].title, "Message");
     }
-    session::state().CurrentHospNum = QStringLiteral("00012345");
+    // The ledger opens on the current stay; closing it opens the second ledger item.
+    session::State& s = session::state();
+    s.CurrentHospNum = QStringLiteral("00018801");
+    s.CurrentIdNum = QStringLiteral("238801");
+    w->txtPatInOut->setText(QStringLiteral("I"));
     ui::MsgBoxScript boxes;
+    QString shown;
+    testsupport::whenModal([&shown](QWidget* ledger) {
+        shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
+        ledger->close();
+    });
+    EXPECT_FALSE(w->mnuMLedger->isEnabled());
     w->mnuLedger->trigger();
-    EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    EXPECT_EQ(shown, "frmLedger BUENAVENTURA");
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(w->mnuMLedger->isEnabled());
 }
 
 TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {

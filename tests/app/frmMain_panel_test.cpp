@@ -32,6 +32,7 @@ const QString kCashBasis = QStringLiteral(
     "Department for further instructions.");
 const QString kAdmitted = QStringLiteral("Unable to print datasheet admitted patient");
 const QString kNotYet = QStringLiteral("This function is not available yet.");
+const QString kCharge = QStringLiteral("frmCharge");   // the post-charge window opens
 
 // A demo stay as the patient list's click puts it on the panel.
 struct Patient {
@@ -58,6 +59,16 @@ struct PanelTest : MainWindowTest {
         s.CurrentIdNum = QLatin1String(p.idNum);
         s.CurrentPatientType = QLatin1String(p.type);
     }
+    /// The name of the modal window that the action opens (closed at once).
+    static QString chargeWindowOf(const std::function<void()>& action) {
+        QString opened;
+        testsupport::whenModal([&](QWidget* d) {
+            opened = d->objectName();
+            d->close();
+        });
+        action();
+        return opened;
+    }
     /// What a click runs, also on a disabled button (other windows test it again).
     static void press(QPushButton* button) { emit button->clicked(); }
 };
@@ -82,8 +93,8 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         {"post charge: no patient", &frmMain::cmdPostCharge, kNobody, "05/08/2024", true, kNoPatient},
         {"post charge: closed bill", &frmMain::cmdPostCharge, kAdmission, "05/08/2024", true, kClosedA},
         {"post charge: personal outpatient, switch on", &frmMain::cmdPostCharge, kPersonalVisit, "", true, kPersonal},
-        {"post charge: personal outpatient, switch off", &frmMain::cmdPostCharge, kPersonalVisit, "", false, kNotYet},
-        {"post charge: company outpatient, switch on", &frmMain::cmdPostCharge, kCompanyVisit, "", true, kNotYet},
+        {"post charge: personal outpatient, switch off", &frmMain::cmdPostCharge, kPersonalVisit, "", false, kCharge},
+        {"post charge: company outpatient, switch on", &frmMain::cmdPostCharge, kCompanyVisit, "", true, kCharge},
         {"nurse activity: no patient", &frmMain::cmdResultEntry, kNobody, "", true, kNoPatient},
         {"nurse activity: personal outpatient, switch on", &frmMain::cmdResultEntry, kPersonalVisit, "", true,
          kPersonal},
@@ -96,6 +107,11 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         choose(c.patient, QLatin1String(c.billingDate));
         session::state().isAllowPostChargePersonalAccount = c.personalSwitch;
         ui::MsgBoxScript boxes;
+        if (c.expected == kCharge) {
+            EXPECT_EQ(chargeWindowOf([&] { press(w.get()->*c.button); }), kCharge);
+            EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
+            continue;
+        }
         press(w.get()->*c.button);
         ASSERT_EQ(boxes.shown().size(), 1u) << prompts(boxes).join(" | ").toStdString();
         EXPECT_EQ(boxes.shown()[0].prompt, c.expected);
@@ -109,7 +125,7 @@ TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
         {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::vbExclamation, "Message"},
         {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::vbInformation, "Information"},
         {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::vbInformation, "Message"},
-        {"not available yet", &frmMain::cmdPostCharge, kAdmission, "", ui::vbInformation, "Information"},
+        {"not available yet", &frmMain::cmdResultEntry, kAdmission, "", ui::vbInformation, "Information"},
     };
     session::state().isAllowPostChargePersonalAccount = true;
     for (const auto& c : kCases) {
@@ -162,8 +178,8 @@ TEST_F(PanelTest, PostChargeHandsOnTheTypeAndPriceClass) {
         s.CurrentRoomClass = QStringLiteral("stale");
         s.ChargeFromMainWindow = false;
         ui::MsgBoxScript boxes;
-        testsupport::click(w->cmdPostCharge);
-        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+        EXPECT_EQ(chargeWindowOf([&] { testsupport::click(w->cmdPostCharge); }), kCharge);
+        EXPECT_TRUE(prompts(boxes).isEmpty());
         EXPECT_EQ(s.CurrentPatientType, QLatin1String(c.type));
         EXPECT_EQ(s.CurrentRoomClass, QLatin1String(c.roomClass));
         EXPECT_EQ(s.ChargeHospNum, QLatin1String(c.patient.hospNum));

@@ -152,6 +152,7 @@ TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {
     EXPECT_EQ(soa.text("Address1"), "8 Acacia Lane, San Roque");
     EXPECT_EQ(soa.text("Address2"), "Riverside City, Metro Riverside");
     EXPECT_EQ(soa.text("Company"), "PERSONAL");
+    EXPECT_EQ(soa.text("HospNum"), "00012350");
     EXPECT_EQ(soa.text("AdmDate"), "08/01/2023");
     EXPECT_EQ(soa.text("AdmTime"), "09:15 AM");
     EXPECT_EQ(soa.text("DcrDate"), "08/10/2023");

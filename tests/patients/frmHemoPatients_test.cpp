@@ -50,19 +50,7 @@ struct PatientListTest : MainWindowTest {
         QTest::mouseClick(view->viewport(), button, {}, at.center());
     }
 
-    /// Answers the next access validation with the codes; an empty user closes it.
-    static void whenValidated(const QString& user, const QString& code) {
-        testsupport::whenModal([user, code](QWidget* dialog) {
-            if (user.isEmpty()) {
-                testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape);
-                return;
-            }
-            testsupport::typeText(find<QLineEdit>(dialog, "txtUserID"), user);
-            testsupport::pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
-            testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
-            testsupport::pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
-        });
-    }
+    static void whenValidated(const QString& user, const QString& code) { apptest::whenValidated(user, code); }
 
     QStringList listed() {
         QStringList out;
@@ -277,8 +265,13 @@ TEST_F(PatientListTest, EditGatesThenOpensTheRegistration) {
     // A stay without any registration row is no registration, not an error.
     EXPECT_FALSE(frmHemoPatients::IsHemoRegistered("999999"));
     EXPECT_TRUE(frmHemoPatients::IsHemoRegistered("240101B"));
+    QString opened;
+    testsupport::whenModal([&opened](QWidget* window) {
+        opened = window->objectName() + '|' + find<QLineEdit>(window, "txtIDnum")->text();
+        window->close();
+    });
     list->lblEdit_Click();
-    EXPECT_EQ(prompts(boxes).last(), kNotYet);
+    EXPECT_EQ(opened, "frmRegistration|240101B");
 
     setRights(QStringList{"isRevokeRegister"});
     list->lblEdit_Click();

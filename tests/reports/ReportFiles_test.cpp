@@ -227,3 +227,23 @@ TEST_F(ReportFilesTest, EveryReportDrawsTheDemoUnit)
         EXPECT_TRUE(pages[0].contains("MERIDIAN GENERAL HOSPITAL"));
     }
 }
+
+TEST_F(ReportFilesTest, ChargeSlipShowsItsHeadingAndTheSlipsOwnLines)
+{
+    patient();
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('240101B', '00012345')");
+    db.exec("insert into Hemodialysis..tbKidneyChargePrint (ChargeSlip, ItemID, Amount, Quantity, RevenueID, Description) values "
+            "('C41K', 'LB020', 250, 1, 'LB', 'CREATININE'), ('C41K', '21001', 2700, 2, 'CS', 'DIALYZER, HIGH FLUX'), "
+            "('C42K', 'HD001', 3500, 1, 'HD', 'OTHER WORKSTATION SLIP')");
+    ASSERT_TRUE(OpenReport(reportFile("Chargeslip.RPT"), QVariantList{"ChargeSlip Number : C41K", "C41K", "240101B", "KS"} +
+                                                           kHospital + QVariantList{"ORIGINAL COPY"}));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "ChargeSlip Number : C41K"})
+        EXPECT_TRUE(hasLine(pages[0], line)) << line << "\n" << pages[0].toStdString();
+    const QString text = lines(pages[0]).join(' ');
+    for (const char* s : {"DELOS REYES, MARIO CRUZ", "LB LB020 CREATININE 1 250.00", "CS 21001 DIALYZER, HIGH FLUX 2 2,700.00",
+                          "TOTAL 2,950.00", "ORIGINAL COPY"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("OTHER WORKSTATION SLIP"));
+}

@@ -296,7 +296,7 @@ TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)
     EXPECT_TRUE(picker->ListView1->isVisible());
     EXPECT_FALSE(picker->ListView2->isVisible());
     EXPECT_EQ(picker->ListView1->columnHeaderText(2), "Department");
-    EXPECT_EQ(picker->ListView1->itemCount(), 4);   // the unit's departments
+    EXPECT_EQ(picker->ListView1->itemCount(), 8);   // the unit's departments
     // Enter reloads the picker's own list with the text typed.
     testsupport::typeInto(picker->txtSearch, "labor");
     testsupport::pressKey(picker->txtSearch, Qt::Key_Return);

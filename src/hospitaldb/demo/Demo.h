@@ -21,6 +21,9 @@ void seedRegistrationDemo(db::Connection& c);
 void seedReportRangeDemo(db::Connection& c);
 void seedSearchLookupsDemo(db::Connection& c);
 void seedPatientSearchDemo(db::Connection& c);
+void seedChargeDemo(db::Connection& c);
+void seedLedgerDemo(db::Connection& c);
+void seedRegistrationWindowDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
 

@@ -2,7 +2,6 @@
 
 #include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
-#include "platform/text/Money.h"
 
 namespace hospitaldb {
 
@@ -37,15 +36,6 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
         {last, db::likePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
 }
 
-// One row (Amount): the stay's net total of the unit's charges, posted lines less
-// their cancellations; 0 when the stay has none. The third value is not used.
-db::Recordset List_All_KidneyCharges_TotalAmount(db::Connection& c, const db::Args& a) {
-    const QVariant total = c.scalar("select sum(Amount) from Hemodialysis..tbKidneyCharges where HospNum = ? and IdNum = ?",
-                                    {a.text(0), a.text(1)});
-    const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
-    return db::Recordset({QStringLiteral("Amount")}, {amount.toDouble()});
-}
-
 // One row (HospNum): a hospital number that no person has yet, eight digits with
 // leading zeros, drawn atomically in the caller's transaction.
 db::Recordset sp_adm_GetNewHospNum(db::Connection& c, const db::Args&) {
@@ -60,7 +50,6 @@ db::Recordset sp_adm_GetNewHospNum(db::Connection& c, const db::Args&) {
 
 void registerPatientListProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spHemo_LoadPatientList", spHemo_LoadPatientList, 3);
-    r.add("HemoDialysis..List_All_KidneyCharges_TotalAmount", List_All_KidneyCharges_TotalAmount, 3);
     r.add("Patient_Data..sp_adm_GetNewHospNum", sp_adm_GetNewHospNum, 0);
 }
 

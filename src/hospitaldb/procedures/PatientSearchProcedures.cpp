@@ -252,11 +252,11 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
 }
 
 // The heading of a statement of account (hospital number, admission number):
-// the stay's account, patient, address in two lines, company, admission,
+// the stay's account, patient, address in two lines, company, hospital number, admission,
 // discharge and billing dates and times as the statement prints them, room and
 // its daily rate. No row for a stay the unit never registered.
 db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(QStringLiteral("select h.AccountNum, %1 as PatientName, m.HouseStreet, m.Barangay, m.Town, "
+    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, m.Town, "
                                            "m.Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
                                            "coalesce(p.DcrDate, o.DcrDate) as DcrDate, p.RoomID, r.RoomRate, "
                                            "coalesce(b.BillingDate, p.BillingDate, o.BillingDate) as BillDate "
@@ -271,7 +271,8 @@ db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
                                 .arg(QLatin1String(kPatientName)),
                             {a.text(0).trimmed(), a.text(1).trimmed()});
     const QStringList columns{QStringLiteral("AccountNum"), QStringLiteral("PatientName"), QStringLiteral("Address1"),
-                              QStringLiteral("Address2"),   QStringLiteral("Company"),     QStringLiteral("AdmDate"),
+                              QStringLiteral("Address2"),   QStringLiteral("Company"),     QStringLiteral("HospNum"),
+                              QStringLiteral("AdmDate"),
                               QStringLiteral("DcrDate"),    QStringLiteral("RoomID"),      QStringLiteral("RoomRate"),
                               QStringLiteral("AdmTime"),    QStringLiteral("DcrTime"),     QStringLiteral("BillDate"),
                               QStringLiteral("billTime")};
@@ -288,7 +289,7 @@ db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
     const QVariant company = rs.isNull(QStringLiteral("Company")) ? QVariant(QStringLiteral("PERSONAL")) : rs.Fields("Company");
     return db::Recordset(columns,
                          {rs.Fields("AccountNum"), rs.Fields("PatientName"), joined("HouseStreet", "Barangay"),
-                          joined("Town", "Province"), company, dateText(rs.Fields("AdmDate")),
+                          joined("Town", "Province"), company, rs.Fields("HospNum"), dateText(rs.Fields("AdmDate")),
                           dateText(rs.Fields("DcrDate")), rs.Fields("RoomID"), rate, timeText(rs.Fields("AdmDate")),
                           timeText(rs.Fields("DcrDate")), dateText(rs.Fields("BillDate")), timeText(rs.Fields("BillDate"))});
 }

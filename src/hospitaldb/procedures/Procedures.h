@@ -23,6 +23,9 @@ void registerDischargeNoticeProcedures(db::ProcedureRegistry& r);
 void registerReportRangeProcedures(db::ProcedureRegistry& r);
 void registerSearchLookupProcedures(db::ProcedureRegistry& r);
 void registerPatientSearchProcedures(db::ProcedureRegistry& r);
+void registerChargeProcedures(db::ProcedureRegistry& r);
+void registerLedgerProcedures(db::ProcedureRegistry& r);
+void registerRegistrationProcedures(db::ProcedureRegistry& r);
 void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
 void registerResultEntryProcedures(db::ProcedureRegistry& r);
 

@@ -8,16 +8,36 @@ namespace {
 
 // Mode '0': the revenue codes whose code or name starts with the text, as
 // description (Revenue) and code (RevenueID); an empty text lists them all.
-// The exact and partial modes belong to the charge entry.
+// Mode '1': the one code exactly (letter case aside); mode '2': the codes whose
+// code or name holds the text. Both give RevenueID, Revenue, WithItems ('Y' when
+// the department charges items: services of its own or stock), SearchInventory
+// (1 for a stock department) and LocationID.
 db::Recordset spKidney_SearchRevenue(db::Connection& c, const db::Args& a) {
     const QString mode = a.text(0).trimmed();
-    if (mode != QLatin1String("0"))
-        throw db::Error(QStringLiteral("Hemodialysis..spKidney_SearchRevenue has no search mode '%1'.").arg(mode));
-    const QString pattern = db::likePrefix(a.text(1).trimmed());
-    return c.query("select ItemName as Revenue, RevenueID from Build_File..tbCoRevenueCode "
-                   "where RevenueID like ? escape '\\' or coalesce(ItemName, '') like ? escape '\\' "
-                   "order by ItemName, RevenueID",
-                   {pattern, pattern});
+    const QString text = a.text(1).trimmed();
+    if (mode == QLatin1String("0")) {
+        const QString pattern = db::likePrefix(text);
+        return c.query("select ItemName as Revenue, RevenueID from Build_File..tbCoRevenueCode "
+                       "where RevenueID like ? escape '\\' or coalesce(ItemName, '') like ? escape '\\' "
+                       "order by ItemName, RevenueID",
+                       {pattern, pattern});
+    }
+    static const QString kDetails = QStringLiteral(
+        "select r.RevenueID, r.ItemName as Revenue, "
+        "case when coalesce(r.LocationID, '') <> '' or exists (select 1 from Build_File..tbCoOtherRevenue o "
+        "where o.OtherSectionID = r.RevenueID) then 'Y' else 'N' end as WithItems, "
+        "case when coalesce(r.LocationID, '') <> '' then 1 else 0 end as SearchInventory, r.LocationID "
+        "from Build_File..tbCoRevenueCode r ");
+    if (mode == QLatin1String("1"))
+        return c.query(kDetails + QStringLiteral("where upper(r.RevenueID) = upper(?)"), {text});
+    if (mode == QLatin1String("2")) {
+        const QString pattern = db::likeContains(text);
+        return c.query(kDetails + QStringLiteral("where upper(r.RevenueID) like upper(?) escape '\\' "
+                                                 "or upper(coalesce(r.ItemName, '')) like upper(?) escape '\\' "
+                                                 "order by r.ItemName, r.RevenueID"),
+                       {pattern, pattern});
+    }
+    throw db::Error(QStringLiteral("Hemodialysis..spKidney_SearchRevenue has no search mode '%1'.").arg(mode));
 }
 
 // The hospital's outpatient registrations: current ones only (undischarged)

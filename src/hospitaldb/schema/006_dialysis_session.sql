@@ -20,17 +20,15 @@ create index ix_hemo_logbook_ref on Hemodialysis..tbhemodialysisLogbook (IdNum, 
 create index ix_hemo_logbook_status on Hemodialysis..tbhemodialysisLogbook (RecordStatus);
 
 -- The stored dialysis sheets: one row per dialysis session, keyed by the
--- admission or visit number and the session's request number. The columns the
--- treatment record shares with the older sheet are text of any length, as the
--- record keeps them.
+-- admission or visit number and the session's request number.
 create table Hemodialysis..tbHemodialysisResultEntry (
     ResultEntryID AUTOID,
     IdNum VARCHAR(10) NOT NULL,
     RequestNum VARCHAR(20) NOT NULL,
-    HospNum TEXT,
-    PatientType TEXT,
-    DialysisNumber TEXT,
-    MachineNumber TEXT,
+    HospNum VARCHAR(8),
+    PatientType VARCHAR(1),
+    DialysisNumber VARCHAR(20),
+    MachineNumber VARCHAR(20),
     PreviousDryWt VARCHAR(20),
     PreHDWt VARCHAR(20),
     WeightGain VARCHAR(20),
@@ -44,12 +42,12 @@ create table Hemodialysis..tbHemodialysisResultEntry (
     Dialyzer VARCHAR(60),
     New VARCHAR(20),
     Reuse VARCHAR(20),
-    Heparin TEXT,
+    Heparin VARCHAR(60),
     DialysisBath VARCHAR(60),
     Additives VARCHAR(100),
     Dialysate VARCHAR(60),
     FlowRate VARCHAR(20),
-    UserID TEXT,
+    UserID VARCHAR(20),
     TransDate TIMESTAMP
 );
 create unique index ux_hemo_resultentry_session on Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum);

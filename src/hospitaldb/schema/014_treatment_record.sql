@@ -195,3 +195,12 @@ alter table Hemodialysis..tbHemodialysisResultEntry add column PDEvalDcrWheel TE
 alter table Hemodialysis..tbHemodialysisResultEntry add column PDEvalDcrOThers TEXT;
 alter table Hemodialysis..tbHemodialysisResultEntry add column PDEvalDcrText TEXT;
 alter table Hemodialysis..tbHemodialysisResultEntry add column PDEvalNurse TEXT;
+
+-- The columns the treatment record shares with the older sheet hold whatever
+-- the record keeps: text of any length.
+alter table Hemodialysis..tbHemodialysisResultEntry alter column HospNum type TEXT;
+alter table Hemodialysis..tbHemodialysisResultEntry alter column PatientType type TEXT;
+alter table Hemodialysis..tbHemodialysisResultEntry alter column DialysisNumber type TEXT;
+alter table Hemodialysis..tbHemodialysisResultEntry alter column MachineNumber type TEXT;
+alter table Hemodialysis..tbHemodialysisResultEntry alter column Heparin type TEXT;
+alter table Hemodialysis..tbHemodialysisResultEntry alter column UserID type TEXT;

@@ -13,7 +13,7 @@ constexpr auto kPatient =
 #define PERSON_COLUMNS "m.LastName, m.FirstName, m.MiddleName, m.Sex, m.BirthDate, m.Age, cs.CivilStatus, " \
                        "d.LastName as DoctorLastName, d.FirstName as DoctorFirstName"
 constexpr auto kAdmission =
-    "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, " PERSON_COLUMNS " "
+    "select p.IdNum, p.HospNum, p.AccountNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, " PERSON_COLUMNS " "
     "from Patient_Data..tbPatient p "
     "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
     "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
@@ -79,6 +79,7 @@ bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admissio
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
+    Account.clear();
     Room = {};
     AdmissionDate = {};
     dischargeDate = {};
@@ -98,6 +99,7 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
+    Account = rs.text("AccountNum");
     Room.RoomID = rs.text("RoomID");
     Room.RoomClassID = rs.text("RoomClassID");
     AdmissionDate = rs.dateTime("AdmDate");

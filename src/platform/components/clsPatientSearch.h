@@ -46,6 +46,7 @@ public:
     class clsAdmission {
     public:
         QString IdNum;
+        QString Account;           ///< the admission's account number; empty for a personal account
         RoomRecord Room;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted

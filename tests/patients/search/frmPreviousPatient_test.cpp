@@ -111,8 +111,13 @@ TEST_F(PreviousPatientTest, TheLedgerNeedsThePatientLedgerRight) {
     EXPECT_FALSE(session::state().CurrentReport);
 
     session::state().SignedInEmployeeCode = QStringLiteral("1001");
+    QString shown;
+    whenModal([&shown](QWidget* ledger) {
+        shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtIDnum")->text();
+        ledger->close();
+    });
     w.mnuPL->trigger();
-    EXPECT_EQ(prompts().last(), "This function is not available yet.");
+    EXPECT_EQ(shown, "frmLedger " + session::state().CurrentIdNum) << "the ledger opens on the registration picked";
 }
 
 TEST_F(PreviousPatientTest, LastNameBoxTakesNoDigitsAndWritesCapitals) {

@@ -1,0 +1,78 @@
+// A 20-line posting of every kind of line (stock, laboratory, radiology,
+// pulmonary, doctor, package, discount, other services) in one transaction,
+// on the demo unit. The posting must stay under 100 ms.
+#include "charging/ChargePosting.h"
+#include "hospitaldb/Schema.h"
+#include "platform/db/Connection.h"
+#include "session/Session.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+charging::ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount) {
+    charging::ChargeLine l;
+    l.dept = dept, l.item = item, l.description = QStringLiteral("LINE %1").arg(item), l.quantity = qty;
+    l.unitPrice = price, l.amount = amount, l.stat = "N";
+    return l;
+}
+
+QList<charging::ChargeLine> twentyLines() {
+    return {line("CS", "21001", "1", "1350", "1350"), line("CS", "21002", "1", "520", "520"),
+            line("CS", "21003", "2", "80", "160"),    line("CS", "21004", "1", "600", "600"),
+            line("PH", "20001", "1", "350", "350"),   line("PH", "20002", "1", "1550", "1550"),
+            line("PH", "20004", "2", "100", "200"),   line("LB", "LB010", "1", "350", "350"),
+            line("LB", "LB020", "1", "250", "250"),   line("LB", "LB021", "1", "250", "250"),
+            line("XR", "XR001", "1", "450", "450"),   line("XR", "XR002", "1", "1200", "1200"),
+            line("PA", "PA001", "1", "900", "900"),   line("PA", "PA002", "1", "1100", "1100"),
+            line("MD", "D0101", "1", "1500", "1500"), line("MD", "D0102", "1", "1000", "1000"),
+            line("HD", "HD001", "1", "3500", "3500"), line("HD", "HD003", "1", "450", "450"),
+            line("SM", "", "", "", "250"),            line("HDPKG01", "HDPKG01", "1", "5370", "5370")};
+}
+
+void BM_PostTwentyLines(benchmark::State& state) {
+    QTemporaryDir dir;
+    db::Settings settings;
+    settings.sqlitePath = dir.filePath("bench.db");
+    auto c = db::Connection::open(settings);
+    hospitaldb::createSchema(*c);
+    hospitaldb::registerProcedures(c->procedures());
+    hospitaldb::seedDemo(*c, QStringLiteral("bench"));
+    c->exec("update Inventory..tbinvent set OnHand = 1000000");
+    session::reset();
+    session::state().HemoConnection = c.get();
+    session::state().HemoPackageId = "HDPKG01";
+    session::state().ChargeSlipSuffixCopy = "K";
+
+    charging::ChargeContext ctx;
+    ctx.hospNum = "00012345";
+    ctx.idNum = c->scalar("select IdNum from Patient_Data..tbOutPatient where HospNum = '00012345' "
+                          "and BillingDate is null order by AdmDate desc limit 1").toString();
+    ctx.patientName = "DELOS REYES, MARIO";
+    ctx.roomId = "OPD";
+    ctx.doctorId = "D0101";
+    ctx.patientType = "O";
+    const auto lines = twentyLines();
+    for (auto _ : state) {
+        const auto result = charging::post(ctx, lines, "1001");
+        if (result.posted.size() != 20) state.SkipWithError("not every line was posted");
+        benchmark::DoNotOptimize(result);
+    }
+    session::reset();
+}
+BENCHMARK(BM_PostTwentyLines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

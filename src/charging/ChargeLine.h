@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+// One line of a charge entry grid and the patient and doctors it is posted for.
+// Every value is the grid's text, as typed or as the line entry wrote it.
+namespace charging {
+
+struct ChargeLine {
+    QString dept;          ///< Dept.Code
+    QString item;          ///< Item Code (for a package line: the package code)
+    QString description;
+    QString dosage;
+    QString quantity;
+    QString unitPrice;
+    QString amount;
+    QString stat;          ///< "Y" or "N"
+    QString location;      ///< stock location of a stock line
+    QString packageCode;   ///< the package a picked package item came from
+    QString packagePrice;
+
+    /// Some value is typed or written (the line is no empty entry row).
+    bool hasEntries() const;
+};
+
+/// What a posting writes besides the lines: the patient, the room, the
+/// requesting doctors and the patient type of the main window.
+struct ChargeContext {
+    QString hospNum;
+    QString idNum;
+    QString patientName;
+    QString roomId;
+    QString doctorId;
+    QString doctorName;
+    QString doctorId2;
+    QString deptLabel;
+    QString patientType;   ///< "I" inpatient, "O" outpatient
+    QString sessionText;   ///< the dialysis session's request number text
+    QString sourceCode = QStringLiteral("KS");
+};
+
+/// How a line is posted, by its department.
+enum class LineKind { Stock, Laboratory, Radiology, Pulmonary, Doctor, Package, Discount, Other };
+
+/// The kind of a line of department `dept`: a stock department (one with a stock
+/// location) first, then the named departments, then the package department.
+LineKind lineKind(const QString& dept, bool stockDepartment, const QString& packageDept);
+
+/// "I" for an admission number (all digits), "O" for a visit.
+QString patientTypeOf(const QString& idNum);
+
+} // namespace charging

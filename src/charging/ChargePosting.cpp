@@ -1,0 +1,292 @@
+#include "ChargePosting.h"
+
+#include <QDateTime>
+
+#include "platform/components/Talvex_clsDrug.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Format.h"
+#include "platform/text/Money.h"
+#include "platform/text/Val.h"
+#include "platform/ui/MsgBox.h"
+#include "session/AuditTrail.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/SharedComponents.h"
+#include "session/Tirranel_clshemomain.h"
+
+namespace charging {
+
+namespace {
+
+constexpr auto kRevenueLocation =
+    "select LocationID, StockcardRevenueid from Build_file..tbCoRevenuecode where revenueid = ?";
+constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
+// Taking the unit's counter row for the transaction makes cancellations (and
+// postings) of all workstations queue, so a line is never cancelled twice.
+constexpr auto kLockUnitCounter =
+    "update Hemodialysis..tbKidneyChargeSlip set EmployeeID = EmployeeID where CounterID = 'UNIT'";
+
+const QString kDeptHD = QStringLiteral("HD");
+
+// The stock location and stock-card revenue of a stock department; nothing for
+// any other department.
+struct RevenueLocation {
+    QString location;
+    QString stockCardRevenue;
+};
+std::optional<RevenueLocation> revenueLocation(db::Connection& c, const QString& dept) {
+    const auto rs = c.query(kRevenueLocation, {dept.trimmed()});
+    if (rs.Eof() || rs.text("LocationID").trimmed().isEmpty()) return std::nullopt;
+    return RevenueLocation{rs.text("LocationID").trimmed(), rs.text("StockcardRevenueid").trimmed()};
+}
+
+QString inventoryCode(const QString& location) {
+    return session::GetInventoryType(location) == QLatin1String("C") ? QStringLiteral("CS") : QStringLiteral("PH");
+}
+
+// A discount line carries only its amount: it posts as one unit at that amount.
+ChargeLine prepared(const ChargeLine& line) {
+    ChargeLine l = line;
+    if (l.dept.trimmed() == QLatin1String("SM") && text::Val(l.amount) > 0) {
+        if (l.item.trimmed().isEmpty()) l.item = QStringLiteral("SM");
+        if (l.description.trimmed().isEmpty()) l.description = QStringLiteral("PATIENT DISCOUNT ");
+        if (l.quantity.trimmed().isEmpty()) l.quantity = QStringLiteral("1");
+        if (text::Val(l.unitPrice) <= 0)
+            l.unitPrice = text::Format(text::Money::fromText(l.amount) * (1.0 / text::Val(l.quantity)),
+                                       QStringLiteral("0.00"));
+    }
+    return l;
+}
+
+QString slipSuffix() {
+    const QString suffix = session::state().ChargeSlipSuffixCopy.trimmed();
+    return suffix.isEmpty() ? QStringLiteral("K") : suffix;
+}
+
+// The twenty values of a charging or log-book row.
+db::Params chargingRow(const ChargeContext& ctx, const ChargeLine& l, const QDateTime& at, const QString& user,
+                       const QString& chargeType, const QString& slip) {
+    return {ctx.hospNum, ctx.idNum, l.item, text::Money::fromText(l.amount).toDouble(), text::Val(l.quantity), at,
+            l.dept, QStringLiteral("X"), user, l.description, ctx.patientType, chargeType, ctx.roomId, ctx.deptLabel,
+            ctx.doctorId, slip.trimmed(), QString(), ctx.sessionText, ctx.doctorName, l.packageCode};
+}
+
+db::Params printRow(const ChargeLine& l, const QString& slip) {
+    return {l.item, text::Money::fromText(l.amount).toDouble(), text::Val(l.quantity), l.dept, l.description,
+            l.location, l.packageCode, l.packagePrice, slip};
+}
+
+void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, const QString& slip,
+              const QDateTime& at, const QString& user) {
+    const QString dept = l.dept;
+    const auto stock = revenueLocation(c, dept);
+    const QString packageDept = session::state().HemoPackageId.trimmed();
+    switch (lineKind(dept, stock.has_value(), packageDept)) {
+    case LineKind::Stock: {
+        Talvex::StockMovement m;
+        m.HospNum = ctx.hospNum;
+        m.IdNum = ctx.idNum;
+        m.ItemID = l.item.trimmed();
+        m.TransDate = at;
+        m.RefNum = slip;
+        m.Quantity = text::Val(l.quantity);
+        m.Amount = text::Money::fromText(l.amount);
+        m.UserID = user;
+        m.Dosage = l.dosage;
+        m.LocationID = stock->location;
+        m.RoomID = ctx.roomId;
+        m.InventoryType = inventoryCode(stock->location);
+        m.StockCardRevenueID = m.InventoryType;
+        m.PatientType = ctx.patientType;
+        m.PackageID = l.packageCode.trimmed();   // the package tag, on the item as stored
+        session::DrugComponent().AppendStockCard(m);
+        c.call("Hemodialysis..spKidney_SaveChargePrint", printRow(l, slip));
+        c.call("Hemodialysis..spkidney_Append_LogBook", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
+        return;
+    }
+    case LineKind::Laboratory:
+        c.call("Station..Nurse_SaveLabMaster", {ctx.hospNum, ctx.idNum, l.item, text::Money::fromText(l.amount).toDouble(),
+                                                text::Val(l.quantity), l.dept, user, ctx.roomId, ctx.doctorId,
+                                                ctx.doctorName, slip, l.location});
+        c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
+        break;
+    case LineKind::Radiology:
+        c.call("RADIOLOGY..spRadio_SaveRequestOnly", {l.dept, ctx.hospNum, ctx.idNum, l.item, ctx.doctorId,
+                                                      text::Val(l.quantity), text::Money::fromText(l.amount).toDouble(),
+                                                      ctx.roomId, slip, l.dept, user});
+        c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
+        break;
+    case LineKind::Pulmonary: {
+        const auto rs = c.call("CLINICAL_AREA..sp_pulmogetrequestnum");
+        const QString requestNum = rs.text("RequestNum").trimmed();
+        if (requestNum.isEmpty()) throw db::Error(QStringLiteral("No pulmonary request number came back."));
+        c.call("CLINICAL_AREA..sp_PulmoAddRequest",
+               {ctx.hospNum, ctx.idNum, requestNum, l.item, text::Money::fromText(l.amount).toDouble(), ctx.doctorId,
+                ctx.patientType, slip, user, requestNum, QString(), text::Val(l.quantity), QStringLiteral("0"), l.dept,
+                QString(), QString(), QString(), QString()});
+        c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
+        break;
+    }
+    case LineKind::Doctor:
+        c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("P"), slip));
+        break;
+    case LineKind::Package:
+        if (packageHooks().postItems) packageHooks().postItems(ctx, slip, l.item.trimmed(), user);
+        c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
+        break;
+    case LineKind::Discount:
+    case LineKind::Other: {
+        db::Params row = chargingRow(ctx, l, at, user, QStringLiteral("D"), slip);
+        row << ctx.doctorId2;
+        c.call("Hemodialysis..spKidney_Append_Charging", row);
+        break;
+    }
+    }
+    c.call("Hemodialysis..spKidney_SaveChargePrint", printRow(l, slip));
+}
+
+Refusal notANumber(int lineNo, const QString& what, const QString& value) {
+    return {QStringLiteral("Line %1: the %2 \"%3\" is not a number.").arg(lineNo).arg(what, value),
+            ui::vbInformation, QStringLiteral("Message")};
+}
+
+} // namespace
+
+QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientType, const QString& suffix) {
+    if (forBIR) {
+        const auto rs = c.call("Clinical_Area..spGenerateChargeSlipFormat", {kDeptHD, patientType});
+        if (rs.Eof() || rs.text("ChargeSlip").trimmed().isEmpty())
+            throw db::Error(QStringLiteral("No charge-slip number came back for this posting."));
+        return rs.text("ChargeSlip").trimmed();
+    }
+    const qint64 next = c.increment("Hemodialysis..tbKidneyChargeSlip", "ChargeSlip", "CounterID = 'UNIT'");
+    return QStringLiteral("C%1%2").arg(next - 1).arg(suffix);
+}
+
+PackageHooks& packageHooks() {
+    static PackageHooks hooks;
+    return hooks;
+}
+
+bool isCompleteForSaving(const ChargeLine& l) {
+    return !l.dept.isEmpty() && !l.item.isEmpty() && !l.quantity.isEmpty() && text::Val(l.unitPrice) > 0 &&
+           text::Val(l.amount) > 0;
+}
+
+std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+    if (session::HasBillingDate(ctx.idNum.trimmed()))
+        return Refusal{QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."),
+                       ui::vbInformation, QStringLiteral("MESSAGE")};
+    if (ctx.doctorName.isEmpty() && ctx.doctorId.isEmpty())
+        return Refusal{QStringLiteral("Cannot save charges with no requesting doctor."), ui::vbInformation,
+                       QStringLiteral("MEssage")};
+    int last = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].hasEntries()) last = i;
+    if (last < 0)
+        return Refusal{QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::vbExclamation, {}};
+    if (prepared(lines[last]).amount.isEmpty())
+        return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::vbOKOnly, {}};
+    for (int i = 0; i <= last; ++i) {
+        const ChargeLine l = prepared(lines[i]);
+        if (!isCompleteForSaving(l)) continue;
+        if (!text::IsNumeric(l.quantity)) return notANumber(i + 1, QStringLiteral("quantity"), l.quantity);
+        if (!text::IsNumeric(l.unitPrice)) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice);
+        if (!text::IsNumeric(l.amount)) return notANumber(i + 1, QStringLiteral("amount"), l.amount);
+    }
+    return std::nullopt;
+}
+
+PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const QString& validatedUser) {
+    if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
+    session::LoadHemoSettings();
+
+    db::Connection& c = session::db();
+    PostResult result;
+    db::Transaction tx(c);
+    const QDateTime at = c.now();
+    for (int i = 0; i < lines.size(); ++i) {
+        const ChargeLine l = prepared(lines[i]);
+        if (!isCompleteForSaving(l)) {
+            if (l.hasEntries()) result.skipped << i;
+            continue;
+        }
+        if (result.slip.isEmpty())
+            result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
+        postLine(c, ctx, l, result.slip, at, validatedUser);
+        session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
+                                            QStringLiteral("Save Charges for Patient: %1 ( %2 - %3 ) ")
+                                                .arg(ctx.patientName, result.slip, l.item.trimmed()));
+        result.posted << i;
+    }
+    tx.commit();
+    return result;
+}
+
+std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge& line) {
+    if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Select a posted charge to cancel."), ui::vbInformation, QStringLiteral("Message")};
+    session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
+    if (session::HemoSessionObject().Recordstatus() == QLatin1String("R"))
+        return Refusal{QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
+                       ui::vbCritical, QStringLiteral("Message")};
+    const auto standing = session::db().call("Hemodialysis..spKidney_VerifyCharges",
+                                             {ctx.idNum, line.item, line.slip, line.dept});
+    if (standing.Eof())
+        return Refusal{QStringLiteral("This charge is not on record; it cannot be cancelled."), ui::vbInformation,
+                       QStringLiteral("Message")};
+    if (standing.number("Amount") <= 0)
+        return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
+                       QStringLiteral("Message")};
+    return std::nullopt;
+}
+
+void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& validatedUser, const QString& reason) {
+    db::Connection& c = session::db();
+    db::Transaction tx(c);
+    c.exec(kLockUnitCounter);
+    const auto right = c.query(kCancelRight, {validatedUser.trimmed()});
+    if (right.Eof() || !right.flag("isCancelCharges"))
+        throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+                       QStringLiteral("Information")});
+    if (const auto refusal = checkCancel(ctx, line)) throw Refused(*refusal);
+
+    const QDateTime at = c.now();
+    const QString patientType = patientTypeOf(ctx.idNum);
+    const QString packageDept = session::state().HemoPackageId.trimmed();
+    if (const auto stock = revenueLocation(c, line.dept)) {
+        Talvex::StockMovement m;
+        m.HospNum = ctx.hospNum;
+        m.IdNum = ctx.idNum;
+        m.ItemID = line.item.trimmed();
+        m.TransDate = at;
+        m.RefNum = line.slip;
+        m.Quantity = -text::Val(line.quantity);
+        m.Amount = -text::Money::fromText(line.amount);
+        m.UserID = validatedUser;
+        m.Dosage = line.fromPackageList ? line.packageId : line.stockDosage;
+        // Back into the location the line was issued from.
+        m.LocationID = line.location.trimmed().isEmpty() ? stock->location : line.location.trimmed();
+        m.RoomID = ctx.roomId;
+        m.InventoryType = inventoryCode(stock->location);
+        m.StockCardRevenueID = stock->stockCardRevenue == QLatin1String("PH") ? QStringLiteral("PH") : QStringLiteral("CS");
+        m.TransType = QStringLiteral("D");
+        m.PatientType = patientType;
+        m.PackageID = line.packageId.trimmed();
+        session::DrugComponent().AppendStockCard(m);
+    } else {
+        const bool package = !packageDept.isEmpty() && line.dept == packageDept;
+        if (package && packageHooks().cancelItems) packageHooks().cancelItems(ctx, line.slip, line.item.trimmed());
+        db::Params row{ctx.hospNum, ctx.idNum, line.item, text::Money::fromText(line.amount).toDouble(),
+                       text::Val(line.quantity), at, line.dept, validatedUser, patientType, QStringLiteral("C"),
+                       ctx.roomId, line.slip, QString(), reason};
+        if (!package) row << line.packageId;
+        c.call("Hemodialysis..spKidney_UpdateCharging", row);
+    }
+    session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
+                                        QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));
+    tx.commit();
+}
+
+} // namespace charging

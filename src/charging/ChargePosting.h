@@ -1,0 +1,82 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "charging/ChargeLine.h"
+
+namespace db { class Connection; }
+
+// Posting the lines of a charge entry grid under one charge slip, and cancelling
+// one posted line. Each runs in one transaction on the session's connection: a
+// failure writes nothing and reaches the caller as db::Error; a refusal, with
+// the message the user sees, as Refused.
+namespace charging {
+
+/// A message box's text, buttons and icon (ui::MsgBox values) and title.
+struct Refusal {
+    QString text;
+    int style = 0;
+    QString title;
+    bool operator==(const Refusal&) const = default;
+};
+
+class Refused : public std::exception {
+public:
+    explicit Refused(Refusal r) : refusal(std::move(r)) {}
+    const char* what() const noexcept override { return "refused"; }
+    Refusal refusal;
+};
+
+/// What the package Parts do when a package line is posted or cancelled: record
+/// or reverse the package's items under the slip. Empty functions do nothing.
+struct PackageHooks {
+    std::function<void(const ChargeContext&, const QString& slip, const QString& packageCode, const QString& user)> postItems;
+    std::function<void(const ChargeContext&, const QString& slip, const QString& packageCode)> cancelItems;
+};
+PackageHooks& packageHooks();
+
+/// Draws the slip number of one posting with one atomic statement that joins the
+/// caller's transaction: the tax-registered series of the patient type ("I" or
+/// "O"), or "C" + the unit's counter + the suffix. Two workstations never draw
+/// the same number.
+QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientType, const QString& suffix);
+
+/// The line has a department, an item and a quantity, and both its unit price and
+/// its amount are above zero.
+bool isCompleteForSaving(const ChargeLine& line);
+
+/// The checks before the user is asked to validate: a closed bill, no requesting
+/// doctor, no line, a last line without an amount, and numbers that are no numbers.
+std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
+
+struct PostResult {
+    QString slip;          ///< empty when nothing was posted
+    QList<int> posted;     ///< indexes of the posted lines
+    QList<int> skipped;    ///< indexes of lines with entries that were not complete
+};
+
+/// Posts every complete line under one slip number, drawn at the first complete
+/// line; nothing is drawn or written when no line is complete. The validated
+/// user is written into every row. Throws Refused when checkPosting refuses.
+PostResult post(const ChargeContext& context, const QList<ChargeLine>& lines, const QString& validatedUser);
+
+/// One line of the list of entered charges, by the list's columns.
+struct ListedCharge {
+    QString dept, item, description, quantity, amount, slip, initial, location, dosage, packageId, stockDosage;
+    bool fromPackageList = false;   ///< the line was picked in the package lines grid
+};
+
+/// The checks before the user confirms a cancellation: an empty or unknown line,
+/// a line whose result was entered, a line already cancelled.
+std::optional<Refusal> checkCancel(const ChargeContext& context, const ListedCharge& line);
+
+/// Cancels one posted line for the validated user, who must hold the right to
+/// cancel charges; the checks run again inside the transaction.
+void cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
+            const QString& reason);
+
+} // namespace charging

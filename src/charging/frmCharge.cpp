@@ -1,0 +1,503 @@
+#include "frmCharge.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "charging/ChargeEntryGrid.h"
+#include "charging/ChargePosting.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Format.h"
+#include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "session/AuditTrail.h"
+#include "session/NotAvailable.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/SharedComponents.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+#include "session/clsUserLogs.h"
+#include "session/frmUserValidation.h"
+
+namespace {
+
+constexpr auto kGetDoctor = "HemoDialysis..spHemo_GetDoctor";
+constexpr auto kChargingCodes = "Hemodialysis..spKidney_ChargingCodes";
+constexpr auto kListCharges = "Hemodialysis..List_All_KidneyCharges";
+constexpr auto kSlipTotal = "Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip";
+constexpr auto kStampLogin = "Hemodialysis..SP_Hemo_UserLogin_Update";
+constexpr auto kPatientRoom = "select RoomID from Patient_Data..tbPatient where IdNum = ?";
+constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
+constexpr auto kSlipReport = "Chargeslip.RPT";
+
+const QString kListFormat =
+    QStringLiteral("  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage ");
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width = 1935) {
+    auto* b = ui::make<QPushButton>(parent, name, left, top, width, 495);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* box(QWidget* parent, const QString& name, int left, int top, int width, bool readOnly) {
+    auto* b = ui::make<QLineEdit>(parent, name, left, top, width, 315);
+    b->setReadOnly(readOnly);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width) {
+    auto* l = ui::make<QLabel>(parent, name, left, top, width, 255);
+    l->setText(caption);
+    return l;
+}
+
+void stampLogin() { session::db().call(kStampLogin, {session::state().SignedInEmployeeCode}); }
+
+} // namespace
+
+frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWidget* parent)
+    : QDialog(parent), MainPatInOut(mainPatInOut), MainIdNum(mainIdNum) {
+    setObjectName(QStringLiteral("frmCharge"));
+    setWindowTitle(QStringLiteral("Post Charge"));
+    setModal(true);
+    setFixedSize(ui::twips(16530), ui::twips(8820));
+
+    label(this, QStringLiteral("Label1"), QStringLiteral("Patient Name : "), 120, 150, 1300);
+    txtPxName = box(this, QStringLiteral("txtPxName"), 1440, 120, 4200, true);
+    label(this, QStringLiteral("Label2"), QStringLiteral("Hosp #: "), 5800, 150, 700);
+    txtHospNum = box(this, QStringLiteral("txtHospNum"), 6500, 120, 1400, true);
+    label(this, QStringLiteral("Label3"), QStringLiteral("Adm #: "), 8050, 150, 700);
+    txtIDnum = box(this, QStringLiteral("txtIDnum"), 8750, 120, 1400, true);
+    label(this, QStringLiteral("Label4"), QStringLiteral("Requesting Doctor 1: "), 120, 570, 1700);
+    txtDoctorID = box(this, QStringLiteral("txtDoctorID"), 1900, 540, 1100, false);
+    cmdDoctor = button(this, QStringLiteral("cmdDoctor"), QStringLiteral(". . ."), 3020, 540, 450);
+    txtDoctor = box(this, QStringLiteral("txtDoctor"), 3500, 540, 3600, true);
+    label(this, QStringLiteral("Label5"), QStringLiteral("Requesting Doctor 2: "), 7300, 570, 1700);
+    txtDoctorID2 = box(this, QStringLiteral("txtDoctorID2"), 9050, 540, 1100, false);
+    cmdDoctor2 = button(this, QStringLiteral("cmdDoctor2"), QStringLiteral(". . ."), 10170, 540, 450);
+    txtDoctor2 = box(this, QStringLiteral("txtDoctor2"), 10650, 540, 3400, true);
+
+    mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 120, 1000, 14000, 3600);
+    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 4650, 11000, 600);
+    fraMessage->setTitle(QStringLiteral("Message"));
+    lblMessage = ui::make<QLabel>(fraMessage, QStringLiteral("lblMessage"), 120, 240, 10700, 300);
+    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 11250, 4650, 2870, 600);
+    Frame4->setTitle(QStringLiteral("Grand Total"));
+    txtTotal = box(Frame4, QStringLiteral("txtTotal"), 120, 220, 2600, true);
+
+    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 5330, 14000, 3400);
+    auto* tab0 = new QWidget;
+    fraList = ui::make<QGroupBox>(tab0, QStringLiteral("fraList"), 60, 60, 13800, 2900);
+    fraList->setTitle(QStringLiteral("List of Charges Entered"));
+    mshflexList = ui::make<ui::FlexGrid>(fraList, QStringLiteral("mshflexList"), 100, 240, 13600, 2300);
+    lblLabel[0] = label(fraList, QStringLiteral("lblLabel(0)"), QStringLiteral("Double-click on the entry you want to be canceled."),
+                        100, 2580, 6000);
+    SSTab1->addTab(tab0, QStringLiteral("Individual Charges"));
+    auto* tab1 = new QWidget;
+    fraPackage = ui::make<QGroupBox>(tab1, QStringLiteral("fraPackage"), 60, 60, 13800, 2900);
+    mshflexPackage = ui::make<ui::FlexGrid>(fraPackage, QStringLiteral("mshflexPackage"), 100, 240, 5000, 2300);
+    mshflexPackageList = ui::make<ui::FlexGrid>(fraPackage, QStringLiteral("mshflexPackageList"), 5200, 240, 8500, 2300);
+    lblLabel[1] = label(fraPackage, QStringLiteral("lblLabel(1)"), QStringLiteral("Double-click on the Package to Cancel"),
+                        100, 2580, 6000);
+    lblLabel[1]->hide();
+    SSTab1->addTab(tab1, QStringLiteral("Package Charges"));
+
+    const int x = 14300;
+    vkcmdHelpCode = button(this, QStringLiteral("vkcmdHelpCode"), QStringLiteral("View Help Code"), x, 1000);
+    vkbtnHemoPckge = button(this, QStringLiteral("vkbtnHemoPckge"), QStringLiteral("Hemo Package"), x, 1560);
+    vkCommand1[5] = button(this, QStringLiteral("vkCommand1(5)"), QStringLiteral("&Print/Save"), x, 2120);
+    vkCommand1[0] = button(this, QStringLiteral("vkCommand1(0)"), QStringLiteral("&Save"), x, 2680);
+    vkCommand1[8] = button(this, QStringLiteral("vkCommand1(8)"), QStringLiteral("&Delete"), x, 3240);
+    vkcmdOption[0] = button(this, QStringLiteral("vkcmdOption(0)"), QStringLiteral("Re-print ChargeSlip"), x, 3800);
+    vkcmdOption[1] = button(this, QStringLiteral("vkcmdOption(1)"), QStringLiteral("Cancel Charges"), x, 4360);
+    vkCommand1[3] = button(this, QStringLiteral("vkCommand1(3)"), QStringLiteral("&List of Charges Entered"), x, 4920);
+    vkCommand1[2] = button(this, QStringLiteral("vkCommand1(2)"), QStringLiteral("&Exit"), x, 5480);
+    for (QPushButton* b : vkcmdOption) b->hide();
+
+    fraDept = ui::make<QGroupBox>(this, QStringLiteral("fraDept"), 10000, 1000, 4200, 4000);
+    fraDept->setTitle(QStringLiteral("Department Codes                            Close X"));
+    grdRevenue = ui::make<ui::FlexGrid>(fraDept, QStringLiteral("grdRevenue"), 100, 300, 4000, 3600);
+    fraDept->installEventFilter(this);
+
+    txtRoomid = box(this, QStringLiteral("txtRoomid"), 0, 0, 100, false);
+    txtPackageID = box(this, QStringLiteral("txtPackageID"), 0, 0, 100, false);
+    txtPackRefNum = box(this, QStringLiteral("txtPackRefNum"), 0, 0, 100, false);
+    lblDeptCode = label(this, QStringLiteral("lblDeptCode"), QString(), 0, 0, 100);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtRoomid, txtPackageID, txtPackRefNum, lblDeptCode}) w->hide();
+
+    charging::ChargeEntryGrid::Patient patient{[this] { return txtIDnum->text(); }, [this] { return MainIdNum; },
+                                               [this] { return MainPatInOut == QLatin1String("I"); }};
+    m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient);
+    txtEntry = m_entry->editor();
+
+    // The tab order starts with Exit, so the window opens with the focus there.
+    setTabOrder(vkCommand1[2], vkCommand1[3]);
+    setTabOrder(vkCommand1[3], vkcmdHelpCode);
+    setTabOrder(vkcmdHelpCode, vkCommand1[8]);
+    setTabOrder(vkCommand1[8], vkCommand1[0]);
+    setTabOrder(vkCommand1[0], vkCommand1[5]);
+    setTabOrder(vkCommand1[5], vkbtnHemoPckge);
+
+    for (int i : {5, 0, 8, 3, 2})
+        connect(vkCommand1[size_t(i)], &QPushButton::clicked, this, [this, i] { vkCommand1_Click(i); });
+    for (int i : {0, 1})
+        connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { vkcmdOption_Click(i); });
+    connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, &QWidget::show);
+    connect(vkbtnHemoPckge, &QPushButton::clicked, this, [] { session::notAvailableYet(); });
+    connect(cmdDoctor, &QPushButton::clicked, this, [this] { cmdDoctor_Click(1); });
+    connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
+    ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
+    ui::routeBoxKeys(txtDoctorID2, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(2); } }, {});
+    connect(mshflexList, &ui::FlexGrid::Click, this, &frmCharge::mshflexList_Click);
+    connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexList_Click);
+    connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { if (tab == 0) m_selectedPackageLineID.clear(); });
+
+    Form_Load();
+}
+
+frmCharge::~frmCharge() = default;
+
+void frmCharge::Form_Load() {
+    session::State& s = session::state();
+    s.ChargeSlipTaken = false;
+    if (s.CurrentUser) session::ApplyUserRights(s.CurrentUser->EmployeeCode());
+    if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
+    fraDept->hide();
+    txtIDnum->setText(s.ChargeIdNum);
+    txtHospNum->setText(s.ChargeHospNum);
+    LoadDefaultDoctor();
+    LoadChargingCodes();
+    m_entry->setUp();
+    vkcmdOption[0]->setEnabled(false);
+    vkcmdOption[1]->setEnabled(false);
+    SSTab1->setCurrentIndex(0);
+    if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
+    for (ui::FlexGrid* g : {mshflexList, mshflexPackageList, mshflexPackage}) g->setEnabled(false);
+    session::LoadHemoSettings();
+    lblLabel[1]->setVisible(s.isAllowCancelBatchPackage);
+    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
+}
+
+void frmCharge::LoadDefaultDoctor() {
+    const auto rs = session::db().call(kGetDoctor, {session::state().ChargeIdNum});
+    if (rs.Eof()) {
+        txtDoctorID->clear();
+        txtDoctor->clear();
+        return;
+    }
+    txtDoctorID->setText(rs.text(MainPatInOut == QLatin1String("O") ? "DoctorID1" : "AttendingDr1"));
+    txtDoctor->setText(rs.isNull("Doctor") ? QString() : QStringLiteral("Dr. ") + rs.text("Doctor"));
+}
+
+void frmCharge::LoadPatientRoom(const QString& idNum) {
+    const auto rs = session::db().query(kPatientRoom, {idNum});
+    if (rs.RecordCount() > 0) txtRoomid->setText(rs.text("RoomID"));
+}
+
+void frmCharge::LoadChargingCodes() {
+    grdRevenue->setRecordset(session::db().call(kChargingCodes));
+    grdRevenue->setFormatString(QStringLiteral("  |<Code |  Description "));
+    grdRevenue->setCols(3);
+    grdRevenue->setColWidth(0, 35);
+    grdRevenue->setColWidth(1, 600);
+    grdRevenue->setColWidth(2, 2200);
+    QStringList codes;
+    for (int r = 0; r < grdRevenue->Rows(); ++r) codes << grdRevenue->TextMatrix(r, 1);
+    m_entry->chargingCodes = codes;
+}
+
+void frmCharge::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    vkCommand1[2]->setFocus();
+}
+
+bool frmCharge::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    return QDialog::event(e);
+}
+
+bool frmCharge::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == fraDept && e->type() == QEvent::MouseButtonPress) fraDept->hide();
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmCharge::Form_Activate() {
+    if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
+}
+
+void frmCharge::done(int result) {
+    if (!m_unloaded) {
+        m_unloaded = true;
+        const QString code = session::state().SignedInEmployeeCode;
+        session::SharedUserLogs().Update_LogFile(code, QStringLiteral("Exit program;"));
+        session::db().call(kStampLogin, {code});
+    }
+    QDialog::done(result);
+}
+
+void frmCharge::CheckCancelChargesRight(const QString& employeeCode) {
+    const auto rs = session::db().query(kCancelRight, {employeeCode});
+    if (!rs.Eof()) vkcmdOption[1]->setEnabled(rs.flag("isCancelCharges"));
+}
+
+void frmCharge::cmdDoctor_Click(int which) {
+    QLineEdit* name = which == 1 ? txtDoctor : txtDoctor2;
+    QLineEdit* code = which == 1 ? txtDoctorID : txtDoctorID2;
+    Brenmark::clsCodeSearch& search = session::CodeSearch();
+    if (!search.SearchListing(name->text(), 1)) return;
+    const auto& d = search.DoctorRecord();
+    name->setText(QStringLiteral("DR. ") + d[QStringLiteral("LastName")] + QLatin1Char(',') + d[QStringLiteral("FirstName")] +
+                  QLatin1Char(' ') + d[QStringLiteral("MiddleName")]);
+    code->setText(d.ResultCode());
+}
+
+void frmCharge::txtDoctorID_Enter(int which) {
+    QLineEdit* name = which == 1 ? txtDoctor : txtDoctor2;
+    QLineEdit* code = which == 1 ? txtDoctorID : txtDoctorID2;
+    if (code->text() == QLatin1String("0")) {
+        name->setEnabled(true);
+        name->setFocus();
+        return;
+    }
+    Brenmark::clsCodeSearch& search = session::CodeSearch();
+    search.SearchMode = true;
+    if (!search.SearchListing(code->text(), 1)) return;
+    const auto& d = search.DoctorRecord();
+    name->setText(QStringLiteral("DR. ") + d[QStringLiteral("FirstName")] + QLatin1Char(' ') + d[QStringLiteral("LastName")]);
+    code->setText(d.ResultCode());
+    focusNextChild();
+}
+
+charging::ChargeContext frmCharge::context() const {
+    charging::ChargeContext c;
+    c.hospNum = txtHospNum->text();
+    c.idNum = txtIDnum->text();
+    c.patientName = txtPxName->text();
+    c.roomId = txtRoomid->text();
+    c.doctorId = txtDoctorID->text();
+    c.doctorName = txtDoctor->text();
+    c.doctorId2 = txtDoctorID2->text();
+    c.deptLabel = lblDeptCode->text();
+    c.patientType = MainPatInOut;
+    c.sessionText = session::HemoSessionObject().strHnumber();
+    return c;
+}
+
+bool frmCharge::validateUser(bool reasonRequired) {
+    session::State& s = session::state();
+    frmUserValidation validation(this);
+    if (reasonRequired) {
+        s.ReasonRequired = true;
+        validation.setFixedHeight(ui::twips(4020));
+    }
+    validation.exec();
+    return s.UserValidated && !s.ValidatedUserID.isEmpty();
+}
+
+// Posts the grid's complete lines; true when a slip was posted. The window is
+// loaded again afterwards; on a failure it keeps every line typed.
+bool frmCharge::saveCharges() {
+    session::State& s = session::state();
+    charging::PostResult result;
+    try {
+        result = charging::post(context(), m_entry->lines(), s.ValidatedUserID);
+    } catch (const charging::Refused& r) {
+        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+        if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
+        return false;
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        return false;
+    }
+    if (result.posted.isEmpty()) {
+        QStringList skipped;
+        const auto lines = m_entry->lines();
+        for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
+        ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
+                   ui::vbInformation, QStringLiteral("Message"));
+        return false;
+    }
+    s.PostingReferenceNum = result.slip;
+    if (!result.skipped.isEmpty()) {
+        QStringList skipped;
+        const auto lines = m_entry->lines();
+        for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
+        ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
+                   ui::vbInformation, QStringLiteral("Message"));
+    }
+    mshflexEntry->Clear();
+    Form_Load();
+    txtEntry->setFocus();
+    return true;
+}
+
+void frmCharge::printSlip(const QString& firstValue, const QString& slip, const QString& copy, const QString& caption) {
+    const session::State& s = session::state();
+    if (OpenReport(ReportFilePath(QString::fromLatin1(kSlipReport)),
+                   {firstValue, slip, txtIDnum->text(), QStringLiteral("KS"), s.HospitalName, s.HospitalAddress, copy}))
+        ShowReportViewer(false, caption, false);
+}
+
+void frmCharge::vkCommand1_Click(int index) {
+    session::State& s = session::state();
+    switch (index) {
+    case 5: {
+        if (const auto refusal = charging::checkPosting(context(), m_entry->lines())) {
+            ui::MsgBox(refusal->text, refusal->style, refusal->title);
+            if (refusal->text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
+            return;
+        }
+        if (!validateUser(false)) return;
+        if (!saveCharges()) return;
+        txtTotal->setText(QStringLiteral("0"));
+        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
+                                            QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
+                                                .arg(txtPxName->text(), s.PostingReferenceNum));
+        printSlip(QStringLiteral("ChargeSlip Number : ") + s.PostingReferenceNum, s.PostingReferenceNum,
+                  QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+        Get_Charges();
+        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Print/Save Button On Charge-Entry;"));
+        stampLogin();
+        break;
+    }
+    case 0:
+        if (!validateUser(false)) return;
+        if (!saveCharges()) return;
+        Get_Charges();
+        txtTotal->setText(QStringLiteral("0"));
+        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
+        stampLogin();
+        break;
+    case 8:
+        if (!m_entry->QualifiedRow(mshflexEntry->Row())) {
+            ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+                       QStringLiteral("Notification"));
+        } else if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbQuestion | ui::vbYesNo,
+                              QStringLiteral("Confirmation")) == ui::vbYes) {
+            if (mshflexEntry->Rows() > 2) {
+                mshflexEntry->RemoveItem(mshflexEntry->Row());
+                txtEntry->setText(mshflexEntry->Text());
+            } else {
+                txtEntry->clear();
+                for (int c = 1; c < mshflexEntry->Cols(); ++c) mshflexEntry->setTextMatrix(mshflexEntry->Row(), c, QString());
+            }
+            mshflexEntry->hideEditor();
+            m_entry->renumber();
+        }
+        m_entry->ComputeGrandTotal();
+        break;
+    case 3:
+        Get_Charges();
+        LoadColor();
+        txtTotal->clear();
+        break;
+    case 2:
+        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbQuestion | ui::vbOKCancel,
+                       QStringLiteral("Hemo Dialysis Module")) == ui::vbOK)
+            done(QDialog::Accepted);
+        return;
+    default:
+        return;
+    }
+    if (s.CurrentUser) CheckCancelChargesRight(s.CurrentUser->EmployeeCode());
+}
+
+void frmCharge::Get_Charges() {
+    mshflexList->Clear();
+    mshflexList->setRows(2);
+    mshflexList->setFixedRows(1);
+    mshflexList->setFixedCols(1);
+    mshflexList->setFormatString(kListFormat);
+    mshflexList->setCols(10);
+    const int widths[] = {1, 500, 800, 3700, 800, 900, 1800, 2000, 2000, 2000};
+    for (int c = 0; c < 10; ++c) mshflexList->setColWidth(c, widths[c]);
+    const auto rs = session::db().call(kListCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    if (rs.RecordCount() > 0) {
+        mshflexList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+        for (int c = 10; c < mshflexList->Cols(); ++c) mshflexList->setColWidth(c, 0);
+    }
+    mshflexList->setEnabled(true);
+}
+
+void frmCharge::LoadColor() {
+    mshflexList->setRedraw(false);
+    for (int r = 1; r < mshflexList->Rows(); ++r) {
+        const QString amount = mshflexList->TextMatrix(r, 5);
+        if (amount.isEmpty() || !(text::Val(amount) < 0)) continue;
+        for (int c = 0; c < mshflexList->Cols(); ++c) {
+            mshflexList->gridModel()->setCellBackColor(r, c, QColor(40, 247, 221));
+            mshflexList->gridModel()->setCellForeColor(r, c, QColor(0, 0, 128));
+        }
+    }
+    mshflexList->setRedraw(true);
+}
+
+void frmCharge::mshflexList_Click() {
+    const QString slip = mshflexList->TextMatrix(mshflexList->Row(), 6);
+    const auto rs = session::db().call(kSlipTotal, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), slip});
+    txtTotal->setText(rs.Eof() ? QString() : text::Format(rs["Amount"], QStringLiteral("##0.00")));
+    for (QPushButton* b : vkcmdOption) b->show();
+    vkcmdOption[0]->setEnabled(true);
+}
+
+charging::ListedCharge frmCharge::selectedLine() const {
+    // The line of the grid on the tab the user sees.
+    const ui::FlexGrid* g = SSTab1->currentIndex() == 1 ? mshflexPackageList : mshflexList;
+    const int r = g->Row();
+    auto c = [&](int col) { return g->TextMatrix(r, col); };
+    charging::ListedCharge l;
+    l.dept = c(1), l.item = c(2), l.description = c(3), l.quantity = c(4), l.amount = c(5), l.slip = c(6);
+    l.initial = c(7), l.location = c(8), l.dosage = c(9), l.packageId = c(10), l.stockDosage = c(11);
+    l.fromPackageList = g == mshflexPackageList;
+    return l;
+}
+
+void frmCharge::vkcmdOption_Click(int index) {
+    session::State& s = session::state();
+    const charging::ListedCharge line = selectedLine();
+    if (index == 0) {
+        const QString slip = line.slip.trimmed();
+        if (slip.isEmpty()) return;
+        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
+                                            QStringLiteral("Re-Print Chargeslip : ") + slip);
+        printSlip(QStringLiteral("Hemodialysis Slip No.: ") + slip, slip, QStringLiteral("REPRINT COPY"),
+                  QStringLiteral("RE-Print ChargeSlip"));
+        txtTotal->clear();
+        return;
+    }
+    try {
+        if (const auto refusal = charging::checkCancel(context(), line)) {
+            ui::MsgBox(refusal->text, refusal->style, refusal->title);
+            return;
+        }
+        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Charge?"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+            return;
+        if (!validateUser(true)) return;
+        charging::cancel(context(), line, s.ValidatedUserID, s.CancelReason);
+    } catch (const charging::Refused& r) {
+        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+        return;
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The charge was not cancelled: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        return;
+    }
+    Get_Charges();
+    LoadColor();
+    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
+    stampLogin();
+    s.ReasonRequired = false;
+}

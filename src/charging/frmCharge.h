@@ -1,0 +1,95 @@
+#pragma once
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+namespace ui { class FlexGrid; }
+namespace charging { class ChargeEntryGrid; struct ChargeContext; struct ListedCharge; }
+
+// "Post Charge": the current patient's charge lines are entered in the entry
+// grid, posted under one charge slip by an authorised user and printed; the
+// charges already entered are listed, reprinted and cancelled line by line.
+class frmCharge : public QDialog {
+    Q_OBJECT
+public:
+    /// The main window's patient type and number are read by the load, as the
+    /// window reads the main window's boxes.
+    frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWidget* parent = nullptr);
+    ~frmCharge() override;
+
+    /// The main window's patient type ("I" or "O") and admission or visit number.
+    QString MainPatInOut;
+    QString MainIdNum;
+
+    QLineEdit* txtPxName{};
+    QLineEdit* txtHospNum{};
+    QLineEdit* txtIDnum{};
+    QLineEdit* txtDoctorID{};
+    QPushButton* cmdDoctor{};
+    QLineEdit* txtDoctor{};
+    QLineEdit* txtDoctorID2{};
+    QPushButton* cmdDoctor2{};
+    QLineEdit* txtDoctor2{};
+    ui::FlexGrid* mshflexEntry{};
+    QLineEdit* txtEntry{};
+    QGroupBox* fraMessage{};
+    QLabel* lblMessage{};
+    QGroupBox* Frame4{};
+    QLineEdit* txtTotal{};
+    QTabWidget* SSTab1{};
+    QGroupBox* fraList{};
+    ui::FlexGrid* mshflexList{};
+    std::array<QLabel*, 2> lblLabel{};
+    QGroupBox* fraPackage{};
+    ui::FlexGrid* mshflexPackage{};
+    ui::FlexGrid* mshflexPackageList{};
+    QPushButton* vkcmdHelpCode{};
+    QPushButton* vkbtnHemoPckge{};
+    std::array<QPushButton*, 9> vkCommand1{};    ///< 5 Print/Save, 0 Save, 8 Delete, 3 List, 2 Exit
+    std::array<QPushButton*, 2> vkcmdOption{};   ///< 0 Re-print ChargeSlip, 1 Cancel Charges
+    QGroupBox* fraDept{};
+    ui::FlexGrid* grdRevenue{};
+    QLineEdit* txtRoomid{};
+    QLineEdit* txtPackageID{};
+    QLineEdit* txtPackRefNum{};
+    QLabel* lblDeptCode{};
+
+    charging::ChargeEntryGrid& entry() { return *m_entry; }
+
+    void Form_Load();
+    void Get_Charges();
+    void LoadColor();
+    void vkCommand1_Click(int index);
+    void vkcmdOption_Click(int index);
+    void mshflexList_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int result) override;
+
+private:
+    void Form_Activate();
+    void CheckCancelChargesRight(const QString& employeeCode);
+    void LoadPatientRoom(const QString& idNum);
+    void LoadChargingCodes();
+    void LoadDefaultDoctor();
+    void cmdDoctor_Click(int which);
+    void txtDoctorID_Enter(int which);
+    bool validateUser(bool reasonRequired);
+    bool saveCharges();
+    void printSlip(const QString& firstValue, const QString& slip, const QString& copy, const QString& caption);
+    charging::ChargeContext context() const;
+    charging::ListedCharge selectedLine() const;
+
+    std::unique_ptr<charging::ChargeEntryGrid> m_entry;
+    QString m_selectedPackageLineID;
+    bool m_unloaded = false;
+};

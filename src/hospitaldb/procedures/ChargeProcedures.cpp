@@ -1,0 +1,245 @@
+#include "Procedures.h"
+
+#include "platform/db/Connection.h"
+#include "platform/text/Money.h"
+
+namespace hospitaldb {
+
+namespace {
+
+// The unit's entered charges of a stay, one row per posted line and per
+// cancellation, in the order posted. Service lines live in the unit's charge
+// table; a stock line is the stock movement that the unit's log book names
+// (its issue, and the reversal that cancels it). Columns by position: 1 RevenueID,
+// 2 ItemID, 3 Description, 4 Quantity, 5 Amount, 6 RefNum, 7 UserID, 8 LocationID,
+// 9 Dosage, 10 PackageID, 11 Dosage again (what a stock reversal carries back).
+constexpr auto kChargeLines =
+    "select c.RevenueID, c.ItemID, c.Description, c.Quantity, c.Amount, c.RefNum, c.UserID, "
+    "'' as LocationID, '' as Dosage, coalesce(c.PackageID, '') as PackageID, '' as StockDosage, "
+    "c.TransDate, c.ChargeID as LineOrder "
+    "from Hemodialysis..tbKidneyCharges c where c.HospNum = ? and c.IdNum = ? "
+    "union all "
+    "select l.RevenueID, s.ItemID, l.Description, s.Quantity, s.Amount, s.RefNum, s.UserID, "
+    "coalesce(s.LocationID, ''), coalesce(s.Dosage, ''), coalesce(s.PackageID, ''), coalesce(s.Dosage, ''), "
+    "s.TransDate, s.StockCardID "
+    "from Inventory..tbInvStockCard s "
+    "inner join Hemodialysis..tbhemodialysisLogbook l on l.IdNum = s.IdNum and l.RefNum = s.RefNum "
+    "and l.ItemID = s.ItemID and l.Status = 'X' "
+    "where s.HospNum = ? and s.IdNum = ?";
+
+db::Recordset chargeLines(db::Connection& c, const QString& hospNum, const QString& idNum) {
+    return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
+                                  "Dosage, PackageID, StockDosage from (%1) x order by TransDate, LineOrder")
+                       .arg(QLatin1String(kChargeLines)),
+                   {hospNum, idNum, hospNum, idNum});
+}
+
+text::Money sumOf(const QVariant& total) {
+    return total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
+}
+
+// The twenty values that a charging row and a log-book row share, as stored.
+db::Params chargingValues(const db::Args& a) {
+    return {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4),
+            a.dateTime(5), a.text(6), a.text(7), a.text(8), a.text(9), a.text(10), a.text(11), a.text(12), a.text(13),
+            a.text(14), a.text(15).trimmed(), a.text(16), a.text(17), a.text(18), a.text(19)};
+}
+
+// The departments the unit charges to (Code, Description), by code.
+db::Recordset spKidney_ChargingCodes(db::Connection& c, const db::Args&) {
+    return c.query("select RevenueID as Code, ItemName as Description from Build_File..tbCoRevenueCode "
+                   "where KidneyActive = 'Y' order by RevenueID");
+}
+
+// The stay's doctor (DoctorID1 and AttendingDr1 both hold the code, Doctor the
+// first and last name, Null for an unknown doctor): the visit's doctor for an
+// outpatient, the attending doctor of an admission. No row for an unknown stay.
+db::Recordset spHemo_GetDoctor(db::Connection& c, const db::Args& a) {
+    const QString idNum = a.text(0).trimmed();
+    return c.query("select x.DoctorID as DoctorID1, x.DoctorID as AttendingDr1, "
+                   "case when d.DoctorID is null then null "
+                   "else trim(coalesce(d.FirstName, '') || ' ' || coalesce(d.LastName, '')) end as Doctor "
+                   "from (select DoctorID1 as DoctorID from Patient_Data..tbOutPatient where IdNum = ? "
+                   "union all select AttendingDr1 from Patient_Data..tbPatient where IdNum = ?) x "
+                   "left join Build_File..tbCoDoctor d on d.DoctorID = x.DoctorID",
+                   {idNum, idNum});
+}
+
+// One charging row of a posted service line: hospital number, stay, item,
+// amount, quantity, date-time, department, status ('X'), user, description,
+// patient type, charge type ('D', or 'P' for a doctor's fee), room, department
+// label, requesting doctor, slip, extra, session text, doctor's name, package
+// code and, for the unit's other services, the second doctor.
+db::Recordset spKidney_Append_Charging(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+           "Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, RequestDoctorID, RefNum, Extra, "
+           "SessionText, RequestDoctorName, PackageID, DoctorID2) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           chargingValues(a) << (a.has(20) ? QVariant(a.text(20)) : QVariant()));
+    return {};
+}
+
+// The log-book row of a posted stock line, with the charging row's twenty values.
+db::Recordset spkidney_Append_LogBook(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, "
+           "RevenueID, Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, DoctorID, RefNum, Extra, "
+           "SessionText, RequestDoctorName, PackageID, RecordStatus) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
+           chargingValues(a));
+    return {};
+}
+
+// One print-buffer line of a slip: item, amount, quantity, department,
+// description, location, package code, package price, and the slip it belongs to.
+db::Recordset spKidney_SaveChargePrint(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Hemodialysis..tbKidneyChargePrint (ChargeSlip, ItemID, Amount, Quantity, RevenueID, Description, "
+           "LocationID, PackageID, PackagePrice) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(8).trimmed(), a.text(0), text::Money::fromDouble(a.number(1)).toDouble(), a.number(2), a.text(3),
+            a.text(4), a.text(5), a.text(6), a.text(7).trimmed().isEmpty() ? QVariant() : QVariant(a.number(7))});
+    return {};
+}
+
+// A laboratory request: hospital number, stay, exam, amount, quantity,
+// department, user, room, doctor's code and name, slip, location.
+db::Recordset Nurse_SaveLabMaster(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Laboratory..tbLabMaster (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, UserID, RoomID, "
+           "DoctorID, DoctorName, RefNum, LocationID, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4), a.text(5),
+            a.text(6), a.text(7), a.text(8), a.text(9), a.text(10).trimmed(), a.text(11), c.now()});
+    return {};
+}
+
+// A radiology request: section, hospital number, stay, exam, doctor, quantity,
+// amount, room, slip, section again, user.
+db::Recordset spRadio_SaveRequestOnly(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Radiology..tbRadioRequest (RevenueID, HospNum, IdNum, ItemID, DoctorID, Quantity, Amount, RoomID, "
+           "RefNum, SectionID, UserID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2), a.text(3), a.text(4), a.number(5),
+            text::Money::fromDouble(a.number(6)).toDouble(), a.text(7), a.text(8).trimmed(), a.text(9), a.text(10),
+            c.now()});
+    return {};
+}
+
+// One row (RequestNum): the pulmonary department's next request number, drawn
+// and advanced in one atomic statement inside the caller's transaction.
+db::Recordset sp_pulmogetrequestnum(db::Connection& c, const db::Args&) {
+    const qint64 next = c.increment("Clinical_Area..tbPulmoRequestNum", "RequestNum", "CounterID = 'PULMO'");
+    return db::Recordset({QStringLiteral("RequestNum")}, {next - 1});
+}
+
+// A pulmonary request: hospital number, stay, request number, exam, amount,
+// doctor, patient type, slip, user, request number again, '', quantity, '0',
+// department, then four blanks.
+db::Recordset sp_PulmoAddRequest(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Clinical_Area..tbPulmoRequest (HospNum, IdNum, RequestNum, ItemID, Amount, DoctorID, PatientType, "
+           "RefNum, UserID, Quantity, RevenueID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2).trimmed(), a.text(3), text::Money::fromDouble(a.number(4)).toDouble(),
+            a.text(5), a.text(6), a.text(7).trimmed(), a.text(8), a.number(11), a.text(13), c.now()});
+    return {};
+}
+
+// The stay's entered charges (hospital number, stay, source 'KS'); see kChargeLines.
+db::Recordset List_All_KidneyCharges(db::Connection& c, const db::Args& a) {
+    return chargeLines(c, a.text(0), a.text(1));
+}
+
+// One row (Amount): the net total of the stay's entered charges, posted lines
+// less their cancellations; 0 when the stay has none. The third value is not used.
+db::Recordset List_All_KidneyCharges_TotalAmount(db::Connection& c, const db::Args& a) {
+    const QVariant total = c.scalar(QStringLiteral("select sum(Amount) from (%1) x").arg(QLatin1String(kChargeLines)),
+                                    {a.text(0), a.text(1), a.text(0), a.text(1)});
+    return db::Recordset({QStringLiteral("Amount")}, {sumOf(total).toDouble()});
+}
+
+// One row (Amount): the net total of one slip of the stay; no row when the
+// slip has no line there.
+db::Recordset List_All_KidneyCharges_TotalAmountPerChargeSlip(db::Connection& c, const db::Args& a) {
+    const auto rs = c.query(QStringLiteral("select count(*) as Lines, sum(Amount) as Amount from (%1) x where RefNum = ?")
+                                .arg(QLatin1String(kChargeLines)),
+                            {a.text(0), a.text(1), a.text(0), a.text(1), a.text(3).trimmed()});
+    if (rs.integer("Lines") == 0) return db::Recordset({QStringLiteral("Amount")}, {});
+    return db::Recordset({QStringLiteral("Amount")}, {sumOf(rs["Amount"]).toDouble()});
+}
+
+// One row (Amount): what still stands of one line of a stay (stay, item, slip,
+// department), its posting less its cancellations; no row for a line that was
+// never posted.
+db::Recordset spKidney_VerifyCharges(db::Connection& c, const db::Args& a) {
+    const auto rs = c.query(
+        "select count(*) as Lines, sum(Amount) as Amount from ("
+        "select c.Amount from Hemodialysis..tbKidneyCharges c "
+        "where c.IdNum = ? and c.ItemID = ? and c.RefNum = ? and c.RevenueID = ? "
+        "union all "
+        "select s.Amount from Inventory..tbInvStockCard s "
+        "inner join Hemodialysis..tbhemodialysisLogbook l on l.IdNum = s.IdNum and l.RefNum = s.RefNum "
+        "and l.ItemID = s.ItemID and l.Status = 'X' "
+        "where s.IdNum = ? and s.ItemID = ? and s.RefNum = ? and l.RevenueID = ?) x",
+        {a.text(0), a.text(1).trimmed(), a.text(2).trimmed(), a.text(3), a.text(0), a.text(1).trimmed(),
+         a.text(2).trimmed(), a.text(3)});
+    if (rs.integer("Lines") == 0) return db::Recordset({QStringLiteral("Amount")}, {});
+    return db::Recordset({QStringLiteral("Amount")}, {sumOf(rs["Amount"]).toDouble()});
+}
+
+// The cancellation row of a service line: hospital number, stay, item, amount
+// and quantity as listed (stored negated), date-time, department, user, patient
+// type, 'C', room, slip, '', reason and, for a line that is no package line, its
+// package code.
+db::Recordset spKidney_UpdateCharging(db::Connection& c, const db::Args& a) {
+    const text::Money amount = text::Money::fromDouble(a.number(3));
+    const QString slip = a.text(11).trimmed();
+    const QVariant description =
+        c.scalar("select max(Description) from Hemodialysis..tbKidneyCharges where IdNum = ? and ItemID = ? and RefNum = ?",
+                 {a.text(1), a.text(2), slip});
+    c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+           "Status, UserID, PatientType, ChargeType, RoomID, RefNum, Extra, CancelReason, PackageID, Description) "
+           "values (?, ?, ?, ?, ?, ?, ?, 'C', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2), (-amount).toDouble(), -a.number(4), a.dateTime(5), a.text(6), a.text(7),
+            a.text(8), a.text(9), a.text(10), slip, a.text(12), a.text(13), a.has(14) ? a.text(14) : QString(),
+            description});
+    return {};
+}
+
+// Stores the last slip number used (employee, number): the unit's next slip is
+// the one after it. The unit has one counter, the one the posting draws from.
+db::Recordset Update_Chargeslip(db::Connection& c, const db::Args& a) {
+    const int rows = c.exec("update Hemodialysis..tbKidneyChargeSlip set ChargeSlip = ?, EmployeeID = ? "
+                            "where CounterID = 'UNIT'",
+                            {a.integer(1) + 1, a.text(0).trimmed()});
+    if (rows != 1) throw db::Error(QStringLiteral("The unit's charge-slip counter row is missing."));
+    return {};
+}
+
+// Every posted line of a stay with its slip (RefNum), TransDate, ItemID,
+// Description, Quantity, Amount, UserId and RevenueID, in the order posted.
+db::Recordset spKidney_ChargesbyPatient(db::Connection& c, const db::Args& a) {
+    const QString idNum = a.text(0).trimmed();
+    return c.query(QStringLiteral("select RefNum, TransDate, ItemID, Description, Quantity, Amount, UserID as UserId, "
+                                  "RevenueID from (%1) x order by TransDate, LineOrder")
+                       .arg(QString::fromLatin1(kChargeLines)
+                                .remove(QLatin1String("c.HospNum = ? and "))
+                                .remove(QLatin1String("s.HospNum = ? and "))),
+                   {idNum, idNum});
+}
+
+} // namespace
+
+void registerChargeProcedures(db::ProcedureRegistry& r) {
+    r.add("Hemodialysis..spKidney_ChargingCodes", spKidney_ChargingCodes, 0);
+    r.add("HemoDialysis..spHemo_GetDoctor", spHemo_GetDoctor, 1);
+    r.add("Hemodialysis..spKidney_Append_Charging", spKidney_Append_Charging, -1);
+    r.add("Hemodialysis..spkidney_Append_LogBook", spkidney_Append_LogBook, 20);
+    r.add("Hemodialysis..spKidney_SaveChargePrint", spKidney_SaveChargePrint, 9);
+    r.add("Station..Nurse_SaveLabMaster", Nurse_SaveLabMaster, 12);
+    r.add("RADIOLOGY..spRadio_SaveRequestOnly", spRadio_SaveRequestOnly, 11);
+    r.add("CLINICAL_AREA..sp_pulmogetrequestnum", sp_pulmogetrequestnum, 0);
+    r.add("CLINICAL_AREA..sp_PulmoAddRequest", sp_PulmoAddRequest, 18);
+    r.add("Hemodialysis..List_All_KidneyCharges", List_All_KidneyCharges, 3);
+    r.add("HemoDialysis..List_All_KidneyCharges_TotalAmount", List_All_KidneyCharges_TotalAmount, 3);
+    r.add("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", List_All_KidneyCharges_TotalAmountPerChargeSlip, 4);
+    r.add("Hemodialysis..spKidney_VerifyCharges", spKidney_VerifyCharges, 4);
+    r.add("Hemodialysis..spKidney_UpdateCharging", spKidney_UpdateCharging, -1);
+    r.add("Hemodialysis..Update_Chargeslip", Update_Chargeslip, 2);
+    r.add("Hemodialysis..spKidney_ChargesbyPatient", spKidney_ChargesbyPatient, 1);
+}
+
+} // namespace hospitaldb

@@ -1,0 +1,1341 @@
+#include "frmRegistration.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "patients/NumberSeries.h"
+#include "patients/SearchSupport.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Dates.h"
+#include "platform/text/TextHelpers.h"
+#include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MaskedDate.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/UserRights.h"
+#include "session/frmUserValidation.h"
+
+using patients::isAutoNumber;
+using patients::kAutoNumber;
+
+namespace {
+
+constexpr auto kGetPatientInfo = "Hemodialysis..spHemo_GetPatientInfo";
+constexpr auto kGetPatientInfoByCard = "Hemodialysis..spHemo_GetPatientInfo_byCard";
+constexpr auto kSearchSimilar = "PATIENT_DATA..sp_AOPD_SearchSimilarRecords";
+constexpr auto kSaveHemoMaster = "Hemodialysis..spHemo_SaveHemoMaster";
+constexpr auto kSaveHemoMasterNewSession = "Hemodialysis..spHemo_SaveHemoMasterNewSession";
+
+// A stay's registration: the active one first, then the latest.
+constexpr auto kActiveFirst =
+    " order by case when DcrDate is null and coalesce(OpdStatus, '') <> 'R' then 0 else 1 end, "
+    "case when AdmDate is null then 1 else 0 end, AdmDate desc limit 1";
+constexpr auto kHemoNumOfStay = "select HemoNum from Hemodialysis..tbHemoMaster where IdNum = ?";
+constexpr auto kMedicalHistory =
+    "select coalesce(History, '') as History, coalesce(PE, '') as PE, coalesce(Diagnosis, '') as Diagnosis, "
+    "coalesce(Medication, '') as Medication, coalesce(ChiefComplaints, '') as ChiefComplaints "
+    "from Hemodialysis..tbHemoMaster where IdNum = ?";
+constexpr auto kMedicareTypes =
+    "select coalesce(PHICCode, '') as CODE, coalesce(PHICDescription, '') as DESCRIPTION, coalesce(Member, '') as Member "
+    "from MEDICARE..tbAdmPHICtable where status = '1' and (? = '' or upper(PHICDescription) like upper(?) escape '\\') "
+    "order by Sequence, PHICCode";
+
+constexpr auto kHistoryCopy =
+    "insert into Hemodialysis..tbHemoMasterHistory (HospNum, IdNum, AdmDate, AccountNum, UserID, TransDate) "
+    "select HospNum, IdNum, AdmDate, AccountNum, UserID, ? from Hemodialysis..tbHemoMaster "
+    "where IdNum = ? and coalesce(OpdStatus, '') <> 'R'";
+constexpr auto kMasterUpdate =
+    "update Patient_Data..tbMaster set LastName = ?, FirstName = ?, MiddleName = ?, HouseStreet = ?, PWDID = ?, "
+    "Barangay = ?, ZipCode = ?, BirthDate = ?, Age = ?, CivilStatus = ?, Occupation = ?, Cellnum = ?, Telnum = ?, "
+    "Email = ?, Sex = ? where HospNum = ?";
+constexpr auto kMaster2Update =
+    "update Patient_Data..tbMaster2 set BirthPlace = ?, NationalityID = ?, ReligionID = ? where HospNum = ?";
+constexpr auto kVisitAccount =
+    "update Patient_Data..tbOutPatient set AccountNum = ?, HemoNum = ?, UserID = ? where IdNum = ?";
+constexpr auto kAdmissionAccount = "update Patient_Data..tbPatient set AccountNum = ?, UserID = ? where IdNum = ?";
+constexpr auto kRegistrationDoctor = "update Hemodialysis..tbHemoMaster set DoctorID = ? where HemoNum = ?";
+constexpr auto kVisitFlag =
+    "update Patient_Data..tbOutPatient set isHemodialysis = 1, AccountNum = ?, DoctorID1 = ? where IdNum = ?";
+constexpr auto kAdmissionFlag = "update Patient_Data..tbPatient set isHemoDialysis = 1 where IdNum = ?";
+constexpr auto kVisitHistoryUpdate =
+    "update Patient_Data..tbOutPatientHistory set Findings = ?, ChiefComplaints = ? where IdNum = ?";
+constexpr auto kAdmissionHistoryUpdate = "update Patient_Data..tbpatientHistory set ChiefComplaint = ? where IdNum = ?";
+constexpr auto kVisitInsert =
+    "insert into Patient_Data..tbOutPatient (HospNum, IdNum, AdmDate, AccountNum, UserID, isHemodialysis, DoctorID1, "
+    "OPDStatus, HemoNum, Age) values (?, ?, ?, ?, ?, 1, ?, 'H', ?, ?)";
+constexpr auto kMasterInsert =
+    "insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, HouseStreet, Barangay, ZipCode, "
+    "BirthDate, Age, CivilStatus, Cellnum, Telnum, Email, Sex, Occupation, AccountNum, PWDID) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr auto kMaster2Insert =
+    "insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID) values (?, ?, ?, ?)";
+constexpr auto kVisitHistoryInsert =
+    "insert into Patient_Data..tbOutPatientHistory (IdNum, ChiefComplaints, Findings) values (?, ?, ?)";
+constexpr auto kMedicalTexts =
+    "update Hemodialysis..tbHemoMaster set History = ?, PE = ?, Diagnosis = ?, Medication = ?, ChiefComplaints = ? "
+    "where HemoNum = ?";
+constexpr auto kVisitDoctor = "update Patient_Data..tbOutPatient set DoctorID1 = ? where IdNum = ?";
+constexpr auto kRegistrationExists = "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ?";
+constexpr auto kRevoke =
+    "update Hemodialysis..tbHemoMaster set DcrDate = ?, OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ? "
+    "where HemoNum = ?";
+
+const QStringList kCivilStatusItems = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
+                                       QStringLiteral("Widow"), QStringLiteral("Separated"), QStringLiteral("Divorced")};
+
+const QString kTimeFormat = QStringLiteral("hh:mm:ss AP");
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+QPointer<frmRegistration>& openWindow() {
+    static QPointer<frmRegistration> window;
+    return window;
+}
+
+Brenmark::clsCodeSearch& CodeSearch() {
+    static Brenmark::clsCodeSearch search([] { return session::state().HemoConnection; });
+    return search;
+}
+
+void notify(const QString& text, int style = ui::vbOKOnly) { ui::MsgBox(text, style, QStringLiteral("Notification")); }
+void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+
+QString timeText(const QDateTime& at) { return at.time().toString(kTimeFormat); }
+
+// The database form of what a box holds: no text is no value.
+QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width = 1300) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(ui::twipsRect(left, top, width, 285));
+    return l;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int left, int top, int width, int height) {
+    auto* f = ui::make<QGroupBox>(parent, QString::fromLatin1(name), left, top, width, height);
+    f->setTitle(title);
+    return f;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int left, int top, int width, int maxLength = 0) {
+    auto* b = ui::make<QLineEdit>(parent, QString::fromLatin1(name), left, top, width, 315);
+    if (maxLength > 0)
+        b->setMaxLength(maxLength);
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width = 375, int height = 315) {
+    auto* b = ui::make<QPushButton>(parent, QString::fromLatin1(name), left, top, width, height);
+    b->setText(text);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const char* name) {
+    auto* m = ui::make<QPlainTextEdit>(parent, QString::fromLatin1(name), 120, 300, 7000, 2900);
+    return m;
+}
+
+void setLocked(QLineEdit* b, bool locked) { b->setReadOnly(locked); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Opening
+
+namespace patients {
+
+bool showRegistration(const RegistrationRequest& request, QWidget* parent) {
+    // One window: a second hand-over while the modeless one is open brings that
+    // one forward and leaves what it holds alone.
+    if (QPointer<frmRegistration>& open = openWindow(); open) {
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
+    session::State& s = session::state();
+    s.CurrentHospNum = request.hospNum;
+    s.CurrentIdNum = request.idNum;
+    if (!request.patientType.isEmpty())
+        s.CurrentPatientType = request.patientType;
+    s.EditRegistration = request.mode == RegistrationMode::Edit;
+    s.RegisterFromAdmission = request.mode == RegistrationMode::FromAdmission || s.EditRegistration;
+    s.RegisterFromCard = request.mode == RegistrationMode::FromCard;
+    s.RevokeAllowedOnOpen = request.revokeAllowed;
+
+    auto* w = new frmRegistration(request, parent);
+    openWindow() = w;
+    if (request.mode == RegistrationMode::FromAdmission) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        return false;
+    }
+    w->exec();
+    const bool saved = w->saved();
+    delete w;
+    return saved;
+}
+
+} // namespace patients
+
+frmRegistration::frmRegistration(const patients::RegistrationRequest& request, QWidget* parent)
+    : QDialog(parent), m_request(request) {
+    setObjectName(QStringLiteral("frmRegistration"));
+    setWindowTitle(QStringLiteral("Hemodialysis Registration"));
+    setFixedSize(ui::twips(15570), ui::twips(8790));
+    buildControls();
+    connectHandlers();
+    Form_Load();
+}
+
+frmRegistration::~frmRegistration() = default;
+
+void frmRegistration::buildControls() {
+    Frame1 = frame(this, "Frame1", QStringLiteral("Patient Name"), 120, 60, 6600, 1020);
+    caption(Frame1, QStringLiteral("Last Name"), 120, 240);
+    caption(Frame1, QStringLiteral("First Name"), 2280, 240);
+    caption(Frame1, QStringLiteral("Middle Name"), 4440, 240);
+    txtLastName = box(Frame1, "txtLastName", 120, 540, 2100);
+    txtFirstName = box(Frame1, "txtFirstName", 2280, 540, 2100);
+    txtMiddleName = box(Frame1, "txtMiddleName", 4440, 540, 2040);
+
+    Frame7 = frame(this, "Frame7", QStringLiteral("Gender"), 6780, 60, 1200, 1020);
+    optMale = ui::make<QRadioButton>(Frame7, QStringLiteral("optMale"), 120, 300, 960, 285);
+    optMale->setText(QStringLiteral("Male"));
+    optFemale = ui::make<QRadioButton>(Frame7, QStringLiteral("optFemale"), 120, 630, 960, 285);
+    optFemale->setText(QStringLiteral("Female"));
+    optMale->setAutoExclusive(false);   // both can be off, as the checks need
+    optFemale->setAutoExclusive(false);
+
+    Frame8 = frame(this, "Frame8", QString(), 8040, 60, 2300, 1020);
+    caption(Frame8, QStringLiteral("Birth Date"), 120, 180);
+    txtBirthDate = ui::make<ui::MaskedDate>(Frame8, QStringLiteral("txtBirthDate"), 120, 480, 1300, 315);
+    caption(Frame8, QStringLiteral("Age"), 1500, 180, 600);
+    txtAge = box(Frame8, "txtAge", 1500, 480, 650);
+
+    Frame2 = frame(this, "Frame2", QStringLiteral("Hospital Information"), 10400, 60, 3600, 1740);
+    caption(Frame2, QStringLiteral("Hospital #"), 120, 300);
+    txtHospNum = box(Frame2, "txtHospNum", 1400, 270, 2000);
+    caption(Frame2, QStringLiteral("Admission #"), 120, 640);
+    txtIDnum = box(Frame2, "txtIDnum", 1400, 610, 2000);
+    caption(Frame2, QStringLiteral("Hemodialysis #"), 120, 980);
+    txtHemoNum = box(Frame2, "txtHemoNum", 1400, 950, 2000);
+    caption(Frame2, QStringLiteral("Date"), 120, 1320, 500);
+    dtAdmDate = ui::make<QDateEdit>(Frame2, QStringLiteral("dtAdmDate"), 600, 1290, 1400, 315);
+    dtAdmDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    dtAdmDate->setDate(QDate(2010, 1, 1));
+    caption(Frame2, QStringLiteral("Time"), 2050, 1320, 400);
+    txtTimeManual = box(Frame2, "txtTimeManual", 2450, 1290, 1100);
+    txtTime = box(Frame2, "txtTime", 2450, 1290, 1100);
+    txtTime->setVisible(false);
+    txtTime->setReadOnly(true);
+    for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName, txtAge, txtHospNum, txtIDnum, txtHemoNum})
+        setLocked(b, true);
+    Frame7->setEnabled(false);
+    Frame8->setEnabled(false);
+
+    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 1860, 13880, 6800);
+    auto* tab0 = new QWidget;
+    auto* tab1 = new QWidget;
+    SSTab1->addTab(tab0, QStringLiteral("Personal Information"));
+    SSTab1->addTab(tab1, QStringLiteral("Physical Examination"));
+
+    Frame3 = frame(tab0, "Frame3", QStringLiteral("Personal Information"), 60, 60, 8000, 3300);
+    int y = 300;
+    caption(Frame3, QStringLiteral("Birth Place"), 120, y);
+    txtBirthPlace = box(Frame3, "txtBirthPlace", 1400, y, 6400, 100);
+    y += 380;
+    caption(Frame3, QStringLiteral("House/St.#"), 120, y);
+    txtHouseStreet = box(Frame3, "txtHouseStreet", 1400, y, 6400, 100);
+    y += 380;
+    caption(Frame3, QStringLiteral("Barangay"), 120, y);
+    txtBarangay = box(Frame3, "txtBarangay", 1400, y, 6400, 100);
+    y += 380;
+    caption(Frame3, QStringLiteral("Town/Prov."), 120, y);
+    txtZipCode = box(Frame3, "txtZipCode", 1400, y, 900, 6);
+    cmdSearchZip = button(Frame3, "cmdSearchZip", QStringLiteral("..."), 2340, y);
+    txtZipCodeName4 = box(Frame3, "txtZipCodeName(4)", 2760, y, 5040, 30);
+    y += 380;
+    caption(Frame3, QStringLiteral("Civil Status"), 120, y);
+    cboCivilStatus = ui::make<QComboBox>(Frame3, QStringLiteral("cboCivilStatus"), 1400, y, 1800, 315);
+    cboCivilStatus->setEditable(true);
+    cboCivilStatus->addItems(kCivilStatusItems);
+    cboCivilStatus->setCurrentIndex(-1);
+    caption(Frame3, QStringLiteral("Occupation"), 3400, y, 1000);
+    txtOccupation = box(Frame3, "txtOccupation", 4400, y, 3400, 30);
+    y += 380;
+    caption(Frame3, QStringLiteral("Nationality"), 120, y);
+    txtNationalityID = box(Frame3, "txtNationalityID", 1400, y, 700);
+    cmdSearchNationality = button(Frame3, "cmdSearchNationality", QStringLiteral("..."), 2140, y);
+    txtNationality = box(Frame3, "txtNationality", 2560, y, 1800);
+    caption(Frame3, QStringLiteral("Religion"), 4440, y, 800);
+    txtReligionID = box(Frame3, "txtReligionID", 5240, y, 600);
+    cmdSearchReligion = button(Frame3, "cmdSearchReligion", QStringLiteral("..."), 5880, y);
+    txtReligion = box(Frame3, "txtReligion", 6300, y, 1500);
+    y += 380;
+    caption(Frame3, QStringLiteral("E-mail "), 120, y);
+    txtEmail = box(Frame3, "txtEmail", 1400, y, 2400);
+    caption(Frame3, QStringLiteral("Mobile #"), 3900, y, 800);
+    txtMobile = box(Frame3, "txtMobile", 4700, y, 1300, 11);
+    caption(Frame3, QStringLiteral("Tel.#"), 6100, y, 500);
+    txtTelNum = box(Frame3, "txtTelNum", 6600, y, 1200, 12);
+    for (QLineEdit* b : {txtNationality, txtReligion, txtZipCodeName4}) {
+        b->setEnabled(false);
+        setLocked(b, true);
+    }
+    Frame3->setEnabled(false);
+
+    Frame9 = frame(tab0, "Frame9", QStringLiteral("Attending Doctor"), 60, 3420, 8000, 700);
+    txtDoctorID = box(Frame9, "txtDoctorID", 120, 300, 900, 6);
+    cmdDoctor = button(Frame9, "cmdDoctor", QStringLiteral("..."), 1060, 300);
+    txtDoctorName = box(Frame9, "txtDoctorName", 1480, 300, 6300, 30);
+    txtDoctorName->setEnabled(false);
+    setLocked(txtDoctorName, true);
+
+    Frame4 = frame(tab0, "Frame4", QStringLiteral("Hospital Plan"), 60, 4180, 8000, 1000);
+    optHospPlan[0] = ui::make<QRadioButton>(Frame4, QStringLiteral("optHospPlan(0)"), 120, 300, 1500, 285);
+    optHospPlan[0]->setText(QStringLiteral("Personal"));
+    optHospPlan[1] = ui::make<QRadioButton>(Frame4, QStringLiteral("optHospPlan(1)"), 1700, 300, 2000, 285);
+    optHospPlan[1]->setText(QStringLiteral("Company / HMO"));
+    caption(Frame4, QStringLiteral("Account #"), 120, 620);
+    txtAccountID = box(Frame4, "txtAccountID", 1400, 600, 1500);
+    cmdSearchAccount = button(Frame4, "cmdSearchAccount", QStringLiteral("..."), 2940, 600);
+    cmdSearchAccount->setEnabled(false);
+    txtAccount = box(Frame4, "txtAccount", 3360, 600, 4400);
+    txtAccount->setEnabled(false);
+    setLocked(txtAccount, true);
+    Frame4->setEnabled(false);
+
+    Frame5 = frame(tab0, "Frame5", QStringLiteral("Chief Complaints"), 60, 5240, 8000, 1000);
+    txtChiefComplain = box(Frame5, "txtChiefComplain", 120, 300, 7700);
+    Frame5->setEnabled(false);
+
+    Frame14 = frame(tab0, "Frame14", QStringLiteral("PWD Details"), 8200, 60, 5500, 1100);
+    caption(Frame14, QStringLiteral("Card ID Number: "), 120, 300, 1600);
+    txtPWDID = box(Frame14, "txtPWDID", 1800, 300, 3500);
+    caption(Frame14, QStringLiteral("Expiration Date: "), 120, 680, 1600);
+    txtPWDIDExpiration = ui::make<ui::MaskedDate>(Frame14, QStringLiteral("txtPWDIDExpiration"), 1800, 680, 1400, 315);
+
+    Frame15 = frame(tab0, "Frame15", QStringLiteral("MEDICARE Details"), 8200, 1220, 5500, 1500);
+    chkClaimant = ui::make<QCheckBox>(Frame15, QStringLiteral("chkClaimant"), 120, 300, 1500, 285);
+    chkClaimant->setText(QStringLiteral("Claimant"));
+    caption(Frame15, QStringLiteral("PHIC ID Number: "), 120, 680, 1600);
+    txtPHICID = box(Frame15, "txtPHICID", 1800, 680, 3500);
+    caption(Frame15, QStringLiteral("Medicare Type"), 120, 1060, 1600);
+    txtMedTypeID = box(Frame15, "txtMedTypeID", 1800, 1060, 700);
+    cmdMedType = button(Frame15, "cmdMedType", QStringLiteral("..."), 2540, 1060);
+    txtMedType = box(Frame15, "txtMedType", 2960, 1060, 2340);
+    for (QWidget* c : std::initializer_list<QWidget*>{txtPHICID, txtMedTypeID, cmdMedType, txtMedType})
+        c->setEnabled(false);
+
+    frameMed = frame(tab0, "frameMed", QString(), 8200, 2760, 5500, 3600);
+    auto* medTitle = new QLabel(QStringLiteral("    Medicare Type"), frameMed);
+    medTitle->setGeometry(ui::twipsRect(60, 60, 4800, 285));
+    imgLegend1 = ui::make<QToolButton>(frameMed, QStringLiteral("imgLegend(1)"), 5100, 60, 300, 285);
+    imgLegend1->setText(QStringLiteral("x"));
+    Frame16 = frame(frameMed, "Frame16", QStringLiteral("Search"), 60, 360, 3900, 700);
+    txtSearch = box(Frame16, "txtSearch", 120, 300, 3660);
+    cmdSelect = button(frameMed, "cmdSelect", QStringLiteral("&Select"), 4080, 600, 1300, 420);
+    grdTable = ui::make<ui::FlexGrid>(frameMed, QStringLiteral("grdTable"), 60, 1120, 5380, 2400);
+    grdTable->setSelectionMode(ui::flexSelectionByRow);
+    frameMed->setVisible(false);
+
+    Frame10 = frame(tab1, "Frame10", QStringLiteral("History"), 60, 60, 7300, 3300);
+    txtHistory = memo(Frame10, "txtHistory");
+    Frame11 = frame(tab1, "Frame11", QStringLiteral("Physical Examination"), 7400, 60, 7300, 3300);
+    txtPE = memo(Frame11, "txtPE");
+    Frame12 = frame(tab1, "Frame12", QStringLiteral("Diagnosis"), 60, 3400, 7300, 3300);
+    txtDiagnosis = memo(Frame12, "txtDiagnosis");
+    Frame13 = frame(tab1, "Frame13", QStringLiteral("Medication"), 7400, 3400, 7300, 3300);
+    txtMedication = memo(Frame13, "txtMedication");
+
+    auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("E&dit"), 14100, 120, 1350, 700);
+    cmdEdit->setVisible(false);
+    cmdEdit->deleteLater();   // never shown: only its unlock step is used
+    vkRevoke = button(this, "vkRevoke", QStringLiteral("&Revoke"), 14100, 900, 1350, 700);
+    vkCmdSave = button(this, "vkCmdSave", QStringLiteral("&Save"), 14100, 1680, 1350, 700);
+    vkcmdClose = button(this, "vkcmdClose", QStringLiteral("&Close"), 14100, 2460, 1350, 700);
+
+    // Below the visible area: reached by tabbing only.
+    cmdClear = button(this, "cmdClear", QStringLiteral("Clear Entries"), 120, 10080, 1500, 500);
+    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), 1700, 10080, 1200, 500);
+    cmdClose = button(this, "cmdClose", QStringLiteral("&Cancel"), 3000, 10080, 1200, 500);
+    lblStatus = ui::make<QLabel>(this, QStringLiteral("lblStatus"), 4300, 10080, 1200, 300);
+    txtHemoRegister = box(this, "txtHemoRegister", 5600, 10080, 600);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    Frame18 = frame(this, "Frame18", QString(), 6300, 10080, 8000, 1500);
+    Frame18->setVisible(false);
+    for (int i = 0; i < int(txtText.size()); ++i)
+        txtText[size_t(i)] = box(Frame18, QStringLiteral("txtText(%1)").arg(i).toLatin1().constData(), 60 + i * 400, 60, 380);
+    cmbCV = ui::make<QComboBox>(Frame18, QStringLiteral("cmbCV"), 60, 500, 1500, 315);
+    cmbCV->setEditable(true);
+    cmbCV->addItems(kCivilStatusItems);
+    cmbCV->setCurrentIndex(-1);
+    txtExpiration = ui::make<ui::MaskedDate>(Frame18, QStringLiteral("txtExpiration"), 1700, 500, 1400, 315);
+}
+
+void frmRegistration::connectHandlers() {
+    const auto nameKeys = [](int& key) { text::FilterNameKey(key); };
+    const auto upperKeys = [](int& key) { key = text::UpperCaseKey(key); };
+    const auto onEnter = [](auto then) {
+        return [then](int& key) {
+            if (key == kEnter)
+                then();
+        };
+    };
+    const auto combine = [](auto first, auto second) {
+        return [first, second](int& key) {
+            first(key);
+            second(key);
+        };
+    };
+    const auto focusTo = [](QWidget* w) { return [w] { w->setFocus(); }; };
+
+    ui::routeBoxKeys(txtLastName, {}, combine(nameKeys, onEnter(focusTo(txtFirstName))));
+    ui::routeBoxKeys(txtFirstName, {}, combine(nameKeys, onEnter(focusTo(txtMiddleName))));
+    ui::routeBoxKeys(txtMiddleName, {}, nameKeys);
+    ui::routeBoxKeys(txtChiefComplain, {}, nameKeys);
+    ui::routeBoxKeys(txtBirthPlace, {}, combine(upperKeys, onEnter(focusTo(txtHouseStreet))));
+    ui::routeBoxKeys(txtHouseStreet, {}, combine(upperKeys, onEnter(focusTo(txtBarangay))));
+    ui::routeBoxKeys(txtBarangay, {}, combine(upperKeys, onEnter(focusTo(txtZipCode))));
+    ui::routeBoxKeys(txtOccupation, {}, combine(upperKeys, onEnter(focusTo(txtNationalityID))));
+    ui::routeBoxKeys(cboCivilStatus->lineEdit(), {}, combine(upperKeys, onEnter(focusTo(txtDoctorID))));
+    ui::routeBoxKeys(txtEmail, {}, onEnter(focusTo(txtMobile)));
+    ui::routeBoxKeys(txtMobile, {}, onEnter([this] {
+                         const QScopedValueRollback<bool> once(m_inValidate, true);
+                         txtMobile_Validate();
+                     }));
+    // Leaving the box runs the birth-date check.
+    ui::routeBoxKeys(txtBirthDate, {}, onEnter(focusTo(txtBirthPlace)));
+    const std::pair<QLineEdit*, int> codeBoxes[] = {
+        {txtZipCode, 0}, {txtNationalityID, 7}, {txtReligionID, 2}, {txtAccountID, 3}, {txtDoctorID, 1}};
+    for (const auto& [codeBox, kind] : codeBoxes) {
+        const int k = kind;
+        ui::routeBoxKeys(codeBox, {}, onEnter([this, k] { codeLookup(k); }));
+    }
+    ui::routeBoxKeys(txtMedTypeID, {}, [this](int& key) {
+        key = text::UpperCaseKey(key);
+        if (key == kEnter) {
+            cmdMedType_Click();
+            return;
+        }
+        frameMed->setVisible(false);
+        if (key == kBackspace)
+            txtMedType->clear();
+    });
+
+    connect(cmdSearchZip, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(0); }); });
+    connect(cmdSearchNationality, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(7); }); });
+    connect(cmdSearchReligion, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(2); }); });
+    connect(cmdSearchAccount, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(3); }); });
+    connect(cmdDoctor, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { codeLookup(1); }); });
+    connect(cmdMedType, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdMedType_Click(); }); });
+    // The picker follows the search box's text as it now stands.
+    connect(txtSearch, &QLineEdit::textChanged, this,
+            [this](const QString& t) { ui::runShowingErrors([this, t] { LoadMedicareType(t); }); });
+    connect(grdTable, &ui::FlexGrid::DblClick, this, &frmRegistration::grdTable_DblClick);
+    connect(imgLegend1, &QToolButton::clicked, this, [this] { frameMed->setVisible(false); });
+    connect(optHospPlan[0], &QRadioButton::clicked, this, [this] { optHospPlan_Click(0); });
+    connect(optHospPlan[1], &QRadioButton::clicked, this, [this] { optHospPlan_Click(1); });
+    connect(chkClaimant, &QCheckBox::toggled, this, &frmRegistration::chkClaimant_Click);
+    connect(optMale, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optFemale->setChecked(false);
+    });
+    connect(optFemale, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optMale->setChecked(false);
+    });
+
+    connect(cmdClear, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdClear_Click(); }); });
+    connect(vkcmdClose, &QPushButton::clicked, this, &frmRegistration::vkcmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmRegistration::cmdClose_Click);
+    connect(vkCmdSave, &QPushButton::clicked, this, &frmRegistration::vkCmdSave_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmRegistration::cmdSave_Click);
+    connect(vkRevoke, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkRevoke_Click(); }); });
+    connect(Timer1, &QTimer::timeout, this, &frmRegistration::Timer1_Timer);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{txtBirthDate, txtMobile, txtZipCode, txtNationalityID, txtReligionID,
+                                                      optMale, optFemale})
+        w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Load, activation, clearing, closing
+
+void frmRegistration::Form_Load() {
+    const session::State& s = session::state();
+    m_hospNum = m_request.hospNum;
+    m_idNum = m_request.idNum;
+    m_patientType = m_request.patientType.isEmpty() ? s.CurrentPatientType : m_request.patientType;
+    m_revokeOnOpen = m_request.revokeAllowed;
+    m_edit = m_request.mode == patients::RegistrationMode::Edit;
+    if (m_revokeOnOpen)
+        vkRevoke->setVisible(true);
+
+    switch (m_request.mode) {
+    case patients::RegistrationMode::FromCard:
+        LoadPatientByCard();
+        txtIDnum->setText(kAutoNumber);
+        txtHemoNum->setText(kAutoNumber);
+        // The card opening registers now: the server's date and time.
+        setServerDateTime();
+        setPersonEditable(true);
+        break;
+    case patients::RegistrationMode::Edit:
+        LoadRegistrationInfo();
+        LoadMedicalHistory();
+        GetHemoNumByIdNum(m_idNum);
+        vkRevoke->setVisible(true);
+        setPersonEditable(m_request.editable);
+        break;
+    case patients::RegistrationMode::FromAdmission:
+        LoadRegistrationInfo();
+        LoadMedicalHistory();
+        txtHemoNum->setText(kAutoNumber);
+        Frame5->setEnabled(true);
+        Frame4->setEnabled(true);
+        vkRevoke->setEnabled(false);
+        break;
+    case patients::RegistrationMode::FromMaster:
+        fillFromRequest();
+        break;
+    }
+    if (!txtPHICID->text().isEmpty())
+        chkClaimant->setChecked(true);
+    Timer1->start();
+}
+
+void frmRegistration::fillFromRequest() {
+    const patients::RegistrationRequest& r = m_request;
+    txtHospNum->setText(r.hospNum);
+    txtIDnum->setText(r.idNum);
+    txtHemoNum->setText(r.hemoNum);
+    txtLastName->setText(r.lastName);
+    txtFirstName->setText(r.firstName);
+    txtMiddleName->setText(r.middleName);
+    txtBirthDate->setDate(r.birthDate);
+    txtAge->setText(r.age);
+    txtBirthPlace->setText(r.birthPlace);
+    txtZipCode->setText(r.zipCode);
+    txtZipCodeName4->setText(r.town);
+    txtBarangay->setText(r.barangay);
+    txtHouseStreet->setText(r.houseStreet);
+    txtNationalityID->setText(r.nationalityID);
+    txtNationality->setText(r.nationality);
+    txtReligionID->setText(r.religionID);
+    txtReligion->setText(r.religion);
+    txtPWDID->setText(r.pwdID);
+    const QDateTime at = r.registeredAt.isValid() ? r.registeredAt : session::db().now();
+    dtAdmDate->setDate(at.date());
+    txtTimeManual->setText(timeText(at));
+    cboCivilStatus->setCurrentIndex(int(r.civilStatus));
+    optMale->setChecked(r.sex == patients::Sex::Male);
+    optFemale->setChecked(r.sex == patients::Sex::Female);
+    optHospPlan[r.personalAccount ? 0 : 1]->setChecked(true);
+    optHospPlan_Click(r.personalAccount ? 0 : 1);
+    setPersonEditable(true);
+    txtHemoRegister->setText(r.hemoRegister);
+    lblStatus->setText(r.status);
+}
+
+void frmRegistration::setServerDateTime() {
+    const QDateTime now = session::db().now();
+    dtAdmDate->setDate(now.date());
+    txtTimeManual->setText(timeText(now));
+}
+
+void frmRegistration::setPersonEditable(bool editable) {
+    for (QGroupBox* f : {Frame3, Frame4, Frame5, Frame7, Frame8, Frame9})
+        f->setEnabled(editable);
+    for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName})
+        setLocked(b, !editable);
+}
+
+void frmRegistration::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::runShowingErrors([this] { Form_Activate(); });
+}
+
+void frmRegistration::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ui::runShowingErrors([this] { Form_Activate(); });
+}
+
+void frmRegistration::Form_Activate() {
+    if (txtHemoNum->text() == kAutoNumber)
+        vkRevoke->setVisible(false);
+    LoadRevokeRight(session::CurrentEmployeeCode());
+}
+
+void frmRegistration::LoadRevokeRight(const QString& employeeCode) {
+    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    if (rights.found)
+        vkRevoke->setVisible(rights.isRevokeRegister);
+}
+
+void frmRegistration::cmdClear_Click() {
+    if (m_request.mode == patients::RegistrationMode::FromAdmission)
+        return;
+    for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName, txtAge, txtIDnum, txtHospNum, txtBirthPlace,
+                         txtHouseStreet, txtBarangay, txtOccupation, txtNationalityID, txtNationality, txtEmail, txtMobile,
+                         txtTelNum, txtReligionID, txtReligion, txtAccountID, txtAccount})
+        b->clear();
+    for (QRadioButton* o : {optMale, optFemale, optHospPlan[0], optHospPlan[1]}) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+    }
+    optHospPlan[0]->setAutoExclusive(true);
+    optHospPlan[1]->setAutoExclusive(true);
+    txtBirthDate->clear();
+    dtAdmDate->setDate(session::GetServerDate());
+    cmdEdit_Click();
+    setLocked(txtIDnum, true);
+    setLocked(txtHospNum, true);
+}
+
+void frmRegistration::cmdEdit_Click() {
+    for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName, txtBirthPlace, txtHouseStreet, txtBarangay,
+                         txtOccupation, txtNationalityID, txtNationality, txtEmail, txtMobile, txtTelNum, txtReligionID,
+                         txtReligion, txtAccountID, txtAccount, txtZipCode})
+        setLocked(b, false);
+    setLocked(txtAge, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{optMale, optFemale, optHospPlan[0], optHospPlan[1], cboCivilStatus})
+        w->setEnabled(true);
+}
+
+void frmRegistration::vkcmdClose_Click() {
+    close();
+}
+
+void frmRegistration::cmdClose_Click() {
+    close();
+}
+
+void frmRegistration::closeEvent(QCloseEvent* event) {
+    // A showing's mode ends with it: the next opening starts from its own request.
+    session::State& s = session::state();
+    s.EditRegistration = false;
+    s.RegisterFromCard = false;
+    s.RegisterFromAdmission = false;
+    s.RevokeAllowedOnOpen = false;
+    Timer1->stop();
+    QDialog::closeEvent(event);
+    if (result() == QDialog::Rejected && !m_saved)
+        reject();
+}
+
+void frmRegistration::Timer1_Timer() {
+    txtTime->setText(timeText(session::state().ServerDateTime));
+}
+
+// ---------------------------------------------------------------------------
+// Loads
+
+void frmRegistration::setCivilStatus(const QString& loaded, bool matchList) {
+    const QString shown = loaded.isEmpty() ? QStringLiteral("Single") : loaded;
+    cboCivilStatus->setCurrentIndex(-1);
+    cboCivilStatus->setEditText(shown);
+    txtText[13]->setText(shown);
+    if (!matchList)
+        return;
+    cmbCV->setEditText(shown);
+    for (int i = 0; i < kCivilStatusItems.size(); ++i) {
+        const QString& item = kCivilStatusItems.at(i);
+        const bool matches = item == QLatin1String("Widow") ? shown == QLatin1String("WIDOW/ER") : shown == item;
+        if (matches) {
+            cboCivilStatus->setCurrentIndex(i);
+            if (item != QLatin1String("Widow"))
+                cboCivilStatus->setEditText(shown);
+            return;
+        }
+    }
+}
+
+// The person's particulars, as both loads apply them; the registration's load
+// also keeps copies for its edit audit and matches the civil status to the list.
+void frmRegistration::applyPerson(const db::Recordset& rs, bool registration) {
+    const auto t = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
+    const auto keep = [this, registration](int copy, QLineEdit* from) {
+        if (registration)
+            txtText[size_t(copy)]->setText(from->text());
+    };
+    txtLastName->setText(t("LastName").trimmed());
+    keep(0, txtLastName);
+    txtFirstName->setText(t("FirstName").trimmed());
+    keep(1, txtFirstName);
+    txtMiddleName->setText(t("MiddleName").trimmed());
+    keep(2, txtMiddleName);
+    optMale->setChecked(t("Sex") == QLatin1String("M"));
+    optFemale->setChecked(t("Sex") == QLatin1String("F"));
+    m_storedCivilCode = t("CivilStatusCode");
+    setCivilStatus(t("CivilStatus"), registration);
+    txtBirthDate->setDate(rs.date(QStringLiteral("BirthDate")));
+    txtAge->setText(t("Age"));
+    txtIDnum->setText(m_idNum);
+    txtHospNum->setText(m_hospNum);
+    txtBirthPlace->setText(t("BirthPlace"));
+    txtHouseStreet->setText(t("HouseStreet"));
+    txtBarangay->setText(t("Barangay"));
+    txtOccupation->setText(t("Occupation"));
+    txtNationalityID->setText(t("NationalityID"));
+    txtText[5]->setText(txtNationalityID->text());
+    txtNationality->setText(t("Nationality"));
+    txtEmail->setText(t("Email"));
+    txtMobile->setText(t("CellNum"));
+    txtTelNum->setText(t("TelNum"));
+    txtReligionID->setText(t("ReligionID"));
+    keep(4, txtReligionID);
+    txtReligion->setText(t("Religion"));
+}
+
+void frmRegistration::LoadRegistrationInfo() {
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kGetPatientInfo), {m_patientType, m_hospNum, m_idNum});
+    if (rs.Eof())
+        return;
+    const auto t = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
+    applyPerson(rs, true);
+    const int plan = t("Account") == QLatin1String("PERSONAL") ? 0 : 1;
+    optHospPlan[plan]->setChecked(true);
+    optHospPlan_Click(plan);
+    txtAccountID->setText(t("AccountNum"));
+    txtAccount->setText(t("Account"));
+    txtZipCode->setText(t("ZipCode"));
+    txtText[3]->setText(txtZipCode->text());
+    txtZipCodeName4->setText(t("Address"));
+    const QDateTime stored = rs.dateTime(QStringLiteral("HemoAdmDate"));
+    if (m_revokeOnOpen && stored.isValid()) {
+        dtAdmDate->setDate(stored.date());
+        txtTimeManual->setText(timeText(stored));
+    } else {
+        // Without a stored date the server's clock, never an empty date.
+        const QDateTime at = m_revokeOnOpen || !session::state().ServerDateTime.isValid() ? session::db().now()
+                                                                                         : session::state().ServerDateTime;
+        dtAdmDate->setDate(at.date());
+        txtTimeManual->setText(timeText(at));
+    }
+    const bool unitVisit = t("OPDStatus") == QLatin1String("H");
+    txtPWDID->setEnabled(unitVisit);
+    setLocked(txtPWDID, !unitVisit);
+    txtPWDIDExpiration->setEnabled(unitVisit);
+    txtPWDID->setText(t("pwdid"));
+    txtText[12]->setText(txtPWDID->text());
+    txtPWDIDExpiration->setDate(rs.date(QStringLiteral("PWDExpiry")));
+    txtExpiration->setDate(rs.date(QStringLiteral("PWDExpiry")));
+    const bool inpatient = m_patientType == QLatin1String("I");
+    txtDoctorID->setText(t(inpatient ? "AttendingDr1" : "DoctorID1"));
+    txtText[6]->setText(txtDoctorID->text());
+    txtChiefComplain->setText(t(inpatient ? "ChiefComplaint" : "ChiefComplaints"));
+    txtText[7]->setText(txtChiefComplain->text());
+    txtDoctorName->setText(t("DoctorName"));
+    txtPHICID->setText(t("MedicareID"));
+    txtText[14]->setText(txtPHICID->text());
+    txtMedTypeID->setText(t("MedType"));
+    txtText[15]->setText(txtMedTypeID->text());
+    txtMedType->setText(t("MedDesc"));
+}
+
+void frmRegistration::LoadPatientByCard() {
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kGetPatientInfoByCard), {m_hospNum});
+    if (rs.Eof())
+        return;
+    applyPerson(rs, false);
+    if (rs.text(QStringLiteral("Account")) == QLatin1String("PERSONAL")) {
+        optHospPlan[0]->setChecked(true);
+        optHospPlan_Click(0);
+    }
+    txtAccountID->setText(m_hospNum);
+    txtAccount->setText(rs.text(QStringLiteral("Account")));
+    txtZipCode->setText(rs.text(QStringLiteral("ZipCode")));
+    txtZipCodeName4->setText(rs.text(QStringLiteral("Address")));
+}
+
+QString frmRegistration::GetHemoNumByIdNum(const QString& idNum) {
+    const db::Recordset rs =
+        session::db().query(QString::fromLatin1(kHemoNumOfStay) + QLatin1String(kActiveFirst), {idNum});
+    const QString number = rs.Eof() ? kAutoNumber : rs.text(QStringLiteral("HemoNum"));
+    txtHemoNum->setText(number);
+    return number;
+}
+
+void frmRegistration::LoadMedicalHistory() {
+    const db::Recordset rs =
+        session::db().query(QString::fromLatin1(kMedicalHistory) + QLatin1String(kActiveFirst), {m_idNum});
+    if (rs.Eof())
+        return;
+    const std::pair<QPlainTextEdit*, const char*> texts[] = {
+        {txtHistory, "History"}, {txtPE, "PE"}, {txtDiagnosis, "Diagnosis"}, {txtMedication, "Medication"}};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        texts[i].first->setPlainText(rs.text(QString::fromLatin1(texts[i].second)));
+        txtText[8 + i]->setText(texts[i].first->toPlainText());
+    }
+    txtChiefComplain->setText(rs.text(QStringLiteral("ChiefComplaints")));
+    txtText[7]->setText(txtChiefComplain->text());
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !m_inValidate) {
+        QScopedValueRollback<bool> guard(m_inValidate, true);
+        if (watched == txtBirthDate)
+            ui::runShowingErrors([this] { txtBirthDate_Validate(); });
+        else if (watched == txtMobile)
+            ui::runShowingErrors([this] { txtMobile_Validate(); });
+        else if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->isModified()) {
+            // The code boxes look their code up when the user leaves a changed code.
+            b->setModified(false);
+            const int kind = b == txtZipCode ? 0 : b == txtNationalityID ? 7 : 2;
+            ui::runShowingErrors([this, kind] { codeLookup(kind); });
+        }
+    } else if (event->type() == QEvent::KeyPress && (watched == optMale || watched == optFemale)) {
+        const int key = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
+        if (key == kEnter) {
+            txtBirthDate->setFocus();
+            return true;
+        }
+        if (key >= 32) {
+            QRadioButton* other = watched == optMale ? optFemale : optMale;
+            other->setFocus();
+            other->setChecked(true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmRegistration::codeLookup(int kind) {
+    struct Pair { QLineEdit* code; QLineEdit* name; };
+    const Pair pair = kind == 0   ? Pair{txtZipCode, txtZipCodeName4}
+                      : kind == 7 ? Pair{txtNationalityID, txtNationality}
+                      : kind == 2 ? Pair{txtReligionID, txtReligion}
+                      : kind == 3 ? Pair{txtAccountID, txtAccount}
+                                  : Pair{txtDoctorID, txtDoctorName};
+    Brenmark::clsCodeSearch& search = CodeSearch();
+    if (!search.SearchListing(pair.code->text(), kind)) {
+        ui::MsgBox(QStringLiteral("Invalid code."), ui::vbInformation, QStringLiteral("Message"));
+        pair.code->clear();
+        pair.name->clear();
+        if (kind == 7)
+            pair.code->setFocus();
+        return;
+    }
+    const Brenmark::CodeRecord& r = search.record(kind);
+    switch (kind) {
+    case 0:
+        pair.code->setText(r.ResultCode());
+        pair.name->setText(r[QStringLiteral("Town")].trimmed() + QStringLiteral(", ") + r[QStringLiteral("Province")]);
+        cboCivilStatus->setFocus();
+        break;
+    case 7:
+        pair.code->setText(r.ResultCode());
+        pair.name->setText(r[QStringLiteral("Nationality")]);
+        txtEmail->setFocus();
+        break;
+    case 2:
+        pair.code->setText(r.ResultCode());
+        pair.name->setText(r[QStringLiteral("Religion")]);
+        txtChiefComplain->setFocus();
+        break;
+    case 3:
+        pair.code->setText(r[QStringLiteral("AccountNumber")]);
+        pair.name->setText(r[QStringLiteral("CompanyName")]);
+        break;
+    default:
+        pair.name->setText(QStringLiteral("DR. ") + r[QStringLiteral("LastName")] + QStringLiteral(", ") +
+                           r[QStringLiteral("FirstName")] + QLatin1Char(' ') + r[QStringLiteral("MiddleName")]);
+        pair.code->setText(r.ResultCode());
+        break;
+    }
+    pair.code->setModified(false);
+}
+
+bool frmRegistration::txtBirthDate_Validate() {
+    txtAge->setEnabled(false);
+    const auto keep = [this] { QTimer::singleShot(0, txtBirthDate, [b = txtBirthDate] { b->setFocus(); }); };
+    if (txtBirthDate->isBlank()) {
+        notify(QStringLiteral("Please enter the patient's Birthdate"));
+        keep();
+        return false;
+    }
+    const QString typed = txtBirthDate->Text();
+    const QDate born = txtBirthDate->date();
+    if (born.isValid() && session::IsDateInRange(typed, QString(), text::serverDate(dtAdmDate->date()))) {
+        if (born > session::GetServerDate()) {
+            notify(QStringLiteral("Birthdate must not be greater than the date today!"), ui::vbInformation);
+            keep();
+            return false;
+        }
+        txtAge->setText(QString::number(session::ComputeAge(text::serverDate(born), text::serverDate(dtAdmDate->date()))));
+        if (txtAge->text().toInt() > 150 &&
+            ui::MsgBox(QStringLiteral("The patient is more than '") + txtAge->text() + QStringLiteral("' years old. Is this true?"),
+                       ui::vbYesNo | ui::vbInformation, QStringLiteral("Notification")) == ui::vbNo) {
+            keep();
+            return false;
+        }
+        return true;
+    }
+    ui::MsgBox(QStringLiteral("Invalid date..."), ui::vbOKOnly);
+    keep();
+    return false;
+}
+
+void frmRegistration::txtMobile_Validate() {
+    const QString mobile = txtMobile->text();
+    if (mobile.size() >= 11 && text::IsNumeric(mobile)) {
+        txtTelNum->setFocus();
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Invalid mobile number. Format should look like this '09191234567'"), ui::vbInformation,
+               QStringLiteral("Message"));
+    txtReligionID->setFocus();
+}
+
+void frmRegistration::optHospPlan_Click(int index) {
+    if (index == 1) {
+        setLocked(txtAccountID, false);
+        cmdSearchAccount->setEnabled(true);
+        txtAccountID->clear();
+        txtAccount->clear();
+        return;
+    }
+    txtAccountID->setText(txtHospNum->text());
+    txtAccount->setText(QStringLiteral("PERSONAL"));
+    setLocked(txtAccountID, true);
+    cmdSearchAccount->setEnabled(false);
+}
+
+void frmRegistration::chkClaimant_Click() {
+    const bool on = chkClaimant->isChecked();
+    for (QWidget* c : std::initializer_list<QWidget*>{txtPHICID, txtMedTypeID, txtMedType, cmdMedType})
+        c->setEnabled(on);
+}
+
+void frmRegistration::cmdMedType_Click() {
+    grdTable->Clear();
+    grdTable->setCols(4);
+    grdTable->setFixedCols(1);
+    grdTable->setFixedRows(1);
+    const int widths[] = {0, 1000, 4000, 0};
+    for (int c = 0; c < 4; ++c)
+        grdTable->setColWidth(c, widths[c]);
+    const QSignalBlocker quiet(txtSearch);
+    txtSearch->setText(txtMedTypeID->text());
+    LoadMedicareType(txtSearch->text());
+    frameMed->setVisible(true);
+    frameMed->raise();
+}
+
+void frmRegistration::LoadMedicareType(const QString& filter) {
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kMedicareTypes), {filter, db::likePrefix(filter)});
+    grdTable->setRecordset(rs);
+    const int widths[] = {0, 1000, 4000, 0};
+    for (int c = 0; c < 4 && c < grdTable->Cols(); ++c)
+        grdTable->setColWidth(c, widths[c]);
+}
+
+void frmRegistration::grdTable_DblClick() {
+    const int row = grdTable->Row();
+    if (row < 1 || grdTable->TextMatrix(row, 1).isEmpty())
+        return;
+    txtMedTypeID->setText(grdTable->TextMatrix(row, 1));
+    txtMedType->setText(grdTable->TextMatrix(row, 2));
+    frameMed->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------
+// Checks before saving
+
+bool frmRegistration::ValidateRegistration() {
+    struct Check {
+        bool failed;
+        QString text;
+        int style;
+        QWidget* focus;
+    };
+    const Check checks[] = {
+        {txtLastName->text().isEmpty(), QStringLiteral("Last name should not be empty."), ui::vbCritical | ui::vbInformation,
+         txtLastName},
+        {txtFirstName->text().isEmpty(), QStringLiteral("First name should not be empty."),
+         ui::vbCritical | ui::vbInformation, txtFirstName},
+        {!optMale->isChecked() && !optFemale->isChecked(), QStringLiteral("Gender is required."), ui::vbInformation, optMale},
+        {txtBirthDate->isBlank(), QStringLiteral("Please enter the patient's Birthdate"), ui::vbOKOnly, txtBirthDate},
+        {txtZipCode->text().isEmpty(), QStringLiteral("Zip code is required."), ui::vbOKOnly, txtZipCode},
+        {cboCivilStatus->currentText().isEmpty(), QStringLiteral("CivilStatus is required."), ui::vbOKOnly, nullptr},
+        {txtNationalityID->text().isEmpty(), QStringLiteral("Nationality is required."), ui::vbOKOnly, nullptr},
+        {txtReligionID->text().isEmpty(), QStringLiteral("Religion is required."), ui::vbOKOnly, txtReligionID},
+    };
+    for (const Check& c : checks) {
+        if (!c.failed)
+            continue;
+        notify(c.text, c.style);
+        cmdEdit_Click();
+        if (c.focus)
+            c.focus->setFocus();
+        if (c.focus == optMale)
+            optMale->setChecked(false);
+        return false;
+    }
+    // The window's own stay, not the session's current patient, which another
+    // window may have changed while this one was open.
+    if (!m_edit && !isAutoNumber(txtIDnum->text()) &&
+        session::IsActiveHemoAdmission(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
+        message(QStringLiteral("This patient is already registered as Hemodialysis patient."));
+        return false;
+    }
+    if (chkClaimant->isChecked() && txtMedTypeID->text().isEmpty() && txtPHICID->text().isEmpty()) {
+        notify(QStringLiteral("Medicare Details are required."));
+        cmdEdit_Click();
+        return false;
+    }
+    if (txtTimeManual->text().isEmpty())
+        return true;
+    if (ui::MsgBox(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"),
+                   ui::vbYesNo | ui::vbInformation, QStringLiteral("Notification")) == ui::vbYes)
+        return true;
+    txtTimeManual->setFocus();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The save
+
+void frmRegistration::vkCmdSave_Click() {
+    session::State& s = session::state();
+    if (ValidateRegistration()) {
+        if (SaveRegistration() == SaveOutcome::Saved) {
+            message(QStringLiteral("Successfully registered as Hemodialysis patient."));
+            finishSave(true);
+        } else {
+            message(QStringLiteral("Patient is not successfully registered."));
+        }
+    }
+    ui::runShowingErrors([&s] {
+        session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Registration Entry;"));
+    });
+}
+
+void frmRegistration::cmdSave_Click() {
+    if (!ValidateRegistration())
+        return;
+    if (SaveRegistration() == SaveOutcome::Saved) {
+        message(QStringLiteral("Successfully registered as Hemodialysis patient."));
+        finishSave(false);
+    } else {
+        message(QStringLiteral("Patient is not successfully registered."));
+    }
+}
+
+void frmRegistration::finishSave(bool resetAll) {
+    session::State& s = session::state();
+    if (resetAll) {
+        txtHemoRegister->clear();
+        lblStatus->clear();
+    }
+    close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmSearchPatient"))
+            w->close();
+    if (QWidget* main = session::mainWindow())
+        if (auto* list = main->findChild<frmHemoPatients*>())
+            ui::runShowingErrors([list] { list->Command2_Click(); });
+    if (resetAll) {
+        s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
+        for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
+            if (auto* b = patients::mainControl<QLineEdit>(name))
+                b->clear();
+    }
+}
+
+void frmRegistration::audit(const QString& line) {
+    session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::state().ValidatedUserID, line);
+}
+
+QString frmRegistration::registrationLine(const QString& lead) const {
+    return lead + txtLastName->text() + QStringLiteral(", ") + txtFirstName->text() + QStringLiteral(" ( ") + RegHospNum +
+           QStringLiteral(" - ") + RegIdNum + QStringLiteral(" )");
+}
+
+QString frmRegistration::accountForSave() const {
+    return isAutoNumber(txtAccountID->text()) ? RegHospNum : txtAccountID->text().trimmed();
+}
+
+frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
+    session::State& s = session::state();
+    {
+        frmUserValidation validation(this);
+        validation.exec();
+    }
+    if (!s.UserValidated)
+        return SaveOutcome::NotSaved;
+
+    const bool hospAuto = isAutoNumber(txtHospNum->text());
+    const bool idAuto = isAutoNumber(txtIDnum->text());
+    const bool hemoAuto = isAutoNumber(txtHemoNum->text());
+    if (lblStatus->text() == QLatin1String("NEW") || hospAuto || idAuto)
+        m_patientType = QStringLiteral("O");
+    if (hospAuto || idAuto || hemoAuto)
+        m_edit = false;
+    s.CurrentPatientType = m_patientType;
+
+    // A registration always belongs to a stay.
+    if (txtIDnum->text().trimmed().isEmpty() || (!hospAuto && txtHospNum->text().trimmed().isEmpty())) {
+        notify(QStringLiteral("Admission number is required."));
+        return SaveOutcome::NotSaved;
+    }
+    if (!hemoAuto && !(m_edit && text::IsNumeric(txtHemoNum->text().trimmed()))) {
+        ui::MsgBox(QStringLiteral("There's an error during the saving."), ui::vbCritical, QStringLiteral("Message"));
+        return SaveOutcome::NotSaved;
+    }
+
+    try {
+        db::Connection& c = session::db();
+        if (hospAuto) {
+            const QString age = txtAge->text().trimmed();
+            const int ageNumber = age.toInt();   // anything but a whole number is 0
+            const db::Recordset similar =
+                c.call(QString::fromLatin1(kSearchSimilar), {txtLastName->text(), txtFirstName->text(), ageNumber});
+            if (similar.RecordCount() > 0 &&
+                ui::MsgBox(QStringLiteral("There is a registered patient(s) with the same last name, first name and age. "
+                                          "Would you like to continue?"),
+                           ui::vbYesNo, QStringLiteral("NOTIFICATION")) != ui::vbYes) {
+                ui::MsgBox(QStringLiteral("Registration Cancelled."), ui::vbOKOnly);
+                return SaveOutcome::NotSaved;
+            }
+        }
+
+        QTime time = txtTimeManual->text().trimmed().isEmpty() ? QTime(0, 0) : text::parseTime(txtTimeManual->text());
+        if (!time.isValid())
+            time = QTime(0, 0);
+        m_regAdmDateTime = QDateTime(dtAdmDate->date(), time);
+
+        // The numbers are drawn inside the save: a save that fails gives them back.
+        db::Transaction tx(c);
+        RegHemoNum = hemoAuto ? QString::number(patients::GetNextHemoNum(c)) : txtHemoNum->text().trimmed();
+        if (hospAuto) {
+            if (!patients::GetNewHospNum(c, RegHospNum))
+                return SaveOutcome::NotSaved;
+        } else {
+            RegHospNum = txtHospNum->text().trimmed();
+        }
+        if (idAuto) {
+            if (!patients::GetNextOpdNumber(c, NewOpdNumber))
+                return SaveOutcome::NotSaved;
+            RegIdNum = NewOpdNumber + QLatin1Char('B');
+        } else {
+            RegIdNum = txtIDnum->text().trimmed();
+        }
+
+        bool registered = false;
+        bool masterWritten = false;
+        if (m_edit) {
+            writeEditStep(c);
+            registered = masterWritten = true;
+        }
+        if (idAuto) {
+            callRegistration(c, QString::fromLatin1(kSaveHemoMaster), txtHemoRegister->text(), false);
+            registered = true;
+            c.exec(QString::fromLatin1(kVisitInsert),
+                   {RegHospNum, RegIdNum, c.now(), accountForSave(), s.ValidatedUserID, orNull(txtDoctorID->text()),
+                    RegHemoNum, txtAge->text()});
+            audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
+        }
+        if (hospAuto) {
+            c.exec(QString::fromLatin1(kMasterInsert),
+                   {RegHospNum, txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(),
+                    txtBarangay->text(), txtZipCode->text(), txtBirthDate->date().isValid() ? QVariant(txtBirthDate->date()) : QVariant(),
+                    txtAge->text(), cboCivilStatus->currentIndex() >= 0 ? QVariant(QString::number(cboCivilStatus->currentIndex())) : QVariant(),
+                    txtMobile->text(), txtTelNum->text(), txtEmail->text(),
+                    optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(),
+                    txtOccupation->text(), accountForSave(), txtPWDID->text()});
+            c.exec(QString::fromLatin1(kMaster2Insert),
+                   {RegHospNum, txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text()});
+            c.exec(QString::fromLatin1(kVisitHistoryInsert), {RegIdNum, txtChiefComplain->text(), txtDiagnosis->toPlainText()});
+            audit(registrationLine(QStringLiteral("Register Patient : ")));
+        } else if (!text::IsNumeric(RegHospNum)) {
+            // The person's particulars belong to the unit only for its own
+            // hospital numbers; the edit step has already written them once.
+            if (!masterWritten) {
+                writeMasterUpdates(c);
+                writeFieldAudit();
+                audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
+            }
+        } else {
+            audit(registrationLine(QStringLiteral("Register Patient : ")));
+        }
+        if (hemoAuto && !registered) {
+            if (s.ClientCodeAtStart == QLatin1String("PKWDT"))
+                callRegistration(c, QString::fromLatin1(kSaveHemoMasterNewSession), QStringLiteral("Y"), true);
+            else
+                callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
+        }
+        c.exec(QString::fromLatin1(kMedicalTexts),
+               {txtHistory->toPlainText().trimmed(), txtPE->toPlainText().trimmed(), txtDiagnosis->toPlainText().trimmed(),
+                txtMedication->toPlainText().trimmed(), txtChiefComplain->text().trimmed(), RegHemoNum});
+        if (m_patientType == QLatin1String("O"))
+            c.exec(QString::fromLatin1(kVisitDoctor), {orNull(txtDoctorID->text()), RegIdNum});
+        if (c.scalar(QString::fromLatin1(kRegistrationExists), {RegHemoNum}).toInt() == 0)
+            throw db::Error(QStringLiteral("The registration of dialysis number %1 was not stored.").arg(RegHemoNum));
+        tx.commit();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return SaveOutcome::NotSaved;
+    }
+    m_edit = false;
+    s.EditRegistration = false;
+    s.CurrentHospNum = RegHospNum;
+    s.CurrentIdNum = RegIdNum;
+    m_saved = true;
+    return SaveOutcome::Saved;
+}
+
+void frmRegistration::callRegistration(db::Connection& c, const QString& procedure, const QString& registeredMark,
+                                       bool yesNoClaimant) {
+    const session::State& s = session::state();
+    const QString account = txtAccountID->text().trimmed().isEmpty() ? RegHospNum : accountForSave();
+    const QString claimant = yesNoClaimant ? (chkClaimant->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"))
+                                           : (chkClaimant->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    c.call(procedure,
+           {RegHospNum, RegIdNum, RegHemoNum, optHospPlan[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("H"), account,
+            m_patientType, s.ValidatedUserID, registeredMark, txtDoctorID->text(), QString(), txtPWDID->text(),
+            txtPWDIDExpiration->date().isValid() ? QVariant(txtPWDIDExpiration->date()) : QVariant(), claimant,
+            txtPHICID->text(), txtMedTypeID->text(), txtMedType->text(), m_regAdmDateTime});
+}
+
+void frmRegistration::writeMasterUpdates(db::Connection& c) {
+    const QDate born = txtBirthDate->date();
+    // No list entry chosen: the person's stored code stays.
+    const int civil = cboCivilStatus->currentIndex();
+    const QVariant civilCode = civil >= 0 ? QVariant(QString::number(civil)) : orNull(m_storedCivilCode);
+    c.exec(QString::fromLatin1(kMasterUpdate),
+           {txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(), txtPWDID->text(),
+            txtBarangay->text(), txtZipCode->text(), born.isValid() ? QVariant(born) : QVariant(), txtAge->text(), civilCode,
+            txtOccupation->text(), txtMobile->text(), txtTelNum->text(), txtEmail->text(),
+            optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(), RegHospNum});
+    c.exec(QString::fromLatin1(kMaster2Update),
+           {txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text(), RegHospNum});
+    if (m_patientType == QLatin1String("I"))
+        c.exec(QString::fromLatin1(kAdmissionHistoryUpdate), {txtChiefComplain->text(), txtIDnum->text().trimmed()});
+    else
+        c.exec(QString::fromLatin1(kVisitHistoryUpdate),
+               {txtDiagnosis->toPlainText(), txtChiefComplain->text(), txtIDnum->text().trimmed()});
+}
+
+void frmRegistration::writeEditStep(db::Connection& c) {
+    const session::State& s = session::state();
+    const bool inpatient = m_patientType == QLatin1String("I");
+    c.exec(QString::fromLatin1(kHistoryCopy), {c.now(), RegIdNum});
+    writeMasterUpdates(c);
+    if (inpatient)
+        c.exec(QString::fromLatin1(kAdmissionAccount), {txtAccountID->text(), s.ValidatedUserID, RegIdNum});
+    else
+        c.exec(QString::fromLatin1(kVisitAccount), {txtAccountID->text(), RegHemoNum, s.ValidatedUserID, RegIdNum});
+    c.exec(QString::fromLatin1(kRegistrationDoctor), {orNull(txtDoctorID->text()), RegHemoNum});
+    if (inpatient)
+        c.exec(QString::fromLatin1(kAdmissionFlag), {RegIdNum});
+    else
+        c.exec(QString::fromLatin1(kVisitFlag), {txtAccountID->text(), orNull(txtDoctorID->text()), RegIdNum});
+    callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
+    writeFieldAudit();
+    audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
+}
+
+void frmRegistration::writeFieldAudit() {
+    // The widowed are stored as "WIDOW/ER" and listed as "Widow": the same entry is no change.
+    QString civilNow = cboCivilStatus->currentText();
+    if (civilNow == QLatin1String("Widow") && cmbCV->currentText() == QLatin1String("WIDOW/ER"))
+        civilNow = cmbCV->currentText();
+    const struct { const char* label; QString now; QString before; } fields[] = {
+        {"Edit LastName : ", txtLastName->text(), txtText[0]->text()},
+        {"Edit FirstName : ", txtFirstName->text(), txtText[1]->text()},
+        {"Edit MiddleName : ", txtMiddleName->text(), txtText[2]->text()},
+        {"Edit Zipcode : ", txtZipCode->text(), txtText[3]->text()},
+        {"Edit Religion : ", txtReligionID->text(), txtText[4]->text()},
+        {"Edit Nationality : ", txtNationalityID->text(), txtText[5]->text()},
+        {"Edit Doctor : ", txtDoctorID->text(), txtText[6]->text()},
+        {"Edit Chief Complaint : ", txtChiefComplain->text(), txtText[7]->text()},
+        {"Edit History : ", txtHistory->toPlainText(), txtText[8]->text()},
+        {"Edit Physical Examination : ", txtPE->toPlainText(), txtText[9]->text()},
+        {"Edit Diagnosis : ", txtDiagnosis->toPlainText(), txtText[10]->text()},
+        {"Edit Medication : ", txtMedication->toPlainText(), txtText[11]->text()},
+        {"Edit PWD ID # : ", txtPWDID->text(), txtText[12]->text()},
+        {"Edit PWD ID Expiration : ", txtPWDIDExpiration->Text(), txtExpiration->Text()},
+        {"Edit Civil Status : ", civilNow, cmbCV->currentText()},
+        {"Edit PHIC ID : ", txtPHICID->text(), txtText[14]->text()},
+        {"Edit Medicare Type : ", txtMedTypeID->text(), txtText[15]->text()},
+    };
+    for (const auto& f : fields)
+        if (f.now != f.before)
+            audit(QString::fromLatin1(f.label) + f.before + QStringLiteral(" TO ") + f.now + QStringLiteral(" ( ") +
+                  txtIDnum->text() + QStringLiteral(" )"));
+}
+
+// ---------------------------------------------------------------------------
+// Revoke
+
+void frmRegistration::vkRevoke_Click() {
+    session::State& s = session::state();
+    if (frmHemoPatients::HasKidneyCharges(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
+        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to Revoke this patient?"), ui::vbQuestion | ui::vbYesNo,
+                   QStringLiteral("MESSAGE")) != ui::vbYes)
+        return;
+    // The acting user validates here, and their own right decides.
+    {
+        frmUserValidation validation(this);
+        validation.exec();
+    }
+    if (!s.UserValidated)
+        return;
+    const QString user = s.ValidatedUserID.trimmed();
+    if (!session::LoadUserRights(user).isRevokeRegister) {
+        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information"));
+        return;
+    }
+    {
+        db::Connection& c = session::db();
+        db::Transaction tx(c);
+        const QDateTime now = c.now();
+        c.exec(QString::fromLatin1(kRevoke), {now, user, now, txtHemoNum->text().trimmed()});
+        session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Revoke Button On Registration Entry;"));
+        tx.commit();
+    }
+    ui::MsgBox(QStringLiteral("Patient Successfully Revoke"), ui::vbOKOnly, QStringLiteral("Information"));
+    close();
+    if (QWidget* main = session::mainWindow())
+        if (auto* list = main->findChild<frmHemoPatients*>())
+            list->Command2_Click();
+}

@@ -1,0 +1,192 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+#include "patients/RegistrationRequest.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+namespace ui { class FlexGrid; class MaskedDate; }
+namespace db { class Connection; class Recordset; }
+
+/// "Hemodialysis Registration": registers a patient of the hospital for dialysis,
+/// or edits a registration. One request opens it (RegistrationRequest); the window
+/// keeps its own mode and numbers for the whole showing, so nothing of an earlier
+/// showing or of the session's current patient reaches its loads, checks or save.
+class frmRegistration : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmRegistration(const patients::RegistrationRequest& request, QWidget* parent = nullptr);
+    ~frmRegistration() override;
+
+    /// True once a save has committed.
+    bool saved() const { return m_saved; }
+
+    // Top row
+    QGroupBox* Frame1{};
+    QLineEdit* txtLastName{};
+    QLineEdit* txtFirstName{};
+    QLineEdit* txtMiddleName{};
+    QGroupBox* Frame7{};
+    QRadioButton* optMale{};
+    QRadioButton* optFemale{};
+    QGroupBox* Frame8{};
+    ui::MaskedDate* txtBirthDate{};
+    QLineEdit* txtAge{};
+    QGroupBox* Frame2{};
+    QLineEdit* txtHospNum{};
+    QLineEdit* txtIDnum{};
+    QLineEdit* txtHemoNum{};
+    QDateEdit* dtAdmDate{};
+    QLineEdit* txtTimeManual{};
+    QLineEdit* txtTime{};
+
+    QTabWidget* SSTab1{};
+    // "Personal Information"
+    QGroupBox* Frame3{};
+    QComboBox* cboCivilStatus{};
+    QLineEdit* txtTelNum{};
+    QLineEdit* txtMobile{};
+    QLineEdit* txtEmail{};
+    QLineEdit* txtNationalityID{};
+    QPushButton* cmdSearchNationality{};
+    QLineEdit* txtNationality{};
+    QLineEdit* txtOccupation{};
+    QLineEdit* txtBarangay{};
+    QLineEdit* txtReligionID{};
+    QPushButton* cmdSearchReligion{};
+    QLineEdit* txtReligion{};
+    QLineEdit* txtHouseStreet{};
+    QLineEdit* txtBirthPlace{};
+    QLineEdit* txtZipCode{};
+    QPushButton* cmdSearchZip{};
+    QLineEdit* txtZipCodeName4{};   // "txtZipCodeName(4)"
+    QGroupBox* Frame9{};
+    QLineEdit* txtDoctorID{};
+    QPushButton* cmdDoctor{};
+    QLineEdit* txtDoctorName{};
+    QGroupBox* Frame4{};
+    std::array<QRadioButton*, 2> optHospPlan{};
+    QLineEdit* txtAccountID{};
+    QPushButton* cmdSearchAccount{};
+    QLineEdit* txtAccount{};
+    QGroupBox* Frame5{};
+    QLineEdit* txtChiefComplain{};
+    QGroupBox* Frame14{};
+    QLineEdit* txtPWDID{};
+    ui::MaskedDate* txtPWDIDExpiration{};
+    QGroupBox* Frame15{};
+    QCheckBox* chkClaimant{};
+    QLineEdit* txtPHICID{};
+    QLineEdit* txtMedTypeID{};
+    QPushButton* cmdMedType{};
+    QLineEdit* txtMedType{};
+    QGroupBox* frameMed{};
+    QGroupBox* Frame16{};
+    QLineEdit* txtSearch{};
+    QPushButton* cmdSelect{};
+    ui::FlexGrid* grdTable{};
+    QToolButton* imgLegend1{};      // "imgLegend(1)"
+    // "Physical Examination"
+    QGroupBox* Frame10{};
+    QPlainTextEdit* txtHistory{};
+    QGroupBox* Frame11{};
+    QPlainTextEdit* txtPE{};
+    QGroupBox* Frame12{};
+    QPlainTextEdit* txtDiagnosis{};
+    QGroupBox* Frame13{};
+    QPlainTextEdit* txtMedication{};
+
+    QPushButton* vkRevoke{};
+    QPushButton* vkCmdSave{};
+    QPushButton* vkcmdClose{};
+    // Below the visible area
+    QPushButton* cmdClear{};
+    QPushButton* cmdSave{};
+    QPushButton* cmdClose{};
+    QLabel* lblStatus{};
+    QLineEdit* txtHemoRegister{};
+    QTimer* Timer1{};
+    QGroupBox* Frame18{};
+    std::array<QLineEdit*, 17> txtText{};
+    QComboBox* cmbCV{};
+    ui::MaskedDate* txtExpiration{};
+
+    // Handlers, public so that other windows and tests press them as a user would.
+    void cmdClear_Click();
+    void cmdEdit_Click();
+    void vkcmdClose_Click();
+    void cmdClose_Click();
+    void vkCmdSave_Click();
+    void cmdSave_Click();
+    void vkRevoke_Click();
+    void Timer1_Timer();
+    bool ValidateRegistration();
+    /// The Medicare type picker's grid for a filter.
+    void LoadMedicareType(const QString& filter);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void Form_Load();
+    void Form_Activate();
+    void LoadRegistrationInfo();
+    void LoadPatientByCard();
+    void applyPerson(const db::Recordset& rs, bool registration);
+    QString GetHemoNumByIdNum(const QString& idNum);
+    void LoadMedicalHistory();
+    void LoadRevokeRight(const QString& employeeCode);
+    void fillFromRequest();
+    void setServerDateTime();
+    void setPersonEditable(bool editable);
+    void setCivilStatus(const QString& loaded, bool matchList);
+
+    // Fields
+    void codeLookup(int kind);
+    bool txtBirthDate_Validate();
+    void txtMobile_Validate();
+    void optHospPlan_Click(int index);
+    void chkClaimant_Click();
+    void cmdMedType_Click();
+    void grdTable_DblClick();
+
+    // The save
+    enum class SaveOutcome { Saved, NotSaved };
+    SaveOutcome SaveRegistration();
+    void writeEditStep(db::Connection& c);
+    void writeMasterUpdates(db::Connection& c);
+    void writeFieldAudit();
+    void callRegistration(db::Connection& c, const QString& procedure, const QString& registeredMark, bool yesNoClaimant);
+    void audit(const QString& line);
+    QString registrationLine(const QString& lead) const;
+    QString accountForSave() const;
+    void finishSave(bool pressList);
+
+    const patients::RegistrationRequest m_request;
+    bool m_edit = false;          // edit mode of this showing
+    bool m_revokeOnOpen = false;  // the stored registration date is shown
+    QString m_hospNum, m_idNum, m_patientType;   // the window's own patient
+    QString m_storedCivilCode;    // the person's stored civil-status code
+    QString RegHospNum, RegIdNum, RegHemoNum, NewOpdNumber, RegAdmDateTime;
+    QDateTime m_regAdmDateTime;
+    bool m_saved = false;
+    bool m_inValidate = false;
+};

@@ -1,0 +1,169 @@
+#include "Brenmark_clsCodeSearch.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+#include <utility>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Twips.h"
+
+namespace Brenmark {
+
+namespace {
+
+// One list of the component. `select` names the code ResultCode and the picker's
+// text Description, then the record's fields; the search compares the code column
+// and the name column.
+struct ListDef {
+    int kind;
+    const char* title;
+    const char* select;
+    const char* codeColumn;
+    const char* nameColumn;
+    const char* orderBy;
+    const char* sectionColumn = nullptr;   // lists of one department: its code is OtherSectionID
+};
+
+constexpr ListDef kLists[] = {
+    {0, "Address",
+     "select ZipCode as ResultCode, coalesce(Town, '') || ', ' || coalesce(Province, '') as Description, "
+     "Town, Province from Build_File..tbCoAddress",
+     "ZipCode", "Town", "Town, ZipCode"},
+    {1, "Doctor",
+     "select DoctorID as ResultCode, coalesce(LastName, '') || ', ' || coalesce(FirstName, '') || ' ' || "
+     "coalesce(MiddleName, '') as Description, LastName, FirstName, MiddleName from Build_File..tbCoDoctor",
+     "DoctorID", "LastName", "LastName, FirstName, DoctorID"},
+    {2, "Religion",
+     "select ReligionID as ResultCode, Religion as Description, Religion from Build_File..tbCoReligion",
+     "ReligionID", "Religion", "Religion, ReligionID"},
+    {3, "Company",
+     "select AccountNum as ResultCode, Company as Description, AccountNum as AccountNumber, "
+     "Company as CompanyName from Build_File..tbCoCompany",
+     "AccountNum", "Company", "Company, AccountNum"},
+    {7, "Nationality",
+     "select NationalityID as ResultCode, Nationality as Description, Nationality from Build_File..tbCoNationality",
+     "NationalityID", "Nationality", "Nationality, NationalityID"},
+    {16, "Dosage",
+     "select DosageID as ResultCode, Dosage as Description, Dosage, Frequency from Build_File..tbCoDosage",
+     "DosageID", "Dosage", "Dosage, DosageID"},
+    {21, "Other Revenue",
+     "select OtherRevenueID as ResultCode, OtherRevenue as Description, OtherRevenue, Fixrate, RateA, RateB, RateC, "
+     "RateD, RateE, RateF, RateG, RateH, RateI, RateJ, RateK as rateK from Build_File..tbCoOtherRevenue",
+     "OtherRevenueID", "OtherRevenue", "OtherRevenue, OtherRevenueID", "OtherSectionID"},
+};
+
+const ListDef* findList(int kind) {
+    for (const ListDef& l : kLists)
+        if (l.kind == kind)
+            return &l;
+    return nullptr;
+}
+
+// The list's own filter: its department, for a list of one department's entries.
+QString sectionFilter(const ListDef& l) {
+    return l.sectionColumn ? QStringLiteral("%1 = ? and ").arg(QLatin1String(l.sectionColumn)) : QString();
+}
+
+QString exactSql(const ListDef& l) {
+    return QStringLiteral("%1 where %2upper(%3) = upper(?) order by %4")
+        .arg(QLatin1String(l.select), sectionFilter(l), QLatin1String(l.codeColumn), QLatin1String(l.orderBy));
+}
+
+QString candidatesSql(const ListDef& l) {
+    return QStringLiteral("%1 where %2(upper(%3) like upper(?) escape '\\' or upper(%4) like upper(?) escape '\\') "
+                          "order by %5")
+        .arg(QLatin1String(l.select), sectionFilter(l), QLatin1String(l.codeColumn), QLatin1String(l.nameColumn),
+             QLatin1String(l.orderBy));
+}
+
+// The pick list: code and name of each candidate; double click or Select picks.
+int showPickList(const QString& title, const db::Recordset& candidates) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frmCodeSearch"));
+    dialog.setWindowTitle(title);
+    dialog.setFixedSize(ui::twips(6600), ui::twips(6000));
+    auto* grid = ui::make<ui::FlexGrid>(&dialog, QStringLiteral("grdCodes"), 120, 120, 6360, 5040);
+    grid->setSelectionMode(ui::flexSelectionByRow);
+    grid->setFormatString(QStringLiteral("Code|Description"));
+    grid->setRows(candidates.RecordCount() + 1);
+    grid->setFixedRows(1);
+    grid->setFixedCols(0);
+    for (int r = 0; r < candidates.RecordCount(); ++r) {
+        grid->setTextMatrix(r + 1, 0, candidates.value(r, 0).toString());
+        grid->setTextMatrix(r + 1, 1, candidates.value(r, 1).toString());
+    }
+    grid->setColWidth(0, 1500);
+    grid->setColWidth(1, 4500);
+    grid->setRow(1);
+    auto* select = ui::make<QPushButton>(&dialog, QStringLiteral("cmdSelect"), 3840, 5280, 1260, 500);
+    select->setText(QStringLiteral("&Select"));
+    auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), 5220, 5280, 1260, 500);
+    cancel->setText(QStringLiteral("Cancel"));
+    QObject::connect(select, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted || grid->Row() < 1)
+        return -1;
+    return grid->Row() - 1;
+}
+
+clsCodeSearch::Picker& currentPicker() {
+    static clsCodeSearch::Picker picker;
+    return picker;
+}
+
+} // namespace
+
+clsCodeSearch::clsCodeSearch(ConnectionSource source) : m_source(std::move(source)) {}
+
+bool clsCodeSearch::SearchListing(const QString& text, int kind) {
+    const ListDef* list = findList(kind);
+    if (!list)
+        return false;
+    db::Connection* c = m_source ? m_source() : nullptr;
+    if (!c)
+        throw db::Error(QStringLiteral("The code search has no connection: nobody is signed in."));
+
+    const QString typed = text.trimmed();
+    db::Params section;
+    if (list->sectionColumn)
+        section << OtherSectionID.trimmed();
+    db::Recordset rs = c->query(exactSql(*list), section + db::Params{typed});
+    int chosen = rs.RecordCount() == 1 ? 0 : -1;
+    if (chosen < 0) {
+        const QString pattern = db::likeContains(typed);
+        rs = c->query(candidatesSql(*list), section + db::Params{pattern, pattern});
+        if (rs.RecordCount() == 0)
+            return false;
+        chosen = pick(QString::fromLatin1(list->title), rs);
+        if (chosen < 0 || chosen >= rs.RecordCount())
+            return false;
+    }
+
+    CodeRecord picked;
+    for (int col = 0; col < rs.FieldCount(); ++col)
+        picked.m_fields.insert(rs.FieldName(col).toLower(), rs.value(chosen, col).toString());
+    m_records[kind] = std::move(picked);
+    return true;
+}
+
+const CodeRecord& clsCodeSearch::record(int kind) const {
+    static const CodeRecord empty;
+    const auto it = m_records.find(kind);
+    return it == m_records.end() ? empty : it->second;
+}
+
+int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates) {
+    const Picker& picker = currentPicker();
+    return picker ? picker(title, candidates) : showPickList(title, candidates);
+}
+
+clsCodeSearch::Picker clsCodeSearch::setPicker(Picker picker) {
+    return std::exchange(currentPicker(), std::move(picker));
+}
+
+} // namespace Brenmark

@@ -1,0 +1,80 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace db {
+class Connection;
+class Recordset;
+}
+
+namespace Brenmark {
+
+/// One entry picked from a list: its fields by the names its list gives them.
+class CodeRecord {
+public:
+    /// The field's text; "" when the entry has no such field or nothing was picked.
+    QString operator[](const QString& field) const { return m_fields.value(field.toLower()); }
+    QString ResultCode() const { return (*this)[QStringLiteral("ResultCode")]; }
+    bool isEmpty() const { return m_fields.isEmpty(); }
+
+private:
+    friend class clsCodeSearch;
+    QHash<QString, QString> m_fields;   // lower-case names
+};
+
+/// The code search of the hospital's classes: finds the entry of one list for a
+/// typed code, or lets the user pick one, and keeps it in that list's record
+/// until the next search of the list.
+///
+/// Each list is one row of a table (Brenmark_clsCodeSearch.cpp): its number, the
+/// picker's title and one query whose first column is the code (ResultCode), the
+/// second what the picker shows beside it, and further columns the record's other
+/// fields. The query takes the search text twice: exact code, then a LIKE pattern.
+class clsCodeSearch {
+public:
+    using ConnectionSource = std::function<db::Connection*()>;
+    explicit clsCodeSearch(ConnectionSource source);
+
+    /// True when the typed code is an entry of the list (letter case aside), or
+    /// when the user picked one from the entries whose code or name holds the
+    /// text (all entries for an empty text); the entry is then in record(kind).
+    /// False when nothing matched or the picker was cancelled; the record then
+    /// keeps its previous entry. An unknown list number is false.
+    bool SearchListing(const QString& text, int kind);
+
+    const CodeRecord& record(int kind) const;
+    const CodeRecord& AddressRecord() const { return record(0); }
+    const CodeRecord& DoctorRecord() const { return record(1); }
+    const CodeRecord& ReligionRecord() const { return record(2); }
+    const CodeRecord& CompanyRecord() const { return record(3); }
+    const CodeRecord& NationalityRecord() const { return record(7); }
+    /// Dosage code (ResultCode), Dosage and Frequency, the quantity it charges.
+    const CodeRecord& DosageRecord() const { return record(16); }
+    /// Service code (ResultCode), OtherRevenue, Fixrate ("Y" a fixed rate) and the
+    /// rates by price class RateA to RateJ and rateK.
+    const CodeRecord& OtherRevenueRecord() const { return record(21); }
+
+    /// The department whose services list 21 offers; set before searching it.
+    QString OtherSectionID;
+    /// Set by the requesting-doctor boxes before their search; it changes nothing.
+    bool SearchMode = false;
+
+    /// Chooses a row of the candidates (code, shown text, fields...) for a list:
+    /// its index, or -1 to cancel. The default shows the pick list; tests set their own.
+    using Picker = std::function<int(const QString& title, const db::Recordset& candidates)>;
+    /// Installs the picker of every later search and returns the one it replaces;
+    /// an empty function restores the pick list.
+    static Picker setPicker(Picker picker);
+    /// Lets the user choose one of the candidates through the installed picker (the
+    /// pick list by default): its index, or -1. The drug pick list uses it too.
+    static int pick(const QString& title, const db::Recordset& candidates);
+
+private:
+    ConnectionSource m_source;
+    std::map<int, CodeRecord> m_records;
+};
+
+} // namespace Brenmark

@@ -1,0 +1,239 @@
+#include "EntryGrid.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+
+namespace ui {
+
+namespace {
+constexpr int kEnter = 13, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+} // namespace
+
+EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* parent)
+    : QObject(parent), m_grid(grid), m_prompt(prompt), m_params(std::move(params)) {
+    QLineEdit* box = m_grid->editor();
+    box->setObjectName(QStringLiteral("txtEntry"));
+    routeBoxKeys(box, [this](int& code, int) { keyDown(code); }, [this](int& ascii) { keyPress(ascii); });
+    // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
+    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
+}
+
+QLineEdit* EntryGrid::editor() const { return m_grid->editor(); }
+
+QString EntryGrid::cell(int row, int col) const { return m_grid->TextMatrix(row, col); }
+
+bool EntryGrid::isNumericColumn(int col) const { return contains(m_params.numericColumns, col); }
+
+bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        editor()->clear();
+        m_grid->hideEditor();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EntryGrid::setUp() {
+    m_grid->Clear();
+    m_grid->setFixedRows(1);
+    m_grid->setFixedCols(1);
+    m_grid->setFormatString(m_params.format);
+    m_grid->setCols(m_params.cols);
+    m_grid->setRows(2);
+    m_rowCounter = 1;
+    m_grid->setTextMatrix(1, 0, m_params.numberLabels ? QStringLiteral("1") : QStringLiteral(" 1"));
+    LockedColumns.assign(size_t(std::max(m_params.cols, 10)), false);
+    for (int c : m_params.lockedColumns)
+        if (c >= 0 && c < int(LockedColumns.size())) LockedColumns[size_t(c)] = true;
+    m_grid->setRow(1);
+    m_grid->setCol(1);
+    editor()->clear();
+    PutTextBox(1, 1);
+}
+
+void EntryGrid::setPrompt(int col, bool second) {
+    const QStringList& table = second ? m_params.prompts2 : m_params.prompts;
+    const QString text = table.value(col);
+    if (m_prompt && !text.isEmpty()) m_prompt->setText(text);
+}
+
+void EntryGrid::PutTextBox(int col, int row) {
+    setPrompt(col);
+    if (ExcemptCol(col)) return;
+    const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
+    editor()->setMaxLength(length > 0 ? length : 32767);
+    m_grid->editCell(row, col);
+}
+
+void EntryGrid::PutTextBox1(int col, int row) {
+    setPrompt(col, true);
+    if (ExcemptCol(col + 2)) return;
+    m_grid->editCell(row, col);
+}
+
+bool EntryGrid::ExcemptCol(int col) const {
+    for (int i = 0; i < m_params.exemptEntries && i < int(SkippedColumns.size()); ++i)
+        if (SkippedColumns[size_t(i)] == col) return true;
+    return false;
+}
+
+bool EntryGrid::CompleteRow(int row) const {
+    for (int c : m_params.completeColumns)
+        if (cell(row, c).isEmpty()) return false;
+    return true;
+}
+
+void EntryGrid::AddRow(int row) {
+    const int last = m_grid->Rows() - 1;
+    if (m_grid->Rows() < 3) {
+        if (!CompleteRow(row)) return;
+    } else if (!CompleteRow(last) || !CompleteRow(row)) {
+        return;
+    }
+    AddRow1(row);
+}
+
+void EntryGrid::AddRow1(int) {
+    ++m_rowCounter;
+    m_grid->setRows(m_grid->Rows() + 1);
+    const int added = m_grid->Rows() - 1;
+    m_grid->setTextMatrix(added, 0, m_params.numberLabels ? QString::number(added)
+                                                          : QStringLiteral(" %1").arg(m_rowCounter));
+}
+
+void EntryGrid::DeleteRow(int row) {
+    if (row == m_grid->FixedRows()) {
+        for (int c = 1; c <= m_params.deleteLastColumn && c < m_grid->Cols(); ++c)
+            m_grid->setTextMatrix(m_grid->Row(), c, QString());
+    } else if (row > m_grid->FixedRows() && row < m_grid->Rows()) {
+        m_grid->RemoveItem(row);
+        --m_rowCounter;
+    }
+    moveTo(m_grid->Rows() - 1, 1);
+    editor()->setText(cell(m_grid->Rows() - 1, 1));
+    PutTextBox(1, m_grid->Rows() - 1);
+}
+
+bool EntryGrid::Check_Code(const QString& code) const {
+    for (int i = 1; i <= m_grid->Rows() - 2; ++i)
+        if (cell(i, 1).trimmed() == code.trimmed()) return true;
+    return false;
+}
+
+bool EntryGrid::QualifiedRow(int row) const {
+    for (int c = 1; c < m_grid->Cols(); ++c)
+        if (!cell(row, c).trimmed().isEmpty()) return true;
+    return false;
+}
+
+void EntryGrid::renumber() {
+    for (int r = 1; r < m_grid->Rows(); ++r) m_grid->setTextMatrix(r, 0, QString::number(r));
+}
+
+void EntryGrid::moveTo(int row, int col) {
+    if (row != m_grid->Row()) m_grid->setRow(row);
+    if (col != m_grid->Col()) m_grid->setCol(col);
+}
+
+void EntryGrid::refreshEditor() {
+    editor()->setText(cell(m_grid->Row(), m_grid->Col()));
+    PutTextBox(m_grid->Col(), m_grid->Row());
+}
+
+void EntryGrid::onEnterCell() {
+    const int col = m_grid->Col();
+    if (col < int(LockedColumns.size()) && LockedColumns[size_t(col)]) {
+        emit cellEntered();
+        return;
+    }
+    const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
+    editor()->setMaxLength(length > 0 ? length : 32767);
+    m_grid->editCell(m_grid->Row(), col);
+    editor()->selectAll();
+    emit cellEntered();
+}
+
+void EntryGrid::onLeaveCell() {
+    m_grid->hideEditor();
+    editor()->clear();
+    const int row = m_grid->Row();
+    if (m_grid->Col() < m_params.addRowBound && CompleteRow(row)) AddRow(row);
+    emit cellLeft();
+}
+
+bool EntryGrid::enterStep(int) { return true; }
+
+void EntryGrid::acceptStep(int col) {
+    const int row = m_grid->Row();
+    if (col < m_params.addRowBound && CompleteRow(row)) AddRow(row);
+    if (col != m_params.lastEditableColumn) {
+        int c = col;
+        if (c < m_grid->Cols() - 1) ++c;
+        while (ExcemptCol(c) && c < m_grid->Cols() - 1) ++c;
+        moveTo(m_grid->Row(), c);
+    } else {
+        moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), 1);
+    }
+    refreshEditor();
+}
+
+void EntryGrid::keyDown(int& keyCode) {
+    setPrompt(m_grid->Col());
+    const int row = m_grid->Row(), col = m_grid->Col();
+    switch (keyCode) {
+    case kHome: {
+        int c = col;
+        do {
+            if (c > 1) --c;
+        } while (ExcemptCol(c) && c > 1);
+        if (!ExcemptCol(c)) moveTo(row, c);
+        break;
+    }
+    case kEnd: {
+        int c = col;
+        if (c >= m_params.endBound) break;
+        ++c;
+        while (ExcemptCol(c) && c < m_params.endBound) ++c;
+        if (!ExcemptCol(c)) moveTo(row, c);
+        break;
+    }
+    case kUp:
+        if (row > 1) moveTo(row - 1, col);
+        break;
+    case kDown:
+        if (row < m_grid->Rows() - 1) moveTo(row + 1, col);
+        break;
+    case kLeft:
+    case kRight:
+        return;   // the editor moves its caret
+    case kEnter:
+        keyCode = 0;
+        if (enterStep(col)) acceptStep(col);
+        return;
+    default:
+        return;
+    }
+    keyCode = 0;
+    refreshEditor();
+}
+
+void EntryGrid::keyPress(int& keyAscii) {
+    const int col = m_grid->Col();
+    if (isNumericColumn(col)) {
+        if (!(keyAscii <= 0 || keyAscii == 8 || (keyAscii >= 46 && keyAscii <= 57))) keyAscii = 0;
+    } else if (keyAscii >= 'a' && keyAscii <= 'z') {
+        keyAscii -= 32;
+    }
+    if (col == m_params.noPointColumn && keyAscii == 46) keyAscii = 0;
+}
+
+} // namespace ui

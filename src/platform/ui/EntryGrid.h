@@ -1,0 +1,105 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace ui {
+
+class FlexGrid;
+
+/// The entry-grid protocol of the unit's entry windows: a flex grid edited one
+/// cell at a time through its floating box (the cell editor, "txtEntry"), a
+/// prompt label, per-column tables, the key filter, keyboard navigation, the
+/// open last row, and the members every such window offers: PutTextBox,
+/// ExcemptCol, CompleteRow, AddRow, DeleteRow, Check_Code and QualifiedRow.
+///
+/// A window gives its parameters and, per column, what Enter does (enterStep);
+/// a window whose rules differ overrides the member concerned.
+class EntryGrid : public QObject {
+    Q_OBJECT
+public:
+    struct Params {
+        QString format;                      ///< header format string
+        int cols = 0;
+        std::vector<int> maxLength;          ///< editor length per column, 0 no limit
+        std::vector<int> numericColumns;     ///< digits, ".", "/" and Backspace only
+        int noPointColumn = -1;              ///< a column that also refuses "."
+        QStringList prompts;                 ///< per column; "" leaves the label as it is
+        QStringList prompts2;                ///< the second prompt table (PutTextBox1)
+        std::vector<int> completeColumns;    ///< CompleteRow: every one non-empty
+        int lastEditableColumn = 0;          ///< Enter there wraps to column 1 of the next row
+        int addRowBound = 0;                 ///< committing or leaving a column below it may add a row
+        int endBound = 0;                    ///< End moves no further right than this
+        int exemptEntries = 6;               ///< SkippedColumns entries ExcemptCol reads
+        std::vector<int> lockedColumns;      ///< columns the editor never covers when entered
+        int deleteLastColumn = 0;            ///< the first row's delete empties columns 1 to this
+        bool numberLabels = false;           ///< row labels are the row's position ("1") instead of " 1"
+    };
+
+    EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* parent = nullptr);
+
+    FlexGrid* grid() const { return m_grid; }
+    QLineEdit* editor() const;
+    const Params& params() const { return m_params; }
+
+    /// The exempt columns (entries 0 to 9, all 0 at first: column 0 is exempt).
+    std::array<int, 10> SkippedColumns{};
+    /// Columns the editor is not shown over when the cell is entered.
+    std::vector<bool> LockedColumns;
+
+    /// Clears the grid and sets it up with one open row, the editor on row 1, column 1.
+    virtual void setUp();
+
+    // The protocol's members.
+    virtual void PutTextBox(int col, int row);
+    void PutTextBox1(int col, int row);
+    virtual bool ExcemptCol(int col) const;
+    virtual bool CompleteRow(int row) const;
+    void AddRow(int row);
+    void AddRow1(int row);
+    virtual void DeleteRow(int row);
+    virtual bool Check_Code(const QString& code) const;
+    bool QualifiedRow(int row) const;
+
+    /// Renumbers column 0 of every data row from 1.
+    void renumber();
+    void setPrompt(int col, bool second = false);
+
+    /// What Enter does in a column: true accepts the entry (the commit step
+    /// follows), false ends the handling where it is.
+    virtual bool enterStep(int col);
+    /// The step after an accepted entry; the default wraps after the last editable
+    /// column and otherwise moves to the next column that is not exempt.
+    virtual void acceptStep(int col);
+
+    /// Runs a key as the editor would receive it (tests and windows use it).
+    void keyDown(int& keyCode);
+    void keyPress(int& keyAscii);
+
+signals:
+    void cellEntered();
+    void cellLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void onEnterCell();
+    virtual void onLeaveCell();
+    /// Moves the current cell and shows the editor there when the column is open.
+    void moveTo(int row, int col);
+    void refreshEditor();
+    QString cell(int row, int col) const;
+    bool isNumericColumn(int col) const;
+
+    FlexGrid* m_grid;
+    QLabel* m_prompt;
+    Params m_params;
+    int m_rowCounter = 1;
+};
+
+} // namespace ui

@@ -1,0 +1,291 @@
+#include "charging/ChargePosting.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hospitaldb/Schema.h"
+
+#include "platform/db/Connection.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+
+using charging::ChargeLine;
+
+namespace {
+
+struct ChargePostingTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QStringList packageCalls;
+
+    ChargePostingTest() {
+        db.exec("insert into Hemodialysis..tbHemo_settings (isForBIR, HemoStatRate) values (0, 30)");
+        db.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) "
+                "values ('CS', 'CENTRAL SUPPLY', 'Y', '21', 'CS'), ('PH', 'PHARMACY', 'Y', '20', 'PH'), "
+                "('LB', 'LABORATORY', 'Y', '', ''), ('XR', 'X-RAY', 'Y', '', ''), ('PA', 'PULMONARY', 'Y', '', ''), "
+                "('MD', 'DOCTORS', 'Y', '', ''), ('SM', 'DISCOUNT', 'Y', '', ''), ('HD', 'HEMODIALYSIS', 'Y', '', ''), "
+                "('PK', 'PACKAGE', 'Y', '', '')");
+        db.exec("insert into Inventory..tbInvLocation (LocationID, LocationName, InventoryType) values "
+                "('20', 'PHARMACY', 'P'), ('21', 'CENTRAL SUPPLY', 'C')");
+        db.exec("insert into Inventory..tbInvMaster (ItemID, DrugName, Status) values ('21001', 'DIALYZER', 0), "
+                "('20001', 'HEPARIN', 0)");
+        db.exec("insert into Inventory..tbinvent (ItemID, LocationID, OnHand, SellingPriceIn, SellingPriceOut) values "
+                "('21001', '21', 10, 1450, 1350), ('20001', '20', 5, 380, 350)");
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate) values ('2401B', '00000001', ?)",
+                {QDateTime(QDate(2024, 5, 6), QTime(7, 0))});
+        db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate) values ('5001', '00000002', ?)",
+                {QDateTime(QDate(2024, 5, 6), QTime(7, 0))});
+        db.exec("insert into Hemodialysis..tbHemoUserSetting (EmpID, isCancelCharges) values ('N1', 1), ('N2', 0)");
+        db.exec("update Hemodialysis..tbKidneyChargeSlip set ChargeSlip = 41 where CounterID = 'UNIT'");
+        db.exec("insert into Clinical_Area..tbChargeSlipSeries (StationID, PatientType, Prefix, LastNumber, NumberWidth) "
+                "values ('HD', 'O', 'OR', 0, 6), ('HD', 'I', 'IR', 0, 6)");
+        session::State& s = session::state();
+        s.HemoPackageId = "PK";
+        s.ChargeSlipSuffixCopy = "K";
+        s.SignedInEmployeeCode = "N1";
+        charging::packageHooks().postItems = [this](const charging::ChargeContext&, const QString& slip,
+                                                    const QString& code, const QString& user) {
+            packageCalls << QStringLiteral("post %1 %2 %3").arg(slip, code, user);
+        };
+        charging::packageHooks().cancelItems = [this](const charging::ChargeContext&, const QString& slip,
+                                                      const QString& code) {
+            packageCalls << QStringLiteral("cancel %1 %2").arg(slip, code);
+        };
+    }
+    ~ChargePostingTest() override { charging::packageHooks() = {}; }
+
+    static charging::ChargeContext visit() {
+        charging::ChargeContext c;
+        c.hospNum = "00000001";
+        c.idNum = "2401B";
+        c.patientName = "DELOS REYES, MARIO";
+        c.roomId = "OPD";
+        c.doctorId = "D0101";
+        c.doctorName = "Dr. MIGUEL SANTOS";
+        c.doctorId2 = "D0102";
+        c.patientType = "O";
+        return c;
+    }
+    static ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,
+                           const char* location = "") {
+        ChargeLine l;
+        l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
+        l.unitPrice = price, l.amount = amount, l.stat = "N", l.location = location;
+        return l;
+    }
+    int count(const QString& sql, const db::Params& params = {}) { return db.scalar(sql, params).toInt(); }
+    double onHand(const char* item) {
+        return db.scalar("select OnHand from Inventory..tbinvent where ItemID = ?", {item}).toDouble();
+    }
+};
+
+TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
+    const QList<ChargeLine> lines{
+        line("CS", "21001", "2", "1350", "2700", "21"), line("LB", "LB010", "1", "350", "350"),
+        line("XR", "XR001", "1", "450", "450"),         line("PA", "PA001", "1", "900", "900"),
+        line("MD", "D0101", "1", "500", "500"),         line("HD", "HD003", "2", "0", "0"),   // incomplete
+        line("HD", "HD001", "1", "3500", "3500"),       line("SM", "", "", "", "250"),
+        line("PK", "HDPKG01 ", "1", "5370", "5370"),    ChargeLine{},                         // entry row
+    };
+    const auto result = charging::post(visit(), lines, "N2");
+    EXPECT_EQ(result.slip, "C41K");
+    EXPECT_EQ(result.posted, (QList<int>{0, 1, 2, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(result.skipped, QList<int>{5});
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'").toInt(), 42);
+
+    const struct { const char* what; const char* sql; int rows; } kStatements[] = {
+        {"stock issue", "select count(*) from Inventory..tbInvStockCard where RefNum = 'C41K' and ItemID = '21001' "
+                        "and Quantity = 2 and Amount = 2700 and UserID = 'N2' and LocationID = '21' and InventoryType = 'CS'", 1},
+        {"log book of the stock line", "select count(*) from Hemodialysis..tbhemodialysisLogbook where RefNum = 'C41K' "
+                                       "and ItemID = '21001' and Status = 'X' and ChargeType = 'D'", 1},
+        {"no charging row for stock", "select count(*) from Hemodialysis..tbKidneyCharges where ItemID = '21001'", 0},
+        {"laboratory request", "select count(*) from Laboratory..tbLabMaster where RefNum = 'C41K' and ItemID = 'LB010' "
+                               "and UserID = 'N2' and DoctorID = 'D0101'", 1},
+        {"radiology request", "select count(*) from Radiology..tbRadioRequest where RefNum = 'C41K' and ItemID = 'XR001'", 1},
+        {"pulmonary request", "select count(*) from Clinical_Area..tbPulmoRequest where RefNum = 'C41K' and RequestNum = '1'", 1},
+        {"doctor's fee", "select count(*) from Hemodialysis..tbKidneyCharges where ItemID = 'D0101' and ChargeType = 'P'", 1},
+        {"other service carries the second doctor",
+         "select count(*) from Hemodialysis..tbKidneyCharges where ItemID = 'HD001' and DoctorID2 = 'D0102'", 1},
+        {"service rows carry the first doctor and the slip",
+         "select count(*) from Hemodialysis..tbKidneyCharges where RequestDoctorID = 'D0101' and RefNum = 'C41K' "
+         "and UserID = 'N2' and Status = 'X'", 7},
+        {"discount as one unit at its amount",
+         "select count(*) from Hemodialysis..tbKidneyCharges where RevenueID = 'SM' and Quantity = 1 and Amount = 250", 1},
+        {"package line", "select count(*) from Hemodialysis..tbKidneyCharges where RevenueID = 'PK' and ChargeType = 'D'", 1},
+        {"print buffer of the slip", "select count(*) from Hemodialysis..tbKidneyChargePrint where ChargeSlip = 'C41K'", 8},
+        {"audit line per posted line", "select count(*) from Clinical_Area..tbUserLogs where UserID = 'N2' "
+                                       "and Remarks like 'Save Charges for Patient: DELOS REYES, MARIO ( C41K - %'", 8},
+    };
+    for (const auto& s : kStatements) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(count(QString::fromLatin1(s.sql)), s.rows);
+    }
+    EXPECT_EQ(onHand("21001"), 8);
+    EXPECT_EQ(packageCalls, QStringList{"post C41K HDPKG01 N2"});
+
+    const auto total = db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip",
+                                {"00000001", "2401B", "KS", "C41K"});
+    EXPECT_EQ(total.number("Amount"), 2700 + 350 + 450 + 900 + 500 + 3500 + 250 + 5370);
+    EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"}).RecordCount(), 8);
+}
+
+TEST_F(ChargePostingTest, TaxRegisteredSlipsAreDrawnOncePerPostingByPatientType) {
+    db.exec("update Hemodialysis..tbHemo_settings set isForBIR = 1");
+    const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB010", "1", "350", "350")};
+    EXPECT_EQ(charging::post(visit(), lines, "N1").slip, "OR000001");
+    auto admission = visit();
+    admission.idNum = "5001";
+    admission.hospNum = "00000002";
+    EXPECT_EQ(charging::post(admission, lines, "N1").slip, "IR000001");
+    EXPECT_EQ(charging::post(visit(), lines, "N1").slip, "OR000002");
+    EXPECT_EQ(count("select count(distinct RefNum) from Hemodialysis..tbKidneyCharges"), 3);
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip").toInt(), 41);   // untouched
+}
+
+// The second workstation draws while the first one's posting is still open: it
+// waits for it and takes the next number, in both numbering schemes.
+TEST_F(ChargePostingTest, TwoWorkstationsDrawingAtOnceGetDistinctSlips) {
+    const struct { bool forBIR; const char* first; const char* second; } kSchemes[] = {
+        {false, "C41K", "C42K"}, {true, "OR000001", "OR000002"}};
+    for (const auto& scheme : kSchemes) {
+        SCOPED_TRACE(scheme.first);
+        QString second, error;
+        {
+            db::Transaction tx(db.conn());
+            EXPECT_EQ(charging::drawChargeSlip(db.conn(), scheme.forBIR, "O", "K"), scheme.first);
+            std::thread other([&] {
+                try {
+                    auto b = db::Connection::open(db.settings());
+                    hospitaldb::registerProcedures(b->procedures());
+                    db::Transaction t(*b);
+                    second = charging::drawChargeSlip(*b, scheme.forBIR, "O", "K");
+                    t.commit();
+                } catch (const db::Error& e) {
+                    error = e.message();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+            other.join();
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(second, scheme.second);
+    }
+}
+
+TEST_F(ChargePostingTest, NothingCompleteDrawsNoNumberAndWritesNothing) {
+    const auto result = charging::post(visit(), {line("HD", "HD001", "1", "0", "0"), line("LB", "", "1", "1", "1")}, "N1");
+    EXPECT_EQ(result.slip, "");
+    EXPECT_TRUE(result.posted.isEmpty());
+    EXPECT_EQ(result.skipped, (QList<int>{0, 1}));
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip").toInt(), 41);
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs"), 0);
+}
+
+TEST_F(ChargePostingTest, AFailureMidwayChangesNothing) {
+    db.exec("delete from Inventory..tbinvent where ItemID = '20001'");   // the third line cannot be issued
+    const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "1", "1350", "1350"),
+                                  line("PH", "20001", "1", "380", "380")};
+    EXPECT_THROW(charging::post(visit(), lines, "N1"), db::Error);
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip").toInt(), 41);
+    for (const char* table : {"Hemodialysis..tbKidneyCharges", "Inventory..tbInvStockCard", "Hemodialysis..tbKidneyChargePrint",
+                              "Hemodialysis..tbhemodialysisLogbook", "Clinical_Area..tbUserLogs"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0);
+    }
+    EXPECT_EQ(onHand("21001"), 10);
+}
+
+TEST_F(ChargePostingTest, RefusalsComeBeforeAnythingIsWritten) {
+    auto noDoctor = visit();
+    noDoctor.doctorId.clear();
+    noDoctor.doctorName.clear();
+    auto nameOnly = noDoctor;
+    nameOnly.doctorName = "Dr. X";
+    const ChargeLine good = line("HD", "HD001", "1", "3500", "3500");
+    const struct { const char* why; charging::ChargeContext ctx; QList<ChargeLine> lines; const char* text; const char* title; } kCases[] = {
+        {"no doctor", noDoctor, {good}, "Cannot save charges with no requesting doctor.", "MEssage"},
+        {"blank grid", visit(), {ChargeLine{}}, "Can't Save a Blank Charge!! Enter a Charge first.....", ""},
+        {"last line without amount", visit(), {good, line("LB", "LB010", "1", "350", ""), ChargeLine{}},
+         "Can't Save Zero/Blank Amount...", ""},
+        {"quantity no number", visit(), {line("HD", "HD001", "1/2", "3500", "3500")},
+         "Line 1: the quantity \"1/2\" is not a number.", "Message"},
+        {"name only is enough", nameOnly, {good}, nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const auto refusal = charging::checkPosting(c.ctx, c.lines);
+        if (!c.text) {
+            EXPECT_FALSE(refusal.has_value());
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->text, QString::fromLatin1(c.text));
+        EXPECT_EQ(refusal->title, QString::fromLatin1(c.title));
+        EXPECT_THROW(charging::post(c.ctx, c.lines, "N1"), charging::Refused);
+    }
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '2401B'", {QDateTime(QDate(2024, 5, 7), QTime())});
+    const auto closed = charging::checkPosting(visit(), {good});
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ(closed->text, "Patient's bill has been closed.  Please verify with Billing section.");
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges"), 0);
+}
+
+TEST_F(ChargePostingTest, CancellingReversesOneLineOnceForAUserWithTheRight) {
+    charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "2", "1350", "2700", "21"),
+                             line("PK", "HDPKG01", "1", "5370", "5370")},
+                   "N1");
+    const auto listed = db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"});
+    auto listedLine = [&](const QString& item) {
+        for (int r = 0; r < listed.RecordCount(); ++r)
+            if (listed.value(r, "ItemID").toString() == item) {
+                charging::ListedCharge l;
+                l.dept = listed.value(r, 0).toString(), l.item = item, l.quantity = listed.value(r, 3).toString();
+                l.amount = listed.value(r, 4).toString(), l.slip = listed.value(r, 5).toString();
+                l.location = listed.value(r, 7).toString(), l.packageId = listed.value(r, 9).toString();
+                return l;
+            }
+        return charging::ListedCharge{};
+    };
+    const auto service = listedLine("HD001"), stock = listedLine("21001"), package = listedLine("HDPKG01");
+
+    try {
+        charging::cancel(visit(), service, "N2", "wrong patient");
+        FAIL() << "a user without the right cancelled";
+    } catch (const charging::Refused& r) {
+        EXPECT_EQ(r.refusal.text, "You don't have enough rights to perform this operation.");
+    }
+    EXPECT_TRUE(charging::checkCancel(visit(), charging::ListedCharge{}).has_value());   // the empty row
+    auto unknown = service;
+    unknown.item = "HD999";
+    EXPECT_EQ(charging::checkCancel(visit(), unknown)->text, "This charge is not on record; it cannot be cancelled.");
+
+    charging::cancel(visit(), service, "N1", "wrong patient");
+    charging::cancel(visit(), stock, "N1", "wrong patient");
+    charging::cancel(visit(), package, "N1", "wrong patient");
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where Status = 'C' and Amount = -3500 "
+                    "and Quantity = -1 and CancelReason = 'wrong patient' and UserID = 'N1' and ChargeType = 'C'"), 1);
+    EXPECT_EQ(count("select count(*) from Inventory..tbInvStockCard where RefNum = 'C41K' and Quantity = -2 "
+                    "and Amount = -2700 and TransType = 'D' and LocationID = '21'"), 1);
+    EXPECT_EQ(onHand("21001"), 10);
+    EXPECT_EQ(packageCalls.last(), "cancel C41K HDPKG01");
+    EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount"), 0);
+
+    try {
+        charging::cancel(visit(), service, "N1", "again");
+        FAIL() << "a line was cancelled twice";
+    } catch (const charging::Refused& r) {
+        EXPECT_EQ(r.refusal.text, "Can't Cancel this Charges. The Total Amount is already Zero!");
+    }
+
+    db.exec("update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R'");
+    charging::post(visit(), {line("CS", "21001", "1", "1350", "1350", "21")}, "N1");
+    db.exec("update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where RefNum = 'C42K'");
+    auto withResult = stock;
+    withResult.slip = "C42K";
+    EXPECT_EQ(charging::checkCancel(visit(), withResult)->text,
+              "Can't Cancel this Charges. You have already entered a result for this charge!");
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "charging/Pricing.h"
+
+#include <gtest/gtest.h>
+
+using charging::PatientFacts;
+using charging::Price;
+using charging::PricingSettings;
+using text::Money;
+
+namespace {
+
+// Rates by class A..K are 100, 200, ... 1100; HMO rates 110, 120, ... 210.
+charging::ServiceRates rates() {
+    charging::ServiceRates r;
+    for (int i = 0; i < 11; ++i) {
+        r.rate[i] = Money::fromCents((i + 1) * 10000);
+        r.hmoRate[i] = Money::fromCents((i + 11) * 1000);
+    }
+    r.icuRate = Money::fromCents(77700);
+    r.hmoIcuRate = Money::fromCents(88800);
+    return r;
+}
+
+PatientFacts patient(const char* id, bool inpatient, bool hmo, const char* roomClass = "A", const char* sessionClass = "A") {
+    PatientFacts p;
+    p.idNum = QString::fromLatin1(id);
+    p.inpatient = inpatient;
+    p.hmo = hmo;
+    p.roomClass = QString::fromLatin1(roomClass);
+    p.sessionClass = QString::fromLatin1(sessionClass);
+    return p;
+}
+
+PatientFacts with(PatientFacts p, bool icu, bool er, const char* account = "", double markup = 0) {
+    p.icu = icu;
+    p.er = er;
+    p.accountNum = QString::fromLatin1(account);
+    p.accountMarkup = markup;
+    return p;
+}
+
+} // namespace
+
+TEST(Pricing, ServicePriceFollowsTheSwitchesAndThePatient) {
+    const PricingSettings soc{true, false, true}, socNoEr{true, false, false}, plain{false, false, false},
+        all{false, true, false};
+    const struct { const char* why; PricingSettings s; PatientFacts p; const char* text; } kCases[] = {
+        {"HMO inpatient in ICU: HMO rate F", soc, with(patient("5001", true, true, "C", "C"), true, false), "160.00"},
+        {"HMO inpatient: HMO rate of the session class", soc, patient("5001", true, true, "A", "C"), "130.00"},
+        {"HMO inpatient, class outside A-K", soc, patient("5001", true, true, "A", "L"), nullptr},
+        {"inpatient in ICU: ICU rate", soc, with(patient("5001", true, false), true, false), "777.00"},
+        {"inpatient: rate of the room class, K too", soc, patient("5001", true, false, "K"), "1100"},
+        {"HMO visit through ER", soc, with(patient("2401B", false, true), false, true), "190.00"},
+        {"HMO visit", soc, patient("2401B", false, true), "180.00"},
+        {"HMO visit without the ER switch", socNoEr, patient("2401B", false, true), nullptr},
+        {"visit without HMO", soc, patient("2401B", false, false), "100"},
+        {"outpatient by type, admission number", soc, patient("5001", false, false), nullptr},
+        {"class J without socialized pricing", plain, patient("5001", true, false, "J"), nullptr},
+        {"class C without socialized pricing", plain, patient("5001", true, false, "C"), "300"},
+        {"outpatient without socialized pricing", plain, patient("2401B", false, true), "100"},
+        {"all patients, HMO account VA with markup", all, with(patient("5001", true, true), false, false, "VA", 10), "880"},
+        {"all patients, HMO other account", all, with(patient("5001", true, true), false, false, "H1", 10), "800.00"},
+        {"all patients, HMO visit through ER", all, with(patient("2401B", false, true), false, true, "H1"), "900"},
+        {"all patients, visit", all, patient("2401B", false, false), "100"},
+        {"all patients, class J", all, patient("5001", true, false, "J"), "100"},
+        {"all patients, class C", all, patient("5001", true, false, "C"), "300"},
+        {"all patients beat socialized pricing", {true, true, true}, patient("5001", true, false, "J"), "100"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const auto price = charging::servicePrice(c.p, c.s, rates());
+        if (!c.text) {
+            EXPECT_FALSE(price.has_value());
+            continue;
+        }
+        ASSERT_TRUE(price.has_value());
+        EXPECT_EQ(price->text(), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(Pricing, StockPriceAndPriceTexts) {
+    const Money in = Money::fromCents(38000), out = Money::fromCents(35050);
+    EXPECT_EQ(charging::stockPrice(patient("2401B", false, true), in, out).text(), "380");
+    EXPECT_EQ(charging::stockPrice(patient("2401B", false, false), in, out).text(), "350.5");
+    EXPECT_EQ(charging::stockPrice(patient("5001", true, false), in, out).text(), "380");   // typed code or picked
+
+    EXPECT_EQ((Price{Money::fromCents(23457), true}).text(), "234.57");
+    EXPECT_EQ((Price{Money::fromCents(50), true}).text(), ".50");
+    EXPECT_EQ((Price{Money(), true}).text(), ".00");
+    EXPECT_EQ(charging::plainNumber(Money()), "0");
+
+    EXPECT_EQ(charging::lineAmount("2", "150.25"), Money::fromCents(30050));
+    EXPECT_FALSE(charging::lineAmount("12AB", "150").has_value());
+    EXPECT_FALSE(charging::lineAmount("1", "1/2").has_value());
+}
+
+TEST(Pricing, StatSurchargeLeavesDoctorsDiscountsAndPackagesAlone) {
+    auto line = [](const char* dept, const char* item, const char* qty, const char* price, const char* amount,
+                   const char* stat, const char* package = "") {
+        charging::ChargeLine l;
+        l.dept = dept, l.item = item, l.quantity = qty, l.unitPrice = price, l.amount = amount, l.stat = stat;
+        l.packageCode = package;
+        return l;
+    };
+    QList<charging::ChargeLine> lines{
+        line("HD", "HD001", "2", "150", "300", "Y"),  line("HD", "HD003", "2", "150", "390", "N"),
+        line("LB", "LB010", "1", "350", "350", "y"),  line("MD", "D0101", "1", "500", "500", "N"),
+        line("SM", "SM", "1", "", "250", "Y"),        line("PK", "HDPKG01", "1", "5370", "5370", "Y"),
+        line("CS", "21001", "1", "1350", "1350", "Y", "PKG9"), line("HD", "", "2", "150", "7", "Y"),
+    };
+    charging::applyStatSurcharge(lines, 30, "PK");
+    const char* kAmounts[] = {"390.00", "300.00", "455.00", "500.00", "250", "5370", "1350", "7"};
+    for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].amount, QString::fromLatin1(kAmounts[i]));
+    }
+    EXPECT_EQ(lines[1].stat, "N");
+    EXPECT_EQ(lines[2].stat, "Y");
+}

@@ -1,0 +1,129 @@
+#include "charging/frmCharge.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "charging/ChargeEntryGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+namespace {
+
+constexpr int kEnter = 13, kHome = 36, kEnd = 35, kUp = 38, kDown = 40;
+
+struct ChargeWindowTest : ::testing::Test {
+    testsupport::SessionDb db;
+    std::unique_ptr<frmCharge> w;
+
+    ChargeWindowTest() {
+        db.seedDemo();
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+        auto& s = session::state();
+        s.ChargeIdNum = "240101B";
+        s.ChargeHospNum = "00012345";
+        s.CurrentRoomClass = "A";
+        s.SignedInEmployeeCode = "1001";
+        w = std::make_unique<frmCharge>("O", "240101B");
+    }
+    charging::ChargeEntryGrid& grid() { return w->entry(); }
+    QString cell(int row, int col) { return w->mshflexEntry->TextMatrix(row, col); }
+    // Types into the cell editor and presses a key; the messages shown.
+    QStringList key(const QString& typed, int code = kEnter) {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        if (!typed.isNull()) w->txtEntry->setText(typed);
+        grid().keyDown(code);
+        return testsupport::prompts(boxes);
+    }
+};
+
+TEST_F(ChargeWindowTest, OpensWithOneNumberedRowTheDefaultDoctorAndTheCodes) {
+    EXPECT_EQ(w->windowTitle(), "Post Charge");
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2);
+    EXPECT_EQ(cell(1, 0), "1");
+    EXPECT_EQ(w->txtDoctorID->text(), "D0101");
+    EXPECT_EQ(w->txtDoctor->text(), "Dr. MIGUEL SANTOS");
+    EXPECT_EQ(w->lblMessage->text(),
+              "Type the Charging Code..(See Department Codes for the list) click View help Code to view List of Code");
+    EXPECT_TRUE(grid().CheckDepartment("HD"));
+    EXPECT_FALSE(grid().CheckDepartment("hd"));
+}
+
+TEST_F(ChargeWindowTest, KeysAreFilteredByColumn) {
+    const struct { int col; int key; int expected; } kCases[] = {
+        {1, 'h', 'H'}, {2, 'x', 'X'}, {4, '.', 0}, {4, 'b', 'B'},
+        {5, 'A', 0},   {5, '.', '.'}, {5, '/', '/'}, {6, '7', '7'}, {7, 13, 0}, {5, 8, 8},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.col * 1000 + c.key);
+        w->mshflexEntry->setCol(c.col);
+        int key = c.key;
+        grid().keyPress(key);
+        EXPECT_EQ(key, c.expected);
+    }
+}
+
+TEST_F(ChargeWindowTest, AServiceLineIsLookedUpPricedAndCompleted) {
+    EXPECT_EQ(key("ZZ"), QStringList{"Department Code Not Exist!!!"});
+    EXPECT_EQ(cell(1, 1), "ZZ");
+    EXPECT_TRUE(key("HD").isEmpty());
+    EXPECT_EQ(w->mshflexEntry->Col(), 2);
+    EXPECT_TRUE(key("HD001").isEmpty());
+    EXPECT_EQ(cell(1, 3), "HEMODIALYSIS SESSION (4 HOURS)");
+    EXPECT_EQ(cell(1, 5), "1");
+    EXPECT_EQ(cell(1, 6), "3500");
+    EXPECT_EQ(w->mshflexEntry->Col(), 4);   // description skipped, dosage next
+    EXPECT_TRUE(key(QString()).isEmpty());
+    EXPECT_EQ(w->mshflexEntry->Col(), 5);
+    EXPECT_EQ(key("0"), QStringList{"Quantity should be greater than Zero!"});
+    EXPECT_EQ(cell(1, 7), "");   // a refused quantity is not taken for an amount
+    EXPECT_TRUE(key("2").isEmpty());
+    EXPECT_EQ(cell(1, 7), "7000");
+    EXPECT_EQ(cell(1, 8), "N");
+    EXPECT_EQ(w->mshflexEntry->Rows(), 3);
+    EXPECT_EQ(cell(2, 0), "2");
+    EXPECT_EQ(w->mshflexEntry->Row(), 2);
+    EXPECT_EQ(w->mshflexEntry->Col(), 1);
+    EXPECT_EQ(w->txtTotal->text(), "7000.00");
+
+    key("HD");
+    EXPECT_EQ(key("HD001"), QStringList{"Can't charge the same Service !"});
+    // Navigation: Up and Down between rows, Home and End within the line.
+    key(QString(), kUp);
+    EXPECT_EQ(w->mshflexEntry->Row(), 1);
+    key(QString(), kDown);
+    EXPECT_EQ(w->mshflexEntry->Row(), 2);
+    key(QString(), kDown);
+    EXPECT_EQ(w->mshflexEntry->Row(), 2);
+    key(QString(), kHome);
+    EXPECT_EQ(w->mshflexEntry->Col(), 1);
+    key(QString(), kEnd);
+    EXPECT_EQ(w->mshflexEntry->Col(), 2);
+}
+
+TEST_F(ChargeWindowTest, ADoctorsFeeIsTypedAndNeverLowered) {
+    key("MD");
+    key("D0101");
+    EXPECT_EQ(cell(1, 3), "DR. MIGUEL SANTOS");
+    EXPECT_EQ(cell(1, 6), "0");
+    w->mshflexEntry->setCol(6);
+    EXPECT_TRUE(key("500").isEmpty());
+    EXPECT_EQ(cell(1, 7), "500");
+    w->mshflexEntry->setRow(1);
+    w->mshflexEntry->setCol(6);
+    EXPECT_EQ(key("400"), QStringList{"Quantity should be greater than original value!"});
+    EXPECT_EQ(cell(1, 6), "500");
+}
+
+TEST_F(ChargeWindowTest, DeletingTheFirstRowEmptiesItWhole) {
+    for (int c = 1; c < 12; ++c) w->mshflexEntry->setTextMatrix(1, c, QStringLiteral("X%1").arg(c));
+    grid().DeleteRow(1);
+    for (int c = 1; c < 12; ++c) EXPECT_EQ(cell(1, c), "") << c;
+    EXPECT_EQ(cell(1, 0), "1");
+}
+
+} // namespace

@@ -1,0 +1,422 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/MainWindowFixture.h"
+#include "patients/RegistrationRequest.h"
+#include "patients/frmRegistration.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Val.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MaskedDate.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+
+using apptest::MainWindowTest;
+using patients::kAutoHemoNumber;
+using patients::kAutoNumber;
+using patients::RegistrationMode;
+using patients::RegistrationRequest;
+using testsupport::prompts;
+
+namespace {
+
+// The demo unit, signed in as the head nurse, with two people of its own: a
+// hospital person (numeric number) with an open unregistered visit, and one of
+// the unit's own (number with letters) whose visit is registered.
+struct RegistrationTest : MainWindowTest {
+    void SetUp() override {
+        ASSERT_TRUE(start());
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, "
+                "Age, ZipCode, AccountNum) values ('00077001', 'SANTOS', 'MARIA', 'CRUZ', 'F', '1', ?, '45', '1400', '00077001')",
+                {QDate(1980, 2, 3)});
+        db.exec("insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID) "
+                "values ('00077001', 'HILLSIDE', '01', '01')");
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, OPDStatus, DoctorID1) "
+                "values ('770001B', '00077001', '00077001', ?, 'H', 'D0101')",
+                {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, "
+                "Age, ZipCode, AccountNum) values ('HD077002', 'REYES', 'JUAN', 'DELA', 'M', '3', ?, '60', '1400', 'HD077002')",
+                {QDate(1966, 5, 6)});
+        db.exec("insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID) "
+                "values ('HD077002', 'CEBU', '01', '02')");
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, OPDStatus, DoctorID1, HemoNum) "
+                "values ('770002B', 'HD077002', 'HD077002', ?, 'H', 'D0102', '88002')",
+                {QDateTime(QDate(2026, 12, 1), QTime(9, 0))});
+        db.exec("insert into Patient_Data..tbOutPatientHistory (IdNum, ChiefComplaints, Findings) values ('770002B', 'WEAK', 'CKD')");
+        // An earlier, revoked registration of the same visit, then the active one.
+        db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, DcrDate, OpdStatus, History) "
+                "values ('88001', 'HD077002', '770002B', ?, ?, 'R', 'OLD HISTORY')",
+                {QDateTime(QDate(2026, 11, 30), QTime(9, 0)), QDateTime(QDate(2026, 11, 30), QTime(10, 0))});
+        db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, isHemoRegister, "
+                "AccountNum, AccountType, PWDID, PWDExpiry, Claimant, PHICID, MedTypeID, MedType, History, PE, Diagnosis, "
+                "Medication, ChiefComplaints) values ('88002', 'HD077002', '770002B', ?, 'O', 'Y', 'HD077002', 'C', 'PWD-9', ?, "
+                "'1', 'PH-123', 'M', 'MEMBER', 'HISTORY', 'PE', 'CKD', 'MEDS', 'WEAK')",
+                {QDateTime(QDate(2026, 12, 1), QTime(14, 5, 9)), QDate(2027, 6, 30)});
+    }
+
+    static RegistrationRequest admission(const QString& hosp, const QString& id) {
+        RegistrationRequest r;
+        r.mode = RegistrationMode::FromAdmission;
+        r.hospNum = hosp;
+        r.idNum = id;
+        r.hemoNum = kAutoNumber;
+        r.patientType = QStringLiteral("O");
+        return r;
+    }
+
+    static RegistrationRequest edit() {
+        RegistrationRequest r;
+        r.mode = RegistrationMode::Edit;
+        r.hospNum = QStringLiteral("HD077002");
+        r.idNum = QStringLiteral("770002B");
+        r.patientType = QStringLiteral("O");
+        r.editable = true;
+        r.revokeAllowed = true;
+        return r;
+    }
+
+    static RegistrationRequest newPerson(const QString& hemoBox) {
+        RegistrationRequest r;
+        r.mode = RegistrationMode::FromMaster;
+        r.hospNum = kAutoNumber;
+        r.idNum = kAutoNumber;
+        r.hemoNum = hemoBox;
+        r.patientType = QStringLiteral("O");
+        r.lastName = QStringLiteral("DE LA PEÑA");
+        r.firstName = QStringLiteral("ROSA");
+        r.birthDate = QDate(1990, 1, 15);
+        r.age = QStringLiteral("36");
+        r.zipCode = QStringLiteral("1400");
+        r.nationalityID = QStringLiteral("01");
+        r.religionID = QStringLiteral("01");
+        r.civilStatus = patients::CivilStatus::Married;
+        r.sex = patients::Sex::Female;
+        r.status = QStringLiteral("NEW");
+        r.editable = true;
+        return r;
+    }
+
+    static RegistrationRequest existingPerson(const QString& hemoBox) {
+        RegistrationRequest r = newPerson(hemoBox);
+        r.hospNum = QStringLiteral("00077001");
+        r.lastName = QStringLiteral("SANTOS");
+        r.firstName = QStringLiteral("MARIA");
+        return r;
+    }
+
+    /// Presses Save with the head nurse validating; the boxes shown, in order.
+    QStringList save(frmRegistration& w, std::initializer_list<int> answers = {}) {
+        ui::MsgBoxScript boxes(answers);
+        apptest::whenValidated("1001", "nurse1");
+        w.vkCmdSave_Click();
+        return prompts(boxes);
+    }
+
+    QStringList auditSince(int logId) {
+        QStringList out;
+        for (auto rs = db.query("select Remarks from Clinical_Area..tbUserLogs where LogID > ? and Department = 'HD' "
+                                "order by LogID", {logId});
+             !rs.Eof(); rs.MoveNext())
+            out << rs.text("Remarks");
+        return out;
+    }
+    int lastLog() { return db.scalar("select coalesce(max(LogID), 0) from Clinical_Area..tbUserLogs").toInt(); }
+    int count(const QString& sql, const db::Params& p = {}) { return db.scalar(sql, p).toInt(); }
+};
+
+const QString kSaved = QStringLiteral("Successfully registered as Hemodialysis patient.");
+const QString kNotSaved = QStringLiteral("Patient is not successfully registered.");
+const QString kTimeQuestion = QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The box combinations of a save
+
+TEST_F(RegistrationTest, EveryBoxCombinationRegistersOnceWithItsRowsNumbersAndAuditLines) {
+    const struct {
+        const char* why;
+        RegistrationRequest request;
+        const char* site;
+        bool newMaster;       // a person row is inserted
+        bool newVisit;        // the visit number is drawn (the counter 240104 gives 240105B)
+        QStringList audit;    // line openings, in order
+        const char* claimant;
+    } kCases[] = {
+        {"new person, two-blank dialysis box", newPerson(kAutoHemoNumber), "DEMO", true, true,
+         {"Save / Edit Registration of Patient : DE LA PEÑA, ROSA ( ", "Register Patient : DE LA PEÑA, ROSA ( "}, "0"},
+        {"new person, one-blank dialysis box", newPerson(kAutoNumber), "DEMO", true, true,
+         {"Save / Edit Registration of Patient : DE LA PEÑA, ROSA ( ", "Register Patient : DE LA PEÑA, ROSA ( "}, "0"},
+        {"existing person, two-blank dialysis box", existingPerson(kAutoHemoNumber), "DEMO", false, true,
+         {"Save / Edit Registration of Patient : SANTOS, MARIA ( 00077001 - 240105B )",
+          "Register Patient : SANTOS, MARIA ( 00077001 - 240105B )"}, "0"},
+        {"existing person, one-blank dialysis box", existingPerson(kAutoNumber), "DEMO", false, true,
+         {"Save / Edit Registration of Patient : SANTOS, MARIA ( 00077001 - 240105B )",
+          "Register Patient : SANTOS, MARIA ( 00077001 - 240105B )"}, "0"},
+        {"existing admission", admission("00077001", "770001B"), "DEMO", false, false,
+         {"Register Patient : SANTOS, MARIA ( 00077001 - 770001B )"}, "0"},
+        {"existing admission at PKWDT", admission("00077001", "770001B"), "PKWDT", false, false,
+         {"Register Patient : SANTOS, MARIA ( 00077001 - 770001B )"}, "N"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("update Patient_Data..tbAdmLastNumber set opdID = 240104");
+        db.exec("delete from Hemodialysis..tbHemoMaster where IdNum in ('240105B', '770001B')");
+        db.exec("delete from Patient_Data..tbOutPatient where IdNum = '240105B'");
+        db.exec("delete from Patient_Data..tbOutPatientHistory where IdNum = '240105B'");
+        db.exec("delete from Patient_Data..tbMaster2 where HospNum in (select HospNum from Patient_Data..tbMaster "
+                "where FirstName = 'ROSA')");
+        db.exec("delete from Patient_Data..tbMaster where FirstName = 'ROSA'");
+        session::state().ClientCodeAtStart = QString::fromLatin1(c.site);
+        const int masters = count("select count(*) from Patient_Data..tbMaster");
+        const int log = lastLog();
+
+        frmRegistration w(c.request);
+        EXPECT_EQ(save(w), (QStringList{kTimeQuestion, kSaved}));
+
+        const QString idNum = c.newVisit ? QStringLiteral("240105B") : QStringLiteral("770001B");
+        EXPECT_EQ(count("select count(*) from Patient_Data..tbMaster"), masters + (c.newMaster ? 1 : 0));
+        EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), c.newVisit ? 240105 : 240104);
+        auto reg = db.query("select HemoNum, HospNum, Claimant, isHemoRegister from Hemodialysis..tbHemoMaster "
+                            "where IdNum = ?", {idNum});
+        ASSERT_EQ(reg.RecordCount(), 1);
+        const QString hospNum = reg.text("HospNum");
+        EXPECT_EQ(reg.text("Claimant"), c.claimant);
+        EXPECT_EQ(reg.text("isHemoRegister"), "Y");
+        EXPECT_TRUE(text::IsNumeric(reg.text("HemoNum")));
+        if (c.newVisit) {
+            EXPECT_EQ(db.scalar("select HemoNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString(),
+                      reg.text("HemoNum"));
+        }
+        if (c.newMaster) {
+            EXPECT_EQ(db.scalar("select LastName from Patient_Data..tbMaster where HospNum = ?", {hospNum}).toString(),
+                      QStringLiteral("DE LA PEÑA"));
+        }
+        const QStringList lines = auditSince(log);
+        ASSERT_EQ(lines.size(), c.audit.size()) << lines.join('\n').toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.audit[i])) << lines[i].toStdString();
+    }
+}
+
+TEST_F(RegistrationTest, AnEditWritesTheHistoryTheMasterOnceAndItsLines) {
+    frmRegistration w(edit());
+    EXPECT_EQ(w.txtHemoNum->text(), "88002");   // the active registration, not the revoked one
+    testsupport::typeInto(w.txtLastName, "reyes");   // upper-cased as typed: no change
+    w.txtHistory->setPlainText("History");           // letter case only
+    const int log = lastLog();
+    EXPECT_EQ(save(w), (QStringList{kTimeQuestion, kSaved}));
+    EXPECT_EQ(auditSince(log), (QStringList{"Edit History : HISTORY TO History ( 770002B )",
+                                            "Save / Edit Registration of Patient : REYES, JUAN ( HD077002 - 770002B )"}));
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMasterHistory where IdNum = '770002B'"), 1);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster where IdNum = '770002B'"), 2);
+    auto reg = db.query("select PWDExpiry, CivilStatus from Hemodialysis..tbHemoMaster r join Patient_Data..tbMaster m "
+                        "on m.HospNum = r.HospNum where HemoNum = '88002'");
+    EXPECT_EQ(reg.date("PWDExpiry"), QDate(2027, 6, 30));   // loaded, so kept
+    EXPECT_EQ(reg.text("CivilStatus"), "3");
+}
+
+// ---------------------------------------------------------------------------
+// All or nothing
+
+TEST_F(RegistrationTest, AFailureMidSaveLeavesNothingAndTheWindowAsItWas) {
+    db.exec("drop table Clinical_Area..tbUserLogs");   // the audit line fails after the rows are written
+    const int masters = count("select count(*) from Patient_Data..tbMaster");
+    const int registrations = count("select count(*) from Hemodialysis..tbHemoMaster");
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    const QStringList shown = save(w);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.last(), kNotSaved);
+    EXPECT_EQ(count("select count(*) from Patient_Data..tbMaster"), masters);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster"), registrations);
+    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 240104);
+    EXPECT_EQ(w.txtHospNum->text(), kAutoNumber);
+    EXPECT_FALSE(w.saved());
+}
+
+// ---------------------------------------------------------------------------
+// Free texts
+
+TEST_F(RegistrationTest, HostileFreeTextsSurviveSaveAndReload) {
+    const QString big = QString(10 * 1024, QLatin1Char('x'));
+    const QString hostile = QStringLiteral("it's \"quoted\"\nsecond line Ñ; drop table x; --");
+    {
+        frmRegistration w(edit());
+        w.txtHistory->setPlainText(hostile);
+        w.txtPE->setPlainText(big);
+        w.txtDiagnosis->setPlainText(QStringLiteral("O'Brien's ÑAÑO"));
+        w.txtMedication->setPlainText(hostile + big);
+        EXPECT_EQ(save(w).last(), kSaved);
+    }
+    frmRegistration again(edit());
+    EXPECT_EQ(again.txtHistory->toPlainText(), hostile);
+    EXPECT_EQ(again.txtPE->toPlainText(), big);
+    EXPECT_EQ(again.txtDiagnosis->toPlainText(), QStringLiteral("O'Brien's ÑAÑO"));
+    EXPECT_EQ(again.txtMedication->toPlainText(), hostile + big);
+}
+
+// ---------------------------------------------------------------------------
+// Checks before saving
+
+TEST_F(RegistrationTest, TheTenChecksSpeakInOrder) {
+    frmRegistration w(admission("00077001", "770001B"));
+    w.Frame3->setEnabled(true);
+    w.txtLastName->clear();
+    w.txtFirstName->clear();
+    w.optMale->setChecked(false);
+    w.optFemale->setChecked(false);
+    w.txtBirthDate->clear();
+    w.txtZipCode->clear();
+    w.cboCivilStatus->setCurrentIndex(-1);
+    w.cboCivilStatus->setEditText(QString());
+    w.txtNationalityID->clear();
+    w.txtReligionID->clear();
+    w.chkClaimant->setChecked(true);
+    w.txtPHICID->clear();
+    w.txtMedTypeID->clear();
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate) values ('88003', '00077001', '770001B', ?)",
+            {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
+
+    const std::function<void()> fix[] = {
+        [&] { w.txtLastName->setText("SANTOS"); },
+        [&] { w.txtFirstName->setText("MARIA"); },
+        [&] { w.optFemale->setChecked(true); },
+        [&] { w.txtBirthDate->setDate(QDate(1980, 2, 3)); },
+        [&] { w.txtZipCode->setText("1400"); },
+        [&] { w.cboCivilStatus->setCurrentIndex(1); },
+        [&] { w.txtNationalityID->setText("01"); },
+        [&] { w.txtReligionID->setText("01"); },
+        [&] { db.exec("delete from Hemodialysis..tbHemoMaster where HemoNum = '88003'"); },
+        [&] { w.txtPHICID->setText("PH-1"); },
+    };
+    QStringList said;
+    for (const auto& f : fix) {
+        ui::MsgBoxScript boxes;
+        EXPECT_FALSE(w.ValidateRegistration());
+        said << prompts(boxes);
+        f();
+    }
+    EXPECT_EQ(said, (QStringList{"Last name should not be empty.", "First name should not be empty.", "Gender is required.",
+                                 "Please enter the patient's Birthdate", "Zip code is required.", "CivilStatus is required.",
+                                 "Nationality is required.", "Religion is required.",
+                                 "This patient is already registered as Hemodialysis patient.",
+                                 "Medicare Details are required."}));
+    ui::MsgBoxScript yes{ui::vbYes};
+    EXPECT_TRUE(w.ValidateRegistration());
+    EXPECT_EQ(prompts(yes), QStringList{kTimeQuestion});
+}
+
+TEST_F(RegistrationTest, RefusedSavesWriteNothing) {
+    const int registrations = count("select count(*) from Hemodialysis..tbHemoMaster");
+    {
+        // The admission box emptied: no registration without a stay.
+        frmRegistration w(existingPerson(kAutoHemoNumber));
+        w.txtIDnum->clear();
+        EXPECT_EQ(save(w), (QStringList{kTimeQuestion, "Admission number is required.", kNotSaved}));
+    }
+    {
+        // A person with the same names and age, and the user stops.
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.txtLastName->setText("SANTOS");
+        w.txtFirstName->setText("MARIA");
+        w.txtAge->setText("45");
+        EXPECT_EQ(save(w, {ui::vbYes, ui::vbNo}),
+                  (QStringList{kTimeQuestion,
+                               "There is a registered patient(s) with the same last name, first name and age. Would you "
+                               "like to continue?",
+                               "Registration Cancelled.", kNotSaved}));
+    }
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster"), registrations);
+    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 240104);
+}
+
+// ---------------------------------------------------------------------------
+// Loads and lookups
+
+TEST_F(RegistrationTest, LoadsShowTheStoredValues) {
+    frmRegistration w(edit());
+    EXPECT_EQ(w.cboCivilStatus->currentText(), "Widow");
+    EXPECT_EQ(w.cmbCV->currentText(), "WIDOW/ER");
+    EXPECT_EQ(w.txtPWDIDExpiration->Text(), "06/30/2027");
+    EXPECT_EQ(w.txtExpiration->Text(), "06/30/2027");
+    EXPECT_EQ(w.txtHistory->toPlainText(), "HISTORY");
+    EXPECT_EQ(w.txtTimeManual->text(), "02:05:09 PM");
+    EXPECT_TRUE(w.chkClaimant->isChecked());
+    EXPECT_TRUE(w.txtMedTypeID->isEnabled());
+
+    db.exec("update Patient_Data..tbMaster set CivilStatus = 'X' where HospNum = 'HD077002'");
+    frmRegistration unknown(edit());
+    EXPECT_EQ(unknown.cboCivilStatus->currentIndex(), -1);
+    EXPECT_EQ(save(unknown).last(), kSaved);
+    EXPECT_EQ(db.scalar("select CivilStatus from Patient_Data..tbMaster where HospNum = 'HD077002'").toString(), "X");
+}
+
+TEST_F(RegistrationTest, MedicarePickerFollowsTheSearchBoxAndEmptiesOnNoMatch) {
+    frmRegistration w(edit());
+    w.txtMedTypeID->clear();
+    w.cmdMedType->click();
+    EXPECT_EQ(w.grdTable->Rows(), 8);   // heading and the seven types in use
+    testsupport::typeText(w.txtSearch, "sp");
+    EXPECT_EQ(w.grdTable->TextMatrix(1, 2), "SPOUSE");
+    EXPECT_EQ(w.grdTable->Rows(), 2);
+    testsupport::typeText(w.txtSearch, "z");
+    EXPECT_TRUE(w.grdTable->TextMatrix(1, 1).isEmpty());
+    testsupport::typeInto(w.txtSearch, "%");
+    EXPECT_TRUE(w.grdTable->TextMatrix(1, 1).isEmpty());   // a percent sign is a letter
+    testsupport::typeInto(w.txtSearch, "child");
+    w.grdTable->setRow(1);
+    emit w.grdTable->DblClick();
+    EXPECT_EQ(w.txtMedTypeID->text(), "C");
+    EXPECT_EQ(w.txtMedType->text(), "CHILD");
+    EXPECT_FALSE(w.frameMed->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Revoke
+
+TEST_F(RegistrationTest, RevokeNeedsTheValidatedUsersRightAndStampsTheServerTime) {
+    frmRegistration w(edit());
+    ui::MsgBoxScript boxes{ui::vbYes};
+    apptest::whenValidated("1001", "nurse1");
+    w.vkRevoke_Click();
+    EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
+    auto rs = db.query("select OpdStatus, RevokeUserName, RevokeDate from Hemodialysis..tbHemoMaster where HemoNum = '88002'");
+    EXPECT_EQ(rs.text("OpdStatus"), "R");
+    EXPECT_EQ(rs.text("RevokeUserName"), "1001");
+    EXPECT_GT(rs.dateTime("RevokeDate"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+}
+
+// ---------------------------------------------------------------------------
+// Openings
+
+TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForward) {
+    EXPECT_FALSE(patients::showRegistration(admission("00077001", "770001B"), nullptr));
+    auto* open = testsupport::findWindow<frmRegistration>("frmRegistration");
+    open->txtHistory->setPlainText("typed so far");
+    EXPECT_FALSE(patients::showRegistration(newPerson(kAutoHemoNumber), nullptr));   // no second, modal window
+    EXPECT_EQ(testsupport::findWindow<frmRegistration>("frmRegistration"), open);
+    EXPECT_EQ(open->txtIDnum->text(), "770001B");
+    EXPECT_EQ(open->txtHistory->toPlainText(), "typed so far");
+    open->vkcmdClose->click();
+    EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
+}
+
+TEST_F(RegistrationTest, ClearEntriesKeepsAnAdmissionAndTheZipCodeAndCivilStatus) {
+    frmRegistration onAdmission(admission("00077001", "770001B"));
+    onAdmission.cmdClear->click();
+    EXPECT_EQ(onAdmission.txtLastName->text(), "SANTOS");
+
+    frmRegistration person(existingPerson(kAutoHemoNumber));
+    person.cmdClear->click();
+    EXPECT_TRUE(person.txtLastName->text().isEmpty());
+    EXPECT_TRUE(person.txtHospNum->text().isEmpty());
+    EXPECT_EQ(person.txtBirthDate->Text(), ui::MaskedDate::kEmpty);
+    EXPECT_EQ(person.txtZipCode->text(), "1400");
+    EXPECT_EQ(person.cboCivilStatus->currentText(), "Married");
+    EXPECT_FALSE(person.txtLastName->isReadOnly());
+}
