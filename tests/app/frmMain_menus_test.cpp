@@ -118,6 +118,34 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
     }
 }
 
+// The machine file has one door: the Maintenance menu's item, shown only with
+// the maintenance right; without it the door stays shut even when triggered.
+TEST_F(MainWindowTest, TheMachineFileOpensOnlyWithTheMaintenanceRight) {
+    const struct { const char* employee; const char* accessCode; bool right; } kUsers[] = {
+        {"1001", "nurse1", true},
+        {"1002", "nurse2", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        EXPECT_EQ(w->mnuMachine->isVisible(), u.right);
+        EXPECT_EQ(w->mnuMachine->isEnabled(), u.right);
+        ui::MsgBoxScript boxes;
+        QString opened;
+        if (u.right)
+            testsupport::whenModal([&](QWidget* machines) {
+                opened = machines->objectName();
+                machines->close();
+            });
+        w->mnuMachine->setEnabled(true);
+        w->mnuMachine->trigger();
+        EXPECT_EQ(opened, u.right ? "frmBuildMachine" : "");
+        EXPECT_EQ(prompts(boxes), u.right ? QStringList{}
+                                          : QStringList{"You don't have enough rights to perform this operation."});
+    }
+}
+
 TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
     ASSERT_TRUE(start());
     {

@@ -2,6 +2,7 @@
 // waiting session opened, documented and gone from the list; a stored sheet
 // found by last name and reopened; the sheet's own rules, refusals and failures.
 #include "dialysis/frmHemoResultEntry.h"
+#include "dialysis/frmHemoResultEntry_ver1.h"
 #include "dialysis/frmTreatmentSheet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
@@ -234,6 +235,62 @@ TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {
     testsupport::click(sheet.cmdSave);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(sheets(), before + 1);
+}
+
+// With the setting at 0 both openers show the hemodialysis sheet, which reads
+// the session the picker handed over.
+TEST_F(ResultEntryWindowTest, SettingZeroOpensTheHemodialysisSheetForTheChosenSession) {
+    db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 0");
+    session::state().TreatmentSheetVersion = 0;
+    mode("RESULTENTRY", true);
+    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK, ui::vbOK};
+    QStringList opened;
+    const auto record = [&](QWidget* w) {
+        opened << w->objectName();
+        w->close();
+    };
+    {
+        frmHemoResultEntry picker;
+        const int r = rowOf(picker.MSHKidneyPatient, 3, "KS1006");
+        ASSERT_GT(r, 0);
+        picker.MSHKidneyPatient->setRow(r);
+        testsupport::whenModal(record);
+        emit picker.MSHKidneyPatient->DblClick();
+        EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "I");
+        EXPECT_EQ(session::HemoSessionObject().strRequestNumber(), "KS1006");
+    }
+    mode("RESULTINQUIRY", false);
+    {
+        frmHemoResultEntry picker;
+        testsupport::typeText(picker.txtSearch, "DELOS");
+        const int r = rowOf(picker.MSHFlexKidneyList, 3, "KS1001");
+        ASSERT_GT(r, 0);
+        picker.MSHFlexKidneyList->setRow(r);
+        testsupport::whenModal(record);
+        testsupport::click(picker.cmdExit[1]);
+        EXPECT_EQ(session::HemoSessionObject().strRequestNumber(), "KS1001");
+    }
+    EXPECT_EQ(opened, (QStringList{"frmHemoSheet", "frmHemoSheet"}));
+}
+
+TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenRow) {
+    mode("RESULTENTRY", true);
+    frmHemoResultEntry_ver1 older;
+    EXPECT_GT(rowOf(older.MSHKidneyPatient, 3, "KS1005"), 0);
+    testsupport::typeText(older.txtSearch, "RAMOS");
+    const int r = rowOf(older.MSHFlexKidneyList, 3, "KS1006");
+    ASSERT_GT(r, 0);
+    older.MSHFlexKidneyList->setRow(r);
+    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK};
+    QString opened;
+    testsupport::whenModal([&](QWidget* w) {
+        opened = w->objectName();
+        w->close();
+    });
+    testsupport::click(older.cmdExit[1]);
+    EXPECT_EQ(opened, "frmHemoSheet");
+    EXPECT_EQ(session::HemoSessionObject().strGlobalIdnum(), "245001");
+    EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "I");
 }
 
 } // namespace
