@@ -31,8 +31,6 @@ constexpr std::array<int, 10> kPatientWidths = {1, 1200, 1200, 4000, 1800, 1500,
 constexpr std::array<int, 6> kResultWidthsAtLoad = {1, 1500, 2000, 7000, 1, -1};
 constexpr std::array<int, 6> kResultWidthsOfSearch = {1, 1800, 1800, 1500, 2500, 10000};
 
-QString indexed(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
-
 // An admission number of digits is an admission ("I"); anything else a visit.
 QString patientType(const QString& idNum) { return text::IsNumeric(idNum) ? QStringLiteral("I") : QStringLiteral("O"); }
 
@@ -49,9 +47,9 @@ frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
     Label4->setText(QStringLiteral("Patient Type"));
     Frame3 = ui::make<QGroupBox>(fraSearch, QStringLiteral("Frame3"), 1560, 120, 9135, 615);
     Frame3->setEnabled(false);
-    optType[0] = ui::make<QRadioButton>(Frame3, indexed("optType", 0), 360, 240, 2775, 255);
+    optType[0] = ui::make<QRadioButton>(Frame3, ui::indexedName("optType", 0), 360, 240, 2775, 255);
     optType[0]->setText(QStringLiteral("In-Patient"));
-    optType[1] = ui::make<QRadioButton>(Frame3, indexed("optType", 1), 4320, 240, 2415, 255);
+    optType[1] = ui::make<QRadioButton>(Frame3, ui::indexedName("optType", 1), 4320, 240, 2415, 255);
     optType[1]->setText(QStringLiteral("Out-Patient"));
     txtreqnum = ui::make<QLineEdit>(Frame3, QStringLiteral("txtreqnum"), 7560, 240, 1215, 285);
     txtreqnum->setVisible(false);
@@ -82,10 +80,10 @@ frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
 
     Label1 = ui::make<QLabel>(this, QStringLiteral("Label1"), 120, 8520, 6495, 375);
     Label1->setText(QStringLiteral("Note: Double Click the Patient's name to select"));
-    cmdExit[1] = ui::make<QPushButton>(this, indexed("cmdExit", 1), 11040, 8520, 1575, 585);
+    cmdExit[1] = ui::make<QPushButton>(this, ui::indexedName("cmdExit", 1), 11040, 8520, 1575, 585);
     cmdExit[1]->setText(QStringLiteral("Select"));
     cmdExit[1]->setVisible(false);
-    cmdExit[0] = ui::make<QPushButton>(this, indexed("cmdExit", 0), 12720, 8520, 1575, 585);
+    cmdExit[0] = ui::make<QPushButton>(this, ui::indexedName("cmdExit", 0), 12720, 8520, 1575, 585);
     cmdExit[0]->setText(QStringLiteral("&Exit"));
     fraGuide = ui::make<QGroupBox>(this, QStringLiteral("fraGuide"), 120, 8880, 5505, 645);
     fraGuide->setTitle(QStringLiteral("Guidelines"));

@@ -21,8 +21,6 @@ constexpr auto kHemodialysisPatient = "Hemodialysis..spKidney_HemodialysisPatien
 constexpr int kResultWidths[] = {1, 1000, 1000, 1000, 3300, 3300, 1300, 1300, 1200, 1};
 constexpr int kPatientWidths[] = {1, 1500, 1500, 4300, 3000, 0, 0, 0, 0, 0};
 
-QString indexed(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
-
 QString flag() { return session::HemoSessionObject().Dialysis() ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
@@ -44,9 +42,9 @@ frmHemoResultEntry_ver1::frmHemoResultEntry_ver1(QWidget* parent) : QDialog(pare
     auto* results = ui::make<QLabel>(fraPT, QStringLiteral("Label2"), 120, 3780, 3000, 255);
     results->setText(QStringLiteral("Result List"));
     MSHFlexKidneyList = ui::make<ui::FlexGrid>(fraPT, QStringLiteral("MSHFlexKidneyList"), 120, 4080, 14160, 3420);
-    cmdExit[1] = ui::make<QPushButton>(this, indexed("cmdExit", 1), 11040, 8520, 1575, 585);
+    cmdExit[1] = ui::make<QPushButton>(this, ui::indexedName("cmdExit", 1), 11040, 8520, 1575, 585);
     cmdExit[1]->setText(QStringLiteral("&Select"));
-    cmdExit[0] = ui::make<QPushButton>(this, indexed("cmdExit", 0), 12720, 8520, 1575, 585);
+    cmdExit[0] = ui::make<QPushButton>(this, ui::indexedName("cmdExit", 0), 12720, 8520, 1575, 585);
     cmdExit[0]->setText(QStringLiteral("&Exit"));
     fraGuide = ui::make<QGroupBox>(this, QStringLiteral("fraGuide"), 120, 8880, 5505, 645);
     fraGuide->setTitle(QStringLiteral("Guidelines"));

@@ -94,8 +94,6 @@ const treatment::NumberRule kCellRules[] = {
     {0, "BP", 20, 300, true}, {0, "PR", 20, 250, false}, {0, "BFR", 0, 600, false}, {0, "AP", -500, 500, false},
     {0, "VP", 0, 500, false}, {0, "TMP", -200, 700, false}, {0, "UFV", 0, 10000, false}};
 
-QString indexed(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
-
 // A masked time box with nothing typed reads as empty, not as its bare colon.
 QString boxText(const QLineEdit* box) {
     if (box->inputMask().isEmpty()) return box->text();
@@ -189,7 +187,7 @@ void frmTreatmentSheet::buildHeader() {
     auto* group = new QButtonGroup(this);
     const char* types[] = {"In Patient", "Out-Patient"};
     for (int i = 0; i < 2; ++i) {
-        optPTYPE[size_t(i)] = ui::make<QRadioButton>(fraPatient, indexed("optPTYPE", i), 7320 + i * 1560, 1080, 1500, 315);
+        optPTYPE[size_t(i)] = ui::make<QRadioButton>(fraPatient, ui::indexedName("optPTYPE", i), 7320 + i * 1560, 1080, 1500, 315);
         optPTYPE[size_t(i)]->setText(QLatin1String(types[i]));
         group->addButton(optPTYPE[size_t(i)]);
     }
@@ -213,9 +211,9 @@ void frmTreatmentSheet::buildTabs() {
     const auto pair = [this](QWidget* parent, const char* name, std::array<QRadioButton*, 2>& options,
                              const char* first, const char* second) {
         auto* group = new QButtonGroup(this);
-        options[0] = ui::make<QRadioButton>(parent, indexed(name, 0), 60, 60, 1200, 255);
+        options[0] = ui::make<QRadioButton>(parent, ui::indexedName(name, 0), 60, 60, 1200, 255);
         options[0]->setText(QLatin1String(first));
-        options[1] = ui::make<QRadioButton>(parent, indexed(name, 1), 1320, 60, 1200, 255);
+        options[1] = ui::make<QRadioButton>(parent, ui::indexedName(name, 1), 1320, 60, 1200, 255);
         options[1]->setText(QLatin1String(second));
         group->addButton(options[0]);
         group->addButton(options[1]);
@@ -447,8 +445,8 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
             if (name != QLatin1String(o.control)) continue;
             option = true;
             // Any other word leaves the pair as it is.
-            if (v == QLatin1String(o.first)) findChild<QRadioButton*>(indexed(o.control, 0))->setChecked(true);
-            else if (v == QLatin1String(o.second)) findChild<QRadioButton*>(indexed(o.control, 1))->setChecked(true);
+            if (v == QLatin1String(o.first)) findChild<QRadioButton*>(ui::indexedName(o.control, 0))->setChecked(true);
+            else if (v == QLatin1String(o.second)) findChild<QRadioButton*>(ui::indexedName(o.control, 1))->setChecked(true);
         }
         if (option) continue;
         QWidget* w = findChild<QWidget*>(name);
@@ -495,8 +493,8 @@ QStringList frmTreatmentSheet::sheetValues() const {
         for (const OptionWords& o : kOptions) {
             if (name != QLatin1String(o.control)) continue;
             option = true;
-            const auto* first = findChild<QRadioButton*>(indexed(o.control, 0));
-            const auto* second = findChild<QRadioButton*>(indexed(o.control, 1));
+            const auto* first = findChild<QRadioButton*>(ui::indexedName(o.control, 0));
+            const auto* second = findChild<QRadioButton*>(ui::indexedName(o.control, 1));
             if (first->isChecked()) optionValue = QLatin1String(o.first);
             else if (second->isChecked()) optionValue = QLatin1String(o.second);
         }

@@ -11,6 +11,7 @@
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/NumberDrawers.h"
+#include "DemoUnitFixture.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -28,17 +29,7 @@ namespace {
 
 using testsupport::find;
 
-const QDateTime kNow(QDate(2024, 5, 8), QTime(10, 0));
-
-struct ResultEntryTest : ::testing::Test {
-    testsupport::SessionDb db;
-    testsupport::ComponentOnTestDb component{db};
-
-    void SetUp() override {
-        db->pinClock(kNow);
-        db.seedDemo();
-        ASSERT_TRUE(testsupport::signInDemoNurse(kNow));
-    }
+struct ResultEntryTest : dialysistest::DemoUnitTest {
     QVariant logbook(const char* column, const QString& ref) {
         return db->scalar(QStringLiteral("select %1 from Hemodialysis..tbhemodialysisLogbook where RefNum = ?")
                               .arg(QLatin1String(column)),

@@ -6,6 +6,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
+#include "DemoUnitFixture.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -20,17 +21,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 5, 8), QTime(10, 0));
-
-struct BuildMachineTest : ::testing::Test {
-    testsupport::SessionDb db;
-    testsupport::ComponentOnTestDb component{db};
-
-    void SetUp() override {
-        db->pinClock(kNow);
-        db.seedDemo();
-        ASSERT_TRUE(testsupport::signInDemoNurse(kNow));
-    }
+struct BuildMachineTest : dialysistest::DemoUnitTest {
     static int rowOf(ui::FlexGrid* grid, const QString& description) {
         for (int r = 1; r < grid->Rows(); ++r)
             if (grid->TextMatrix(r, 2) == description) return r;

@@ -9,6 +9,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
+#include "DemoUnitFixture.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -27,16 +28,9 @@ namespace {
 
 using testsupport::find;
 
-const QDateTime kNow(QDate(2024, 5, 8), QTime(10, 0));
-
-struct ResultEntryWindowTest : ::testing::Test {
-    testsupport::SessionDb db;
-    testsupport::ComponentOnTestDb component{db};
-
+struct ResultEntryWindowTest : dialysistest::DemoUnitTest {
     void SetUp() override {
-        db->pinClock(kNow);
-        db.seedDemo();
-        ASSERT_TRUE(testsupport::signInDemoNurse(kNow));
+        DemoUnitTest::SetUp();
         db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
         session::state().TreatmentSheetVersion = 1;
     }
