@@ -16,6 +16,7 @@
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
 #include "session/UserRights.h"
+#include "workspace/frmFinal.h"
 
 namespace app {
 
@@ -55,7 +56,7 @@ void showCharge(frmMain& main, const QString& patientName, const QString& hospNu
 
 void showAssessmentEntry(frmMain&) { notAvailableYet(); }
 
-void showFinal(frmMain&, bool) { notAvailableYet(); }
+void showFinal(frmMain&, bool modal) { frmFinal::instance().openForCurrentPatient(modal); }
 
 void showCSREntry(frmMain&) { notAvailableYet(); }
 

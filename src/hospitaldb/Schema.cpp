@@ -202,6 +202,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerLedgerProcedures(r);
     registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
+    registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
 }
 
@@ -248,6 +249,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedRegistrationWindowDemo(c);
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
+    seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     tx.commit();
 }

@@ -246,7 +246,7 @@ bool frmLedger::LookUpAdmission(const QString& number) {
         return false;
     const auto& admission = search.Admission;
     m_ledgerIdNum = admission.IDNumber;
-    m_ledgerAccount = admission.Account;
+    m_ledgerAccount = admission.Account.AccountNumber;
     txtLastName->setText(admission.Patient.LastName);
     txtFirstName->setText(admission.Patient.FirstName);
     txtMiddleName->setText(admission.Patient.MiddleName);

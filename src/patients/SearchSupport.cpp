@@ -9,6 +9,7 @@
 #include "frmClinicalInfo.h"
 #include "ledger/frmLedger.h"
 #include "session/NotAvailable.h"
+#include "workspace/frmFinal.h"
 
 namespace patients {
 
@@ -40,7 +41,11 @@ bool applyKeyRule(QObject* box, int originalKey, int key) {
     return true;
 }
 
-void showWorkspace(QWidget*, int) { session::notAvailableYet(); }
+void showWorkspace(QWidget*, int tab) {
+    frmFinal& workspace = frmFinal::instance();
+    workspace.openForCurrentPatient(false);
+    workspace.tabSSTab1->setCurrentIndex(tab);
+}
 
 void showClinicalInfo(QWidget* parent) {
     frmClinicalInfo info(parent);

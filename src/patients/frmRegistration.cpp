@@ -36,6 +36,7 @@
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
 #include "session/Lookups.h"
+#include "session/SharedComponents.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
@@ -118,10 +119,7 @@ QPointer<frmRegistration>& openWindow() {
     return window;
 }
 
-Brenmark::clsCodeSearch& CodeSearch() {
-    static Brenmark::clsCodeSearch search([] { return session::state().HemoConnection; });
-    return search;
-}
+Brenmark::clsCodeSearch& CodeSearch() { return session::CodeSearch(); }
 
 void notify(const QString& text, int style = ui::vbOKOnly) { ui::MsgBox(text, style, QStringLiteral("Notification")); }
 void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }

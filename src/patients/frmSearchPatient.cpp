@@ -379,6 +379,8 @@ void frmSearchPatient::Label7_Click(int index) {
     session::State& s = session::state();
     s.CurrentHospNum = row.Text();
     s.CurrentIdNum = row.SubItems(1);
+    // The workspace reads an admission or a visit as the list it was chosen from holds.
+    s.CurrentPatientType = optPatientType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("O");
     s.ResultsTabFlags.fill(true);
     if (index == 1)
         s.ResultSectionCode = QStringLiteral("XR");

@@ -179,6 +179,7 @@ struct State {
     std::array<bool, 10> ResultsTabFlags{};
     int ChartClinicalFlag = 0;
     QString ChartKeyValue;
+    QString ChartPatientValues;                 ///< the chart patient's requesting doctor
     QString OutpatientRoomText;
     std::array<QVariant, 3> OutpatientDoctorID{};
     QVariant AttendingDoctorCode;

@@ -13,6 +13,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/WidgetDriver.h"
+#include "workspace/frmFinal.h"
 
 using apptest::MainWindowTest;
 using testsupport::find;
@@ -192,7 +193,10 @@ TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {
         w->mnuViewResults->trigger();
         auto& s = session::state();
         if (u.opens) {
-            EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+            frmFinal* workspace = frmFinal::openInstance();
+            ASSERT_TRUE(workspace) << "the workspace opens without waiting";
+            EXPECT_EQ(workspace->txtId->text(), row.SubItems(1));
+            workspace->Unload();
             EXPECT_EQ(s.CurrentHospNum, row.Text());
             EXPECT_EQ(s.CurrentIdNum, row.SubItems(1));
             EXPECT_EQ(s.CurrentPatientType, row.SubItems(6));

@@ -8,6 +8,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "workspace/frmFinal.h"
 
 using apptest::MainWindowTest;
 using testsupport::find;
@@ -98,7 +99,6 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         {"nurse activity: no patient", &frmMain::cmdResultEntry, kNobody, "", true, kNoPatient},
         {"nurse activity: personal outpatient, switch on", &frmMain::cmdResultEntry, kPersonalVisit, "", true,
          kPersonal},
-        {"nurse activity: inpatient", &frmMain::cmdResultEntry, kAdmission, "05/08/2024", true, kNotYet},
         {"datasheet: admitted patient", &frmMain::cmdDatasheet, kAdmission, "", true, kAdmitted},
         {"csr request: no patient", &frmMain::cmdCSRRequest, kNobody, "", true, kNoPatient},
     };
@@ -118,6 +118,23 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
     }
 }
 
+TEST_F(PanelTest, NurseActivityOpensTheWorkspaceModallyForThePanelsPatient) {
+    ASSERT_TRUE(start());
+    choose(kAdmission);
+    ui::MsgBoxScript boxes;
+    QString shownFor;
+    testsupport::whenModal([&](QWidget* dialog) {
+        auto* workspace = qobject_cast<frmFinal*>(dialog);
+        ASSERT_TRUE(workspace);
+        shownFor = workspace->txtId->text();
+        workspace->Unload();
+    });
+    press(w->cmdResultEntry);
+    EXPECT_EQ(shownFor, w->txtIDnum->text());
+    EXPECT_EQ(session::state().CurrentPatientType, "I");
+    EXPECT_TRUE(session::state().ChargeFromMainWindow);
+}
+
 TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
     ASSERT_TRUE(start());
     const struct { const char* why; QPushButton* frmMain::*button; Patient patient; const char* billingDate; int style; const char* title; } kCases[] = {
@@ -125,7 +142,7 @@ TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
         {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::vbExclamation, "Message"},
         {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::vbInformation, "Information"},
         {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::vbInformation, "Message"},
-        {"not available yet", &frmMain::cmdResultEntry, kAdmission, "", ui::vbInformation, "Information"},
+        {"not available yet", &frmMain::cmdCash, kAdmission, "", ui::vbInformation, "Information"},
     };
     session::state().isAllowPostChargePersonalAccount = true;
     for (const auto& c : kCases) {

@@ -79,3 +79,24 @@ TEST_F(PatientSearchReportsTest, ConfinementBalancesShowOnlyWhatIsOwed) {
     EXPECT_TRUE(hasLine(p, "230801 08/01/2023 08/10/2023 08/10/2023 18,950.75 500.00 15,000.00 3,450.75"))
         << p.toStdString();
 }
+
+TEST_F(PatientSearchReportsTest, WorkspaceStatementAndSummaryOfMedicinesRenderFromTheDemo) {
+    hospitaldb::seedDialysisSessionDemo(db.conn());
+    const QVariantList values{"230801", "1200 Acacia Avenue, Riverside City", "O'BRIEN ,PATRICK LYNCH",
+                              "8 Acacia Lane, San Roque, Riverside City, Metro Riverside", "", "", "00012350",
+                              "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
+    ASSERT_TRUE(OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"), values));
+    ASSERT_TRUE(OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"}));
+    ASSERT_TRUE(OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", 18950.75}));
+    const QString statement = printed();
+    for (const char* line : {"STATEMENT OF ACCOUNT", "HD - HEMODIALYSIS", "HOSPITAL BILL 18,950.75",
+                             "AMOUNT DUE 18,950.75", "Admitted 08/01/2023 09:15AM Room 202-S"})
+        EXPECT_TRUE(hasLine(statement, QLatin1String(line))) << line << "\n" << statement.toStdString();
+
+    ASSERT_TRUE(OpenReportHemodialysis(reportFile("SummaryMeds.RPT"),
+                                       {"240101B", "DELOS REYES ,MARIO CRUZ", "63", "OPD", "MIGUEL ROXAS SANTOS"}));
+    const QString summary = printed();
+    for (const char* line : {"SUMMARY OF MEDICINES", "Patient DELOS REYES ,MARIO CRUZ Admission No. 240101B",
+                             "1 EPOETIN ALFA 4,000 IU 1 4,000 units SC After each session"})
+        EXPECT_TRUE(hasLine(summary, QLatin1String(line))) << line << "\n" << summary.toStdString();
+}

@@ -25,6 +25,7 @@ void seedChargeDemo(db::Connection& c);
 void seedLedgerDemo(db::Connection& c);
 void seedRegistrationWindowDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
+void seedWorkspaceDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
 
 } // namespace hospitaldb

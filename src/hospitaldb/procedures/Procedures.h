@@ -31,5 +31,6 @@ void registerResultEntryProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);
+void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb

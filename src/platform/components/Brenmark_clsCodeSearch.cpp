@@ -44,6 +44,9 @@ constexpr ListDef kLists[] = {
      "select AccountNum as ResultCode, Company as Description, AccountNum as AccountNumber, "
      "Company as CompanyName from Build_File..tbCoCompany",
      "AccountNum", "Company", "Company, AccountNum"},
+    {6, "Diet",
+     "select DietID as ResultCode, Diet as Description, Diet, Remarks from Build_File..tbCoDiet",
+     "DietID", "Diet", "Diet, DietID"},
     {7, "Nationality",
      "select NationalityID as ResultCode, Nationality as Description, Nationality from Build_File..tbCoNationality",
      "NationalityID", "Nationality", "Nationality, NationalityID"},

@@ -50,6 +50,7 @@ public:
     const CodeRecord& DoctorRecord() const { return record(1); }
     const CodeRecord& ReligionRecord() const { return record(2); }
     const CodeRecord& CompanyRecord() const { return record(3); }
+    const CodeRecord& DietRecord() const { return record(6); }
     const CodeRecord& NationalityRecord() const { return record(7); }
     /// Dosage code (ResultCode), Dosage and Frequency, the quantity it charges.
     const CodeRecord& DosageRecord() const { return record(16); }

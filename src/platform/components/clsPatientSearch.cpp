@@ -8,47 +8,31 @@ namespace LUMORA_User {
 namespace {
 
 constexpr auto kPatient =
-    "select HospNum, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
-// The person and the doctor of a stay come with it (master file, civil status, doctor).
-#define PERSON_COLUMNS "m.LastName, m.FirstName, m.MiddleName, m.Sex, m.BirthDate, m.Age, cs.CivilStatus, " \
-                       "d.LastName as DoctorLastName, d.FirstName as DoctorFirstName"
+    "select HospNum, Sex, BirthDate, Age, Allergy1, Allergy2, Allergy3, Allergy4, Allergy5 "
+    "from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kAdmission =
-    "select p.IdNum, p.HospNum, p.AccountNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, " PERSON_COLUMNS " "
-    "from Patient_Data..tbPatient p "
+    "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, p.AccountNum, "
+    "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.AttendingDr1, "
+    "p.AttendingDr2 from Patient_Data..tbPatient p "
     "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
-    "left outer join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
-    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
-    "left outer join Build_File..tbCoDoctor d on d.DoctorID = p.AttendingDr1 "
-    "where p.IdNum = ?";
+    "left outer join Build_File..tbCoCompany co on co.AccountNum = p.AccountNum where p.IdNum = ?";
 constexpr auto kOutPatient =
-    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, " PERSON_COLUMNS " "
-    "from Patient_Data..tbOutPatient o "
-    "left outer join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
-    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
-    "left outer join Build_File..tbCoDoctor d on d.DoctorID = o.DoctorID1 "
-    "where o.IdNum = ? and o.HospNum = ?";
-#undef PERSON_COLUMNS
+    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, h.ChiefComplaints, "
+    "h.HowAdmitted, h.BloodPressure, h.Temperature, h.Weight from Patient_Data..tbOutPatient o "
+    "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum where o.IdNum = ? and o.HospNum = ?";
+constexpr auto kParticulars =
+    "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
+    "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province from Patient_Data..tbMaster m "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus where m.HospNum = ?";
+constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
 
-clsPatientSearch::PersonRecord personOf(const db::Recordset& rs) {
-    clsPatientSearch::PersonRecord p;
-    p.LastName = rs.text("LastName");
-    p.FirstName = rs.text("FirstName");
-    p.MiddleName = rs.text("MiddleName");
-    p.Sex = rs.text("Sex");
-    p.CivilStatus.Description = rs.text("CivilStatus");
-    return p;
-}
-
-clsPatientSearch::DoctorRecord doctorOf(const db::Recordset& rs) {
-    const QString last = rs.text("DoctorLastName"), first = rs.text("DoctorFirstName");
-    if (last.isEmpty() && first.isEmpty()) return {};
-    return {first.isEmpty() ? last : last + QStringLiteral(", ") + first};
-}
-
-// Completed years on the server's date; the master file's text when there is no birth date.
-QString ageOf(const db::Recordset& rs, db::Connection& c) {
-    const QDate born = rs.date("BirthDate");
-    return born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+// The words that are there, one blank or the separator between them.
+QString joined(const QStringList& parts, const QString& separator) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.join(separator);
 }
 
 } // namespace
@@ -63,32 +47,100 @@ db::Connection& clsPatientSearch::connection() const {
 }
 
 bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
-    PatientMaster = {};
+    PatientMaster.HospNum.clear();
+    PatientMaster.Age.clear();
+    PatientMaster.Sex.clear();
+    PatientMaster.Address = {};
+    PatientMaster.Account = {};
+    PatientMaster.BirthDate = {};
+    decltype(PatientMaster.Allergy1)* allergies[] = {&PatientMaster.Allergy1, &PatientMaster.Allergy2,
+                                                     &PatientMaster.Allergy3, &PatientMaster.Allergy4,
+                                                     &PatientMaster.Allergy5};
+    for (auto* allergy : allergies)
+        allergy->Code.clear();
     db::Connection& c = connection();
     const db::Recordset rs = c.query(kPatient, {hospNum.trimmed()});
     if (rs.Eof())
         return false;
     PatientMaster.HospNum = rs.text("HospNum");
     PatientMaster.Sex = rs.text("Sex");
-    PatientMaster.BirthDate = rs.date("BirthDate");
-    PatientMaster.Age = ageOf(rs, c);
+    const QDate born = rs.date("BirthDate");
+    PatientMaster.BirthDate = born;
+    PatientMaster.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    for (int i = 0; i < 5; ++i)
+        allergies[i]->Code = rs.text(QStringLiteral("Allergy%1").arg(i + 1));
     return true;
+}
+
+// Clear first: a person who is not found must not leave the last one's particulars.
+bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address) {
+    into = PatientRecord();
+    if (address)
+        *address = {};
+    db::Connection& c = connection();
+    const db::Recordset rs = c.query(kParticulars, {hospNum.trimmed()});
+    if (rs.Eof())
+        return false;
+    into.LastName = rs.text("LastName");
+    into.FirstName = rs.text("FirstName");
+    into.MiddleName = rs.text("MiddleName");
+    into.Sex = rs.text("Sex");
+    into.CivilStatus.Description = rs.text("CivilStatus");
+    const QDate born = rs.date("BirthDate");
+    into.BirthDate = text::serverDate(born);
+    into.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
+    into.bloodtype = rs.text("BloodType");
+    into.Account.AccountNumber = rs.text("AccountNum");
+    if (address)
+        address->CompleteAddress = joined({rs.text("HouseStreet"), rs.text("Barangay"), rs.text("Town"),
+                                           rs.text("Province")}, QStringLiteral(", "));
+    return true;
+}
+
+clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code) {
+    DoctorRecord d;
+    d.Code = code;
+    if (code.trimmed().isEmpty())
+        return d;
+    const db::Recordset rs = connection().query(kDoctor, {code.trimmed()});
+    if (!rs.Eof()) {
+        const QString last = rs.text("LastName"), first = rs.text("FirstName");
+        d.completename = first.isEmpty() ? last : last + QStringLiteral(", ") + first;
+    }
+    return d;
+}
+
+bool clsPatientSearch::PatientMasterRecord::LoadPatient(const QString& hospNum) {
+    PatientRecord person;
+    const bool found = m_owner->readPatient(hospNum, person, &Address);
+    HospNum = found ? hospNum.trimmed() : QString();
+    Age = person.Age;
+    Sex = person.Sex;
+    Account = person.Account;
+    return found;
+}
+
+bool clsPatientSearch::VisitPatient::LoadPatient(const QString& hospNum) {
+    return m_owner->readPatient(hospNum, *this, nullptr);
 }
 
 bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admission.load(idNum.trimmed()); }
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
-    Account.clear();
     Room = {};
     AdmissionDate = {};
     dischargeDate = {};
     BillingDate = {};
-    HospitalNumber.clear();
     IDNumber.clear();
-    Patient = {};
+    HospitalNumber.clear();
     Age.clear();
+    Patient = {};
+    History = {};
+    Account = {};
+    HowAdmitted = {};
     AttendingDoctor1 = {};
+    AttendingDoctor2 = {};
 }
 
 // Clear first: an admission that is not found must not leave the last one's
@@ -99,17 +151,24 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
-    Account = rs.text("AccountNum");
     Room.RoomID = rs.text("RoomID");
     Room.RoomClassID = rs.text("RoomClassID");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
     BillingDate = rs.Fields("BillingDate");
-    HospitalNumber = rs.text("HospNum");
     IDNumber = IdNum;
-    Patient = personOf(rs);
-    Age = ageOf(rs, m_owner.connection());
-    AttendingDoctor1 = doctorOf(rs);
+    HospitalNumber = rs.text("HospNum");
+    History = {rs.text("AdmittingDiagnosis"), rs.text("ChiefComplaint"), rs.text("AdmittingImpression")};
+    Account.AccountNumber = rs.text("AccountNum");
+    Account.Company = rs.text("Company");
+    HowAdmitted.Description = rs.text("HowAdmitted");
+    const QString doctor1 = rs.text("AttendingDr1");
+    const QString doctor2 = rs.text("AttendingDr2");
+    const QString age = rs.text("Age");
+    m_owner.readPatient(HospitalNumber, Patient, nullptr);
+    Age = age.trimmed().isEmpty() ? Patient.Age : age;
+    AttendingDoctor1 = m_owner.readDoctor(doctor1);
+    AttendingDoctor2 = m_owner.readDoctor(doctor2);
     return true;
 }
 
@@ -124,8 +183,9 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum.clear();
     AdmissionDate = {};
     dischargeDate = {};
-    Patient = {};
-    doctor1 = {};
+    static_cast<PatientRecord&>(Patient) = PatientRecord();
+    doctor1 = doctor2 = doctor3 = {};
+    OPDHistory = {};
     const db::Recordset rs = m_owner.connection().query(kOutPatient, {idNum.trimmed(), hospNum.trimmed()});
     if (rs.Eof())
         return false;
@@ -133,8 +193,17 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     HospNum = rs.text("HospNum");
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
-    Patient = personOf(rs);
-    doctor1 = doctorOf(rs);
+    OPDHistory.ChiefComplaint = rs.text("ChiefComplaints");
+    OPDHistory.HowAdmitted.Description = rs.text("HowAdmitted");
+    OPDHistory.BloodPressure = rs.text("BloodPressure");
+    OPDHistory.Temperature = rs.text("Temperature");
+    OPDHistory.Weight = rs.text("Weight");
+    const QString d1 = rs.text("DoctorID1"), d2 = rs.text("DoctorID2"), d3 = rs.text("DoctorID3");
+    // The visit's person comes with it, as the sheets read it.
+    Patient.LoadPatient(HospNum);
+    doctor1 = m_owner.readDoctor(d1);
+    doctor2 = m_owner.readDoctor(d2);
+    doctor3 = m_owner.readDoctor(d3);
     return true;
 }
 

@@ -28,34 +28,55 @@ public:
         QString RoomID;
         QString RoomClassID;
     };
-
-    /// The person of an admission or visit, from the patient master file.
-    struct PersonRecord {
-        QString LastName;
-        QString FirstName;
-        QString MiddleName;
-        QString Sex;
-        struct { QString Description; } CivilStatus;
+    struct DescriptionRecord {
+        QString Description;
     };
-
+    struct AccountRecord {
+        QString AccountNumber;
+        QString Company;
+    };
     struct DoctorRecord {
-        QString completename;   ///< "LAST, FIRST"; empty when the stay has no doctor
+        QString Code;
+        QString completename;   ///< "LAST, FIRST"; empty without a doctor
+    };
+    /// A person's particulars as the chart shows them.
+    struct PatientRecord {
+        QString LastName, FirstName, MiddleName, Sex;
+        DescriptionRecord CivilStatus;
+        QString BirthDate;   ///< "mm/dd/yyyy"; empty when unknown
+        QString bloodtype;
+        QString Age;         ///< completed years on the server's date; the master file's text when no birth date
+        AccountRecord Account;
+    };
+    using PersonRecord = PatientRecord;
+    /// What the admissions program noted when the patient came in.
+    struct HistoryRecord {
+        QString AdmittingDiagnosis, ChiefComplaint, AdmittingImpression;
+    };
+    /// What was taken at an outpatient visit.
+    struct OPDHistoryRecord {
+        QString ChiefComplaint;
+        DescriptionRecord HowAdmitted;
+        QString BloodPressure, Temperature, Weight;
     };
 
     /// The admission last validated by any window.
     class clsAdmission {
     public:
         QString IdNum;
-        QString Account;           ///< the admission's account number; empty for a personal account
         RoomRecord Room;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the patient is admitted
         QVariant BillingDate;      ///< Null while the bill is open
+        QString IDNumber;          ///< the same as IdNum
         QString HospitalNumber;
-        QString IDNumber;          ///< the same as IdNum, as the sheets read it
-        PersonRecord Patient;
-        QString Age;               ///< completed years on the server's date; the master file's text when no birth date
+        QString Age;
+        PatientRecord Patient;
+        HistoryRecord History;
+        AccountRecord Account;     ///< the admission's account and its company
+        DescriptionRecord HowAdmitted;
         DoctorRecord AttendingDoctor1;
+        DoctorRecord AttendingDoctor2;
 
         /// Reads the held admission again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -68,12 +89,39 @@ public:
         clsPatientSearch& m_owner;
     };
 
-    /// The person last validated.
-    struct PatientMasterRecord {
+    struct AddressRecord {
+        QString CompleteAddress;
+    };
+    /// The person last validated or loaded.
+    class PatientMasterRecord {
+    public:
         QString HospNum;
         QString Age;   ///< completed years on the server's date; the master file's text when no birth date
         QString Sex;
         QDate BirthDate;   ///< invalid when the master file has none
+        AddressRecord Address;
+        AccountRecord Account;
+        struct { QString Code; } Allergy1, Allergy2, Allergy3, Allergy4, Allergy5;
+
+        /// True when the hospital number is in the master file; its address and account are then held.
+        bool LoadPatient(const QString& hospNum);
+
+    private:
+        friend class clsPatientSearch;
+        explicit PatientMasterRecord(clsPatientSearch& owner) : m_owner(&owner) {}
+        clsPatientSearch* m_owner;
+    };
+
+    /// A visit's patient, read by hospital number.
+    class VisitPatient : public PatientRecord {
+    public:
+        /// True when the hospital number is in the master file; the particulars are then held.
+        bool LoadPatient(const QString& hospNum);
+
+    private:
+        friend class clsPatientSearch;
+        explicit VisitPatient(clsPatientSearch& owner) : m_owner(&owner) {}
+        clsPatientSearch* m_owner;
     };
 
     /// The outpatient visit last opened.
@@ -83,15 +131,16 @@ public:
         QString HospNum;
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the visit is open
-        PersonRecord Patient;
-        DoctorRecord doctor1;
+        VisitPatient Patient;
+        DoctorRecord doctor1, doctor2, doctor3;
+        OPDHistoryRecord OPDHistory;
 
         /// True when the visit of that patient exists; its dates are then held.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
 
     private:
         friend class clsPatientSearch;
-        explicit OutPatientVisit(clsPatientSearch& owner) : m_owner(owner) {}
+        explicit OutPatientVisit(clsPatientSearch& owner) : Patient(owner), m_owner(owner) {}
         clsPatientSearch& m_owner;
     };
 
@@ -105,11 +154,14 @@ public:
     bool ValidateAdmission(const QString& idNum);
 
     clsAdmission Admission{*this};
-    PatientMasterRecord PatientMaster;
+    PatientMasterRecord PatientMaster{*this};
     PatientClassRecord PatientClass{OutPatientVisit(*this)};
 
 private:
     db::Connection& connection() const;
+    /// Reads a person into the record; false (and the record emptied) when not found.
+    bool readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address);
+    DoctorRecord readDoctor(const QString& code);
     ConnectionSource m_source;
 };
 

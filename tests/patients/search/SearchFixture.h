@@ -12,12 +12,14 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "hospitaldb/demo/Demo.h"
+#include "platform/components/clsCurrentUser.h"
 #include "patients/RegistrationRequest.h"
 #include "patients/SearchSupport.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
 #include "support/SessionDb.h"
+#include "support/SignIn.h"
 #include "support/WidgetDriver.h"
 
 namespace searchtest {
@@ -56,6 +58,21 @@ struct SearchTest : ::testing::Test {
         db.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, '9')", {code});
     }
 };
+
+/// Signs the employee in through the current-user component (its settings made by
+/// a testsupport::ComponentOnTestDb) and makes it the session's user and connection,
+/// its clock pinned where the search tests pin theirs.
+inline void signInThroughComponent(const QString& employee, const QString& accessCode) {
+    session::State& s = session::state();
+    s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
+    s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
+    testsupport::whenSignIn(employee, accessCode);
+    s.CurrentUser->ShowMain();
+    s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
+    s.HemoConnection = s.CurrentUser->SQLConnection();
+    if (s.HemoConnection)
+        s.HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+}
 
 /// A stand-in for the main window: the controls the searches read and write, by name.
 struct MainWindowStandIn : QWidget {

@@ -139,14 +139,7 @@ struct PreviousPatientSignedInTest : searchtest::SearchTest {
 
     PreviousPatientSignedInTest() {
         employee("1001", "nurse1", {"isPatientLedger"});
-        session::State& s = session::state();
-        s.CurrentUser = std::make_unique<LUMORA_User::clsCurrentUser>();
-        s.CurrentUser->setPasswordDeptCode(QStringLiteral("9"));
-        testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
-        s.CurrentUser->ShowMain();
-        s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
-        s.HemoConnection = s.CurrentUser->SQLConnection();
-        s.HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        searchtest::signInThroughComponent(QStringLiteral("1001"), QStringLiteral("nurse1"));
     }
 };
 

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest/QTest>
 
 #include "patients/frmSearchPatient.h"
+#include "workspace/frmFinal.h"
 #include "platform/ui/ListView.h"
 
 using namespace testsupport;
@@ -173,7 +175,12 @@ TEST_F(SearchPatientTest, LinksNeedARowAndTheNurseActivityRight) {
     clickLink(1);
     EXPECT_EQ(session::state().ResultSectionCode, "XR");
     EXPECT_TRUE(session::state().ResultsTabFlags[9]);
-    EXPECT_EQ(prompts().last(), "This function is not available yet.");
+    frmFinal* workspace = frmFinal::openInstance();
+    ASSERT_TRUE(workspace) << "the link opens the workspace";
+    EXPECT_EQ(workspace->txtId->text(), "245010");
+    EXPECT_EQ(workspace->tabSSTab1->currentIndex(), 2);
+    EXPECT_EQ(session::state().CurrentPatientType, "I") << "read as the inpatient list it was chosen from";
+    workspace->Unload();
 }
 
 TEST_F(SearchPatientTest, ClosingGivesTheButtonsBackByTheUsersRights) {

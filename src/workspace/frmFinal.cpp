@@ -1,0 +1,692 @@
+#include "frmFinal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "platform/components/Ferrowin_clsRequest.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "platform/text/Val.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "session/Lookups.h"
+#include "session/NotAvailable.h"
+#include "session/Session.h"
+#include "session/UserRights.h"
+#include "workspace/VitalSigns.h"
+#include "workspace/frmPostDiet.h"
+
+namespace {
+
+constexpr auto kOutpatientDoctor = "select DoctorID1 from patient_data..tboutpatient where idnum = ?";
+constexpr auto kDiet =
+    "SELECT tbCoDiet.Diet,tbpatient2.DietID FROM PATIENT_DATA..tbpatient2 AS tbpatient2 LEFT OUTER JOIN "
+    "BUILD_FILE..tbCoDiet AS tbCoDiet ON tbpatient2.DietID = tbCoDiet.DietID where tbpatient2.Idnum = ?";
+constexpr auto kAccountName = "HemoDialysis..spKidney_GetAccountName";
+constexpr auto kBillTotal = "billing..sp_pars_computehospitalbillsummarized";
+constexpr auto kUpdateVitalSigns = "STATION..Nurse_UpdateVitalSigns";
+constexpr auto kOkeyPH = "select Okeyph from patient_data..tbpatient2 where idnum = ?";
+constexpr auto kOkeyCS = "select Okeycs from patient_data..tbpatient2 where idnum = ?";
+constexpr auto kOkeyDI = "select OkeyDI from patient_data..tbpatient2 where idnum = ?";
+constexpr auto kVisitBillingDate = "select BillingDate from patient_data..tbOutPatient where idnum = ?";
+constexpr auto kAdmissionBillingDate = "select BillingDate from Patient_data..tbpatient where idnum = ?";
+
+constexpr auto kClosedAccount =
+    "The patient's account has already been closed . If you have charges to make, notify the Billing staff "
+    "immediateley for further instructions.....";
+constexpr auto kCashBasis =
+    "The patient's account has been placed under cash basis by the Billing Officer. Please refer to Billing "
+    "Department for further instructions.";
+constexpr auto kPersonalAccount = "This patient is under personal account. Please update account if necessary.";
+
+constexpr auto kVitalFormat =
+    "  |<Date / Time         |<Blood Pressure        |<Temperature |<Respiratory Rate|<Pulse Rate |<Encoder";
+
+QPointer<frmFinal> g_instance;
+
+LUMORA_User::clsPatientSearch& patientSearch() {
+    session::State& s = session::state();
+    if (!s.CurrentUser)
+        throw db::Error(QStringLiteral("The patient search has no connection: nobody is signed in."));
+    return s.CurrentUser->lumoraclasses().clsPatientSearch;
+}
+
+// "LAST ,FIRST MIDDLE": trailing blanks gone, a blank before the comma and none after.
+QString headerName(const LUMORA_User::clsPatientSearch::PatientRecord& p) {
+    auto rtrim = [](QString t) {
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    return rtrim(p.LastName) + QStringLiteral(" ,") + rtrim(p.FirstName) + QLatin1Char(' ') + rtrim(p.MiddleName);
+}
+
+// A flag column read as True/False, Null counting as "0".
+bool flagOf(const QVariant& v) {
+    if (v.isNull())
+        return false;
+    return text::Val(v.toString()) != 0;
+}
+
+} // namespace
+
+namespace workspace {
+
+bool IsPatientBillingClosed(const QString& idNum) {
+    const QString id = idNum.trimmed();
+    const db::Recordset rs = session::db().query(text::IsNumeric(id) ? kAdmissionBillingDate : kVisitBillingDate, {id});
+    return !rs.Eof() && !rs.isNull("BillingDate");
+}
+
+} // namespace workspace
+
+frmFinal::frmFinal(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFinal"));
+    setWindowTitle(QStringLiteral("Clinical Procedures"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(ui::twips(13950), ui::twips(8280));
+
+    buildHeader();
+    buildTabs();
+
+    // Work that must follow the loading: the header, once per start.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, [this] { ui::runShowingErrors([this] { Timer1_Timer(); }); });
+}
+
+frmFinal::~frmFinal() = default;
+
+frmFinal& frmFinal::instance() {
+    if (!g_instance)
+        g_instance = new frmFinal(session::mainWindow());
+    return *g_instance;
+}
+
+frmFinal* frmFinal::openInstance() { return g_instance && g_instance->m_loaded ? g_instance.data() : nullptr; }
+
+void frmFinal::buildHeader() {
+    auto* frame = ui::make<QGroupBox>(this, QStringLiteral("fraHeader"), 120, 60, 13710, 1980);
+    const struct { QLineEdit** box; const char* name; const char* label; int left, top, width; } kBoxes[] = {
+        {&txtPatient, "txtPatient", "Patient Name", 1200, 180, 4200},
+        {&txtId, "txtId", "Admission#", 6600, 180, 1500},
+        {&txtPno, "txtPno", "Hospital#", 9300, 180, 1500},
+        {&txtRoom, "txtRoom", "Room #", 11900, 180, 1650},
+        {&txtSex, "txtSex", "Sex", 1200, 560, 600},
+        {&txtStatus, "txtStatus", "Status", 2700, 560, 1300},
+        {&txtDob, "txtDob", "Birthdate", 5000, 560, 1300},
+        {&txtAge, "txtAge", "Age", 6900, 560, 600},
+        {&txtBT, "txtBT", "Blood Type:", 8700, 560, 700},
+        {&txtDateAdmitted, "txtDateAdmitted", "ADM. Date", 10500, 560, 1300},
+        {&txtDoctor1, "txtDoctor1", "Admitting Dr.:", 1200, 940, 3100},
+        {&txtDoctor2, "txtDoctor2", "Attending Dr.:", 5600, 940, 3100},
+        {&txtDoctor3, "txtDoctor3", "Attending Dr.:", 10000, 940, 3550},
+        {&txtDiagnosis, "txtDiagnosis", "Diagnosis", 1200, 1320, 5400},
+        {&txtBp, "txtBp", "BP:", 7100, 1320, 900},
+        {&txtATemp, "txtATemp", "Temp:", 8600, 1320, 700},
+        {&txtAWt, "txtAWt", "Wt.:", 9800, 1320, 700},
+        {&txtAdiet, "txtAdiet", "Diet:", 11000, 1320, 1500},
+        {&txtAccountNum, "txtAccountNum", "Account :", 1200, 1650, 1500},
+        {&txtAccount, "txtAccount", "", 2750, 1650, 5000},
+    };
+    for (const auto& b : kBoxes) {
+        if (*b.label) {
+            auto* label = ui::make<QLabel>(frame, QStringLiteral("lbl") + QLatin1String(b.name).mid(3),
+                                           b.left - 1100, b.top + 30, 1080, 255);
+            label->setText(QLatin1String(b.label));
+        }
+        *b.box = ui::make<QLineEdit>(frame, QLatin1String(b.name), b.left, b.top, b.width, 315);
+        (*b.box)->setReadOnly(true);
+    }
+    cmdPostDiet = ui::make<QPushButton>(frame, QStringLiteral("cmdPostDiet"), 12550, 1300, 1050, 355);
+    cmdPostDiet->setText(QStringLiteral("Post &Diet"));
+    cmdPostDiet->setAutoDefault(false);
+    connect(cmdPostDiet, &QPushButton::clicked, this, [this] {
+        frmPostDiet diet(*this);
+        diet.exec();
+    });
+    // Typed names are capitals.
+    connect(txtPatient, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) {
+            const int at = txtPatient->cursorPosition();
+            txtPatient->setText(t.toUpper());
+            txtPatient->setCursorPosition(at);
+        }
+    });
+
+    pctMeter = ui::make<QWidget>(this, QStringLiteral("pctMeter"), 4800, 3600, 4300, 600);
+    lblMeter = ui::make<QLabel>(pctMeter, QStringLiteral("lblMeter"), 120, 150, 4000, 300);
+    lblMeter->setText(QStringLiteral("Loading Patient Records"));
+    pctMeter->setVisible(false);
+}
+
+void frmFinal::buildTabs() {
+    tabSSTab1 = ui::make<QTabWidget>(this, QStringLiteral("tabSSTab1"), 120, 2100, 13710, 6060);
+    const char* kCaptions[7] = {"&Send Requests", "Nurses Activity Request", "&View  Results", "Vita&L Signs",
+                                "Patient &ProFile", "&Clinical Summary", "Summary Of Medicines"};
+    QWidget* tabs[7];
+    for (int i = 0; i < 7; ++i) {
+        tabs[i] = new QWidget;
+        tabs[i]->setObjectName(QStringLiteral("tabSSTab1(%1)").arg(i));
+        tabSSTab1->addTab(tabs[i], QLatin1String(kCaptions[i]));
+    }
+
+    // Tab 0: the navigation buttons; the exam lists and the orders grid come with the exam requests.
+    const struct { int index; const char* caption; int left; } kNext[] = {
+        {3, "P&rocessing Sheet", 240}, {6, "Assessment &Status", 2340}, {7, "Pharmacy", 4440}, {8, "Central Supplies", 6540},
+    };
+    for (const auto& n : kNext) {
+        auto* button = ui::make<QPushButton>(tabs[0], QStringLiteral("cmdNextPatient(%1)").arg(n.index), n.left, 5040,
+                                             1980, 495);
+        button->setText(QLatin1String(n.caption));
+        button->setAutoDefault(false);
+        cmdNextPatient[n.index] = button;
+        const int index = n.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { ui::runShowingErrors([this, index] { cmdNextPatient_Click(index); }); });
+    }
+    cmdExit = ui::make<QPushButton>(tabs[0], QStringLiteral("cmdExit"), 11400, 5040, 1980, 495);
+    cmdExit->setText(QStringLiteral("&Exit"));
+    cmdExit->setAutoDefault(false);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    buildVitalSigns(tabs[3]);
+
+    buildProfile(tabs[4]);
+    buildSummary(tabs[6]);
+
+    connect(tabSSTab1, &QTabWidget::currentChanged, this,
+            [this](int tab) { ui::runShowingErrors([this, tab] { tabSSTab1_Click(tab); }); });
+}
+
+void frmFinal::buildVitalSigns(QWidget* tab) {
+    auto* frame = ui::make<QGroupBox>(tab, QStringLiteral("fraVitalSign"), 240, 240, 3600, 3300);
+    frame->setTitle(QStringLiteral("Vital Sign Data Entry:"));
+    const struct { QLineEdit** box; const char* name; const char* label; const char* mask; } kEntries[] = {
+        {&mskBloodP, "mskBloodP", "Blood Pressure", "999/999; "},
+        {&mskTemp, "mskTemp", "Temperature", "99.99; "},
+        {&txtRespiratoryrate, "txtRespiratoryrate", "Respiratory Rate", ""},
+        {&txtPulserate, "txtPulserate", "Pulse Rate", ""},
+    };
+    int top = 360;
+    for (const auto& e : kEntries) {
+        auto* label = ui::make<QLabel>(frame, QStringLiteral("lbl") + QLatin1String(e.name).mid(3), 180, top + 30, 1600, 255);
+        label->setText(QLatin1String(e.label));
+        *e.box = ui::make<QLineEdit>(frame, QLatin1String(e.name), 1850, top, 1500, 315);
+        if (*e.mask)
+            (*e.box)->setInputMask(QLatin1String(e.mask));
+        else
+            (*e.box)->setValidator(nullptr);
+        top += 480;
+    }
+    // Rates take digits, the full stop and the blank only.
+    for (QLineEdit* rate : {txtRespiratoryrate, txtPulserate})
+        connect(rate, &QLineEdit::textEdited, rate, [rate](const QString& t) {
+            QString kept;
+            for (const QChar ch : t)
+                if (ch.isDigit() && ch.unicode() < 128) kept += ch;
+                else if (ch == QLatin1Char('.') || ch == QLatin1Char(' ')) kept += ch;
+            if (kept != t) rate->setText(kept);
+        });
+    // Enter moves on as Tab does.
+    for (QLineEdit* box : {mskBloodP, mskTemp, txtRespiratoryrate, txtPulserate})
+        connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+
+    cmdSaveVitalSign = ui::make<QPushButton>(frame, QStringLiteral("cmdSaveVitalSign"), 180, 2400, 1500, 495);
+    cmdSaveVitalSign->setText(QStringLiteral("&Save"));
+    cmdSaveVitalSign->setAutoDefault(false);
+    connect(cmdSaveVitalSign, &QPushButton::clicked, this, [this] { cmdSaveVitalSign_Click(); });
+    for (int i : {0, 1}) {
+        auto* button = ui::make<QPushButton>(frame, QStringLiteral("cmdVitalExit(%1)").arg(i), i == 0 ? 1850 : 180,
+                                             i == 0 ? 2400 : 2940, 1500, 315);
+        button->setText(i == 0 ? QString() : QStringLiteral("&Refresh"));
+        button->setAutoDefault(false);
+        cmdVitalExit[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            if (i == 0) cmdExit_Click();
+            else ui::runShowingErrors([this] { Get_VitalSigns(); });
+        });
+    }
+
+    mshflexProcessed3 = new ui::FlexGrid(tab);
+    mshflexProcessed3->setObjectName(QStringLiteral("mshflexProcessed(3)"));
+    mshflexProcessed3->setGeometry(ui::twipsRect(3960, 240, 9500, 5200));
+}
+
+void frmFinal::openForCurrentPatient(bool modal) {
+    const session::State& s = session::state();
+    // The same patient open already only comes forward; another patient is loaded.
+    if (!m_loaded || s.CurrentIdNum != m_loadedIdNum || s.CurrentHospNum != m_loadedHospNum)
+        Form_Load();
+    if (modal) {
+        exec();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void frmFinal::Form_Load() {
+    session::State& s = session::state();
+    m_loaded = true;
+    m_patientType = s.CurrentPatientType;
+    m_loadedIdNum = s.CurrentIdNum;
+    m_loadedHospNum = s.CurrentHospNum;
+    // Clear first: nothing of the patient loaded before may stay on screen.
+    clearHeader();
+    txtAccountNum->clear();
+    txtAccount->clear();
+    HeaderAccountNumber.clear();
+    s.ChartKeyValue.clear();
+    clearVitalEntries();
+    txtId->setText(s.CurrentIdNum);
+    txtPno->setText(s.CurrentHospNum);
+    // This stay's bill, never the one of the patient opened before.
+    s.HospitalBillTotal = 0;
+    const db::Recordset bill = session::db().call(kBillTotal, {txtId->text()});
+    if (!bill.Eof())
+        s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
+    Timer1->start();
+    s.ResultsTabFlags.fill(true);
+    Get_VitalSigns();
+    setProfileEditable(false);
+    LoadPatientProfile();
+    LoadAccountName();
+    tabSSTab1->setCurrentIndex(0);
+}
+
+void frmFinal::Timer1_Timer() {
+    Timer1->stop();
+    LoadPatientHeader();
+}
+
+void frmFinal::clearHeader() {
+    for (QLineEdit* box : {txtPatient, txtSex, txtStatus, txtDob, txtAge, txtRoom, txtBT, txtDoctor1, txtDoctor2,
+                           txtDoctor3, txtDiagnosis, txtDateAdmitted, txtBp, txtATemp, txtAWt, txtAdiet,
+                           txtADMDiagnosis, txtChiefComplaints, txtImpression, txtMannerOfAdmission})
+        box->clear();
+    HeaderFullName.clear();
+    session::State& s = session::state();
+    s.ChartPatientValues.clear();
+    s.CurrentAddress.clear();
+    s.CurrentAdmissionDate.clear();
+    s.CurrentDischargeDate.clear();
+    m_stayAdmitted = {};
+    m_stayDischarged = {};
+}
+
+void frmFinal::LoadPatientHeader() {
+    session::State& s = session::state();
+    // Clear first: a stay that is not found must not leave the last patient in the header.
+    clearHeader();
+    const db::Recordset doctor = session::db().query(kOutpatientDoctor, {txtId->text().trimmed()});
+    if (!doctor.Eof())
+        s.ChartPatientValues = doctor.text("DoctorID1");
+    // The opener knows whether it opened an admission or a visit; the patient list's row may be another patient's.
+    if (m_patientType == QLatin1String("I"))
+        loadAdmissionHeader();
+    else
+        loadOutpatientHeader();
+}
+
+void frmFinal::loadAdmissionHeader() {
+    session::State& s = session::state();
+    LUMORA_User::clsPatientSearch& search = patientSearch();
+    const QString idNum = txtId->text();
+    if (!search.ValidateAdmission(idNum)) {
+        ui::MsgBox(QStringLiteral("Admission # %1 was not found.").arg(idNum.trimmed()), ui::vbInformation, QStringLiteral("Message"));
+        return;
+    }
+    const auto& a = search.Admission;
+    txtPatient->setText(headerName(a.Patient));
+    HeaderFullName = QStringList{a.Patient.FirstName.trimmed(), a.Patient.MiddleName.trimmed(), a.Patient.LastName.trimmed()}
+                         .join(QLatin1Char(' '));
+    txtSex->setText(a.Patient.Sex);
+    txtStatus->setText(a.Patient.CivilStatus.Description);
+    txtDob->setText(a.Patient.BirthDate);
+    txtBT->setText(a.Patient.bloodtype);
+    txtDiagnosis->setText(a.History.AdmittingDiagnosis);
+    txtADMDiagnosis->setText(a.History.AdmittingDiagnosis);
+    txtChiefComplaints->setText(a.History.ChiefComplaint);
+    txtImpression->setText(a.History.AdmittingImpression);
+    HeaderAccountNumber = a.Patient.Account.AccountNumber;
+    s.ChartKeyValue = a.Account.Company;
+    txtAge->setText(a.Age);
+    txtPno->setText(a.HospitalNumber);
+    txtId->setText(a.IDNumber);
+    txtRoom->setText(a.Room.RoomID);
+    s.CurrentRoomClass = a.Room.RoomClassID;
+    txtDateAdmitted->setText(text::serverDate(a.AdmissionDate.date()));
+    txtMannerOfAdmission->setText(a.HowAdmitted.Description);
+    s.ChartPatientValues = a.AttendingDoctor1.Code;
+    txtDoctor2->setText(a.AttendingDoctor2.completename);
+    txtDoctor1->setText(a.AttendingDoctor1.completename);
+    // The stay's own dates, for the statement of this stay.
+    s.CurrentAdmissionDate = text::serverDateTime(a.AdmissionDate);
+    s.CurrentDischargeDate = text::serverDateTime(a.dischargeDate);
+    m_stayAdmitted = a.AdmissionDate;
+    m_stayDischarged = a.dischargeDate;
+    if (search.PatientMaster.LoadPatient(txtPno->text())) {
+        s.CurrentAddress = search.PatientMaster.Address.CompleteAddress;
+        HeaderAccountNumber = search.PatientMaster.Account.AccountNumber;
+    }
+    loadDiet();
+}
+
+void frmFinal::loadDiet() {
+    const db::Recordset rs = session::db().query(kDiet, {txtId->text().trimmed()});
+    txtAdiet->setText(rs.Eof() ? QString() : rs.text("Diet"));
+}
+
+void frmFinal::loadOutpatientHeader() {
+    session::State& s = session::state();
+    auto& visit = patientSearch().PatientClass.clsOutPatient;
+    if (!visit.OpenOutPatient(txtId->text(), txtPno->text())) {
+        ui::MsgBox(QStringLiteral("Visit # %1 was not found.").arg(txtId->text().trimmed()), ui::vbInformation,
+                   QStringLiteral("Message"));
+        return;
+    }
+    s.CurrentRoomClass = QStringLiteral("A");
+    s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
+    s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);   // empty for a zero date
+    m_stayAdmitted = visit.AdmissionDate;
+    m_stayDischarged = visit.dischargeDate;
+    s.CurrentRoom = QStringLiteral("OPD");
+    if (visit.Patient.LoadPatient(txtPno->text())) {
+        txtPatient->setText(headerName(visit.Patient));
+        txtSex->setText(visit.Patient.Sex);
+        txtStatus->setText(visit.Patient.CivilStatus.Description);
+        txtDob->setText(visit.Patient.BirthDate);
+        txtAge->setText(visit.Patient.Age);
+        txtRoom->setText(QStringLiteral("OPD"));
+        HeaderAccountNumber = visit.Patient.Account.AccountNumber;
+        txtDoctor1->setText(visit.doctor1.completename);
+        txtDoctor2->setText(visit.doctor2.completename);
+        txtDoctor3->setText(visit.doctor3.completename);
+    }
+    txtChiefComplaints->setText(visit.OPDHistory.ChiefComplaint);
+    txtMannerOfAdmission->setText(visit.OPDHistory.HowAdmitted.Description);
+    txtBp->setText(visit.OPDHistory.BloodPressure);
+    txtATemp->setText(visit.OPDHistory.Temperature);
+    txtAWt->setText(visit.OPDHistory.Weight);
+    txtDateAdmitted->setText(text::serverDate(visit.AdmissionDate.date()));
+}
+
+void frmFinal::LoadAccountName() {
+    session::State& s = session::state();
+    const db::Recordset rs = session::db().call(kAccountName, {txtId->text()});
+    if (rs.Eof())
+        return;
+    txtAccountNum->setText(rs.text("AccountNum"));
+    txtAccount->setText(rs.text("AccountName"));
+    s.ChartKeyValue = rs.text("AccountName");
+    HeaderAccountNumber = rs.text("AccountNum");
+}
+
+void frmFinal::tabSSTab1_Click(int tab) {
+    switch (tab) {
+    case 3:
+        Get_VitalSigns();
+        mskBloodP->setFocus();
+        break;
+    case 4:
+        LoadPatientProfile();
+        break;
+    case 6:
+        LoadSummary();
+        break;
+    default:
+        // The requests, results, profile, clinical summary and medicines tabs load with their own work.
+        break;
+    }
+}
+
+void frmFinal::Get_VitalSigns() {
+    ui::FlexGrid& grid = *mshflexProcessed3;
+    grid.Clear();
+    grid.setCols(7);
+    grid.setRows(2);
+    grid.setFixedCols(1);
+    grid.setFormatString(QLatin1String(kVitalFormat));
+    grid.setColWidth(0, 1);
+    const int kWidths[7] = {0, 1900, 1200, 1050, 1250, 950, 750};
+    for (int col = 1; col < 7; ++col)
+        grid.setColWidth(col, grid.ColWidth(0) + kWidths[col]);
+    Ferrowin::clsRequest requests;
+    // One row per record, in the order given.
+    grid.setRecordset(requests.GetRequests(session::db(), txtId->text(), QStringLiteral("4")), ui::FlexGrid::Headers::Keep);
+}
+
+void frmFinal::clearVitalEntries() {
+    mskBloodP->clear();
+    mskTemp->clear();
+    txtPulserate->clear();
+    txtRespiratoryrate->clear();
+}
+
+void frmFinal::cmdSaveVitalSign_Click() {
+    const workspace::VitalSignEntry entry{mskBloodP->displayText(), mskTemp->displayText(), txtPulserate->text(),
+                                          txtRespiratoryrate->text()};
+    const workspace::VitalSignFault fault = workspace::checkVitalSigns(entry);
+    if (!fault.message.isEmpty()) {
+        ui::MsgBox(fault.message, ui::vbOKOnly);
+        QLineEdit* boxes[] = {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate};
+        if (fault.box >= 0)
+            boxes[fault.box]->setFocus();
+        return;
+    }
+    bool saved = false;
+    ui::runShowingErrors([&] {
+        db::Connection& c = session::db();
+        db::Transaction t(c);
+        // The server's clock at the save, and the employee signed in now.
+        c.call(kUpdateVitalSigns, {txtId->text(), text::serverDateTime(c.now()), entry.bloodPressure, entry.temperature,
+                                   entry.pulseRate, entry.respiratoryRate, session::CurrentEmployeeCode()});
+        t.commit();
+        saved = true;
+    });
+    if (!saved)
+        return;   // the entries stay for another try
+    clearVitalEntries();
+    mskBloodP->setFocus();
+    ui::runShowingErrors([this] { Get_VitalSigns(); });
+}
+
+void frmFinal::keyPressEvent(QKeyEvent* event) {
+    const int code = ui::vbKeyCode(event);
+    if (code >= 116 && code <= 122) {
+        ui::runShowingErrors([this, code] { Form_KeyDown(code); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmFinal::Form_KeyDown(int keyCode) {
+    switch (keyCode) {
+    case 116:   // F5: the header again
+        Timer1->start();
+        break;
+    case 117:   // F6: medicines, with the right and the pharmacy gate
+        if (session::CheckSignedInRight(&session::UserRights::isPHRequest) && pharmacyGate("Okeyph"))
+            OpenPharmacyEntry();
+        break;
+    case 118:   // F7: supplies, with the right and the supply gate
+        if (session::CheckSignedInRight(&session::UserRights::isCSRReqeust) && pharmacyGate("Okeycs"))
+            OpenCentralSuppliesEntry();
+        break;
+    case 119:   // F8: the discharge menu
+        session::notAvailableYet();
+        break;
+    case 120:   // F9: the discharge order, behind the processing sheet's gate
+        if (!accountClosed())
+            session::notAvailableYet();
+        break;
+    case 121:   // F10: the diagnosis-code search
+        session::notAvailableYet();
+        break;
+    case 122:   // F11: the statement of account
+        printStatement();
+        break;
+    default:
+        break;
+    }
+}
+
+// The statement of the stay in the header: its own dates, times and bill, never
+// those another window or patient left in the session.
+void frmFinal::printStatement() {
+    session::State& s = session::state();
+    const QLocale c = QLocale::c();
+    auto time = [&](const QDateTime& at) { return at.isValid() ? c.toString(at.time(), QStringLiteral("hh:mmAP")) : QString(); };
+    const QVariantList values{txtId->text(), s.HospitalAddress, txtPatient->text(), s.CurrentAddress, HeaderAccountNumber,
+                              s.ChartKeyValue, txtPno->text(), text::serverDate(m_stayAdmitted.date()),
+                              text::serverDate(m_stayDischarged.date()), txtRoom->text(), QString(),
+                              time(m_stayAdmitted), time(m_stayDischarged)};
+    if (!OpenReportBilling(ReportFilePath(QStringLiteral("StatementOfAccountPatientsLedger.rpt")), values))
+        return;
+    if (!OpenReportBillingSA(QStringLiteral("HospitalBill"), {txtId->text()}))
+        return;
+    if (!OpenReportBillingSA(QStringLiteral("MedicalFee"), {txtId->text(), s.HospitalBillTotal}))
+        return;
+    ShowReportViewer(false, QStringLiteral("StatementOfAccountPatientsLedger"), false);
+}
+
+// The bill of the stay in txtId is closed: says so.
+bool frmFinal::accountClosed() {
+    if (!workspace::IsPatientBillingClosed(txtId->text()))
+        return false;
+    ui::MsgBox(QLatin1String(kClosedAccount), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    return true;
+}
+
+bool frmFinal::pharmacyGate(const char* allowanceColumn) {
+    if (accountClosed())
+        return false;
+    const QString id = txtId->text().trimmed();
+    // Each gate answers afresh: a stay without its row is refused, not given the last answer.
+    DepartmentChargeAllowed = false;
+    const bool pharmacy = QLatin1String(allowanceColumn) == QLatin1String("Okeyph");
+    const db::Recordset rs = session::db().query(pharmacy ? kOkeyPH : kOkeyCS, {id});
+    if (!rs.Eof())
+        DepartmentChargeAllowed = flagOf(rs.Fields(0));
+    if (DepartmentChargeAllowed || !text::IsNumeric(id))
+        return true;
+    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    return false;
+}
+
+bool frmFinal::chargeGate() {
+    const QString id = txtId->text().trimmed();
+    if (session::IsPersonalAccount(id)) {
+        ui::MsgBox(QLatin1String(kPersonalAccount), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Information"));
+        return false;
+    }
+    DepartmentChargeAllowed = false;
+    if (text::IsNumeric(id)) {
+        const db::Recordset rs = session::db().query(kOkeyDI, {id});
+        if (!rs.Eof())
+            DepartmentChargeAllowed = flagOf(rs.Fields(0));
+    } else {
+        const db::Recordset rs = session::db().query(kVisitBillingDate, {id});
+        if (!rs.Eof())
+            DepartmentChargeAllowed = rs.isNull("BillingDate");
+    }
+    if (DepartmentChargeAllowed)
+        return true;
+    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    return false;
+}
+
+void frmFinal::cmdNextPatient_Click(int index) {
+    session::State& s = session::state();
+    switch (index) {
+    case 1:
+        if (pharmacyGate("Okeyph"))
+            OpenPharmacyEntry();
+        break;
+    case 2:
+        if (pharmacyGate("Okeycs"))
+            OpenCentralSuppliesEntry();
+        break;
+    case 3:
+        if (!accountClosed())
+            session::notAvailableYet();   // the discharge order
+        break;
+    case 4:
+        s.ChargeHospNum = txtPno->text();
+        s.ChargeIdNum = txtId->text();
+        session::notAvailableYet();   // the cash assessment
+        break;
+    case 5:
+        if (chargeGate())
+            OpenChargeEntry();
+        break;
+    case 6:
+        session::notAvailableYet();   // the assessment status
+        break;
+    case 7:
+    case 8:
+        s.RequestTypeCode = index == 7 ? QStringLiteral("PH") : QStringLiteral("CS");
+        session::notAvailableYet();   // the pharmacy and supplies menu
+        break;
+    default:
+        break;
+    }
+}
+
+void frmFinal::OpenPharmacyEntry() { session::notAvailableYet(); }
+
+void frmFinal::OpenCentralSuppliesEntry() { session::notAvailableYet(); }
+
+void frmFinal::OpenChargeEntry() {
+    session::State& s = session::state();
+    s.ChargeHospNum = txtPno->text();
+    s.ChargeIdNum = txtId->text();
+    if (session::IsPersonalAccount(s.ChargeIdNum)) {
+        ui::MsgBox(QLatin1String(kPersonalAccount), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Information"));
+        return;
+    }
+    session::notAvailableYet();   // the charge window
+}
+
+void frmFinal::cmdExit_Click() {
+    if (ui::MsgBox(QStringLiteral("Do you want to cancel?"), ui::vbYesNo + ui::vbQuestion, QStringLiteral("Message")) != ui::vbYes)
+        return;
+    // The patient search goes with the workspace.
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("frmSearchPatient") && w->isVisible()) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->close();
+            else
+                w->close();
+        }
+    Unload();
+}
+
+void frmFinal::Unload() {
+    m_loaded = false;
+    Timer1->stop();
+    session::state().RequestsSaved = false;
+    if (isVisible())
+        done(QDialog::Rejected);   // ends a modal opening too
+}
+
+// Closed only through Exit: no close box, and Esc does nothing.
+void frmFinal::closeEvent(QCloseEvent* event) { event->ignore(); }
+void frmFinal::reject() {}

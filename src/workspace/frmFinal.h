@@ -1,0 +1,147 @@
+#pragma once
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+#include <map>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+namespace ui { class FlexGrid; }
+
+namespace workspace {
+/// True when the stay's bill is closed (its billing date is filled): an admission
+/// for a numeric number, an outpatient visit otherwise; false when there is no row.
+bool IsPatientBillingClosed(const QString& idNum);
+} // namespace workspace
+
+/// The nurse's workspace ("Clinical Procedures"): one patient's header, the chart
+/// tabs and the ways to the request, discharge and billing windows. One instance
+/// serves the program; opening it for another patient loads that patient afresh.
+class frmFinal : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFinal(QWidget* parent = nullptr);
+    ~frmFinal() override;
+
+    /// The program's workspace, created on first use.
+    static frmFinal& instance();
+    /// The program's workspace when it is open; null otherwise. Windows that read
+    /// the chart patient see no patient without one.
+    static frmFinal* openInstance();
+
+    /// Shows the workspace for the session's current patient: loads it unless it
+    /// is already open for that very patient, in which case it only comes forward.
+    void openForCurrentPatient(bool modal);
+    bool isLoaded() const { return m_loaded; }
+    /// Closes the workspace: its header timer stops and the saved-requests flag drops.
+    void Unload();
+
+    /// Takes the patient from the session and loads every tab but the header,
+    /// whose timer is started.
+    void Form_Load();
+    /// The header of the patient in txtId: clears it, then reads the admission or
+    /// the visit as the opener's patient type says.
+    void LoadPatientHeader();
+    /// The account boxes from the stay's account.
+    void LoadAccountName();
+    /// The vital-sign history of the admission in txtId, one grid row per record.
+    void Get_VitalSigns();
+    /// Navigation by index, with the account gates of each way.
+    void cmdNextPatient_Click(int index);
+
+    // Values of the header for the prints and windows that follow.
+    QString HeaderAccountNumber;
+    QString HeaderFullName;
+    /// The answer of the last department gate; each gate sets it afresh.
+    bool DepartmentChargeAllowed = false;
+
+    // Header
+    QLineEdit *txtPatient{}, *txtId{}, *txtPno{}, *txtSex{}, *txtStatus{}, *txtDob{}, *txtAge{}, *txtRoom{}, *txtBT{};
+    QLineEdit *txtDoctor1{}, *txtDoctor2{}, *txtDoctor3{}, *txtDiagnosis{}, *txtDateAdmitted{};
+    QLineEdit *txtBp{}, *txtATemp{}, *txtAWt{}, *txtAdiet{}, *txtAccountNum{}, *txtAccount{};
+    QPushButton* cmdPostDiet{};   ///< "Post &Diet": a new diet for this stay
+    QWidget* pctMeter{};
+    QLabel* lblMeter{};
+    QTimer* Timer1{};
+    QTabWidget* tabSSTab1{};
+    std::map<int, QPushButton*> cmdNextPatient;
+    QPushButton* cmdExit{};
+
+    // Vital signs (tab 3)
+    QLineEdit *mskBloodP{}, *mskTemp{}, *txtRespiratoryrate{}, *txtPulserate{};
+    QPushButton* cmdSaveVitalSign{};
+    std::map<int, QPushButton*> cmdVitalExit;
+    ui::FlexGrid* mshflexProcessed3{};
+
+    // Profile (tab 4). The first four are the header's; the nurse's notes follow.
+    QLineEdit *txtADMDiagnosis{}, *txtChiefComplaints{}, *txtImpression{}, *txtMannerOfAdmission{};
+    QPlainTextEdit *txtBriefHistory{}, *txtSkin{}, *txtHeadNeck{}, *txtThorax{}, *txtAbdomen{}, *txtExtremeties{};
+    QPlainTextEdit *txtLympNodes{}, *txtGenitalia{}, *txtRectal{}, *txtNeurological{};
+    QPlainTextEdit *txtAllergyOthers{}, *txtFMOthers{};
+    QLineEdit* txtOtherPE{};
+    QCheckBox* chkAllergy[12]{};
+    QCheckBox* chkPh[18]{};
+    QCheckBox* chkFH[8]{};
+    QCheckBox* chkPSH[3]{};
+    QGroupBox *Frame6{}, *Frame7{}, *Frame8{}, *Frame9{}, *Frame10{}, *Frame11{};
+    QPushButton *cmdEdit{}, *cmdSaveprofile{}, *cmdEXitProfile{}, *cmdUpdate{};
+    /// Reads the nursing profile of the patient in txtPno and txtId.
+    void LoadPatientProfile();
+
+    // Summary of medicines (tab 6)
+    ui::FlexGrid* flxSummary{};
+    std::map<int, QPushButton*> cmdSummary;
+    /// The admission's saved summary, or the medicines issued while none is saved.
+    void LoadSummary();
+    /// 0 exit, 1 save, 2 save and print.
+    void cmdSummary_Click(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildHeader();
+    void buildTabs();
+    void buildVitalSigns(QWidget* tab);
+    void buildProfile(QWidget* tab);
+    void limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index);
+    void cmdSaveprofile_Click();
+    void setProfileEditable(bool on);
+    void buildSummary(QWidget* tab);
+    void MoveToNextSummaryCell();
+    void ShowSummaryCellEditor(const QString& text);
+    bool saveSummary();
+    void Timer1_Timer();
+    void tabSSTab1_Click(int tab);
+    void Form_KeyDown(int keyCode);
+    void cmdExit_Click();
+    void cmdSaveVitalSign_Click();
+    void clearVitalEntries();
+    void clearHeader();
+    void loadAdmissionHeader();
+    void loadOutpatientHeader();
+    void loadDiet();
+    bool pharmacyGate(const char* allowanceColumn);
+    bool chargeGate();
+    bool accountClosed();
+    void printStatement();
+    void OpenPharmacyEntry();
+    void OpenCentralSuppliesEntry();
+    void OpenChargeEntry();
+
+    bool m_loaded = false;
+    QString m_allergyCodes[12];   ///< the patient's allergy codes in stored order
+    QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
+    QString m_loadedIdNum, m_loadedHospNum;
+    QDateTime m_stayAdmitted, m_stayDischarged;   ///< the header's stay, for its statement
+};

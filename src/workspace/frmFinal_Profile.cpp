@@ -1,0 +1,261 @@
+// The nursing profile tab of the workspace.
+#include "frmFinal.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+
+namespace {
+
+constexpr auto kProfile = "Select * from STATION..tbNurseProfile where Hospnum = ? and IDNum = ?";
+constexpr auto kMasterAllergies = "Select * from PATIENT_DATA..tbMasterAllergies Where Hospnum = ?";
+constexpr auto kSaveAllergy = "HemoDialysis..Nurse_Save_Allergy";
+constexpr auto kSaveProfile = "HemoDialysis..Nurse_Save_Profile";
+
+const char* const kAllergyCaptions[12] = {"Fish (tuna)", "Eggs", "Shrimps", "Crabs", "Chicken", "Salted Fish",
+                                          "Anchovy Sauce", "Penicillin", "Aspirin", "Urobison (IVP)", "Pollens",
+                                          "House Dust"};
+const char* const kAllergyCodes[12] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "M1", "M2", "M3", "O1", "O2"};
+const char* const kPastCaptions[18] = {"Measles", "Whooping Cough", "Mumps", "Chicken Pox", "Tonsilitis",
+                                       "Scarlet Fever", "Diptheria", "Rhuematic Fever", "Typhoid Fever", "Malaria",
+                                       "Pleurisy", "Asthma", "Influenza", "Arthritis", "Amebiasis", "Lues", "Gonorhea",
+                                       "Cyphilis"};
+const char* const kFamilyCaptions[8] = {"Cancer", "Tuberculosis", "Kidney Disease", "Heart Disease", "Diabetes",
+                                        "Henophilia", "Arthritis", "Nervous"};
+const char* const kSocialCaptions[3] = {"Smoking", "Alcohol Intake", "Use/Abuse of Prohibited Drugs"};
+
+// The codes of the ticked boxes in index order ("1" for box 0 unless codes are given), padded with empty texts.
+QStringList tickedCodes(QCheckBox* const* boxes, int count, int places, const char* const* codes = nullptr) {
+    QStringList out;
+    for (int i = 0; i < count && out.size() < places; ++i)
+        if (boxes[i]->isChecked())
+            out << (codes ? QLatin1String(codes[i]) : QString::number(i + 1));
+    while (out.size() < places)
+        out << QString();
+    return out;
+}
+
+// Ticks the box whose code is exactly the text; nothing for any other text.
+void tickByCode(QCheckBox* const* boxes, int count, const QString& code, const char* const* codes = nullptr) {
+    for (int i = 0; i < count; ++i)
+        if (code == (codes ? QLatin1String(codes[i]) : QString::number(i + 1)))
+            boxes[i]->setChecked(true);
+}
+
+// Enter moves on instead of starting a line.
+class EnterMovesOn : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (auto* w = qobject_cast<QWidget*>(watched))
+                    w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void frmFinal::buildProfile(QWidget* tab) {
+    Frame6 = ui::make<QGroupBox>(tab, QStringLiteral("Frame6"), 120, 60, 6600, 2400);
+    const struct { QLineEdit** box; const char* name; const char* label; int top; } kHeaderBoxes[] = {
+        {&txtImpression, "txtImpression", "Impression:", 180},
+        {&txtChiefComplaints, "txtChiefComplaints", "Chief Complaints:", 540},
+        {&txtADMDiagnosis, "txtADMDiagnosis", "Admitting Diagnosis:", 900},
+        {&txtMannerOfAdmission, "txtMannerOfAdmission", "Manner of Admission:", 1260},
+    };
+    for (const auto& b : kHeaderBoxes) {
+        auto* label = ui::make<QLabel>(Frame6, QStringLiteral("lbl") + QLatin1String(b.name).mid(3), 120, b.top + 30, 1800, 255);
+        label->setText(QLatin1String(b.label));
+        *b.box = ui::make<QLineEdit>(Frame6, QLatin1String(b.name), 1950, b.top, 4500, 315);
+        (*b.box)->setReadOnly(true);
+    }
+    auto* briefLabel = ui::make<QLabel>(Frame6, QStringLiteral("lblBriefHistory"), 120, 1650, 1800, 255);
+    briefLabel->setText(QStringLiteral("Brief History:"));
+    txtBriefHistory = ui::make<QPlainTextEdit>(Frame6, QStringLiteral("txtBriefHistory"), 1950, 1620, 4500, 700);
+
+    Frame7 = ui::make<QGroupBox>(tab, QStringLiteral("Frame7"), 120, 2520, 6600, 3000);
+    Frame7->setTitle(QStringLiteral("Physical Examinations:"));
+    const struct { QPlainTextEdit** box; const char* name; const char* label; } kExam[] = {
+        {&txtSkin, "txtSkin", "Skin:"}, {&txtHeadNeck, "txtHeadNeck", "Head/Neck:"}, {&txtThorax, "txtThorax", "Thorax:"},
+        {&txtAbdomen, "txtAbdomen", "Abdomen:"}, {&txtExtremeties, "txtExtremeties", "Extremeties:"},
+        {&txtLympNodes, "txtLympNodes", "Lymp Nodes:"}, {&txtGenitalia, "txtGenitalia", "Genitalia:"},
+        {&txtRectal, "txtRectal", "Rectal:"}, {&txtNeurological, "txtNeurological", "Neurological:"},
+    };
+    for (int i = 0; i < 9; ++i) {
+        const int left = i < 5 ? 120 : 3360, top = 240 + (i % 5) * 540;
+        auto* label = ui::make<QLabel>(Frame7, QStringLiteral("lbl") + QLatin1String(kExam[i].name).mid(3), left, top + 30, 1100, 255);
+        label->setText(QLatin1String(kExam[i].label));
+        *kExam[i].box = ui::make<QPlainTextEdit>(Frame7, QLatin1String(kExam[i].name), left + 1150, top, 2000, 495);
+    }
+    txtLympNodes->installEventFilter(new EnterMovesOn(txtLympNodes));
+
+    auto makeList = [this](QGroupBox*& frame, const char* name, const char* title, QWidget* tab, QRect at,
+                           QCheckBox** boxes, const char* const* captions, int count, const char* arrayName, int perColumn) {
+        frame = ui::make<QGroupBox>(tab, QLatin1String(name), at.x(), at.y(), at.width(), at.height());
+        frame->setTitle(QLatin1String(title));
+        for (int i = 0; i < count; ++i) {
+            boxes[i] = ui::make<QCheckBox>(frame, QStringLiteral("%1(%2)").arg(QLatin1String(arrayName)).arg(i),
+                                           120 + (i / perColumn) * 2100, 240 + (i % perColumn) * 270, 2050, 255);
+            boxes[i]->setText(QLatin1String(captions[i]));
+        }
+    };
+    makeList(Frame8, "Frame8", "Past History:", tab, {6840, 60, 6600, 1800}, chkPh, kPastCaptions, 18, "chkPh", 6);
+    makeList(Frame9, "Frame9", "Allergies:", tab, {6840, 1920, 6600, 1950}, chkAllergy, kAllergyCaptions, 12, "chkAllergy", 5);
+    txtAllergyOthers = ui::make<QPlainTextEdit>(Frame9, QStringLiteral("txtAllergyOthers"), 4320, 1000, 2150, 850);
+    makeList(Frame10, "Frame10", "Personal and Social History:", tab, {6840, 3930, 3240, 1100}, chkPSH, kSocialCaptions, 3,
+             "chkPSH", 3);
+    makeList(Frame11, "Frame11", "Family History:", tab, {10140, 3930, 3300, 1500}, chkFH, kFamilyCaptions, 8, "chkFH", 4);
+    for (int i = 0; i < 8; ++i)
+        chkFH[i]->setGeometry(ui::twipsRect(120 + (i / 4) * 1450, 240 + (i % 4) * 240, 1400, 240));
+    txtFMOthers = ui::make<QPlainTextEdit>(Frame11, QStringLiteral("txtFMOthers"), 120, 1230, 3060, 250);
+
+    for (int i = 0; i < 12; ++i)
+        connect(chkAllergy[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkAllergy, 12, 5, "Choose only Five", i); });
+    for (int i = 0; i < 18; ++i)
+        connect(chkPh[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkPh, 18, 4, "Choose only Four", i); });
+    for (int i = 0; i < 8; ++i)
+        connect(chkFH[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkFH, 8, 4, "Choose only Four", i); });
+
+    // Editing is reachable: Edit opens the frames, Save stores them.
+    cmdEdit = ui::make<QPushButton>(tab, QStringLiteral("cmdEdit"), 6840, 5100, 1100, 400);
+    cmdEdit->setText(QStringLiteral("&Edit"));
+    cmdSaveprofile = ui::make<QPushButton>(tab, QStringLiteral("cmdSaveprofile"), 8000, 5100, 1100, 400);
+    cmdSaveprofile->setText(QStringLiteral("&Save"));
+    cmdEXitProfile = ui::make<QPushButton>(tab, QStringLiteral("cmdEXitProfile"), 9160, 5100, 1100, 400);
+    for (QPushButton* b : {cmdEdit, cmdSaveprofile, cmdEXitProfile})
+        b->setAutoDefault(false);
+    // The older second Edit and the other findings' box stay outside the shown area.
+    cmdUpdate = ui::make<QPushButton>(tab, QStringLiteral("cmdUpdate"), 6840, 9000, 1100, 400);
+    cmdUpdate->setText(QStringLiteral("&Edit"));
+    cmdUpdate->setEnabled(false);
+    txtOtherPE = ui::make<QLineEdit>(tab, QStringLiteral("txtOtherPE"), 120, 9000, 6000, 315);
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { setProfileEditable(true); });
+    connect(cmdSaveprofile, &QPushButton::clicked, this, [this] { cmdSaveprofile_Click(); });
+    connect(cmdEXitProfile, &QPushButton::clicked, this, [this] {
+        if (!txtPatient->text().startsWith(QLatin1Char(' ')))
+            cmdExit_Click();
+    });
+}
+
+void frmFinal::setProfileEditable(bool on) {
+    for (QGroupBox* frame : {Frame6, Frame7, Frame8, Frame9, Frame10, Frame11})
+        frame->setEnabled(on);
+}
+
+void frmFinal::limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index) {
+    int ticked = 0;
+    for (int i = 0; i < count; ++i)
+        ticked += boxes[i]->isChecked() ? 1 : 0;
+    if (ticked <= limit)
+        return;
+    ui::MsgBox(QLatin1String(message), ui::vbOKOnly);
+    boxes[index]->setChecked(false);
+}
+
+void frmFinal::LoadPatientProfile() {
+    // Clear first: nothing of another patient's profile may stay, the codes kept for the save included.
+    for (QCheckBox* box : chkAllergy) box->setChecked(false);
+    for (QCheckBox* box : chkPh) box->setChecked(false);
+    for (QCheckBox* box : chkFH) box->setChecked(false);
+    for (QCheckBox* box : chkPSH) box->setChecked(false);
+    QPlainTextEdit* const notes[] = {txtBriefHistory, txtSkin, txtHeadNeck, txtThorax, txtAbdomen, txtExtremeties,
+                                     txtLympNodes, txtGenitalia, txtRectal, txtNeurological};
+    for (QPlainTextEdit* box : notes) box->clear();
+    txtAllergyOthers->clear();
+    txtFMOthers->clear();
+    txtOtherPE->clear();
+    for (QString& code : m_allergyCodes) code.clear();
+
+    session::State& s = session::state();
+    if (s.CurrentUser) {
+        LUMORA_User::clsPatientSearch& search = s.CurrentUser->lumoraclasses().clsPatientSearch;
+        if (search.ValidatePatient(txtPno->text())) {
+            const auto& m = search.PatientMaster;
+            const QString fromMaster[5] = {m.Allergy1.Code, m.Allergy2.Code, m.Allergy3.Code, m.Allergy4.Code, m.Allergy5.Code};
+            for (int i = 0; i < 5; ++i) {
+                m_allergyCodes[i] = fromMaster[i];
+                tickByCode(chkAllergy, 12, m_allergyCodes[i], kAllergyCodes);
+            }
+        }
+    }
+
+    db::Connection& c = session::db();
+    const db::Recordset profile = c.query(kProfile, {txtPno->text().trimmed(), txtId->text().trimmed()});
+    if (!profile.Eof()) {
+        const char* const columns[] = {"briefhistory", "PEskin", "PEheadneck", "PEthorax", "PEabdomen", "PEextremeties",
+                                       "PElympnodes", "PEgenitalia", "PErectal", "PEneurological"};
+        for (int i = 0; i < 10; ++i)
+            notes[i]->setPlainText(profile.text(QLatin1String(columns[i])));
+        txtFMOthers->setPlainText(profile.text("FMOthers"));
+        txtOtherPE->setText(profile.text("OtherPE"));
+        for (int i = 1; i <= 4; ++i)
+            tickByCode(chkPh, 18, profile.text(QStringLiteral("PH%1").arg(i)));
+        for (int i = 1; i <= 4; ++i)
+            tickByCode(chkFH, 8, profile.text(QStringLiteral("FH%1").arg(i)));
+        for (int i = 1; i <= 3; ++i)
+            tickByCode(chkPSH, 3, profile.text(QStringLiteral("PSH%1").arg(i)));
+    }
+
+    const db::Recordset allergies = c.query(kMasterAllergies, {txtPno->text().trimmed()});
+    if (!allergies.Eof()) {
+        for (int i = 0; i < 12; ++i)
+            m_allergyCodes[i] = allergies.text(QStringLiteral("AllergyID%1").arg(i + 1));
+        txtAllergyOthers->setPlainText(allergies.text("Others"));
+    }
+    for (const QString& code : m_allergyCodes)
+        tickByCode(chkAllergy, 12, code, kAllergyCodes);
+}
+
+void frmFinal::cmdSaveprofile_Click() {
+    const QStringList allergies = tickedCodes(chkAllergy, 12, 5, kAllergyCodes);
+    const QStringList past = tickedCodes(chkPh, 18, 4);
+    const QStringList social = tickedCodes(chkPSH, 3, 3);
+    const QStringList family = tickedCodes(chkFH, 8, 4);
+    bool saved = false;
+    ui::runShowingErrors([&] {
+        db::Connection& c = session::db();
+        // Allergies and profile stand or fall together, and two workstations saving the same stay queue.
+        db::rewriteRows(c, QStringLiteral("Station..tbNurseProfile"), txtPno->text().trimmed() + QLatin1Char('/') + txtId->text().trimmed(), [&] {
+        QVariantList allergyValues{txtPno->text()};
+        for (const QString& code : allergies) allergyValues << code;
+        allergyValues << txtAllergyOthers->toPlainText();
+        for (int i = 5; i < 12; ++i) allergyValues << m_allergyCodes[i];
+        c.call(kSaveAllergy, allergyValues);
+
+        QVariantList profileValues{txtPno->text(), txtId->text()};
+        for (QPlainTextEdit* box : {txtBriefHistory, txtSkin, txtHeadNeck, txtThorax, txtAbdomen, txtExtremeties,
+                                    txtLympNodes, txtGenitalia, txtRectal, txtNeurological})
+            profileValues << box->toPlainText();
+        for (const QString& code : past) profileValues << code;
+        for (const QString& code : social) profileValues << code;
+        for (const QString& code : family) profileValues << code;
+        // The moment of the save and the nurse signed in, not a date nobody set or an earlier validation.
+        profileValues << text::serverDateTime(c.now()) << session::CurrentEmployeeCode() << txtFMOthers->toPlainText()
+                      << txtOtherPE->text();
+        c.call(kSaveProfile, profileValues);
+        });
+        saved = true;
+    });
+    if (!saved)
+        return;
+    for (int i = 0; i < 5; ++i) m_allergyCodes[i] = allergies[i];
+    ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Message"));
+    setProfileEditable(false);
+}

@@ -1,0 +1,141 @@
+// The summary of medicines tab of the workspace.
+#include "frmFinal.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+
+namespace {
+
+constexpr auto kLoadSaved = "Hemodialysis..spKidney_LoadupdatedSummary";
+constexpr auto kListOfDrugs = "Hemodialysis..spKidney_ListOfDrugs";
+
+// Medicine, dosage, frequency and remarks take entries; the item code, the
+// quantity issued and any further column are what the list gives, and a save
+// would not keep an edit of them.
+bool editable(int col) { return col == 2 || col == 4 || col == 5 || col == 6; }
+
+} // namespace
+
+void frmFinal::buildSummary(QWidget* tab) {
+    auto* frame = ui::make<QGroupBox>(tab, QStringLiteral("fraSummary"), 120, 60, 13400, 5000);
+    frame->setTitle(QStringLiteral("List Of Medicines"));
+    flxSummary = new ui::FlexGrid(frame);
+    flxSummary->setObjectName(QStringLiteral("flxSummary"));
+    flxSummary->setGeometry(ui::twipsRect(120, 240, 13150, 4650));
+    flxSummary->editor()->setMaxLength(20);
+    const char* kCaptions[3] = {"&Exit", "&Save", "&Print/Save"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdSummary(%1)").arg(i), 9000 + i * 1500, 5160, 1400, 450);
+        button->setText(QLatin1String(kCaptions[i]));
+        button->setAutoDefault(false);
+        cmdSummary[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdSummary_Click(i); });
+    }
+
+    connect(flxSummary, &ui::FlexGrid::EnterCell, this, [this] {
+        if (flxSummary->Col() == 3)
+            flxSummary->setCol(4);
+        flxSummary->setTag(flxSummary->Text());
+    });
+    connect(flxSummary, &ui::FlexGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode == 113 && editable(flxSummary->Col())) {   // F2 keeps the text
+            ShowSummaryCellEditor(flxSummary->Text());
+            keyCode = 0;
+        } else if (keyCode == 13) {
+            MoveToNextSummaryCell();
+            keyCode = 0;
+        }
+    });
+    connect(flxSummary, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+        if (keyAscii < 32 && keyAscii != 8)
+            return;
+        if (editable(flxSummary->Col()) && flxSummary->Row() >= 1) {
+            QString text = flxSummary->Text();
+            if (keyAscii == 8) text.chop(1);
+            else text = QString(QChar(char16_t(keyAscii)));
+            flxSummary->setText(text);
+            ShowSummaryCellEditor(text);
+        }
+        keyAscii = 0;
+    });
+    connect(flxSummary, &ui::FlexGrid::CellEdited, this, [this] { MoveToNextSummaryCell(); });
+}
+
+void frmFinal::ShowSummaryCellEditor(const QString& text) {
+    flxSummary->setText(text);
+    flxSummary->editCell(flxSummary->Row(), flxSummary->Col());
+}
+
+void frmFinal::MoveToNextSummaryCell() {
+    ui::FlexGrid& g = *flxSummary;
+    if (g.Col() < g.Cols() - 1) {
+        g.setCol(g.Col() == 2 ? 4 : g.Col() + 1);
+    } else if (g.Row() < g.Rows() - 1) {
+        g.setRow(g.Row() + 1);
+        g.setCol(2);
+    }
+    g.setFocus();
+}
+
+void frmFinal::LoadSummary() {
+    Tirranel::clshemomain& component = session::HemoSessionObject();
+    const QString idNum = txtId->text();
+    component.CheckSummary(idNum);
+    const db::Recordset rs = session::db().call(component.blnCheckSummary() ? kLoadSaved : kListOfDrugs, {idNum});
+    flxSummary->hideEditor();
+    flxSummary->Clear();
+    flxSummary->setFixedCols(1);
+    flxSummary->setRecordset(rs);
+    flxSummary->setColAlignment(-1, 1);
+    const int count = std::min(component.CountSummary(), flxSummary->Rows() - 1);
+    for (int row = 1; row <= count; ++row)
+        flxSummary->setTextMatrix(row, 0, QLatin1Char(' ') + QString::number(row));
+    flxSummary->setRow(1);
+    flxSummary->setCol(2);
+}
+
+bool frmFinal::saveSummary() {
+    flxSummary->commitEdit();
+    QList<clsGlobal::SummaryLine> lines;
+    for (int row = 1; row < flxSummary->Rows(); ++row) {
+        auto cell = [&](int col) { return flxSummary->TextMatrix(row, col); };
+        lines.append({cell(2), cell(3), cell(4), cell(5), cell(6), cell(0)});
+    }
+    bool saved = false;
+    ui::runShowingErrors([&] {
+        session::HemoSessionObject().SaveSummary(txtId->text(), lines);
+        saved = true;
+    });
+    return saved;
+}
+
+void frmFinal::cmdSummary_Click(int index) {
+    switch (index) {
+    case 0:
+        cmdExit_Click();
+        break;
+    case 1:
+        saveSummary();
+        break;
+    case 2:
+        if (!saveSummary())
+            return;
+        ui::runShowingErrors([this] {
+            if (OpenReportHemodialysis(ReportFilePath(QStringLiteral("SummaryMeds.RPT")),
+                                       {txtId->text(), txtPatient->text(), txtAge->text(), txtRoom->text(), txtDoctor1->text()}))
+                ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
+        });
+        break;
+    default:
+        break;
+    }
+}

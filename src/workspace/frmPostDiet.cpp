@@ -1,0 +1,113 @@
+#include "frmPostDiet.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/SharedComponents.h"
+#include "session/Session.h"
+#include "workspace/frmFinal.h"
+
+namespace {
+
+constexpr int kDietList = 6;
+constexpr auto kAppendDiet = "STATION..Nurse_AppendDiet";
+
+} // namespace
+
+frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace(workspace) {
+    setObjectName(QStringLiteral("frmPostDiet"));
+    setWindowTitle(QStringLiteral("Post New Diet"));
+    setFixedSize(ui::twips(6000), ui::twips(4200));
+
+    auto label = [this](const char* name, const char* text, int top) {
+        auto* l = ui::make<QLabel>(this, QLatin1String(name), 240, top + 30, 1200, 255);
+        l->setText(QLatin1String(text));
+    };
+    label("lblNewDiet", "New Diet", 240);
+    txtNewDiet = ui::make<QLineEdit>(this, QStringLiteral("txtNewDiet"), 1500, 240, 4200, 315);
+    label("lblRemarks", "Remarks", 660);
+    txtRemarks = ui::make<QPlainTextEdit>(this, QStringLiteral("txtRemarks"), 1500, 660, 4200, 1100);
+    chkExtraMeal = ui::make<QCheckBox>(this, QStringLiteral("chkExtraMeal"), 1500, 1860, 2000, 315);
+    chkExtraMeal->setText(QStringLiteral("Extra Meal"));
+    const char* kCaptions[2] = {"Save New diet", "Cancel"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = ui::make<QPushButton>(this, QStringLiteral("Command1(%1)").arg(i), 1500 + i * 2160, 3300, 2040, 495);
+        b->setText(QLatin1String(kCaptions[i]));
+        b->setAutoDefault(false);
+        Command1[i] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+    label("lblOldDiet", "Old Diet", 2400);
+    txtOldDiet = ui::make<QLineEdit>(this, QStringLiteral("txtOldDiet"), 1500, 2400, 4200, 315);
+    txtOldDiet->setReadOnly(true);
+    txtDietCode = ui::make<QLineEdit>(this, QStringLiteral("txtDietCode"), 1500, 2800, 1200, 315);
+    txtDietCode->setVisible(false);
+    setTabOrder(txtNewDiet, txtRemarks);
+
+    // Typed names are capitals; a changed name no longer stands for the diet found before.
+    connect(txtNewDiet, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) {
+            const int at = txtNewDiet->cursorPosition();
+            txtNewDiet->setText(t.toUpper());
+            txtNewDiet->setCursorPosition(at);
+        }
+        if (txtNewDiet->text() != m_lookedUp)
+            txtDietCode->clear();
+    });
+    connect(txtNewDiet, &QLineEdit::returnPressed, this, [this] { txtNewDiet_Validate(); });
+    connect(txtNewDiet, &QLineEdit::editingFinished, this, [this] {
+        if (!txtNewDiet->hasFocus()) txtNewDiet_Validate();
+    });
+
+    txtOldDiet->setText(m_workspace.txtAdiet->text());
+}
+
+void frmPostDiet::txtNewDiet_Validate() {
+    ui::runShowingErrors([this] {
+        Brenmark::clsCodeSearch& search = session::CodeSearch();
+        if (!search.SearchListing(txtNewDiet->text(), kDietList))
+            return;
+        const Brenmark::CodeRecord& diet = search.DietRecord();
+        m_lookedUp = diet[QStringLiteral("Diet")];
+        txtNewDiet->setText(m_lookedUp);
+        txtDietCode->setText(diet.ResultCode());
+        txtRemarks->setPlainText(diet[QStringLiteral("Remarks")]);
+    });
+}
+
+void frmPostDiet::Command1_Click(int index) {
+    if (index != 0) {
+        reject();
+        return;
+    }
+    const QString extraMeal = chkExtraMeal->isChecked() ? QStringLiteral("Y") : QString();
+    if (txtDietCode->text().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Invalid Diet Name!"), ui::vbOKOnly);
+        return;
+    }
+    session::State& s = session::state();
+    try {
+        db::Connection& c = session::db();
+        db::Transaction t(c);
+        // The server's clock at the save, the nurse signed in now.
+        c.call(kAppendDiet, {m_workspace.txtId->text(), m_workspace.txtPno->text(), txtDietCode->text(),
+                             text::serverDateTime(c.now()), txtRemarks->toPlainText(),
+                             s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(), extraMeal});
+        t.commit();
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("Error While Saving New Diet  ") + e.message(), ui::vbOKOnly);
+        return;
+    }
+    m_workspace.txtAdiet->setText(txtNewDiet->text());
+    accept();
+}

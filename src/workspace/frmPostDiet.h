@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+
+#include <map>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class frmFinal;
+
+/// "Post New Diet": a new diet for the stay open in the workspace, found through
+/// the code search's list of diets and saved in one transaction; the header then
+/// shows it.
+class frmPostDiet : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPostDiet(frmFinal& workspace);
+
+    QLineEdit* txtNewDiet{};
+    QPlainTextEdit* txtRemarks{};
+    QCheckBox* chkExtraMeal{};
+    std::map<int, QPushButton*> Command1;
+    QLineEdit* txtOldDiet{};
+    QLineEdit* txtDietCode{};
+
+    /// Looks the typed diet up; a find fills the name, code and remarks.
+    void txtNewDiet_Validate();
+    void Command1_Click(int index);
+
+private:
+    frmFinal& m_workspace;
+    QString m_lookedUp;   ///< the text the last successful lookup put in the box
+};

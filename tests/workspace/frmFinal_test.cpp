@@ -1,0 +1,409 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "patients/search/SearchFixture.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/FlexGrid.h"
+#include "support/SignIn.h"
+#include "workspace/frmFinal.h"
+#include "workspace/frmPostDiet.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The demo unit's stays, a nurse signed in through the current-user component,
+// and a workspace of the test's own (not the program's one instance).
+struct WorkspaceTest : searchtest::SearchTest {
+    testsupport::ComponentOnTestDb component{db};
+    frmFinal w;
+
+    WorkspaceTest() {
+        hospitaldb::seedMainWindowDemo(db.conn());
+        hospitaldb::seedWorkspaceDemo(db.conn());
+        employee("1001", "nurse1", {"isPHRequest"});
+        employee("1003", "clerk3", {});
+        searchtest::signInThroughComponent(QStringLiteral("1001"), QStringLiteral("nurse1"));
+    }
+    ~WorkspaceTest() override { w.Unload(); }
+
+    // Opens the workspace as an opener does and lets its header timer fire.
+    void openFor(const char* idNum, const char* hospNum, const char* type) {
+        session::State& s = session::state();
+        s.CurrentIdNum = QLatin1String(idNum);
+        s.CurrentHospNum = QLatin1String(hospNum);
+        s.CurrentPatientType = QLatin1String(type);
+        w.openForCurrentPatient(false);
+        for (int i = 0; i < 5 && w.Timer1->isActive(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(w.Timer1->isActive()) << "the header is loaded once the event loop runs";
+    }
+    QString box(const char* name) { return find<QLineEdit>(&w, name)->text(); }
+    int vitalRows(const char* idNum) {
+        return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatient) {
+    const struct {
+        const char* why; const char* idNum; const char* hospNum; const char* type; QStringList prompts;
+        const char* patient; const char* room; const char* doctor1; const char* doctor2; const char* diet;
+        const char* bp; const char* bloodType; const char* admitted; const char* chartDoctor; const char* roomClass;
+    } kCases[] = {
+        {"an admission", "245001", "00012349", "I", {}, "RAMOS ,PEDRO GARCIA", "301-A", "TAN, ROBERTO",
+         "SANTOS, MIGUEL", "Renal diet, low salt", "", "O+", "05/03/2024", "D0103", nullptr},
+        {"a visit after it", "240101B", "00012345", "O", {}, "DELOS REYES ,MARIO CRUZ", "OPD", "SANTOS, MIGUEL",
+         "TAN, ROBERTO", "", "150/90", "", "05/06/2024", "D0101", "A"},
+        {"the admission opened as a visit", "245001", "00012349", "O", {"Visit # 245001 was not found."}, "", "", "",
+         "", "", "", "", "", "", nullptr},
+        {"an admission after a visit", "245010", "00012352", "I", {}, "DELA CRUZ ,JUAN SANTOS", "202-S",
+         "TAN, ROBERTO", "VILLANUEVA, CLARISSA", "Diabetic renal diet", "", "A+", "05/09/2024", "D0103",
+         nullptr},
+        {"an unknown admission", "999999", "00012352", "I", {"Admission # 999999 was not found."}, "", "", "", "", "",
+         "", "", "", "", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript script;
+        openFor(c.idNum, c.hospNum, c.type);
+        EXPECT_EQ(testsupport::prompts(script), c.prompts);
+        EXPECT_EQ(box("txtId"), c.idNum);
+        EXPECT_EQ(box("txtPatient"), c.patient);
+        EXPECT_EQ(box("txtRoom"), c.room);
+        EXPECT_EQ(box("txtDoctor1"), c.doctor1);
+        EXPECT_EQ(box("txtDoctor2"), c.doctor2);
+        EXPECT_EQ(box("txtAdiet"), c.diet);
+        EXPECT_EQ(box("txtBp"), c.bp);
+        EXPECT_EQ(box("txtBT"), c.bloodType);
+        EXPECT_EQ(box("txtDateAdmitted"), c.admitted);
+        EXPECT_EQ(session::state().ChartPatientValues, c.chartDoctor);
+        if (c.roomClass) {
+            EXPECT_EQ(session::state().CurrentRoomClass, c.roomClass);
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, NameKeepsTheBlankOfAnEmptyMiddleNameAndAccountComesFromTheStay) {
+    db.exec("update Patient_Data..tbMaster set LastName = 'RAMOS   ', MiddleName = '' where HospNum = '00012349'");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");
+    openFor("245001", "00012349", "I");
+    EXPECT_EQ(box("txtPatient"), "RAMOS ,PEDRO ");
+    EXPECT_EQ(w.HeaderFullName, "PEDRO  RAMOS");
+    EXPECT_EQ(box("txtAccountNum"), "HMO-002");
+    EXPECT_EQ(box("txtAccount"), "PACIFIC CROSS HEALTH CARE");
+    EXPECT_EQ(session::state().ChartKeyValue, "PACIFIC CROSS HEALTH CARE");
+    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+
+    // The same patient again only comes forward; another is loaded afresh.
+    w.txtPatient->setText(QStringLiteral("KEPT"));
+    openFor("245001", "00012349", "I");
+    EXPECT_EQ(box("txtPatient"), "KEPT");
+    openFor("245010", "00012352", "I");
+    EXPECT_EQ(box("txtPatient"), "DELA CRUZ ,JUAN SANTOS");
+    EXPECT_EQ(box("txtAccount"), "") << "the other stay's account is not kept";
+}
+
+TEST_F(WorkspaceTest, VitalSignsSaveWithTheServersTimeAndTheSignedInNurse) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(3);
+    ui::FlexGrid* grid = w.mshflexProcessed3;
+    ASSERT_EQ(grid->Rows(), 4) << "heading and the three demo records";
+    EXPECT_EQ(grid->TextMatrix(0, 1).trimmed(), "Date / Time");
+    EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
+
+    // Refused: nothing saved, entries kept.
+    typeInto(w.mskBloodP, "120");
+    typeInto(w.mskTemp, "3700");
+    click(w.cmdSaveVitalSign);
+    EXPECT_EQ(prompts().last(), "Can't Save Incomplete Vital Signs");
+    typeInto(w.mskBloodP, "120080");
+    typeInto(w.txtPulserate, "300");
+    click(w.cmdSaveVitalSign);
+    EXPECT_EQ(prompts().last(), "Pulse Rate must be a number from 20 to 250.");
+    EXPECT_EQ(vitalRows("245001"), 3);
+    EXPECT_EQ(w.txtPulserate->text(), "300");
+
+    // Saved with the clock at the save and the nurse signed in now, rates left empty.
+    w.txtPulserate->clear();
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(14, 35, 7)));
+    click(w.cmdSaveVitalSign);
+    ASSERT_EQ(vitalRows("245001"), 4);
+    const db::Recordset rs = db->query("select TransDate, BloodPressure, Temperature, PulseRate, RespiratoryRate, UserID "
+                                       "from Station..tbNurseVitalSigns where IdNum = '245001' order by TransDate desc");
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(14, 35, 7)));
+    EXPECT_EQ(rs.text("BloodPressure"), "120/080");
+    EXPECT_EQ(rs.text("Temperature"), "37.00");
+    EXPECT_EQ(rs.text("PulseRate"), "");
+    EXPECT_EQ(rs.text("UserID"), "1001");
+    EXPECT_EQ(grid->Rows(), 5);
+    EXPECT_EQ(grid->TextMatrix(4, 1), "05/10/2024 02:35:07 PM");
+    EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied";
+}
+
+TEST_F(WorkspaceTest, FailedVitalSignSaveRollsBackAndKeepsTheEntries) {
+    openFor("245001", "00012349", "I");
+    // The statement writes its row and then fails.
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("STATION..Nurse_UpdateVitalSigns"),
+        [](db::Connection& c, const db::Args& a) -> db::Recordset {
+            c.exec("insert into Station..tbNurseVitalSigns (IdNum, TransDate) values (?, ?)", {a.text(0), c.now()});
+            throw db::Error(QStringLiteral("disk full"));
+        },
+        7);
+    typeInto(w.mskBloodP, "130090");
+    typeInto(w.mskTemp, "3650");
+    click(w.cmdSaveVitalSign);
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_TRUE(prompts().last().contains("disk full"));
+    EXPECT_EQ(vitalRows("245001"), 3) << "rolled back";
+    EXPECT_EQ(w.mskBloodP->displayText(), "130/090");
+    EXPECT_EQ(w.mskTemp->displayText(), "36.50");
+}
+
+TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
+    openFor("245001", "00012349", "I");
+    auto press = [&](Qt::Key key) { pressKey(&w, key); return prompts().isEmpty() ? QString() : prompts().last(); };
+    const QString noRight = "You don't have enough rights to perform this operation.";
+    const QString cashBasis = "The patient's account has been placed under cash basis by the Billing Officer. Please "
+                              "refer to Billing Department for further instructions.";
+    const QString closed = "The patient's account has already been closed . If you have charges to make, notify the "
+                           "Billing staff immediateley for further instructions.....";
+    const QString notYet = "This function is not available yet.";
+
+    EXPECT_EQ(press(Qt::Key_F7), noRight) << "supplies need their right";
+    EXPECT_EQ(press(Qt::Key_F6), notYet) << "the stay allows medicines";
+    db.exec("update Patient_Data..tbPatient2 set Okeyph = 0 where IdNum = '245001'");
+    EXPECT_EQ(press(Qt::Key_F6), cashBasis);
+
+    // A stay without its row is refused, whatever the last gate said.
+    db.exec("update Patient_Data..tbPatient2 set Okeyph = 1 where IdNum = '245001'");
+    EXPECT_EQ(press(Qt::Key_F6), notYet);
+    openFor("245010", "00012352", "I");
+    db.exec("delete from Patient_Data..tbPatient2 where IdNum = '245010'");
+    EXPECT_EQ(press(Qt::Key_F6), cashBasis);
+
+    // A closed bill stops the medicines and the discharge order alike.
+    db.exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = '245010'", {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+    EXPECT_EQ(press(Qt::Key_F6), closed);
+    EXPECT_EQ(press(Qt::Key_F9), closed);
+}
+
+TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
+    openFor("245001", "00012349", "I");
+    boxes.answer(ui::vbNo);
+    click(w.cmdExit);
+    EXPECT_EQ(prompts().last(), "Do you want to cancel?");
+    EXPECT_TRUE(w.isVisible());
+    boxes.answer(ui::vbYes);
+    click(w.cmdExit);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.isLoaded());
+}
+
+TEST_F(WorkspaceTest, ProfileLoadsEachPatientsOwnAndNothingOfTheLast) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    auto ticked = [](QCheckBox* const* boxes, int count) {
+        QList<int> out;
+        for (int i = 0; i < count; ++i)
+            if (boxes[i]->isChecked()) out << i;
+        return out;
+    };
+    EXPECT_EQ(ticked(w.chkAllergy, 12), (QList<int>{0, 8, 10})) << "Fish, Aspirin (master file and list) and Pollens";
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "Latex gloves");
+    EXPECT_EQ(ticked(w.chkPh, 18), (QList<int>{11, 13}));
+    EXPECT_EQ(ticked(w.chkFH, 8), (QList<int>{2, 4}));
+    EXPECT_EQ(ticked(w.chkPSH, 3), QList<int>{0});
+    EXPECT_EQ(w.txtThorax->toPlainText(), "Bibasal crackles");
+    EXPECT_EQ(w.txtFMOthers->toPlainText(), "Gout (father)");
+    EXPECT_EQ(w.txtOtherPE->text(), "Left arm fistula with good thrill");
+    EXPECT_FALSE(w.Frame9->isEnabled()) << "read until Edit";
+
+    openFor("245010", "00012352", "I");
+    EXPECT_TRUE(ticked(w.chkAllergy, 12).isEmpty());
+    EXPECT_TRUE(ticked(w.chkPh, 18).isEmpty());
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "");
+    EXPECT_EQ(w.txtFMOthers->toPlainText(), "");
+    EXPECT_EQ(w.txtThorax->toPlainText(), "");
+
+    // Saving this patient's empty profile sends none of the last one's further allergies.
+    click(w.cmdEdit);
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().last(), "Patient Profile successfully save..");
+    const db::Recordset rs = db->query("select AllergyID6, Others from Patient_Data..tbMasterAllergies where HospNum = '00012352'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("AllergyID6"), "");
+    EXPECT_EQ(rs.text("Others"), "");
+}
+
+TEST_F(WorkspaceTest, ProfileSaveKeepsTextsWhole) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    click(w.cmdEdit);
+    EXPECT_TRUE(w.Frame7->isEnabled());
+    const QString longText = QString(QStringLiteral("Peña's \"note\" 100% done_; ")).repeated(400);
+    ASSERT_GT(longText.size(), 10000);
+    w.txtBriefHistory->setPlainText(longText);
+    w.txtOtherPE->setText(QStringLiteral("O'Neil sign"));
+    w.chkPh[1]->setChecked(true);
+    w.chkPh[2]->setChecked(true);
+    w.chkPh[16]->setChecked(true);   // a fifth: refused
+    EXPECT_EQ(prompts(), QStringList{"Choose only Four"});
+    EXPECT_FALSE(w.chkPh[16]->isChecked());
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(11, 20)));
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().last(), "Patient Profile successfully save..");
+    EXPECT_FALSE(w.Frame7->isEnabled());
+
+    const db::Recordset rs = db->query("select * from Station..tbNurseProfile where HospNum = '00012349' and IDNum = '245001'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("briefhistory"), longText);
+    EXPECT_EQ(rs.text("OtherPE"), "O'Neil sign");
+    EXPECT_EQ(rs.text("FMOthers"), "Gout (father)") << "kept, not wiped";
+    EXPECT_EQ((QStringList{rs.text("PH1"), rs.text("PH2"), rs.text("PH3"), rs.text("PH4")}),
+              (QStringList{"2", "3", "12", "14"}));
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(11, 20)));
+    EXPECT_EQ(rs.text("UserID"), "1001");
+    EXPECT_EQ(db->scalar("select AllergyID6 from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString(), "O1")
+        << "the further allergies go back as loaded";
+}
+
+TEST_F(WorkspaceTest, FailedProfileSaveStoresNeitherPart) {
+    openFor("245001", "00012349", "I");
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("HemoDialysis..Nurse_Save_Profile"),
+        [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error(QStringLiteral("connection lost")); }, 27);
+    click(w.cmdEdit);
+    w.txtAllergyOthers->setPlainText(QStringLiteral("Iodine"));
+    click(w.cmdSaveprofile);
+    EXPECT_TRUE(prompts().last().contains("connection lost"));
+    EXPECT_EQ(db->scalar("select Others from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString(),
+              "Latex gloves");
+    EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay for another try";
+    EXPECT_EQ(w.txtAllergyOthers->toPlainText(), "Iodine");
+}
+
+TEST_F(WorkspaceTest, SummaryOfMedicinesTakesEntriesOnlyWhereTheSaveKeepsThem) {
+    hospitaldb::seedDialysisSessionDemo(db.conn());
+    openFor("240101B", "00012345", "O");
+    w.tabSSTab1->setCurrentIndex(6);
+    ui::FlexGrid* g = w.flxSummary;
+    ASSERT_EQ(g->Rows(), 3) << "the saved summary: heading and two lines";
+    EXPECT_EQ(g->TextMatrix(1, 0), " 1");
+    EXPECT_EQ(g->TextMatrix(1, 2), "EPOETIN ALFA 4,000 IU");
+
+    // Item code and quantity take no typing; the medicine does, and Enter skips the quantity.
+    g->setFocus();
+    g->setRow(1);
+    g->setCol(1);
+    QTest::keyClicks(g, "Z");
+    EXPECT_EQ(g->TextMatrix(1, 1), "");
+    EXPECT_FALSE(g->isEditing());
+    g->setCol(3);
+    EXPECT_EQ(g->Col(), 4) << "the quantity is passed over";
+    g->setCol(2);
+    QTest::keyClicks(g, "R");
+    ASSERT_TRUE(g->isEditing());
+    QTest::keyClicks(g->editor(), "ENAL");
+    QTest::keyClick(g->editor(), Qt::Key_Return);
+    EXPECT_EQ(g->TextMatrix(1, 2), "RENAL");
+    EXPECT_EQ(g->Col(), 4);
+
+    click(w.cmdSummary[1]);
+    const db::Recordset rs = db->query("select Medicine, Quantity, RowNumber from Hemodialysis..tbhemosummarymeds "
+                                       "where IdNum = '240101B' order by RowNumber");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.text("Medicine"), "RENAL");
+    EXPECT_EQ(rs.text("Quantity"), "1");
+    EXPECT_EQ(rs.text("RowNumber"), "1");
+}
+
+TEST_F(WorkspaceTest, StatementIsThisStaysWithItsOwnDatesTimesAndBill) {
+    openFor("245001", "00012349", "I");
+    session::State& s = session::state();
+    s.LedgerValue1 = QStringLiteral("10:00PM");   // what a ledger of another stay left
+    s.LedgerValue2 = QStringLiteral("01:00AM");
+    openFor("230801", "00012350", "I");
+    EXPECT_DOUBLE_EQ(s.HospitalBillTotal, 18950.75);
+    QStringList values;
+    whenModal([&](QWidget* viewer) {
+        if (s.CurrentReport)
+            for (const auto* field : s.CurrentReport->ParameterFields())
+                values << field->CurrentValue().toString();
+        viewer->close();
+    });
+    pressKey(&w, Qt::Key_F11);
+    ASSERT_EQ(values.size(), 13);
+    EXPECT_EQ(values[0], "230801");
+    EXPECT_EQ(values[2], "O'BRIEN ,PATRICK LYNCH");
+    EXPECT_EQ(values[7], "08/01/2023");
+    EXPECT_EQ(values[8], "08/10/2023");
+    EXPECT_EQ(values[11], "09:15AM");
+    EXPECT_EQ(values[12], "11:00AM");
+}
+
+TEST_F(WorkspaceTest, NewDietNeedsAFoundDietAndPostsItAtTheServersTime) {
+    openFor("245001", "00012349", "I");
+    // Leaving the box looks the found name up again: its one candidate is taken.
+    const Brenmark::clsCodeSearch::Picker previous =
+        Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+    struct Restore {
+        Brenmark::clsCodeSearch::Picker p;
+        ~Restore() { Brenmark::clsCodeSearch::setPicker(p); }
+    } restore{previous};
+    frmPostDiet diet(w);
+    diet.show();
+    EXPECT_EQ(diet.txtOldDiet->text(), "Renal diet, low salt");
+
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Invalid Diet Name!");
+
+    typeInto(diet.txtNewDiet, "dt02");
+    EXPECT_EQ(diet.txtNewDiet->text(), "DT02") << "typed in capitals";
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    EXPECT_EQ(diet.txtNewDiet->text(), "Diabetic renal diet");
+    EXPECT_EQ(diet.txtRemarks->toPlainText(), "1,800 kcal, 1 g/kg protein");
+
+    // Another name typed over it no longer stands for that diet.
+    typeInto(diet.txtNewDiet, "NO SUCH DIET");
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Invalid Diet Name!");
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseDiet").toInt(), 0);
+
+    typeInto(diet.txtNewDiet, "DT04");
+    pressKey(diet.txtNewDiet, Qt::Key_Return);
+    diet.chkExtraMeal->setChecked(true);
+    session::state().HemoConnection->procedures().add(
+        QStringLiteral("STATION..Nurse_AppendDiet"),
+        [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error(QStringLiteral("disk full")); }, 7);
+    click(diet.Command1[0]);
+    EXPECT_EQ(prompts().last(), "Error While Saving New Diet  disk full");
+    EXPECT_TRUE(diet.isVisible());
+    EXPECT_EQ(w.txtAdiet->text(), "Renal diet, low salt");
+
+    hospitaldb::registerProcedures(session::state().HemoConnection->procedures());
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(12, 5)));
+    click(diet.Command1[0]);
+    EXPECT_FALSE(diet.isVisible());
+    EXPECT_EQ(w.txtAdiet->text(), "NPO");
+    const db::Recordset rs = db->query("select DietID, TransDate, UserID, ExtraMeal from Station..tbNurseDiet");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("DietID"), "DT04");
+    EXPECT_EQ(rs.dateTime("TransDate"), QDateTime(QDate(2024, 5, 10), QTime(12, 5)));
+    EXPECT_EQ(rs.text("UserID"), session::state().CurrentUser->EmployeeName());
+    EXPECT_EQ(rs.text("ExtraMeal"), "Y");
+    EXPECT_EQ(db->scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '245001'").toString(), "DT04");
+}
