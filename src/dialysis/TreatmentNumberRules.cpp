@@ -12,17 +12,6 @@ namespace treatment {
 
 namespace {
 
-QString rangeMessage(const char* label, double min, double max) {
-    return QStringLiteral("%1 must be a number from %2 to %3.")
-        .arg(QString::fromLatin1(label), QString::number(min), QString::number(max));
-}
-
-bool inRange(const QString& text, double min, double max) {
-    if (!isPlainNumber(text)) return false;
-    const double v = text.trimmed().toDouble();
-    return v >= min && v <= max;
-}
-
 // The weights, rates, pressures and vital signs of the sheet, each with the range
 // a reading can plausibly have.
 std::vector<NumberRule> rules() {
@@ -52,6 +41,17 @@ std::vector<NumberRule> rules() {
 }
 
 } // namespace
+
+QString rangeMessage(const char* label, double min, double max) {
+    return QStringLiteral("%1 must be a number from %2 to %3.")
+        .arg(QString::fromLatin1(label), QString::number(min), QString::number(max));
+}
+
+bool inRange(const QString& text, double min, double max) {
+    if (!isPlainNumber(text)) return false;
+    const double v = text.trimmed().toDouble();
+    return v >= min && v <= max;
+}
 
 bool isPlainNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));

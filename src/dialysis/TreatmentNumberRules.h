@@ -29,4 +29,11 @@ QString numberFault(const QString& value, const NumberRule& rule);
 /// Whether the text is a plain decimal number ("12", "-3.5", ".5"), blanks around allowed.
 bool isPlainNumber(const QString& text);
 
+/// Whether the text is a plain number from min to max.
+bool inRange(const QString& text, double min, double max);
+
+/// "<label> must be a number from <min> to <max>.": the one refusal of every
+/// clinical number the unit's windows check.
+QString rangeMessage(const char* label, double min, double max);
+
 } // namespace treatment
