@@ -12,8 +12,6 @@ namespace treatment {
 
 namespace {
 
-constexpr const char* kBloodPressure = "BP must be systolic/diastolic, e.g. 120/80.";
-
 // The weights, rates, pressures and vital signs of the sheet, each with the range
 // a reading can plausibly have.
 std::vector<NumberRule> rules() {
@@ -60,18 +58,22 @@ bool isPlainNumber(const QString& text) {
     return number.match(text).hasMatch();
 }
 
+QString numberFault(const QString& value, const NumberRule& rule) {
+    if (value.trimmed().isEmpty()) return {};
+    if (rule.bloodPressure) {
+        const QStringList parts = value.split(QLatin1Char('/'));
+        if (parts.size() != 2 || !inRange(parts[0], rule.min, rule.max) || !inRange(parts[1], rule.min, rule.max))
+            return QStringLiteral("%1 must be systolic/diastolic, e.g. 120/80.").arg(QString::fromLatin1(rule.label));
+        return {};
+    }
+    return inRange(value, rule.min, rule.max) ? QString() : rangeMessage(rule.label, rule.min, rule.max);
+}
+
 NumberFault checkNumbers(const clsSaveTreatmentRecord& record) {
     static const std::vector<NumberRule> kRules = rules();
     for (const NumberRule& rule : kRules) {
-        const QString v = record.value(rule.field);
-        if (v.trimmed().isEmpty()) continue;
-        if (rule.bloodPressure) {
-            const QStringList parts = v.split(QLatin1Char('/'));
-            if (parts.size() != 2 || !inRange(parts[0], rule.min, rule.max) || !inRange(parts[1], rule.min, rule.max))
-                return {rule.field, QString::fromLatin1(kBloodPressure)};
-            continue;
-        }
-        if (!inRange(v, rule.min, rule.max)) return {rule.field, rangeMessage(rule.label, rule.min, rule.max)};
+        const QString message = numberFault(record.value(rule.field), rule);
+        if (!message.isEmpty()) return {rule.field, message};
     }
     return {};
 }

@@ -203,6 +203,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
     registerWorkspaceProcedures(r);
+    registerResultEntryProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -249,6 +250,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
     seedWorkspaceDemo(c);
+    seedResultEntryDemo(c);
     tx.commit();
 }
 
