@@ -8,11 +8,14 @@
 #include "app/frmMain.h"
 #include "charging/frmCharge.h"
 #include "charging/frmChargeSlipVerification.h"
+#include "dialysis/frmBuildMachine.h"
+#include "dialysis/frmHemoResultEntry.h"
 #include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
+#include "session/UserRights.h"
 #include "workspace/frmFinal.h"
 
 namespace app {
@@ -61,7 +64,11 @@ void showPHEntry(frmMain&) { notAvailableYet(); }
 
 void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
 
-void showHemoResultEntry(frmMain&, bool) { notAvailableYet(); }
+void showHemoResultEntry(frmMain& main, bool inquiry) {
+    frmHemoResultEntry picker(&main);
+    if (inquiry) picker.layOutForInquiry();
+    picker.exec();
+}
 
 void showReportRange(frmMain&, int reportType, const QString& whatReport, bool modal) {
     frmReportRange* range = frmReportRange::instance();
@@ -81,7 +88,12 @@ void showChargeSlipVerification(frmMain& main) {
     verification.exec();
 }
 
-void showBuildMachine(frmMain&) { notAvailableYet(); }
+// The machine file is for users with the maintenance right, however it is reached.
+void showBuildMachine(frmMain& main) {
+    if (!session::CheckSignedInRight(&session::UserRights::isMaintenance)) return;
+    frmBuildMachine machines(&main);
+    machines.exec();
+}
 
 DischargeNoticeChoice showDischargeNotice(frmMain&) {
     notAvailableYet();

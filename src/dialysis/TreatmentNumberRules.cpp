@@ -12,19 +12,6 @@ namespace treatment {
 
 namespace {
 
-constexpr const char* kBloodPressure = "BP must be systolic/diastolic, e.g. 120/80.";
-
-QString rangeMessage(const char* label, double min, double max) {
-    return QStringLiteral("%1 must be a number from %2 to %3.")
-        .arg(QString::fromLatin1(label), QString::number(min), QString::number(max));
-}
-
-bool inRange(const QString& text, double min, double max) {
-    if (!isPlainNumber(text)) return false;
-    const double v = text.trimmed().toDouble();
-    return v >= min && v <= max;
-}
-
 // The weights, rates, pressures and vital signs of the sheet, each with the range
 // a reading can plausibly have.
 std::vector<NumberRule> rules() {
@@ -55,23 +42,38 @@ std::vector<NumberRule> rules() {
 
 } // namespace
 
+QString rangeMessage(const char* label, double min, double max) {
+    return QStringLiteral("%1 must be a number from %2 to %3.")
+        .arg(QString::fromLatin1(label), QString::number(min), QString::number(max));
+}
+
+bool inRange(const QString& text, double min, double max) {
+    if (!isPlainNumber(text)) return false;
+    const double v = text.trimmed().toDouble();
+    return v >= min && v <= max;
+}
+
 bool isPlainNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     return number.match(text).hasMatch();
 }
 
+QString numberFault(const QString& value, const NumberRule& rule) {
+    if (value.trimmed().isEmpty()) return {};
+    if (rule.bloodPressure) {
+        const QStringList parts = value.split(QLatin1Char('/'));
+        if (parts.size() != 2 || !inRange(parts[0], rule.min, rule.max) || !inRange(parts[1], rule.min, rule.max))
+            return QStringLiteral("%1 must be systolic/diastolic, e.g. 120/80.").arg(QString::fromLatin1(rule.label));
+        return {};
+    }
+    return inRange(value, rule.min, rule.max) ? QString() : rangeMessage(rule.label, rule.min, rule.max);
+}
+
 NumberFault checkNumbers(const clsSaveTreatmentRecord& record) {
     static const std::vector<NumberRule> kRules = rules();
     for (const NumberRule& rule : kRules) {
-        const QString v = record.value(rule.field);
-        if (v.trimmed().isEmpty()) continue;
-        if (rule.bloodPressure) {
-            const QStringList parts = v.split(QLatin1Char('/'));
-            if (parts.size() != 2 || !inRange(parts[0], rule.min, rule.max) || !inRange(parts[1], rule.min, rule.max))
-                return {rule.field, QString::fromLatin1(kBloodPressure)};
-            continue;
-        }
-        if (!inRange(v, rule.min, rule.max)) return {rule.field, rangeMessage(rule.label, rule.min, rule.max)};
+        const QString message = numberFault(record.value(rule.field), rule);
+        if (!message.isEmpty()) return {rule.field, message};
     }
     return {};
 }

@@ -7,6 +7,19 @@
 
 namespace treatment {
 
+namespace {
+
+constexpr auto kSaveTreatmentSheet = "Hemodialysis..spSaveHemoTreatmentSheet";
+// The documented entry leaves the waiting list (RecordStatus) and is marked as
+// written (ExamStatus) for the charge cancellation and the log book's readers.
+constexpr auto kMarkSheetEntry =
+    "update Hemodialysis..tbhemodialysisLogbook set ExamStatus = 'W', RecordStatus = 'R' "
+    "where IdNum = ? and ItemID = ? and RefNum = ?";
+constexpr auto kMarkSessionEntry =
+    "update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where IdNum = ? and RefNum = ?";
+
+} // namespace
+
 QString missingKey(const clsSaveTreatmentRecord& record) {
     if (record.HospNum().trimmed().isEmpty())
         return QStringLiteral("The sheet has no hospital number; it cannot be saved.");
@@ -25,7 +38,19 @@ void saveSheet(clsSaveTreatmentRecord& record) {
     hemo.checkdialysisfile(record.HospNum());
     hemo.hemofilemaster(record.HospNum(), record.IdNum(), record.DialysisNumber(), hemo.filenumber());
     record.SaveDialysisTreatmentRecord();
+    session::db().exec(kMarkSessionEntry, {record.IdNum(), record.RequestNum()});
     tx.commit();
+}
+
+QString saveTreatmentSheet(const QStringList& values) {
+    db::Connection& c = session::db();
+    db::Transaction tx(c);
+    const db::Recordset rs = c.call(kSaveTreatmentSheet, db::Params(values.begin(), values.end()));
+    if (values.value(0).isEmpty())
+        c.exec(kMarkSheetEntry, {values.value(2), values.value(129), values.value(128)});
+    const QString number = rs.RecordCount() ? rs.text(QStringLiteral("RequestNum")) : values.value(0);
+    tx.commit();
+    return number;
 }
 
 } // namespace treatment

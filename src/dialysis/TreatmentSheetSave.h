@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class clsSaveTreatmentRecord;
 
@@ -10,8 +11,14 @@ namespace treatment {
 QString missingKey(const clsSaveTreatmentRecord& record);
 
 /// Stores a sheet: the patient's dialysis master file (with the file values read
-/// afresh for the sheet's own hospital number) and the treatment record, in one
-/// transaction. A db::Error rolls both back and goes to the caller.
+/// afresh for the sheet's own hospital number), the treatment record and the
+/// mark that takes its log-book entry off the waiting list, in one transaction.
+/// A db::Error rolls all of it back and goes to the caller.
 void saveSheet(clsSaveTreatmentRecord& record);
+
+/// Stores a treatment sheet from its 130 values and, for a new sheet (empty
+/// value 1), marks the log-book entry it documents (values 3, 130, 129), in one
+/// transaction. Returns the sheet's number; a db::Error rolls everything back.
+QString saveTreatmentSheet(const QStringList& values);
 
 } // namespace treatment

@@ -39,8 +39,6 @@ QString withoutTrailingBlanks(QString s) {
     return s;
 }
 
-QString indexed(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
-
 // One control of an assessment row, laid from left to right.
 struct RowItem {
     enum Kind { Check, Box } kind;
@@ -77,7 +75,7 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     const char* captions[] = {"&Close", "&Save", "&Print"};
     const int tops[] = {7320, 6600, 5880};
     for (int i = 0; i < 3; ++i) {
-        cmdDialysis[size_t(i)] = ui::make<QPushButton>(this, indexed("cmdDialysis", i), 11880, tops[i], 1335, 615);
+        cmdDialysis[size_t(i)] = ui::make<QPushButton>(this, ui::indexedName("cmdDialysis", i), 11880, tops[i], 1335, 615);
         cmdDialysis[size_t(i)]->setText(QLatin1String(captions[i]));
         cmdDialysis[size_t(i)]->setAutoDefault(false);
         connect(cmdDialysis[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDialysis_Click(i); });
@@ -92,7 +90,7 @@ frmHemoSheet::~frmHemoSheet() = default;
 
 QCheckBox* frmHemoSheet::makeCheck(QWidget* parent, const char* array, int index, const char* caption, int left,
                                    int top, int width) {
-    const QString name = index < 0 ? QLatin1String(array) : indexed(array, index);
+    const QString name = index < 0 ? QLatin1String(array) : ui::indexedName(array, index);
     auto* box = ui::make<QCheckBox>(parent, name, left, top, width, 270);
     box->setText(QLatin1String(caption));
     return box;
@@ -123,25 +121,25 @@ void frmHemoSheet::buildHeader() {
     fraName->setTitle(QStringLiteral("Patient Name"));
     const char* names[] = {"Last Name", "First Name", "Middle Name"};
     for (int i = 0; i < 3; ++i) {
-        lblName[size_t(i)] = ui::make<QLabel>(fraName, indexed("lblName", i), 120, 240 + i * 300, 1000, 255);
+        lblName[size_t(i)] = ui::make<QLabel>(fraName, ui::indexedName("lblName", i), 120, 240 + i * 300, 1000, 255);
         lblName[size_t(i)]->setText(QLatin1String(names[i]));
-        txtName[size_t(i)] = ui::make<QLineEdit>(fraName, indexed("txtName", i), 1140, 225 + i * 300, 2190, 285);
+        txtName[size_t(i)] = ui::make<QLineEdit>(fraName, ui::indexedName("txtName", i), 1140, 225 + i * 300, 2190, 285);
         txtName[size_t(i)]->setReadOnly(true);
     }
 
     fraInf = ui::make<QGroupBox>(this, QStringLiteral("fraInf"), 3525, 585, 2355, 1170);
-    lblInf[0] = ui::make<QLabel>(fraInf, indexed("lblInf", 0), 120, 240, 700, 255);
+    lblInf[0] = ui::make<QLabel>(fraInf, ui::indexedName("lblInf", 0), 120, 240, 700, 255);
     lblInf[0]->setText(QStringLiteral("Date"));
-    dtpDate[0] = ui::make<QDateEdit>(fraInf, indexed("dtpDate", 0), 840, 210, 1440, 300);
+    dtpDate[0] = ui::make<QDateEdit>(fraInf, ui::indexedName("dtpDate", 0), 840, 210, 1440, 300);
     dtpDate[0]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtpDate[0]->setCalendarPopup(true);
     dtpDate[0]->setDate(QDate(2000, 6, 26));
-    lblHospital[6] = ui::make<QLabel>(fraInf, indexed("lblHospital", 6), 120, 540, 700, 255);
+    lblHospital[6] = ui::make<QLabel>(fraInf, ui::indexedName("lblHospital", 6), 120, 540, 700, 255);
     lblHospital[6]->setText(QStringLiteral("Age:"));
-    txtHospital[6] = ui::make<QLineEdit>(fraInf, indexed("txtHospital", 6), 840, 525, 500, 285);
-    lblHospital[5] = ui::make<QLabel>(fraInf, indexed("lblHospital", 5), 1400, 540, 400, 255);
+    txtHospital[6] = ui::make<QLineEdit>(fraInf, ui::indexedName("txtHospital", 6), 840, 525, 500, 285);
+    lblHospital[5] = ui::make<QLabel>(fraInf, ui::indexedName("lblHospital", 5), 1400, 540, 400, 255);
     lblHospital[5]->setText(QStringLiteral("Sex:"));
-    txtHospital[5] = ui::make<QLineEdit>(fraInf, indexed("txtHospital", 5), 1800, 525, 480, 285);
+    txtHospital[5] = ui::make<QLineEdit>(fraInf, ui::indexedName("txtHospital", 5), 1800, 525, 480, 285);
     lblBirthDate = ui::make<QLabel>(fraInf, QStringLiteral("lblBirthDate"), 120, 840, 700, 255);
     lblBirthDate->setText(QStringLiteral("Born"));
     txtBirthDate = ui::make<QLineEdit>(fraInf, QStringLiteral("txtBirthDate"), 840, 825, 1440, 285);
@@ -154,25 +152,25 @@ void frmHemoSheet::buildHeader() {
         {4, "Status.:", 2450, 825, 3570, 1300},
     };
     for (const auto& h : kHospital) {
-        lblHospital[size_t(h.index)] = ui::make<QLabel>(fraHospital, indexed("lblHospital", h.index), h.labelLeft,
+        lblHospital[size_t(h.index)] = ui::make<QLabel>(fraHospital, ui::indexedName("lblHospital", h.index), h.labelLeft,
                                                         h.top + 15, 1100, 255);
         lblHospital[size_t(h.index)]->setText(QLatin1String(h.caption));
         txtHospital[size_t(h.index)] =
-            ui::make<QLineEdit>(fraHospital, indexed("txtHospital", h.index), h.boxLeft, h.top, h.boxWidth, 285);
+            ui::make<QLineEdit>(fraHospital, ui::indexedName("txtHospital", h.index), h.boxLeft, h.top, h.boxWidth, 285);
     }
     for (QLineEdit* box : txtHospital) box->setReadOnly(true);
     auto* line = ui::make<QFrame>(fraHospital, QStringLiteral("Line1"), 4950, 180, 30, 930);
     line->setFrameShape(QFrame::VLine);
 
     for (int i = 0; i < 41; ++i) txtPreDialysis[size_t(i)] = nullptr;
-    lblHospital[8] = ui::make<QLabel>(fraHospital, indexed("lblHospital", 8), 5040, 240, 1050, 255);
+    lblHospital[8] = ui::make<QLabel>(fraHospital, ui::indexedName("lblHospital", 8), 5040, 240, 1050, 255);
     lblHospital[8]->setText(QStringLiteral("Dialysis No."));
-    txtPreDialysis[39] = ui::make<QLineEdit>(fraHospital, indexed("txtPreDialysis", 39), 6090, 225, 1050, 285);
-    lblHospital[7] = ui::make<QLabel>(fraHospital, indexed("lblHospital", 7), 5040, 540, 1050, 255);
+    txtPreDialysis[39] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 39), 6090, 225, 1050, 285);
+    lblHospital[7] = ui::make<QLabel>(fraHospital, ui::indexedName("lblHospital", 7), 5040, 540, 1050, 255);
     lblHospital[7]->setText(QStringLiteral("Machine No."));
     // The code sits under the description, which covers it.
-    txtPreDialysis[38] = ui::make<QLineEdit>(fraHospital, indexed("txtPreDialysis", 38), 5040, 825, 300, 285);
-    txtPreDialysis[40] = ui::make<QLineEdit>(fraHospital, indexed("txtPreDialysis", 40), 5040, 825, 1740, 285);
+    txtPreDialysis[38] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 38), 5040, 825, 300, 285);
+    txtPreDialysis[40] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 40), 5040, 825, 1740, 285);
     txtPreDialysis[40]->setReadOnly(true);
     txtPreDialysis[38]->lower();
     cmdSearch = ui::make<QPushButton>(fraHospital, QStringLiteral("cmdSearch"), 6795, 825, 345, 285);
@@ -200,11 +198,11 @@ void frmHemoSheet::buildDialysisData() {
     for (int i = 0; i < 20; ++i) {
         const auto& p = kPlace[i];
         const int top = 180 + p.row * 285;
-        lblHemo[size_t(i)] = ui::make<QLabel>(Frame3, indexed("lblHemo", i), labelLeft[p.column], top + 15,
+        lblHemo[size_t(i)] = ui::make<QLabel>(Frame3, ui::indexedName("lblHemo", i), labelLeft[p.column], top + 15,
                                               labelWidth[p.column] - 30, 255);
         lblHemo[size_t(i)]->setText(QLatin1String(captions[i]));
         const int boxLeft = labelLeft[p.column] + labelWidth[p.column];
-        txtHemodialysis[size_t(i)] = ui::make<QLineEdit>(Frame3, indexed("txtHemodialysis", i), boxLeft, top,
+        txtHemodialysis[size_t(i)] = ui::make<QLineEdit>(Frame3, ui::indexedName("txtHemodialysis", i), boxLeft, top,
                                                          p.wide ? wideEnd[p.column] - boxLeft : boxWidth[p.column], 270);
     }
 }
@@ -212,12 +210,12 @@ void frmHemoSheet::buildDialysisData() {
 void frmHemoSheet::buildOrderTab() {
     Frame1 = ui::make<QFrame>(nullptr, QStringLiteral("Frame1"));
     SSTab1->addTab(Frame1, QStringLiteral("PHYSICIAN'S ORDER"));
-    lblHemo[20] = ui::make<QLabel>(Frame1, indexed("lblHemo", 20), 120, 90, 2760, 255);
+    lblHemo[20] = ui::make<QLabel>(Frame1, ui::indexedName("lblHemo", 20), 120, 90, 2760, 255);
     lblHemo[20]->setText(QStringLiteral("Physician's Order"));
-    txtPhysiciansOrder = ui::make<QPlainTextEdit>(Frame1, indexed("txtHemodialysis", 20), 120, 375, 2760, 3690);
-    lblHemo[21] = ui::make<QLabel>(Frame1, indexed("lblHemo", 21), 3000, 90, 2760, 255);
+    txtPhysiciansOrder = ui::make<QPlainTextEdit>(Frame1, ui::indexedName("txtHemodialysis", 20), 120, 375, 2760, 3690);
+    lblHemo[21] = ui::make<QLabel>(Frame1, ui::indexedName("lblHemo", 21), 3000, 90, 2760, 255);
     lblHemo[21]->setText(QStringLiteral("Significant Data"));
-    txtSignificantData = ui::make<QPlainTextEdit>(Frame1, indexed("txtHemodialysis", 21), 3000, 375, 2760, 3690);
+    txtSignificantData = ui::make<QPlainTextEdit>(Frame1, ui::indexedName("txtHemodialysis", 21), 3000, 375, 2760, 3690);
     for (QPlainTextEdit* box : {txtPhysiciansOrder, txtSignificantData})
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -269,13 +267,13 @@ void frmHemoSheet::buildAssessmentTab() {
     };
     int top = 45;
     for (const auto& row : kRows) {
-        lblHemo[size_t(row.label)] = ui::make<QLabel>(Frame7, indexed("lblHemo", row.label), 120, top + 15, 1500, 255);
+        lblHemo[size_t(row.label)] = ui::make<QLabel>(Frame7, ui::indexedName("lblHemo", row.label), 120, top + 15, 1500, 255);
         lblHemo[size_t(row.label)]->setText(QLatin1String(row.caption));
         int left = 1650;
         for (const RowItem& item : row.items) {
             if (item.kind == K::Box) {
                 txtPreDialysis[size_t(item.index)] =
-                    ui::make<QLineEdit>(Frame7, indexed("txtPreDialysis", item.index), left, top, item.width - 60, 270);
+                    ui::make<QLineEdit>(Frame7, ui::indexedName("txtPreDialysis", item.index), left, top, item.width - 60, 270);
             } else {
                 makeCheck(Frame7, item.array, item.index, item.caption, left, top, item.width);
             }
@@ -287,14 +285,14 @@ void frmHemoSheet::buildAssessmentTab() {
     auto* divider = ui::make<QFrame>(Frame7, QStringLiteral("Line2"), 8200, 60, 30, 4200);
     divider->setFrameShape(QFrame::VLine);
     const auto heading = [this](int index, const char* caption, int top) {
-        lblHemo[size_t(index)] = ui::make<QLabel>(Frame7, indexed("lblHemo", index), 8300, top, 3000, 255);
+        lblHemo[size_t(index)] = ui::make<QLabel>(Frame7, ui::indexedName("lblHemo", index), 8300, top, 3000, 255);
         lblHemo[size_t(index)]->setText(QLatin1String(caption));
     };
     const auto value = [this](int label, const char* caption, int box, int left, int top, int width = 800) {
-        lblHemo[size_t(label)] = ui::make<QLabel>(Frame7, indexed("lblHemo", label), left, top + 15, 780, 255);
+        lblHemo[size_t(label)] = ui::make<QLabel>(Frame7, ui::indexedName("lblHemo", label), left, top + 15, 780, 255);
         lblHemo[size_t(label)]->setText(QLatin1String(caption));
         txtPreDialysis[size_t(box)] =
-            ui::make<QLineEdit>(Frame7, indexed("txtPreDialysis", box), left + 800, top, width, 270);
+            ui::make<QLineEdit>(Frame7, ui::indexedName("txtPreDialysis", box), left + 800, top, width, 270);
     };
     heading(36, "Safety Checks", 45);
     auto* rule1 = ui::make<QFrame>(Frame7, QStringLiteral("Line3"), 8300, 315, 3200, 30);
@@ -318,7 +316,7 @@ void frmHemoSheet::buildEvaluationTab() {
     SSTab1->addTab(Frame8, QStringLiteral("Intradialytic/Post Dialysis"));
     Label1 = ui::make<QLabel>(Frame8, QStringLiteral("Label1"), 120, 60, 3000, 255);
     Label1->setText(QStringLiteral("Intradialytic Events"));
-    lblHemo[55] = ui::make<QLabel>(Frame8, indexed("lblHemo", 55), 120, 375, 1400, 255);
+    lblHemo[55] = ui::make<QLabel>(Frame8, ui::indexedName("lblHemo", 55), 120, 375, 1400, 255);
     lblHemo[55]->setText(QStringLiteral("Treatment was:"));
     chkTreatment[0] = makeCheck(Frame8, "chkTreatment", 0, "Uneventful", 1560, 360, 1400);
     chkTreatment[1] = makeCheck(Frame8, "chkTreatment", 1, "Eventful", 3000, 360, 1400);
@@ -330,12 +328,12 @@ void frmHemoSheet::buildEvaluationTab() {
     Label4 = ui::make<QLabel>(Frame8, QStringLiteral("Label4"), 6120, 60, 3000, 255);
     Label4->setText(QStringLiteral("Post Dialysis Evaluation"));
     const auto label = [this](int index, const char* caption, int top) {
-        lblHemo[size_t(index)] = ui::make<QLabel>(Frame8, indexed("lblHemo", index), 6120, top + 15, 1200, 255);
+        lblHemo[size_t(index)] = ui::make<QLabel>(Frame8, ui::indexedName("lblHemo", index), 6120, top + 15, 1200, 255);
         lblHemo[size_t(index)]->setText(QLatin1String(caption));
     };
     const auto box = [this](int index, int left, int top, int width) {
         txtPreDialysis[size_t(index)] =
-            ui::make<QLineEdit>(Frame8, indexed("txtPreDialysis", index), left, top, width, 270);
+            ui::make<QLineEdit>(Frame8, ui::indexedName("txtPreDialysis", index), left, top, width, 270);
     };
     int top = 420;
     label(59, "Access Care", top);
@@ -371,7 +369,7 @@ void frmHemoSheet::buildEvaluationTab() {
     // The check-box arrays of the assessment tab, found again by name.
     const auto collect = [this](auto& array, const char* name) {
         for (size_t i = 0; i < array.size(); ++i)
-            if (!array[i]) array[i] = findChild<QCheckBox*>(indexed(name, int(i)));
+            if (!array[i]) array[i] = findChild<QCheckBox*>(ui::indexedName(name, int(i)));
     };
     collect(chkArrived, "chkArrived");
     collect(chkGait, "chkGait");
@@ -593,7 +591,7 @@ void frmHemoSheet::focusField(int fieldNumber) {
         grid->setCol(f.column);
         target = grid;
     } else {
-        target = findChild<QWidget*>(indexed(f.control, f.index));
+        target = findChild<QWidget*>(ui::indexedName(f.control, f.index));
     }
     if (!target) return;
     for (int i = 0; i < SSTab1->count(); ++i)

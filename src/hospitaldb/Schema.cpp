@@ -203,6 +203,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerRegistrationProcedures(r);
     registerTreatmentRecordProcedures(r);
     registerWorkspaceProcedures(r);
+    registerResultEntryProcedures(r);
     registerPackageProcedures(r);
 }
 
@@ -250,6 +251,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedTreatmentRecordDemo(c);
     seedChargeDemo(c);
     seedWorkspaceDemo(c);
+    seedResultEntryDemo(c);
     seedPackageDemo(c);
     tx.commit();
 }

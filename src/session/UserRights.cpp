@@ -121,6 +121,11 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
+    // The machine file has no other door: its item is shown and enabled with the maintenance right.
+    for (QAction* item : window->findChildren<QAction*>(QStringLiteral("mnuMachine"))) {
+        item->setVisible(r.isMaintenance);
+        item->setEnabled(r.isMaintenance);
+    }
 }
 
 void UnloadPatientForms() {

@@ -26,6 +26,7 @@ constexpr auto kCountMonitor =
 constexpr auto kCountWaiting =
     "select count(*) from Hemodialysis..tbhemodialysisLogbook where RecordStatus <> 'R'";
 constexpr auto kCountResults = "select count(*) from Hemodialysis..tbHemodialysisResultEntry";
+constexpr auto kCountTreatmentSheets = "select count(*) from Hemodialysis..tbHemoTreatmentSheet";
 constexpr auto kRecordStatus =
     "select RecordStatus from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and RefNum = ?";
 constexpr auto kMasterFile = "select * from Hemodialysis..tbhemodialysismasterfile where HospNum = ?";
@@ -135,7 +136,10 @@ void clsGlobal::CheckHemologbook() {
 }
 
 void clsGlobal::CheckHemoTBResult() {
-    m_checkTBResult = QString::number(connection().scalar(kCountResults).toLongLong());
+    // The store the unit's setting opens: the hemodialysis sheets or the treatment sheets.
+    const bool treatmentSheets = session::state().TreatmentSheetVersion != 0;
+    m_checkTBResult =
+        QString::number(connection().scalar(treatmentSheets ? kCountTreatmentSheets : kCountResults).toLongLong());
 }
 
 void clsGlobal::setStrDoctorID(const QVariant& v) { m_strDoctorID = textOf(v); }

@@ -116,7 +116,7 @@ public:
     void CheckHemologbook();
     QString checkLogbook() const { return m_checkLogbook; }
     void setCheckLogbook(const QString& v) { m_checkLogbook = v; }
-    /// Counts the stored dialysis sheets into checkTBResult.
+    /// Counts the stored sheets of the kind the unit's TreatmentSheetVersion opens into checkTBResult.
     void CheckHemoTBResult();
     QString checkTBResult() const { return m_checkTBResult; }
     void setCheckTBResult(const QString& v) { m_checkTBResult = v; }

@@ -1,7 +1,8 @@
 #include "VitalSigns.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include "dialysis/TreatmentNumberRules.h"
 
 namespace workspace {
 
@@ -14,18 +15,6 @@ QString typed(const QString& text) {
     QString out = text;
     out.remove(QLatin1Char(' '));
     return out;
-}
-
-bool plainNumberIn(const QString& text, double min, double max) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!number.match(text).hasMatch())
-        return false;
-    const double v = text.trimmed().toDouble();
-    return v >= min && v <= max;
-}
-
-QString rangeMessage(const char* label, int min, int max) {
-    return QStringLiteral("%1 must be a number from %2 to %3.").arg(QLatin1String(label)).arg(min).arg(max);
 }
 
 } // namespace
@@ -42,14 +31,14 @@ VitalSignFault checkVitalSigns(const VitalSignEntry& entry) {
         return {QLatin1String(kIncomplete), 1};
     if (systolic.isEmpty() || diastolic.isEmpty())
         return {QLatin1String(kIncomplete), 0};
-    if (!plainNumberIn(systolic, 20, 300) || !plainNumberIn(diastolic, 20, 300))
-        return {rangeMessage("Blood Pressure", 20, 300), 0};
-    if (!plainNumberIn(temperature, 30, 45))
-        return {rangeMessage("Temperature", 30, 45), 1};
-    if (!entry.pulseRate.trimmed().isEmpty() && !plainNumberIn(entry.pulseRate, 20, 250))
-        return {rangeMessage("Pulse Rate", 20, 250), 2};
-    if (!entry.respiratoryRate.trimmed().isEmpty() && !plainNumberIn(entry.respiratoryRate, 4, 80))
-        return {rangeMessage("Respiratory Rate", 4, 80), 3};
+    if (!treatment::inRange(systolic, 20, 300) || !treatment::inRange(diastolic, 20, 300))
+        return {treatment::rangeMessage("Blood Pressure", 20, 300), 0};
+    if (!treatment::inRange(temperature, 30, 45))
+        return {treatment::rangeMessage("Temperature", 30, 45), 1};
+    if (!entry.pulseRate.trimmed().isEmpty() && !treatment::inRange(entry.pulseRate, 20, 250))
+        return {treatment::rangeMessage("Pulse Rate", 20, 250), 2};
+    if (!entry.respiratoryRate.trimmed().isEmpty() && !treatment::inRange(entry.respiratoryRate, 4, 80))
+        return {treatment::rangeMessage("Respiratory Rate", 4, 80), 3};
     return {};
 }
 

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "charging/frmCharge.h"
+#include "patients/SearchSupport.h"
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -662,7 +664,20 @@ void frmFinal::OpenChargeEntry() {
         ui::MsgBox(QLatin1String(kPersonalAccount), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Information"));
         return;
     }
-    session::notAvailableYet();   // the charge window
+    // The charge window takes the patient from the header; the workspace goes.
+    const auto* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
+    const auto* mainIdNum = patients::mainControl<QLineEdit>("txtIDnum");
+    auto* charge = new frmCharge(patInOut ? patInOut->text() : QString(), mainIdNum ? mainIdNum->text() : QString(),
+                                 parentWidget());
+    charge->setAttribute(Qt::WA_DeleteOnClose);
+    charge->txtPxName->setText(txtPatient->text());
+    charge->txtHospNum->setText(s.ChargeHospNum);
+    charge->txtIDnum->setText(s.ChargeIdNum);
+    if (s.CurrentPatientType == QLatin1String("O"))
+        charge->txtRoomid->setText(QStringLiteral("OPD"));
+    Unload();
+    charge->setModal(false);
+    charge->show();
 }
 
 void frmFinal::cmdExit_Click() {

@@ -12,6 +12,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/WidgetDriver.h"
 #include "workspace/frmFinal.h"
 
 using apptest::MainWindowTest;
@@ -76,12 +77,12 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
         const char* logbookStatus;   // a waiting log-book entry, or none
         bool storedSheet;
         bool inquiry;
-        QString expected;
+        bool opens;
     } kCases[] = {
-        {"entry, nothing waiting", nullptr, true, false, "No Records Found..."},
-        {"entry, a charge waiting", "", false, false, kNotYet},
-        {"inquiry, no stored sheet", "", false, true, "No Records Found..."},
-        {"inquiry, a stored sheet", nullptr, true, true, kNotYet},
+        {"entry, nothing waiting", nullptr, true, false, false},
+        {"entry, a charge waiting", "", false, false, true},
+        {"inquiry, no stored sheet", "", false, true, false},
+        {"inquiry, a stored sheet", nullptr, true, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -95,15 +96,54 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
             db.exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum) "
                     "values ('240101B', 'KS000200', '00012345')");
         ui::MsgBoxScript boxes;
+        bool opened = false;
+        if (c.opens)
+            testsupport::whenModal([&](QWidget* picker) {
+                opened = picker->objectName() == QLatin1String("frmHemoResultEntry");
+                // An inquiry shows the result list alone.
+                EXPECT_EQ(picker->findChild<QWidget*>("Frame2")->isVisibleTo(picker), !c.inquiry);
+                picker->close();
+            });
         (c.inquiry ? w->mnuResultInquiry : w->mnuResultEntry)->trigger();
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].prompt, c.expected);
-        if (c.expected != kNotYet) {
+        EXPECT_EQ(opened, c.opens);
+        if (!c.opens) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].prompt, "No Records Found...");
             EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
             EXPECT_EQ(boxes.shown()[0].title, "Verification");
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
         }
         EXPECT_EQ(session::state().ResultEntryMode, c.inquiry ? "RESULTINQUIRY" : "RESULTENTRY");
         EXPECT_EQ(session::HemoSessionObject().Dialysis(), !c.inquiry);
+    }
+}
+
+// The machine file has one door: the Maintenance menu's item, shown only with
+// the maintenance right; without it the door stays shut even when triggered.
+TEST_F(MainWindowTest, TheMachineFileOpensOnlyWithTheMaintenanceRight) {
+    const struct { const char* employee; const char* accessCode; bool right; } kUsers[] = {
+        {"1001", "nurse1", true},
+        {"1002", "nurse2", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        EXPECT_EQ(w->mnuMachine->isVisible(), u.right);
+        EXPECT_EQ(w->mnuMachine->isEnabled(), u.right);
+        ui::MsgBoxScript boxes;
+        QString opened;
+        if (u.right)
+            testsupport::whenModal([&](QWidget* machines) {
+                opened = machines->objectName();
+                machines->close();
+            });
+        w->mnuMachine->setEnabled(true);
+        w->mnuMachine->trigger();
+        EXPECT_EQ(opened, u.right ? "frmBuildMachine" : "");
+        EXPECT_EQ(prompts(boxes), u.right ? QStringList{}
+                                          : QStringList{"You don't have enough rights to perform this operation."});
     }
 }
 

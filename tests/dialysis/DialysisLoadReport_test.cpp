@@ -54,4 +54,22 @@ TEST_F(DialysisLoadReportTest, ASessionWithoutARecordSaysSo) {
     EXPECT_TRUE(pages[0].contains("No treatment record was found"));
 }
 
+// The treatment sheet's report: the demo unit's stored sheet, its heading once
+// and its one sheet with the readings.
+TEST_F(DialysisLoadReportTest, TheTreatmentSheetReportShowsTheStoredSheet) {
+    ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/TreatmentSheetReport.RPT"), {"1"}));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    EXPECT_EQ(page.count("HEMODIALYSIS TREATMENT SHEET"), 1);
+    EXPECT_TRUE(page.contains("NAVARRO, JOSE PASCUAL"));
+    EXPECT_TRUE(page.contains("Dose: 2:0:5:0:5:1"));
+    EXPECT_TRUE(page.contains("Continue present dialysis prescription."));
+    EXPECT_TRUE(page.contains("2100"));
+    EXPECT_FALSE(page.contains("No treatment sheet has this number."));
+
+    ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/TreatmentSheetReport.RPT"), {""}));
+    EXPECT_TRUE(printed().join(" ").contains("No treatment sheet has this number."));
+}
+
 } // namespace

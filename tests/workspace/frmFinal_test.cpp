@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "support/SignIn.h"
+#include "charging/frmCharge.h"
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
 
@@ -406,4 +408,20 @@ TEST_F(WorkspaceTest, NewDietNeedsAFoundDietAndPostsItAtTheServersTime) {
     EXPECT_EQ(rs.text("UserID"), session::state().CurrentUser->EmployeeName());
     EXPECT_EQ(rs.text("ExtraMeal"), "Y");
     EXPECT_EQ(db->scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '245001'").toString(), "DT04");
+}
+
+TEST_F(WorkspaceTest, ChargeKeyOpensThePostChargeWindowOnTheHeadersPatientAndClosesTheWorkspace) {
+    openFor("245001", "00012349", "I");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");
+    db.exec("update Patient_Data..tbPatient2 set OkeyDI = 1 where IdNum = '245001'");
+    w.cmdNextPatient_Click(5);
+    frmCharge* charge = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<frmCharge*>(top); c && c->isVisible()) charge = c;
+    ASSERT_NE(charge, nullptr) << prompts().join(" | ").toStdString();
+    EXPECT_EQ(charge->txtPxName->text(), box("txtPatient"));
+    EXPECT_EQ(charge->txtHospNum->text(), box("txtPno"));
+    EXPECT_EQ(charge->txtIDnum->text(), "245001");
+    EXPECT_FALSE(w.isLoaded()) << "the workspace goes when the charge window comes";
+    charge->close();
 }

@@ -26,6 +26,7 @@ void seedLedgerDemo(db::Connection& c);
 void seedRegistrationWindowDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
 void seedWorkspaceDemo(db::Connection& c);
+void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 
 } // namespace hospitaldb

@@ -11,12 +11,12 @@ namespace hospitaldb {
 void seedSearchLookupsDemo(db::Connection& c)
 {
     const struct { const char* code; const char* description; const char* status; } kMachines[] = {
-        {"HD-01", "FRESENIUS 4008S - BAY 1", "A"},
-        {"HD-02", "FRESENIUS 4008S - BAY 2", "A"},
-        {"HD-03", "NIPRO SURDIAL 55 PLUS - BAY 3", "A"},
-        {"HD-04", "NIPRO SURDIAL 55 PLUS - BAY 4", "A"},
-        {"HD-05", "B. BRAUN DIALOG+ - ISOLATION", "A"},
-        {"HD-06", "GAMBRO AK 96 - SPARE", "I"},
+        {"HD-01", "FRESENIUS 4008S - BAY 1", "1"},
+        {"HD-02", "FRESENIUS 4008S - BAY 2", "1"},
+        {"HD-03", "NIPRO SURDIAL 55 PLUS - BAY 3", "1"},
+        {"HD-04", "NIPRO SURDIAL 55 PLUS - BAY 4", "1"},
+        {"HD-05", "B. BRAUN DIALOG+ - ISOLATION", "1"},
+        {"HD-06", "GAMBRO AK 96 - SPARE", "0"},
     };
     for (const auto& m : kMachines)
         c.exec("insert into HemoDialysis..tbHemoMachine (Code, Description, Status) values (?, ?, ?)",

@@ -27,6 +27,7 @@ void registerChargeProcedures(db::ProcedureRegistry& r);
 void registerLedgerProcedures(db::ProcedureRegistry& r);
 void registerRegistrationProcedures(db::ProcedureRegistry& r);
 void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
+void registerResultEntryProcedures(db::ProcedureRegistry& r);
 void registerPackageProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.

@@ -27,6 +27,11 @@ inline QColor vbColor(quint32 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
+/// The name of an element of a control array as the windows name it: "cmdExit(1)".
+inline QString indexedName(const char* array, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
+
 /// Creates a control with its name (objectName), so that tests and other windows find it.
 template <class T>
 T* make(QWidget* parent, const QString& objectName) {

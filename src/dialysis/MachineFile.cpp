@@ -1,0 +1,30 @@
+#include "MachineFile.h"
+
+#include "hospitaldb/NumberSeries.h"
+#include "platform/db/Connection.h"
+
+namespace treatment {
+
+namespace {
+
+constexpr auto kInsert = "insert into Hemodialysis..tbHemoMachine (Code, Description, Status) values (?, ?, ?)";
+constexpr auto kUpdate = "update Hemodialysis..tbHemoMachine set Description = ?, Status = ? where Code = ?";
+
+} // namespace
+
+QString addMachine(db::Connection& c, const QString& description, const QString& status) {
+    db::Transaction tx(c);
+    // The codes are whole numbers; a code of another form never raises the series.
+    const QString code = QString::number(hospitaldb::drawNumberAbove(c, QStringLiteral("HemoDialysis..tbHemoLastMachineCode"),
+                                                                      QStringLiteral("HemoDialysis..tbHemoMachine"),
+                                                                      QStringLiteral("Code")));
+    c.exec(kInsert, {code, description, status});
+    tx.commit();
+    return code;
+}
+
+bool updateMachine(db::Connection& c, const QString& code, const QString& description, const QString& status) {
+    return c.exec(kUpdate, {description, status, code}) == 1;
+}
+
+} // namespace treatment

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+namespace db { class Connection; }
+
+namespace treatment {
+
+/// Adds a machine under the next free code, drawn in the same transaction as
+/// the insert so that two workstations never take the same one. Returns the code.
+QString addMachine(db::Connection& c, const QString& description, const QString& status);
+
+/// Changes the description and status of the machine of the code; false when no
+/// machine has it.
+bool updateMachine(db::Connection& c, const QString& code, const QString& description, const QString& status);
+
+} // namespace treatment

@@ -1,0 +1,188 @@
+#include "frmBuildMachine.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialysis/MachineFile.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+
+namespace {
+
+constexpr auto kMachines =
+    "select Code as \"Code\", Description as \"Description\", "
+    "case when Status = '1' then 'ACTIVE' else 'INACTIVE' end as \"Status\" "
+    "from HemoDialysis..tbHemoMachine where Description like ? escape '\\'";
+constexpr auto kTitle = "Message";
+
+} // namespace
+
+frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmBuildMachine"));
+    setWindowTitle(QStringLiteral("Build Machine"));
+    setModal(true);
+    setFixedSize(ui::twips(8040), ui::twips(6480));
+
+    txtSearch = ui::make<QLineEdit>(this, QStringLiteral("txtSearch"), 120, 120, 6300, 315);
+    cmdSearch = ui::make<QPushButton>(this, QStringLiteral("cmdSearch"), 6540, 105, 1380, 345);
+    cmdSearch->setText(QStringLiteral("Search"));
+    Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 540, 7800, 3600);
+    Frame1->setTitle(QStringLiteral("Details"));
+    MSHFlexGrid1 = ui::make<ui::FlexGrid>(Frame1, QStringLiteral("MSHFlexGrid1"), 120, 240, 7560, 3240);
+    MSHFlexGrid1->setFixedRows(1);
+    MSHFlexGrid1->setFixedCols(1);
+    Frame2 = ui::make<QGroupBox>(this, QStringLiteral("Frame2"), 120, 4200, 7800, 1500);
+    Frame2->setTitle(QStringLiteral("Information"));
+    Label1 = ui::make<QLabel>(Frame2, QStringLiteral("Label1"), 120, 240, 1500, 255);
+    Label1->setText(QStringLiteral("Code"));
+    txtCode = ui::make<QLineEdit>(Frame2, QStringLiteral("txtCode"), 120, 540, 1500, 315);
+    txtCode->setReadOnly(true);
+    Label2 = ui::make<QLabel>(Frame2, QStringLiteral("Label2"), 1800, 240, 4500, 255);
+    Label2->setText(QStringLiteral("Description"));
+    txtDescription = ui::make<QLineEdit>(Frame2, QStringLiteral("txtDescription"), 1800, 540, 4500, 315);
+    chkActive = ui::make<QCheckBox>(Frame2, QStringLiteral("chkActive"), 6480, 570, 1200, 255);
+    chkActive->setText(QStringLiteral("Active"));
+
+    const struct { QPushButton** button; const char* name; const char* caption; } kButtons[] = {
+        {&cmdAdd, "cmdAdd", "&Add"},       {&cmdSave, "cmdSave", "&Save"},     {&cmdEdit, "cmdEdit", "&Edit"},
+        {&cmdCancel, "cmdCancel", "Cancel"}, {&cmdClose, "cmdClose", "&Close"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        *kButtons[i].button = ui::make<QPushButton>(this, QLatin1String(kButtons[i].name), 120 + i * 1560, 5820, 1440, 435);
+        (*kButtons[i].button)->setText(QLatin1String(kButtons[i].caption));
+    }
+
+    connect(cmdSearch, &QPushButton::clicked, this, &frmBuildMachine::LoadData);
+    connect(txtSearch, &QLineEdit::returnPressed, this, &frmBuildMachine::LoadData);
+    ui::routeBoxKeys(txtSearch, nullptr, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmBuildMachine::cmdAdd_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBuildMachine::cmdSave_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmBuildMachine::cmdEdit_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmBuildMachine::cmdCancel_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(MSHFlexGrid1, &ui::FlexGrid::Click, this, &frmBuildMachine::MSHFlexGrid1_Click);
+
+    Form_Load();
+}
+
+void frmBuildMachine::Form_Load() {
+    Frame2->setEnabled(true);
+    cmdAdd->setEnabled(true);
+    cmdClose->setEnabled(true);
+    cmdSave->setEnabled(false);
+    cmdEdit->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    LoadData();
+}
+
+void frmBuildMachine::Grid_Init() {
+    MSHFlexGrid1->setCols(4);
+    MSHFlexGrid1->setColWidth(0, 0);
+    MSHFlexGrid1->setColWidth(1, 1000);
+    MSHFlexGrid1->setColWidth(2, 5000);
+    MSHFlexGrid1->setColWidth(3, 1500);
+}
+
+void frmBuildMachine::LoadData() {
+    Grid_Init();
+    const db::Recordset rs = session::db().query(kMachines, {db::likePrefix(txtSearch->text().trimmed())});
+    if (rs.Eof()) {
+        MSHFlexGrid1->setEnabled(false);
+        MSHFlexGrid1->Clear();
+        return;
+    }
+    MSHFlexGrid1->setRecordset(rs);
+    MSHFlexGrid1->setEnabled(true);
+}
+
+void frmBuildMachine::txtSearch_KeyPress(int& keyAscii) {
+    if (keyAscii == '\'') keyAscii = 0;
+}
+
+void frmBuildMachine::cmdAdd_Click() {
+    Frame2->setEnabled(true);
+    txtCode->setText(QStringLiteral("New"));
+    txtDescription->clear();
+    chkActive->setChecked(true);
+    cmdSave->setEnabled(true);
+    cmdCancel->setEnabled(true);
+}
+
+void frmBuildMachine::cmdEdit_Click() {
+    Frame2->setEnabled(true);
+    txtDescription->setFocus();
+    cmdAdd->setEnabled(false);
+    cmdSave->setEnabled(true);
+}
+
+void frmBuildMachine::cmdCancel_Click() {
+    Frame2->setEnabled(false);
+    txtCode->clear();
+    txtDescription->clear();
+    cmdSave->setEnabled(false);
+    cmdEdit->setEnabled(false);
+    cmdCancel->setEnabled(false);
+}
+
+void frmBuildMachine::MSHFlexGrid1_Click() {
+    const int r = MSHFlexGrid1->Row();
+    const QString code = MSHFlexGrid1->TextMatrix(r, 1);
+    txtCode->setText(code);
+    txtDescription->setText(MSHFlexGrid1->TextMatrix(r, 2));
+    chkActive->setChecked(MSHFlexGrid1->TextMatrix(r, 3) == QLatin1String("ACTIVE"));
+    cmdEdit->setEnabled(!code.isEmpty());
+}
+
+void frmBuildMachine::cmdSave_Click() {
+    const QString status = chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString description = txtDescription->text().trimmed();
+    if (description.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please enter Hemo Machine Description."), ui::vbCritical, QLatin1String(kTitle));
+        return;
+    }
+    if (!saveMachine(description, status)) return;
+    afterSave();
+}
+
+// Adds under a newly drawn code, or updates the machine of the code box; an
+// update that finds no machine is reported, not taken for success.
+bool frmBuildMachine::saveMachine(const QString& description, const QString& status) {
+    db::Connection& c = session::db();
+    try {
+        if (txtCode->text() == QLatin1String("New")) {
+            treatment::addMachine(c, description, status);
+            ui::MsgBox(QStringLiteral("Data successfully save..."), ui::vbInformation, QLatin1String(kTitle));
+            return true;
+        }
+        const QString code = txtCode->text().trimmed();
+        if (!treatment::updateMachine(c, code, description, status)) {
+            ui::MsgBox(QStringLiteral("No machine has the code %1; nothing was saved.").arg(code), ui::vbExclamation,
+                       QLatin1String(kTitle));
+            return false;
+        }
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTitle));
+        return false;
+    }
+    ui::MsgBox(QStringLiteral("Data successfully Update..."), ui::vbInformation, QLatin1String(kTitle));
+    return true;
+}
+
+void frmBuildMachine::afterSave() {
+    LoadData();
+    txtCode->clear();
+    txtDescription->clear();
+    chkActive->setChecked(false);
+    Frame2->setEnabled(false);
+    cmdSave->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    cmdEdit->setEnabled(false);
+    cmdAdd->setEnabled(true);
+}

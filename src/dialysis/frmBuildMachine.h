@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace ui { class FlexGrid; }
+
+/// The unit's dialysis machines: lists them by the beginning of their
+/// description, adds one under the next free code and changes a machine's
+/// description and active flag. Nothing is deleted. Shown modally with exec().
+class frmBuildMachine : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmBuildMachine(QWidget* parent = nullptr);
+
+    /// Reloads the list from the search box.
+    void LoadData();
+    /// Sets the list's column widths.
+    void Grid_Init();
+
+    QLineEdit* txtSearch{};
+    QPushButton* cmdSearch{};
+    QGroupBox* Frame1{};
+    ui::FlexGrid* MSHFlexGrid1{};
+    QGroupBox* Frame2{};
+    QLabel* Label1{};
+    QLineEdit* txtCode{};
+    QLabel* Label2{};
+    QLineEdit* txtDescription{};
+    QCheckBox* chkActive{};
+    QPushButton* cmdAdd{};
+    QPushButton* cmdSave{};
+    QPushButton* cmdEdit{};
+    QPushButton* cmdCancel{};
+    QPushButton* cmdClose{};
+
+private:
+    void Form_Load();
+    void cmdAdd_Click();
+    void cmdSave_Click();
+    void cmdEdit_Click();
+    void cmdCancel_Click();
+    void MSHFlexGrid1_Click();
+    void txtSearch_KeyPress(int& keyAscii);
+    bool saveMachine(const QString& description, const QString& status);
+    void afterSave();
+};

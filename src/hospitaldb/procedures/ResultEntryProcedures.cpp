@@ -1,0 +1,205 @@
+#include "Procedures.h"
+
+#include "hospitaldb/NumberSeries.h"
+#include "hospitaldb/TreatmentSheetColumns.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Val.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace hospitaldb {
+
+namespace {
+
+constexpr auto kPatientName =
+    "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
+
+// A log-book entry waits for its sheet until a save marks it 'R'; as the
+// waiting count has it, an entry without a status is not listed.
+constexpr auto kWaiting = "l.RecordStatus <> 'R'";
+
+// The result list's shape for waiting entries: hospital number, admission
+// number, request number (the entry's RefNum), name, item, date, patient type
+// (I for an admission, O for a visit), item ID.
+constexpr auto kWaitingColumns =
+    "select l.HospNum, l.IdNum, l.RefNum as RequestNum, %1 as PatientName, l.Description, l.TransDate, "
+    "coalesce(nullif(l.PatientType, ''), case when p.IdNum is not null then 'I' else 'O' end) as PatientType, "
+    "l.ItemID "
+    "from Hemodialysis..tbhemodialysisLogbook l "
+    "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
+    "left join Patient_Data..tbPatient p on p.IdNum = l.IdNum ";
+
+int sheetVersion(db::Connection& c) {
+    return int(c.scalar("select coalesce(TreatmentSheetVersion, 0) from Hemodialysis..tbHemo_settings limit 1")
+                   .toLongLong());
+}
+
+// The stored sessions of the store the unit's setting selects, one row each:
+// hospital number, admission number, the sheet's key (column 3), the session's
+// request number (column 4), name, date, patient type, encoder.
+db::Recordset storedSessions(db::Connection& c, const QString& where, const db::Params& params) {
+    const QString sql =
+        sheetVersion(c) == 0
+            ? QStringLiteral("select r.HospNum, r.IdNum, r.RequestNum, r.RequestNum as SessionRequest, %1 as PatientName, "
+                             "r.TransDate, r.PatientType, r.UserID "
+                             "from Hemodialysis..tbHemodialysisResultEntry r "
+                             "left join Patient_Data..tbMaster m on m.HospNum = r.HospNum "
+                             "where %2 order by r.TransDate desc, r.RequestNum")
+            : QStringLiteral("select r.HospNum, r.IdNum, r.RequestNum, r.RefNum as SessionRequest, %1 as PatientName, "
+                             "r.TransDate, r.PatientType, r.UserId "
+                             "from Hemodialysis..tbHemoTreatmentSheet r "
+                             "left join Patient_Data..tbMaster m on m.HospNum = r.HospNum "
+                             "where %2 order by r.TransDate desc, r.RequestNum");
+    return c.query(sql.arg(QLatin1String(kPatientName), where), params);
+}
+
+// The patient a clicked cell names: its hospital number, admission number,
+// request number or name, whichever column was clicked.
+QString cellCondition(const char* table = "r", const char* request = "RequestNum") {
+    return QStringLiteral("(%1.HospNum = ? or %1.IdNum = ? or %1.%2 = ? or %3 = ?)")
+        .arg(QLatin1String(table), QLatin1String(request), QLatin1String(kPatientName));
+}
+
+db::Params cellParams(const QString& cell) { return {cell, cell, cell, cell}; }
+
+} // namespace
+
+// The log-book entries that wait for a treatment sheet, oldest first: hospital
+// number, admission number, request number (RefNum), name, RefNum, item,
+// item ID, room, date. Forms: (flag) lists them all; (type, last name) and
+// (type, last name, date) narrow them to last names that begin with the text
+// and, with a date, to entries logged up to that day. The type never narrows:
+// the load sends '1' and the search an empty one for the same list.
+db::Recordset spKidney_ListKidneyPatient(db::Connection& c, const db::Args& a) {
+    QString where = QString::fromLatin1(kWaiting);
+    db::Params params;
+    if (a.size() >= 2) {
+        where += QStringLiteral(" and coalesce(m.LastName, '') like ? escape '\\'");
+        params << db::likePrefix(a.text(1).trimmed());
+    }
+    if (a.size() >= 3 && a.date(2).isValid()) {
+        where += QStringLiteral(" and l.TransDate < ?");
+        params << QDateTime(a.date(2).addDays(1), QTime(0, 0));
+    }
+    return c.query(QStringLiteral("select l.HospNum, l.IdNum, l.RefNum as RequestNum, %1 as PatientName, l.RefNum, "
+                                  "l.Description, l.ItemID, l.RoomID, l.TransDate "
+                                  "from Hemodialysis..tbhemodialysisLogbook l "
+                                  "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
+                                  "where %2 order by l.TransDate, l.LogbookID")
+                       .arg(QLatin1String(kPatientName), where),
+                   params);
+}
+
+// Stored sessions whose patient's last name begins with the text.
+db::Recordset spSearchPatientsWithResult(db::Connection& c, const db::Args& a) {
+    return storedSessions(c, QStringLiteral("coalesce(m.LastName, '') like ? escape '\\'"),
+                          {db::likePrefix(a.text(0).trimmed())});
+}
+
+// The sessions of the patient a clicked cell names (last name, flag, cell):
+// with flag '1' the waiting log-book entries, otherwise the stored sessions.
+db::Recordset spKidney_SearchHemodialysisPatient(db::Connection& c, const db::Args& a) {
+    const QString lastName = db::likePrefix(a.text(0).trimmed());
+    const QString cell = a.text(2).trimmed();
+    if (a.text(1).trimmed() == QLatin1String("1")) {
+        return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
+                           QStringLiteral("where %1 and coalesce(m.LastName, '') like ? escape '\\' and %2 "
+                                          "order by l.TransDate, l.LogbookID")
+                               .arg(QLatin1String(kWaiting), cellCondition("l", "RefNum")),
+                       db::Params{lastName} + cellParams(cell));
+    }
+    return storedSessions(c, QStringLiteral("coalesce(m.LastName, '') like ? escape '\\' and ") + cellCondition(),
+                          db::Params{lastName} + cellParams(cell));
+}
+
+// The stored sessions of the patient a clicked cell names.
+db::Recordset spGetResults(db::Connection& c, const db::Args& a) {
+    return storedSessions(c, cellCondition(), cellParams(a.text(0).trimmed()));
+}
+
+// Waiting log-book entries by last name (last name, flag), in the result list's shape.
+db::Recordset spKidney_HemodialysisPatient(db::Connection& c, const db::Args& a) {
+    return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
+                       QStringLiteral("where %1 and coalesce(m.LastName, '') like ? escape '\\' "
+                                      "order by l.TransDate, l.LogbookID")
+                           .arg(QLatin1String(kWaiting)),
+                   {db::likePrefix(a.text(0).trimmed())});
+}
+
+// The stay of an admission or visit number, one row: HospNum, IdNum,
+// PatientName, Age, Sex, CivilStatus, RoomID, AdmDate. A number of digits is an
+// admission, any other a visit (room "OPD"). No row for an unknown stay.
+db::Recordset spGetHemoAdmDetails(db::Connection& c, const db::Args& a) {
+    const QString idNum = a.text(0).trimmed();
+    if (text::IsNumeric(idNum))
+        return c.query(QStringLiteral("select p.HospNum, p.IdNum, %1 as PatientName, m.Age, m.Sex, m.CivilStatus, "
+                                      "p.RoomID, p.AdmDate from Patient_Data..tbPatient p "
+                                      "left join Patient_Data..tbMaster m on m.HospNum = p.HospNum where p.IdNum = ?")
+                           .arg(QLatin1String(kPatientName)),
+                       {idNum});
+    return c.query(QStringLiteral("select o.HospNum, o.IdNum, %1 as PatientName, coalesce(o.Age, m.Age) as Age, m.Sex, "
+                                  "m.CivilStatus, 'OPD' as RoomID, o.AdmDate from Patient_Data..tbOutPatient o "
+                                  "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum where o.IdNum = ?")
+                       .arg(QLatin1String(kPatientName)),
+                   {idNum});
+}
+
+// The stored treatment sheet of a request number: every stored column and the
+// patient's name from the master file. No row for an unknown number.
+db::Recordset spretrieveresults(db::Connection& c, const db::Args& a) {
+    return c.query(QStringLiteral("select s.*, %1 as PatientName from Hemodialysis..tbHemoTreatmentSheet s "
+                                  "left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
+                                  "where s.RequestNum = ?")
+                       .arg(QLatin1String(kPatientName)),
+                   {a.text(0)});
+}
+
+// Stores a treatment sheet from its 130 values, kept as given. An empty value 1
+// makes a new sheet under the next number of the series, drawn atomically;
+// otherwise the sheet of that number has its values replaced (an unknown number
+// is an error). Returns one row: the sheet's RequestNum.
+db::Recordset spSaveHemoTreatmentSheet(db::Connection& c, const db::Args& a) {
+    const QStringList& columns = treatmentSheetColumns();
+    if (a.size() != int(columns.size()))
+        throw db::Error(QStringLiteral("The treatment sheet takes %1 values, not %2.").arg(columns.size()).arg(a.size()));
+    db::Params values;
+    for (int i = 1; i < a.size(); ++i) values << a.text(i);
+    QString request = a.text(0);
+    db::Transaction tx(c);
+    if (request.isEmpty()) {
+        request = QString::number(drawNumberAbove(c, QStringLiteral("Hemodialysis..tbHemoLastTreatmentSheet"),
+                                                  QStringLiteral("Hemodialysis..tbHemoTreatmentSheet"),
+                                                  QStringLiteral("RequestNum")));
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+        c.exec(QStringLiteral("insert into Hemodialysis..tbHemoTreatmentSheet (%1, TransDate) values (%2, ?)")
+                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               db::Params{request} + values + db::Params{c.now()});
+    } else {
+        QStringList sets;
+        for (qsizetype i = 1; i < columns.size(); ++i) sets << columns[i] + QStringLiteral(" = ?");
+        const int changed =
+            c.exec(QStringLiteral("update Hemodialysis..tbHemoTreatmentSheet set %1 where RequestNum = ?")
+                       .arg(sets.join(QStringLiteral(", "))),
+                   values + db::Params{request});
+        if (changed != 1)
+            throw db::Error(QStringLiteral("No stored treatment sheet has the number %1.").arg(request));
+    }
+    tx.commit();
+    return c.query(QStringLiteral("select RequestNum from Hemodialysis..tbHemoTreatmentSheet where RequestNum = ?"),
+                   {request});
+}
+
+void registerResultEntryProcedures(db::ProcedureRegistry& r) {
+    r.add("Hemodialysis..spKidney_ListKidneyPatient", spKidney_ListKidneyPatient);
+    r.add("Hemodialysis..spSearchPatientsWithResult", spSearchPatientsWithResult, 1);
+    r.add("Hemodialysis..spKidney_SearchHemodialysisPatient", spKidney_SearchHemodialysisPatient, 3);
+    r.add("Hemodialysis..spGetResults", spGetResults, 1);
+    r.add("Hemodialysis..spKidney_HemodialysisPatient", spKidney_HemodialysisPatient, 2);
+    r.add("Hemodialysis..spGetHemoAdmDetails", spGetHemoAdmDetails, 1);
+    r.add("Hemodialysis..spretrieveresults", spretrieveresults, 1);
+    r.add("Hemodialysis..spSaveHemoTreatmentSheet", spSaveHemoTreatmentSheet, 130);
+}
+
+} // namespace hospitaldb

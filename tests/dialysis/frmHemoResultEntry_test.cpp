@@ -1,0 +1,290 @@
+// The result-entry picker and the treatment sheet, driven as a nurse does: a
+// waiting session opened, documented and gone from the list; a stored sheet
+// found by last name and reopened; the sheet's own rules, refusals and failures.
+#include "dialysis/frmHemoResultEntry.h"
+#include "dialysis/frmHemoResultEntry_ver1.h"
+#include "dialysis/frmTreatmentSheet.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+#include "DemoUnitFixture.h"
+#include "support/SessionDb.h"
+#include "support/SignIn.h"
+#include "support/WidgetDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::find;
+
+struct ResultEntryWindowTest : dialysistest::DemoUnitTest {
+    void SetUp() override {
+        DemoUnitTest::SetUp();
+        db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
+        session::state().TreatmentSheetVersion = 1;
+    }
+    void mode(const char* m, bool dialysis) {
+        session::state().ResultEntryMode = QLatin1String(m);
+        session::HemoSessionObject().setDialysis(dialysis);
+    }
+    static int rowOf(ui::FlexGrid* grid, int col, const QString& text) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, col) == text) return r;
+        return -1;
+    }
+    int sheets() { return db->scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet").toInt(); }
+    QVariant storedOf(const char* column, const QString& ref) {
+        return db->scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoTreatmentSheet where RefNum = ?")
+                              .arg(QLatin1String(column)), {ref});
+    }
+};
+
+TEST_F(ResultEntryWindowTest, AWaitingSessionOpensANewSheetAndLeavesTheListOnceDocumented) {
+    mode("RESULTENTRY", true);
+    frmHemoResultEntry picker;
+    EXPECT_FALSE(picker.Frame1->isVisibleTo(&picker));
+    EXPECT_FALSE(picker.cmdExit[1]->isVisibleTo(&picker));
+    auto* list = picker.MSHKidneyPatient;
+    const int r = rowOf(list, 3, "KS1005");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(list->TextMatrix(r, 7), "HD001");
+    list->setRow(r);
+
+    bool shown = false;
+    testsupport::whenModal([&](QWidget* w) {
+        auto* sheet = qobject_cast<frmTreatmentSheet*>(w);
+        ASSERT_NE(sheet, nullptr);
+        shown = true;
+        EXPECT_EQ(sheet->txtHospNum->text(), "00012346");
+        EXPECT_EQ(sheet->txtIDnum->text(), "240102B");
+        EXPECT_TRUE(sheet->txtName->text().startsWith("BAUTISTA, ELENA"));
+        EXPECT_EQ(sheet->txtRoomid->text(), "OPD");
+        EXPECT_EQ(sheet->txtTransNum->text(), "");
+        EXPECT_EQ(sheet->txtRefnum->text(), "KS1005");
+        EXPECT_EQ(sheet->txtItemID->text(), "HD001");
+        EXPECT_TRUE(sheet->txtHospNum->isReadOnly());
+        EXPECT_FALSE(sheet->cmdPrint->isVisibleTo(sheet));
+        testsupport::typeText(sheet->txtPrimed, "ana cruz");
+        testsupport::typeText(sheet->txtComplaints, "dizzy");
+        sheet->txtNurseNotes->setPlainText("Patient's fistula `ok`");
+        testsupport::click(sheet->cmdSave);
+    });
+    emit list->DblClick();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "O");
+    EXPECT_EQ(storedOf("primedBy", "KS1005").toString(), "ANA CRUZ");
+    EXPECT_EQ(storedOf("Complaints", "KS1005").toString(), "dizzy");
+    EXPECT_EQ(storedOf("NurseNote", "KS1005").toString(), "Patient's fistula `ok`");
+    // The list was read again: the documented entry is gone, so no second sheet can be made.
+    EXPECT_EQ(rowOf(list, 3, "KS1005"), -1);
+}
+
+TEST_F(ResultEntryWindowTest, AStoredSheetIsFoundAsTypedAndReopensWithEveryValue) {
+    mode("RESULTINQUIRY", false);
+    frmHemoResultEntry picker;
+    picker.layOutForInquiry();
+    EXPECT_FALSE(picker.cmdExit[1]->isEnabled());
+    testsupport::typeText(picker.txtSearch, "NAVX");
+    EXPECT_FALSE(picker.cmdExit[1]->isEnabled());
+    testsupport::pressKey(picker.txtSearch, Qt::Key_Backspace);   // the search follows the text as it is now
+    auto* results = picker.MSHFlexKidneyList;
+    ASSERT_EQ(results->TextMatrix(1, 3), "1");
+    EXPECT_TRUE(picker.cmdExit[1]->isEnabled());
+
+    bool shown = false;
+    testsupport::whenModal([&](QWidget* w) {
+        auto* sheet = qobject_cast<frmTreatmentSheet*>(w);
+        ASSERT_NE(sheet, nullptr);
+        shown = true;
+        EXPECT_EQ(sheet->txtTransNum->text(), "1");
+        EXPECT_TRUE(sheet->txtName->text().startsWith("NAVARRO, JOSE"));
+        EXPECT_EQ(sheet->cmbHeparin->currentText(), "Low Dose: 2:0:5:0:5:1");
+        EXPECT_TRUE(sheet->optMachineTest[0]->isChecked());
+        EXPECT_TRUE(sheet->optResTest[1]->isChecked());
+        EXPECT_TRUE(sheet->optPTYPE[1]->isChecked());
+        EXPECT_EQ(sheet->flxDialysis->TextMatrix(1, 0), "08:00");
+        EXPECT_EQ(sheet->flxDialysis->TextMatrix(5, 7), "2100");
+        EXPECT_EQ(sheet->txtTimeOn->text(), "08:00");
+        EXPECT_EQ(sheet->cmbTimeOff->currentText(), "pm");
+        EXPECT_TRUE(sheet->txtTreatmentNum->isEnabled());   // PHILHEALTH
+        EXPECT_EQ(sheet->txtRefnum->text(), "KS1007");
+        EXPECT_TRUE(sheet->cmdPrint->isVisibleTo(sheet));
+        sheet->reject();
+    });
+    testsupport::click(picker.cmdExit[1]);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(session::HemoSessionObject().strGlobalIdnum(), "240103B");
+    EXPECT_EQ(session::HemoSessionObject().strRequestNumber(), "KS1007");
+}
+
+TEST_F(ResultEntryWindowTest, ASessionWithoutAStoredSheetIsToldAndOpensNothing) {
+    mode("RESULTINQUIRY", false);
+    ui::MsgBoxScript answers{ui::vbOK};
+    frmHemoResultEntry picker;
+    testsupport::typeText(picker.txtSearch, "NAV");
+    db->exec("delete from Hemodialysis..tbHemoTreatmentSheet");
+    testsupport::click(picker.cmdExit[1]);
+    EXPECT_EQ(testsupport::prompts(answers),
+              QStringList{"No stored treatment sheet was found for this request number."});
+    EXPECT_TRUE(picker.findChildren<frmTreatmentSheet*>().isEmpty());
+}
+
+TEST_F(ResultEntryWindowTest, TheSheetLoadsItsListsGridAndPaymentRule) {
+    mode("RESULTENTRY", true);
+    frmTreatmentSheet sheet;
+    EXPECT_EQ(sheet.sstabTreatment->currentIndex(), 5);
+    EXPECT_EQ(sheet.SSTab1->currentIndex(), 0);
+    EXPECT_EQ(sheet.flxDialysis->Rows(), 8);   // readings 1 to 7, all of them stored
+    EXPECT_EQ(sheet.flxDialysis->TextMatrix(0, 7), "UFV");
+    EXPECT_EQ(sheet.flxDialysis->Row(), 1);
+    EXPECT_EQ(sheet.cmbHeparin->itemText(0), " ");
+    EXPECT_EQ(sheet.cmbHeparin->itemText(2), "Low Dose: 2:0:5:0:5:1");
+    EXPECT_EQ(sheet.sheetValues()[51], "");   // an untouched time box
+
+    const struct { const char* mode; bool treatmentNum, others; } kRule[] = {
+        {"PHILHEALTH", true, false}, {"OTHERS(SPECIFY)", false, true}, {"philhealth", false, true},
+        {"DSWD", true, false},       {"CASHOUT", false, false},        {" ", false, false},
+        {"PCSO", true, false},
+    };
+    sheet.txtTreatmentNum->setText("12");
+    for (const auto& c : kRule) {
+        SCOPED_TRACE(c.mode);
+        sheet.cmbPaymentMode->setEditText(QLatin1String(c.mode));
+        EXPECT_EQ(sheet.txtTreatmentNum->isEnabled(), c.treatmentNum);
+        EXPECT_EQ(sheet.txtOthers->isEnabled(), c.others);
+    }
+    EXPECT_EQ(sheet.txtTreatmentNum->text(), "12");
+    testsupport::typeText(sheet.txtTerminated, "jo-ann");
+    testsupport::typeText(sheet.txtComplaints, "jo");
+    EXPECT_EQ(sheet.txtTerminated->text(), "JO-ANN");
+    EXPECT_EQ(sheet.txtComplaints->text(), "jo");
+}
+
+TEST_F(ResultEntryWindowTest, SaveRefusesNumbersOutOfRangeAndSavesNothing) {
+    mode("RESULTENTRY", true);
+    const struct { const char* control; int row, col; const char* typed; const char* message; } kCases[] = {
+        {"txtWT_Pre", 0, 0, "0.5", "Weight must be a number from 1 to 300."},
+        {"txtBP_Sitting_Pre", 0, 0, "120", "BP Sitting must be systolic/diastolic, e.g. 120/80."},
+        {"txtSPO2_Post", 0, 0, "abc", "SPO2 must be a number from 50 to 100."},
+        {"txtGCS_Pre", 0, 0, "16", "GCS must be a number from 3 to 15."},
+        {"txtTemp", 0, 0, "29.9", "Temperature must be a number from 30 to 45."},
+        {"txtHCT", 0, 0, "80", "HCT must be a number from 5 to 75."},
+        {"flxDialysis", 2, 4, "-600", "AP must be a number from -500 to 500."},
+        {"flxDialysis", 7, 6, "701", "TMP must be a number from -200 to 700."},
+        {"flxDialysis", 3, 1, "300/10", "BP must be systolic/diastolic, e.g. 120/80."},
+    };
+    const int before = sheets();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.control);
+        ui::MsgBoxScript answers{ui::vbOK};
+        frmTreatmentSheet sheet;
+        sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
+        sheet.txtWT_Post->setText("60");   // a good number and an empty box pass
+        if (c.row)
+            sheet.flxDialysis->setTextMatrix(c.row, c.col, QLatin1String(c.typed));
+        else
+            find<QLineEdit>(&sheet, c.control)->setText(QLatin1String(c.typed));
+        testsupport::click(sheet.cmdSave);
+        EXPECT_EQ(testsupport::prompts(answers), QStringList{QLatin1String(c.message)});
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        if (c.row) {
+            EXPECT_EQ(sheet.flxDialysis->Row(), c.row);
+            EXPECT_EQ(sheet.flxDialysis->Col(), c.col);
+            EXPECT_EQ(sheet.sstabTreatment->currentIndex(), 3);
+        }
+    }
+    EXPECT_EQ(sheets(), before);
+}
+
+TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {
+    mode("RESULTENTRY", true);
+    db::ProcedureRegistry& procedures = session::db().procedures();
+    const db::Procedure store = *procedures.find("Hemodialysis..spSaveHemoTreatmentSheet");
+    procedures.add("Hemodialysis..spSaveHemoTreatmentSheet", [](db::Connection&, const db::Args&) -> db::Recordset {
+        throw db::Error("The server refused the sheet.");
+    });
+    ui::MsgBoxScript answers{ui::vbOK};
+    frmTreatmentSheet sheet;
+    sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
+    sheet.txtDialyzer->setText("FX80");
+    const int before = sheets();
+    testsupport::click(sheet.cmdSave);
+    EXPECT_EQ(testsupport::prompts(answers), QStringList{"The server refused the sheet."});
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(sheet.txtDialyzer->text(), "FX80");
+    EXPECT_EQ(sheet.txtTransNum->text(), "");
+
+    procedures.add("Hemodialysis..spSaveHemoTreatmentSheet", store);
+    testsupport::click(sheet.cmdSave);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheets(), before + 1);
+}
+
+// With the setting at 0 both openers show the hemodialysis sheet, which reads
+// the session the picker handed over.
+TEST_F(ResultEntryWindowTest, SettingZeroOpensTheHemodialysisSheetForTheChosenSession) {
+    db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 0");
+    session::state().TreatmentSheetVersion = 0;
+    mode("RESULTENTRY", true);
+    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK, ui::vbOK};
+    QStringList opened;
+    const auto record = [&](QWidget* w) {
+        opened << w->objectName();
+        w->close();
+    };
+    {
+        frmHemoResultEntry picker;
+        const int r = rowOf(picker.MSHKidneyPatient, 3, "KS1006");
+        ASSERT_GT(r, 0);
+        picker.MSHKidneyPatient->setRow(r);
+        testsupport::whenModal(record);
+        emit picker.MSHKidneyPatient->DblClick();
+        EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "I");
+        EXPECT_EQ(session::HemoSessionObject().strRequestNumber(), "KS1006");
+    }
+    mode("RESULTINQUIRY", false);
+    {
+        frmHemoResultEntry picker;
+        testsupport::typeText(picker.txtSearch, "DELOS");
+        const int r = rowOf(picker.MSHFlexKidneyList, 3, "KS1001");
+        ASSERT_GT(r, 0);
+        picker.MSHFlexKidneyList->setRow(r);
+        testsupport::whenModal(record);
+        testsupport::click(picker.cmdExit[1]);
+        EXPECT_EQ(session::HemoSessionObject().strRequestNumber(), "KS1001");
+    }
+    EXPECT_EQ(opened, (QStringList{"frmHemoSheet", "frmHemoSheet"}));
+}
+
+TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenRow) {
+    mode("RESULTENTRY", true);
+    frmHemoResultEntry_ver1 older;
+    EXPECT_GT(rowOf(older.MSHKidneyPatient, 3, "KS1005"), 0);
+    testsupport::typeText(older.txtSearch, "RAMOS");
+    const int r = rowOf(older.MSHFlexKidneyList, 3, "KS1006");
+    ASSERT_GT(r, 0);
+    older.MSHFlexKidneyList->setRow(r);
+    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK};
+    QString opened;
+    testsupport::whenModal([&](QWidget* w) {
+        opened = w->objectName();
+        w->close();
+    });
+    testsupport::click(older.cmdExit[1]);
+    EXPECT_EQ(opened, "frmHemoSheet");
+    EXPECT_EQ(session::HemoSessionObject().strGlobalIdnum(), "245001");
+    EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "I");
+}
+
+} // namespace
