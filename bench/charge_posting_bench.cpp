@@ -1,6 +1,7 @@
 // A 20-line posting of every kind of line (stock, laboratory, radiology,
 // pulmonary, doctor, package, discount, other services) in one transaction,
-// on the demo unit. The posting must stay under 100 ms.
+// on the demo unit; the package line's package has 10 items (five stock items,
+// five services), each recorded with it. The posting must stay under 100 ms.
 #include "charging/ChargePosting.h"
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
@@ -32,7 +33,7 @@ QList<charging::ChargeLine> twentyLines() {
             line("PA", "PA001", "1", "900", "900"),   line("PA", "PA002", "1", "1100", "1100"),
             line("MD", "D0101", "1", "1500", "1500"), line("MD", "D0102", "1", "1000", "1000"),
             line("HD", "HD001", "1", "3500", "3500"), line("HD", "HD003", "1", "450", "450"),
-            line("SM", "", "", "", "250"),            line("HDPKG01", "HDPKG01", "1", "5370", "5370")};
+            line("SM", "", "", "", "250"),            line("HDPKG01", "PK10", "1", "9000", "9000")};
 }
 
 void BM_PostTwentyLines(benchmark::State& state) {
@@ -44,6 +45,17 @@ void BM_PostTwentyLines(benchmark::State& state) {
     hospitaldb::registerProcedures(c->procedures());
     hospitaldb::seedDemo(*c, QStringLiteral("bench"));
     c->exec("update Inventory..tbinvent set OnHand = 1000000");
+    c->exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) "
+            "values ('PK10', 'TEN-ITEM PACKAGE', 9000, 15)");
+    const char* kItems[][4] = {{"21001", "CS", "21", "1350"}, {"21002", "CS", "21", "520"}, {"21003", "CS", "21", "160"},
+                               {"21004", "CS", "21", "600"},  {"20001", "PH", "20", "350"}, {"HD001", "HD", "", "3500"},
+                               {"HD003", "HD", "", "450"},    {"LB010", "LB", "", "350"},  {"LB020", "LB", "", "250"},
+                               {"XR001", "XR", "", "450"}};
+    int lineNumber = 0;
+    for (const auto& i : kItems)
+        c->exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
+                "Quantity, Amount, LocationID, ItemState) values ('PK10', ?, ?, ?, ?, 1, ?, ?, '1')",
+                {++lineNumber, i[0], i[1], QStringLiteral("ITEM %1").arg(i[0]), QString::fromLatin1(i[3]).toDouble(), i[2]});
     session::reset();
     session::state().HemoConnection = c.get();
     session::state().HemoPackageId = "HDPKG01";
@@ -61,6 +73,9 @@ void BM_PostTwentyLines(benchmark::State& state) {
     for (auto _ : state) {
         const auto result = charging::post(ctx, lines, "1001");
         if (result.posted.size() != 20) state.SkipWithError("not every line was posted");
+        if (c->scalar("select count(*) from Hemodialysis..tbKidneyPackageItemCharges where RefNum = ?", {result.slip})
+                .toInt() != 5)
+            state.SkipWithError("the package's items were not recorded");
         benchmark::DoNotOptimize(result);
     }
     session::reset();

@@ -142,12 +142,28 @@ void ChargeEntryGrid::ComputeGrandTotal() {
 
 QList<ChargeLine> ChargeEntryGrid::lines() const {
     QList<ChargeLine> out;
-    for (int r = 1; r < m_grid->Rows(); ++r) {
-        auto c = [&](int col) { return m_grid->TextMatrix(r, col); };
-        out << ChargeLine{c(kDept),   c(kItem),  c(kDescription), c(kDosage),   c(kQuantity),    c(kUnitPrice),
-                          c(kAmount), c(kStat),  c(kLocation),    c(kPackage),  c(kPackagePrice)};
-    }
+    for (int r = 1; r < m_grid->Rows(); ++r) out << lineAt(*m_grid, r);
     return out;
+}
+
+ChargeLine lineAt(const ui::FlexGrid& grid, int row) {
+    auto c = [&](int col) { return grid.TextMatrix(row, col); };
+    return ChargeLine{c(kDept),   c(kItem), c(kDescription), c(kDosage),  c(kQuantity),     c(kUnitPrice),
+                      c(kAmount), c(kStat), c(kLocation),    c(kPackage), c(kPackagePrice)};
+}
+
+int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines) {
+    if (grid.Rows() < 2) grid.setRows(2);
+    if (lineAt(grid, grid.Rows() - 1).hasEntries()) grid.setRows(grid.Rows() + 1);
+    const int first = grid.Rows() - 1;
+    int r = first;
+    for (const ChargeLine& l : lines) {
+        const QString cells[] = {l.dept,   l.item, l.description, l.dosage,      l.quantity,    l.unitPrice,
+                                 l.amount, l.stat, l.location,    l.packageCode, l.packagePrice};
+        for (int col = kDept; col <= kPackagePrice; ++col) grid.setTextMatrix(r, col, cells[col - kDept]);
+        grid.setRows(++r + 1);
+    }
+    return first;
 }
 
 double ChargeEntryGrid::stockOnHand(const QString& item, const QString& location) const {

@@ -78,4 +78,11 @@ private:
     int m_acceptAs = -1;   // the column an accepted entry counts as
 };
 
+/// Appends lines to a charge entry grid: the first fills the grid's empty entry
+/// row, and the grid ends with exactly one empty row. Gives the first row written.
+int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines);
+
+/// The line in a row of a charge entry grid.
+ChargeLine lineAt(const ui::FlexGrid& grid, int row);
+
 } // namespace charging

@@ -1,5 +1,7 @@
 #include "ChargePosting.h"
 
+#include "charging/PackageItems.h"
+
 #include <QDateTime>
 
 #include "platform/components/Talvex_clsDrug.h"
@@ -165,7 +167,7 @@ QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientTyp
 }
 
 PackageHooks& packageHooks() {
-    static PackageHooks hooks;
+    static PackageHooks hooks = packageSteps();
     return hooks;
 }
 

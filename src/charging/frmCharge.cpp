@@ -10,6 +10,9 @@
 #include <QTabWidget>
 
 #include "charging/ChargeEntryGrid.h"
+#include "charging/clsBuildPack.h"
+#include "charging/frmListPackage.h"
+#include "charging/frmListPackageCharges.h"
 #include "charging/ChargePosting.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -42,8 +45,26 @@ constexpr auto kPatientRoom = "select RoomID from Patient_Data..tbPatient where 
 constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
 constexpr auto kSlipReport = "Chargeslip.RPT";
 
+const QString kPackageFormat =
+    QStringLiteral("  |<Package ID. |< Package Name   |<Amount     |<ChargeSlip ");
+const QString kPackageListFormat = QStringLiteral(
+    "  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage |<PackageID");
 const QString kListFormat =
     QStringLiteral("  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage ");
+
+// A reversed line (a negative amount) shows in yellow green on navy.
+void colourReversedLines(ui::FlexGrid* grid) {
+    grid->setRedraw(false);
+    for (int r = 1; r < grid->Rows(); ++r) {
+        const QString amount = grid->TextMatrix(r, 5);
+        if (amount.isEmpty() || !(text::Val(amount) < 0)) continue;
+        for (int c = 0; c < grid->Cols(); ++c) {
+            grid->gridModel()->setCellBackColor(r, c, QColor(40, 247, 221));
+            grid->gridModel()->setCellForeColor(r, c, QColor(0, 0, 128));
+        }
+    }
+    grid->setRedraw(true);
+}
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width = 1935) {
     auto* b = ui::make<QPushButton>(parent, name, left, top, width, 495);
@@ -142,6 +163,16 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
                                                [this] { return MainPatInOut == QLatin1String("I"); }};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient);
     txtEntry = m_entry->editor();
+    m_entry->loadPackage = [this](const QString& code) {
+        charging::clsBuildPack& pack = charging::SharedBuildPack();
+        pack.strDescription.clear();
+        try {
+            pack.LoadPackage(code, *mshflexEntry);
+        } catch (const db::Error& e) {
+            ui::MsgBox(e.message(), ui::vbExclamation, QStringLiteral("Notification"));
+        }
+        return pack.strDescription;
+    };
 
     // The tab order starts with Exit, so the window opens with the focus there.
     setTabOrder(vkCommand1[2], vkCommand1[3]);
@@ -156,7 +187,7 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
     for (int i : {0, 1})
         connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { vkcmdOption_Click(i); });
     connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, &QWidget::show);
-    connect(vkbtnHemoPckge, &QPushButton::clicked, this, [] { session::notAvailableYet(); });
+    connect(vkbtnHemoPckge, &QPushButton::clicked, this, &frmCharge::vkbtnHemoPckge_Click);
     connect(cmdDoctor, &QPushButton::clicked, this, [this] { cmdDoctor_Click(1); });
     connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
     ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
@@ -165,6 +196,11 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
     connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexList_Click);
     connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { if (tab == 0) m_selectedPackageLineID.clear(); });
+    connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmCharge::mshflexPackage_Click);
+    connect(mshflexPackage, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexPackage_DblClick);
+    connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmCharge::mshflexPackageList_Click);
+    connect(mshflexList, &ui::FlexGrid::MouseDown, this,
+            [this](int button, int shift, int x, int y) { mshflexList_MouseDown(button, shift, x, y); });
 
     Form_Load();
 }
@@ -185,6 +221,7 @@ void frmCharge::Form_Load() {
     vkcmdOption[0]->setEnabled(false);
     vkcmdOption[1]->setEnabled(false);
     SSTab1->setCurrentIndex(0);
+    m_selectedPackageLineID.clear();   // a line picked in an earlier opening is no selection now
     if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
     for (ui::FlexGrid* g : {mshflexList, mshflexPackageList, mshflexPackage}) g->setEnabled(false);
     session::LoadHemoSettings();
@@ -403,6 +440,7 @@ void frmCharge::vkCommand1_Click(int index) {
     case 3:
         Get_Charges();
         LoadColor();
+        Get_PackageCharges();
         txtTotal->clear();
         break;
     case 2:
@@ -433,18 +471,9 @@ void frmCharge::Get_Charges() {
     mshflexList->setEnabled(true);
 }
 
-void frmCharge::LoadColor() {
-    mshflexList->setRedraw(false);
-    for (int r = 1; r < mshflexList->Rows(); ++r) {
-        const QString amount = mshflexList->TextMatrix(r, 5);
-        if (amount.isEmpty() || !(text::Val(amount) < 0)) continue;
-        for (int c = 0; c < mshflexList->Cols(); ++c) {
-            mshflexList->gridModel()->setCellBackColor(r, c, QColor(40, 247, 221));
-            mshflexList->gridModel()->setCellForeColor(r, c, QColor(0, 0, 128));
-        }
-    }
-    mshflexList->setRedraw(true);
-}
+void frmCharge::LoadColor() { colourReversedLines(mshflexList); }
+
+void frmCharge::LoadColorPackage() { colourReversedLines(mshflexPackageList); }
 
 void frmCharge::mshflexList_Click() {
     const QString slip = mshflexList->TextMatrix(mshflexList->Row(), 6);
@@ -497,7 +526,87 @@ void frmCharge::vkcmdOption_Click(int index) {
     }
     Get_Charges();
     LoadColor();
+    if (line.dept == s.HemoPackageId.trimmed() || line.fromPackageList) {
+        mshflexPackage_Click();
+        Get_PackageCharges();
+    }
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
     stampLogin();
     s.ReasonRequired = false;
+}
+
+void frmCharge::vkbtnHemoPckge_Click() {
+    frmListPackage picker(session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable
+                                                               : charging::PickerCaller::Charge,
+                          this);
+    picker.SourceGrid = mshflexEntry;
+    picker.PackageIDBox = txtPackageID;
+    picker.exec();
+    mshflexEntry->hideEditor();
+    m_entry->ComputeGrandTotal();
+}
+
+void frmCharge::Get_PackageCharges() {
+    mshflexPackage->Clear();
+    mshflexPackage->setRows(2);
+    mshflexPackage->setFixedRows(1);
+    mshflexPackage->setFixedCols(1);
+    mshflexPackage->setFormatString(kPackageFormat);
+    mshflexPackage->setCols(8);
+    const int widths[] = {1, 500, 2500, 800, 800};
+    for (int c = 0; c < 5; ++c) mshflexPackage->setColWidth(c, widths[c]);
+    const auto rs = session::db().call("Hemodialysis..Get_Package_Charges",
+                                       {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    if (!rs.Eof()) mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    mshflexPackage->setRedraw(true);
+    mshflexPackage->setEnabled(true);
+    mshflexPackageList->setEnabled(true);
+}
+
+void frmCharge::mshflexPackage_Click() {
+    mshflexPackageList->Clear();
+    mshflexPackageList->setRows(2);
+    mshflexPackageList->setFixedRows(1);
+    mshflexPackageList->setFixedCols(1);
+    mshflexPackageList->setFormatString(kPackageListFormat);
+    mshflexPackageList->setCols(11);
+    const int widths[] = {1, 500, 800, 3700, 800, 900, 1800, 2000, 2000, 2000};
+    for (int c = 0; c < 10; ++c) mshflexPackageList->setColWidth(c, widths[c]);
+    const QString package = mshflexPackage->TextMatrix(mshflexPackage->Row(), 1);
+    const auto rs = session::db().call("Hemodialysis..List_All_KidneyCharges_Package",
+                                       {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), package});
+    if (!rs.Eof()) mshflexPackageList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    mshflexPackageList->setRedraw(true);
+    mshflexPackageList->setEnabled(true);
+    LoadColorPackage();
+}
+
+void frmCharge::mshflexPackageList_Click() {
+    const int r = mshflexPackageList->Row();
+    const QString slip = mshflexPackageList->TextMatrix(r, 6);
+    m_selectedPackageLineID = mshflexPackageList->TextMatrix(r, 10);
+    const auto rs = session::db().call(kSlipTotal, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), slip});
+    txtTotal->setText(rs.Eof() ? QString() : text::Format(rs["Amount"], QStringLiteral("##0.00")));
+    for (QPushButton* b : vkcmdOption) b->show();
+    vkcmdOption[0]->setEnabled(true);
+}
+
+void frmCharge::mshflexPackage_DblClick() {
+    session::LoadHemoSettings();
+    // What a confirmed cancellation of a whole package does is not settled; the
+    // question is asked and nothing follows.
+    if (session::state().isAllowCancelBatchPackage)
+        ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Package?"), ui::vbYesNo | ui::vbQuestion);
+}
+
+void frmCharge::mshflexList_MouseDown(int button, int, int, int) {
+    const int r = mshflexList->Row();
+    const QString dept = mshflexList->TextMatrix(r, 1).trimmed();
+    if (dept.isEmpty() || button != 2 || dept != session::state().HemoPackageId.trimmed()) return;
+    frmListPackageCharges breakdown(this);
+    breakdown.IdNum = txtIDnum->text();
+    breakdown.RefNum = mshflexList->TextMatrix(r, 6).trimmed();
+    breakdown.PackageCode = mshflexList->TextMatrix(r, 2).trimmed();
+    breakdown.PackageName = mshflexList->TextMatrix(r, 3).trimmed();
+    breakdown.exec();
 }

@@ -68,6 +68,15 @@ public:
     void vkCommand1_Click(int index);
     void vkcmdOption_Click(int index);
     void mshflexList_Click();
+    void vkbtnHemoPckge_Click();
+    void Get_PackageCharges();
+    void mshflexPackage_Click();
+    void mshflexPackage_DblClick();
+    void LoadColorPackage();
+    void mshflexPackageList_Click();
+    void mshflexList_MouseDown(int button, int shift, int x, int y);
+    /// The package line last clicked in the package lines grid.
+    const QString& SelectedPackageLineID() const { return m_selectedPackageLineID; }
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -204,6 +204,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerTreatmentRecordProcedures(r);
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
+    registerPackageProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -251,6 +252,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedChargeDemo(c);
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
+    seedPackageDemo(c);
     tx.commit();
 }
 

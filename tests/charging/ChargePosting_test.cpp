@@ -1,4 +1,5 @@
 #include "charging/ChargePosting.h"
+#include "charging/PackageItems.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "ChargeTestData.h"
 
 using charging::ChargeLine;
 
@@ -53,20 +55,9 @@ struct ChargePostingTest : ::testing::Test {
             packageCalls << QStringLiteral("cancel %1 %2").arg(slip, code);
         };
     }
-    ~ChargePostingTest() override { charging::packageHooks() = {}; }
+    ~ChargePostingTest() override { charging::packageHooks() = charging::packageSteps(); }
 
-    static charging::ChargeContext visit() {
-        charging::ChargeContext c;
-        c.hospNum = "00000001";
-        c.idNum = "2401B";
-        c.patientName = "DELOS REYES, MARIO";
-        c.roomId = "OPD";
-        c.doctorId = "D0101";
-        c.doctorName = "Dr. MIGUEL SANTOS";
-        c.doctorId2 = "D0102";
-        c.patientType = "O";
-        return c;
-    }
+    static charging::ChargeContext visit() { return chargetest::visit(); }
     static ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,
                            const char* location = "") {
         ChargeLine l;

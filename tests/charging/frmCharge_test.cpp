@@ -127,3 +127,36 @@ TEST_F(ChargeWindowTest, DeletingTheFirstRowEmptiesItWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChargeWindowTest, AUnitPackageCodeExpandsIntoItsItemsAfterTheTypedLines) {
+    // The demo unit's package UPK01: a service, a supply and a medicine.
+    EXPECT_EQ(key("UPK01"), QStringList{"You have selected REUSE PACKAGE"});
+    ASSERT_EQ(w->mshflexEntry->Rows(), 5);
+    EXPECT_EQ(cell(1, 2), "HD003");
+    EXPECT_EQ(cell(2, 2), "21003");
+    EXPECT_EQ(cell(2, 9), "21");       // the supply department's stock location
+    EXPECT_EQ(cell(3, 10), "UPK01");
+    EXPECT_EQ(cell(4, 1), "");
+    EXPECT_EQ(cell(4, 0), "4");
+    EXPECT_EQ(w->txtTotal->text(), "960.00");
+}
+
+TEST_F(ChargeWindowTest, APickedPackageLineIsForgottenOnTheFirstTabAndAtTheNextLoad) {
+    w->SSTab1->setCurrentIndex(1);
+    w->mshflexPackageList->setRows(2);
+    w->mshflexPackageList->setCols(11);
+    w->mshflexPackageList->setTextMatrix(1, 10, "PK01");
+    w->mshflexPackageList->setRow(1);
+    w->mshflexPackageList_Click();
+    EXPECT_EQ(w->SelectedPackageLineID(), "PK01");
+    w->SSTab1->setCurrentIndex(0);
+    EXPECT_TRUE(w->SelectedPackageLineID().isEmpty());
+    w->SSTab1->setCurrentIndex(1);
+    w->mshflexPackageList_Click();
+    w->Form_Load();
+    EXPECT_TRUE(w->SelectedPackageLineID().isEmpty());
+}
+
+} // namespace

@@ -27,5 +27,6 @@ void seedRegistrationWindowDemo(db::Connection& c);
 void seedTreatmentRecordDemo(db::Connection& c);
 void seedWorkspaceDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
+void seedPackageDemo(db::Connection& c);
 
 } // namespace hospitaldb

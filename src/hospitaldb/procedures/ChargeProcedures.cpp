@@ -221,6 +221,66 @@ db::Recordset spKidney_ChargesbyPatient(db::Connection& c, const db::Args& a) {
                    {idNum, idNum});
 }
 
+// The recorded items of posted package lines, never counted as charges: the
+// breakdown rows of items that are no stock items, and the stock movements
+// tagged with a package that no log-book row names (a stock line that was
+// charged has one). Same columns as kChargeLines.
+constexpr auto kPackageItemLines =
+    "select p.RevenueID, p.ItemID, p.Description, p.Quantity, p.Amount, p.RefNum, p.UserID, '' as LocationID, "
+    "'' as Dosage, coalesce(p.PackageID, '') as PackageID, '' as StockDosage, p.TransDate, p.PackageChargeID as LineOrder "
+    "from Hemodialysis..tbKidneyPackageItemCharges p where p.HospNum = ? and p.IdNum = ? "
+    "union all "
+    "select s.StockCardRevenueID, s.ItemID, coalesce(m.DrugName, ''), s.Quantity, s.Amount, s.RefNum, s.UserID, "
+    "coalesce(s.LocationID, ''), coalesce(s.Dosage, ''), s.PackageID, coalesce(s.Dosage, ''), s.TransDate, s.StockCardID "
+    "from Inventory..tbInvStockCard s left join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
+    "where s.HospNum = ? and s.IdNum = ? and coalesce(s.PackageID, '') <> '' and not exists ("
+    "select 1 from Hemodialysis..tbhemodialysisLogbook l where l.IdNum = s.IdNum and l.RefNum = s.RefNum "
+    "and l.ItemID = s.ItemID and l.Status = 'X')";
+
+QString packageDepartment(db::Connection& c) {
+    return c.scalar("select max(HemoPackageId) from Hemodialysis..tbKidneySettings").toString().trimmed();
+}
+
+// The stay's package lines (hospital number, stay, source 'KS'): PackageID,
+// PackageName, Amount (what stands of the line after its cancellations) and
+// ChargeSlip, in the order posted.
+db::Recordset Get_Package_Charges(db::Connection& c, const db::Args& a) {
+    return c.query("select ItemID as PackageID, max(Description) as PackageName, sum(Amount) as Amount, "
+                   "RefNum as ChargeSlip from Hemodialysis..tbKidneyCharges "
+                   "where HospNum = ? and IdNum = ? and RevenueID = ? "
+                   "group by ItemID, RefNum order by min(ChargeID)",
+                   {a.text(0), a.text(1), packageDepartment(c)});
+}
+
+// The lines of one package of the stay (hospital number, stay, source 'KS',
+// package): the package line and its cancellation, the picked items charged
+// under the package, and the recorded items of the package line. Columns as
+// the list of entered charges.
+db::Recordset List_All_KidneyCharges_Package(db::Connection& c, const db::Args& a) {
+    const QString hospNum = a.text(0), idNum = a.text(1), package = a.text(3).trimmed();
+    return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
+                                  "Dosage, PackageID, StockDosage from (%1 union all %2) x "
+                                  "where PackageID = ? or (ItemID = ? and RevenueID = ?) order by TransDate, LineOrder")
+                       .arg(QLatin1String(kChargeLines), QLatin1String(kPackageItemLines)),
+                   {hospNum, idNum, hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package,
+                    packageDepartment(c)});
+}
+
+// The breakdown of one package line (stay, slip, package): each recorded item
+// with what stands of its quantity and amount (ItemID, Description, Quantity,
+// Amount), in the order recorded.
+db::Recordset spKidney_GetPackageCharges(db::Connection& c, const db::Args& a) {
+    const QString idNum = a.text(0);
+    const QString items = QString::fromLatin1(kPackageItemLines)
+                              .remove(QLatin1String("p.HospNum = ? and "))
+                              .remove(QLatin1String("s.HospNum = ? and "));
+    return c.query(QStringLiteral("select ItemID, max(Description) as Description, sum(Quantity) as Quantity, "
+                                  "sum(Amount) as Amount from (%1) x where RefNum = ? and PackageID = ? "
+                                  "group by ItemID order by min(LineOrder)")
+                       .arg(items),
+                   {idNum, idNum, a.text(1).trimmed(), a.text(2).trimmed()});
+}
+
 } // namespace
 
 void registerChargeProcedures(db::ProcedureRegistry& r) {
@@ -240,6 +300,9 @@ void registerChargeProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spKidney_UpdateCharging", spKidney_UpdateCharging, -1);
     r.add("Hemodialysis..Update_Chargeslip", Update_Chargeslip, 2);
     r.add("Hemodialysis..spKidney_ChargesbyPatient", spKidney_ChargesbyPatient, 1);
+    r.add("Hemodialysis..Get_Package_Charges", Get_Package_Charges, 3);
+    r.add("Hemodialysis..List_All_KidneyCharges_Package", List_All_KidneyCharges_Package, 4);
+    r.add("HEMODIALYSIS..spKidney_GetPackageCharges", spKidney_GetPackageCharges, 3);
 }
 
 } // namespace hospitaldb

@@ -1,0 +1,133 @@
+#include "charging/frmListPackage.h"
+#include "charging/frmSpecimenEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "charging/ChargeEntryGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+namespace {
+
+struct PackagePickerWindowTest : ::testing::Test {
+    testsupport::SessionDb db;
+    ui::FlexGrid target;
+    QLineEdit packageBox;
+
+    PackagePickerWindowTest() {
+        db.exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) values "
+                "('PK01', 'DIALYSIS PACKAGE', 2300, 15), ('PK09', 'ELSEWHERE', 10, 16)");
+        db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
+                "Quantity, Amount, LocationID, ItemState, Dosage) values "
+                "('PK01', 1, '21001', 'CS', 'DIALYZER', 2, 150, '21', '1', ''), "
+                "('PK01', 2, 'LB020', 'LB', 'CREATININE', 1, 250, '', '2', ''), "
+                "('PK01', 3, 'HD001', 'HD', 'HEMODIALYSIS SESSION', 3, 100, '', '1', '')");
+        session::state().SignedInEmployeeCode = "N1";
+        target.setCols(12);
+        target.setRows(2);
+    }
+};
+
+TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage) {
+    frmListPackage picker(charging::PickerCaller::Charge);
+    picker.SourceGrid = &target;
+    picker.PackageIDBox = &packageBox;
+    EXPECT_EQ(picker.windowTitle(), "HEMODIALYSIS PACKAGES");
+    ASSERT_EQ(picker.mshflexPackage->Rows(), 2);   // the station's package only
+    EXPECT_EQ(picker.mshflexPackage->TextMatrix(0, 3), "Gross Total");
+    EXPECT_FALSE(picker.cmdOption[1]->isEnabled());
+
+    picker.mshflexPackage->setRow(1);
+    picker.mshflexPackage_Click();
+    EXPECT_EQ(packageBox.text(), "PK01");
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 2300");
+    ASSERT_EQ(picker.mshflexPackageItems->Rows(), 4);
+    EXPECT_FALSE(picker.mshflexPackageItems->gridModel()->cellPicture(1, 1).isNull());
+
+    // Without item checking a click changes no state.
+    picker.mshflexPackageItems->setRow(2);
+    picker.mshflexPackageItems_Click();
+    EXPECT_EQ(picker.mshflexPackageItems->TextMatrix(2, 8), "2");
+
+    picker.cmdOption_Click(1);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    ASSERT_EQ(target.Rows(), 4);
+    EXPECT_EQ(charging::lineAt(target, 1).item, "21001");
+    EXPECT_EQ(charging::lineAt(target, 1).unitPrice, "75");
+    EXPECT_EQ(charging::lineAt(target, 2).unitPrice, "33.3333333333333");
+    EXPECT_EQ(charging::lineAt(target, 2).packageCode, "PK01");
+    EXPECT_EQ(packageBox.text(), "PK01");
+}
+
+TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
+    {
+        frmListPackage picker(charging::PickerCaller::Charge);
+        picker.PackageIDBox = &packageBox;
+        picker.mshflexPackage->setRow(1);
+        picker.mshflexPackage_Click();
+        EXPECT_EQ(packageBox.text(), "PK01");
+        picker.Close_Click();
+        EXPECT_TRUE(packageBox.text().isEmpty());
+    }
+    db.exec("delete from Build_File..tbCoPackage");
+    ui::MsgBoxScript boxes{ui::vbOK};
+    frmListPackage picker(charging::PickerCaller::Charge);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "There is no Package Build in Buildfile Program..");
+    EXPECT_EQ(boxes.shown()[0].title, "Information");
+    EXPECT_FALSE(picker.mshflexPackage->isEnabled());
+
+    ui::MsgBoxScript none;
+    frmListPackage assessment(charging::PickerCaller::Assessment);
+    EXPECT_EQ(assessment.objectName(), "frmOPDPackage");
+    EXPECT_TRUE(none.shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+struct SpecimenTest : ::testing::Test {
+    testsupport::SessionDb db;
+    SpecimenTest() {
+        db.exec("insert into Build_File..tbcoLabSpecimen (SpecimenID, Specimen) values ('WB', 'WHOLE BLOOD'), "
+                "('CB', 'CAPILLARY BLOOD'), ('SR', 'SERUM')");
+        db.exec("insert into Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID) values ('LB010', 'WB'), "
+                "('LB010', 'CB'), ('LB020', 'SR'), ('LB030', 'XX')");
+    }
+};
+
+TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
+    frmSpecimenEntry w;
+    const struct { const char* exam; bool more; const char* value; const char* name; } kCases[] = {
+        {"LB020", false, "SR", "SERUM"}, {"LB999", false, "", ""}, {"LB030", false, "XX", ""}, {"LB010", true, "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.exam);
+        session::state().SpecimenValue = "OLD";
+        w.ItemID = c.exam;
+        w.LoadData();
+        EXPECT_EQ(w.Morethan1(), c.more);
+        EXPECT_EQ(session::state().SpecimenValue, c.value);
+        if (!c.more) {
+            EXPECT_EQ(w.txtSpecimen->text(), c.name);
+        }
+    }
+    ASSERT_EQ(w.grdSpecimen->Rows(), 3);
+    EXPECT_EQ(w.grdSpecimen->TextMatrix(1, 1), "CAPILLARY BLOOD");   // by name
+    w.grdSpecimen->setRow(2);
+    w.grdSpecimen_DblClick();
+    EXPECT_EQ(session::state().SpecimenValue, "WB");
+    EXPECT_EQ(w.txtSpecimen->text(), "WHOLE BLOOD");
+    EXPECT_TRUE(w.grdSpecimen->isHidden());
+    w.txtSpecimen->clear();
+    EXPECT_FALSE(w.grdSpecimen->isHidden());
+}
+
+} // namespace
