@@ -183,6 +183,8 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
             c->scalar(QStringLiteral("select count(*) from sqlite_master"));
             c->scalar(QStringLiteral("pragma journal_mode=wal"));
             c->exec(QStringLiteral("pragma foreign_keys=on"));
+            // A page cache of up to 64 MB: the unit's long lists are read again and again.
+            c->exec(QStringLiteral("pragma cache_size=-65536"));
         } else {
             c->exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
         }
