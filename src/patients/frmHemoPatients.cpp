@@ -80,16 +80,9 @@ const QColor kLinkHotColour(0xFF, 0x00, 0x00);   // &HFF
 
 // The main window's selected-patient panel and buttons, found by name: the list
 // writes and reads them as the main window's own controls.
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            return w;
-    return nullptr;
-}
-
 template <class T>
 T* mainControl(const char* container, const char* name) {
-    QWidget* main = mainWindow();
+    QWidget* main = session::mainWindow();
     QWidget* box = main ? main->findChild<QWidget*>(QLatin1String(container)) : nullptr;
     return box ? box->findChild<T*>(QLatin1String(name)) : nullptr;
 }
@@ -253,7 +246,7 @@ void frmHemoPatients::Form_Load() {
 // A maximised window keeps its place; the placement never fails the load.
 void frmHemoPatients::placeInMainWindow() {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    QWidget* main = mainWindow();
+    QWidget* main = session::mainWindow();
     if (!sub || !main || sub->isMaximized())
         return;
     sub->setGeometry(ui::twips(1), ui::twips(1), qMax(0, main->width() - ui::twips(500)),
@@ -395,7 +388,7 @@ void frmHemoPatients::ListView1_Click() {
     if (auto* datasheet = mainControl<QPushButton>("Picture1", "cmdDatasheet"))
         datasheet->setVisible(true);
     s.SelectedIdNum = row.SubItems(1);
-    if (QWidget* main = mainWindow())
+    if (QWidget* main = session::mainWindow())
         if (auto* panel = main->findChild<QWidget*>(QStringLiteral("fraPat")))
             panel->setVisible(true);
     LblRecNo->setText(QString::number(row.Index()));
@@ -416,7 +409,7 @@ void frmHemoPatients::ListView1_MouseDown(int button, int, int, int) {
     guarded(&frmHemoPatients::ListView1_Click);
     if (session::state().CurrentIdNum.isEmpty())
         return;
-    if (QWidget* main = mainWindow())
+    if (QWidget* main = session::mainWindow())
         if (auto* menu = main->findChild<QMenu*>(QStringLiteral("mnuEntries")))
             menu->popup(QCursor::pos());
 }

@@ -23,14 +23,6 @@ QString withoutApostrophes(const QString& text) {
     return out;
 }
 
-// Completed calendar years on the given day; -1 without a birth date.
-int ageOn(const QDate& born, const QDate& today) {
-    if (!born.isValid()) return -1;
-    int years = today.year() - born.year();
-    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day())) --years;
-    return years;
-}
-
 QString dateText(const QVariant& v) { return text::serverDate(db::toDate(v)); }
 
 QString timeText(const QVariant& v) {
@@ -158,7 +150,7 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
     cells.reserve(qsizetype(rs.RecordCount()) * columns.size());
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QDate born = db::toDate(rs.value(row, 4));
-        const int age = ageOn(born, today);
+        const int age = born.isValid() ? text::completedYears(born, today) : -1;
         QStringList address;
         for (int col = 5; col <= 8; ++col) {
             const QString part = rs.value(row, col).toString().trimmed();
