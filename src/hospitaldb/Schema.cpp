@@ -255,6 +255,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultEntryDemo(c);
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     tx.commit();
 }
 
