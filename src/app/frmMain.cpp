@@ -146,8 +146,9 @@ bool frmMain::startUp() {
 
     session::ReadHospitalRow();
 
-    // The nurse-activity, charge-slip list, issued-medicines and patient-record
-    // components are created here once the program has them.
+    // The nurse-activity and charge-slip list components are created here once
+    // the program has them; the issued-medicines and patient-record components
+    // are the session's (session/SharedComponents), made on first use.
 
     s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>(QString());
     s.HemoSessionObject->setConnection(s.HemoConnection);

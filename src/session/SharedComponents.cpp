@@ -1,6 +1,8 @@
 #include "SharedComponents.h"
 
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/Menquist_clsIssuedMedicines.h"
+#include "platform/components/Pavrello_Patient.h"
 #include "platform/components/Quillop_clsListDrugs.h"
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/components/Zembrook_clsListGeneric.h"
@@ -25,6 +27,16 @@ Quillop::clsListDrugs& DrugListComponent() {
 Brenmark::clsCodeSearch& CodeSearch() {
     static Brenmark::clsCodeSearch search(sessionConnection);
     return search;
+}
+
+Pavrello::Patient& PatientComponent() {
+    static Pavrello::Patient patient(sessionConnection);
+    return patient;
+}
+
+Menquist::clsIssuedMedicines& IssuedMedicinesComponent() {
+    static Menquist::clsIssuedMedicines issued(sessionConnection);
+    return issued;
 }
 
 components::DrugPickList& DrugPickList() {
