@@ -334,9 +334,9 @@ void frmReturn::Form_Load() {
     flexMSEntry->Clear();
     flexMSEntry->setFixedRows(1);
     flexMSEntry->setFixedCols(1);
+    flexMSEntry->setFormatString(QString::fromLatin1(kEntryFormat));   // names columns 0 to 7
     flexMSEntry->setCols(kCols);
     flexMSEntry->setRows(kLines + 1);
-    flexMSEntry->setFormatString(QString::fromLatin1(kEntryFormat));
     const int w = int(std::lround(ui::toTwips(flexMSEntry->width()) / 16.0));
     flexMSEntry->setColWidth(1, w);
     flexMSEntry->setColWidth(2, 5 * w);

@@ -55,3 +55,6 @@ create table Build_File..tbCoStation (
     StationID VARCHAR(10) NOT NULL PRIMARY KEY,
     Station VARCHAR(60)
 );
+
+-- A return's reason is kept whole on its stock-card rows.
+alter table Inventory..tbInvStockCard alter column Remarks type TEXT;

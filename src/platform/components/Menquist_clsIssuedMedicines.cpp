@@ -31,7 +31,9 @@ clsIssuedMedicines::clsIssuedMedicines(ConnectionSource source) : m_source(std::
 db::Recordset clsIssuedMedicines::issued(const QString& idNum, const QString& chargeSlip, const QString& itemCode) {
     db::Connection* c = m_source ? m_source() : nullptr;
     if (!c) throw db::Error(QStringLiteral("The issued-medicines list has no connection: nobody is signed in."));
-    const QString slip = chargeSlip.trimmed(), item = itemCode.trimmed();
+    // Empty, never Null: "? = ''" must hold for an unfiltered list on every engine.
+    const auto text = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("") : t.trimmed(); };
+    const QString slip = text(chargeSlip), item = text(itemCode);
     return c->query(kIssued, {idNum.trimmed(), DrugsORCSR ? QStringLiteral("PH") : QStringLiteral("CS"), slip, slip,
                               item, item});
 }
