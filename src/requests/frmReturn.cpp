@@ -25,13 +25,12 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "requests/frmListPosted.h"
+#include "requests/ReturnSend.h"
 #include "requests/frmPendingReturnedItems.h"
-#include "session/CommandStrings.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/UserRights.h"
-#include "session/clsParameters.h"
 #include "session/frmTransaction_UserValidation.h"
 
 namespace {
@@ -49,7 +48,6 @@ constexpr auto kSendFormat =
 constexpr auto kPendingReturn =
     "select 1 from Inventory..tbPharmaCommunication where IDNum = ? and ChargeSlip = ? and ItemID = ? "
     "and coalesce(RecordStatus, '') = ''";
-constexpr auto kStockCardRemarks = "update Inventory..tbInvStockCard set Remarks = ? where CreditMemoNum = ?";
 
 constexpr auto kNoRight = "Sorry, you don't have access right for Post Charges.";
 
@@ -650,35 +648,22 @@ void frmReturn::cmdPrintSave_Click() {
 bool frmReturn::SaveReturns() {
     if (m_returnsSent) return true;
     if (mshflexReturnDrugs->TextMatrix(1, 0).trimmed().isEmpty()) return false;   // nothing to send
-    session::State& s = session::state();
-    const QString kind = m_isCSRMode ? QStringLiteral("CC") : QStringLiteral("PC");
-    const QString reason = s.TransactionRemarks.trimmed();
-    const QString hospNum = lblPatInfo[0]->text().trimmed(), idNum = lblPatInfo[9]->text().trimmed();
-    const bool withReason =
-        session::GetProcParamCount(QStringLiteral("STATION"),
-                                   QStringLiteral("sp_Nurse_Save_CreditMemo_CommunicationFile")) > 12;
-    const auto bare = [](const QString& t) { return t.trimmed().isEmpty() ? QVariant(0) : QVariant(text::Val(t)); };
-    db::Connection& c = session::db();
+    const session::State& s = session::state();
+    requests::ReturnSend send;
+    send.hospNum = lblPatInfo[0]->text().trimmed();
+    send.idNum = lblPatInfo[9]->text().trimmed();
+    send.supplies = m_isCSRMode;
+    send.user = s.ValidatedUserID;
+    send.reason = s.TransactionRemarks.trimmed();
+    send.station = s.UnitStationID;
+    for (int r = 1; r < mshflexReturnDrugs->Rows(); ++r) {
+        const auto at = [&](int col) { return mshflexReturnDrugs->TextMatrix(r, col); };
+        send.lines.append({at(0), at(1), at(3), at(4), at(6)});
+    }
     try {
         // Number, lines, adjustments and remarks all or nothing; the header
         // changes only after the commit.
-        db::Transaction tx(c);
-        const QString memo = session::DrugComponent().ChargeSlip.DrawCreditMemo();
-        session::EraseCreditMemo(s.ValidatedUserID, m_patientID.trimmed(), memo);
-        for (int r = 1; r < mshflexReturnDrugs->Rows(); ++r) {
-            const auto at = [&](int col) { return mshflexReturnDrugs->TextMatrix(r, col); };
-            QVariantList values{hospNum, idNum, kind, at(1), bare(at(3)), bare(at(4)), bare(at(6)), at(0), memo,
-                                QString(), s.ValidatedUserID, s.UnitStationID};
-            if (withReason) values << reason;
-            c.call(QStringLiteral("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile"), values);
-            if (!session::SharedParameters().NoDirectReturnSupplies()) {
-                c.call(QStringLiteral("STATION..sp_Nurse_Append_tbBillAdjustInfo"),
-                       {idNum, kind, at(1), text::Val(at(6)), s.ValidatedUserID.trimmed(), text::Val(at(4)), memo,
-                        reason});
-                if (!reason.isEmpty()) c.exec(kStockCardRemarks, {reason, memo});
-            }
-        }
-        tx.commit();
+        requests::SendReturns(session::db(), send);
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbCritical);
         return false;
