@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerRequestProcedures(r);
     registerResultsProcedures(r);
 }
 
@@ -255,6 +256,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultEntryDemo(c);
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     seedResultsViewerDemo(c);
     tx.commit();
 }
