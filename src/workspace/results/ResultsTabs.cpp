@@ -115,24 +115,26 @@ int fillResultList(ui::FlexGrid& grid, const db::Recordset& records, const QStri
     const int count = rs.RecordCount();
     grid.setRows(1 + std::max(count, 1));
     std::vector<int> index;
-    for (const QString& f : fields)
+    std::vector<bool> isDate;
+    for (const QString& f : fields) {
         index.push_back(f.isEmpty() ? -1 : rs.fieldIndex(f));
-    int row = 1;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++row)
-        for (int col = 0; col < int(index.size()); ++col)
-            if (index[size_t(col)] >= 0) {
-                const QVariant v = rs.value(row - 1, index[size_t(col)]);
-                QString text;
-                if (v.isNull())
-                    text.clear();
-                else if (v.typeId() == QMetaType::QDateTime)
-                    text = v.toDateTime().time() == QTime(0, 0)
-                               ? v.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"))
-                               : QLocale::c().toString(v.toDateTime(), QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
-                else
-                    text = v.toString();
-                grid.setTextMatrix(row, col, text);
+        isDate.push_back(f.contains(QLatin1String("date"), Qt::CaseInsensitive));
+    }
+    for (int r = 0; r < count; ++r)
+        for (int col = 0; col < int(index.size()); ++col) {
+            if (index[size_t(col)] < 0)
+                continue;
+            const QVariant v = rs.value(r, index[size_t(col)]);
+            QString text = v.isNull() ? QString() : v.toString();
+            // Dates read as the engine keeps them show as the lists show every date.
+            if (isDate[size_t(col)] && !v.isNull()) {
+                const QDateTime at = db::toDateTime(v);
+                if (at.isValid())
+                    text = at.time() == QTime(0, 0) ? at.date().toString(QStringLiteral("MM/dd/yyyy"))
+                                                     : QLocale::c().toString(at, QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
             }
+            grid.setTextMatrix(r + 1, col, text);
+        }
     return count;
 }
 

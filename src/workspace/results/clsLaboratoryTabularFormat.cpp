@@ -98,7 +98,8 @@ void clsLaboratoryTabularFormat::show(ui::FlexGrid& grid, const LabTabularTable&
     grid.setCols(t.cols);
     grid.setRows(t.rows);
     grid.setFixedRows(1);
-    grid.setFixedCols(std::min(2, t.cols));
+    // Column 0 stays in place while the days scroll; the grid keeps one fixed column at most.
+    grid.setFixedCols(1);
     for (int row = 0; row < t.rows; ++row)
         for (int col = 0; col < t.cols; ++col)
             if (const QString& text = t.text(row, col); !text.isEmpty())

@@ -22,8 +22,8 @@ struct LabTabularRecord {
 };
 
 /// The laid-out table: row 0 the heading, then per section a title row followed by
-/// one row per examination; columns 0 and 1 fixed, one per day, the last hidden
-/// (the examination's code).
+/// one row per examination; column 0 the examination, column 1 its normal values,
+/// one column per day, the last hidden (the examination's code).
 struct LabTabularTable {
     int rows = 0;
     int cols = 0;
