@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "OpenWorkspace.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -43,14 +44,9 @@ struct ResultsTabsTest : searchtest::SearchTest {
     }
     ~ResultsTabsTest() override { w.Unload(); }
 
+    // Opens the workspace on the stay and shows its results tab.
     void openFor(const char* idNum, const char* hospNum, const char* type) {
-        session::State& s = session::state();
-        s.CurrentIdNum = QLatin1String(idNum);
-        s.CurrentHospNum = QLatin1String(hospNum);
-        s.CurrentPatientType = QLatin1String(type);
-        w.openForCurrentPatient(false);
-        for (int i = 0; i < 5 && w.Timer1->isActive(); ++i)
-            QCoreApplication::processEvents();
+        workspacetest::openFor(w, idNum, hospNum, type);
         w.tabSSTab1->setCurrentIndex(2);
     }
     ResultsTabs& tabs() { return *w.tabSSTab2; }
