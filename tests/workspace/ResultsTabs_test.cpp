@@ -1,5 +1,6 @@
 // The results tabs of the nurse's workspace on the demo unit's results.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +216,7 @@ TEST_F(ResultsTabsTest, LaboratoryListIsColouredByItsSectionAndViewWaitsForARow)
     EXPECT_EQ(tabs().SelectedLabReference, "CS7999");
     ASSERT_TRUE(tabs().cmdLabView->isEnabled());
     QStringList tests;
+    reporting::PrintDialogScript printer{dir.filePath("lab.pdf")};
     whenModal([&](QWidget* viewer) {
         auto* table = find<QTableWidget>(viewer, "tblTests");
         for (int r = 0; r < table->rowCount(); ++r) {
@@ -223,10 +225,13 @@ TEST_F(ResultsTabsTest, LaboratoryListIsColouredByItsSectionAndViewWaitsForARow)
                 cells << table->item(r, c)->text();
             tests << cells.join('|');
         }
+        click(find<QPushButton>(viewer, "cmdPrint"));
         viewer->close();
     });
     click(tabs().cmdLabView);
     EXPECT_EQ(tests, (QStringList{"SERUM POTASSIUM|POTASSIUM|5.9|mmol/L|3.5 - 5.1|H|03/06/2024 03:30 PM"}));
+    EXPECT_EQ(printer.asked(), 1) << "Print prints, through the print dialog";
+    EXPECT_GT(QFileInfo(dir.filePath("lab.pdf")).size(), 0);
     const auto& viewer = session::state().CurrentUser->lumoraclasses().clsLabViewer;
     EXPECT_EQ(viewer.RequestNum, "LB24-0399");
     EXPECT_EQ(viewer.StationID, "KS");
