@@ -31,6 +31,7 @@
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/results/ResultsTabs.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ void frmFinal::buildTabs() {
     cmdExit->setAutoDefault(false);
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
+    tabSSTab2 = new workspace::ResultsTabs(*this, [this] { cmdExit_Click(); }, tabs[2]);
+    tabSSTab2->setGeometry(ui::twipsRect(60, 60, 13560, 5580));
+
     buildVitalSigns(tabs[3]);
 
     buildProfile(tabs[4]);
@@ -305,7 +309,8 @@ void frmFinal::Form_Load() {
     if (!bill.Eof())
         s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
     Timer1->start();
-    s.ResultsTabFlags.fill(true);
+    tabSSTab2->setAllFlags();
+    tabSSTab2->LoadXrayResults();
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
@@ -316,6 +321,7 @@ void frmFinal::Form_Load() {
 void frmFinal::Timer1_Timer() {
     Timer1->stop();
     LoadPatientHeader();
+    tabSSTab2->setCurrentIndex(0);
 }
 
 void frmFinal::clearHeader() {
@@ -443,6 +449,9 @@ void frmFinal::LoadAccountName() {
 
 void frmFinal::tabSSTab1_Click(int tab) {
     switch (tab) {
+    case 2:
+        tabSSTab2->resultsTabShown();
+        break;
     case 3:
         Get_VitalSigns();
         mskBloodP->setFocus();

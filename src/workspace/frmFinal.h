@@ -15,6 +15,7 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 namespace ui { class FlexGrid; }
+namespace workspace { class ResultsTabs; }
 
 namespace workspace {
 /// True when the stay's bill is closed (its billing date is filled): an admission
@@ -74,6 +75,9 @@ public:
     QTabWidget* tabSSTab1{};
     std::map<int, QPushButton*> cmdNextPatient;
     QPushButton* cmdExit{};
+
+    // Results (tab 2)
+    workspace::ResultsTabs* tabSSTab2{};
 
     // Vital signs (tab 3)
     QLineEdit *mskBloodP{}, *mskTemp{}, *txtRespiratoryrate{}, *txtPulserate{};

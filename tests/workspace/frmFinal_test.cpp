@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "OpenWorkspace.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -40,16 +41,7 @@ struct WorkspaceTest : searchtest::SearchTest {
     ~WorkspaceTest() override { w.Unload(); }
 
     // Opens the workspace as an opener does and lets its header timer fire.
-    void openFor(const char* idNum, const char* hospNum, const char* type) {
-        session::State& s = session::state();
-        s.CurrentIdNum = QLatin1String(idNum);
-        s.CurrentHospNum = QLatin1String(hospNum);
-        s.CurrentPatientType = QLatin1String(type);
-        w.openForCurrentPatient(false);
-        for (int i = 0; i < 5 && w.Timer1->isActive(); ++i)
-            QCoreApplication::processEvents();
-        ASSERT_FALSE(w.Timer1->isActive()) << "the header is loaded once the event loop runs";
-    }
+    void openFor(const char* idNum, const char* hospNum, const char* type) { workspacetest::openFor(w, idNum, hospNum, type); }
     QString box(const char* name) { return find<QLineEdit>(&w, name)->text(); }
     int vitalRows(const char* idNum) {
         return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();

@@ -30,5 +30,6 @@ void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
 void seedExamDemo(db::Connection& c);
+void seedResultsViewerDemo(db::Connection& c);
 
 } // namespace hospitaldb
