@@ -6,6 +6,7 @@
 #include "platform/components/Ferrowin_clsConfinementResults.h"
 #include "platform/components/Quillop_clsListDrugs.h"
 #include "platform/components/Talvex_clsDrug.h"
+#include "platform/components/Zembrook_clsListGeneric.h"
 #include "session/Session.h"
 
 namespace session {
@@ -55,6 +56,14 @@ void CreateNurseActivityComponents() {
     State& s = state();
     s.NurseConfinementComponent = std::make_shared<Ferrowin::clsConfinement>();
     s.NurseConfinementResultsComponent = std::make_shared<Ferrowin::clsConfinementResults>();
+}
+
+components::DrugPickList& DrugPickList() {
+    static Zembrook::clsListGeneric generic(sessionConnection);
+    static Quillop::clsListDrugs second(sessionConnection);
+    if (state().ListDrugsByGeneric)
+        return generic;
+    return second;
 }
 
 } // namespace session

@@ -485,7 +485,11 @@ TEST_F(WorkspaceTest, ClinicalSummaryListsThePatientsStaysAndWritesTheChosenOne)
     EXPECT_EQ(lines[21].toStdString(),
               "11/21/2023 8:00:00 AM   IRON SUCROSE 100 MG/5 ML AMPULE     100 mg IV after dialysis     2    ")
         << "texts longer than their width are written whole";
-    EXPECT_EQ(lines.size(), 22 + 3 + 3) << "three medicines, then the closing blank lines of medicines, x-ray and ultrasound";
+    EXPECT_EQ(lines.mid(24).join(QLatin1Char('|')).toStdString(),
+              "|Xray Examinations :|          CHEST X-RAY, PA VIEW 11/21/2023|"
+              "Patchy infiltrates in the right lower lobe.|IMPRESSION: Right lower lobe pneumonia.||||")
+        << "three medicines, the section's closing line, the x-ray in plain words, then the closing lines of "
+           "x-ray and ultrasound and nothing after the empty CT section";
 
     // The stay read for the summary is not the chart's: header and shared search keep the chart's admission.
     EXPECT_EQ(box("txtRoom"), "301-A");

@@ -47,6 +47,14 @@ void seedClinicalSummaryDemo(db::Connection& c) {
                "'I', '1001')",
                {g.idnum, g.item, g.at, g.qty, g.dosage});
 
+    c.exec("insert into Radiology..tbRadioResult (RevenueID, TransNum, HospNum, IdNum, ItemID, ExamName, TransDate, "
+           "ResultDate, RadiologistID, FilmCount, Interpretation, UserID) values ('XR', 'XR23-00871', '00012349', "
+           "'231120', 'XR001', 'CHEST X-RAY, PA VIEW', ?, ?, 'RD001', 1, ?, 'RAD01')",
+           {QDateTime(QDate(2023, 11, 21), QTime(7, 30)), QDateTime(QDate(2023, 11, 21), QTime(13, 0)),
+            QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 "
+                           "Patchy infiltrates in the right lower lobe.\\par "
+                           "{\\b IMPRESSION:} Right lower lobe pneumonia.\\par}")});
+
     const struct { const char* code; const char* description; } kCodes[] = {
         {"A41.9", "Sepsis, unspecified organism"},
         {"D63.1", "Anaemia in chronic kidney disease"},

@@ -55,7 +55,7 @@ TEST_F(NurseComponentsTest, StaysOfThePatientUpToTheDayNewestFirstWithoutRevoked
     EXPECT_EQ(stays.GetConfinementPeriod(db.conn(), "00000009", QDateTime()).RecordCount(), 0);
 }
 
-TEST_F(NurseComponentsTest, MedicinesOfTheStayInOrderWithReturnsAndOtherKindsAreKnown) {
+TEST_F(NurseComponentsTest, MedicinesOfTheStayInOrderWithReturns) {
     db.exec("insert into Inventory..tbInvMaster (ItemID, DrugName) values ('20001', 'HEPARIN 5,000 IU/ML')");
     db.exec("insert into Inventory..tbInvStockCard (IdNum, ItemID, TransDate, Quantity, Dosage, InventoryType) values "
             "('5001', '20009', '2023-11-22 09:30:00', 2.5, null, 'PH'), "
@@ -71,12 +71,27 @@ TEST_F(NurseComponentsTest, MedicinesOfTheStayInOrderWithReturnsAndOtherKindsAre
     EXPECT_EQ(column(meds, "Dosage"), (QStringList{"5,000 IU", "", ""}));
     EXPECT_EQ(column(meds, "TransDate").first(), "11/21/2023 8:00:00 AM");
 
-    for (const char* kind : {"2", "3", "4"}) {
-        SCOPED_TRACE(kind);
-        const db::Recordset rs = results.GetConfinementResults(db.conn(), "5001", QLatin1String(kind));
-        EXPECT_EQ(rs.FieldName(0), "Examination");
-        EXPECT_EQ(rs.FieldName(2), "INTERPRETATION");
-    }
+}
+
+TEST_F(NurseComponentsTest, RadiologyResultsOfTheStayBySectionInPlainWords) {
+    const struct { const char* section; const char* trans; const char* idnum; const char* exam; const char* taken; const char* text; } kRows[] = {
+        {"XR", "X2", "5001", "CHEST PA", "2023-11-24 08:00:00", "{\\rtf1\\ansi Clear lungs.\\par {\\b IMPRESSION:} Normal.\\par}"},
+        {"XR", "X1", "5001", "CHEST AP", "2023-11-21 07:30:00", "Right lower lobe pneumonia."},
+        {"UL", "U1", "5001", "KUB ULTRASOUND", "2023-11-22 10:00:00", ""},
+        {"CT", "C1", "5002", "CT HEAD", "2024-05-04 10:00:00", "No bleed."},
+    };
+    for (const auto& r : kRows)
+        db.exec("insert into Radiology..tbRadioResult (RevenueID, TransNum, HospNum, IdNum, ExamName, TransDate, "
+                "Interpretation) values (?, ?, '00000001', ?, ?, ?, ?)",
+                {r.section, r.trans, r.idnum, r.exam, r.taken, r.text});
+    Ferrowin::clsConfinementResults results;
+    const db::Recordset xray = results.GetConfinementResults(db.conn(), "5001", "2");
+    EXPECT_EQ(column(xray, "Examination"), (QStringList{"CHEST AP", "CHEST PA"})) << "in the order taken";
+    EXPECT_EQ(column(xray, "Exam. Date"), (QStringList{"11/21/2023", "11/24/2023"}));
+    EXPECT_EQ(column(xray, "INTERPRETATION"), (QStringList{"Right lower lobe pneumonia.", "Clear lungs.\nIMPRESSION: Normal."}));
+    EXPECT_EQ(column(results.GetConfinementResults(db.conn(), "5001", "3"), "INTERPRETATION"), QStringList{""});
+    EXPECT_EQ(results.GetConfinementResults(db.conn(), "5001", "4").RecordCount(), 0) << "another stay's CT";
+    EXPECT_EQ(column(results.GetConfinementResults(db.conn(), "5002", "4"), "Examination"), QStringList{"CT HEAD"});
     EXPECT_THROW(results.GetConfinementResults(db.conn(), "5001", "5"), db::Error);
 }
 
