@@ -138,7 +138,7 @@ bool clsPatientSearch::VisitPatient::LoadPatient(const QString& hospNum) {
     return m_owner->readPatient(hospNum, *this);
 }
 
-bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admission.load(idNum.trimmed()); }
+bool clsPatientSearch::ValidateAdmission(const QString& idNum, const QString&) { return Admission.load(idNum.trimmed()); }
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();

@@ -165,8 +165,9 @@ public:
 
     /// True when the hospital number is in the master file; PatientMaster then holds it.
     bool ValidatePatient(const QString& hospNum);
-    /// True when the admission exists; Admission then holds it.
-    bool ValidateAdmission(const QString& idNum);
+    /// True when the admission exists; Admission then holds it. The second value,
+    /// which some callers pass empty, selects nothing.
+    bool ValidateAdmission(const QString& idNum, const QString& unused = {});
 
     clsAdmission Admission{*this};
     PatientMasterRecord PatientMaster{*this};
