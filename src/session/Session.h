@@ -10,6 +10,8 @@ namespace db { class Connection; }
 namespace reporting { class Report; }
 namespace LUMORA_User { class clsCurrentUser; }
 namespace Tirranel { class clshemomain; }
+namespace Ferrowin { class clsConfinement; class clsConfinementResults; }
+namespace Dextrel { class ICDCodeSearch; }
 class clsOutpatientSearch;
 
 namespace session {
@@ -43,6 +45,11 @@ struct State {
     /// The outpatient record look-up of the ledger and the slip reprint;
     /// SharedOutpatientSearch() creates it on first use.
     std::shared_ptr<clsOutpatientSearch> SharedOutpatientSearch;
+    /// The nurse-activity components of the clinical summary and the diagnosis-code
+    /// search, made at start-up; the accessors of SharedComponents.h make a missing one.
+    std::shared_ptr<Ferrowin::clsConfinement> NurseConfinementComponent;
+    std::shared_ptr<Ferrowin::clsConfinementResults> NurseConfinementResultsComponent;
+    std::shared_ptr<Dextrel::ICDCodeSearch> DiagnosisSearchComponent;
 
     // Hospital settings
     QString HospitalName;

@@ -15,6 +15,7 @@
 
 #include "charging/frmCharge.h"
 #include "patients/SearchSupport.h"
+#include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -28,6 +29,7 @@
 #include "session/Lookups.h"
 #include "session/NotAvailable.h"
 #include "session/Session.h"
+#include "session/SharedComponents.h"
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
@@ -214,6 +216,7 @@ void frmFinal::buildTabs() {
     buildVitalSigns(tabs[3]);
 
     buildProfile(tabs[4]);
+    buildClinical(tabs[5]);
     buildSummary(tabs[6]);
 
     connect(tabSSTab1, &QTabWidget::currentChanged, this,
@@ -314,6 +317,7 @@ void frmFinal::Form_Load() {
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
+    LoadConfinementList();
     LoadAccountName();
     tabSSTab1->setCurrentIndex(0);
 }
@@ -459,11 +463,17 @@ void frmFinal::tabSSTab1_Click(int tab) {
     case 4:
         LoadPatientProfile();
         break;
+    case 5:
+        if (session::state().ResultsTabFlags[workspace::kConfinementListFlag]) {
+            LoadConfinementList();
+            session::state().ResultsTabFlags[workspace::kConfinementListFlag] = false;
+        }
+        break;
     case 6:
         LoadSummary();
         break;
     default:
-        // The requests, results, profile, clinical summary and medicines tabs load with their own work.
+        // The requests and results tabs load with their own work.
         break;
     }
 }
@@ -548,8 +558,8 @@ void frmFinal::Form_KeyDown(int keyCode) {
         if (!accountClosed())
             session::notAvailableYet();
         break;
-    case 121:   // F10: the diagnosis-code search
-        session::notAvailableYet();
+    case 121:   // F10: the diagnosis-code search; what it finds is the nurse's to read
+        session::DiagnosisSearchComponent().ValidateICDCode();
         break;
     case 122:   // F11: the statement of account
         printStatement();
