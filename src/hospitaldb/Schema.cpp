@@ -253,6 +253,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedDischargeDemo(c);
     tx.commit();
 }
 
