@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "platform/components/Pimbrel_KeyPress.h"
 #include "platform/components/clsCurrentUser.h"
@@ -123,7 +124,8 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
 
     auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
         auto* l = new QLabel(QLatin1String(text), parent);
-        l->setGeometry(ui::twipsRect(left, top, width, 255));
+        l->setGeometry(ui::twipsRect(left, top, width, 480));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return l;
     };
     auto dateBox = [](QWidget* parent, const char* name, int left, int top) {
@@ -133,6 +135,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     };
     auto textBox = [](QWidget* parent, const char* name, int left, int top, int width, int height) {
         auto* box = ui::make<QPlainTextEdit>(parent, QLatin1String(name), left, top, width, height);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->installEventFilter(new UpperCaseFilter(box));
         return box;
     };
@@ -152,7 +155,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     dtpOperation = dateBox(Frame2, "dtpOperation", 1800, 330);
     label(Frame2, "Operation Time", 120, 840, 1500);
     dtpOperTime = ui::make<QLineEdit>(Frame2, QStringLiteral("dtpOperTime"), 1800, 810, 1575, 315);
-    label(Frame2, "Operation Procedure ", 120, 1200, 1600);
+    label(Frame2, "Operation Procedure ", 120, 1200, 1600)->setWordWrap(true);
     txtOperation = textBox(Frame2, "txtOperation", 1800, 1200, 1695, 615);
     txtOperation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -177,6 +180,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
         Command1[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { SendDischargeOrder(i); }); });
     }
+    Command1[2]->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Command1[2]->setToolTip(QStringLiteral("Close"));
 
     for (QLineEdit* box : {dtpOrder, dtpOperation}) {
