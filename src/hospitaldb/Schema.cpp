@@ -258,6 +258,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
     seedResultsViewerDemo(c);
+    seedDischargeDemo(c);
     tx.commit();
 }
 

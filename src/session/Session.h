@@ -21,6 +21,12 @@ namespace session {
 /// Values that hold a flag or a code as text in the hospital's programs keep
 /// that text ("True"/"False", "HD") so that what reaches the database and the
 /// reports stays the same.
+/// What the discharge order's print shows, each named after the print's value.
+struct DischargeOrderRecord {
+    QString RoomNum, Lastname, Firstname, Middlename, AdmissionDate, AdmissionTime, Hospnum, Status, Idnum;
+    QString NoticeDate, NoticeTime, Billupto, DischargeDate, DischargeTime, Doctor1, Operation, Diagnosis;
+};
+
 struct State {
     // Signed-in user, connection and unit identity
     std::unique_ptr<LUMORA_User::clsCurrentUser> CurrentUser;
@@ -207,7 +213,7 @@ struct State {
     QString SharedText5;                        ///< never set: stays empty
 
     // Discharge, ledger, reports and result entry
-    std::array<QString, 19> DischargeOrderFields{};
+    DischargeOrderRecord DischargeOrderFields;   ///< the discharge order's print values
     QString LedgerValue1;
     QString LedgerValue2;
     bool LedgerIsOutpatient = false;

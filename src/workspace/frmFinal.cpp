@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include "charging/frmCharge.h"
+#include "discharge/DischargePatient.h"
+#include "discharge/frmHBPS.h"
 #include "patients/SearchSupport.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
@@ -551,12 +553,12 @@ void frmFinal::Form_KeyDown(int keyCode) {
         if (session::CheckSignedInRight(&session::UserRights::isCSRReqeust) && pharmacyGate("Okeycs"))
             OpenCentralSuppliesEntry();
         break;
-    case 119:   // F8: the discharge menu
-        session::notAvailableYet();
+    case 119:   // F8: the discharge menu on the chart patient, behind the unit's discharge gates
+        discharge::showDischargeMenu(this, discharge::LoadDischargePatient(txtPno->text(), txtId->text(), txtPatient->text()));
         break;
     case 120:   // F9: the discharge order, behind the processing sheet's gate
         if (!accountClosed())
-            session::notAvailableYet();
+            discharge::showDischargeOrder(*this);
         break;
     case 121:   // F10: the diagnosis-code search; what it finds is the nurse's to read
         session::DiagnosisSearchComponent().ValidateICDCode();
@@ -647,7 +649,7 @@ void frmFinal::cmdNextPatient_Click(int index) {
         break;
     case 3:
         if (!accountClosed())
-            session::notAvailableYet();   // the discharge order
+            discharge::showDischargeOrder(*this);
         break;
     case 4:
         s.ChargeHospNum = txtPno->text();

@@ -197,6 +197,10 @@ TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
     db.exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = '245010'", {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
     EXPECT_EQ(press(Qt::Key_F6), closed);
     EXPECT_EQ(press(Qt::Key_F9), closed);
+    // The discharge menu's key passes the unit's discharge gates as the patient list's label does.
+    session::state().ClientCode = QStringLiteral("DEMO");
+    EXPECT_EQ(press(Qt::Key_F8),
+              "Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient..");
 }
 
 TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
