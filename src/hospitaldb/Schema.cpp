@@ -207,6 +207,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerPackageProcedures(r);
     registerRequestProcedures(r);
     registerReturnProcedures(r);
+    registerResultsProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -258,6 +259,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
     seedReturnsDemo(c);
+    seedResultsViewerDemo(c);
+    seedDischargeDemo(c);
     tx.commit();
 }
 

@@ -31,5 +31,7 @@ void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
 void seedExamDemo(db::Connection& c);
 void seedReturnsDemo(db::Connection& c);
+void seedResultsViewerDemo(db::Connection& c);
+void seedDischargeDemo(db::Connection& c);
 
 } // namespace hospitaldb
