@@ -40,6 +40,8 @@ Pavrello::Patient& PatientComponent() {
 Menquist::clsIssuedMedicines& IssuedMedicinesComponent() {
     static Menquist::clsIssuedMedicines issued(sessionConnection);
     return issued;
+}
+
 Ferrowin::clsConfinement& NurseConfinementComponent() {
     auto& component = state().NurseConfinementComponent;
     if (!component) component = std::make_shared<Ferrowin::clsConfinement>();

@@ -40,9 +40,10 @@ constexpr auto kRequests = "select count(*) from Inventory..tbPharmaCommunicatio
 constexpr auto kAdjustments = "select count(*) from Billing..tbBillAdjustInfo";
 constexpr auto kCounter = "select CreditMemo from Inventory..tbInvSlipCounter";
 
-// The demo unit with its admitted patient 245001: heparin (3 issued, 1 returned
-// under memo 100001), iron sucrose (2 issued, 1 pending under 100002), calcium
-// carbonate (30) on slip K000201; supplies on K000202. The demo nurse 1001 is
+// The demo unit with its admitted patient 245001: on slip K000201 heparin (3
+// issued, 1 returned under memo 100001), iron sucrose (2 issued, 1 pending
+// under 100002) and calcium carbonate (30 at 5.00); one more heparin vial on
+// the workspace's slip RX-DEMO; supplies on K000202. The demo nurse 1001 is
 // signed in; 1002 lacks the right to post returns.
 struct ReturnsTest : ::testing::Test {
     SessionDb db;
@@ -88,8 +89,10 @@ struct ReturnWindow {
         w.flexMSEntry->setRow(row);
         w.flexMSEntry->setCol(col);
     }
-    // A code typed into the line's Code cell and picked.
-    void pick(int row, const QString& code) {
+    // A code typed into the line's Code cell and picked; a charge slip already on
+    // the line limits the pick to that slip.
+    void pick(int row, const QString& code, const QString& slip = {}) {
+        if (!slip.isEmpty()) w.flexMSEntry->setTextMatrix(row, 0, slip);
         go(row, 1);
         box()->setText(code);
         w.Pick();
@@ -109,7 +112,7 @@ struct ReturnWindow {
 
 TEST_F(ReturnsTest, IssuedQuantitiesAreNetOfReturnsAndPendingRequests) {
     Talvex::clsDrug& drug = session::DrugComponent();
-    EXPECT_EQ(drug.QuantityIssued(kStay, "20001"), 2) << "3 issued, 1 returned";
+    EXPECT_EQ(drug.QuantityIssued(kStay, "20001"), 3) << "4 issued, 1 returned";
     EXPECT_EQ(drug.QuantityIssued(kStay, "20003"), 1) << "2 issued, 1 pending return";
     EXPECT_EQ(drug.QuantityIssued(kStay, "20002"), 0) << "never issued to this stay";
     EXPECT_EQ(drug.QuantityIssued(kStay, ""), 0);
@@ -158,20 +161,20 @@ TEST_F(ReturnsTest, WindowLoadsTheStayAndTheNextCreditMemo) {
 
 TEST_F(ReturnsTest, PickAndQuantityFillTheLineAndItsAmount) {
     ReturnWindow r;
-    r.pick(1, "20001");
+    r.pick(1, "20005");
     EXPECT_EQ(r.at(1, 0), "K000201");
-    EXPECT_EQ(r.at(1, 3), "2");
-    EXPECT_EQ(r.at(1, 10), "350.");
+    EXPECT_EQ(r.at(1, 3), "30");
+    EXPECT_EQ(r.at(1, 10), "5.");
     EXPECT_EQ(r.at(1, 6), ".") << "no quantity yet";
     EXPECT_EQ(r.w.flexMSEntry->Col(), 4) << "the editor moves on to Qty. Returned";
 
-    r.quantity(1, "3");
+    r.quantity(1, "31");
     EXPECT_EQ(prompts(boxes), QStringList{"Quantity returned is greater than quantity issued."});
     EXPECT_EQ(r.at(1, 4), "") << "nothing stored";
-    r.quantity(1, "2");
-    EXPECT_EQ(r.at(1, 4), "2");
-    EXPECT_EQ(r.at(1, 6), "700.00");
-    EXPECT_EQ(r.w.lblPatInfo[6]->text(), " 700.00");
+    r.quantity(1, "2.5");
+    EXPECT_EQ(r.at(1, 4), "2.5");
+    EXPECT_EQ(r.at(1, 6), "12.50");
+    EXPECT_EQ(r.w.lblPatInfo[6]->text(), " 12.50");
     EXPECT_EQ(r.w.flexMSEntry->Row(), 2);
     EXPECT_TRUE(r.w.cmdPrintSave->isEnabled());
 }
@@ -179,9 +182,9 @@ TEST_F(ReturnsTest, PickAndQuantityFillTheLineAndItsAmount) {
 TEST_F(ReturnsTest, PicksThatAreRefused) {
     ReturnWindow r;
     Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return -1; });
-    r.pick(1, "20001");
-    r.pick(2, "20001");
-    r.pick(3, "20003");   // pending under 100002 for its only remaining unit... and 1 more is held
+    r.pick(1, "20001", "K000201");
+    r.pick(2, "20001", "K000201");
+    r.pick(3, "20003");   // one unit still held, one pending return under 100002
     r.pick(4, "20002");   // never issued: the list opens, nothing is chosen
     Brenmark::clsCodeSearch::setPicker({});
     EXPECT_EQ(prompts(boxes), (QStringList{"Drug code is already in line  1.",
@@ -194,7 +197,7 @@ TEST_F(ReturnsTest, PicksThatAreRefused) {
 
 TEST_F(ReturnsTest, SendWritesEveryLineUnderOneCreditMemoInOneStep) {
     ReturnWindow r;
-    r.pick(1, "20001");
+    r.pick(1, "20001", "K000201");
     r.quantity(1, "1");
     r.pick(2, "20005");
     r.quantity(2, "10");
@@ -232,7 +235,7 @@ TEST_F(ReturnsTest, SendWritesEveryLineUnderOneCreditMemoInOneStep) {
 TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
     const int requests = scalar(kRequests).toInt();
     ReturnWindow r;
-    r.pick(1, "20001");
+    r.pick(1, "20001", "K000201");
     r.quantity(1, "1");
     r.pick(3, "20005");   // picked, no quantity
 
@@ -268,7 +271,7 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
 TEST_F(ReturnsTest, FailedSendRollsBackEverythingAndKeepsTheLines) {
     const int requests = scalar(kRequests).toInt(), adjustments = scalar(kAdjustments).toInt();
     ReturnWindow r;
-    r.pick(1, "20001");
+    r.pick(1, "20001", "K000201");
     r.quantity(1, "1");
     r.pick(2, "20005");
     r.quantity(2, "5");
