@@ -18,6 +18,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "requests/PatientInfoFrame.h"
 #include "reports/ReportHelpers.h"
 #include "session/CommandStrings.h"
 #include "session/Session.h"
@@ -43,23 +44,13 @@ frmListPosted::frmListPosted(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(10905), ui::twips(6405));
 
-    fraPatInfo = ui::make<QGroupBox>(this, QStringLiteral("fraPatInfo"), 120, 60, 10665, 1290);
-    fraPatInfo->setTitle(QStringLiteral("Patient Information"));
-    struct Place { int index; const char* caption; int left, top, width; };
-    const Place places[] = {
-        {7, "&Admission No.", 120, 240, 1800}, {1, "Name", 3300, 240, 5700},
-        {0, "Hospital No.", 120, 570, 1800},   {2, "Doctor", 3300, 570, 5700},
-        {4, "Room No.", 120, 900, 1800},       {3, "Station", 3300, 900, 2900},
-        {5, "Age", 7400, 900, 900},            {6, "Sex", 9140, 900, 600},
-    };
-    for (const Place& p : places) {
-        auto* caption = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblCaption", p.index), p.left, p.top, 1140, 285);
-        caption->setText(QString::fromLatin1(p.caption));
-        QLabel* value = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblPatInfo", p.index), p.left + 1140, p.top,
-                                         p.width, 285);
-        value->setFrameShape(QFrame::Box);
-        lblPatInfo[size_t(p.index)] = value;
-    }
+    fraPatInfo = requests::makePatientInfoFrame(
+        this, 120, 60, 10665, 1290,
+        {{7, "&Admission No.", 120, 240, 1140, 1800}, {1, "Name", 3300, 240, 1140, 5700},
+         {0, "Hospital No.", 120, 570, 1140, 1800},   {2, "Doctor", 3300, 570, 1140, 5700},
+         {4, "Room No.", 120, 900, 1140, 1800},       {3, "Station", 3300, 900, 1140, 2900},
+         {5, "Age", 7400, 900, 1140, 900},            {6, "Sex", 9140, 900, 1140, 600}},
+        lblPatInfo);
 
     fraList = ui::make<QGroupBox>(this, QStringLiteral("fraList"), 120, 1440, 10665, 3720);
     fraList->setTitle(QStringLiteral("&List of Posted Medicines"));

@@ -8,6 +8,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "requests/PatientInfoFrame.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
 #include "session/frmTransaction_UserValidation.h"
@@ -25,23 +26,13 @@ frmPendingReturnedItems::frmPendingReturnedItems(QWidget* parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(10710), ui::twips(7620));
 
-    fraPatInfo = ui::make<QGroupBox>(this, QStringLiteral("fraPatInfo"), 120, 60, 10470, 1290);
-    fraPatInfo->setTitle(QStringLiteral("Patient Information"));
-    struct Place { int index; const char* caption; int left, top, width; };
-    const Place places[] = {
-        {9, "&Admission No.", 120, 240, 1800}, {2, "Name", 3300, 240, 5500},
-        {0, "Hospital No.", 120, 570, 1800},   {3, "Doctor", 3300, 570, 5500},
-        {4, "Room No.", 120, 900, 1800},       {1, "Station", 3300, 900, 2700},
-        {7, "Age", 7200, 900, 900},            {8, "Sex", 8940, 900, 600},
-    };
-    for (const Place& p : places) {
-        auto* caption = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblCaption", p.index), p.left, p.top, 1140, 285);
-        caption->setText(QString::fromLatin1(p.caption));
-        QLabel* value = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblPatInfo", p.index), p.left + 1140, p.top,
-                                         p.width, 285);
-        value->setFrameShape(QFrame::Box);
-        lblPatInfo[size_t(p.index)] = value;
-    }
+    fraPatInfo = requests::makePatientInfoFrame(
+        this, 120, 60, 10470, 1290,
+        {{9, "&Admission No.", 120, 240, 1140, 1800}, {2, "Name", 3300, 240, 1140, 5500},
+         {0, "Hospital No.", 120, 570, 1140, 1800},   {3, "Doctor", 3300, 570, 1140, 5500},
+         {4, "Room No.", 120, 900, 1140, 1800},       {1, "Station", 3300, 900, 1140, 2700},
+         {7, "Age", 7200, 900, 1140, 900},            {8, "Sex", 8940, 900, 1140, 600}},
+        lblPatInfo);
 
     Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 10470, 5400);
     Frame1->setTitle(QStringLiteral("List of Pending Requests"));

@@ -24,6 +24,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
+#include "requests/PatientInfoFrame.h"
 #include "requests/frmListPosted.h"
 #include "requests/ReturnSend.h"
 #include "requests/frmPendingReturnedItems.h"
@@ -222,29 +223,16 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12225), ui::twips(5940));
 
-    fraPatInfo = ui::make<QGroupBox>(this, QStringLiteral("fraPatInfo"), 120, 60, 11985, 1560);
-    fraPatInfo->setTitle(QStringLiteral("Patient Information"));
-    struct Place { int index; const char* caption; int left, top, captionWidth, width; };
     // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
     // Room No. and Age; Total Charges, Station and Sex.
-    const Place places[] = {
-        {9, "&Admission No.", 120, 240, 1200, 1800}, {2, "Name", 3240, 240, 900, 7500},
-        {0, "Hospital No.", 120, 570, 1200, 1800},   {3, "Doctor", 3240, 570, 900, 7500},
-        {5, "Credit Memo", 120, 900, 1200, 1800},    {4, "Room No.", 3240, 900, 900, 3600}, {7, "Age", 7980, 900, 600, 2760},
-        {6, "Total Charges", 120, 1230, 1200, 1800}, {1, "Station", 3240, 1230, 900, 3600}, {8, "Sex", 7980, 1230, 600, 2760},
-    };
-    for (const Place& p : places) {
-        auto* caption = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblCaption", p.index), p.left, p.top,
-                                         p.captionWidth, 285);
-        caption->setText(QString::fromLatin1(p.caption));
-        QLabel* value = ui::make<QLabel>(fraPatInfo, ui::indexedName("lblPatInfo", p.index), p.left + p.captionWidth,
-                                         p.top, p.width, 285);
-        value->setFrameShape(QFrame::Box);
-        value->setAutoFillBackground(true);
-        value->setStyleSheet(QStringLiteral("background-color: white;"));
-        lblPatInfo[size_t(p.index)] = value;
-    }
-    lblPatInfo[9]->setBuddy(nullptr);
+    fraPatInfo = requests::makePatientInfoFrame(
+        this, 120, 60, 11985, 1560,
+        {{9, "&Admission No.", 120, 240, 1200, 1800}, {2, "Name", 3240, 240, 900, 7500},
+         {0, "Hospital No.", 120, 570, 1200, 1800},   {3, "Doctor", 3240, 570, 900, 7500},
+         {5, "Credit Memo", 120, 900, 1200, 1800},    {4, "Room No.", 3240, 900, 900, 3600},
+         {7, "Age", 7980, 900, 600, 2760},            {6, "Total Charges", 120, 1230, 1200, 1800},
+         {1, "Station", 3240, 1230, 900, 3600},       {8, "Sex", 7980, 1230, 600, 2760}},
+        lblPatInfo);
 
     fraEntry = ui::make<QGroupBox>(this, QStringLiteral("fraEntry"), 120, 1680, 10545, 3600);
     fraEntry->setTitle(QStringLiteral("Items to be Returned"));
