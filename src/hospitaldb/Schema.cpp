@@ -206,6 +206,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
     registerRequestProcedures(r);
+    registerReturnProcedures(r);
     registerResultsProcedures(r);
 }
 
@@ -257,6 +258,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
+    seedReturnsDemo(c);
     seedResultsViewerDemo(c);
     seedDischargeDemo(c);
     tx.commit();
