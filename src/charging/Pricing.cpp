@@ -23,12 +23,16 @@ constexpr auto kRoom =
     "select r.StationID, coalesce(r.RoomClassID, 'A') as RoomClassID from Patient_Data..tbPatient a "
     "left join Build_File..tbCoRoom r on r.RoomID = a.RoomID where a.IdNum = ?";
 
-constexpr auto kOpenAccount =
+// The account of an open stay; with the first value 1 also of a discharged one
+// (late charges go to discharged stays).
+constexpr auto kAccount =
     "select a.AccountNum, coalesce(k.MarkupIn, 0) as Mark from Patient_Data..tbPatient a "
-    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum where a.IdNum = ? and a.DcrDate is null "
+    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum "
+    "where a.IdNum = ? and (? = 1 or a.DcrDate is null) "
     "union all "
     "select a.AccountNum, coalesce(k.MarkupOut, 0) from Patient_Data..tbOutPatient a "
-    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum where a.IdNum = ? and a.DcrDate is null";
+    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum "
+    "where a.IdNum = ? and (? = 1 or a.DcrDate is null)";
 
 constexpr auto kRates =
     "select RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI, RateJ, RateK, "
@@ -68,6 +72,24 @@ std::optional<Price> socializedPrice(const PatientFacts& p, const PricingSetting
     return table(p.er ? r.hmoRate[kI] : r.hmoRate[kH]);
 }
 
+std::optional<Price> receivableSocializedPrice(const PatientFacts& p, const ServiceRates& r) {
+    if (p.inpatient) {
+        if (p.hmo) {
+            if (p.icu) return table(r.hmoIcuRate);
+            const int c = classIndex(p.roomClass, QLatin1Char('J'));
+            if (c < 0) return std::nullopt;
+            return table(r.hmoRate[c]);
+        }
+        if (p.icu) return table(r.icuRate);
+        const int c = classIndex(p.roomClass, QLatin1Char('I'));
+        if (c < 0) return std::nullopt;
+        return member(r.rate[c]);
+    }
+    if (!p.isVisit()) return std::nullopt;
+    if (!p.hmo) return member(r.rate[0]);
+    return table(p.er ? r.hmoRate[kI] : r.hmoRate[kH]);
+}
+
 std::optional<Price> classPrice(const PatientFacts& p, const ServiceRates& r) {
     if (!p.inpatient) return member(r.rate[0]);
     const int c = classIndex(p.roomClass, QLatin1Char('I'));
@@ -100,9 +122,11 @@ bool PatientFacts::isVisit() const { return idNum.trimmed().endsWith(QLatin1Char
 QString Price::text() const { return formatted ? text::Format(amount, QStringLiteral("####.00")) : plainNumber(amount); }
 
 std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSettings& settings,
-                                  const ServiceRates& rates) {
+                                  const ServiceRates& rates, PriceRule rule) {
     if (settings.IsAllowHmoPriceToAllpatients) return allPatientsPrice(patient, rates);
-    return settings.allowhmosocializedpricing ? socializedPrice(patient, settings, rates) : classPrice(patient, rates);
+    if (!settings.allowhmosocializedpricing) return classPrice(patient, rates);
+    return rule == PriceRule::Receivable ? receivableSocializedPrice(patient, rates)
+                                         : socializedPrice(patient, settings, rates);
 }
 
 Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut) {
@@ -149,7 +173,7 @@ void applyStatSurcharge(QList<ChargeLine>& lines, double ratePercent, const QStr
     }
 }
 
-PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass) {
+PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass, PriceRule rule) {
     db::Connection& c = session::db();
     PatientFacts p;
     p.idNum = idNum;
@@ -165,7 +189,8 @@ PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QStrin
         p.roomClass = room.text("RoomClassID");
     }
     // An account read from no row is none, not the previous patient's.
-    const auto account = c.query(kOpenAccount, {idNum, idNum});
+    const int anyStay = rule == PriceRule::Receivable ? 1 : 0;
+    const auto account = c.query(kAccount, {idNum, anyStay, idNum, anyStay});
     if (!account.Eof()) {
         p.accountNum = account.text("AccountNum");
         p.accountMarkup = account.number("Mark");
