@@ -501,20 +501,20 @@ bool ChargeEntryGrid::unitPriceStep() {
 
 bool ChargeEntryGrid::statStep() {
     set(m_col.stat, editor()->text());
-    if (text(m_col.stat) != QLatin1String("N") && text(m_col.stat) != QLatin1String("Y")) {
+    const bool valid = text(m_col.stat) == QLatin1String("N") || text(m_col.stat) == QLatin1String("Y");
+    if (!valid) {
         ui::MsgBox(QStringLiteral("Invalid Stat Code!"), ui::vbOKOnly | ui::vbQuestion, QStringLiteral("Information"));
         set(m_col.stat, QStringLiteral("N"));
-        return false;
     }
-    if (text(m_col.stat) == QLatin1String("Y")) {
-        QList<ChargeLine> all = lines();
-        applyStatSurcharge(all, loadStatRate(), session::state().HemoPackageId.trimmed());
-        for (int i = 0; i < all.size(); ++i) {
-            m_grid->setTextMatrix(i + 1, m_col.amount, all[i].amount);
-            m_grid->setTextMatrix(i + 1, m_col.stat, all[i].stat);
-        }
+    // Every stat entry recomputes the lines, so a line set back to "N" loses its surcharge.
+    QList<ChargeLine> all = lines();
+    applyStatSurcharge(all, loadStatRate(), session::state().HemoPackageId.trimmed());
+    for (int i = 0; i < all.size(); ++i) {
+        m_grid->setTextMatrix(i + 1, m_col.amount, all[i].amount);
+        m_grid->setTextMatrix(i + 1, m_col.stat, all[i].stat);
     }
-    return true;
+    ComputeGrandTotal();
+    return valid;
 }
 
 } // namespace charging

@@ -111,6 +111,7 @@ db::Recordset sp_Get_CashInfo(db::Connection& c, const db::Args& a) {
 void registerSearchLookupProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spKidney_SearchRevenue", spKidney_SearchRevenue, 2);
     r.add("BILLING..spGlobal_RegisteredOPD", spGlobal_RegisteredOPD, 3);
+    r.add("RADIOLOGY..spGlobal_RegisteredOPD", spGlobal_RegisteredOPD, 3);   // the same list, as radiology offers it
     r.add("Hemodialysis..spKidney_SearchPatient", spKidney_SearchPatient, 2);
     r.add("Patient_data..sp_AOPD_LoadConsultation", sp_AOPD_LoadConsultation, 1);
     r.add("HEMODIALYSIS..sp_Get_CashInfo", sp_Get_CashInfo, 1);
