@@ -14,3 +14,8 @@ create table Billing..tbBillPFPayment (
     PaymentDate TIMESTAMP
 );
 create index ix_tbBillPFPayment_stay on Billing..tbBillPFPayment (IdNum, DoctorID);
+
+-- A unit package line is charged under the unit's package department code,
+-- which is longer than a revenue code.
+alter table Hemodialysis..tbKidneyCharges alter column RevenueID type VARCHAR(20);
+alter table Hemodialysis..tbKidneyChargePrint alter column RevenueID type VARCHAR(20);
