@@ -78,18 +78,24 @@ void postTwentyLines(benchmark::State& state, db::Connection& c, const charging:
     session::reset();
 }
 
+// The demo patient's stay, as a window would hand it over.
+charging::ChargeContext stay(const QString& idNum, const char* room) {
+    charging::ChargeContext ctx;
+    ctx.hospNum = "00012345";
+    ctx.idNum = idNum;
+    ctx.patientName = "DELOS REYES, MARIO";
+    ctx.roomId = room;
+    ctx.doctorId = "D0101";
+    ctx.patientType = charging::patientTypeOf(idNum);
+    return ctx;
+}
+
 void BM_PostTwentyLines(benchmark::State& state) {
     QTemporaryDir dir;
     auto c = demoUnit(dir);
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345";
-    ctx.idNum = c->scalar("select IdNum from Patient_Data..tbOutPatient where HospNum = '00012345' "
-                          "and BillingDate is null order by AdmDate desc limit 1").toString();
-    ctx.patientName = "DELOS REYES, MARIO";
-    ctx.roomId = "OPD";
-    ctx.doctorId = "D0101";
-    ctx.patientType = "O";
-    postTwentyLines(state, *c, ctx);
+    const QString visit = c->scalar("select IdNum from Patient_Data..tbOutPatient where HospNum = '00012345' "
+                                    "and BillingDate is null order by AdmDate desc limit 1").toString();
+    postTwentyLines(state, *c, stay(visit, "OPD"));
 }
 BENCHMARK(BM_PostTwentyLines)->Unit(benchmark::kMillisecond);
 
@@ -98,12 +104,7 @@ BENCHMARK(BM_PostTwentyLines)->Unit(benchmark::kMillisecond);
 void BM_PostTwentyReceivableLines(benchmark::State& state) {
     QTemporaryDir dir;
     auto c = demoUnit(dir);
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345";
-    ctx.idNum = "246001";
-    ctx.patientName = "DELOS REYES, MARIO";
-    ctx.roomId = "202-S";
-    ctx.doctorId = "D0101";
+    charging::ChargeContext ctx = stay("246001", "202-S");
     charging::setReceivableMode(ctx);
     postTwentyLines(state, *c, ctx);
 }

@@ -53,40 +53,37 @@ Price member(text::Money m) { return {m, false}; }
 
 constexpr int kF = 5, kH = 7, kI = 8;
 
-std::optional<Price> socializedPrice(const PatientFacts& p, const PricingSettings& s, const ServiceRates& r) {
-    if (p.inpatient) {
-        if (p.hmo) {
-            if (p.icu) return table(r.hmoRate[kF]);
-            const int c = classIndex(p.sessionClass, QLatin1Char('K'));
-            if (c < 0) return std::nullopt;
-            return table(r.hmoRate[c]);
-        }
-        if (p.icu) return table(r.icuRate);
-        const int c = classIndex(p.roomClass, QLatin1Char('K'));
-        if (c < 0) return std::nullopt;
-        return member(r.rate[c]);
-    }
-    if (!p.isVisit()) return std::nullopt;
-    if (!p.hmo) return member(r.rate[0]);
-    if (!s.IsAllowERRate) return std::nullopt;
-    return table(p.er ? r.hmoRate[kI] : r.hmoRate[kH]);
-}
+// Where the two rules differ under socialized pricing: which HMO rate an HMO
+// inpatient in intensive care pays, which class letter (and up to which) an HMO
+// inpatient is priced by, up to which class an inpatient is, and whether an HMO
+// visit needs the emergency-rate switch.
+struct SocializedRule {
+    bool hmoIcuRate;          ///< the HMO ICU rate; else HMO rate F
+    bool hmoByRoomClass;      ///< the room's class; else the session's
+    QChar hmoLastClass;
+    QChar lastClass;
+    bool visitNeedsErSwitch;
+};
+constexpr SocializedRule kChargeRule{false, false, QChar(u'K'), QChar(u'K'), true};
+constexpr SocializedRule kReceivableRule{true, true, QChar(u'J'), QChar(u'I'), false};
 
-std::optional<Price> receivableSocializedPrice(const PatientFacts& p, const ServiceRates& r) {
+std::optional<Price> socializedPrice(const PatientFacts& p, const PricingSettings& s, const ServiceRates& r,
+                                     const SocializedRule& rule) {
     if (p.inpatient) {
         if (p.hmo) {
-            if (p.icu) return table(r.hmoIcuRate);
-            const int c = classIndex(p.roomClass, QLatin1Char('J'));
+            if (p.icu) return table(rule.hmoIcuRate ? r.hmoIcuRate : r.hmoRate[kF]);
+            const int c = classIndex(rule.hmoByRoomClass ? p.roomClass : p.sessionClass, rule.hmoLastClass);
             if (c < 0) return std::nullopt;
             return table(r.hmoRate[c]);
         }
         if (p.icu) return table(r.icuRate);
-        const int c = classIndex(p.roomClass, QLatin1Char('I'));
+        const int c = classIndex(p.roomClass, rule.lastClass);
         if (c < 0) return std::nullopt;
         return member(r.rate[c]);
     }
     if (!p.isVisit()) return std::nullopt;
     if (!p.hmo) return member(r.rate[0]);
+    if (rule.visitNeedsErSwitch && !s.IsAllowERRate) return std::nullopt;
     return table(p.er ? r.hmoRate[kI] : r.hmoRate[kH]);
 }
 
@@ -125,8 +122,7 @@ std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSett
                                   const ServiceRates& rates, PriceRule rule) {
     if (settings.IsAllowHmoPriceToAllpatients) return allPatientsPrice(patient, rates);
     if (!settings.allowhmosocializedpricing) return classPrice(patient, rates);
-    return rule == PriceRule::Receivable ? receivableSocializedPrice(patient, rates)
-                                         : socializedPrice(patient, settings, rates);
+    return socializedPrice(patient, settings, rates, rule == PriceRule::Receivable ? kReceivableRule : kChargeRule);
 }
 
 Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut) {

@@ -25,12 +25,11 @@
 
 namespace {
 
-constexpr auto kRegisteredOPD = "RADIOLOGY..spGlobal_RegisteredOPD";
-constexpr auto kConfinedPatients = "RADIOLOGY..spGlobal_ConfinedPatients";
-constexpr auto kSlipReport = "Chargeslip.RPT";
-constexpr auto kPackageSlipReport = "ChargeSlipPKWDT.RPT";
-constexpr auto kReprintReport = "ChargeslipReprint.RPT";
-constexpr int kEnter = 13;
+// The stay lists by the kind of patient chosen.
+const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
+// The slip of a posting, a package's slip, and the copy of a package line's slip.
+const QString kSlips[] = {QStringLiteral("Chargeslip.RPT"), QStringLiteral("ChargeSlipPKWDT.RPT"),
+                          QStringLiteral("ChargeslipReprint.RPT")};
 
 } // namespace
 
@@ -106,7 +105,7 @@ void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
         return;
     }
     m_patientTypeChoice = optType[0]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
-    if (keyAscii != kEnter) return;
+    if (keyAscii != 13) return;   // Enter
     keyAscii = 0;
 
     frmARPatients picker(this);
@@ -132,8 +131,8 @@ void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
 // The chosen stay's patient, and its room (none for a visit): a posting never
 // carries the room of the stay chosen before.
 void frmPostReceivable::LoadReceivablePatient() {
-    const char* procedure = m_patientTypeChoice == QLatin1String("O") ? kRegisteredOPD : kConfinedPatients;
-    const auto rs = session::db().call(procedure, {QStringLiteral("0"), QStringLiteral("1"), m_chosenIdNum});
+    const char* list = kStayList[m_patientTypeChoice == QLatin1String("O") ? 0 : 1];
+    const auto rs = session::db().call(list, {QStringLiteral("0"), QStringLiteral("1"), m_chosenIdNum});
     if (rs.Eof()) return;
     QString name = rs.text("LastName");
     if (!rs.isNull("FirstName")) name += QLatin1Char(',') + rs.text("FirstName");
@@ -149,9 +148,9 @@ void frmPostReceivable::printPostedSlip() {
     const session::State& s = session::state();
     const QString package = txtPackageID->text();
     QString file;
-    if (package.isEmpty()) file = QString::fromLatin1(kSlipReport);
-    else if (text::IsNumeric(package)) file = QString::fromLatin1(kPackageSlipReport);
-    else return;
+    if (package.isEmpty()) file = kSlips[0];
+    else if (text::IsNumeric(package)) file = kSlips[1];
+    else return;   // no slip is chosen for another kind of package identifier
     printSlip(file, QStringLiteral("ChargeSlip Number : ") + s.PostingReferenceNum, s.PostingReferenceNum,
               QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
 }
@@ -162,11 +161,11 @@ void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
     QString file, first, slip;
     if (!txtPackRefNum->text().isEmpty()) {
         slip = txtPackRefNum->text().trimmed();
-        file = QString::fromLatin1(kReprintReport);
+        file = kSlips[2];
         first = QStringLiteral("Hemodialysis Slip No.: ") + slip;
     } else if (text::IsNumeric(txtPackageID->text())) {
         slip = line.slip.trimmed();
-        file = QString::fromLatin1(kPackageSlipReport);
+        file = kSlips[1];
         first = QStringLiteral("Hemodialysis Slip No.: ") + mshflexPackage->TextMatrix(mshflexPackage->Row(), 1).trimmed();
     }
     if (!file.isEmpty()) {

@@ -18,11 +18,7 @@
 #include "support/WidgetDriver.h"
 
 using charging::ChargeLine;
-using testsupport::click;
-using testsupport::find;
-using testsupport::pressKey;
-using testsupport::typeText;
-using testsupport::whenModal;
+using namespace testsupport;
 
 namespace {
 
@@ -49,6 +45,15 @@ struct ReceivableWindowTest : ::testing::Test {
     }
 
     int count(const QString& sql, const db::Params& params = {}) { return db.scalar(sql, params).toInt(); }
+    QString cell(int row, int col) const { return w->mshflexEntry->TextMatrix(row, col); }
+    // Types into the cell editor and presses Enter; the messages shown.
+    QStringList key(const QString& typed) {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        w->txtEntry->setText(typed);
+        int enter = 13;
+        w->entry().keyDown(enter);
+        return testsupport::prompts(boxes);
+    }
 
     // Types the stay's number in the name box under the kind given and picks the
     // first listed stay (or closes the picker); the messages shown.
@@ -114,6 +119,41 @@ TEST_F(ReceivableWindowTest, AStayIsLoadedWithItsRoomUnlessClosedToLateCharges) 
             EXPECT_EQ(w->txtPxName->text(), s.name);
         }
     }
+}
+
+// The engine's line entry, for the chosen stay: a stat line set back to "N"
+// loses its surcharge, and a discount ends with its amount.
+TEST_F(ReceivableWindowTest, LinesAreEnteredAndRecomputedForTheChosenStay) {
+    db.exec("update Hemodialysis..tbHemo_settings set HemoStatRate = 10");
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    key("HD");
+    key("HD001");
+    EXPECT_EQ(cell(1, 6), "3500");
+    key(QString());
+    EXPECT_EQ(key("0"), QStringList{"Quantity should be greater than Zero!"});
+    EXPECT_EQ(cell(1, 7), "");
+    key("2");
+    EXPECT_EQ(cell(1, 7), "7000");
+    const struct { const char* stat; const char* amount; } kStats[] = {{"Y", "7700.00"}, {"N", "7000.00"}};
+    for (const auto& st : kStats) {
+        SCOPED_TRACE(st.stat);
+        w->mshflexEntry->setRow(1);
+        w->mshflexEntry->setCol(7);
+        EXPECT_TRUE(key(QString::fromLatin1(st.stat)).isEmpty());
+        EXPECT_EQ(cell(1, 8), st.stat);
+        EXPECT_EQ(cell(1, 7), st.amount);
+    }
+    w->mshflexEntry->setRow(2);
+    w->mshflexEntry->setCol(1);
+    key("SM");
+    key(QString());
+    EXPECT_TRUE(key("250").isEmpty());
+    EXPECT_EQ(cell(2, 7), "250");
+    EXPECT_EQ(w->mshflexEntry->Row(), 3);
+    EXPECT_EQ(w->mshflexEntry->Col(), 1);
+    EXPECT_EQ(cell(3, 5), "");
+    EXPECT_EQ(cell(3, 0), " 3");
+    EXPECT_EQ(w->txtTotal->text(), "7250.00");
 }
 
 TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnTypeLetter) {
