@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerRequestProcedures(r);
     registerReceivableProcedures(r);
 }
 
@@ -254,6 +255,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     seedReceivableDemo(c);
     tx.commit();
 }
