@@ -1,5 +1,6 @@
 #include "charging/frmPostReceivable.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,9 @@
 #include "charging/Pricing.h"
 #include "charging/Receivable.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "reports/ReportHelpers.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -182,6 +186,47 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->txtIDnum->text(), "246001");
     EXPECT_FALSE(w->optType[1]->isChecked());
     EXPECT_GT(w->mshflexList->Rows(), 2);
+}
+
+// "&Print/Save" chooses the slip by the package picked: none, the charge slip;
+// a numeric package identifier, the package slip; any other, no slip.
+TEST_F(ReceivableWindowTest, PrintSaveShowsTheSlipOfThePickedPackageKind) {
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    w->txtDoctorID->setText("D0101");
+    const struct { const char* packageId; QString report; } kCases[] = {
+        {"", "Chargeslip.RPT"}, {"15", "ChargeSlipPKWDT.RPT"}, {"PKG", QString()}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.packageId);
+        w->txtPackageID->setText(QString::fromLatin1(c.packageId));
+        charging::appendLines(*w->mshflexEntry, {line("HD", "HD001", "1", "3500", "3500")});
+        QString shown, slipText;
+        whenModal([&](QWidget* validation) {
+            if (!c.report.isEmpty())
+                whenModal([&](QWidget* viewer) {
+                    const auto& report = session::state().CurrentReport;
+                    shown = QFileInfo(report->fileName()).fileName();
+                    slipText = report->render()->bodyText();
+                    viewer->close();
+                });
+            typeText(find<QLineEdit>(validation, "txtUserID"), "1002");
+            pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+            typeText(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+            pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+        });
+        click(w->vkCommand1[5]);
+        const QString slip = session::state().PostingReferenceNum;
+        EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where RefNum = ? and IdNum = '246004B'", {slip}), 1);
+        EXPECT_EQ(shown, c.report);
+        if (!c.report.isEmpty()) {
+            for (const QString& t : {slip, QStringLiteral("HD001"),
+                                     QStringLiteral("BAUTISTA, ELENA SORIANO"), QStringLiteral("ORIGINAL COPY")})
+                EXPECT_TRUE(slipText.contains(t)) << t.toStdString() << "\n" << slipText.toStdString();
+        }
+        EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                        {QStringLiteral("Save / Print Charges for Patient: BAUTISTA,ELENA SORIANO ( %1 ) ").arg(slip)}), 1);
+    }
+    SetProgramFolder(QString());
 }
 
 TEST_F(ReceivableWindowTest, AStayClosedSinceItWasChosenIsRefusedWithNothingWritten) {
