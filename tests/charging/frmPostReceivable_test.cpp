@@ -249,6 +249,18 @@ TEST_F(ReceivableWindowTest, AStayClosedSinceItWasChosenIsRefusedWithNothingWrit
     EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "HD001");   // the lines stay for another try
 }
 
+TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtPostingWithNothingWritten) {
+    ASSERT_TRUE(choose("246005", 1).isEmpty());
+    w->txtDoctorID->setText("D0101");
+    charging::appendLines(*w->mshflexEntry, {line("HD", "HD001", "1", "3500", "3500")});
+    ui::MsgBoxScript boxes;
+    validateAs("1002", "nurse2");
+    click(w->vkCommand1[0]);
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Patient's bill has been closed.  Please verify with Billing section."});
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246005'"), 0);
+    EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246005'").isNull());
+}
+
 // A posting that dies after its last write leaves nothing: no line, no counter
 // step, no billing mark.
 TEST_F(ReceivableWindowTest, AKilledPostingLeavesNothing) {

@@ -14,7 +14,8 @@ QDateTime at(int month, int day, int hour = 9) { return {QDate(2026, month, day)
 } // namespace
 
 // Stays for the receivable entry: discharged admissions open to late charges
-// (Latecharges true or unset), one closed to them, one whose bill is closed,
+// (Latecharges true or unset), one closed to them, one still admitted whose bill
+// is closed,
 // an HMO admission in intensive care, an HMO emergency visit, and a visit on the
 // "VA" account; a paid professional fee.
 void seedReceivableDemo(db::Connection& c) {
@@ -29,7 +30,7 @@ void seedReceivableDemo(db::Connection& c) {
         {"246001", "00012345", "", "202-S", at(11, 2), at(11, 9), QVariant(), 1},
         {"246002", "00012346", "", "201-W", at(10, 5), at(10, 12), QVariant(), 0},
         {"246003", "00012347", "HMO-001", "ICU-1", at(11, 20), QVariant(), QVariant(), QVariant()},
-        {"246005", "00012348", "", "301-A", at(9, 1), at(9, 8), at(9, 10), 1},
+        {"246005", "00012348", "", "301-A", at(12, 1), QVariant(), at(12, 10), 1},
     };
     for (const auto& a : kAdmissions)
         c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, RoomID, "
