@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "hospitaldb/Schema.h"
+
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
@@ -259,6 +264,39 @@ TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtPostingWithNothingWritten) {
     EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Patient's bill has been closed.  Please verify with Billing section."});
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246005'"), 0);
     EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246005'").isNull());
+}
+
+// Another workstation takes its slip and marks its stay while this posting runs:
+// each gets its own number, and both marks stand.
+TEST_F(ReceivableWindowTest, ConcurrentPostingsNeverShareASlip) {
+    charging::ChargeContext ctx;
+    ctx.hospNum = "00012345", ctx.idNum = "246001", ctx.patientName = "DELOS REYES, MARIO", ctx.doctorId = "D0101";
+    charging::setReceivableMode(ctx);
+    charging::ChargeContext other = ctx;
+    other.idNum = "246003";
+    charging::setReceivableMode(other);
+    QString otherSlip, error;
+    std::thread workstation([&] {
+        try {
+            auto b = db::Connection::open(db.settings());
+            hospitaldb::registerProcedures(b->procedures());
+            db::Transaction t(*b);
+            otherSlip = charging::drawChargeSlip(*b, false, "I", "K");
+            other.afterLines(*b, otherSlip);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            t.commit();
+        } catch (const db::Error& e) {
+            error = e.message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto posted = charging::post(ctx, {line("HD", "HD001", "1", "3500", "3500")}, "1002");
+    workstation.join();
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(otherSlip.isEmpty());
+    EXPECT_NE(posted.slip, otherSlip);
+    EXPECT_EQ(count("select count(*) from Patient_Data..tbPatient where IdNum in ('246001', '246003') "
+                    "and LateChargesStatus = '0'"), 2);
 }
 
 // A posting that dies after its last write leaves nothing: no line, no counter
