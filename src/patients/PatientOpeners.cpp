@@ -10,6 +10,4 @@ void showPostReceivable(QWidget* parent) {
     w.exec();
 }
 
-void showDischargeMenu(QWidget*) { session::notAvailableYet(); }
-
 } // namespace patients
