@@ -54,6 +54,13 @@ struct ReceivableWindowTest : ::testing::Test {
     }
 
     int count(const QString& sql, const db::Params& params = {}) { return db.scalar(sql, params).toInt(); }
+    // A stay's context in the receivable mode, as the window hands it to a posting.
+    static charging::ChargeContext stay(const char* hospNum, const char* idNum, const char* name) {
+        charging::ChargeContext ctx;
+        ctx.hospNum = hospNum, ctx.idNum = idNum, ctx.patientName = name, ctx.doctorId = "D0101";
+        charging::setReceivableMode(ctx);
+        return ctx;
+    }
     QString cell(int row, int col) const { return w->mshflexEntry->TextMatrix(row, col); }
     // Types into the cell editor and presses Enter; the messages shown.
     QStringList key(const QString& typed) {
@@ -269,12 +276,8 @@ TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtPostingWithNothingWritten) {
 // Another workstation takes its slip and marks its stay while this posting runs:
 // each gets its own number, and both marks stand.
 TEST_F(ReceivableWindowTest, ConcurrentPostingsNeverShareASlip) {
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345", ctx.idNum = "246001", ctx.patientName = "DELOS REYES, MARIO", ctx.doctorId = "D0101";
-    charging::setReceivableMode(ctx);
-    charging::ChargeContext other = ctx;
-    other.idNum = "246003";
-    charging::setReceivableMode(other);
+    charging::ChargeContext ctx = stay("00012345", "246001", "DELOS REYES, MARIO");
+    charging::ChargeContext other = stay("00012347", "246003", "NAVARRO, JOSE");
     QString otherSlip, error;
     std::thread workstation([&] {
         try {
@@ -302,9 +305,7 @@ TEST_F(ReceivableWindowTest, ConcurrentPostingsNeverShareASlip) {
 // A posting that dies after its last write leaves nothing: no line, no counter
 // step, no billing mark.
 TEST_F(ReceivableWindowTest, AKilledPostingLeavesNothing) {
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345", ctx.idNum = "246001", ctx.patientName = "DELOS REYES, MARIO", ctx.doctorId = "D0101";
-    charging::setReceivableMode(ctx);
+    charging::ChargeContext ctx = stay("00012345", "246001", "DELOS REYES, MARIO");
     const auto mark = ctx.afterLines;
     ctx.afterLines = [mark](db::Connection& c, const QString& slip) {
         mark(c, slip);
@@ -320,9 +321,7 @@ TEST_F(ReceivableWindowTest, AKilledPostingLeavesNothing) {
 }
 
 TEST_F(ReceivableWindowTest, HostileTextsArePostedAsTypedOrRefusedWhole) {
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012346", ctx.idNum = "246004B", ctx.patientName = "O'HARA, 100% _NIÑA_", ctx.doctorId = "D0101";
-    charging::setReceivableMode(ctx);
+    charging::ChargeContext ctx = stay("00012346", "246004B", "O'HARA, 100% _NIÑA_");
     const QString texts[] = {QStringLiteral("O'BRIEN \"QUOTED\" 100% _X_ PEÑA"), QString(10240, QLatin1Char('x'))};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.left(20).toStdString());
@@ -344,9 +343,7 @@ TEST_F(ReceivableWindowTest, HostileTextsArePostedAsTypedOrRefusedWhole) {
 }
 
 TEST_F(ReceivableWindowTest, CancellationRefusesPaidFeesAndReversals) {
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345", ctx.idNum = "246001", ctx.patientName = "DELOS REYES, MARIO", ctx.doctorId = "D0101";
-    charging::setReceivableMode(ctx);
+    charging::ChargeContext ctx = stay("00012345", "246001", "DELOS REYES, MARIO");
     const auto posted = charging::post(ctx, {line("MD", "D0103", "1", "800", "800"), line("MD", "D0102", "1", "500", "500")},
                                        "1002");
     auto listed = [&](const char* item, const char* amount) {
