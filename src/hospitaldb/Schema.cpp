@@ -208,6 +208,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerRequestProcedures(r);
     registerReturnProcedures(r);
     registerResultsProcedures(r);
+    registerReceivableProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -261,6 +262,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReturnsDemo(c);
     seedResultsViewerDemo(c);
     seedDischargeDemo(c);
+    seedReceivableDemo(c);
     tx.commit();
 }
 

@@ -33,5 +33,6 @@ void seedExamDemo(db::Connection& c);
 void seedReturnsDemo(db::Connection& c);
 void seedResultsViewerDemo(db::Connection& c);
 void seedDischargeDemo(db::Connection& c);
+void seedReceivableDemo(db::Connection& c);
 
 } // namespace hospitaldb
