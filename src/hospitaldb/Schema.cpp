@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerRequestProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -253,6 +254,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     tx.commit();
 }
 
