@@ -309,6 +309,9 @@ std::unique_ptr<PlainTable> PlainTable::parse(const QString& html, qsizetype beg
             if (right)
                 style.align = Qt::AlignRight;
             QString raw;
+            // Bold or italic may hold the whole of a cell's text, not a part of it.
+            int bold = 0, italic = 0;
+            bool plainText = false, boldText = false, upright = false, italicText = false;
             for (;;) {
                 if (in.atEnd())
                     return nullptr;
@@ -326,14 +329,32 @@ std::unique_ptr<PlainTable> PlainTable::parse(const QString& html, qsizetype beg
                     } else if (tag.name == QLatin1String("a") && tag.attributes.size() == 1
                                && tag.attributes[0].first == QLatin1String("name")) {
                         row.anchors.push_back(tag.attributes[0].second);
+                    } else if (tag.name == QLatin1String("b") || tag.name == QLatin1String("strong")) {
+                        ++bold;
+                    } else if (tag.name == QLatin1String("/b") || tag.name == QLatin1String("/strong")) {
+                        --bold;
+                    } else if (tag.name == QLatin1String("i") || tag.name == QLatin1String("em")) {
+                        ++italic;
+                    } else if (tag.name == QLatin1String("/i") || tag.name == QLatin1String("/em")) {
+                        --italic;
                     } else if (tag.name != QLatin1String("/a")) {
                         return nullptr;
                     }
+                    if (bold < 0 || italic < 0 || (tag.name != QLatin1String("a") && !tag.attributes.isEmpty()))
+                        return nullptr;
                 } else {
+                    if (!isBlank(c)) {
+                        (bold ? boldText : plainText) = true;
+                        (italic ? italicText : upright) = true;
+                    }
                     raw += c;
                     in.advance();
                 }
             }
+            if (bold || italic || (boldText && plainText) || (italicText && upright))
+                return nullptr;
+            style.bold = style.bold || boldText;
+            style.italic = italicText;
             cell.text = collapsed(raw);
             cell.style = t->styleIndex(style);
             column += cell.span;
@@ -371,11 +392,12 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
     m_spacing *= kPixel;
     m_rule = kPixel;
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kFonts; ++i) {
         QFont f = font;
-        if (i >= 2)
+        if (i & 4)
             f.setPointSizeF(7);
-        f.setBold(i % 2 == 1);
+        f.setItalic(i & 2);
+        f.setBold(i & 1);
         m_fonts[i] = f;
         const QFontMetricsF fm(f, device);
         m_ascent[i] = fm.ascent();
@@ -390,7 +412,7 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
         for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
             Cell& cell = m_cells[size_t(i)];
             const Style& s = m_styles[size_t(cell.style)];
-            const int fi = (s.small ? 2 : 0) + (s.bold ? 1 : 0);
+            const int fi = fontIndex(s);
             const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
             const qreal width = m_columns[size_t(last)].left + m_columns[size_t(last)].width
                               - m_columns[size_t(cell.column)].left;
@@ -476,8 +498,8 @@ void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
     // The fonts are sized for the painter's device: its scale to layout units
     // is set, so a point size is worth what it is at the layout resolution.
     const qreal dpi = painter.device()->logicalDpiY();
-    QFont fonts[4];
-    for (int i = 0; i < 4; ++i) {
+    QFont fonts[kFonts];
+    for (int i = 0; i < kFonts; ++i) {
         fonts[i] = m_fonts[i];
         fonts[i].setPointSizeF(m_fonts[i].pointSizeF() * PagedReport::kDpi / dpi);
     }
@@ -502,7 +524,7 @@ void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
                 painter.fillRect(QRectF(box.left(), box.top(), box.width(), m_rule), Qt::black);
             if (s.heading)
                 painter.fillRect(QRectF(box.left(), box.bottom() - m_rule, box.width(), m_rule), Qt::black);
-            const int fi = (s.small ? 2 : 0) + (s.bold ? 1 : 0);
+            const int fi = fontIndex(s);
             if (fi != current) {
                 painter.setFont(fonts[fi]);
                 current = fi;

@@ -54,6 +54,7 @@ public:
 private:
     struct Style {
         bool bold = false;
+        bool italic = false;
         bool small = false;
         bool heading = false;    // a <th>: bold, shaded, ruled below in a list
         bool group = false;
@@ -89,6 +90,7 @@ private:
     };
 
     int styleIndex(const Style& s);
+    static int fontIndex(const Style& s) { return (s.small ? 4 : 0) + (s.italic ? 2 : 0) + (s.bold ? 1 : 0); }
 
     std::vector<Style> m_styles;
     std::vector<Cell> m_cells;
@@ -99,9 +101,10 @@ private:
     qreal m_padding = 0;      // cellpadding, pixels until measured
     qreal m_spacing = 2;      // cellspacing
     qreal m_rule = 0;         // one pixel
-    QFont m_fonts[4];         // plain, bold, small, small bold
-    qreal m_ascent[4] = {};
-    qreal m_lineHeight[4] = {};
+    static constexpr int kFonts = 8;   // by fontIndex(): size, slant, weight
+    QFont m_fonts[kFonts];
+    qreal m_ascent[kFonts] = {};
+    qreal m_lineHeight[kFonts] = {};
     qreal m_pageHeight = 0;
     qreal m_top = 0;
     qreal m_bottom = 0;

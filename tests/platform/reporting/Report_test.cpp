@@ -257,12 +257,13 @@ QList<QList<Word>> words(const QString& pdfFile)
 
 TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
 {
-    // Both ways of laying a long list out: plain cells drawn directly, and a
-    // cell with formatting, which takes the whole list through the rich text.
-    for (const char* code : {"{{Code}}", "<i>{{Code}}</i>"}) {
+    // Both ways of laying a long list out: plain cells (bold or italic as a
+    // whole) drawn directly, and a cell with other formatting, which takes the
+    // whole list through the rich text.
+    for (const char* code : {"{{Code}}", "<b>{{Code}}</b>", "<i> {{Code}} </i>", "<u>{{Code}}</u>"}) {
         SCOPED_TRACE(code);
         auto r = Report::fromText(QString::fromUtf8(kPlainList).replace("%CODE%", code), "Plain.rpt");
-        const bool plain = QString::fromUtf8(code) == "{{Code}}";
+        const bool plain = !QString::fromUtf8(code).contains("<u>");
         r->table("Items")->SetDataSource(plainItems(400, plain));
         const QString out = file("plain.pdf");
         r->render()->writePdf(out);
@@ -270,6 +271,9 @@ TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
         ASSERT_GE(pages.size(), 8);
         EXPECT_EQ(r->render()->pageCount(), pages.size());
         EXPECT_EQ(lines(pages[0]).value(1), "Plain List");
+        if (QString::fromUtf8(code).contains("<i>")) {
+            EXPECT_TRUE(reporttest::run("pdffonts", {out}).contains("Oblique"));
+        }
 
         static const QRegularExpression row(R"(^(\d{5}) Item (\d+)\b.* ([\d,]+\.\d\d)$)");
         int expected = 1;
