@@ -342,6 +342,63 @@ TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
     }
 }
 
+TEST_F(ReportTest, TwoLongListsFollowEachOtherWithTextBetween)
+{
+    // The second list starts part way down a page, below the text after the
+    // first; each list's heading comes back on the pages it runs onto.
+    auto r = Report::fromText(R"([table A]
+location = a.b.c
+[table B]
+location = a.b.c
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Code</th><th width="70%">Item</th></tr></thead>
+{{#rows A}}<tr><td>{{Code}}</td><td>{{Name}}</td></tr>{{/rows}}
+</table>
+<p>Between the lists</p>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="50%">No</th><th width="50%" class="num">Value</th></tr></thead>
+{{#rows B}}<tr><td class="small">{{Code}}</td><td class="num">{{Name}}</td></tr>{{/rows}}
+</table>
+)", "Two.rpt");
+    const auto list = [](const QString& prefix) {
+        QList<QVariant> cells;
+        for (int n = 1; n <= 170; ++n)
+            cells << QStringLiteral("%1%2").arg(prefix).arg(n, 3, 10, QLatin1Char('0')) << QStringLiteral("%1 item %2").arg(prefix).arg(n);
+        return db::Recordset({"Code", "Name"}, cells);
+    };
+    r->table("A")->SetDataSource(list("A"));
+    r->table("B")->SetDataSource(list("B"));
+    const QStringList pages = pdf(*r);
+    ASSERT_GE(pages.size(), 5);
+    QStringList all;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QStringList l = lines(pages[i]);
+        SCOPED_TRACE(i + 1);
+        // A page goes on with the list its first line belongs to, under its heading.
+        if (i > 0) {
+            EXPECT_EQ(l.value(0), l.value(1).startsWith("A") ? "Code Item" : "No Value");
+        }
+        all += l;
+    }
+    all.removeAll("Code Item");
+    all.removeAll("No Value");
+    QStringList expected;
+    for (int n = 1; n <= 170; ++n)
+        expected << QStringLiteral("A%1 A item %2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+    expected << "Between the lists";
+    for (int n = 1; n <= 170; ++n)
+        expected << QStringLiteral("B%1 B item %2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+    EXPECT_EQ(all, expected);
+    // "Between the lists" and the second list's first rows share a page.
+    for (const QString& p : pages) {
+        if (p.contains("Between the lists")) {
+            EXPECT_TRUE(hasLine(p, "No Value"));
+            EXPECT_TRUE(hasLine(p, "B001 B item 1"));
+        }
+    }
+}
+
 TEST_F(ReportTest, EmptyTablesShowTheirEmptySectionAndZeroTotals)
 {
     auto r = stockList(items(0), "Counted by the night shift.");
