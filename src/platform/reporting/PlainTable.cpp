@@ -453,7 +453,6 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
 qreal PlainTable::layout(qreal top, qreal pageHeight)
 {
     m_pageHeight = pageHeight;
-    m_top = top;
     const auto pageOf = [pageHeight](qreal y) { return int(std::floor((y + 0.01) / pageHeight)); };
     qreal y = top + m_spacing;
     for (Row& row : m_rows) {
@@ -466,7 +465,10 @@ qreal PlainTable::layout(qreal top, qreal pageHeight)
         row.page = pageOf(y);
         y += row.height + m_spacing;
     }
-    m_bottom = y;
+    // The list runs from its first row (with the heading rows, which a page
+    // does not draw again) to its last: a page after it gets no heading of the list.
+    m_top = m_rows.empty() ? top : m_rows.front().y;
+    m_bottom = m_rows.empty() ? y : m_rows.back().y + m_rows.back().height;
     return y;
 }
 

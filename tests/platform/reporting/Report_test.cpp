@@ -399,6 +399,48 @@ location = a.b.c
     }
 }
 
+TEST_F(ReportTest, AListBeginningAtThePageEndShowsItsHeadingOnceAboveItsRows)
+{
+    // Text before the list pushes its start over the end of the first page a
+    // line at a time: wherever it starts, each page shows the heading once,
+    // right above the list's rows.
+    auto r = Report::fromText(R"([parameter Intro]
+[table A]
+location = a.b.c
+[layout]
+<p>{{Intro}}</p>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Code</th><th width="70%">Item</th></tr></thead>
+{{#rows A}}<tr><td>{{Code}}</td><td>{{Name}}</td></tr>{{/rows}}
+</table>
+)", "Late.rpt");
+    QList<QVariant> cells;
+    for (int n = 1; n <= 160; ++n)
+        cells << QStringLiteral("A%1").arg(n, 3, 10, QLatin1Char('0')) << QStringLiteral("item %1").arg(n);
+    r->table("A")->SetDataSource(db::Recordset({"Code", "Name"}, cells));
+    bool crossed = false;
+    for (int intro = 60; intro <= 80; ++intro) {
+        SCOPED_TRACE(intro);
+        QStringList text;
+        for (int i = 1; i <= intro; ++i)
+            text << QStringLiteral("intro %1").arg(i);
+        r->ParameterFields()[0]->ClearCurrentValues();
+        r->ParameterFields()[0]->AddCurrentValue(text.join('\n'));
+        const QStringList pages = pdf(*r);
+        crossed = crossed || !pages.value(0).contains("A001");
+        for (int i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QStringList l = lines(pages[i]);
+            const qsizetype firstRow = l.indexOf(QRegularExpression("A\\d{3} item \\d+"));
+            if (firstRow < 0)
+                continue;
+            EXPECT_EQ(l.count("Code Item"), 1);
+            EXPECT_EQ(l.value(firstRow - 1), "Code Item");
+        }
+    }
+    EXPECT_TRUE(crossed);   // the sweep reached a list that starts on the second page
+}
+
 TEST_F(ReportTest, EmptyTablesShowTheirEmptySectionAndZeroTotals)
 {
     auto r = stockList(items(0), "Counted by the night shift.");
