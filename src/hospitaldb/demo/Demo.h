@@ -30,5 +30,7 @@ void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
 void seedExamDemo(db::Connection& c);
+void seedResultsViewerDemo(db::Connection& c);
+void seedDischargeDemo(db::Connection& c);
 
 } // namespace hospitaldb
