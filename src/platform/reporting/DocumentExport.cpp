@@ -97,7 +97,9 @@ void collectPictures(const QTextBlock& b, QList<Picture>& out)
         if (!f.isImageFormat())
             continue;
         const QTextImageFormat img = f.toImageFormat();
-        const QImage image = b.document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+        const QVariant resource = b.document()->resource(QTextDocument::ImageResource, QUrl(img.name()));
+        const QImage image = resource.typeId() == QMetaType::QPixmap ? resource.value<QPixmap>().toImage()
+                                                                     : resource.value<QImage>();
         if (image.isNull())
             continue;
         QSizeF size(img.width() > 0 ? img.width() : image.width(), img.height() > 0 ? img.height() : image.height());
@@ -536,7 +538,7 @@ void PagedReport::writeSpreadsheet(const QString& fileName) const
         ++row;
     }
     repeatSet = false;
-    writeItemsToSheet(book, flatten(*m_body), row, repeatSet);
+    writeItemsToSheet(book, flatten(body()), row, repeatSet);
     if (m_input.headerHtml.contains(kPageNumberMark) || m_input.footerHtml.contains(kPageNumberMark))
         book.pageNumbers();
     book.finishColumns();
@@ -569,7 +571,7 @@ void PagedReport::writeRichText(const QString& fileName) const
         writeRtfItems(rtf, flatten(*band(m_input.footerHtml)), fontSize);
         rtf += "}\n";
     }
-    writeRtfItems(rtf, flatten(*m_body), fontSize);
+    writeRtfItems(rtf, flatten(body()), fontSize);
     rtf += "}\n";
 
     QSaveFile f(fileName);

@@ -7,7 +7,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextCursor>
@@ -104,6 +106,12 @@ PagedReport::PagedReport(const Input& input)
     if (width <= mmToUnits(20))
         throw ReportError(QStringLiteral("The margins of the report leave no room on the page."));
 
+    // Pictures are handed to the documents as pixmaps made once: a pixmap keeps
+    // its identity from page to page, so the PDF holds each picture once
+    // (an image would be converted, and written again, on every page).
+    for (const auto& img : std::as_const(m_input.images))
+        m_pictures.append({img.first, QPixmap::fromImage(img.second)});
+
     // The bands are measured once, with the widest page numbers they will show.
     m_bodyRect = QRectF(left, 0, width, 0);
     const qreal gap = mmToUnits(kBandGapMm);
@@ -129,10 +137,133 @@ PagedReport::PagedReport(const Input& input)
         m_headingRoom = std::max(m_headingRoom, t.heading->size().height());
         m_longTables.push_back(std::move(t));
     }
-    m_body = document(m_input.bodyHtml, QSizeF(m_bodyRect.width(), pageHeight()));
-    findLongTables();
-    findGroupPages();
-    findPageRows();
+    if (!layoutPlainLists()) {
+        m_segments.clear();
+        m_body = document(m_input.bodyHtml, QSizeF(m_bodyRect.width(), pageHeight()));
+        Segment s;
+        s.doc = m_body.get();
+        s.lastPage = std::max(1, m_body->pageCount()) - 1;
+        m_segments.push_back(std::move(s));
+        findLongTables();
+    }
+    for (const Segment& s : m_segments)
+        m_pageCount = std::max(m_pageCount, s.lastPage + 1);
+    const auto anchors = anchorPlaces();
+    findGroupPages(anchors);
+    findPageRows(anchors);
+}
+
+namespace {
+
+// Whether a piece of the body cut out around a list holds whole elements only,
+// so that it lays out alone as it did around the list.
+bool wholeElements(const QString& html)
+{
+    static const char* const kTags[] = {"table", "tr", "td", "th", "div", "span", "font", "b", "i", "u", "a",
+                                        "center", "blockquote", "ul", "ol", "li", "pre", "em", "strong", "small",
+                                        "big", "sub", "sup", "h1", "h2", "h3", "h4", "h5", "h6", "thead", "tbody"};
+    static const auto counters = [] {
+        std::vector<std::pair<QRegularExpression, QRegularExpression>> out;
+        for (const char* t : kTags)
+            out.emplace_back(QRegularExpression(QStringLiteral("<%1[\\s>/]").arg(QLatin1String(t)),
+                                                QRegularExpression::CaseInsensitiveOption),
+                             QRegularExpression(QStringLiteral("</%1\\s*>").arg(QLatin1String(t)),
+                                                QRegularExpression::CaseInsensitiveOption));
+        return out;
+    }();
+    if (!html.contains(QLatin1Char('<')))
+        return true;
+    const auto count = [&html](const QRegularExpression& re) {
+        int n = 0;
+        for (auto it = re.globalMatch(html); it.hasNext(); it.next())
+            ++n;
+        return n;
+    };
+    for (const auto& [open, close] : counters)
+        if (count(open) != count(close))
+            return false;
+    return true;
+}
+
+// Where a document's content ends (a paged document's size runs to its page's end).
+qreal contentBottom(const QTextDocument& doc, qreal top)
+{
+    qreal bottom = top;
+    auto* layout = doc.documentLayout();
+    const QTextBlock last = doc.lastBlock();
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* f = it.currentFrame())
+            bottom = std::max(bottom, layout->frameBoundingRect(f).bottom());
+        else if (const QTextBlock b = it.currentBlock(); b.length() > 1 || b != last)
+            bottom = std::max(bottom, layout->blockBoundingRect(b).bottom());
+    }
+    return bottom;
+}
+
+} // namespace
+
+// The long lists whose cells are all plain text are laid out and drawn
+// directly; the rich text between them is laid out in documents of its own,
+// each starting where the one before it ended. False (nothing changed) when a
+// list or what surrounds it needs the rich text throughout.
+bool PagedReport::layoutPlainLists()
+{
+    const QString& html = m_input.bodyHtml;
+    const auto& spans = m_input.longTableSpans;
+    if (spans.isEmpty() || spans.size() != qsizetype(m_longTables.size())
+        || html.contains(QLatin1String("<style"), Qt::CaseInsensitive))
+        return false;
+    const qreal h = pageHeight();
+    const QSizeF pageSize(m_bodyRect.width(), h);
+    std::vector<Segment> segments;
+    qreal y = 0;
+    const auto addText = [&](const QString& piece) {
+        if (piece.trimmed().isEmpty())
+            return true;
+        if (!wholeElements(piece))
+            return false;
+        Segment s;
+        s.firstPage = int(std::floor((y + 0.01) / h));
+        s.origin = s.firstPage * h;
+        s.ownDoc = document(piece, pageSize, y - s.origin);
+        s.doc = s.ownDoc.get();
+        s.lastPage = s.firstPage + std::max(1, s.doc->pageCount()) - 1;
+        y = s.origin + contentBottom(*s.doc, y - s.origin);
+        segments.push_back(std::move(s));
+        return true;
+    };
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const auto [begin, loopEnd] = spans[i];
+        if (begin < pos || loopEnd < begin)
+            return false;
+        qsizetype end = -1;
+        auto list = PlainTable::parse(html, begin, loopEnd, &end);
+        if (!list || !list->measure(*m_longTables[size_t(i)].heading, reportFont(), m_device.get()))
+            return false;
+        if (!addText(html.mid(pos, begin - pos)))
+            return false;
+        y = list->layout(y, h);
+        m_longTables[size_t(i)].top = list->top();
+        m_longTables[size_t(i)].bottom = list->bottom();
+        Segment s;
+        s.firstPage = list->firstPage();
+        s.lastPage = list->lastPage();
+        s.list = std::move(list);
+        segments.push_back(std::move(s));
+        pos = end;
+    }
+    if (!addText(html.mid(pos)))
+        return false;
+    m_segments = std::move(segments);
+    return true;
+}
+
+const QTextDocument& PagedReport::body() const
+{
+    if (!m_body)
+        m_body = document(m_input.bodyHtml, QSizeF(m_bodyRect.width(), pageHeight()));
+    return *m_body;
 }
 
 PagedReport::~PagedReport() = default;
@@ -152,7 +283,7 @@ QFont PagedReport::reportFont() const
 // each step lays a long table out again: inserted into the empty document, it
 // is laid out once.) A page height of -1 leaves the document one page as long
 // as its content.
-std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize) const
+std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize, qreal topMargin) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setLayoutEnabled(false);
@@ -160,18 +291,35 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
     doc->setDocumentMargin(0);
     doc->setDefaultFont(reportFont());
     doc->setDefaultStyleSheet(baseStyleSheet());
-    for (const auto& img : m_input.images)
-        doc->addResource(QTextDocument::ImageResource, QUrl(img.first), img.second);
+    for (const auto& [name, picture] : m_pictures)
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), picture);
     doc->setPageSize(pageSize);
+    // A document that goes on from something above it starts that far down its
+    // first page, below an empty line of that height (set in pixels, which the
+    // layout scales to its resolution).
+    QTextBlockFormat spacer;
+    spacer.setLineHeight(topMargin * 96 / kDpi, QTextBlockFormat::FixedHeight);
     if (m_chartHandler) {
         // Charts replace their placeholders before anything is laid out.
         doc->setHtml(html);
         attachCharts(*doc);
+        if (topMargin > 0) {
+            QTextCursor c(doc.get());
+            c.insertBlock();
+            c.movePosition(QTextCursor::Start);
+            c.setBlockFormat(spacer);
+            c.setBlockCharFormat(QTextCharFormat());
+        }
         doc->setLayoutEnabled(true);
         return doc;
     }
     doc->setLayoutEnabled(true);
-    QTextCursor(doc.get()).insertHtml(html);
+    QTextCursor c(doc.get());
+    if (topMargin > 0) {
+        c.setBlockFormat(spacer);
+        c.insertBlock(QTextBlockFormat());
+    }
+    c.insertHtml(html);
     return doc;
 }
 
@@ -252,30 +400,48 @@ void PagedReport::findLongTables()
     }
 }
 
+// Every anchor of the body with the top of the line it stands on.
+std::vector<std::pair<QString, qreal>> PagedReport::anchorPlaces() const
+{
+    std::vector<std::pair<QString, qreal>> out;
+    for (const Segment& s : m_segments) {
+        if (s.list) {
+            auto list = s.list->anchors();
+            out.insert(out.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+            continue;
+        }
+        auto* layout = s.doc->documentLayout();
+        for (QTextBlock b = s.doc->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QStringList names = it.fragment().charFormat().anchorNames();
+                if (names.isEmpty())
+                    continue;
+                const qreal y = s.origin + layout->blockBoundingRect(b).top();
+                for (const QString& n : names)
+                    out.emplace_back(n, y);
+            }
+        }
+    }
+    return out;
+}
+
 // Which rows of the followed loop each page shows, from the marks on the rows.
-void PagedReport::findPageRows()
+void PagedReport::findPageRows(const std::vector<std::pair<QString, qreal>>& anchors)
 {
     if (!m_input.band)
         return;
     const int pages = pageCount();
     m_pageRows.assign(size_t(pages), {-1, -1});
-    auto* layout = m_body->documentLayout();
     const qreal h = pageHeight();
     static const QLatin1String prefix("hemo-row-");
-    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QStringList names = it.fragment().charFormat().anchorNames();
-            for (const QString& n : names) {
-                if (!n.startsWith(prefix))
-                    continue;
-                const int row = n.mid(prefix.size()).toInt();
-                const qreal y = layout->blockBoundingRect(b).top();
-                auto& [first, last] = m_pageRows[size_t(std::clamp(int(std::floor(y / h)), 0, pages - 1))];
-                if (first < 0 || row < first)
-                    first = row;
-                last = std::max(last, row);
-            }
-        }
+    for (const auto& [n, y] : anchors) {
+        if (!n.startsWith(prefix))
+            continue;
+        const int row = n.mid(prefix.size()).toInt();
+        auto& [first, last] = m_pageRows[size_t(std::clamp(int(std::floor(y / h)), 0, pages - 1))];
+        if (first < 0 || row < first)
+            first = row;
+        last = std::max(last, row);
     }
     // A page without rows of its own carries on from the page before it.
     for (size_t p = 0; p < m_pageRows.size(); ++p)
@@ -285,7 +451,7 @@ void PagedReport::findPageRows()
 
 int PagedReport::pageCount() const
 {
-    return std::max(1, m_body->pageCount());
+    return m_pageCount;
 }
 
 QPageLayout PagedReport::pageLayout() const
@@ -339,12 +505,22 @@ void PagedReport::paintPage(QPainter& painter, int page) const
             break;
         }
     }
-    painter.save();
-    painter.translate(m_bodyRect.left(), top - page * h);
-    ctx.clip = QRectF(0, page * h, m_bodyRect.width(), h);
-    painter.setClipRect(ctx.clip);
-    m_body->documentLayout()->draw(&painter, ctx);
-    painter.restore();
+    for (const Segment& s : m_segments) {
+        if (page < s.firstPage || page > s.lastPage)
+            continue;
+        painter.save();
+        if (s.list) {
+            painter.translate(m_bodyRect.left(), top);
+            s.list->paint(painter, page, page * h);
+        } else {
+            const qreal pageTop = page * h - s.origin;
+            painter.translate(m_bodyRect.left(), top - pageTop);
+            ctx.clip = QRectF(0, pageTop, m_bodyRect.width(), h);
+            painter.setClipRect(ctx.clip);
+            s.doc->documentLayout()->draw(&painter, ctx);
+        }
+        painter.restore();
+    }
 
     drawBand(true, m_footerBand, m_footerTop);
     painter.restore();
@@ -369,32 +545,21 @@ QImage PagedReport::pageImage(int page, qreal dpi) const
 
 QString PagedReport::bodyText() const
 {
-    return m_body->toPlainText();
+    return body().toPlainText();
 }
 
-void PagedReport::findGroupPages()
+void PagedReport::findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors)
 {
     if (m_input.groups.isEmpty())
         return;
     QHash<QString, int> index;
     for (int i = 0; i < m_input.groups.size(); ++i)
         index.insert(m_input.groups[i].anchor, i);
-    auto* layout = m_body->documentLayout();
     const qreal h = pageHeight();
-    int found = 0;
-    for (QTextBlock b = m_body->begin(); b.isValid() && found < index.size(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QStringList names = f.charFormat().anchorNames();
-            for (const QString& n : names) {
-                const auto hit = index.constFind(n);
-                if (hit == index.constEnd())
-                    continue;
-                const qreal y = layout->blockBoundingRect(b).top();
-                m_input.groups[*hit].page = std::clamp(int(std::floor(y / h)), 0, pageCount() - 1);
-                ++found;
-            }
-        }
+    for (const auto& [n, y] : anchors) {
+        const auto hit = index.constFind(n);
+        if (hit != index.constEnd())
+            m_input.groups[*hit].page = std::clamp(int(std::floor(y / h)), 0, pageCount() - 1);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "PlainTable.h"
 #include "ReportDefinition.h"
 #include "Template.h"
 
@@ -6,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,9 @@ public:
         /// The heading rows of long lists cut into pieces (anchors "hemo-long-N"),
         /// each as a table of its own, drawn at the top of the pages the list goes on to.
         QStringList longTableHeadings;
+        /// Where each of those lists stands in bodyHtml: from its table's opening
+        /// tag to the end of its loop.
+        QList<QPair<qsizetype, qsizetype>> longTableSpans;
         /// When set, the header (false) or footer (true) of each page, laid out
         /// with the first and last row of the body's followed loop on that page
         /// (the body marks them "hemo-row-N"); -1 when the page has none.
@@ -72,7 +77,9 @@ public:
 
     /// The text of the body, for checks.
     QString bodyText() const;
-    const QTextDocument& body() const { return *m_body; }
+    /// The whole body as one document (laid out when first asked for, when its
+    /// long lists were drawn without one).
+    const QTextDocument& body() const;
 
     // Output; each throws ReportError with a message for the user.
     void writePdf(const QString& fileName) const;
@@ -82,17 +89,32 @@ public:
 
 private:
     QFont reportFont() const;
-    std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize) const;
+    std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize, qreal topMargin = 0) const;
     std::unique_ptr<QTextDocument> band(const QString& html) const;
     const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
-    void findGroupPages();
-    void findPageRows();
+    void findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors);
+    void findPageRows(const std::vector<std::pair<QString, qreal>>& anchors);
+    std::vector<std::pair<QString, qreal>> anchorPlaces() const;
+    bool layoutPlainLists();
     QString bandHtml(bool footer, int page) const;
     void attachCharts(QTextDocument& doc) const;
 
     Input m_input;
     std::unique_ptr<QImage> m_device;       // gives the layout its resolution
-    std::unique_ptr<QTextDocument> m_body;
+    mutable std::unique_ptr<QTextDocument> m_body;
+    // The body as drawn: rich-text documents and plain lists one after another.
+    // Positions run down the body as if its pages were one long strip: page p
+    // holds [p * pageHeight(), (p + 1) * pageHeight()).
+    struct Segment {
+        const QTextDocument* doc = nullptr;
+        std::unique_ptr<QTextDocument> ownDoc;
+        std::unique_ptr<PlainTable> list;
+        qreal origin = 0;      // where the document's top stands (a page's top)
+        int firstPage = 0;
+        int lastPage = 0;
+    };
+    std::vector<Segment> m_segments;
+    int m_pageCount = 1;
     mutable std::unique_ptr<QTextDocument> m_headerBand;   // drawing caches
     mutable std::unique_ptr<QTextDocument> m_footerBand;
     QSizeF m_page;                          // layout units
@@ -110,6 +132,7 @@ private:
     qreal pageHeight() const { return m_bodyRect.height() - m_headingRoom; }
     void findLongTables();
     std::unique_ptr<QObject> m_chartHandler;
+    QList<QPair<QString, QPixmap>> m_pictures;
 };
 
 /// Draws a chart into the rectangle (layout units of kDpi per inch).

@@ -386,11 +386,12 @@ TemplateData Report::templateData(const Fetched& data) const
 
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                        QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf,
-                       QStringList* longTableHeadings)
+                       QStringList* longTableHeadings, QList<QPair<qsizetype, qsizetype>>* longTableSpans)
 {
     TemplateData td = templateData(data);
     td.markRowsOf = markRowsOf;
     td.longTableHeadings = longTableHeadings;
+    td.longTableSpans = longTableSpans;
     td.groups = groups;
     td.anchorCounter = anchorCounter;
     td.images = images;
@@ -449,7 +450,7 @@ std::shared_ptr<const PagedReport> Report::render()
 
     int anchors = 0;
     in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString(),
-                         &in.longTableHeadings);
+                         &in.longTableHeadings, &in.longTableSpans);
 
     const auto def = m_def;
     const TemplateData bandBase = templateData(*data);

@@ -188,7 +188,8 @@ private:
     TemplateData templateData(const Fetched& data) const;
     QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                    QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts,
-                   const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr);
+                   const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr,
+                   QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr);
 
     std::shared_ptr<const ReportDefinition> m_def;
     Report* m_parent = nullptr;

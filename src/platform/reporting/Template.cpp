@@ -512,6 +512,8 @@ private:
         if (m_data.longTableHeadings && m_scopes.empty() && rowCount > kLongTableRows && hasFixedColumns(tableOpen)) {
             longTable = int(m_data.longTableHeadings->size());
             m_data.longTableHeadings->append(tableOpen + QStringLiteral("</table>"));
+            if (m_data.longTableSpans)
+                m_data.longTableSpans->append({out.lastIndexOf(QLatin1String("<table"), -1, Qt::CaseInsensitive), -1});
             const qsizetype head = out.lastIndexOf(QLatin1String("<thead"), -1, Qt::CaseInsensitive);
             const qsizetype headEnd = out.indexOf(QLatin1Char('>'), head);
             const qsizetype close = out.indexOf(QLatin1String("</thead>"), headEnd, Qt::CaseInsensitive);
@@ -582,6 +584,8 @@ private:
         for (const auto* f : footers[0])
             writeAll(f->children, out);
         m_scopes.pop_back();
+        if (longTable >= 0 && m_data.longTableSpans)
+            m_data.longTableSpans->last().second = out.size();
     }
 
     // The group tree finds a group's page by an anchor at the start of its header's

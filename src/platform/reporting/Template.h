@@ -113,6 +113,9 @@ struct TemplateData {
     /// own, are drawn at the top of each page it goes on to. Its pieces carry
     /// the anchor "hemo-long-N", N its place in this list.
     QStringList* longTableHeadings = nullptr;
+    /// Where each such list stands in the expanded body: from its table's
+    /// opening tag to the end of its loop (parallel to longTableHeadings).
+    QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr;
 };
 
 /// The names a layout reads as values (for deciding what the page bands need).

@@ -194,6 +194,253 @@ location = a.b.c
     }
 }
 
+namespace {
+
+// A long list of plain cells, with names long enough to wrap now and then,
+// page bands that follow its rows and text before and after it.
+const char* kPlainList = R"([table Items]
+location = a.b.c
+[page-header]
+<p>First: {{Location}}{{#continued Location}} (continued){{/continued}}</p>
+[page-footer]
+<p>Page total {{pagesum Amount|#,##0.00}} carried {{carriedforward Amount|#,##0.00}} page {{page}} of {{pages}}</p>
+[layout]
+<h1>Plain List</h1>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="15%">Code</th><th width="60%">Item</th><th width="25%" class="num">Amount</th></tr></thead>
+{{#rows Items by Location}}
+{{#header Location}}<tr><td class="group" colspan="3">{{Location}}</td></tr>{{/header}}
+<tr><td>%CODE%</td><td>{{Name}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{#footer Location}}<tr><td class="total" colspan="2">Total {{Location}}</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{/rows}}
+</table>
+<p>End of list</p>
+)";
+
+db::Recordset plainItems(int rows, bool longNames)
+{
+    QList<QVariant> cells;
+    for (int n = 1; n <= rows; ++n) {
+        QString name = QStringLiteral("Item %1").arg(n);
+        if (longNames && n % 9 == 4)
+            name += QStringLiteral(" sterile single use").repeated(8) + QStringLiteral(" END%1").arg(n);
+        cells << (n <= rows / 2 ? "CENTRAL SUPPLY" : "PHARMACY") << QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))
+              << name << 100.25 * (n % 7 + 1);
+    }
+    return db::Recordset({"Location", "Code", "Name", "Amount"}, cells);
+}
+
+// The words of each page of a PDF with their boxes (poppler's pdftotext -bbox).
+struct Word {
+    QString text;
+    double left, top, right, bottom;
+};
+
+QList<QList<Word>> words(const QString& pdfFile)
+{
+    const QString html = reporttest::run("pdftotext", {"-bbox", pdfFile, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<QList<Word>> out;
+    for (const QString& page : html.split("<page ").mid(1)) {
+        out.append(QList<Word>());
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            out.last().append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                               m.captured(3).toDouble(), m.captured(4).toDouble()});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
+{
+    // Both ways of laying a long list out: plain cells (bold or italic as a
+    // whole) drawn directly, and a cell with other formatting, which takes the
+    // whole list through the rich text.
+    for (const char* code : {"{{Code}}", "<b>{{Code}}</b>", "<i> {{Code}} </i>", "<u>{{Code}}</u>"}) {
+        SCOPED_TRACE(code);
+        auto r = Report::fromText(QString::fromUtf8(kPlainList).replace("%CODE%", code), "Plain.rpt");
+        const bool plain = !QString::fromUtf8(code).contains("<u>");
+        r->table("Items")->SetDataSource(plainItems(400, plain));
+        const QString out = file("plain.pdf");
+        r->render()->writePdf(out);
+        const QStringList pages = reporttest::pdfPages(out);
+        ASSERT_GE(pages.size(), 8);
+        EXPECT_EQ(r->render()->pageCount(), pages.size());
+        EXPECT_EQ(lines(pages[0]).value(1), "Plain List");
+        if (QString::fromUtf8(code).contains("<i>")) {
+            EXPECT_TRUE(reporttest::run("pdffonts", {out}).contains("Oblique"));
+        }
+
+        static const QRegularExpression row(R"(^(\d{5}) Item (\d+)\b.* ([\d,]+\.\d\d)$)");
+        int expected = 1;
+        double carried = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QStringList l = lines(pages[i]);
+            double pageSum = 0;
+            for (const QString& line : l) {
+                const auto m = row.match(line);
+                if (!m.hasMatch())
+                    continue;
+                // Every row once, in order; a wrapped name ends on the row's page.
+                EXPECT_EQ(m.captured(2).toInt(), expected);
+                if (plain && expected % 9 == 4) {
+                    EXPECT_FALSE(line.contains("END")) << line.toStdString();
+                    EXPECT_TRUE(pages[i].contains(QStringLiteral("END%1").arg(expected))) << expected;
+                }
+                ++expected;
+                pageSum += QLocale::c().toDouble(m.captured(3).remove(','));
+            }
+            carried += pageSum;
+            EXPECT_EQ(l.last(), QStringLiteral("Page total %L1 carried %L2 page %3 of %4")
+                                    .arg(pageSum, 0, 'f', 2).arg(carried, 0, 'f', 2).arg(i + 1).arg(pages.size()));
+            if (i > 0) {
+                EXPECT_EQ(l.value(1), "Code Item Amount");
+            }
+        }
+        EXPECT_EQ(expected, 401);
+        EXPECT_EQ(lines(pages[1]).value(0), "First: CENTRAL SUPPLY (continued)");
+        EXPECT_TRUE(hasLine(pages.last(), "End of list"));
+        double pharmacy = 0;
+        for (int n = 201; n <= 400; ++n)
+            pharmacy += 100.25 * (n % 7 + 1);
+        const QStringList last = lines(pages.last());
+        EXPECT_LT(last.indexOf(QStringLiteral("Total PHARMACY %L1").arg(pharmacy, 0, 'f', 2)), last.indexOf("End of list"));
+        const auto& groups = r->render()->groups();
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_TRUE(pages[groups[1].page].contains("PHARMACY"));
+        EXPECT_FALSE(groups[1].page > 0 && lines(pages[groups[1].page - 1]).contains("PHARMACY"));
+
+        // The rows stay above the page footer and line up with the heading the
+        // page draws above them.
+        const QList<QList<Word>> boxes = words(out);
+        ASSERT_EQ(boxes.size(), pages.size());
+        for (int i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QList<Word>& w = boxes[i];
+            const auto footer = std::find_if(w.begin(), w.end(), [](const Word& x) { return x.text == "carried"; });
+            const auto heading = std::find_if(w.begin(), w.end(), [](const Word& x) { return x.text == "Amount"; });
+            ASSERT_NE(footer, w.end());
+            ASSERT_NE(heading, w.end());
+            int amounts = 0;
+            for (const Word& x : w) {
+                if (x.top < footer->top - 1) {
+                    EXPECT_LT(x.bottom, footer->top) << x.text.toStdString();
+                }
+                if (x.top > heading->top && x.top < footer->top - 1 && x.left > heading->left - 60
+                    && QRegularExpression(R"(^[\d,]+\.\d\d$)").match(x.text).hasMatch()) {
+                    EXPECT_NEAR(x.right, heading->right, 0.6) << x.text.toStdString();
+                    ++amounts;
+                }
+            }
+            EXPECT_GT(amounts, i + 1 < boxes.size() ? 20 : 2);
+        }
+    }
+}
+
+TEST_F(ReportTest, TwoLongListsFollowEachOtherWithTextBetween)
+{
+    // The second list starts part way down a page, below the text after the
+    // first; each list's heading comes back on the pages it runs onto.
+    auto r = Report::fromText(R"([table A]
+location = a.b.c
+[table B]
+location = a.b.c
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Code</th><th width="70%">Item</th></tr></thead>
+{{#rows A}}<tr><td>{{Code}}</td><td>{{Name}}</td></tr>{{/rows}}
+</table>
+<p>Between the lists</p>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="50%">No</th><th width="50%" class="num">Value</th></tr></thead>
+{{#rows B}}<tr><td class="small">{{Code}}</td><td class="num">{{Name}}</td></tr>{{/rows}}
+</table>
+)", "Two.rpt");
+    const auto list = [](const QString& prefix) {
+        QList<QVariant> cells;
+        for (int n = 1; n <= 170; ++n)
+            cells << QStringLiteral("%1%2").arg(prefix).arg(n, 3, 10, QLatin1Char('0')) << QStringLiteral("%1 item %2").arg(prefix).arg(n);
+        return db::Recordset({"Code", "Name"}, cells);
+    };
+    r->table("A")->SetDataSource(list("A"));
+    r->table("B")->SetDataSource(list("B"));
+    const QStringList pages = pdf(*r);
+    ASSERT_GE(pages.size(), 5);
+    QStringList all;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QStringList l = lines(pages[i]);
+        SCOPED_TRACE(i + 1);
+        // A page goes on with the list its first line belongs to, under its heading.
+        if (i > 0) {
+            EXPECT_EQ(l.value(0), l.value(1).startsWith("A") ? "Code Item" : "No Value");
+        }
+        all += l;
+    }
+    all.removeAll("Code Item");
+    all.removeAll("No Value");
+    QStringList expected;
+    for (int n = 1; n <= 170; ++n)
+        expected << QStringLiteral("A%1 A item %2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+    expected << "Between the lists";
+    for (int n = 1; n <= 170; ++n)
+        expected << QStringLiteral("B%1 B item %2").arg(n, 3, 10, QLatin1Char('0')).arg(n);
+    EXPECT_EQ(all, expected);
+    // "Between the lists" and the second list's first rows share a page.
+    for (const QString& p : pages) {
+        if (p.contains("Between the lists")) {
+            EXPECT_TRUE(hasLine(p, "No Value"));
+            EXPECT_TRUE(hasLine(p, "B001 B item 1"));
+        }
+    }
+}
+
+TEST_F(ReportTest, AListBeginningAtThePageEndShowsItsHeadingOnceAboveItsRows)
+{
+    // Text before the list pushes its start over the end of the first page a
+    // line at a time: wherever it starts, each page shows the heading once,
+    // right above the list's rows.
+    auto r = Report::fromText(R"([parameter Intro]
+[table A]
+location = a.b.c
+[layout]
+<p>{{Intro}}</p>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Code</th><th width="70%">Item</th></tr></thead>
+{{#rows A}}<tr><td>{{Code}}</td><td>{{Name}}</td></tr>{{/rows}}
+</table>
+)", "Late.rpt");
+    QList<QVariant> cells;
+    for (int n = 1; n <= 160; ++n)
+        cells << QStringLiteral("A%1").arg(n, 3, 10, QLatin1Char('0')) << QStringLiteral("item %1").arg(n);
+    r->table("A")->SetDataSource(db::Recordset({"Code", "Name"}, cells));
+    bool crossed = false;
+    for (int intro = 60; intro <= 80; ++intro) {
+        SCOPED_TRACE(intro);
+        QStringList text;
+        for (int i = 1; i <= intro; ++i)
+            text << QStringLiteral("intro %1").arg(i);
+        r->ParameterFields()[0]->ClearCurrentValues();
+        r->ParameterFields()[0]->AddCurrentValue(text.join('\n'));
+        const QStringList pages = pdf(*r);
+        crossed = crossed || !pages.value(0).contains("A001");
+        for (int i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QStringList l = lines(pages[i]);
+            const qsizetype firstRow = l.indexOf(QRegularExpression("A\\d{3} item \\d+"));
+            if (firstRow < 0)
+                continue;
+            EXPECT_EQ(l.count("Code Item"), 1);
+            EXPECT_EQ(l.value(firstRow - 1), "Code Item");
+        }
+    }
+    EXPECT_TRUE(crossed);   // the sweep reached a list that starts on the second page
+}
+
 TEST_F(ReportTest, EmptyTablesShowTheirEmptySectionAndZeroTotals)
 {
     auto r = stockList(items(0), "Counted by the night shift.");

@@ -1,0 +1,554 @@
+#include "PlainTable.h"
+
+#include "PagedReport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reporting {
+
+namespace {
+
+// Pixels of the layout (as Qt's rich text counts them) in layout units.
+constexpr qreal kPixel = qreal(PagedReport::kDpi) / 96;
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\f');
+}
+
+// A small reader of the HTML the layout expander writes for a list: tags with
+// quoted attributes, text with entities. It refuses (returns false) rather
+// than guesses.
+class Reader {
+public:
+    Reader(const QString& html, qsizetype pos) : m_s(html), m_pos(pos) {}
+
+    qsizetype pos() const { return m_pos; }
+    bool atEnd() const { return m_pos >= m_s.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_s[m_pos]; }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && isBlank(m_s[m_pos]))
+            ++m_pos;
+    }
+
+    struct Tag {
+        QString name;      // lower case; "/td" for a closing tag
+        QList<std::pair<QString, QString>> attributes;
+    };
+
+    // The tag at the current position.
+    bool tag(Tag& t)
+    {
+        if (peek() != QLatin1Char('<'))
+            return false;
+        qsizetype p = m_pos + 1;
+        const qsizetype nameStart = p;
+        if (p < m_s.size() && m_s[p] == QLatin1Char('/'))
+            ++p;
+        while (p < m_s.size() && (m_s[p].isLetterOrNumber()))
+            ++p;
+        t.name = m_s.mid(nameStart, p - nameStart).toLower();
+        t.attributes.clear();
+        if (t.name.isEmpty() || t.name == QLatin1String("/"))
+            return false;
+        for (;;) {
+            while (p < m_s.size() && isBlank(m_s[p]))
+                ++p;
+            if (p >= m_s.size())
+                return false;
+            if (m_s[p] == QLatin1Char('>')) {
+                m_pos = p + 1;
+                return true;
+            }
+            if (m_s[p] == QLatin1Char('/') && p + 1 < m_s.size() && m_s[p + 1] == QLatin1Char('>')) {
+                m_pos = p + 2;
+                return true;
+            }
+            const qsizetype a = p;
+            while (p < m_s.size() && (m_s[p].isLetterOrNumber() || m_s[p] == QLatin1Char('-')))
+                ++p;
+            if (p == a)
+                return false;
+            const QString name = m_s.mid(a, p - a).toLower();
+            QString value;
+            while (p < m_s.size() && isBlank(m_s[p]))
+                ++p;
+            if (p < m_s.size() && m_s[p] == QLatin1Char('=')) {
+                ++p;
+                while (p < m_s.size() && isBlank(m_s[p]))
+                    ++p;
+                if (p >= m_s.size())
+                    return false;
+                const QChar quote = m_s[p];
+                if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+                    const qsizetype close = m_s.indexOf(quote, p + 1);
+                    if (close < 0)
+                        return false;
+                    value = m_s.mid(p + 1, close - p - 1);
+                    p = close + 1;
+                } else {
+                    const qsizetype v = p;
+                    while (p < m_s.size() && !isBlank(m_s[p]) && m_s[p] != QLatin1Char('>'))
+                        ++p;
+                    value = m_s.mid(v, p - v);
+                }
+            }
+            t.attributes.append({name, value});
+        }
+    }
+
+    // An entity at the current position ("&amp;" ...), decoded.
+    bool entity(QString& out)
+    {
+        const qsizetype semi = m_s.indexOf(QLatin1Char(';'), m_pos);
+        if (semi < 0 || semi - m_pos > 10)
+            return false;
+        const QStringView name = QStringView(m_s).mid(m_pos + 1, semi - m_pos - 1);
+        if (name == QLatin1String("amp"))
+            out += QLatin1Char('&');
+        else if (name == QLatin1String("lt"))
+            out += QLatin1Char('<');
+        else if (name == QLatin1String("gt"))
+            out += QLatin1Char('>');
+        else if (name == QLatin1String("quot"))
+            out += QLatin1Char('"');
+        else if (name == QLatin1String("apos"))
+            out += QLatin1Char('\'');
+        else if (name == QLatin1String("nbsp"))
+            out += QChar(0x00A0);
+        else if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'))
+                ? name.mid(2).toUInt(&ok, 16)
+                : name.mid(1).toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0xFFFF || QChar(char16_t(code)).isSurrogate())
+                return false;
+            out += QChar(char16_t(code));
+        } else {
+            return false;
+        }
+        m_pos = semi + 1;
+        return true;
+    }
+
+    void advance() { ++m_pos; }
+
+private:
+    const QString& m_s;
+    qsizetype m_pos;
+};
+
+// Runs of blanks as one space, none at the ends of a line: as the rich text shows them.
+QString collapsed(const QString& raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    bool blank = false;
+    for (const QChar c : raw) {
+        if (c == QLatin1Char('\n')) {   // from <br/>
+            while (out.endsWith(QLatin1Char(' ')))
+                out.chop(1);
+            out += c;
+            blank = false;
+        } else if (isBlank(c)) {
+            blank = true;
+        } else {
+            if (blank && !out.isEmpty() && !out.endsWith(QLatin1Char('\n')))
+                out += QLatin1Char(' ');
+            blank = false;
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int PlainTable::styleIndex(const Style& s)
+{
+    const auto it = std::find(m_styles.begin(), m_styles.end(), s);
+    if (it != m_styles.end())
+        return int(it - m_styles.begin());
+    m_styles.push_back(s);
+    return int(m_styles.size()) - 1;
+}
+
+std::unique_ptr<PlainTable> PlainTable::parse(const QString& html, qsizetype begin, qsizetype loopEnd, qsizetype* end)
+{
+    auto t = std::unique_ptr<PlainTable>(new PlainTable);
+    Reader in(html, begin);
+    Reader::Tag tag;
+    bool breakNext = false;
+
+    // The table's opening tag (and those of its pieces): a plain list only.
+    const auto tableTag = [&](bool first) {
+        if (!in.tag(tag) || tag.name != QLatin1String("table"))
+            return false;
+        for (const auto& [name, value] : std::as_const(tag.attributes)) {
+            if (name == QLatin1String("class")) {
+                if (!value.trimmed().isEmpty() && value.trimmed().compare(QLatin1String("list"), Qt::CaseInsensitive) != 0)
+                    return false;
+            } else if (name == QLatin1String("width")) {
+                continue;
+            } else if (name == QLatin1String("cellspacing") || name == QLatin1String("cellpadding")) {
+                bool ok = false;
+                const double v = value.trimmed().toDouble(&ok);
+                if (!ok || v < 0)
+                    return false;
+                if (first)
+                    (name == QLatin1String("cellspacing") ? t->m_spacing : t->m_padding) = v;
+            } else if (name == QLatin1String("border")) {
+                if (value.trimmed().toDouble() != 0)
+                    return false;
+            } else if (name == QLatin1String("style") && !first
+                       && value.simplified() == QLatin1String("page-break-before: always")) {
+                breakNext = true;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!tableTag(true))
+        return nullptr;
+
+    for (;;) {
+        in.skipBlanks();
+        if (in.atEnd() || !in.tag(tag))
+            return nullptr;
+        if (tag.name == QLatin1String("/table")) {
+            if (in.pos() > loopEnd) {
+                *end = in.pos();
+                break;
+            }
+            in.skipBlanks();   // the list goes on in a piece of its own
+            if (!tableTag(false))
+                return nullptr;
+            continue;
+        }
+        if (tag.name != QLatin1String("tr") || !tag.attributes.isEmpty())
+            return nullptr;
+        Row row;
+        row.firstCell = int(t->m_cells.size());
+        row.breakBefore = breakNext;
+        breakNext = false;
+        int column = 0;
+        for (;;) {
+            in.skipBlanks();
+            if (in.atEnd() || !in.tag(tag))
+                return nullptr;
+            if (tag.name == QLatin1String("/tr"))
+                break;
+            if (tag.name != QLatin1String("td") && tag.name != QLatin1String("th"))
+                return nullptr;
+            const QString close = QLatin1Char('/') + tag.name;
+            Style style;
+            style.heading = tag.name == QLatin1String("th");
+            style.bold = style.heading;
+            style.align = style.heading ? Qt::AlignHCenter : Qt::AlignLeft;
+            Cell cell;
+            cell.column = column;
+            bool num = false, center = false, right = false;
+            for (const auto& [name, value] : std::as_const(tag.attributes)) {
+                if (name == QLatin1String("class")) {
+                    for (const QString& c : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                        if (c == QLatin1String("num"))
+                            num = true;
+                        else if (c == QLatin1String("center"))
+                            center = true;
+                        else if (c == QLatin1String("right"))
+                            right = true;
+                        else if (c == QLatin1String("small"))
+                            style.small = true;
+                        else if (c == QLatin1String("group"))
+                            style.group = style.bold = true;
+                        else if (c == QLatin1String("total"))
+                            style.total = style.bold = true;
+                        else
+                            return nullptr;
+                    }
+                } else if (name == QLatin1String("align")) {
+                    const QString a = value.trimmed().toLower();
+                    if (a == QLatin1String("left"))
+                        style.align = Qt::AlignLeft;
+                    else if (a == QLatin1String("right"))
+                        style.align = Qt::AlignRight;
+                    else if (a == QLatin1String("center"))
+                        style.align = Qt::AlignHCenter;
+                    else
+                        return nullptr;
+                } else if (name == QLatin1String("colspan")) {
+                    bool ok = false;
+                    cell.span = value.trimmed().toInt(&ok);
+                    if (!ok || cell.span < 1 || cell.span > 64)
+                        return nullptr;
+                } else if (!(name == QLatin1String("width") && style.heading)) {
+                    return nullptr;
+                }
+            }
+            // In the order of the style sheet: the later rule wins.
+            if (num)
+                style.align = Qt::AlignRight;
+            if (center)
+                style.align = Qt::AlignHCenter;
+            if (right)
+                style.align = Qt::AlignRight;
+            QString raw;
+            // Bold or italic may hold the whole of a cell's text, not a part of it.
+            int bold = 0, italic = 0;
+            bool plainText = false, boldText = false, upright = false, italicText = false;
+            for (;;) {
+                if (in.atEnd())
+                    return nullptr;
+                const QChar c = in.peek();
+                if (c == QLatin1Char('&')) {
+                    if (!in.entity(raw))
+                        return nullptr;
+                } else if (c == QLatin1Char('<')) {
+                    if (!in.tag(tag))
+                        return nullptr;
+                    if (tag.name == close)
+                        break;
+                    if (tag.name == QLatin1String("br") && tag.attributes.isEmpty()) {
+                        raw += QLatin1Char('\n');
+                    } else if (tag.name == QLatin1String("a") && tag.attributes.size() == 1
+                               && tag.attributes[0].first == QLatin1String("name")) {
+                        row.anchors.push_back(tag.attributes[0].second);
+                    } else if (tag.name == QLatin1String("b") || tag.name == QLatin1String("strong")) {
+                        ++bold;
+                    } else if (tag.name == QLatin1String("/b") || tag.name == QLatin1String("/strong")) {
+                        --bold;
+                    } else if (tag.name == QLatin1String("i") || tag.name == QLatin1String("em")) {
+                        ++italic;
+                    } else if (tag.name == QLatin1String("/i") || tag.name == QLatin1String("/em")) {
+                        --italic;
+                    } else if (tag.name != QLatin1String("/a")) {
+                        return nullptr;
+                    }
+                    if (bold < 0 || italic < 0 || (tag.name != QLatin1String("a") && !tag.attributes.isEmpty()))
+                        return nullptr;
+                } else {
+                    if (!isBlank(c)) {
+                        (bold ? boldText : plainText) = true;
+                        (italic ? italicText : upright) = true;
+                    }
+                    raw += c;
+                    in.advance();
+                }
+            }
+            if (bold || italic || (boldText && plainText) || (italicText && upright))
+                return nullptr;
+            style.bold = style.bold || boldText;
+            style.italic = italicText;
+            cell.text = collapsed(raw);
+            cell.style = t->styleIndex(style);
+            column += cell.span;
+            t->m_cells.push_back(std::move(cell));
+        }
+        row.cellCount = int(t->m_cells.size()) - row.firstCell;
+        if (row.cellCount == 0)
+            return nullptr;
+        t->m_columnCount = std::max(t->m_columnCount, column);
+        t->m_rows.push_back(std::move(row));
+    }
+    if (t->m_rows.empty())
+        return nullptr;
+    return t;
+}
+
+bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaintDevice* device)
+{
+    // The columns as the rich text laid the heading out.
+    QTextTable* table = nullptr;
+    for (QTextFrame* f : heading.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(f)))
+            break;
+    if (!table || table->columns() < m_columnCount || table->rows() < 1)
+        return false;
+    auto* layout = heading.documentLayout();
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(0, c);
+        if (cell.columnSpan() != 1)
+            return false;
+        const QRectF r = layout->blockBoundingRect(cell.firstCursorPosition().block());
+        m_columns.push_back({r.left(), r.width()});
+    }
+    m_padding *= kPixel;
+    m_spacing *= kPixel;
+    m_rule = kPixel;
+
+    for (int i = 0; i < kFonts; ++i) {
+        QFont f = font;
+        if (i & 4)
+            f.setPointSizeF(7);
+        f.setItalic(i & 2);
+        f.setBold(i & 1);
+        m_fonts[i] = f;
+        const QFontMetricsF fm(f, device);
+        m_ascent[i] = fm.ascent();
+        m_lineHeight[i] = std::ceil(fm.ascent() + fm.descent());
+    }
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    for (const QFont& f : m_fonts)
+        metrics.push_back(std::make_unique<QFontMetricsF>(f, device));
+
+    for (Row& row : m_rows) {
+        qreal height = 0;
+        for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+            Cell& cell = m_cells[size_t(i)];
+            const Style& s = m_styles[size_t(cell.style)];
+            const int fi = fontIndex(s);
+            const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
+            const qreal width = m_columns[size_t(last)].left + m_columns[size_t(last)].width
+                              - m_columns[size_t(cell.column)].left;
+            cell.firstLine = int(m_lines.size());
+            qsizetype from = 0;
+            while (from <= cell.text.size()) {
+                qsizetype to = cell.text.indexOf(QLatin1Char('\n'), from);
+                if (to < 0)
+                    to = cell.text.size();
+                const QString part = cell.text.mid(from, to - from);
+                const qreal w = part.isEmpty() ? 0 : metrics[size_t(fi)]->horizontalAdvance(part);
+                if (w <= width) {
+                    m_lines.push_back({from, to - from, float(w)});
+                } else {
+                    // Wrapped as the rich text wraps: at word boundaries, or anywhere in a long word.
+                    QTextLayout wrap(part, m_fonts[fi], device);
+                    QTextOption option;
+                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    wrap.setTextOption(option);
+                    wrap.beginLayout();
+                    for (QTextLine l = wrap.createLine(); l.isValid(); l = wrap.createLine()) {
+                        l.setLineWidth(width);
+                        m_lines.push_back({from + l.textStart(), l.textLength(), float(l.naturalTextWidth())});
+                    }
+                    wrap.endLayout();
+                }
+                from = to + 1;
+            }
+            cell.lineCount = int(m_lines.size()) - cell.firstLine;
+            const qreal rules = (s.total ? m_rule : 0) + (s.heading ? m_rule : 0);
+            height = std::max(height, rules + 2 * m_padding + cell.lineCount * m_lineHeight[fi]);
+        }
+        row.height = height;
+    }
+    return true;
+}
+
+qreal PlainTable::layout(qreal top, qreal pageHeight)
+{
+    m_pageHeight = pageHeight;
+    const auto pageOf = [pageHeight](qreal y) { return int(std::floor((y + 0.01) / pageHeight)); };
+    qreal y = top + m_spacing;
+    for (Row& row : m_rows) {
+        const int page = pageOf(y);
+        const qreal pageTop = page * pageHeight;
+        const bool atTop = y <= pageTop + m_spacing + 0.5;
+        if (!atTop && (row.breakBefore || y + row.height > pageTop + pageHeight))
+            y = (page + 1) * pageHeight + m_spacing;
+        row.y = y;
+        row.page = pageOf(y);
+        y += row.height + m_spacing;
+    }
+    // The list runs from its first row (with the heading rows, which a page
+    // does not draw again) to its last: a page after it gets no heading of the list.
+    m_top = m_rows.empty() ? top : m_rows.front().y;
+    m_bottom = m_rows.empty() ? y : m_rows.back().y + m_rows.back().height;
+    return y;
+}
+
+int PlainTable::firstPage() const
+{
+    return m_rows.empty() ? 0 : m_rows.front().page;
+}
+
+int PlainTable::lastPage() const
+{
+    return m_rows.empty() ? 0 : m_rows.back().page;
+}
+
+std::vector<std::pair<QString, qreal>> PlainTable::anchors() const
+{
+    std::vector<std::pair<QString, qreal>> out;
+    for (const Row& row : m_rows)
+        for (const QString& a : row.anchors)
+            out.emplace_back(a, row.y);
+    return out;
+}
+
+void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
+{
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), page,
+                                        [](const Row& r, int p) { return r.page < p; });
+    if (first == m_rows.end() || first->page != page)
+        return;
+    // The fonts are sized for the painter's device: its scale to layout units
+    // is set, so a point size is worth what it is at the layout resolution.
+    const qreal dpi = painter.device()->logicalDpiY();
+    QFont fonts[kFonts];
+    for (int i = 0; i < kFonts; ++i) {
+        fonts[i] = m_fonts[i];
+        fonts[i].setPointSizeF(m_fonts[i].pointSizeF() * PagedReport::kDpi / dpi);
+    }
+    painter.save();
+    painter.setPen(Qt::black);
+    int current = -1;
+    const QColor headingShade(0xe6, 0xe6, 0xe6), groupShade(0xef, 0xef, 0xef);
+    for (auto row = first; row != m_rows.end() && row->page == page; ++row) {
+        const qreal y = row->y - pageTop;
+        for (int i = row->firstCell; i < row->firstCell + row->cellCount; ++i) {
+            const Cell& cell = m_cells[size_t(i)];
+            const Style& s = m_styles[size_t(cell.style)];
+            const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
+            const qreal contentLeft = m_columns[size_t(cell.column)].left;
+            const qreal contentRight = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
+            const QRectF box(contentLeft - m_padding, y, contentRight - contentLeft + 2 * m_padding, row->height);
+            if (s.group)
+                painter.fillRect(box, groupShade);
+            else if (s.heading)
+                painter.fillRect(box, headingShade);
+            if (s.total)
+                painter.fillRect(QRectF(box.left(), box.top(), box.width(), m_rule), Qt::black);
+            if (s.heading)
+                painter.fillRect(QRectF(box.left(), box.bottom() - m_rule, box.width(), m_rule), Qt::black);
+            const int fi = fontIndex(s);
+            if (fi != current) {
+                painter.setFont(fonts[fi]);
+                current = fi;
+            }
+            qreal baseline = y + (s.total ? m_rule : 0) + m_padding + m_ascent[fi];
+            for (int l = cell.firstLine; l < cell.firstLine + cell.lineCount; ++l) {
+                const Line& line = m_lines[size_t(l)];
+                if (line.length > 0) {
+                    qreal x = contentLeft;
+                    if (s.align & Qt::AlignRight)
+                        x = contentRight - line.width;
+                    else if (s.align & Qt::AlignHCenter)
+                        x = contentLeft + (contentRight - contentLeft - line.width) / 2;
+                    painter.drawText(QPointF(x, baseline), line.length == cell.text.size()
+                                                               ? cell.text
+                                                               : cell.text.mid(line.from, line.length));
+                }
+                baseline += m_lineHeight[fi];
+            }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace reporting

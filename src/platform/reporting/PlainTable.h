@@ -1,0 +1,113 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextDocument;
+
+namespace reporting {
+
+/// A long list of plain-text cells, laid out and drawn without a text document.
+/// A list of thousands of rows spends nearly all its time in the rich-text
+/// engine's per-cell layout and drawing; when every cell of the list is plain
+/// text (the usual case), the rows are measured with cached font metrics and
+/// drawn straight onto the page. The column edges are taken from the rich-text
+/// layout of the list's heading, so the rows line up with the heading drawn on
+/// the pages after the first.
+class PlainTable {
+public:
+    /// The list held in html from `begin` (its table's opening tag) over the
+    /// rows of its loop (`loopEnd`) to the close of its table, which `end`
+    /// receives. Null when anything in it is more than plain cells, rows and
+    /// the table's pieces; the caller then lays the list out as rich text.
+    static std::unique_ptr<PlainTable> parse(const QString& html, qsizetype begin, qsizetype loopEnd, qsizetype* end);
+
+    /// Measures the rows: the columns come from the heading's layout (a table
+    /// of its own in `heading`), the fonts from the report's font at the layout
+    /// resolution of `device`. False when the rows do not fit the heading's columns.
+    bool measure(const QTextDocument& heading, const QFont& font, QPaintDevice* device);
+
+    /// Places the rows from y on, on pages of the given height (a row that does
+    /// not fit goes to the next page whole; a group asking for it starts one);
+    /// returns where the list ends.
+    qreal layout(qreal top, qreal pageHeight);
+
+    qreal top() const { return m_top; }
+    qreal bottom() const { return m_bottom; }
+    int firstPage() const;
+    int lastPage() const;
+
+    /// The anchors on the rows, with the top of their row.
+    std::vector<std::pair<QString, qreal>> anchors() const;
+
+    /// Draws the rows of a page; the painter's origin is the page's body top-left
+    /// and pageTop is where the page starts in the list's coordinates.
+    void paint(QPainter& painter, int page, qreal pageTop) const;
+
+private:
+    struct Style {
+        bool bold = false;
+        bool italic = false;
+        bool small = false;
+        bool heading = false;    // a <th>: bold, shaded, ruled below in a list
+        bool group = false;
+        bool total = false;      // ruled above
+        Qt::Alignment align = Qt::AlignLeft;
+        bool operator==(const Style&) const = default;
+    };
+    struct Cell {
+        QString text;            // lines joined by '\n' (from <br/>)
+        int style = 0;
+        int column = 0;
+        int span = 1;
+        int firstLine = 0;       // into m_lines
+        int lineCount = 0;
+    };
+    struct Line {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        float width = 0;
+    };
+    struct Row {
+        int firstCell = 0;
+        int cellCount = 0;
+        bool breakBefore = false;   // a group that starts a new page
+        qreal y = 0;
+        qreal height = 0;
+        int page = 0;
+        std::vector<QString> anchors;
+    };
+    struct Column {
+        qreal left = 0;    // content box, layout units
+        qreal width = 0;
+    };
+
+    int styleIndex(const Style& s);
+    static int fontIndex(const Style& s) { return (s.small ? 4 : 0) + (s.italic ? 2 : 0) + (s.bold ? 1 : 0); }
+
+    std::vector<Style> m_styles;
+    std::vector<Cell> m_cells;
+    std::vector<Line> m_lines;
+    std::vector<Row> m_rows;
+    std::vector<Column> m_columns;
+    int m_columnCount = 0;
+    qreal m_padding = 0;      // cellpadding, pixels until measured
+    qreal m_spacing = 2;      // cellspacing
+    qreal m_rule = 0;         // one pixel
+    static constexpr int kFonts = 8;   // by fontIndex(): size, slant, weight
+    QFont m_fonts[kFonts];
+    qreal m_ascent[kFonts] = {};
+    qreal m_lineHeight[kFonts] = {};
+    qreal m_pageHeight = 0;
+    qreal m_top = 0;
+    qreal m_bottom = 0;
+};
+
+} // namespace reporting
