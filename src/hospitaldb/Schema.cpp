@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerAssessmentProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -254,6 +255,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultEntryDemo(c);
     seedPackageDemo(c);
     seedExamDemo(c);
+    seedAssessmentDemo(c);
     tx.commit();
 }
 
