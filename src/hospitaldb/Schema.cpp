@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerRequestProcedures(r);
     registerAssessmentProcedures(r);
 }
 
@@ -254,6 +255,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRadiologyResultsDemo(c);
     seedExamDemo(c);
     seedAssessmentDemo(c);
     tx.commit();
