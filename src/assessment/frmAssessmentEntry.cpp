@@ -491,9 +491,9 @@ void frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
         }
     }
     // A supply not found above is looked up in the stock of its department; one
-    // taken already is not asked for again.
+    // the stock step took, or refused for want of stock, is not asked for again.
     const int row = grdTable->Row();
-    if (!accepted && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
+    if (!accepted && !m_stockItemFound && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
         grdTable->TextMatrix(row, kSearchInventory) == QLatin1String("Y")) {
         if (LookupSupply(code)) {
             if (cell(kPriceOpen) == QLatin1String("Y")) lock(kPrice, false);
@@ -511,6 +511,7 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
     Brenmark::clsCodeSearch& search = session::CodeSearch();
     // A lookup never inherits the previous one's stock pick.
     StockItemPicked = false;
+    m_stockItemFound = false;
     search.SearchMode = true;
     search.OtherSectionID = cell(kDept);
     const QString dept = cell(kDept);
@@ -629,6 +630,7 @@ bool frmAssessmentEntry::inventoryStep(const QString&) {
         ui::MsgBox(QStringLiteral("Code Not Exists!"), ui::vbOKOnly);
         return true;
     }
+    m_stockItemFound = true;
     txtEntry->setText(drug.DrugCode);
     set(kQuantity, QStringLiteral("1"));
     if (s.AllowZeroOnHand == QLatin1String("True")) {

@@ -113,4 +113,5 @@ private:
     std::unique_ptr<ui::EntryGrid> m_entry;
     std::unique_ptr<clsRevenueCode> m_revenue;
     bool m_activated = false;
+    bool m_stockItemFound = false;   // the last lookup's stock step found its item
 };

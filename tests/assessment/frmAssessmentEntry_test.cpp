@@ -172,3 +172,62 @@ TEST_F(AssessmentWindowTest, ThePackageCodeGoesWithTheAssessmentOnlyWithItsLines
 }
 
 } // namespace
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+
+TEST_F(AssessmentWindowTest, MedicinesComeFromTheDepartmentsStockAtTheSitesPrice) {
+    open();
+    EXPECT_TRUE(line("PH", "20001", "2").isEmpty());
+    EXPECT_EQ(cell(1, 2), "20001");
+    EXPECT_EQ(cell(1, 3), "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL");
+    EXPECT_EQ(cell(1, 4), "350");   // as the drug component gives it
+    EXPECT_EQ(cell(1, 7), "20");
+    EXPECT_EQ(cell(1, 6), "700.00");
+    key("N");
+    // The same medicine again under the department.
+    key("PH");
+    EXPECT_EQ(key("20001"), QStringList{"Can't charge the same Medicine/Supply !"});
+    EXPECT_EQ(cell(2, 3), "");
+    EXPECT_EQ(w->grdTable->Col(), 5);   // the entry moves on all the same
+
+    // A VAT-exempt item at "YFZP" is assessed without the tax, never in grouped digits.
+    db.exec("update Inventory..tbInvMaster set isVATExempt = 1 where ItemID = '20002'");
+    db.exec("update Inventory..tbinvent set SellingPriceOut = 1120 where ItemID = '20002'");
+    session::state().ClientCode = QStringLiteral("YFZP");
+    open();
+    line("PH", "20002", "1");
+    EXPECT_EQ(cell(1, 4), "1000.00");
+    EXPECT_EQ(cell(1, 6), "1000.00");   // not repriced as 1 at the comma
+
+    // Stock tested: none at the location refuses the item and empties the line.
+    session::state().AllowZeroOnHand = QStringLiteral("True");
+    db.exec("update Inventory..tbinvent set OnHand = 0 where ItemID = '20001'");
+    open();
+    key("PH");
+    EXPECT_EQ(key("20001"), QStringList{"HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL has no stocks left. The system can't "
+                                        "process the specified item."});
+    EXPECT_EQ(cell(1, 2), "");   // and no second lookup takes it anyway
+    EXPECT_EQ(cell(1, 3), "");
+}
+
+} // namespace
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+
+TEST_F(AssessmentWindowTest, ALaboratoryExamTakesItsOnlySpecimenAndSection) {
+    session::state().IsAllowOPDShowLabSpecimen = true;
+    open();
+    line("LB", "LB020", "1");
+    EXPECT_EQ(cell(1, 12), "SR");
+    EXPECT_EQ(cell(1, 13), "CHM");
+    key("N");
+    line("LB", "LB040", "1");   // no specimen listed
+    EXPECT_EQ(cell(2, 12), "");
+    EXPECT_EQ(cell(2, 13), "SER");
+}
+
+} // namespace
