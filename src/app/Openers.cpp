@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "assessment/frmAssessStatus.h"
+#include "assessment/frmAssessmentEntry.h"
 #include "charging/frmCharge.h"
 #include "charging/frmChargeSlipVerification.h"
 #include "dialysis/frmBuildMachine.h"
@@ -56,7 +58,10 @@ void showCharge(frmMain& main, const QString& patientName, const QString& hospNu
     charge.exec();
 }
 
-void showAssessmentEntry(frmMain&) { notAvailableYet(); }
+void showAssessmentEntry(frmMain& main) {
+    frmAssessmentEntry entry(&main);
+    entry.exec();
+}
 
 void showFinal(frmMain&, bool modal) { frmFinal::instance().openForCurrentPatient(modal); }
 
@@ -83,7 +88,10 @@ void showReportRange(frmMain&, int reportType, const QString& whatReport, bool m
         range->show();
 }
 
-void showAssessStatus(frmMain&) { notAvailableYet(); }
+void showAssessStatus(frmMain& main) {
+    frmAssessStatus status(&main);
+    status.exec();
+}
 
 void showChargeSlipVerification(frmMain& main) {
     frmChargeSlipVerification verification(&main);

@@ -209,6 +209,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReturnProcedures(r);
     registerResultsProcedures(r);
     registerReceivableProcedures(r);
+    registerAssessmentProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -263,6 +264,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultsViewerDemo(c);
     seedDischargeDemo(c);
     seedReceivableDemo(c);
+    seedAssessmentDemo(c);
     tx.commit();
 }
 

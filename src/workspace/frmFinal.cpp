@@ -19,6 +19,8 @@
 #include "patients/SearchSupport.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
+#include "assessment/frmAssessStatus.h"
+#include "assessment/frmAssessmentEntry.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
@@ -654,15 +656,20 @@ void frmFinal::cmdNextPatient_Click(int index) {
     case 4:
         s.ChargeHospNum = txtPno->text();
         s.ChargeIdNum = txtId->text();
-        session::notAvailableYet();   // the cash assessment
+        {
+            frmAssessmentEntry assessment(this);
+            assessment.exec();
+        }
         break;
     case 5:
         if (chargeGate())
             OpenChargeEntry();
         break;
-    case 6:
-        session::notAvailableYet();   // the assessment status
+    case 6: {
+        frmAssessStatus status(this);
+        status.exec();
         break;
+    }
     case 7:
     case 8:
         s.RequestTypeCode = index == 7 ? QStringLiteral("PH") : QStringLiteral("CS");

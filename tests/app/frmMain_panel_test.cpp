@@ -34,6 +34,7 @@ const QString kCashBasis = QStringLiteral(
 const QString kAdmitted = QStringLiteral("Unable to print datasheet admitted patient");
 const QString kNotYet = QStringLiteral("This function is not available yet.");
 const QString kCharge = QStringLiteral("frmCharge");   // the post-charge window opens
+const QString kAssessment = QStringLiteral("frmAssessmentEntry");   // the cash assessment opens
 
 // A demo stay as the patient list's click puts it on the panel.
 struct Patient {
@@ -89,8 +90,8 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         {"cash: closed bill comes before the selection", &frmMain::cmdCash, kNobody, "05/08/2024", true, kClosedA},
         {"cash: no patient", &frmMain::cmdCash, kNobody, "", true, kNoPatient},
         {"cash: company outpatient, switch on", &frmMain::cmdCash, kCompanyVisit, "", true, kCompany},
-        {"cash: company outpatient, switch off", &frmMain::cmdCash, kCompanyVisit, "", false, kNotYet},
-        {"cash: empty account is personal, not company", &frmMain::cmdCash, kPersonalVisit, "", true, kNotYet},
+        {"cash: company outpatient, switch off", &frmMain::cmdCash, kCompanyVisit, "", false, kAssessment},
+        {"cash: empty account is personal, not company", &frmMain::cmdCash, kPersonalVisit, "", true, kAssessment},
         {"post charge: no patient", &frmMain::cmdPostCharge, kNobody, "05/08/2024", true, kNoPatient},
         {"post charge: closed bill", &frmMain::cmdPostCharge, kAdmission, "05/08/2024", true, kClosedA},
         {"post charge: personal outpatient, switch on", &frmMain::cmdPostCharge, kPersonalVisit, "", true, kPersonal},
@@ -107,8 +108,8 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         choose(c.patient, QLatin1String(c.billingDate));
         session::state().isAllowPostChargePersonalAccount = c.personalSwitch;
         ui::MsgBoxScript boxes;
-        if (c.expected == kCharge) {
-            EXPECT_EQ(chargeWindowOf([&] { press(w.get()->*c.button); }), kCharge);
+        if (c.expected == kCharge || c.expected == kAssessment) {
+            EXPECT_EQ(chargeWindowOf([&] { press(w.get()->*c.button); }), c.expected);
             EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
             continue;
         }
@@ -142,7 +143,6 @@ TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
         {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::vbExclamation, "Message"},
         {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::vbInformation, "Information"},
         {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::vbInformation, "Message"},
-        {"not available yet", &frmMain::cmdCash, kAdmission, "", ui::vbInformation, "Information"},
     };
     session::state().isAllowPostChargePersonalAccount = true;
     for (const auto& c : kCases) {
@@ -171,8 +171,8 @@ TEST_F(PanelTest, ButtonsWithoutTheRightRefuseEvenWhenPressedByAnotherWindow) {
     }
     // The cash assessment goes on to its window for this user's right.
     ui::MsgBoxScript boxes;
-    testsupport::click(w->cmdCash);
-    EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+    EXPECT_EQ(chargeWindowOf([&] { testsupport::click(w->cmdCash); }), kAssessment);
+    EXPECT_TRUE(prompts(boxes).isEmpty());
     EXPECT_EQ(session::state().ChargeHospNum, "00012349");
     EXPECT_EQ(session::state().ChargeIdNum, "245001");
 }

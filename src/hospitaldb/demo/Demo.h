@@ -34,5 +34,6 @@ void seedReturnsDemo(db::Connection& c);
 void seedResultsViewerDemo(db::Connection& c);
 void seedDischargeDemo(db::Connection& c);
 void seedReceivableDemo(db::Connection& c);
+void seedAssessmentDemo(db::Connection& c);
 
 } // namespace hospitaldb

@@ -33,6 +33,7 @@ void registerRequestProcedures(db::ProcedureRegistry& r);
 void registerReturnProcedures(db::ProcedureRegistry& r);
 void registerResultsProcedures(db::ProcedureRegistry& r);
 void registerReceivableProcedures(db::ProcedureRegistry& r);
+void registerAssessmentProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);

@@ -226,8 +226,17 @@ void EntryGrid::keyDown(int& keyCode) {
     refreshEditor();
 }
 
+bool EntryGrid::isLookupColumn(int col) const { return contains(m_params.lookupColumns, col); }
+
 void EntryGrid::keyPress(int& keyAscii) {
     const int col = m_grid->Col();
+    if (!m_params.keyFilters.empty()) {
+        const int filter = col >= 0 && col < int(m_params.keyFilters.size()) ? m_params.keyFilters[size_t(col)] : 0;
+        if (keyAscii == '\'') keyAscii = 0;
+        else if (filter == 1 && keyAscii >= 'a' && keyAscii <= 'z') keyAscii -= 32;
+        else if (filter == 2 && keyAscii >= 32 && (keyAscii < '0' || keyAscii > '9')) keyAscii = 0;
+        return;
+    }
     if (isNumericColumn(col)) {
         if (!(keyAscii <= 0 || keyAscii == 8 || (keyAscii >= 46 && keyAscii <= 57))) keyAscii = 0;
     } else if (keyAscii >= 'a' && keyAscii <= 'z') {

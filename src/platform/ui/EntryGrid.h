@@ -40,6 +40,11 @@ public:
         std::vector<int> lockedColumns;      ///< columns the editor never covers when entered
         int deleteLastColumn = 0;            ///< the first row's delete empties columns 1 to this
         bool numberLabels = false;           ///< row labels are the row's position ("1") instead of " 1"
+        /// Per-column key filters replacing the default one when given: 1 upper
+        /// case, 2 digits and control keys only, 0 (or 3) no filter. Apostrophes
+        /// are then dropped in every column.
+        std::vector<int> keyFilters;
+        std::vector<int> lookupColumns;      ///< columns whose Enter looks the typed code up
     };
 
     EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* parent = nullptr);
@@ -52,6 +57,7 @@ public:
     std::array<int, 10> SkippedColumns{};
     /// Columns the editor is not shown over when the cell is entered.
     std::vector<bool> LockedColumns;
+    bool isLookupColumn(int col) const;
 
     /// Clears the grid and sets it up with one open row, the editor on row 1, column 1.
     virtual void setUp();

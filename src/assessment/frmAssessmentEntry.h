@@ -1,0 +1,117 @@
+#pragma once
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class clsRevenueCode;
+namespace ui { class FlexGrid; class EntryGrid; }
+namespace assessment { struct Assessment; }
+
+// "Assessment Entry ": the priced list of a patient's charges prepared for the
+// cashier. The requesting doctor first, then the lines through the entry box
+// over the grid (department, code, quantity, stat), then "&Save" or "Save/Print".
+class frmAssessmentEntry : public QDialog {
+    Q_OBJECT
+public:
+    /// Takes the patient from the session's ChargeIdNum and ChargeHospNum.
+    explicit frmAssessmentEntry(QWidget* parent = nullptr);
+    ~frmAssessmentEntry() override;
+
+    QLineEdit* txtSname{};
+    QLineEdit* txtHospNum{};
+    QLineEdit* txtIDnum{};
+    QLineEdit* txtDoctorID{};
+    QPushButton* cmdDoctor{};
+    QLineEdit* txtDoctor{};
+    QGroupBox* fraExams{};
+    ui::FlexGrid* grdTable{};
+    QLineEdit* txtEntry{};
+    QLabel* lblRevenuecodes{};
+    ui::FlexGrid* grdRevenue{};
+    QCheckBox* chkStat{};
+    QLineEdit* txtGross{};
+    QLineEdit* txtRemarks{};
+    QLineEdit* Text1{};
+    QPushButton* cmdDelete{};
+    QPushButton* cmdSave{};
+    QPushButton* cmdSavePrint{};
+    QPushButton* cmdPackage{};
+    QPushButton* cmdExit{};
+    QTimer* Timer1{};
+    QLabel* lblMessageRates{};
+
+    ui::EntryGrid& entry() { return *m_entry; }
+
+    // Shared with the lookups.
+    double OnHandQty = 0;
+    bool InventorySwitch89On = false;
+    bool StockItemPicked = false;
+    /// The number of the last save.
+    QString AssessmentNumber;
+
+    void Form_Load();
+    void Form_Activate();
+    bool QualifiedRow(int row) const;
+
+    void cmdDoctor_Click();
+    void txtDoctor_Enter();
+    void cmdDelete_Click();
+    void cmdPackage_Click();
+    void chkStat_Click();
+    void cmdSave_Click();
+    void cmdSavePrint_Click();
+    void Timer1_Timer();
+
+    /// Enter in the entry box, by the current column.
+    void enterStep(int col);
+    void ProcessEntryCell(QString code, bool isDoctorLine);
+    bool LookupChargeCode(QString& code);
+    bool EnterDoctorFee(QString& code);
+    bool IsExamSelected(int row, const QString& dept, const QString& code) const;
+    bool Check_LocationID(const QString& revenueID);
+    bool LookupSupply(QString& code);
+    void GetStockOnHand(const QString& itemID, const QString& locationID);
+    bool Check_Code(const QString& code) const;
+    bool IsSupplyUnique(const QString& dept, const QString& code, int row) const;
+    void ApplyStatRate();
+    void ComputeGrossTotal();
+    void CheckFixedHoliday();
+    void CheckWeekendRate();
+
+    /// Checks, access validation, then the number and every line in one
+    /// transaction; true when the assessment was written.
+    bool SaveAssessment(QString& number);
+    assessment::Assessment collect() const;
+
+private:
+    QString cell(int col) const;
+    void set(int col, const QString& value);
+    void lock(int col, bool locked);
+    void enterCell();
+    void PositionEntryBox();
+    void HideEntryBox();
+    void MoveToNextEntryColumn();
+    void moveOn();
+    void moveQuietly(int row, int col);
+    bool saveWithLines(QString& number);
+    void deptStep();
+    void priceStep();
+    void quantityStep();
+    void amountStep();
+    bool inventoryStep(const QString& dept);
+    void specimenStep(bool writeSection);
+    void LoadRevenueCodeList();
+    void InitChargeGrid();
+    void enableButtons(bool on);
+
+    std::unique_ptr<ui::EntryGrid> m_entry;
+    std::unique_ptr<clsRevenueCode> m_revenue;
+    bool m_activated = false;
+    bool m_stockItemFound = false;   // the last lookup's stock step found its item
+};

@@ -1,0 +1,233 @@
+#include "AssessmentTestWindow.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "assessment/AssessmentSave.h"
+#include "charging/frmChargeSlipNo.h"
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+using testsupport::find;
+using testsupport::whenModal;
+
+TEST_F(AssessmentWindowTest, OpensOnThePatientOfTheNumbersHandedOver) {
+    session::state().AssessmentPackageCode = QStringLiteral("OLDPKG");
+    open("240101B", "00012345", "");
+    EXPECT_EQ(w->windowTitle(), "Assessment Entry ");
+    EXPECT_EQ(w->txtSname->text(), "DELOS REYES, MARIO CRUZ");
+    EXPECT_EQ(w->txtIDnum->text(), "240101B");
+    EXPECT_EQ(session::state().AssessmentPackageCode, "");   // an earlier assessment's package is not this one's
+    EXPECT_FALSE(w->fraExams->isEnabled());
+    EXPECT_FALSE(w->cmdSave->isEnabled());
+    EXPECT_EQ(w->grdTable->Rows(), 2);
+    EXPECT_EQ(w->grdTable->ColWidth(7), 0);
+    EXPECT_EQ(cell(0, 11), "Stat");
+}
+
+TEST_F(AssessmentWindowTest, TheDoctorOpensTheGridByCodeOrByTypedName) {
+    open();
+    EXPECT_TRUE(w->txtDoctor->text().startsWith("DR. SANTOS, MIGUEL "));
+    EXPECT_EQ(w->txtDoctorID->text(), "D0101");
+    EXPECT_TRUE(w->fraExams->isEnabled());
+    EXPECT_TRUE(w->cmdSave->isEnabled());
+
+    open("240101B", "00012345", "");
+    w->txtDoctorID->setText("0");
+    w->txtDoctor->setText("DR. VISITING");
+    w->txtDoctor_Enter();
+    EXPECT_TRUE(w->fraExams->isEnabled());
+    EXPECT_TRUE(w->cmdSave->isEnabled());   // saved with ID "0": the commands open too
+}
+
+TEST_F(AssessmentWindowTest, ALineIsDepartmentCodeQuantityAndTheTotalFollows) {
+    open();
+    EXPECT_TRUE(key("lb").isEmpty());
+    EXPECT_EQ(cell(1, 1), "LB");
+    EXPECT_EQ(cell(1, 3), "LABORATORY");
+    EXPECT_EQ(w->grdTable->Col(), 2);
+    EXPECT_TRUE(key("LB020").isEmpty());
+    EXPECT_EQ(cell(1, 2), "LB020");
+    EXPECT_EQ(cell(1, 3), "CREATININE");
+    EXPECT_EQ(cell(1, 4), "250.00");
+    EXPECT_EQ(cell(1, 8), "N");
+    EXPECT_EQ(w->grdTable->Col(), 5);
+    EXPECT_EQ(key("0"), QStringList{"Invalid Quantity.."});
+    EXPECT_EQ(w->grdTable->Col(), 5);
+    EXPECT_TRUE(key("2").isEmpty());
+    EXPECT_EQ(cell(1, 6), "500.00");
+    EXPECT_EQ(cell(1, 11), "N");
+    EXPECT_EQ(w->txtGross->text(), "500.00");
+    EXPECT_EQ(w->grdTable->Col(), 11);   // Stat opens after the first quantity
+    EXPECT_TRUE(key("Y").isEmpty());
+    EXPECT_EQ(cell(1, 6), "650.00");     // the unit's stat rate of 30
+    EXPECT_EQ(w->grdTable->Rows(), 3);
+    EXPECT_EQ(w->grdTable->Row(), 2);
+    EXPECT_EQ(w->grdTable->Col(), 1);
+
+    EXPECT_EQ(line("LB", "LB020"), QStringList{"Exam already selected."});
+    EXPECT_EQ(cell(2, 2), "");
+    EXPECT_EQ(w->grdTable->Col(), 2);   // the code is typed again
+    w->grdTable->setCol(1);
+    EXPECT_TRUE(line("XR", "2001", "1").isEmpty());
+    EXPECT_EQ(cell(2, 4), "450.00");
+    EXPECT_EQ(w->txtGross->text(), "1100.00");
+}
+
+TEST_F(AssessmentWindowTest, KeysAreFilteredByColumn) {
+    open();
+    const struct { int col; int key; int expected; } kCases[] = {
+        {1, 'h', 'H'}, {2, 'x', 'X'}, {5, 'A', 0}, {5, '.', 0}, {5, '7', '7'}, {5, 8, 8}, {4, 'b', 'b'},
+        {1, '\'', 0},  {4, '\'', 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.col * 1000 + c.key);
+        w->grdTable->setCol(c.col);
+        int key = c.key;
+        w->entry().keyPress(key);
+        EXPECT_EQ(key, c.expected);
+    }
+}
+
+TEST_F(AssessmentWindowTest, ADoctorsFeeIsTypedAfterTheDoctorIsFound) {
+    open();
+    key("MD");
+    EXPECT_TRUE(key("D0102").isEmpty());
+    EXPECT_TRUE(cell(1, 3).startsWith("(PF) DR. "));
+    EXPECT_EQ(w->grdTable->Col(), 4);
+    key("1500");
+    EXPECT_EQ(cell(1, 4), "1500.00");
+    EXPECT_EQ(cell(1, 6), "1500.00");
+    EXPECT_EQ(w->txtGross->text(), "1500.00");   // the total follows the price
+    EXPECT_EQ(w->grdTable->Col(), 5);
+}
+
+TEST_F(AssessmentWindowTest, DeleteClearsTheOnlyLineOrRemovesOneAndRenumbers) {
+    open();
+    {
+        ui::MsgBoxScript boxes;
+        w->cmdDelete_Click();
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Row cannot be deleted because there are no entries yet."});
+    }
+    line("LB", "LB020", "1");
+    key("N");
+    line("XR", "2001", "1");
+    key("N");
+    ASSERT_EQ(w->grdTable->Rows(), 4);
+    w->grdTable->setRow(1);
+    {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        w->cmdDelete_Click();
+    }
+    EXPECT_EQ(w->grdTable->Rows(), 3);
+    EXPECT_EQ(cell(1, 2), "2001");
+    EXPECT_EQ(cell(1, 0), "1");
+    EXPECT_EQ(w->txtGross->text(), "450.00");
+}
+
+TEST_F(AssessmentWindowTest, SaveWithoutALineIsRefusedAndSaveShowsTheNumberAndCloses) {
+    open();
+    {
+        ui::MsgBoxScript boxes;
+        w->cmdSave_Click();
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Can't Save a Blank Charge!! Enter a Charge first....."});
+    }
+    line("LB", "LB020", "1");
+    w->txtRemarks->setText("Fasting; O'Brien's 100%_");
+    db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+    QString shown;
+    assessmenttest::validateAs1002([&shown](QWidget* slip) {
+        shown = find<QLabel>(slip, "lblChargeSlip")->text();
+        static_cast<QDialog*>(slip)->accept();
+    });
+    w->cmdSave_Click();
+    EXPECT_EQ(shown, "KS1024");
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 1);
+    EXPECT_EQ(db.scalar("select max(Remarks) from Billing..tbCashAssessment where RefNum = 'KS1024'").toString(),
+              "Fasting; O'Brien's 100%_");
+    EXPECT_EQ(db.scalar("select max(UserID) from Billing..tbCashAssessment where RefNum = 'KS1024'").toString(), "1002");
+}
+
+TEST_F(AssessmentWindowTest, ACancelledValidationWritesNothingAndKeepsTheLines) {
+    open();
+    line("LB", "LB020", "1");
+    db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+    whenModal([](QWidget* validation) { testsupport::pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Escape); });
+    w->cmdSave_Click();
+    EXPECT_EQ(db.scalar("select AssessmentNum from Billing..tbAssessmentNum").toInt(), 1024);   // no number spent
+    EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 0);
+    EXPECT_EQ(cell(1, 2), "LB020");
+    EXPECT_NE(w->result(), QDialog::Accepted);
+}
+
+TEST_F(AssessmentWindowTest, ThePackageCodeGoesWithTheAssessmentOnlyWithItsLines) {
+    open();
+    line("LB", "LB020", "1");
+    session::state().AssessmentPackageCode = QStringLiteral("PKG1");
+    EXPECT_EQ(w->collect().packageCode, "");
+    w->grdTable->setTextMatrix(1, 10, "PKG1");
+    EXPECT_EQ(w->collect().packageCode, "PKG1");
+}
+
+} // namespace
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+
+TEST_F(AssessmentWindowTest, MedicinesComeFromTheDepartmentsStockAtTheSitesPrice) {
+    open();
+    EXPECT_TRUE(line("PH", "20001", "2").isEmpty());
+    EXPECT_EQ(cell(1, 2), "20001");
+    EXPECT_EQ(cell(1, 3), "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL");
+    EXPECT_EQ(cell(1, 4), "350");   // as the drug component gives it
+    EXPECT_EQ(cell(1, 7), "20");
+    EXPECT_EQ(cell(1, 6), "700.00");
+    key("N");
+    // The same medicine again under the department.
+    key("PH");
+    EXPECT_EQ(key("20001"), QStringList{"Can't charge the same Medicine/Supply !"});
+    EXPECT_EQ(cell(2, 3), "");
+    EXPECT_EQ(w->grdTable->Col(), 5);   // the entry moves on all the same
+
+    // A VAT-exempt item at "YFZP" is assessed without the tax, never in grouped digits.
+    db.exec("update Inventory..tbInvMaster set isVATExempt = 1 where ItemID = '20002'");
+    db.exec("update Inventory..tbinvent set SellingPriceOut = 1120 where ItemID = '20002'");
+    session::state().ClientCode = QStringLiteral("YFZP");
+    open();
+    line("PH", "20002", "1");
+    EXPECT_EQ(cell(1, 4), "1000.00");
+    EXPECT_EQ(cell(1, 6), "1000.00");   // not repriced as 1 at the comma
+
+    // Stock tested: none at the location refuses the item and empties the line.
+    session::state().AllowZeroOnHand = QStringLiteral("True");
+    db.exec("update Inventory..tbinvent set OnHand = 0 where ItemID = '20001'");
+    open();
+    key("PH");
+    EXPECT_EQ(key("20001"), QStringList{"HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL has no stocks left. The system can't "
+                                        "process the specified item."});
+    EXPECT_EQ(cell(1, 2), "");   // and no second lookup takes it anyway
+    EXPECT_EQ(cell(1, 3), "");
+}
+
+} // namespace
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+
+TEST_F(AssessmentWindowTest, ALaboratoryExamTakesItsOnlySpecimenAndSection) {
+    session::state().IsAllowOPDShowLabSpecimen = true;
+    open();
+    line("LB", "LB020", "1");
+    EXPECT_EQ(cell(1, 12), "SR");
+    EXPECT_EQ(cell(1, 13), "CHM");
+    key("N");
+    line("LB", "LB040", "1");   // no specimen listed
+    EXPECT_EQ(cell(2, 12), "");
+    EXPECT_EQ(cell(2, 13), "SER");
+}
+
+} // namespace
