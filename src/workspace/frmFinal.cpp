@@ -31,6 +31,7 @@
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/orders/frmExamPicker.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ constexpr auto kDiet =
     "SELECT tbCoDiet.Diet,tbpatient2.DietID FROM PATIENT_DATA..tbpatient2 AS tbpatient2 LEFT OUTER JOIN "
     "BUILD_FILE..tbCoDiet AS tbCoDiet ON tbpatient2.DietID = tbCoDiet.DietID where tbpatient2.Idnum = ?";
 constexpr auto kAccountName = "HemoDialysis..spKidney_GetAccountName";
-constexpr auto kBillTotal = "billing..sp_pars_computehospitalbillsummarized";
 constexpr auto kUpdateVitalSigns = "STATION..Nurse_UpdateVitalSigns";
 constexpr auto kOkeyPH = "select Okeyph from patient_data..tbpatient2 where idnum = ?";
 constexpr auto kOkeyCS = "select Okeycs from patient_data..tbpatient2 where idnum = ?";
@@ -208,6 +208,8 @@ void frmFinal::buildTabs() {
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     buildVitalSigns(tabs[3]);
+    buildRequests(tabs[0]);
+    buildRequestStatus(tabs[1]);
 
     buildProfile(tabs[4]);
     buildSummary(tabs[6]);
@@ -299,16 +301,13 @@ void frmFinal::Form_Load() {
     clearVitalEntries();
     txtId->setText(s.CurrentIdNum);
     txtPno->setText(s.CurrentHospNum);
-    // This stay's bill, never the one of the patient opened before.
-    s.HospitalBillTotal = 0;
-    const db::Recordset bill = session::db().call(kBillTotal, {txtId->text()});
-    if (!bill.Eof())
-        s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
+    Form_Initialize();
     Timer1->start();
     s.ResultsTabFlags.fill(true);
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
+    initializetable();
     LoadAccountName();
     tabSSTab1->setCurrentIndex(0);
 }
@@ -345,6 +344,7 @@ void frmFinal::LoadPatientHeader() {
         loadAdmissionHeader();
     else
         loadOutpatientHeader();
+    LoadNurseRequests();
 }
 
 void frmFinal::loadAdmissionHeader() {
