@@ -205,6 +205,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerWorkspaceProcedures(r);
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
+    registerRequestProcedures(r);
     registerExamRequestProcedures(r);
 }
 
@@ -254,6 +255,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRadiologyResultsDemo(c);
     tx.commit();
 }
 

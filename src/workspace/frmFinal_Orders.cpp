@@ -17,6 +17,7 @@
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/AuditTrail.h"
+#include "session/RequestNumber.h"
 #include "session/Session.h"
 #include "session/frmUserValidation.h"
 #include "workspace/orders/AccountGates.h"
@@ -394,6 +395,7 @@ bool frmFinal::SaveNurseRequests() {
     ctx.station = s.UnitStationID;
     ctx.accountNum = HeaderAccountNumber;
     ctx.printRequestForm = s.AllowPrintRequestForm;
+    ctx.drawNumber = session::DrawRequestNumber;
     workspace::ExamSaveResult saved;
     try {
         saved = workspace::saveExamRequests(session::db(), ctx, lines);
