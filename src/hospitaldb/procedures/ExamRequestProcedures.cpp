@@ -133,12 +133,50 @@ db::Recordset spKidney_RequestStatus(db::Connection& c, const db::Args& a) {
                    {a.text(0).trimmed()});
 }
 
+// The catalogue of each department ordered by catalogue, and the price classes it rates.
+struct ExamCatalogue {
+    const char* dept;
+    const char* view;
+    const char* classes;
+};
+constexpr ExamCatalogue kExamCatalogues[] = {
+    {"LB", "Station..LaboratoryExams", "ABCDE"}, {"XR", "Station..XrayExams", "ABCDE"},
+    {"US", "Station..UltraExams", "ABCDE"},      {"PT", "Station..PTExams", "ABCDEFGH"},
+    {"CT", "Station..CTExams", "ABCDEFGH"},      {"PA", "Station..RTSExams", "ABCDEFGH"},
+    {"AU", "Station..AudioExams", "ABCDEFGH"},   {"HS", "Station..HSExams", "ABCDEFGH"},
+    {"NU", "Station..NuclearExams", "ABCDEFGH"},
+};
+
+// The examination's rate (Amount) for a price class: department, class, code. The
+// laboratory, x-ray and ultrasound rate classes A to E, the other departments A
+// to H, as the request entry prices them; no row for a class outside the range or
+// an unknown examination. Departments without a catalogue price their services.
+db::Recordset Nurse_GetExamAmount(db::Connection& c, const db::Args& a) {
+    const QString dept = a.text(0).trimmed(), priceClass = a.text(1).trimmed().toUpper(), code = a.text(2).trimmed();
+    const ExamCatalogue* catalogue = nullptr;
+    for (const ExamCatalogue& e : kExamCatalogues)
+        if (dept == QLatin1String(e.dept))
+            catalogue = &e;
+    const QLatin1String classes(catalogue ? catalogue->classes : "ABCDEFGH");
+    if (priceClass.size() != 1 || !classes.contains(priceClass))
+        return db::Recordset({QStringLiteral("Amount")}, {});
+    // The column comes from the fixed range above, never from the caller's text as such.
+    const QString rate = QStringLiteral("Rate") + priceClass;
+    if (catalogue)
+        return c.query(QStringLiteral("select %1 as Amount from %2 where Code = ?").arg(rate, QLatin1String(catalogue->view)),
+                       {code});
+    return c.query(QStringLiteral("select %1 as Amount from Build_File..tbCoOtherRevenue where OtherSectionID = ? and "
+                                  "OtherRevenueID = ?").arg(rate),
+                   {dept, code});
+}
+
 } // namespace
 
 void registerExamRequestProcedures(db::ProcedureRegistry& r) {
     r.add("STATION..sp_Nurse_GetLabExam_Specimen", sp_Nurse_GetLabExam_Specimen);
     r.add("STATION..sp_Nurse_Check_OtherDept_If_CashBasis", sp_Nurse_Check_OtherDept_If_CashBasis);
     r.add("STATION..Nurse_CheckPatientRoom", Nurse_CheckPatientRoom);
+    r.add("STATION..Nurse_GetExamAmount", Nurse_GetExamAmount);
     r.add("STATION..sp_Nurse_SaveStatRequest", sp_Nurse_SaveStatRequest);
     r.add("STATION..sp_Nurse__GetLabStatRequest_RequestNumber", sp_Nurse__GetLabStatRequest_RequestNumber);
     r.add("LABORATORY..Lab_CleanUp_tbLabRequestForm", Lab_CleanUp_tbLabRequestForm);
