@@ -256,6 +256,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultEntryDemo(c);
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     seedExamRequestDemo(c);
     tx.commit();
 }

@@ -29,6 +29,7 @@ void seedWorkspaceDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
+void seedExamDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
 
 } // namespace hospitaldb
