@@ -148,10 +148,10 @@ void frmFinal::Form_Initialize() {
     g.setRedraw(false);
     g.Clear();
     g.setRows(2);
+    g.setFormatString(QLatin1String(kOrdersFormat));
     g.setCols(workspace::orders::kColumns);
     g.setFixedRows(1);
     g.setFixedCols(1);
-    g.setFormatString(QLatin1String(kOrdersFormat));
     const int narrow = int(std::lround(kOrdersWidth / 13.0)) + 500, wide = int(std::lround(kOrdersWidth / 13.0)) + 3000;
     g.setColWidth(0, 1);
     g.setColWidth(3, g.ColWidth(0) + 4000);

@@ -42,13 +42,7 @@ constexpr RequestGrid kGrids[3] = {
 const char* kReportCaptions[6] = {"Diet List", "Census Report", "Discharges for the Day", "List of Requests / Orders",
                                   "List of Medicines Posted", "List of Supplies Posted"};
 
-void layOut(ui::FlexGrid& g, int width) {
-    g.Clear();
-    g.setRows(2);
-    g.setCols(11);
-    g.setFixedRows(1);
-    g.setFixedCols(1);
-    g.setFormatString(QLatin1String(kRequestsFormat));
+void setWidths(ui::FlexGrid& g, int width) {
     const int thirteenth = int(std::lround(width / 13.0)), fifth = int(std::lround(width / 5.0));
     g.setColWidth(0, 1);
     const int widths[11] = {1, 1 + 3000, thirteenth, thirteenth, 1 + 2000, thirteenth, fifth, 1 + 2000, fifth, 1 + 2000, fifth};
@@ -56,6 +50,16 @@ void layOut(ui::FlexGrid& g, int width) {
         g.setColWidth(col, widths[col]);
     if (g.Cols() > kRawRequestDate)
         g.setColWidth(kRawRequestDate, 0);
+}
+
+void layOut(ui::FlexGrid& g, int width) {
+    g.Clear();
+    g.setRows(2);
+    g.setFormatString(QLatin1String(kRequestsFormat));
+    g.setCols(11);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    setWidths(g, width);
 }
 
 } // namespace
@@ -111,8 +115,7 @@ void frmFinal::LoadNurseRequests() {
             continue;
         // Every record gets its own row, whatever its first field holds.
         g.setRecordset(rs, ui::FlexGrid::Headers::Keep);
-        layOut(g, kGrids[i].width);
-        g.setRecordset(rs, ui::FlexGrid::Headers::Keep);
+        setWidths(g, kGrids[i].width);
         if (i == 1)
             for (int r = 0; r < rs.RecordCount(); ++r)
                 m_pendingRequestTimes << rs.value(r, QStringLiteral("RequestDate"));

@@ -2,7 +2,6 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
-#include "session/AuditTrail.h"
 
 namespace workspace {
 
@@ -14,6 +13,7 @@ constexpr auto kRequestDetails =
     "update Station..tbNurseCommunicationFile set SectionID = ?, SpecimenID = ?, Reason = ?, Stat = ? "
     "where CommunicationID = (select max(CommunicationID) from Station..tbNurseCommunicationFile "
     "where IDNum = ? and RevenueID = ? and ItemID = ? and coalesce(RecordStatus, '') = '')";
+constexpr auto kAuditLine = "Clinical_Area..spSaveUserLogs";
 constexpr auto kClearStatRows = "delete from STATION..tbNurse_StatRequest where UserID = ?";
 constexpr auto kSaveStatRequest = "STATION..sp_Nurse_SaveStatRequest";
 constexpr auto kLabStatRequests = "STATION..sp_Nurse__GetLabStatRequest_RequestNumber";
@@ -44,10 +44,9 @@ ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, c
         c.call(kLogBook, values);
         // The request the line just wrote also keeps its section, specimen, reason and stat flag.
         c.exec(kRequestDetails, {l.section, l.specimen, l.reason, l.stat, ctx.idNum.trimmed(), l.dept, l.code});
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), ctx.user,
-                                            QStringLiteral("Request Exam to Department for Patient : ") + ctx.patientName +
-                                                QStringLiteral(" ( ") + l.dept + QStringLiteral(" - ") + l.code +
-                                                QStringLiteral(" ) "));
+        c.call(kAuditLine, {QStringLiteral("HD"), ctx.user,
+                            QStringLiteral("Request Exam to Department for Patient : ") + ctx.patientName +
+                                QStringLiteral(" ( ") + l.dept + QStringLiteral(" - ") + l.code + QStringLiteral(" ) ")});
         if (ctx.printRequestForm && l.dept == QLatin1String("LB"))
             c.call(kSaveStatRequest, {l.code, QStringLiteral("0"), l.section, ctx.user, l.stat, ctx.station, at,
                                       l.specimen, ctx.idNum.trimmed(), result.requestNum});
