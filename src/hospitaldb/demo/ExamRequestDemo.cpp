@@ -1,7 +1,7 @@
 // What the examination requests of the nurse's workspace need beyond the exam
 // catalogues: the departments offered for ordering and their services, the stays'
 // department allowances (one stay on cash basis for the laboratory and MRI), and
-// requests in every state.
+// requests in every state, and the medicines and supplies posted to a stay.
 #include "Demo.h"
 
 #include "platform/db/Connection.h"
@@ -66,6 +66,19 @@ void seedExamRequestDemo(db::Connection& c) {
            "values ('HD000005', '245001', '00012349', 'HS', '8001', '12-LEAD ECG', 1, 400, ?, '1001', 'R', ?, '1001', 'N')",
            {at(3, 17, 0), at(3, 18, 0)});
     c.exec("update Station..tbNurseCommunicationFile set ProcessedBy = 'LB02' where RequestNum = 'HD000002'");
+
+    // Medicines and supplies the unit posted to RAMOS's admission.
+    const struct { const char* revenue; const char* item; const char* description; double qty, amount; QDateTime at; } kPosted[] = {
+        {"PH", "20001", "EPOETIN ALFA 4,000 IU VIAL", 1, 1650, at(4, 9, 10)},
+        {"PH", "20002", "IRON SUCROSE 100 MG AMPULE", 1, 780, at(4, 9, 12)},
+        {"CS", "21001", "DIALYZER, HIGH FLUX", 1, 1450, at(4, 9, 5)},
+        {"CS", "21003", "FISTULA NEEDLE 16G", 2, 170, at(4, 9, 5)},
+    };
+    for (const auto& p : kPosted)
+        c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+               "Status, UserID, Description, PatientType, ChargeType, RoomID, RefNum) "
+               "values ('00012349', '245001', ?, ?, ?, ?, ?, 'X', '1001', ?, 'I', 'C', '301-A', 'C0245001')",
+               {p.item, p.amount, p.qty, p.at, p.revenue, p.description});
 }
 
 } // namespace hospitaldb
