@@ -423,3 +423,80 @@ TEST_F(ExamRequestTest, FailedSaveKeepsTheLinesAndTicks) {
     EXPECT_EQ(xray->checkState(), Qt::Checked);
     EXPECT_EQ(counter(), 0);
 }
+
+TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRemarksAndSpecimen) {
+    openFor("245001", "00012349", "I");
+    const struct { const char* dept; const char* typed; const char* description; const char* amount; const char* stat; } kCases[] = {
+        {"LB", "LB010", "COMPLETE BLOOD COUNT", " 420", "Y"},
+        {"MR", "MR001", "MRI OF THE BRAIN, PLAIN", " 11400", "N"},
+        {"US", "3001", "KUB ULTRASOUND", " 1440", "N"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.dept);
+        frmRequest entry(w);
+        entry.txtDept->setText(QLatin1String(c.dept));
+        entry.show();
+        // The code box takes four characters: "LB01" finds no code of its own, so the pick list offers LB010.
+        if (QLatin1String(c.dept) == QLatin1String("LB"))
+            whenModal([](QWidget* pick) {
+                whenModal([](QWidget* d) {
+                    find<QPlainTextEdit>(d, "txtRemarks")->setPlainText(QStringLiteral("fasting\r\nsince 10 pm"));
+                    click(find<QRadioButton>(d, "Option1(1)"));
+                    click(find<QPushButton>(d, "cmdSpecimen"));
+                    auto* specimens = find<ui::FlexGrid>(d, "mshflexSpecimen");
+                    specimens->setRow(2);
+                    emit specimens->Click();
+                    EXPECT_EQ(find<QLabel>(d, "lblSpecimen(1)")->text(), "WHOLE BLOOD (EDTA)");
+                    find<QPlainTextEdit>(d, "txtReason")->setPlainText(QStringLiteral("Anemia work-up"));
+                    click(find<QPushButton>(d, "Command1"));
+                });
+                click(find<QPushButton>(pick, "cmdSelect"));
+            });
+        else if (strlen(c.typed) > 4)
+            whenModal([](QWidget* pick) { click(find<QPushButton>(pick, "cmdSelect")); });
+        typeText(entry.txtEntry, QLatin1String(c.typed));
+        pressKey(entry.txtEntry, Qt::Key_Return);
+        const ui::FlexGrid& g = *entry.mshflexEntry;
+        EXPECT_EQ(g.TextMatrix(1, 2), QLatin1String(c.description));
+        EXPECT_EQ(g.TextMatrix(1, 4), QLatin1String(c.amount));
+        EXPECT_EQ(g.TextMatrix(1, 6), QLatin1String(c.stat));
+        click(entry.cmdOption[0]);
+    }
+    EXPECT_EQ(cell(1, Column::Remarks), "fasting since 10 pm STAT") << "a line break becomes a blank";
+    EXPECT_EQ(cell(1, Column::Section), "HEM");
+    EXPECT_EQ(cell(1, Column::Specimen17), "WB");
+    EXPECT_EQ(cell(1, Column::Reasons), "Anemia work-up");
+    EXPECT_EQ(cell(2, Column::Dept), "MR");
+    EXPECT_EQ(cell(3, Column::Dept), "US");
+
+    // The three lines are saved under one number, the specimen with the laboratory's.
+    whenModal([](QWidget* validation) {
+        whenModal([](QWidget* viewer) {
+            EXPECT_EQ(viewer->windowTitle(), "LABORATORY REQUEST FORM");
+            viewer->close();
+        });
+        typeInto(find<QLineEdit>(validation, "txtUserID"), "1002");
+        pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+        typeInto(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+        pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+    });
+    click(w.cmdSave);
+    EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where RequestNum = 'HD1'"), 3);
+    EXPECT_EQ(db.scalar("select SpecimenID from Station..tbNurseCommunicationFile where RequestNum = 'HD1' and ItemID = "
+                        "'LB010'").toString(),
+              "WB");
+    EXPECT_EQ(db.scalar("select SpecimenID from Laboratory..tbLabRequestForm where RequestNum = 'HD1'").toString(), "WB");
+}
+
+TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidation) {
+    openFor("245001", "00012349", "I");
+    remarks(false);
+    tick(itemOf(w.lstListXray, "2002"));
+    db.exec("update Patient_Data..tbPatient set RoomID = '302-D' where IdNum = '245001'");
+    validateAs("1002", "nurse2");
+    click(w.cmdSave);
+    EXPECT_TRUE(prompts().contains("Patient is transfered to room 302-D  -3NS"));
+    EXPECT_TRUE(workspace::orders::isEmpty(*w.mshflexOrders));
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where IDNum = '245001'"), 5);
+}
