@@ -31,6 +31,7 @@
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/orders/AccountGates.h"
 #include "workspace/orders/frmExamPicker.h"
 
 namespace {
@@ -47,12 +48,6 @@ constexpr auto kOkeyDI = "select OkeyDI from patient_data..tbpatient2 where idnu
 constexpr auto kVisitBillingDate = "select BillingDate from patient_data..tbOutPatient where idnum = ?";
 constexpr auto kAdmissionBillingDate = "select BillingDate from Patient_data..tbpatient where idnum = ?";
 
-constexpr auto kClosedAccount =
-    "The patient's account has already been closed . If you have charges to make, notify the Billing staff "
-    "immediateley for further instructions.....";
-constexpr auto kCashBasis =
-    "The patient's account has been placed under cash basis by the Billing Officer. Please refer to Billing "
-    "Department for further instructions.";
 constexpr auto kPersonalAccount = "This patient is under personal account. Please update account if necessary.";
 
 constexpr auto kVitalFormat =
@@ -573,7 +568,7 @@ void frmFinal::printStatement() {
 bool frmFinal::accountClosed() {
     if (!workspace::IsPatientBillingClosed(txtId->text()))
         return false;
-    ui::MsgBox(QLatin1String(kClosedAccount), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showClosedAccountMessage();
     return true;
 }
 
@@ -589,7 +584,7 @@ bool frmFinal::pharmacyGate(const char* allowanceColumn) {
         DepartmentChargeAllowed = flagOf(rs.Fields(0));
     if (DepartmentChargeAllowed || !text::IsNumeric(id))
         return true;
-    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showCashBasisMessage();
     return false;
 }
 
@@ -611,7 +606,7 @@ bool frmFinal::chargeGate() {
     }
     if (DepartmentChargeAllowed)
         return true;
-    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showCashBasisMessage();
     return false;
 }
 

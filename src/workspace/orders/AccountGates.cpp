@@ -109,6 +109,9 @@ GateAnswer checkBD(const QString& idNum) {
 
 } // namespace
 
+void showClosedAccountMessage() { refuse(kClosedAccount, "Message"); }
+void showCashBasisMessage() { refuse(kCashBasis, "Message"); }
+
 GateAnswer runCommonGates(const QString& idNum) {
     if (checkA(idNum) != GateAnswer::Allowed)
         return GateAnswer::Refused;

@@ -30,4 +30,9 @@ GateAnswer runCommonGates(const QString& idNum);
 /// The department's own check (E, F or G) of an other-departments order.
 GateAnswer runDepartmentGate(const QString& idNum, const QString& dept);
 
+/// The gates' closed-account and cash-basis messages, as the gates show them; the
+/// workspace's other account checks show the same.
+void showClosedAccountMessage();
+void showCashBasisMessage();
+
 } // namespace workspace
