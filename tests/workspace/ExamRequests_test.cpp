@@ -15,6 +15,7 @@
 #include "hospitaldb/Schema.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/RequestNumber.h"
 #include "support/SignIn.h"
@@ -499,4 +500,39 @@ TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidation) {
     EXPECT_TRUE(workspace::orders::isEmpty(*w.mshflexOrders));
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where IDNum = '245001'"), 5);
+}
+
+TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersDate) {
+    openFor("245001", "00012349", "I");
+    session::state().ProgramTitle = QStringLiteral(" Visual Lumora - Hemodialysis");
+    const struct { int index; const char* caption; QVariant first; } kCases[] = {
+        {0, "Diet List", QString()},
+        {1, "Census Report by Station", QDate(2024, 5, 10)},
+        {2, "Discharged List", QStringLiteral("Visual Lumora - Hemodialysis")},
+        {3, "", QStringLiteral("245001")},
+        {4, "", QStringLiteral("245001")},
+        {5, "", QStringLiteral("245001")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.index);
+        QString caption;
+        QVariant first;
+        whenModal([&](QWidget* viewer) {
+            caption = viewer->windowTitle();
+            if (session::state().CurrentReport && !session::state().CurrentReport->ParameterFields().empty())
+                first = session::state().CurrentReport->ParameterFields().front()->CurrentValue();
+            viewer->close();
+        });
+        w.lblReports_Click(c.index);
+        EXPECT_EQ(caption, QLatin1String(c.caption)) << prompts().join('|').toStdString();
+        if (c.first.typeId() == QMetaType::QDate)
+            EXPECT_EQ(first.toDate(), c.first.toDate());
+        else
+            EXPECT_EQ(first.toString(), c.first.toString());
+    }
+    // The last label touched is the one highlighted.
+    w.lblReports_MouseMove(1);
+    w.lblReports_MouseMove(0);
+    EXPECT_TRUE(w.lblReports[0]->styleSheet().contains("255, 255, 0"));
+    EXPECT_FALSE(w.lblReports[1]->styleSheet().contains("255, 255, 0"));
 }
