@@ -536,3 +536,28 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
     EXPECT_TRUE(w.lblReports[0]->styleSheet().contains("255, 255, 0"));
     EXPECT_FALSE(w.lblReports[1]->styleSheet().contains("255, 255, 0"));
 }
+
+TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOthersStillLeaveAnAuditLine) {
+    session::state().ClientCodeAtStart = QStringLiteral("KOVEJ");
+    openFor("245001", "00012349", "I");
+    ui::FlexGrid& pending = *w.mshflexProcessed[1];
+    auto rowOf = [&](const char* code) {
+        for (int r = 1; r < pending.Rows(); ++r)
+            if (pending.TextMatrix(r, 5) == QLatin1String(code))
+                return r;
+        return 0;
+    };
+    pending.setRow(rowOf("LB020"));
+    pending.setRowSel(rowOf("LB020"));
+    w.mshflexProcessed_DblClick(1);
+    EXPECT_EQ(prompts().last(), "Unable to Cancel Request, please call Laboratory department to cancel Request");
+    EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000001'").toString(), "");
+
+    pending.setRow(rowOf("2001"));
+    pending.setRowSel(rowOf("2001"));
+    boxes.answer(ui::vbYes);
+    validateAs("1002", "nurse2");
+    w.mshflexProcessed_DblClick(1);
+    EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where UserID = '1002' and Remarks like 'Cancel Requested Exam%'"), 1);
+}
