@@ -206,6 +206,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
     registerRequestProcedures(r);
+    registerResultsProcedures(r);
     registerExamRequestProcedures(r);
 }
 
@@ -257,6 +258,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
+    seedResultsViewerDemo(c);
+    seedDischargeDemo(c);
     seedExamRequestDemo(c);
     tx.commit();
 }

@@ -96,10 +96,6 @@ void frmFinal::buildRequestStatus(QWidget* tab) {
         label->installEventFilter(this);
         lblReports[size_t(i)] = label;
     }
-    ProgressBarMeter = new QProgressBar(pctMeter);
-    ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));
-    ProgressBarMeter->setGeometry(ui::twipsRect(120, 300, 4000, 240));
-    ProgressBarMeter->setRange(0, 100);
 }
 
 void frmFinal::LoadNurseRequests() {
