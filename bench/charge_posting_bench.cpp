@@ -1,8 +1,10 @@
 // A 20-line posting of every kind of line (stock, laboratory, radiology,
 // pulmonary, doctor, package, discount, other services) in one transaction,
 // on the demo unit; the package line's package has 10 items (five stock items,
-// five services), each recorded with it. The posting must stay under 100 ms.
+// five services), each recorded with it. The posting must stay under 100 ms,
+// in the post-charge window's mode and in the receivable mode.
 #include "charging/ChargePosting.h"
+#include "charging/Receivable.h"
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
 #include "session/Session.h"
@@ -36,8 +38,8 @@ QList<charging::ChargeLine> twentyLines() {
             line("SM", "", "", "", "250"),            line("HDPKG01", "PK10", "1", "9000", "9000")};
 }
 
-void BM_PostTwentyLines(benchmark::State& state) {
-    QTemporaryDir dir;
+// The demo unit with a ten-item package, on a fresh SQLite file.
+std::unique_ptr<db::Connection> demoUnit(const QTemporaryDir& dir) {
     db::Settings settings;
     settings.sqlitePath = dir.filePath("bench.db");
     auto c = db::Connection::open(settings);
@@ -60,27 +62,53 @@ void BM_PostTwentyLines(benchmark::State& state) {
     session::state().HemoConnection = c.get();
     session::state().HemoPackageId = "HDPKG01";
     session::state().ChargeSlipSuffixCopy = "K";
+    return c;
+}
 
-    charging::ChargeContext ctx;
-    ctx.hospNum = "00012345";
-    ctx.idNum = c->scalar("select IdNum from Patient_Data..tbOutPatient where HospNum = '00012345' "
-                          "and BillingDate is null order by AdmDate desc limit 1").toString();
-    ctx.patientName = "DELOS REYES, MARIO";
-    ctx.roomId = "OPD";
-    ctx.doctorId = "D0101";
-    ctx.patientType = "O";
+void postTwentyLines(benchmark::State& state, db::Connection& c, const charging::ChargeContext& ctx) {
     const auto lines = twentyLines();
     for (auto _ : state) {
         const auto result = charging::post(ctx, lines, "1001");
         if (result.posted.size() != 20) state.SkipWithError("not every line was posted");
-        if (c->scalar("select count(*) from Hemodialysis..tbKidneyPackageItemCharges where RefNum = ?", {result.slip})
+        if (c.scalar("select count(*) from Hemodialysis..tbKidneyPackageItemCharges where RefNum = ?", {result.slip})
                 .toInt() != 5)
             state.SkipWithError("the package's items were not recorded");
         benchmark::DoNotOptimize(result);
     }
     session::reset();
 }
+
+// The demo patient's stay, as a window would hand it over.
+charging::ChargeContext stay(const QString& idNum, const char* room) {
+    charging::ChargeContext ctx;
+    ctx.hospNum = "00012345";
+    ctx.idNum = idNum;
+    ctx.patientName = "DELOS REYES, MARIO";
+    ctx.roomId = room;
+    ctx.doctorId = "D0101";
+    ctx.patientType = charging::patientTypeOf(idNum);
+    return ctx;
+}
+
+void BM_PostTwentyLines(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto c = demoUnit(dir);
+    const QString visit = c->scalar("select IdNum from Patient_Data..tbOutPatient where HospNum = '00012345' "
+                                    "and BillingDate is null order by AdmDate desc limit 1").toString();
+    postTwentyLines(state, *c, stay(visit, "OPD"));
+}
 BENCHMARK(BM_PostTwentyLines)->Unit(benchmark::kMillisecond);
+
+// The same lines as late charges to a discharged admission: the late-charges
+// check inside the posting and billing's mark after it.
+void BM_PostTwentyReceivableLines(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto c = demoUnit(dir);
+    charging::ChargeContext ctx = stay("246001", "202-S");
+    charging::setReceivableMode(ctx);
+    postTwentyLines(state, *c, ctx);
+}
+BENCHMARK(BM_PostTwentyReceivableLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -147,8 +147,9 @@ bool frmMain::startUp() {
 
     session::ReadHospitalRow();
 
-    // The charge-slip list, issued-medicines and patient-record components are
-    // created here once the program has them.
+    // The charge-slip list component is created here once the program has it;
+    // the issued-medicines and patient-record components are the session's
+    // (session/SharedComponents), made on first use.
     session::CreateNurseActivityComponents();
 
     s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>(QString());

@@ -24,8 +24,6 @@ namespace charging {
 
 namespace {
 
-enum Col { kNo, kDept, kItem, kDescription, kDosage, kQuantity, kUnitPrice, kAmount, kStat, kLocation, kPackage, kPackagePrice };
-
 constexpr auto kRevenueLocation =
     "select coalesce(LocationID, '') as LocationID, coalesce(StockcardRevenueID, '') as StockcardRevenueID "
     "from BUILD_FILE..tbCoRevenueCode where RevenueID = ?";
@@ -34,14 +32,14 @@ constexpr auto kStockOnHand =
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-ui::EntryGrid::Params chargeParams() {
+ui::EntryGrid::Params chargeParams(const ChargeColumns& c) {
     ui::EntryGrid::Params p;
     p.format = QStringLiteral("<# |<Dept.Code|<Item Code|< Item   Description    |<Dosage |<Quantity |<Unit Price|<Amount "
                               "|< Stat |< Location");
     p.cols = 12;
     p.maxLength = {0, 6, 8, 36, 0, 0, 0, 0, 0};
-    p.numericColumns = {kQuantity, kUnitPrice, kAmount};
-    p.noPointColumn = kDosage;
+    p.numericColumns = {c.quantity, c.unitPrice, c.amount};
+    p.noPointColumn = c.dosage;
     p.prompts = {QString(),
                  QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code to view List of Code"),
                  QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key"),
@@ -60,7 +58,7 @@ ui::EntryGrid::Params chargeParams() {
     p.addRowBound = 8;
     p.endBound = 11;
     p.exemptEntries = 7;
-    p.lockedColumns = {kDescription, kUnitPrice, kAmount, kStat, kLocation, kPackage, kPackagePrice};
+    p.lockedColumns = {c.description, c.unitPrice, c.amount, c.stat, c.location, c.packageCode, c.packagePrice};
     p.deleteLastColumn = 11;   // the first row is emptied whole, package code included
     p.numberLabels = true;
     return p;
@@ -70,23 +68,35 @@ bool allowZeroOnHand() { return session::state().AllowZeroOnHand.compare(QLatin1
 
 } // namespace
 
-ChargeEntryGrid::ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient, QObject* parent)
-    : ui::EntryGrid(grid, prompt, chargeParams(), parent), m_total(total), m_patient(std::move(patient)) {}
+ChargeLayout chargeLayout() {
+    ChargeLayout l;
+    const ChargeColumns& c = l.col;
+    l.params = chargeParams(c);
+    l.widths = {{c.dosage, 1100},  {c.description, 4400}, {c.unitPrice, 1000},  {c.amount, 1200},
+                {c.stat, 700},     {c.location, 1},        {c.packageCode, 0},   {c.packagePrice, 0}};
+    return l;
+}
+
+ChargeLayout receivableLayout() {
+    ChargeLayout l = chargeLayout();
+    l.params.maxLength[size_t(l.col.description)] = 35;
+    l.params.numberLabels = false;   // " 1", " 2": the count of lines entered
+    return l;
+}
+
+ChargeEntryGrid::ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
+                                 ChargeLayout layout, QObject* parent)
+    : ui::EntryGrid(grid, prompt, layout.params, parent), m_total(total), m_patient(std::move(patient)),
+      m_layout(std::move(layout)) {}
 
 void ChargeEntryGrid::setUp() {
     ui::EntryGrid::setUp();
-    m_grid->setColWidth(kDosage, 1100);
-    const int w0 = m_grid->ColWidth(kDescription) / 3 + 50;
-    m_grid->setColWidth(kNo, w0);
-    m_grid->setColWidth(kDept, 2 * w0 - 300);
-    m_grid->setColWidth(kItem, 2 * w0 - 300);
-    m_grid->setColWidth(kDescription, 4400);
-    m_grid->setColWidth(kUnitPrice, 1000);
-    m_grid->setColWidth(kAmount, 1200);
-    m_grid->setColWidth(kStat, 700);
-    m_grid->setColWidth(kLocation, 1);
-    m_grid->setColWidth(kPackage, 0);
-    m_grid->setColWidth(kPackagePrice, 0);
+    // The number and code columns follow the width the header gives the description.
+    const int w0 = m_grid->ColWidth(m_col.description) / 3 + 50;
+    m_grid->setColWidth(m_col.no, w0);
+    m_grid->setColWidth(m_col.dept, 2 * w0 - 300);
+    m_grid->setColWidth(m_col.item, 2 * w0 - 300);
+    for (const auto& [col, width] : m_layout.widths) m_grid->setColWidth(col, width);
 }
 
 QString ChargeEntryGrid::text(int col) const { return m_grid->TextMatrix(m_grid->Row(), col); }
@@ -94,27 +104,27 @@ void ChargeEntryGrid::set(int col, const QString& value) { m_grid->setTextMatrix
 
 bool ChargeEntryGrid::CompleteRow(int row) const {
     auto cell = [&](int c) { return m_grid->TextMatrix(row, c); };
-    const bool priced = text::Val(cell(kUnitPrice)) > 0 && text::Val(cell(kAmount)) > 0;
-    if (!cell(kDept).isEmpty() && !cell(kItem).isEmpty() && !cell(kQuantity).isEmpty() && priced) return true;
-    return !cell(kStat).isEmpty() && !cell(kQuantity).isEmpty() && !cell(kItem).isEmpty() && priced &&
-           const_cast<ChargeEntryGrid*>(this)->Check_LocationID(text(kDept).trimmed());
+    const bool priced = text::Val(cell(m_col.unitPrice)) > 0 && text::Val(cell(m_col.amount)) > 0;
+    if (!cell(m_col.dept).isEmpty() && !cell(m_col.item).isEmpty() && !cell(m_col.quantity).isEmpty() && priced) return true;
+    return !cell(m_col.stat).isEmpty() && !cell(m_col.quantity).isEmpty() && !cell(m_col.item).isEmpty() && priced &&
+           const_cast<ChargeEntryGrid*>(this)->Check_LocationID(text(m_col.dept).trimmed());
 }
 
-bool ChargeEntryGrid::CompleteRowDoctor() const { return text(kDept) == QLatin1String("MD") && m_grid->Col() == kUnitPrice; }
+bool ChargeEntryGrid::CompleteRowDoctor() const { return text(m_col.dept) == QLatin1String("MD") && m_grid->Col() == m_col.unitPrice; }
 
 bool ChargeEntryGrid::CompleteRowSaving(int row) const {
     ChargeLine l;
-    l.dept = m_grid->TextMatrix(row, kDept), l.item = m_grid->TextMatrix(row, kItem);
-    l.quantity = m_grid->TextMatrix(row, kQuantity), l.unitPrice = m_grid->TextMatrix(row, kUnitPrice);
-    l.amount = m_grid->TextMatrix(row, kAmount);
+    l.dept = m_grid->TextMatrix(row, m_col.dept), l.item = m_grid->TextMatrix(row, m_col.item);
+    l.quantity = m_grid->TextMatrix(row, m_col.quantity), l.unitPrice = m_grid->TextMatrix(row, m_col.unitPrice);
+    l.amount = m_grid->TextMatrix(row, m_col.amount);
     return isCompleteForSaving(l);
 }
 
 bool ChargeEntryGrid::Check_Code(const QString& code) const {
-    const QString dept = text(kDept).trimmed();
+    const QString dept = text(m_col.dept).trimmed();
     for (int i = 1; i <= m_grid->Rows() - 2; ++i)
-        if (i != m_grid->Row() && m_grid->TextMatrix(i, kDept).trimmed() == dept &&
-            m_grid->TextMatrix(i, kItem).trimmed() == code.trimmed())
+        if (i != m_grid->Row() && m_grid->TextMatrix(i, m_col.dept).trimmed() == dept &&
+            m_grid->TextMatrix(i, m_col.item).trimmed() == code.trimmed())
             return true;
     return false;
 }
@@ -136,31 +146,34 @@ bool ChargeEntryGrid::Check_LocationID(const QString& dept) {
 
 void ChargeEntryGrid::ComputeGrandTotal() {
     text::Money total;
-    for (int r = 1; r < m_grid->Rows(); ++r) total += text::Money::fromText(m_grid->TextMatrix(r, kAmount));
+    for (int r = 1; r < m_grid->Rows(); ++r) total += text::Money::fromText(m_grid->TextMatrix(r, m_col.amount));
     if (m_total) m_total->setText(text::Format(total, QStringLiteral("0.00")));
 }
 
 QList<ChargeLine> ChargeEntryGrid::lines() const {
     QList<ChargeLine> out;
-    for (int r = 1; r < m_grid->Rows(); ++r) out << lineAt(*m_grid, r);
+    for (int r = 1; r < m_grid->Rows(); ++r) out << lineAt(*m_grid, r, m_col);
     return out;
 }
 
-ChargeLine lineAt(const ui::FlexGrid& grid, int row) {
-    auto c = [&](int col) { return grid.TextMatrix(row, col); };
-    return ChargeLine{c(kDept),   c(kItem), c(kDescription), c(kDosage),  c(kQuantity),     c(kUnitPrice),
-                      c(kAmount), c(kStat), c(kLocation),    c(kPackage), c(kPackagePrice)};
+ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {
+    auto c = [&](int column) { return grid.TextMatrix(row, column); };
+    return ChargeLine{c(col.dept),   c(col.item), c(col.description), c(col.dosage),  c(col.quantity),     c(col.unitPrice),
+                      c(col.amount), c(col.stat), c(col.location),    c(col.packageCode), c(col.packagePrice)};
 }
 
-int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines) {
+int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines, const ChargeColumns& col) {
     if (grid.Rows() < 2) grid.setRows(2);
-    if (lineAt(grid, grid.Rows() - 1).hasEntries()) grid.setRows(grid.Rows() + 1);
+    if (lineAt(grid, grid.Rows() - 1, col).hasEntries()) grid.setRows(grid.Rows() + 1);
     const int first = grid.Rows() - 1;
     int r = first;
     for (const ChargeLine& l : lines) {
-        const QString cells[] = {l.dept,   l.item, l.description, l.dosage,      l.quantity,    l.unitPrice,
-                                 l.amount, l.stat, l.location,    l.packageCode, l.packagePrice};
-        for (int col = kDept; col <= kPackagePrice; ++col) grid.setTextMatrix(r, col, cells[col - kDept]);
+        const std::pair<int, const QString*> cells[] = {
+            {col.dept, &l.dept},         {col.item, &l.item},         {col.description, &l.description},
+            {col.dosage, &l.dosage},     {col.quantity, &l.quantity}, {col.unitPrice, &l.unitPrice},
+            {col.amount, &l.amount},     {col.stat, &l.stat},         {col.location, &l.location},
+            {col.packageCode, &l.packageCode}, {col.packagePrice, &l.packagePrice}};
+        for (const auto& [c, value] : cells) grid.setTextMatrix(r, c, *value);
         grid.setRows(++r + 1);
     }
     return first;
@@ -173,7 +186,7 @@ double ChargeEntryGrid::stockOnHand(const QString& item, const QString& location
 
 void ChargeEntryGrid::onEnterCell() {
     ui::EntryGrid::onEnterCell();
-    if (text(kDept) != QLatin1String("MD")) LockedColumns[kUnitPrice] = true;
+    if (text(m_col.dept) != QLatin1String("MD")) LockedColumns[m_col.unitPrice] = true;
 }
 
 void ChargeEntryGrid::placeEditor() {
@@ -188,45 +201,42 @@ void ChargeEntryGrid::placeEditor() {
 }
 
 void ChargeEntryGrid::nextLine() {
-    moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), kDept);
+    moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), m_col.dept);
     ComputeGrandTotal();
     placeEditor();
 }
 
 bool ChargeEntryGrid::enterStep(int col) {
     if (session::state().AllowEditAmount) {
-        SkippedColumns[1] = kDescription;
-        SkippedColumns[2] = kAmount;
+        SkippedColumns[1] = m_col.description;
+        SkippedColumns[2] = m_col.amount;
     }
     m_acceptAs = col;
-    switch (col) {
-    case kDept: return deptStep();
-    case kItem: return itemStep(m_acceptAs);
-    case kDosage: return dosageStep();
-    case kQuantity: return quantityStep();
-    case kUnitPrice: return unitPriceStep();
-    case kAmount: return statStep();
-    default:
-        ComputeGrandTotal();
-        placeEditor();
-        return false;
-    }
+    if (col == m_col.dept) return deptStep();
+    if (col == m_col.item) return itemStep(m_acceptAs);
+    if (col == m_col.dosage) return dosageStep();
+    if (col == m_col.quantity) return quantityStep();
+    if (col == m_col.unitPrice) return unitPriceStep();
+    if (col == m_col.amount) return statStep();
+    ComputeGrandTotal();
+    placeEditor();
+    return false;
 }
 
 void ChargeEntryGrid::acceptStep(int) {
     const int c = m_acceptAs;
     const int row = m_grid->Row();
-    if (CompleteRow(row) && c < kStat) AddRow(row);
-    if (text(kDept) == QLatin1String("MD") && c == kUnitPrice && CompleteRowDoctor()) return nextLine();
-    const bool stock = Check_LocationID(text(kDept).trimmed());
+    if (CompleteRow(row) && c < m_col.stat) AddRow(row);
+    if (text(m_col.dept) == QLatin1String("MD") && c == m_col.unitPrice && CompleteRowDoctor()) return nextLine();
+    const bool stock = Check_LocationID(text(m_col.dept).trimmed());
     const int current = m_grid->Col();
-    const bool doctor = text(kDept) == QLatin1String("MD");
-    if ((current == kQuantity && stock) || (!doctor && current == kQuantity)) {
+    const bool doctor = text(m_col.dept) == QLatin1String("MD");
+    if ((current == m_col.quantity && stock) || (!doctor && current == m_col.quantity)) {
         AddRow(m_grid->Row());
-        LockedColumns[kStat] = true;
+        LockedColumns[m_col.stat] = true;
         return nextLine();
     }
-    if ((!doctor && current == kStat) || (current == kUnitPrice && !FixedRateItem)) return nextLine();
+    if ((!doctor && current == m_col.stat) || (current == m_col.unitPrice && !FixedRateItem)) return nextLine();
     int next = current;
     for (int k = current + 1; k < m_grid->Cols(); ++k)
         if (!ExcemptCol(k)) {
@@ -250,41 +260,41 @@ bool ChargeEntryGrid::deptStep() {
         ComputeGrandTotal();
         return false;
     }
-    set(kDept, typed);
+    set(m_col.dept, typed);
     if (!CheckDepartment(typed.trimmed())) {
         ui::MsgBox(QStringLiteral("Department Code Not Exist!!!"));
         return false;
     }
-    const bool doctor = text(kDept).trimmed() == QLatin1String("MD");
-    SkippedColumns[1] = kDescription;
-    SkippedColumns[2] = kUnitPrice;
+    const bool doctor = text(m_col.dept).trimmed() == QLatin1String("MD");
+    SkippedColumns[1] = m_col.description;
+    SkippedColumns[2] = m_col.unitPrice;
     if (!session::state().AllowEditAmount) {
-        SkippedColumns[2] = doctor ? kStat : kUnitPrice;
-        SkippedColumns[3] = doctor ? kStat : kUnitPrice;
-        if (doctor) LockedColumns[kUnitPrice] = false;
+        SkippedColumns[2] = doctor ? m_col.stat : m_col.unitPrice;
+        SkippedColumns[3] = doctor ? m_col.stat : m_col.unitPrice;
+        if (doctor) LockedColumns[m_col.unitPrice] = false;
     }
     ComputeGrandTotal();
-    set(kDept, typed);
-    if (text(kDept).isEmpty()) return false;
-    LockedColumns[kStat] = false;
+    set(m_col.dept, typed);
+    if (text(m_col.dept).isEmpty()) return false;
+    LockedColumns[m_col.stat] = false;
     return true;
 }
 
 bool ChargeEntryGrid::itemStep(int& c) {
     if (m_prompt) m_prompt->setText(QStringLiteral("Type how many quantity to charge..."));
     session::DrugListComponent().ListTitle.clear();
-    const QString dept = text(kDept).trimmed();
+    const QString dept = text(m_col.dept).trimmed();
     if (!CheckDepartment(dept)) return true;
     if (Check_LocationID(dept)) return stockItemStep();
     if (dept == QLatin1String("MD")) return doctorItemStep();
     if (dept == QLatin1String("SM")) {
-        moveTo(m_grid->Row(), kDescription);
-        set(kDescription, QStringLiteral("PATIENT DISCOUNT "));
-        if (text(kItem).trimmed().isEmpty()) set(kItem, QStringLiteral("SM"));
-        c = kUnitPrice;
+        moveTo(m_grid->Row(), m_col.description);
+        set(m_col.description, QStringLiteral("PATIENT DISCOUNT "));
+        if (text(m_col.item).trimmed().isEmpty()) set(m_col.item, QStringLiteral("SM"));
+        c = m_col.unitPrice;
         AddRow1(m_grid->Row());
-        SkippedColumns[1] = kDescription;
-        SkippedColumns[2] = kDosage;   // the discount's amount is typed next, in the Quantity column
+        SkippedColumns[1] = m_col.description;
+        SkippedColumns[2] = m_col.dosage;   // the discount's amount is typed next, in the Quantity column
         return true;
     }
     return serviceItemStep();
@@ -309,7 +319,7 @@ bool ChargeEntryGrid::stockItemStep() {
         const int answer = ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"),
                                       ui::vbYesNo | ui::vbQuestion);
         if (answer == ui::vbNo) {
-            for (int col : {kItem, kDescription, kQuantity, kUnitPrice}) set(col, QString());
+            for (int col : {m_col.item, m_col.description, m_col.quantity, m_col.unitPrice}) set(col, QString());
             return false;
         }
     }
@@ -317,20 +327,21 @@ bool ChargeEntryGrid::stockItemStep() {
         ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
                    ui::vbInformation);
         editor()->clear();
-        for (int col : {kItem, kDescription, kQuantity, kUnitPrice, kAmount}) set(col, QString());
+        for (int col : {m_col.item, m_col.description, m_col.quantity, m_col.unitPrice, m_col.amount}) set(col, QString());
         return false;
     }
     if (Check_Code(editor()->text())) {
         ui::MsgBox(QStringLiteral("Can't charge the same Medicine/Supply !"));
-        set(kDescription, QString());
+        set(m_col.description, QString());
         return false;
     }
-    const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), session::state().CurrentRoomClass);
-    set(kItem, drug.DrugCode);
-    set(kDescription, drug.DrugName);
-    set(kQuantity, QStringLiteral("1"));
-    set(kUnitPrice, stockPrice(facts, drug.Invent.SellingPriceIn, drug.Invent.SellingPriceOut).text());
-    set(kLocation, location);
+    const PatientFacts facts =
+        loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), session::state().CurrentRoomClass, m_patient.rule);
+    set(m_col.item, drug.DrugCode);
+    set(m_col.description, drug.DrugName);
+    set(m_col.quantity, QStringLiteral("1"));
+    set(m_col.unitPrice, stockPrice(facts, drug.Invent.SellingPriceIn, drug.Invent.SellingPriceOut).text());
+    set(m_col.location, location);
     return true;
 }
 
@@ -343,18 +354,18 @@ bool ChargeEntryGrid::doctorItemStep() {
         ui::MsgBox(QStringLiteral("Can't charge the same Service !"));
         return false;
     }
-    set(kItem, doctor.ResultCode());
-    set(kDescription, QStringLiteral("DR. ") + doctor[QStringLiteral("FirstName")] + QLatin1Char(' ') +
+    set(m_col.item, doctor.ResultCode());
+    set(m_col.description, QStringLiteral("DR. ") + doctor[QStringLiteral("FirstName")] + QLatin1Char(' ') +
                           doctor[QStringLiteral("LastName")]);
-    set(kQuantity, QStringLiteral("1"));
-    set(kUnitPrice, QStringLiteral("0"));
-    set(kAmount, QStringLiteral("0"));
+    set(m_col.quantity, QStringLiteral("1"));
+    set(m_col.unitPrice, QStringLiteral("0"));
+    set(m_col.amount, QStringLiteral("0"));
     return true;
 }
 
 bool ChargeEntryGrid::serviceItemStep() {
     Brenmark::clsCodeSearch& search = session::CodeSearch();
-    const QString section = text(kDept).trimmed();
+    const QString section = text(m_col.dept).trimmed();
     search.OtherSectionID = section;
     if (!search.SearchListing(editor()->text().trimmed(), 21)) return false;
     const auto& service = search.OtherRevenueRecord();
@@ -364,30 +375,30 @@ bool ChargeEntryGrid::serviceItemStep() {
                                   "Cash Assessment entry."),
                    ui::vbOKOnly, QStringLiteral("Message"));
         editor()->clear();
-        for (int col = kItem; col <= kStat; ++col) set(col, QString());
+        for (int col = m_col.item; col <= m_col.stat; ++col) set(col, QString());
         return false;
     }
     if (Check_Code(editor()->text())) {
         ui::MsgBox(QStringLiteral("Can't charge the same Service !"));
         return false;
     }
-    set(kItem, service.ResultCode());
-    set(kDescription, service[QStringLiteral("OtherRevenue")]);
+    set(m_col.item, service.ResultCode());
+    set(m_col.description, service[QStringLiteral("OtherRevenue")]);
     FixedRateItem = service[QStringLiteral("Fixrate")] == QLatin1String("Y");
-    set(kQuantity, QStringLiteral("1"));
-    set(kStat, QStringLiteral("N"));
+    set(m_col.quantity, QStringLiteral("1"));
+    set(m_col.stat, QStringLiteral("N"));
     session::LoadHemoSettings();
     const session::State& s = session::state();
     const PricingSettings settings{s.allowhmosocializedpricing, s.IsAllowHmoPriceToAllpatients, s.IsAllowERRate};
-    const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), s.CurrentRoomClass);
-    if (const auto price = servicePrice(facts, settings, loadServiceRates(section, service.ResultCode())))
-        set(kUnitPrice, price->text());
+    const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), s.CurrentRoomClass, m_patient.rule);
+    if (const auto price = servicePrice(facts, settings, loadServiceRates(section, service.ResultCode()), m_patient.rule))
+        set(m_col.unitPrice, price->text());
     return true;
 }
 
 bool ChargeEntryGrid::dosageStep() {
     ComputeGrandTotal();
-    const QString dept = text(kDept).trimmed();
+    const QString dept = text(m_col.dept).trimmed();
     if (!Check_LocationID(dept) || session::GetInventoryType(session::state().CurrentLocationID) != QLatin1String("P"))
         return true;
     Brenmark::clsCodeSearch& search = session::CodeSearch();
@@ -395,21 +406,21 @@ bool ChargeEntryGrid::dosageStep() {
         ui::MsgBox(QStringLiteral("Dosage code does not exist."), ui::vbInformation, QStringLiteral("Notification"));
         return false;
     }
-    set(kDosage, search.DosageRecord().ResultCode());
-    set(kQuantity, plainNumber(text::Money::fromText(search.DosageRecord()[QStringLiteral("Frequency")])));
+    set(m_col.dosage, search.DosageRecord().ResultCode());
+    set(m_col.quantity, plainNumber(text::Money::fromText(search.DosageRecord()[QStringLiteral("Frequency")])));
     if (!allowZeroOnHand()) return true;
     // The stock of this row's item, not of the item searched last.
-    const double stock = stockOnHand(text(kItem), session::state().CurrentLocationID);
-    if (text::Val(text(kQuantity)) > stock) {
-        ui::MsgBox(QStringLiteral("There is no enough stock left for ") + text(kDescription) +
+    const double stock = stockOnHand(text(m_col.item), session::state().CurrentLocationID);
+    if (text::Val(text(m_col.quantity)) > stock) {
+        ui::MsgBox(QStringLiteral("There is no enough stock left for ") + text(m_col.description) +
                        QStringLiteral(". Remaining stock is ") + QString::number(stock) +
                        QStringLiteral(". The system can't process the specified item."),
                    ui::vbCritical, QStringLiteral("Notification"));
-        set(kDosage, QString());
-        set(kQuantity, QString());
+        set(m_col.dosage, QString());
+        set(m_col.quantity, QString());
         editor()->clear();
         m_grid->hideEditor();
-        moveTo(m_grid->Row(), kDescription);
+        moveTo(m_grid->Row(), m_col.description);
         placeEditor();
         return false;
     }
@@ -421,7 +432,7 @@ bool ChargeEntryGrid::quantityStep() {
         m_prompt->setText(QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code "
                                          "to view list of code"));
     const QString typed = editor()->text();
-    const QString dept = text(kDept).trimmed();
+    const QString dept = text(m_col.dept).trimmed();
     if (dept == QLatin1String("SM")) {
         const auto amount = text::Money::parse(typed);
         if (!amount || *amount <= text::Money()) {
@@ -429,11 +440,11 @@ bool ChargeEntryGrid::quantityStep() {
             return false;
         }
         // A discount posts as one unit at its amount.
-        set(kAmount, plainNumber(*amount));
-        set(kUnitPrice, plainNumber(*amount));
-        set(kQuantity, QStringLiteral("1"));
-        set(kStat, QStringLiteral("N"));
-        m_acceptAs = kQuantity;
+        set(m_col.amount, plainNumber(*amount));
+        set(m_col.unitPrice, plainNumber(*amount));
+        set(m_col.quantity, QStringLiteral("1"));
+        set(m_col.stat, QStringLiteral("N"));
+        m_acceptAs = m_col.quantity;
         return true;
     }
     if (dept != QLatin1String("MD") && !(text::Val(typed) > 0)) {
@@ -446,25 +457,25 @@ bool ChargeEntryGrid::quantityStep() {
         return false;
     }
     if (allowZeroOnHand() && Check_LocationID(dept)) {
-        const double stock = stockOnHand(text(kItem), session::state().CurrentLocationID);
+        const double stock = stockOnHand(text(m_col.item), session::state().CurrentLocationID);
         if (*quantity > stock) {
             ui::MsgBox(QStringLiteral("Available stockOnhand for this item is : (") + QString::number(stock) +
                            QStringLiteral(") ") + kCrLf + QStringLiteral(" Please enter quantity not greater than the stock onhand"),
                        ui::vbInformation);
-            set(kQuantity, QStringLiteral("1"));
+            set(m_col.quantity, QStringLiteral("1"));
             return false;
         }
     }
-    const auto price = text::Money::parse(text(kUnitPrice).trimmed().isEmpty() ? QStringLiteral("0") : text(kUnitPrice));
+    const auto price = text::Money::parse(text(m_col.unitPrice).trimmed().isEmpty() ? QStringLiteral("0") : text(m_col.unitPrice));
     if (dept != QLatin1String("MD") && (!price || price->isZero())) {
         ui::MsgBox(QStringLiteral("Unable to proceed Zero Unit Price, Please Contact MIS Department ") + kCrLf +
                        QStringLiteral(" for further instruction!"),
                    ui::vbInformation);
         return false;
     }
-    set(kAmount, plainNumber(price.value_or(text::Money()) * *quantity));
-    set(kQuantity, typed);
-    set(kStat, QStringLiteral("N"));
+    set(m_col.amount, plainNumber(price.value_or(text::Money()) * *quantity));
+    set(m_col.quantity, typed);
+    set(m_col.stat, QStringLiteral("N"));
     return true;
 }
 
@@ -474,36 +485,36 @@ bool ChargeEntryGrid::unitPriceStep() {
         ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"), ui::vbOKOnly, QStringLiteral("Message"));
         return false;
     }
-    if (text::Money::fromText(text(kUnitPrice)) > text::Money::fromText(typed)) {
+    if (text::Money::fromText(text(m_col.unitPrice)) > text::Money::fromText(typed)) {
         ui::MsgBox(QStringLiteral("Quantity should be greater than original value!"));
-        editor()->setText(text(kUnitPrice));
+        editor()->setText(text(m_col.unitPrice));
         return false;
     }
-    set(kUnitPrice, typed);
-    set(kAmount, plainNumber(text::Money::fromText(typed) * text::Val(text(kQuantity))));
-    const QString dept = text(kDept).trimmed();
-    if (dept == QLatin1String("MD")) LockedColumns[kQuantity] = false;
-    else if (dept != QLatin1String("KS")) LockedColumns[kUnitPrice] = true;
+    set(m_col.unitPrice, typed);
+    set(m_col.amount, plainNumber(text::Money::fromText(typed) * text::Val(text(m_col.quantity))));
+    const QString dept = text(m_col.dept).trimmed();
+    if (dept == QLatin1String("MD")) LockedColumns[m_col.quantity] = false;
+    else if (dept != QLatin1String("KS")) LockedColumns[m_col.unitPrice] = true;
     ComputeGrandTotal();
     return true;
 }
 
 bool ChargeEntryGrid::statStep() {
-    set(kStat, editor()->text());
-    if (text(kStat) != QLatin1String("N") && text(kStat) != QLatin1String("Y")) {
+    set(m_col.stat, editor()->text());
+    const bool valid = text(m_col.stat) == QLatin1String("N") || text(m_col.stat) == QLatin1String("Y");
+    if (!valid) {
         ui::MsgBox(QStringLiteral("Invalid Stat Code!"), ui::vbOKOnly | ui::vbQuestion, QStringLiteral("Information"));
-        set(kStat, QStringLiteral("N"));
-        return false;
+        set(m_col.stat, QStringLiteral("N"));
     }
-    if (text(kStat) == QLatin1String("Y")) {
-        QList<ChargeLine> all = lines();
-        applyStatSurcharge(all, loadStatRate(), session::state().HemoPackageId.trimmed());
-        for (int i = 0; i < all.size(); ++i) {
-            m_grid->setTextMatrix(i + 1, kAmount, all[i].amount);
-            m_grid->setTextMatrix(i + 1, kStat, all[i].stat);
-        }
+    // Every stat entry recomputes the lines, so a line set back to "N" loses its surcharge.
+    QList<ChargeLine> all = lines();
+    applyStatSurcharge(all, loadStatRate(), session::state().HemoPackageId.trimmed());
+    for (int i = 0; i < all.size(); ++i) {
+        m_grid->setTextMatrix(i + 1, m_col.amount, all[i].amount);
+        m_grid->setTextMatrix(i + 1, m_col.stat, all[i].stat);
     }
-    return true;
+    ComputeGrandTotal();
+    return valid;
 }
 
 } // namespace charging

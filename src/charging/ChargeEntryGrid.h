@@ -2,18 +2,42 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "charging/ChargeLine.h"
+#include "charging/Pricing.h"
 #include "platform/ui/EntryGrid.h"
 
 class QLineEdit;
 
 namespace charging {
 
-/// The charge entry grid of the post-charge and receivable windows: twelve
-/// columns (row number, Dept.Code, Item Code, description, Dosage, Quantity,
-/// Unit Price, Amount, Stat, Location, and the hidden package code and package
-/// price), the line entry that Enter runs in each column, and the grand total.
+/// Where a charge entry grid keeps each value of a line.
+struct ChargeColumns {
+    int no = 0, dept = 1, item = 2, description = 3, dosage = 4, quantity = 5, unitPrice = 6, amount = 7, stat = 8,
+        location = 9, packageCode = 10, packagePrice = 11;
+};
+
+/// A charge entry grid's layout: where each value stands, the header and the
+/// per-column typing tables, and the widths (twips) of the columns.
+struct ChargeLayout {
+    ChargeColumns col;
+    ui::EntryGrid::Params params;
+    std::vector<std::pair<int, int>> widths;   ///< (column, twips) set after the header's own widths
+};
+
+/// The post-charge window's twelve columns: row number, Dept.Code, Item Code,
+/// description, Dosage, Quantity, Unit Price, Amount, Stat, Location, and the
+/// hidden package code and package price.
+ChargeLayout chargeLayout();
+/// The receivable entry's: the same columns, a description of at most 35
+/// characters, and lines labelled " 1", " 2" by the count of lines entered.
+ChargeLayout receivableLayout();
+
+/// A grid of charge lines in a mode's layout, with the line entry that Enter runs
+/// in each column, and the grand total. The post-charge and receivable windows
+/// differ only in the layout and the patient they price for.
 class ChargeEntryGrid : public ui::EntryGrid {
     Q_OBJECT
 public:
@@ -21,10 +45,14 @@ public:
     struct Patient {
         std::function<QString()> idNum;          ///< the window's admission or visit number
         std::function<QString()> mainIdNum;      ///< the main window's number (formulary test)
-        std::function<bool()> inpatient;         ///< the main window's patient type is "I"
+        std::function<bool()> inpatient;         ///< the patient is priced as an inpatient
+        PriceRule rule = PriceRule::Charge;       ///< which price rule prices a service
     };
 
-    ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient, QObject* parent = nullptr);
+    ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
+                    ChargeLayout layout = chargeLayout(), QObject* parent = nullptr);
+
+    const ChargeColumns& columns() const { return m_col; }
 
     /// The charging codes a Dept.Code must be one of (the help grid's column 1).
     QStringList chargingCodes;
@@ -75,14 +103,16 @@ private:
 
     QLineEdit* m_total;
     Patient m_patient;
+    ChargeLayout m_layout;
+    const ChargeColumns& m_col = m_layout.col;
     int m_acceptAs = -1;   // the column an accepted entry counts as
 };
 
 /// Appends lines to a charge entry grid: the first fills the grid's empty entry
 /// row, and the grid ends with exactly one empty row. Gives the first row written.
-int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines);
+int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines, const ChargeColumns& col = {});
 
 /// The line in a row of a charge entry grid.
-ChargeLine lineAt(const ui::FlexGrid& grid, int row);
+ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col = {});
 
 } // namespace charging

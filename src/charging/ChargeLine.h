@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
+namespace db { class Connection; }
+
 // One line of a charge entry grid and the patient and doctors it is posted for.
 // Every value is the grid's text, as typed or as the line entry wrote it.
 namespace charging {
@@ -22,8 +26,11 @@ struct ChargeLine {
     bool hasEntries() const;
 };
 
+struct ListedCharge;
+
 /// What a posting writes besides the lines: the patient, the room, the
-/// requesting doctors and the patient type of the main window.
+/// requesting doctors and the patient type; and the settings and hooks by which
+/// a mode of charge entry (the post-charge window, the receivable entry) differs.
 struct ChargeContext {
     QString hospNum;
     QString idNum;
@@ -36,6 +43,18 @@ struct ChargeContext {
     QString patientType;   ///< "I" inpatient, "O" outpatient
     QString sessionText;   ///< the dialysis session's request number text
     QString sourceCode = QStringLiteral("KS");
+
+    /// The audit line of each posted line begins with it.
+    QString auditText = QStringLiteral("Save Charges for Patient: ");
+    /// Runs inside the posting's transaction before anything is written, so a
+    /// stay closed since the window read it is refused (throws Refused).
+    std::function<void(db::Connection&)> recheck;
+    /// Runs once inside the posting's transaction after its lines, and only
+    /// when a line was posted.
+    std::function<void(db::Connection&, const QString& slip)> afterLines;
+    /// A further refusal of a cancellation (throws Refused); it runs before the
+    /// user confirms and again inside the cancellation's transaction.
+    std::function<void(const ListedCharge&)> cancelCheck;
 };
 
 /// How a line is posted, by its department.

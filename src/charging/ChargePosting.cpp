@@ -201,12 +201,13 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
 }
 
 PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const QString& validatedUser) {
-    if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
-    session::LoadHemoSettings();
-
     db::Connection& c = session::db();
     PostResult result;
+    // The checks read the stay inside the transaction: a bill closed meanwhile is refused.
     db::Transaction tx(c);
+    if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
+    if (ctx.recheck) ctx.recheck(c);
+    session::LoadHemoSettings();
     const QDateTime at = c.now();
     for (int i = 0; i < lines.size(); ++i) {
         const ChargeLine l = prepared(lines[i]);
@@ -218,10 +219,11 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
         postLine(c, ctx, l, result.slip, at, validatedUser);
         session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
-                                            QStringLiteral("Save Charges for Patient: %1 ( %2 - %3 ) ")
-                                                .arg(ctx.patientName, result.slip, l.item.trimmed()));
+                                            ctx.auditText + QStringLiteral("%1 ( %2 - %3 ) ")
+                                                                .arg(ctx.patientName, result.slip, l.item.trimmed()));
         result.posted << i;
     }
+    if (!result.posted.isEmpty() && ctx.afterLines) ctx.afterLines(c, result.slip);
     tx.commit();
     return result;
 }
@@ -229,6 +231,10 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
 std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge& line) {
     if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
         return Refusal{QStringLiteral("Select a posted charge to cancel."), ui::vbInformation, QStringLiteral("Message")};
+    // A reversal, or a line already at nothing, is never cancelled (again).
+    if (!(text::Val(line.amount) > 0))
+        return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
+                       QStringLiteral("Message")};
     session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
     if (session::HemoSessionObject().Recordstatus() == QLatin1String("R"))
         return Refusal{QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
@@ -241,6 +247,13 @@ std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge&
     if (standing.number("Amount") <= 0)
         return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
                        QStringLiteral("Message")};
+    if (ctx.cancelCheck) {
+        try {
+            ctx.cancelCheck(line);
+        } catch (const Refused& r) {
+            return r.refusal;
+        }
+    }
     return std::nullopt;
 }
 

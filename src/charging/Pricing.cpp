@@ -23,12 +23,16 @@ constexpr auto kRoom =
     "select r.StationID, coalesce(r.RoomClassID, 'A') as RoomClassID from Patient_Data..tbPatient a "
     "left join Build_File..tbCoRoom r on r.RoomID = a.RoomID where a.IdNum = ?";
 
-constexpr auto kOpenAccount =
+// The account of an open stay; with the first value 1 also of a discharged one
+// (late charges go to discharged stays).
+constexpr auto kAccount =
     "select a.AccountNum, coalesce(k.MarkupIn, 0) as Mark from Patient_Data..tbPatient a "
-    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum where a.IdNum = ? and a.DcrDate is null "
+    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum "
+    "where a.IdNum = ? and (? = 1 or a.DcrDate is null) "
     "union all "
     "select a.AccountNum, coalesce(k.MarkupOut, 0) from Patient_Data..tbOutPatient a "
-    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum where a.IdNum = ? and a.DcrDate is null";
+    "left join Build_File..tbCoCompany k on k.AccountNum = a.AccountNum "
+    "where a.IdNum = ? and (? = 1 or a.DcrDate is null)";
 
 constexpr auto kRates =
     "select RateA, RateB, RateC, RateD, RateE, RateF, RateG, RateH, RateI, RateJ, RateK, "
@@ -49,22 +53,37 @@ Price member(text::Money m) { return {m, false}; }
 
 constexpr int kF = 5, kH = 7, kI = 8;
 
-std::optional<Price> socializedPrice(const PatientFacts& p, const PricingSettings& s, const ServiceRates& r) {
+// Where the two rules differ under socialized pricing: which HMO rate an HMO
+// inpatient in intensive care pays, which class letter (and up to which) an HMO
+// inpatient is priced by, up to which class an inpatient is, and whether an HMO
+// visit needs the emergency-rate switch.
+struct SocializedRule {
+    bool hmoIcuRate;          ///< the HMO ICU rate; else HMO rate F
+    bool hmoByRoomClass;      ///< the room's class; else the session's
+    QChar hmoLastClass;
+    QChar lastClass;
+    bool visitNeedsErSwitch;
+};
+constexpr SocializedRule kChargeRule{false, false, QChar(u'K'), QChar(u'K'), true};
+constexpr SocializedRule kReceivableRule{true, true, QChar(u'J'), QChar(u'I'), false};
+
+std::optional<Price> socializedPrice(const PatientFacts& p, const PricingSettings& s, const ServiceRates& r,
+                                     const SocializedRule& rule) {
     if (p.inpatient) {
         if (p.hmo) {
-            if (p.icu) return table(r.hmoRate[kF]);
-            const int c = classIndex(p.sessionClass, QLatin1Char('K'));
+            if (p.icu) return table(rule.hmoIcuRate ? r.hmoIcuRate : r.hmoRate[kF]);
+            const int c = classIndex(rule.hmoByRoomClass ? p.roomClass : p.sessionClass, rule.hmoLastClass);
             if (c < 0) return std::nullopt;
             return table(r.hmoRate[c]);
         }
         if (p.icu) return table(r.icuRate);
-        const int c = classIndex(p.roomClass, QLatin1Char('K'));
+        const int c = classIndex(p.roomClass, rule.lastClass);
         if (c < 0) return std::nullopt;
         return member(r.rate[c]);
     }
     if (!p.isVisit()) return std::nullopt;
     if (!p.hmo) return member(r.rate[0]);
-    if (!s.IsAllowERRate) return std::nullopt;
+    if (rule.visitNeedsErSwitch && !s.IsAllowERRate) return std::nullopt;
     return table(p.er ? r.hmoRate[kI] : r.hmoRate[kH]);
 }
 
@@ -100,9 +119,10 @@ bool PatientFacts::isVisit() const { return idNum.trimmed().endsWith(QLatin1Char
 QString Price::text() const { return formatted ? text::Format(amount, QStringLiteral("####.00")) : plainNumber(amount); }
 
 std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSettings& settings,
-                                  const ServiceRates& rates) {
+                                  const ServiceRates& rates, PriceRule rule) {
     if (settings.IsAllowHmoPriceToAllpatients) return allPatientsPrice(patient, rates);
-    return settings.allowhmosocializedpricing ? socializedPrice(patient, settings, rates) : classPrice(patient, rates);
+    if (!settings.allowhmosocializedpricing) return classPrice(patient, rates);
+    return socializedPrice(patient, settings, rates, rule == PriceRule::Receivable ? kReceivableRule : kChargeRule);
 }
 
 Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut) {
@@ -149,7 +169,7 @@ void applyStatSurcharge(QList<ChargeLine>& lines, double ratePercent, const QStr
     }
 }
 
-PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass) {
+PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass, PriceRule rule) {
     db::Connection& c = session::db();
     PatientFacts p;
     p.idNum = idNum;
@@ -165,7 +185,8 @@ PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QStrin
         p.roomClass = room.text("RoomClassID");
     }
     // An account read from no row is none, not the previous patient's.
-    const auto account = c.query(kOpenAccount, {idNum, idNum});
+    const int anyStay = rule == PriceRule::Receivable ? 1 : 0;
+    const auto account = c.query(kAccount, {idNum, anyStay, idNum, anyStay});
     if (!account.Eof()) {
         p.accountNum = account.text("AccountNum");
         p.accountMarkup = account.number("Mark");

@@ -57,10 +57,17 @@ struct Price {
     bool operator==(const Price&) const = default;
 };
 
+/// Which rule prices a service. The receivable entry's differs where the unit
+/// socializes its prices: an HMO inpatient in intensive care pays the HMO ICU
+/// rate, an HMO inpatient the HMO rate of the room's class (A to J), any other
+/// inpatient the rate of the room's class (A to I), and an HMO visit its HMO rate
+/// whatever the emergency-rate switch says.
+enum class PriceRule { Charge, Receivable };
+
 /// The unit price of a service line; nothing when no rule gives one (the cell
 /// then keeps what it held).
 std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSettings& settings,
-                                  const ServiceRates& rates);
+                                  const ServiceRates& rates, PriceRule rule = PriceRule::Charge);
 
 /// The unit price of a medicine or supply: the in-patient price, except for an
 /// outpatient visit that is not on an HMO account.
@@ -83,7 +90,9 @@ QString plainNumber(text::Money amount);
 void applyStatSurcharge(QList<ChargeLine>& lines, double ratePercent, const QString& packageDept);
 
 // Loaders on the session's connection.
-PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass);
+/// The receivable rule also finds the account of a discharged stay.
+PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QString& sessionClass,
+                              PriceRule rule = PriceRule::Charge);
 /// The rates of a department's service; all zero when the service has no row.
 ServiceRates loadServiceRates(const QString& section, const QString& item);
 /// The unit's stat surcharge percentage; 0 without a settings row.

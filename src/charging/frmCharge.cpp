@@ -85,12 +85,20 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     return l;
 }
 
-void stampLogin() { session::db().call(kStampLogin, {session::state().SignedInEmployeeCode}); }
-
 } // namespace
 
 frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWidget* parent)
     : QDialog(parent), MainPatInOut(mainPatInOut), MainIdNum(mainIdNum) {
+    build(charging::chargeLayout(), charging::PriceRule::Charge);
+    Form_Load();
+}
+
+frmCharge::frmCharge(const charging::ChargeLayout& layout, charging::PriceRule rule, QWidget* parent)
+    : QDialog(parent) {
+    build(layout, rule);
+}
+
+void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule rule) {
     setObjectName(QStringLiteral("frmCharge"));
     setWindowTitle(QStringLiteral("Post Charge"));
     setModal(true);
@@ -159,9 +167,9 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
     lblDeptCode = label(this, QStringLiteral("lblDeptCode"), QString(), 0, 0, 100);
     for (QWidget* w : std::initializer_list<QWidget*>{txtRoomid, txtPackageID, txtPackRefNum, lblDeptCode}) w->hide();
 
-    charging::ChargeEntryGrid::Patient patient{[this] { return txtIDnum->text(); }, [this] { return MainIdNum; },
-                                               [this] { return MainPatInOut == QLatin1String("I"); }};
-    m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient);
+    charging::ChargeEntryGrid::Patient patient{[this] { return txtIDnum->text(); }, [this] { return formularyIdNum(); },
+                                               [this] { return pricedAsInpatient(); }, rule};
+    m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
     m_entry->loadPackage = [this](const QString& code) {
         charging::clsBuildPack& pack = charging::SharedBuildPack();
@@ -201,8 +209,6 @@ frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWid
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmCharge::mshflexPackageList_Click);
     connect(mshflexList, &ui::FlexGrid::MouseDown, this,
             [this](int button, int shift, int x, int y) { mshflexList_MouseDown(button, shift, x, y); });
-
-    Form_Load();
 }
 
 frmCharge::~frmCharge() = default;
@@ -211,11 +217,8 @@ void frmCharge::Form_Load() {
     session::State& s = session::state();
     s.ChargeSlipTaken = false;
     if (s.CurrentUser) session::ApplyUserRights(s.CurrentUser->EmployeeCode());
-    if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
     fraDept->hide();
-    txtIDnum->setText(s.ChargeIdNum);
-    txtHospNum->setText(s.ChargeHospNum);
-    LoadDefaultDoctor();
+    loadPatient();
     LoadChargingCodes();
     m_entry->setUp();
     vkcmdOption[0]->setEnabled(false);
@@ -227,6 +230,22 @@ void frmCharge::Form_Load() {
     session::LoadHemoSettings();
     lblLabel[1]->setVisible(s.isAllowCancelBatchPackage);
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
+}
+
+void frmCharge::loadPatient() {
+    const session::State& s = session::state();
+    if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
+    txtIDnum->setText(s.ChargeIdNum);
+    txtHospNum->setText(s.ChargeHospNum);
+    LoadDefaultDoctor();
+}
+
+bool frmCharge::pricedAsInpatient() const { return MainPatInOut == QLatin1String("I"); }
+
+QString frmCharge::formularyIdNum() const { return MainIdNum; }
+
+charging::PickerCaller frmCharge::pickerCaller() const {
+    return session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable : charging::PickerCaller::Charge;
 }
 
 void frmCharge::LoadDefaultDoctor() {
@@ -285,6 +304,8 @@ void frmCharge::done(int result) {
     }
     QDialog::done(result);
 }
+
+void frmCharge::stampLogin() { session::db().call(kStampLogin, {session::state().SignedInEmployeeCode}); }
 
 void frmCharge::CheckCancelChargesRight(const QString& employeeCode) {
     const auto rs = session::db().query(kCancelRight, {employeeCode});
@@ -382,11 +403,28 @@ bool frmCharge::saveCharges() {
     return true;
 }
 
-void frmCharge::printSlip(const QString& firstValue, const QString& slip, const QString& copy, const QString& caption) {
+void frmCharge::printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
+                          const QString& caption) {
     const session::State& s = session::state();
-    if (OpenReport(ReportFilePath(QString::fromLatin1(kSlipReport)),
+    if (OpenReport(ReportFilePath(reportFile),
                    {firstValue, slip, txtIDnum->text(), QStringLiteral("KS"), s.HospitalName, s.HospitalAddress, copy}))
         ShowReportViewer(false, caption, false);
+}
+
+void frmCharge::printPostedSlip() {
+    const QString slip = session::state().PostingReferenceNum;
+    printSlip(QString::fromLatin1(kSlipReport), QStringLiteral("ChargeSlip Number : ") + slip, slip,
+              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+}
+
+void frmCharge::reprintSlip(const charging::ListedCharge& line) {
+    const QString slip = line.slip.trimmed();
+    if (slip.isEmpty()) return;
+    session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
+                                        QStringLiteral("Re-Print Chargeslip : ") + slip);
+    printSlip(QString::fromLatin1(kSlipReport), QStringLiteral("Hemodialysis Slip No.: ") + slip, slip,
+              QStringLiteral("REPRINT COPY"), QStringLiteral("RE-Print ChargeSlip"));
+    txtTotal->clear();
 }
 
 void frmCharge::vkCommand1_Click(int index) {
@@ -404,10 +442,9 @@ void frmCharge::vkCommand1_Click(int index) {
         session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
                                             QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
                                                 .arg(txtPxName->text(), s.PostingReferenceNum));
-        printSlip(QStringLiteral("ChargeSlip Number : ") + s.PostingReferenceNum, s.PostingReferenceNum,
-                  QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+        printPostedSlip();
         Get_Charges();
-        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Print/Save Button On Charge-Entry;"));
+        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, m_printSaveRemark);
         stampLogin();
         break;
     }
@@ -498,16 +535,7 @@ charging::ListedCharge frmCharge::selectedLine() const {
 void frmCharge::vkcmdOption_Click(int index) {
     session::State& s = session::state();
     const charging::ListedCharge line = selectedLine();
-    if (index == 0) {
-        const QString slip = line.slip.trimmed();
-        if (slip.isEmpty()) return;
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
-                                            QStringLiteral("Re-Print Chargeslip : ") + slip);
-        printSlip(QStringLiteral("Hemodialysis Slip No.: ") + slip, slip, QStringLiteral("REPRINT COPY"),
-                  QStringLiteral("RE-Print ChargeSlip"));
-        txtTotal->clear();
-        return;
-    }
+    if (index == 0) return reprintSlip(line);
     try {
         if (const auto refusal = charging::checkCancel(context(), line)) {
             ui::MsgBox(refusal->text, refusal->style, refusal->title);
@@ -536,9 +564,7 @@ void frmCharge::vkcmdOption_Click(int index) {
 }
 
 void frmCharge::vkbtnHemoPckge_Click() {
-    frmListPackage picker(session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable
-                                                               : charging::PickerCaller::Charge,
-                          this);
+    frmListPackage picker(pickerCaller(), this);
     picker.SourceGrid = mshflexEntry;
     picker.PackageIDBox = txtPackageID;
     picker.exec();

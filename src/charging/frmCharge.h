@@ -10,7 +10,14 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 namespace ui { class FlexGrid; }
-namespace charging { class ChargeEntryGrid; struct ChargeContext; struct ListedCharge; }
+namespace charging {
+class ChargeEntryGrid;
+struct ChargeContext;
+struct ChargeLayout;
+struct ListedCharge;
+enum class PickerCaller;
+enum class PriceRule;
+}
 
 // "Post Charge": the current patient's charge lines are entered in the entry
 // grid, posted under one charge slip by an authorised user and printed; the
@@ -79,6 +86,32 @@ public:
     const QString& SelectedPackageLineID() const { return m_selectedPackageLineID; }
 
 protected:
+    /// The engine in another mode: its grid layout and price rule. The load
+    /// step does not run; the mode's constructor runs it when its own controls exist.
+    frmCharge(const charging::ChargeLayout& layout, charging::PriceRule rule, QWidget* parent);
+
+    // What a mode decides.
+    /// The load step's patient part: the patient handed over and the stay's doctor.
+    virtual void loadPatient();
+    /// The patient, doctors and settings a posting or cancellation works with.
+    virtual charging::ChargeContext context() const;
+    /// Prints the slip of the posting just made.
+    virtual void printPostedSlip();
+    /// Prints a copy of the slip of a listed line.
+    virtual void reprintSlip(const charging::ListedCharge& line);
+    virtual charging::PickerCaller pickerCaller() const;
+    /// Whether a line is priced for an inpatient, and the number whose
+    /// PhilHealth membership the formulary test reads.
+    virtual bool pricedAsInpatient() const;
+    virtual QString formularyIdNum() const;
+    /// The login remark of "&Print/Save".
+    QString m_printSaveRemark = QStringLiteral("Click Print/Save Button On Charge-Entry;");
+
+    void LoadPatientRoom(const QString& idNum);
+    void printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
+                   const QString& caption);
+    static void stampLogin();
+
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -87,15 +120,13 @@ protected:
 private:
     void Form_Activate();
     void CheckCancelChargesRight(const QString& employeeCode);
-    void LoadPatientRoom(const QString& idNum);
+    void build(const charging::ChargeLayout& layout, charging::PriceRule rule);
     void LoadChargingCodes();
     void LoadDefaultDoctor();
     void cmdDoctor_Click(int which);
     void txtDoctorID_Enter(int which);
     bool validateUser(bool reasonRequired);
     bool saveCharges();
-    void printSlip(const QString& firstValue, const QString& slip, const QString& copy, const QString& caption);
-    charging::ChargeContext context() const;
     charging::ListedCharge selectedLine() const;
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;

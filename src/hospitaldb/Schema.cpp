@@ -206,7 +206,9 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
     registerRequestProcedures(r);
+    registerReturnProcedures(r);
     registerResultsProcedures(r);
+    registerReceivableProcedures(r);
     registerExamRequestProcedures(r);
 }
 
@@ -258,8 +260,10 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
+    seedReturnsDemo(c);
     seedResultsViewerDemo(c);
     seedDischargeDemo(c);
+    seedReceivableDemo(c);
     seedExamRequestDemo(c);
     tx.commit();
 }

@@ -1,9 +1,13 @@
 #include "PatientOpeners.h"
 
+#include "charging/frmPostReceivable.h"
 #include "session/NotAvailable.h"
 
 namespace patients {
 
-void showPostReceivable(QWidget*) { session::notAvailableYet(); }
+void showPostReceivable(QWidget* parent) {
+    frmPostReceivable w(parent);
+    w.exec();
+}
 
 } // namespace patients

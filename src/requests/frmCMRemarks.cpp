@@ -1,5 +1,6 @@
 #include "frmCMRemarks.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
@@ -18,24 +19,32 @@ constexpr int kRemarkColumn = 2;
 frmCMRemarks::frmCMRemarks(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCMRemarks"));
     setWindowTitle(QStringLiteral("List of CM Remarks"));
-    setFixedSize(ui::twips(3840), ui::twips(4320));
+    setFixedSize(ui::twips(3840), ui::twips(5400));
 
-    lblHeading = ui::make<QLabel>(this, QStringLiteral("lblHeading"), 120, 120, 3600, 315);
-    QFont bold = lblHeading->font();
+    lblDoctor = ui::make<QLabel>(this, QStringLiteral("lblDoctor"), 120, 120, 3600, 315);
+    QFont bold = lblDoctor->font();
     bold.setBold(true);
-    lblHeading->setFont(bold);
+    lblDoctor->setFont(bold);
 
     mshFlexCMRemarks = ui::make<ui::FlexGrid>(this, QStringLiteral("mshFlexCMRemarks"), 120, 480, 3600, 3240);
     mshFlexCMRemarks->setSelectionMode(ui::flexSelectionByRow);
 
-    picLegend = ui::make<QToolButton>(this, QStringLiteral("picLegend"), 3240, 3840, 480, 360);
-    picLegend->setAutoRaise(true);
-    picLegend->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    picLegend->setAccessibleName(QStringLiteral("Close"));
+    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 3780, 3000, 1440);
+    fraMessage->setTitle(QStringLiteral("Important Message"));
+    lblMsg = ui::make<QLabel>(fraMessage, QStringLiteral("lblMsg"), 120, 240, 2760, 1080);
+    lblMsg->setWordWrap(true);
+    lblMsg->setText(QStringLiteral("Double-click the list to select the CM Remark(s) or use the arrow keys Up/Down to "
+                                   "choose then press Enter Key."));
+
+    imgLegend = ui::make<QToolButton>(this, QStringLiteral("imgLegend"), 3240, 4860, 480, 360);
+    imgLegend->setAutoRaise(true);
+    imgLegend->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    imgLegend->setToolTip(QStringLiteral("Exit"));
+    imgLegend->setAccessibleName(QStringLiteral("Exit"));
 
     connect(mshFlexCMRemarks, &ui::FlexGrid::DblClick, this, &frmCMRemarks::mshFlexCMRemarks_DblClick);
     connect(mshFlexCMRemarks, &ui::FlexGrid::KeyPress, this, &frmCMRemarks::mshFlexCMRemarks_KeyPress);
-    connect(picLegend, &QToolButton::clicked, this, &frmCMRemarks::picLegend_Click);
+    connect(imgLegend, &QToolButton::clicked, this, &frmCMRemarks::imgLegend_Click);
 
     Form_Load();
 }
@@ -54,7 +63,7 @@ void frmCMRemarks::Form_Load() {
     mshFlexCMRemarks->setColWidth(0, 0);
     mshFlexCMRemarks->setColWidth(1, 800);
     mshFlexCMRemarks->setColWidth(2, 2500);
-    lblHeading->setText(QStringLiteral("List of CM Remarks"));
+    lblDoctor->setText(QStringLiteral("List of CM Remarks"));
     mshFlexCMRemarks->setEnabled(rs.RecordCount() > 0);
 }
 
@@ -67,7 +76,7 @@ void frmCMRemarks::mshFlexCMRemarks_KeyPress(int& keyAscii) {
     }
 }
 
-void frmCMRemarks::picLegend_Click() { reject(); }
+void frmCMRemarks::imgLegend_Click() { reject(); }
 
 void frmCMRemarks::pickCurrentRow() {
     const int row = mshFlexCMRemarks->Row();

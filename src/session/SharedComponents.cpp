@@ -1,6 +1,8 @@
 #include "SharedComponents.h"
 
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/Menquist_clsIssuedMedicines.h"
+#include "platform/components/Pavrello_Patient.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsConfinement.h"
 #include "platform/components/Ferrowin_clsConfinementResults.h"
@@ -28,6 +30,16 @@ Quillop::clsListDrugs& DrugListComponent() {
 Brenmark::clsCodeSearch& CodeSearch() {
     static Brenmark::clsCodeSearch search(sessionConnection);
     return search;
+}
+
+Pavrello::Patient& PatientComponent() {
+    static Pavrello::Patient patient(sessionConnection);
+    return patient;
+}
+
+Menquist::clsIssuedMedicines& IssuedMedicinesComponent() {
+    static Menquist::clsIssuedMedicines issued(sessionConnection);
+    return issued;
 }
 
 Ferrowin::clsConfinement& NurseConfinementComponent() {

@@ -3,6 +3,8 @@
 namespace Brenmark { class clsCodeSearch; }
 namespace Talvex { class clsDrug; }
 namespace Quillop { class clsListDrugs; }
+namespace Pavrello { class Patient; }
+namespace Menquist { class clsIssuedMedicines; }
 namespace Ferrowin { class clsConfinement; class clsConfinementResults; }
 namespace Dextrel { class ICDCodeSearch; }
 namespace components { class DrugPickList; }
@@ -14,6 +16,8 @@ namespace session {
 Talvex::clsDrug& DrugComponent();
 Quillop::clsListDrugs& DrugListComponent();
 Brenmark::clsCodeSearch& CodeSearch();
+Pavrello::Patient& PatientComponent();
+Menquist::clsIssuedMedicines& IssuedMedicinesComponent();
 /// The second pick list: by generic name when the hospital lists drugs so
 /// (ListDrugsByGeneric), else a second brand-name list.
 components::DrugPickList& DrugPickList();

@@ -117,3 +117,38 @@ TEST(Pricing, StatSurchargeLeavesDoctorsDiscountsAndPackagesAlone) {
     EXPECT_EQ(lines[1].stat, "N");
     EXPECT_EQ(lines[2].stat, "Y");
 }
+
+TEST(Pricing, TheReceivableRuleDiffersWhereTheUnitSocializesPrices) {
+    const PricingSettings soc{true, false, true}, socNoEr{true, false, false}, plain{false, false, false},
+        all{false, true, false};
+    const struct { const char* why; PricingSettings s; PatientFacts p; const char* text; } kCases[] = {
+        {"HMO inpatient in ICU: HMO ICU rate, whatever the class", soc, with(patient("5001", true, true, "K"), true, false), "888.00"},
+        {"HMO inpatient: HMO rate of the room's class, not the session's", soc, patient("5001", true, true, "C", "A"), "130.00"},
+        {"HMO inpatient, class J", soc, patient("5001", true, true, "J"), "200.00"},
+        {"HMO inpatient, class K", soc, patient("5001", true, true, "K"), nullptr},
+        {"inpatient in ICU: ICU rate", soc, with(patient("5001", true, false), true, false), "777.00"},
+        {"inpatient, class C", soc, patient("5001", true, false, "C"), "300"},
+        {"inpatient, class J", soc, patient("5001", true, false, "J"), nullptr},
+        {"inpatient, class i in lower case", soc, patient("5001", true, false, "i"), nullptr},
+        {"visit without HMO", soc, patient("2401B", false, false), "100"},
+        {"HMO visit through ER", soc, with(patient("2401B", false, true), false, true), "190.00"},
+        {"HMO visit, no ER switch needed", socNoEr, patient("2401B", false, true), "180.00"},
+        {"neither admission nor visit", soc, patient("X12", false, true), nullptr},
+        {"no socialized pricing, class C", plain, patient("5001", true, false, "C"), "300"},
+        {"no socialized pricing, visit", plain, patient("2401B", false, true), "100"},
+        {"all patients: class J without HMO takes rate A", all, patient("5001", true, false, "J"), "100"},
+        {"all patients: HMO on VA, discharged stay's markup", all, with(patient("5001", true, true), false, false, "VA", 10), "880"},
+        {"all patients: VA without a company row", all, with(patient("2401B", false, true), false, true, "VA", 0), "800"},
+        {"all patients: HMO visit through ER", all, with(patient("2401B", false, true), false, true, "H1"), "900"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const auto price = charging::servicePrice(c.p, c.s, rates(), charging::PriceRule::Receivable);
+        if (!c.text) {
+            EXPECT_FALSE(price.has_value());
+            continue;
+        }
+        ASSERT_TRUE(price.has_value());
+        EXPECT_EQ(price->text(), QString::fromLatin1(c.text));
+    }
+}

@@ -289,9 +289,9 @@ TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
 }
 
 TEST_F(PatientListTest, ReceivableEntryNeedsItsOwnRightAndRestoresTheButtons) {
-    const struct { const char* why; QStringList rights; QStringList prompts; } kCases[] = {
-        {"revoke right without the receivable right", {"isRevokeRegister"}, {kUnauthorized}},
-        {"receivable right without the revoke right", {"isReceivableEntry", "isCashAssessment"}, {kNotYet}},
+    const struct { const char* why; QStringList rights; QStringList prompts; bool opens; } kCases[] = {
+        {"revoke right without the receivable right", {"isRevokeRegister"}, {kUnauthorized}, false},
+        {"receivable right without the revoke right", {"isReceivableEntry", "isCashAssessment"}, {}, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -300,8 +300,17 @@ TEST_F(PatientListTest, ReceivableEntryNeedsItsOwnRightAndRestoresTheButtons) {
         for (QPushButton* b : {w->cmdCash, w->cmdPostCharge, w->cmdRegister})
             b->setEnabled(false);
         ui::MsgBoxScript boxes;
+        QString opened, mark;
+        if (c.opens)
+            testsupport::whenModal([&](QWidget* window) {
+                opened = window->windowTitle();
+                mark = w->txtReceive->text();
+                window->close();
+            });
         list->lblReceivableEntry_Click();
         EXPECT_EQ(prompts(boxes), c.prompts);
+        EXPECT_EQ(opened, c.opens ? "Receivable Entry" : "");
+        EXPECT_EQ(mark, c.opens ? "R" : "");
     }
     // Back as the rights set them: cash assessment yes, registering and posting no.
     EXPECT_TRUE(w->cmdCash->isEnabled());

@@ -247,3 +247,33 @@ TEST_F(ReportFilesTest, ChargeSlipShowsItsHeadingAndTheSlipsOwnLines)
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("OTHER WORKSTATION SLIP"));
 }
+
+TEST_F(ReportFilesTest, ReceivableSlipsReadThePostedChargesOfTheirSlip)
+{
+    patient();
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('240101B', '00012345')");
+    db.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, Status, "
+            "Description, RefNum, PackageID, TransDate) values "
+            "('00012345', '240101B', 'PKG001', 9000, 1, 'HDPKG01', 'X', 'HEMODIALYSIS PACKAGE', 'C41K', 'PKG001', ?), "
+            "('00012345', '240101B', 'PKG001', -9000, -1, 'HDPKG01', 'C', 'HEMODIALYSIS PACKAGE', 'C41K', '', ?), "
+            "('00012345', '240101B', 'HD001', 3500, 1, 'HD', 'X', 'OTHER SLIP LINE', 'C42K', '', ?)",
+            {QDateTime(QDate(2024, 5, 8), QTime(9, 0)), QDateTime(QDate(2024, 5, 8), QTime(10, 0)),
+             QDateTime(QDate(2024, 5, 8), QTime(9, 30))});
+    const struct { const char* file; const char* caption; const char* copy; const char* row; } kSlips[] = {
+        {"ChargeslipReprint.RPT", "Hemodialysis Slip No.: C41K", "REPRINT COPY", "HDPKG01 PKG001 HEMODIALYSIS PACKAGE 1 9,000.00"},
+        {"ChargeSlipPKWDT.RPT", "ChargeSlip Number : C41K", "ORIGINAL COPY", "HDPKG01 PKG001 HEMODIALYSIS PACKAGE PKG001 1 9,000.00"},
+    };
+    for (const auto& s : kSlips) {
+        SCOPED_TRACE(s.file);
+        ASSERT_TRUE(OpenReport(reportFile(s.file), QVariantList{s.caption, "C41K", "240101B", "KS"} + kHospital +
+                                                       QVariantList{s.copy}));
+        const QStringList pages = printed();
+        ASSERT_EQ(pages.size(), 1);
+        for (const char* line : {"MERIDIAN GENERAL HOSPITAL", s.caption})
+            EXPECT_TRUE(hasLine(pages[0], line)) << line << "\n" << pages[0].toStdString();
+        const QString text = lines(pages[0]).join(' ');
+        for (const char* t : {"DELOS REYES, MARIO CRUZ", s.row, "TOTAL 9,000.00", s.copy})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("OTHER SLIP LINE"));
+    }
+}

@@ -36,6 +36,8 @@ const char* const kUsage =
     "                               add an employee of the unit (asks for the access code)\n"
     "  set-access-code CODE         set an employee's access code (asks for it)\n"
     "  set-supervisor-password      set the supervisor password (asks for it)\n"
+    "  post-return MEMO [USER]      post a credit memo's pending returns as the pharmacy\n"
+    "                               would: stock back, stock-card returns, requests posted\n"
     "  upgrade                      bring the schema to this program's version\n"
     "  version                      show the schema versions of the program and the database\n"
     "\n"
@@ -240,7 +242,7 @@ QStringList parseRights(const QString& given) {
 
 int run(const Command& cmd) {
     static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
-                                   "upgrade", "version"};
+                                   "upgrade", "version", "post-return"};
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
@@ -257,6 +259,9 @@ int run(const Command& cmd) {
         rights = parseRights(cmd.rights);
     } else if (cmd.name == QLatin1String("set-access-code")) {
         expectArgs(cmd, 1, "needs CODE.");
+    } else if (cmd.name == QLatin1String("post-return")) {
+        if (cmd.args.isEmpty() || cmd.args.size() > 2 || cmd.args[0].trimmed().isEmpty())
+            throw Failure{QStringLiteral("post-return needs MEMO and takes an optional USER."), kBadUsage};
     } else {
         expectArgs(cmd, 0, "takes no arguments.");
     }
@@ -308,6 +313,13 @@ int run(const Command& cmd) {
         const QString secret = readNewSecret(QStringLiteral("Access code"));
         hospitaldb::setAccessCodeHash(*c, code, hospitaldb::hashAccessCode(secret, settings.accessCodeKey));
         say(QStringLiteral("Changed the access code of employee %1.").arg(code));
+    } else if (cmd.name == QLatin1String("post-return")) {
+        requireSchema(*c);
+        hospitaldb::registerProcedures(c->procedures());
+        const QString memo = cmd.args[0].trimmed();
+        const QString user = cmd.args.size() > 1 ? cmd.args[1].trimmed() : QStringLiteral("PHARMACY");
+        const auto rs = c->call(QStringLiteral("INVENTORY..Pharma_PostCreditMemo"), {memo, user});
+        say(QStringLiteral("Posted %1 returned line(s) of credit memo %2.").arg(rs.number("Posted")).arg(memo));
     } else if (cmd.name == QLatin1String("set-supervisor-password")) {
         requireSchema(*c);
         if (c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() == 0)

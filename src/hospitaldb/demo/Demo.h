@@ -30,8 +30,10 @@ void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
 void seedExamDemo(db::Connection& c);
+void seedReturnsDemo(db::Connection& c);
 void seedResultsViewerDemo(db::Connection& c);
 void seedDischargeDemo(db::Connection& c);
+void seedReceivableDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
 
 } // namespace hospitaldb

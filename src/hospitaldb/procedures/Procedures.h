@@ -30,7 +30,9 @@ void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
 void registerResultEntryProcedures(db::ProcedureRegistry& r);
 void registerPackageProcedures(db::ProcedureRegistry& r);
 void registerRequestProcedures(db::ProcedureRegistry& r);
+void registerReturnProcedures(db::ProcedureRegistry& r);
 void registerResultsProcedures(db::ProcedureRegistry& r);
+void registerReceivableProcedures(db::ProcedureRegistry& r);
 void registerExamRequestProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.

@@ -40,28 +40,39 @@ db::Recordset spKidney_SearchRevenue(db::Connection& c, const db::Args& a) {
     throw db::Error(QStringLiteral("Hemodialysis..spKidney_SearchRevenue has no search mode '%1'.").arg(mode));
 }
 
-// The hospital's outpatient registrations: current ones only (undischarged)
-// when the first value is '1', all otherwise; by the start of the last name
-// ('0') or of the visit number ('1'). The first five columns are the pick
-// list's; the rest describe the visit. A visit without a company has an empty one.
-db::Recordset spGlobal_RegisteredOPD(db::Connection& c, const db::Args& a) {
+// The hospital's stays of one kind: current ones only (undischarged) when the
+// first value is '1', all otherwise; by the start of the last name ('0') or of
+// the stay's number ('1'), an exact number first. The first five columns are
+// the pick lists'; the rest describe the stay.
+db::Recordset stayList(db::Connection& c, const db::Args& a, const QString& columnsAndTables) {
     const bool currentOnly = a.text(0).trimmed() == QLatin1String("1");
     const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
     const QString pattern = db::likePrefix(a.text(2).trimmed());
-    return c.query(QStringLiteral(
-                       "select o.IdNum, m.LastName, m.FirstName, m.MiddleName, o.AdmDate, o.HospNum, o.AccountNum, "
-                       "coalesce(k.Company, '') as Company, o.DcrDate, o.BillingDate, m.Sex, m.BirthDate, "
-                       "coalesce(nullif(trim(o.Age), ''), m.Age) as Age, m.HouseStreet, m.Barangay, m.Town, "
-                       "m.Province, m.CivilStatus "
-                       "from Patient_Data..tbOutPatient o "
-                       "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
-                       "left join Build_File..tbCoCompany k on k.AccountNum = o.AccountNum "
-                       "where (? = 0 or o.DcrDate is null) and %1 like ? escape '\\' "
-                       "order by %2")
-                       .arg(byNumber ? QStringLiteral("o.IdNum") : QStringLiteral("coalesce(m.LastName, '')"),
-                            byNumber ? QStringLiteral("o.IdNum")
-                                     : QStringLiteral("m.LastName, m.FirstName, o.AdmDate desc")),
+    return c.query(QStringLiteral("select s.IdNum, m.LastName, m.FirstName, m.MiddleName, s.AdmDate, s.HospNum, "
+                                  "s.AccountNum, %1 "
+                                  "left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
+                                  "where (? = 0 or s.DcrDate is null) and %2 like ? escape '\\' order by %3")
+                       .arg(columnsAndTables,
+                            byNumber ? QStringLiteral("s.IdNum") : QStringLiteral("coalesce(m.LastName, '')"),
+                            byNumber ? QStringLiteral("length(s.IdNum), s.IdNum")
+                                     : QStringLiteral("m.LastName, m.FirstName, s.AdmDate desc")),
                    {currentOnly ? 1 : 0, pattern});
+}
+
+// Outpatient visits (see stayList), with the visit's company (empty without
+// one) and the person's particulars.
+db::Recordset spGlobal_RegisteredOPD(db::Connection& c, const db::Args& a) {
+    return stayList(c, a,
+                    QStringLiteral("coalesce(k.Company, '') as Company, s.DcrDate, s.BillingDate, m.Sex, m.BirthDate, "
+                                   "coalesce(nullif(trim(s.Age), ''), m.Age) as Age, m.HouseStreet, m.Barangay, "
+                                   "m.Town, m.Province, m.CivilStatus "
+                                   "from Patient_Data..tbOutPatient s "
+                                   "left join Build_File..tbCoCompany k on k.AccountNum = s.AccountNum"));
+}
+
+// Admissions (see stayList), with the room and the discharge and billing dates.
+db::Recordset spGlobal_ConfinedPatients(db::Connection& c, const db::Args& a) {
+    return stayList(c, a, QStringLiteral("s.RoomID, s.DcrDate, s.BillingDate from Patient_Data..tbPatient s"));
 }
 
 // Admissions ('I') or outpatient visits (any other type) whose last name,
@@ -111,6 +122,8 @@ db::Recordset sp_Get_CashInfo(db::Connection& c, const db::Args& a) {
 void registerSearchLookupProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spKidney_SearchRevenue", spKidney_SearchRevenue, 2);
     r.add("BILLING..spGlobal_RegisteredOPD", spGlobal_RegisteredOPD, 3);
+    r.add("RADIOLOGY..spGlobal_RegisteredOPD", spGlobal_RegisteredOPD, 3);   // the same list, as radiology offers it
+    r.add("RADIOLOGY..spGlobal_ConfinedPatients", spGlobal_ConfinedPatients, 3);
     r.add("Hemodialysis..spKidney_SearchPatient", spKidney_SearchPatient, 2);
     r.add("Patient_data..sp_AOPD_LoadConsultation", sp_AOPD_LoadConsultation, 1);
     r.add("HEMODIALYSIS..sp_Get_CashInfo", sp_Get_CashInfo, 1);

@@ -3,43 +3,104 @@
 #include <utility>
 
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 
 namespace Talvex {
 
 namespace {
 
 constexpr auto kFindItem =
-    "select m.ItemID, m.DrugName, i.SellingPriceIn, i.SellingPriceOut, i.OnHand "
+    "select m.ItemID, m.DrugName, m.Description, m.GenericName, m.ClassificationCode, m.Classification, "
+    "i.SellingPriceIn, i.SellingPriceOut, i.OnHand "
     "from Inventory..tbInvMaster m inner join Inventory..tbinvent i on i.ItemID = m.ItemID "
     "where upper(m.ItemID) = upper(?) and i.LocationID = ? and coalesce(m.Status, 0) = 0";
 
 constexpr auto kAppendCard =
     "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
-    "UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType, PackageID) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType, PackageID, "
+    "CreditMemoNum, Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 constexpr auto kMoveOnHand =
     "update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) - ? where ItemID = ? and LocationID = ?";
 
-} // namespace
+// Every movement of the stay's item nets out: issues, reversals, posted returns;
+// pending return requests are taken off as well.
+constexpr auto kQuantityIssued =
+    "select coalesce(sum(s.Quantity), 0) - coalesce((select sum(p.Quantity) from Inventory..tbPharmaCommunication p "
+    "where p.IDNum = ? and p.ItemID = ? and coalesce(p.RecordStatus, '') = ''), 0) as Issued "
+    "from Inventory..tbInvStockCard s where s.IdNum = ? and s.ItemID = ?";
 
-clsDrug::clsDrug(ConnectionSource source) : m_source(std::move(source)) {}
+constexpr auto kPosted =
+    "select s.TransDate, case when coalesce(s.CreditMemoNum, '') <> '' then s.CreditMemoNum else s.RefNum end as RefNum, "
+    "coalesce(l.LocationName, '') as IssuedBy, coalesce(m.DrugName, '') as DrugName, s.ItemID, "
+    "case when s.Quantity >= 0 then 'ISSUED' when coalesce(s.CreditMemoNum, '') <> '' then 'Returned' "
+    "else 'CANCELLED' end as TransKind, abs(s.Quantity) as Quantity, abs(s.Amount) as Amount, "
+    "coalesce(s.UserID, '') as Encoder, coalesce(m.Description, '') as Description, s.RefNum as ChargeSlip, "
+    "coalesce(s.Remarks, '') as Remarks, s.LocationID "
+    "from Inventory..tbInvStockCard s left outer join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
+    "left outer join Inventory..tbInvLocation l on l.LocationID = s.LocationID "
+    "where s.IdNum = ? and s.InventoryType = ? order by s.TransDate, s.StockCardID";
 
-db::Connection& clsDrug::connection() {
-    db::Connection* c = m_source ? m_source() : nullptr;
-    if (!c) throw db::Error(QStringLiteral("The drug component has no connection: nobody is signed in."));
+// A number already on a stock-card row or a return request is used.
+constexpr auto kMemoUsed =
+    "select 1 from Inventory..tbInvStockCard where CreditMemoNum = ? "
+    "union all select 1 from Inventory..tbPharmaCommunication where CreditMemo = ?";
+
+db::Connection& sourced(const std::function<db::Connection*()>& source, const char* who) {
+    db::Connection* c = source ? source() : nullptr;
+    if (!c) throw db::Error(QStringLiteral("The %1 has no connection: nobody is signed in.").arg(QLatin1String(who)));
     return *c;
 }
+
+} // namespace
+
+db::Connection& SlipCounters::connection() { return sourced(m_source, "slip counter"); }
+
+QString SlipCounters::CurrentCreditMemo() {
+    const QVariant last = connection().scalar("select CreditMemo from Inventory..tbInvSlipCounter");
+    if (last.isNull()) throw db::Error(QStringLiteral("The credit-memo counter has no row."));
+    return QString::number(last.toLongLong() + 1);
+}
+
+void SlipCounters::UpdateCreditMemo() {
+    connection().increment(QStringLiteral("Inventory..tbInvSlipCounter"), QStringLiteral("CreditMemo"));
+}
+
+QString SlipCounters::CurrentAdjustmentSlip() {
+    const QVariant last = connection().scalar("select AdjustmentSlip from Inventory..tbInvSlipCounter");
+    if (last.isNull()) throw db::Error(QStringLiteral("The adjustment-slip counter has no row."));
+    return QString::number(last.toLongLong() + 1);
+}
+
+QString SlipCounters::DrawCreditMemo() {
+    db::Connection& c = connection();
+    for (;;) {
+        const QString number = QString::number(
+            c.increment(QStringLiteral("Inventory..tbInvSlipCounter"), QStringLiteral("CreditMemo")));
+        if (c.query(kMemoUsed, {number, number}).Eof()) return number;
+    }
+}
+
+clsDrug::clsDrug(ConnectionSource source) : ChargeSlip(source), m_source(std::move(source)) {}
+
+db::Connection& clsDrug::connection() { return sourced(m_source, "drug component"); }
 
 bool clsDrug::SearchDrug(const QString& itemCode, const QString& locationID, const QString&) {
     // Clear first: a failed search must not leave the last item's prices behind.
     DrugCode.clear();
     DrugName.clear();
+    Description.clear();
+    GenericName.clear();
+    Classification = {};
     Invent = {};
     const auto rs = connection().query(kFindItem, {itemCode.trimmed(), locationID.trimmed()});
     if (rs.Eof()) return false;
     DrugCode = rs.text("ItemID");
     DrugName = rs.text("DrugName");
+    Description = rs.text("Description");
+    GenericName = rs.text("GenericName");
+    Classification.ClassificationCode = rs.text("ClassificationCode");
+    Classification.Classification = rs.text("Classification");
     Invent.SellingPriceIn = text::Money::fromDouble(rs.number("SellingPriceIn"));
     Invent.SellingPriceOut = text::Money::fromDouble(rs.number("SellingPriceOut"));
     Invent.StockOnHand = rs.number("OnHand");
@@ -54,8 +115,40 @@ void clsDrug::AppendStockCard(const StockMovement& m) {
         throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, m.LocationID.trimmed()));
     c.exec(kAppendCard, {m.HospNum, m.IdNum, item, m.TransDate, m.RefNum.trimmed(), m.Quantity, m.Quantity,
                          m.Amount.toDouble(), m.UserID, m.Dosage, m.LocationID.trimmed(), m.RoomID, m.InventoryType,
-                         m.StockCardRevenueID, m.TransType, m.PatientType, m.PackageID});
+                         m.StockCardRevenueID, m.TransType, m.PatientType, m.PackageID,
+                         m.CreditMemoNum.trimmed().isEmpty() ? QVariant() : QVariant(m.CreditMemoNum.trimmed()),
+                         m.Remarks.isEmpty() ? QVariant() : QVariant(m.Remarks)});
     tx.commit();
+}
+
+double clsDrug::QuantityIssued(const QString& idNum, const QString& itemCode) {
+    const QString id = idNum.trimmed(), item = itemCode.trimmed();
+    if (id.isEmpty() || item.isEmpty()) return 0;
+    const double issued = connection().scalar(kQuantityIssued, {id, item, id, item}).toDouble();
+    return issued > 0 ? issued : 0;
+}
+
+db::Recordset clsDrug::ListPostedDrugs(const QString& idNum, int) { return listPosted(idNum, QStringLiteral("PH")); }
+
+db::Recordset clsDrug::ListPostedCSR(const QString& idNum, int) { return listPosted(idNum, QStringLiteral("CS")); }
+
+db::Recordset clsDrug::listPosted(const QString& idNum, const QString& inventoryType) {
+    const auto rs = connection().query(kPosted, {idNum.trimmed(), inventoryType});
+    QStringList columns = rs.columns();
+    columns << QStringLiteral("ToolTip");
+    QList<QVariant> cells;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        for (int col = 0; col < int(rs.columns().size()); ++col) {
+            QVariant v = rs.value(r, col);
+            if (col == 7) v = text::Format(v.toDouble(), QStringLiteral("#,##0.00"));
+            cells << v;
+        }
+        const QString remarks = rs.value(r, 11).toString().trimmed();
+        cells << QStringLiteral("%1 %2, charge slip %3%4")
+                     .arg(rs.value(r, 5).toString(), rs.value(r, 4).toString(), rs.value(r, 10).toString(),
+                          remarks.isEmpty() ? QString() : QStringLiteral(": ") + remarks);
+    }
+    return db::Recordset(columns, cells);
 }
 
 } // namespace Talvex

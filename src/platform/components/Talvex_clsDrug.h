@@ -3,8 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 #include "platform/text/Money.h"
+
+#include "platform/db/Recordset.h"
 
 namespace db { class Connection; }
 
@@ -36,6 +39,35 @@ struct StockMovement {
     QString TransType;            ///< "D" on the reversal of a charge, else empty
     QString PatientType;          ///< "I" or "O"
     QString PackageID;
+    QString CreditMemoNum;        ///< the credit memo of a return
+    QString Remarks;              ///< the reason of a return
+};
+
+/// The item's class in the hospital's formulary.
+struct DrugClassification {
+    QString ClassificationCode;   ///< "I" marks a class printed on credit-memo slips
+    QString Classification;
+};
+
+/// The pharmacy's slip counters. The current number is the next one to be given
+/// out; a send draws it inside its own transaction.
+class SlipCounters {
+public:
+    using ConnectionSource = std::function<db::Connection*()>;
+    explicit SlipCounters(ConnectionSource source) : m_source(std::move(source)) {}
+
+    QString CurrentCreditMemo();
+    /// Moves the credit-memo counter one step.
+    void UpdateCreditMemo();
+    QString CurrentAdjustmentSlip();
+    /// Draws the next credit-memo number with one atomic step, skipping numbers
+    /// that a stock-card row or a return request already carries. Call it inside
+    /// the sending transaction, so that a failed send gives the number back.
+    QString DrawCreditMemo();
+
+private:
+    db::Connection& connection();
+    ConnectionSource m_source;
 };
 
 /// The drug component of the hospital system: finds a medicine or supply at a
@@ -54,7 +86,25 @@ public:
     bool SearchDrug(const QString& itemCode, const QString& locationID, const QString& idNum = {});
     QString DrugCode;
     QString DrugName;
+    QString Description;
+    QString GenericName;
+    DrugClassification Classification;
     Inventory Invent;
+
+    /// What the stay still holds of the item: every issue less its reversals,
+    /// its posted returns and its pending return requests. 0: never issued.
+    double QuantityIssued(const QString& idNum, const QString& itemCode);
+
+    /// The medicines (ListPostedDrugs) or supplies (ListPostedCSR) moved for a
+    /// stay, oldest first, one row per movement. Columns: 0 date, 1 reference (the
+    /// charge slip, or the credit memo of a return), 2 location, 3 name, 4 code,
+    /// 5 kind ("ISSUED", "Returned", "CANCELLED"), 6 quantity, 7 amount
+    /// ("#,##0.00"), 8 encoder, 9 description, 10 charge slip, 11 remarks,
+    /// 12 location code, 13 a line describing the movement.
+    db::Recordset ListPostedDrugs(const QString& idNum, int unused = 2);
+    db::Recordset ListPostedCSR(const QString& idNum, int unused = 2);
+
+    SlipCounters ChargeSlip;
 
     /// Stores the movement in the stock card and moves the location's stock on
     /// hand by its quantity (an issue lowers it, a reversal raises it). An item not
@@ -63,6 +113,7 @@ public:
 
 private:
     db::Connection& connection();
+    db::Recordset listPosted(const QString& idNum, const QString& inventoryType);
     ConnectionSource m_source;
 };
 

@@ -79,8 +79,8 @@ public:
     virtual void acceptStep(int col);
 
     /// Runs a key as the editor would receive it (tests and windows use it).
-    void keyDown(int& keyCode);
-    void keyPress(int& keyAscii);
+    virtual void keyDown(int& keyCode);
+    virtual void keyPress(int& keyAscii);
 
 signals:
     void cellEntered();

@@ -31,7 +31,7 @@ TEST_F(CMRemarksTest, ListsTheReturnRemarksAndPicksTheRemarkText) {
     addRemark(3, "PH01", "Expired stock");
     frmCMRemarks w;
     auto* grid = find<ui::FlexGrid>(&w, "mshFlexCMRemarks");
-    EXPECT_EQ(find<QLabel>(&w, "lblHeading")->text(), "List of CM Remarks");
+    EXPECT_EQ(find<QLabel>(&w, "lblDoctor")->text(), "List of CM Remarks");
     EXPECT_EQ(w.SelectedRemarks(), "");
     ASSERT_EQ(grid->Rows(), 3) << "the heading and the two remarks of returns";
     ASSERT_EQ(grid->Cols(), 3);
@@ -66,7 +66,7 @@ TEST_F(CMRemarksTest, WithoutRemarksTheGridIsDisabledAndTheLegendClosesWithoutAP
     EXPECT_FALSE(grid->isEnabled());
 
     w.show();
-    click(find<QAbstractButton>(&w, "picLegend"));
+    click(find<QAbstractButton>(&w, "imgLegend"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(w.SelectedRemarks(), "");

@@ -230,7 +230,7 @@ TEST_F(TransactionValidationTest, PickedRemarksAreAddedOnce) {
 
     // Closing the list without a pick adds nothing, not even the last pick.
     remarks()->setPlainText(QStringLiteral("Returned"));
-    whenModal([](QWidget* pickList) { click(find<QAbstractButton>(pickList, "picLegend")); });
+    whenModal([](QWidget* pickList) { click(find<QAbstractButton>(pickList, "imgLegend")); });
     click(find<QPushButton>(&w, "Command1"));
     EXPECT_EQ(remarks()->toPlainText(), "Returned");
 }

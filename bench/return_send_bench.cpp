@@ -1,0 +1,53 @@
+// A 30-line send of returned medicines under one credit memo, in one
+// transaction, on the demo unit. The send must stay under 100 ms.
+#include "hospitaldb/Schema.h"
+#include "platform/db/Connection.h"
+#include "requests/ReturnSend.h"
+#include "session/Session.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_SendThirtyReturns(benchmark::State& state) {
+    QTemporaryDir dir;
+    db::Settings settings;
+    settings.sqlitePath = dir.filePath("bench.db");
+    auto c = db::Connection::open(settings);
+    hospitaldb::createSchema(*c);
+    hospitaldb::registerProcedures(c->procedures());
+    hospitaldb::seedDemo(*c, QStringLiteral("bench"));
+    session::reset();
+    session::state().HemoConnection = c.get();
+
+    requests::ReturnSend send;
+    send.hospNum = "00012349";
+    send.idNum = "245001";
+    send.user = "1001";
+    send.reason = "UNUSED, RETURNED TO PHARMACY";
+    send.station = "HD";
+    for (int i = 0; i < 30; ++i)
+        send.lines.append({QStringLiteral("K9%1").arg(i, 5, 10, QLatin1Char('0')), "20005", "30", "2", "10.00"});
+    for (auto _ : state) {
+        const QString memo = requests::SendReturns(*c, send);
+        benchmark::DoNotOptimize(memo);
+    }
+    if (c->scalar("select count(*) from Inventory..tbPharmaCommunication where ItemID = '20005'").toLongLong() !=
+        30 * qint64(state.iterations()))
+        state.SkipWithError("not every line was sent");
+}
+
+} // namespace
+
+BENCHMARK(BM_SendThirtyReturns)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "frmPostReceivable.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "charging/ChargeEntryGrid.h"
+#include "charging/ChargePosting.h"
+#include "charging/PackagePicker.h"
+#include "charging/Receivable.h"
+#include "patients/frmARPatients.h"
+#include "platform/components/Pimbrel_KeyPress.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+#include "session/clsUserLogs.h"
+
+namespace {
+
+// The stay lists by the kind of patient chosen.
+const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
+// The slip of a posting, a package's slip, and the copy of a package line's slip.
+const QString kSlips[] = {QStringLiteral("Chargeslip.RPT"), QStringLiteral("ChargeSlipPKWDT.RPT"),
+                          QStringLiteral("ChargeslipReprint.RPT")};
+
+} // namespace
+
+frmPostReceivable::frmPostReceivable(QWidget* parent)
+    : frmCharge(charging::receivableLayout(), charging::PriceRule::Receivable, parent) {
+    setObjectName(QStringLiteral("frmPostReceivable"));
+    setWindowTitle(QStringLiteral("Receivable Entry"));
+    m_printSaveRemark = QStringLiteral("Click Print/Save Button On Receivable Entry;");
+
+    findChild<QLabel*>(QStringLiteral("Label1"))->setText(QStringLiteral("Patient Name/Adm. # : "));
+    findChild<QLabel*>(QStringLiteral("Label4"))->setText(QStringLiteral("Requesting Doctor: "));
+    findChild<QLabel*>(QStringLiteral("Label5"))->setText(QStringLiteral("Requesting Doctor 2: "));
+    txtPxName->setReadOnly(false);
+    // The second doctor is kept for the charging rows but never shown.
+    for (QWidget* w : std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("Label5")), txtDoctorID2,
+                                                       cmdDoctor2, txtDoctor2})
+        w->hide();
+
+    auto* typeLabel = ui::make<QLabel>(this, QStringLiteral("Label6"), 10300, 150, 1150, 255);
+    typeLabel->setText(QStringLiteral("Patient Type: "));
+    optType[0] = ui::make<QRadioButton>(this, QStringLiteral("optType(0)"), 11450, 130, 1400, 285);
+    optType[0]->setText(QStringLiteral("Out Patient"));
+    optType[1] = ui::make<QRadioButton>(this, QStringLiteral("optType(1)"), 12900, 130, 1400, 285);
+    optType[1]->setText(QStringLiteral("In Patient"));
+
+    vkCommand1[1] = ui::make<QPushButton>(this, QStringLiteral("vkCommand1(1)"), 14300, 6040, 1935, 495);
+    vkCommand1[1]->setText(QStringLiteral("&Clear"));
+    vkCommand1[1]->setAutoDefault(false);
+
+    ui::routeBoxKeys(txtPxName, {}, [this](int& key) { txtPxName_KeyPress(key); });
+    connect(vkCommand1[1], &QPushButton::clicked, this, &frmPostReceivable::cmdClear_Click);
+    connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackage_Picked);
+    connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackageList_Picked);
+
+    Form_Load();
+}
+
+// The load step's own part; it runs again after every posting, which keeps the
+// patient and clears the kind.
+void frmPostReceivable::loadPatient() {
+    txtEntry->clear();
+    for (QRadioButton* o : optType) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
+bool frmPostReceivable::pricedAsInpatient() const {
+    return charging::patientTypeOf(txtIDnum->text()) == QLatin1String("I");
+}
+
+QString frmPostReceivable::formularyIdNum() const { return txtIDnum->text(); }
+
+charging::PickerCaller frmPostReceivable::pickerCaller() const { return charging::PickerCaller::Receivable; }
+
+charging::ChargeContext frmPostReceivable::context() const {
+    charging::ChargeContext c = frmCharge::context();
+    charging::setReceivableMode(c);
+    return c;
+}
+
+bool frmPostReceivable::CheckOk_LateCharges(const QString& idNum) {
+    const bool closed = charging::lateChargesClosed(session::db(), idNum);
+    m_chosenIdNum = idNum;
+    return closed;
+}
+
+void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
+    keyAscii = components::KeyPressHelper().AllUppers(keyAscii);
+    if (!optType[0]->isChecked() && !optType[1]->isChecked()) {
+        ui::MsgBox(QStringLiteral("Select Patient Type option first."), ui::vbInformation);
+        return;
+    }
+    m_patientTypeChoice = optType[0]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
+    if (keyAscii != 13) return;   // Enter
+    keyAscii = 0;
+
+    frmARPatients picker(this);
+    picker.setSearchText(txtPxName->text());
+    picker.setPatientType(m_patientTypeChoice);
+    picker.exec();
+    // A closed picker chose nothing: nothing is checked or loaded.
+    if (!picker.Valid()) return;
+    bool closed = false;
+    try {
+        closed = CheckOk_LateCharges(picker.IdNum());
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbOKOnly);
+        return;
+    }
+    if (closed) {
+        ui::MsgBox(charging::lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
+        return;
+    }
+    LoadReceivablePatient();
+}
+
+// The chosen stay's patient, and its room (none for a visit): a posting never
+// carries the room of the stay chosen before.
+void frmPostReceivable::LoadReceivablePatient() {
+    const char* list = kStayList[m_patientTypeChoice == QLatin1String("O") ? 0 : 1];
+    const auto rs = session::db().call(list, {QStringLiteral("0"), QStringLiteral("1"), m_chosenIdNum});
+    if (rs.Eof()) return;
+    QString name = rs.text("LastName");
+    if (!rs.isNull("FirstName")) name += QLatin1Char(',') + rs.text("FirstName");
+    if (!rs.isNull("MiddleName")) name += QLatin1Char(' ') + rs.text("MiddleName");
+    txtPxName->setText(name);
+    txtIDnum->setText(rs.text("IdNum"));
+    txtHospNum->setText(rs.text("HospNum"));
+    txtRoomid->clear();
+    if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
+}
+
+void frmPostReceivable::printPostedSlip() {
+    const session::State& s = session::state();
+    const QString package = txtPackageID->text();
+    QString file;
+    if (package.isEmpty()) file = kSlips[0];
+    else if (text::IsNumeric(package)) file = kSlips[1];
+    else return;   // no slip is chosen for another kind of package identifier
+    printSlip(file, QStringLiteral("ChargeSlip Number : ") + s.PostingReferenceNum, s.PostingReferenceNum,
+              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+}
+
+// A package line's slip (the package lines grid), or a package's own slip; a
+// line of the individual list has no copy of its own here.
+void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
+    QString file, first, slip;
+    if (!txtPackRefNum->text().isEmpty()) {
+        slip = txtPackRefNum->text().trimmed();
+        file = kSlips[2];
+        first = QStringLiteral("Hemodialysis Slip No.: ") + slip;
+    } else if (text::IsNumeric(txtPackageID->text())) {
+        slip = line.slip.trimmed();
+        file = kSlips[1];
+        first = QStringLiteral("Hemodialysis Slip No.: ") + mshflexPackage->TextMatrix(mshflexPackage->Row(), 1).trimmed();
+    }
+    if (!file.isEmpty()) {
+        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
+                                            QStringLiteral("Re-Print Chargeslip : ") + slip);
+        printSlip(file, first, slip, QStringLiteral("REPRINT COPY"), QStringLiteral("RE-Print ChargeSlip"));
+    }
+    txtTotal->clear();
+}
+
+void frmPostReceivable::mshflexPackage_Picked() {
+    txtPackageID->setText(mshflexPackage->TextMatrix(mshflexPackage->Row(), 1));
+    txtPackRefNum->clear();
+}
+
+void frmPostReceivable::mshflexPackageList_Picked() {
+    txtPackRefNum->setText(mshflexPackageList->TextMatrix(mshflexPackageList->Row(), 6));
+    txtPackageID->clear();
+}
+
+void frmPostReceivable::cmdClear_Click() {
+    session::State& s = session::state();
+    entry().DeleteRow(mshflexEntry->Row());
+    entry().renumber();
+    entry().ComputeGrandTotal();
+    txtEntry->setFocus();
+    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Clear Button On Charge-Entry;"));
+    stampLogin();
+}
+
+// F3 reaching the window (no control holds the focus) deletes the current line.
+void frmPostReceivable::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F3) {
+        entry().DeleteRow(mshflexEntry->Row());
+        return;
+    }
+    frmCharge::keyPressEvent(e);
+}

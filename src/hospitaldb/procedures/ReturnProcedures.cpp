@@ -1,0 +1,139 @@
+#include "Procedures.h"
+
+#include "platform/db/Connection.h"
+
+namespace hospitaldb {
+
+namespace {
+
+// What a return request shows as its status: open requests read "PENDING".
+constexpr auto kStatusText =
+    "case coalesce(p.RecordStatus, '') when '' then 'PENDING' when 'P' then 'POSTED' "
+    "when 'R' then 'REVOKED' else p.RecordStatus end";
+
+// A return request of the ward, pending until the pharmacy or central supply
+// posts it: hospital number, stay, kind ("CC" supplies, "PC" medicines), item,
+// quantity issued, quantity returned, amount, charge slip, credit memo, an unused
+// value, user, station and the reason. The request time is the server's.
+db::Recordset sp_Nurse_Save_CreditMemo_CommunicationFile(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Inventory..tbPharmaCommunication (HospNum, IDNum, ReturnType, ItemID, QtyIssued, Quantity, "
+           "Amount, ChargeSlip, CreditMemo, UserID, StationID, Reason, RequestDate, RecordStatus, isPosted) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0)",
+           {a.text(0).trimmed(), a.text(1).trimmed(), a.text(2), a.text(3).trimmed(), a.number(4), a.number(5),
+            a.number(6), a.text(7).trimmed(), a.text(8).trimmed(), a.text(10), a.text(11), a.text(12), c.now()});
+    return {};
+}
+
+// The bill adjustment of one returned line: stay, kind, item, amount, user,
+// quantity, credit memo and reason.
+db::Recordset sp_Nurse_Append_tbBillAdjustInfo(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Billing..tbBillAdjustInfo (IdNum, ReturnType, ItemID, Amount, UserID, Quantity, Refnum, "
+           "Remarks, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {a.text(0).trimmed(), a.text(1), a.text(2).trimmed(), a.number(3), a.text(4), a.number(5),
+            a.text(6).trimmed(), a.text(7), c.now()});
+    return {};
+}
+
+// The unit amount charged for an item on a charge slip: what its issues came to
+// per unit.
+db::Recordset Pharma_GetActualAmount(db::Connection& c, const db::Args& a) {
+    return c.query("select sum(Amount) / sum(Quantity) as Amount from Inventory..tbInvStockCard "
+                   "where RefNum = ? and ItemID = ? and Quantity > 0 having sum(Quantity) > 0",
+                   {a.text(0).trimmed(), a.text(1).trimmed()});
+}
+
+// The lines of one credit memo of a stay, for its slip: who posted it, who
+// requested it, and each line's item, quantity, amount and charge slip.
+db::Recordset Pharma_GetCMPrint(db::Connection& c, const db::Args& a) {
+    return c.query("select coalesce(p.PostedBy, '') as DispenserName, coalesce(p.UserID, '') as Encoder, p.ItemID, "
+                   "p.Quantity, p.Amount, p.ChargeSlip as RefNum from Inventory..tbPharmaCommunication p "
+                   "where p.IDNum = ? and p.CreditMemo = ? and coalesce(p.RecordStatus, '') <> 'R' "
+                   "order by p.PharmaCommID",
+                   {a.text(0).trimmed(), a.text(1).trimmed()});
+}
+
+// The return requests of a stay, newest first, in the eight columns of the
+// pending-requests list.
+db::Recordset LoadPendingReturnedItems(db::Connection& c, const db::Args& a) {
+    return c.query(QStringLiteral("select p.RequestDate, p.ChargeSlip, p.ItemID, "
+                                  "trim(coalesce(m.DrugName, '') || ' ' || coalesce(m.Description, '')) as Description, "
+                                  "p.Quantity, p.Amount, ")
+                       + QLatin1String(kStatusText)
+                       + QStringLiteral(" as Status, p.CreditMemo from Inventory..tbPharmaCommunication p "
+                                        "left outer join Inventory..tbInvMaster m on m.ItemID = p.ItemID "
+                                        "where p.IDNum = ? order by p.RequestDate desc, p.PharmaCommID desc"),
+                   {a.text(0).remove(QLatin1Char(' '))});
+}
+
+// Revokes one return request while it is still pending, keeping who revoked it,
+// when and why: stay, charge slip, item, credit memo, user, reason. Returns
+// Revoked = 1, or 0 when the request was posted or revoked meanwhile.
+db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a) {
+    const int n = c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'R', isPosted = 0, "
+                         "RevokedBy = ?, RevokeDate = ?, RevokeReason = ? "
+                         "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
+                         "and coalesce(RecordStatus, '') = ''",
+                         {a.text(4), c.now(), a.text(5), a.text(0).trimmed(), a.text(1).trimmed(),
+                          a.text(2).trimmed(), a.text(3).trimmed()});
+    return db::Recordset({QStringLiteral("Revoked")}, {n});
+}
+
+// The pharmacy's posting of a credit memo (a standalone unit has no pharmacy
+// program to do it): for every pending line, the stock comes back to the
+// location it was issued from, a negative stock-card row records the return
+// under the credit memo with its reason, and the request is marked posted.
+// All or nothing. Values: credit memo, the posting user. Returns Posted = lines.
+db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
+    const QString memo = a.text(0).trimmed();
+    const QString user = a.text(1).trimmed();
+    db::Transaction tx(c);
+    const auto rs = c.query("select PharmaCommID, HospNum, IDNum, ChargeSlip, ItemID, ReturnType, QtyIssued, Quantity, "
+                            "Amount, Reason from Inventory..tbPharmaCommunication "
+                            "where CreditMemo = ? and coalesce(RecordStatus, '') = '' order by PharmaCommID",
+                            {memo});
+    if (rs.RecordCount() == 0)
+        throw db::Error(QStringLiteral("Credit memo %1 has no pending returns.").arg(memo));
+    const QDateTime at = c.now();
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QString idNum = rs.value(i, 2).toString(), slip = rs.value(i, 3).toString();
+        const QString item = rs.value(i, 4).toString();
+        const bool supplies = rs.value(i, 5).toString() == QLatin1String("CC");
+        const auto issue = c.query("select LocationID, RoomID, PatientType from Inventory..tbInvStockCard "
+                                   "where IdNum = ? and RefNum = ? and ItemID = ? and Quantity > 0 "
+                                   "order by StockCardID",
+                                   {idNum, slip, item});
+        const QString location = !issue.Eof() && !issue.text("LocationID").isEmpty()
+                                     ? issue.text("LocationID")
+                                     : (supplies ? QStringLiteral("21") : QStringLiteral("20"));
+        const QString kind = supplies ? QStringLiteral("CS") : QStringLiteral("PH");
+        const double quantity = rs.value(i, 7).toDouble(), amount = rs.value(i, 8).toDouble();
+        if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
+                   {quantity, item, location}) != 1)
+            throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));
+        c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+               "Amount, UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, CreditMemoNum, "
+               "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {rs.value(i, 1), idNum, item, at, slip, -quantity, rs.value(i, 6), -amount, user, location,
+                issue.Eof() ? QVariant() : QVariant(issue.text("RoomID")), kind, kind,
+                issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9)});
+        c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'P', isPosted = 1, PostedDate = ?, "
+               "PostedBy = ? where PharmaCommID = ?",
+               {at, user, rs.value(i, 0)});
+    }
+    tx.commit();
+    return db::Recordset({QStringLiteral("Posted")}, {rs.RecordCount()});
+}
+
+} // namespace
+
+void registerReturnProcedures(db::ProcedureRegistry& r) {
+    r.add("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile", sp_Nurse_Save_CreditMemo_CommunicationFile, 13);
+    r.add("STATION..sp_Nurse_Append_tbBillAdjustInfo", sp_Nurse_Append_tbBillAdjustInfo, 8);
+    r.add("INVENTORY..Pharma_GetActualAmount", Pharma_GetActualAmount, 2);
+    r.add("Inventory..Pharma_GetCMPrint", Pharma_GetCMPrint, 2);
+    r.add("STATION..LoadPendingReturnedItems", LoadPendingReturnedItems, 1);
+    r.add("STATION..sp_Nurse_RevokeReturnRequest", sp_Nurse_RevokeReturnRequest, 6);
+    r.add("INVENTORY..Pharma_PostCreditMemo", Pharma_PostCreditMemo, 2);
+}
+
+} // namespace hospitaldb

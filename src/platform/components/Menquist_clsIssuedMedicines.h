@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+namespace db { class Connection; class Recordset; }
+
+namespace Menquist {
+
+/// The hospital system's list of what was issued to a stay: medicines or
+/// supplies by charge slip, each with what the stay still holds of it (issues
+/// less reversals, posted returns and pending return requests).
+class clsIssuedMedicines {
+public:
+    using ConnectionSource = std::function<db::Connection*()>;
+    explicit clsIssuedMedicines(ConnectionSource source);
+
+    /// True lists medicines, false supplies.
+    bool DrugsORCSR = true;
+
+    /// Lists the stay's issued items for the nurse to choose; the chosen code, or
+    /// "" when none was chosen (ChargeSlip and IssuedQuantity are then emptied).
+    QString ListIssuedbyDrugs(const QString& idNum, const QString& title);
+    /// The same, limited to the items of one charge slip; the patient's name heads the list.
+    QString ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName);
+    /// Looks up one item of the stay afresh: on the given charge slip, or on the
+    /// first slip that still holds some of it when none is given. False, with
+    /// ChargeSlip and IssuedQuantity emptied, when the stay holds none of it there.
+    bool Resolve(const QString& idNum, const QString& chargeSlip, const QString& itemCode);
+
+    QString ChargeSlip;          ///< of the item chosen or resolved last
+    double IssuedQuantity = 0;   ///< what the stay still holds of it on that slip
+
+private:
+    db::Recordset issued(const QString& idNum, const QString& chargeSlip, const QString& itemCode);
+    QString choose(const QString& title, const db::Recordset& rows);
+    ConnectionSource m_source;
+};
+
+} // namespace Menquist

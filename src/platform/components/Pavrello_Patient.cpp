@@ -1,0 +1,78 @@
+#include "Pavrello_Patient.h"
+
+#include <utility>
+
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+
+namespace Pavrello {
+
+namespace {
+
+// An admission first, then an outpatient visit of the same number.
+constexpr auto kStay =
+    "select p.IdNum, p.HospNum, p.RoomID, r.StationID, st.Station, rc.Description as RoomClass, p.AttendingDr1 as DoctorID "
+    "from Patient_Data..tbPatient p left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
+    "left outer join Build_File..tbCoRoomClass rc on rc.RoomClassID = r.RoomClassID "
+    "left outer join Build_File..tbCoStation st on st.StationID = r.StationID where p.IdNum = ? "
+    "union all "
+    "select o.IdNum, o.HospNum, '' as RoomID, '' as StationID, '' as Station, '' as RoomClass, o.DoctorID1 as DoctorID "
+    "from Patient_Data..tbOutPatient o where o.IdNum = ?";
+constexpr auto kPerson = "select LastName, FirstName, MiddleName, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
+constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
+
+QString words(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty()) kept << p.trimmed();
+    return kept.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+Patient::Patient(ConnectionSource source) : m_source(std::move(source)) {}
+
+void Patient::clear() {
+    AdmissionNumber.clear();
+    HospitalNumber.clear();
+    StationID.clear();
+    Station.clear();
+    PatientName.clear();
+    Doctor.clear();
+    RoomNumber.clear();
+    Room.clear();
+    Age.clear();
+    Sex.clear();
+}
+
+bool Patient::LoadInfo(const QString& idNum) {
+    clear();
+    db::Connection* c = m_source ? m_source() : nullptr;
+    if (!c) throw db::Error(QStringLiteral("The patient record has no connection: nobody is signed in."));
+    const QString id = idNum.trimmed();
+    if (id.isEmpty()) return false;
+    const auto stay = c->query(kStay, {id, id});
+    if (stay.Eof()) return false;
+    AdmissionNumber = stay.text("IdNum");
+    HospitalNumber = stay.text("HospNum");
+    RoomNumber = stay.text("RoomID");
+    Room = stay.text("RoomClass");
+    StationID = stay.text("StationID");
+    Station = stay.text("Station");
+    const auto person = c->query(kPerson, {HospitalNumber});
+    if (!person.Eof()) {
+        const QString first = words({person.text("FirstName"), person.text("MiddleName")});
+        PatientName = person.text("LastName").trimmed() + (first.isEmpty() ? QString() : QStringLiteral(", ") + first);
+        Sex = person.text("Sex");
+        const QDate born = person.date("BirthDate");
+        Age = born.isValid() ? QString::number(text::completedYears(born, c->today())) : person.text("Age");
+    }
+    const QString doctorId = stay.text("DoctorID").trimmed();
+    if (!doctorId.isEmpty()) {
+        const auto doctor = c->query(kDoctor, {doctorId});
+        if (!doctor.Eof()) Doctor = QStringLiteral("Dr. ") + words({doctor.text("FirstName"), doctor.text("LastName")});
+    }
+    return true;
+}
+
+} // namespace Pavrello

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+namespace db { class Connection; }
+
+namespace Pavrello {
+
+/// The hospital system's patient record: one admission or outpatient visit with
+/// the particulars the return and discharge windows show in their headers.
+class Patient {
+public:
+    using ConnectionSource = std::function<db::Connection*()>;
+    explicit Patient(ConnectionSource source);
+
+    /// Loads the admission or visit with this number. False, with every value
+    /// emptied, when there is none: a failed look-up never shows the last patient.
+    bool LoadInfo(const QString& idNum);
+
+    QString AdmissionNumber;
+    QString HospitalNumber;
+    QString StationID;
+    QString Station;
+    QString PatientName;   ///< "Last, First Middle"
+    QString Doctor;        ///< the attending doctor, "Dr. First Last"
+    QString RoomNumber;
+    QString Room;          ///< the room's class
+    QString Age;           ///< completed years on the server date
+    QString Sex;
+
+private:
+    void clear();
+    ConnectionSource m_source;
+};
+
+} // namespace Pavrello

@@ -1,0 +1,726 @@
+#include "frmReturn.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "platform/components/Menquist_clsIssuedMedicines.h"
+#include "platform/components/Pavrello_Patient.h"
+#include "platform/components/Talvex_clsDrug.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Format.h"
+#include "platform/text/Val.h"
+#include "platform/ui/EntryGrid.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Twips.h"
+#include "requests/PatientInfoFrame.h"
+#include "requests/frmListPosted.h"
+#include "requests/ReturnSend.h"
+#include "requests/frmPendingReturnedItems.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/SharedComponents.h"
+#include "session/UserRights.h"
+#include "session/frmTransaction_UserValidation.h"
+
+namespace {
+
+constexpr int kLines = 30;
+constexpr int kCols = 12;
+enum Col { cSlip = 0, cCode = 1, cDesc = 2, cIssued = 3, cReturned = 4, cStock = 5, cAmount = 6, cRemarks = 7,
+           cSellingPrice = 8, cUnitAmount = 10 };
+
+constexpr auto kEntryFormat =
+    "<Charge Slip |<Code |<Product Description |<Qty. Issued |<Qty. Returned|<Stock |<Amount |<Remarks/Reason";
+constexpr auto kSendFormat =
+    "<Charge Slip |<Code |<Product Description |<Qty. Issued |<Qty. Returned|<Stock#|<Amount ";
+
+constexpr auto kPendingReturn =
+    "select 1 from Inventory..tbPharmaCommunication where IDNum = ? and ChargeSlip = ? and ItemID = ? "
+    "and coalesce(RecordStatus, '') = ''";
+
+constexpr auto kNoRight = "Sorry, you don't have access right for Post Charges.";
+
+// Column tables of the cell editor: the columns it never opens on, the
+// longest entry per column, and what stands beside the box (1 the list button,
+// 2 the up-down arrows).
+constexpr std::array<int, 9> kFixedColumns{2, 3, 5, 6, 8, 9, 10, 11, 0};
+constexpr std::array<int, kCols> kMaxLength{0, 0, 0, 8, 5, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<int, kCols> kCompanion{1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+
+QString money(double v, const char* pattern) { return text::Format(v, QString::fromLatin1(pattern)); }
+
+} // namespace
+
+// The return window's line editor: the entry grid's floating box and key filter
+// with the moves of this window (Home, End, Up, Down, the page keys; Enter
+// commits), the list button on Code and the arrows on Qty. Returned.
+class ReturnEntryGrid : public ui::EntryGrid {
+public:
+    ReturnEntryGrid(frmReturn* w, ui::FlexGrid* grid) : ui::EntryGrid(grid, nullptr, params(), w), m_w(w) {
+        for (size_t i = 0; i < kFixedColumns.size(); ++i) SkippedColumns[i] = kFixedColumns[i];
+        LockedColumns.assign(kCols, false);
+        for (int c : kFixedColumns) LockedColumns[size_t(c)] = true;
+        editor()->setStyleSheet(QStringLiteral("background-color: #FFC0C0;"));
+        editor()->installEventFilter(this);
+    }
+
+    static Params params() {
+        Params p;
+        p.format = QString::fromLatin1(kEntryFormat);
+        p.cols = kCols;
+        p.maxLength.assign(kMaxLength.begin(), kMaxLength.end());
+        p.numericColumns = {cReturned, cAmount};
+        p.exemptEntries = 9;
+        p.lockedColumns.assign(kFixedColumns.begin(), kFixedColumns.end());
+        return p;
+    }
+
+    void PutTextBox(int col, int row) override {
+        hideCompanions();
+        if (ExcemptCol(col)) return;
+        ui::EntryGrid::PutTextBox(col, row);
+        QWidget* companion = kCompanion[size_t(col)] == 1 ? static_cast<QWidget*>(m_w->cmdEntry)
+                             : kCompanion[size_t(col)] == 2 ? m_w->UpDown
+                                                            : nullptr;
+        if (!companion) return;
+        QRect box = editor()->geometry();
+        const int w = companion->width();
+        box.setWidth(std::max(1, box.width() - w));
+        editor()->setGeometry(box);
+        companion->setParent(editor()->parentWidget());
+        companion->setGeometry(box.right() + 1, box.top(), w, box.height());
+        companion->show();
+        companion->raise();
+    }
+
+    void hideCompanions() {
+        m_w->cmdEntry->hide();
+        m_w->UpDown->hide();
+    }
+
+    void open() {
+        const int row = grid()->Row(), col = grid()->Col();
+        if (row < 1 || ExcemptCol(col)) return;
+        editor()->setText(cell(row, col));
+        PutTextBox(col, row);
+    }
+
+    void moveTo(int row, int col) { ui::EntryGrid::moveTo(row, col); }
+
+    void keyDown(int& keyCode) override {
+        const int row = grid()->Row(), col = grid()->Col();
+        switch (keyCode) {
+        case 27:   // Escape
+            keyCode = 0;
+            m_w->cmdClose->setFocus();
+            return;
+        case 13:
+            keyCode = 0;
+            m_w->Commit();
+            return;
+        case 36: {   // Home: the nearest editable column to the left
+            keyCode = 0;
+            int c = col - 1;
+            while (c >= 0 && ExcemptCol(c)) --c;
+            if (c >= 0) moveTo(row, c);
+            open();
+            return;
+        }
+        case 35: {   // End: the next editable column up to Qty. Returned, else Code of the next line
+            keyCode = 0;
+            if (col < cReturned) {
+                int c = col + 1;
+                while (c < cReturned && ExcemptCol(c)) ++c;
+                moveTo(row, c);
+            } else {
+                moveTo(row < kLines ? row + 1 : row, cCode);
+            }
+            open();
+            return;
+        }
+        case 38:   // Up
+            keyCode = 0;
+            if (row > 1) moveTo(row - 1, col);
+            open();
+            return;
+        case 40:   // Down
+            keyCode = 0;
+            if (row < kLines) moveTo(row + 1, col);
+            open();
+            return;
+        case 33:   // Page Up
+        case 34: { // Page Down
+            const bool up = keyCode == 33;
+            keyCode = 0;
+            const int page = std::max(1, grid()->viewport()->height() / std::max(1, grid()->rowHeight(1)) - 1);
+            moveTo(up ? std::max(1, row - page) : std::min(kLines, row + page), col);
+            open();
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    void keyPress(int& keyAscii) override {
+        const int col = grid()->Col();
+        if (keyAscii == 13) {
+            keyAscii = 0;
+            return;
+        }
+        if (col == cCode) {
+            keyAscii = 0;   // a code is only picked
+        } else if (col == cReturned || col == cAmount) {
+            if (!(keyAscii == 8 || keyAscii == '.' || (keyAscii >= '0' && keyAscii <= '9'))) keyAscii = 0;
+        } else if (keyAscii >= 'a' && keyAscii <= 'z') {
+            keyAscii -= 32;
+        } else if (keyAscii > 127) {
+            keyAscii = QChar(char16_t(keyAscii)).toUpper().unicode();
+        }
+    }
+
+protected:
+    void onEnterCell() override {
+        open();
+        m_w->updateButtons();
+    }
+
+    void onLeaveCell() override {
+        // What was typed and not committed is dropped: a quantity is stored only through its check.
+        hideCompanions();
+        grid()->hideEditor();
+        editor()->clear();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == editor() && event->type() == QEvent::Hide) hideCompanions();
+        if (watched == editor() && event->type() == QEvent::MouseButtonDblClick) {
+            m_w->Commit();
+            return true;
+        }
+        return ui::EntryGrid::eventFilter(watched, event);
+    }
+
+private:
+    frmReturn* m_w;
+};
+
+frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmReturn"));
+    setWindowTitle(QStringLiteral("Post Returned Medicines"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setFixedSize(ui::twips(12225), ui::twips(5940));
+
+    // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
+    // Room No. and Age; Total Charges, Station and Sex.
+    fraPatInfo = requests::makePatientInfoFrame(
+        this, 120, 60, 11985, 1560,
+        {{9, "&Admission No.", 120, 240, 1200, 1800}, {2, "Name", 3240, 240, 900, 7500},
+         {0, "Hospital No.", 120, 570, 1200, 1800},   {3, "Doctor", 3240, 570, 900, 7500},
+         {5, "Credit Memo", 120, 900, 1200, 1800},    {4, "Room No.", 3240, 900, 900, 3600},
+         {7, "Age", 7980, 900, 600, 2760},            {6, "Total Charges", 120, 1230, 1200, 1800},
+         {1, "Station", 3240, 1230, 900, 3600},       {8, "Sex", 7980, 1230, 600, 2760}},
+        lblPatInfo);
+
+    fraEntry = ui::make<QGroupBox>(this, QStringLiteral("fraEntry"), 120, 1680, 10545, 3600);
+    fraEntry->setTitle(QStringLiteral("Items to be Returned"));
+    flexMSEntry = ui::make<ui::FlexGrid>(fraEntry, QStringLiteral("flexMSEntry"), 120, 240, 10305, 3240);
+    cmdEntry = ui::make<QToolButton>(flexMSEntry, QStringLiteral("cmdEntry"));
+    cmdEntry->setText(QStringLiteral("..."));
+    cmdEntry->setFixedWidth(ui::twips(300));
+    cmdEntry->hide();
+    UpDown = ui::make<QWidget>(flexMSEntry, QStringLiteral("UpDown"));
+    UpDown->setFixedWidth(ui::twips(255));
+    auto* arrows = new QVBoxLayout(UpDown);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    auto* up = ui::make<QToolButton>(UpDown, QStringLiteral("UpDownUp"));
+    up->setArrowType(Qt::UpArrow);
+    auto* down = ui::make<QToolButton>(UpDown, QStringLiteral("UpDownDown"));
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up, down}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        arrows->addWidget(b);
+    }
+    UpDown->hide();
+
+    // The send grid lies below the window's visible area.
+    mshflexReturnDrugs = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexReturnDrugs"), 120, 6200, 7000, 600);
+
+    cmdPrintSave = ui::makePictureButton(this, QStringLiteral("cmdPrintSave"), QStyle::SP_DialogApplyButton,
+                                         QStringLiteral("&Send"), 10785, 1800, 1320, 840);
+    cmdClearRow = ui::makePictureButton(this, QStringLiteral("cmdClearRow"), QStyle::SP_TrashIcon,
+                                        QStringLiteral("&Delete Row"), 10785, 2760, 1320, 840);
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton,
+                                     QStringLiteral("&Close"), 10785, 3720, 1320, 840);
+    cmdPosted = ui::make<QPushButton>(this, QStringLiteral("cmdPosted"), 120, 5400, 2400, 420);
+    cmdPosted->setToolTip(QStringLiteral("Posted Mediciines"));
+    cmdRevoke = ui::make<QPushButton>(this, QStringLiteral("cmdRevoke"), 2640, 5400, 2000, 420);
+    cmdRevoke->setText(QStringLiteral("&Pending Requests"));
+    cmdSave = ui::make<QPushButton>(this, QStringLiteral("cmdSave"), 4760, 5400, 1200, 420);
+    cmdSave->setText(QStringLiteral("&Save"));
+    cmdSave->setToolTip(QStringLiteral("Save Entry"));
+    cmdSave->hide();   // the older save path is not offered
+    for (QPushButton* b : {cmdPosted, cmdRevoke, cmdSave}) b->setAutoDefault(false);
+
+    m_entry = std::make_unique<ReturnEntryGrid>(this, flexMSEntry);
+
+    connect(cmdEntry, &QToolButton::clicked, this, &frmReturn::Pick);
+    connect(up, &QToolButton::clicked, this, &frmReturn::UpDown_Up);
+    connect(down, &QToolButton::clicked, this, &frmReturn::UpDown_Down);
+    connect(flexMSEntry, &ui::FlexGrid::Click, this, [this] { m_entry->open(); });
+    connect(flexMSEntry, &ui::FlexGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode == 27) {
+            keyCode = 0;
+            cmdClose->setFocus();
+        } else if (keyCode != 9) {
+            m_entry->open();
+        }
+    });
+    connect(cmdPrintSave, &QPushButton::clicked, this, &frmReturn::cmdPrintSave_Click);
+    connect(cmdClearRow, &QPushButton::clicked, this, &frmReturn::cmdClearRow_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmReturn::cmdClose_Click);
+    connect(cmdPosted, &QPushButton::clicked, this, &frmReturn::cmdPosted_Click);
+    connect(cmdRevoke, &QPushButton::clicked, this, &frmReturn::cmdRevoke_Click);
+}
+
+frmReturn::~frmReturn() = default;
+
+int frmReturn::exec() {
+    Form_Load();
+    return QDialog::exec();
+}
+
+QString frmReturn::cell(int row, int col) const { return flexMSEntry->TextMatrix(row, col); }
+
+void frmReturn::Form_Load() {
+    m_returnsSent = false;
+    m_closeConfirmed = false;
+    const QString word = m_isCSRMode ? QStringLiteral("Supplies") : QStringLiteral("Medicines");
+    if (m_returnOrAdjustment == 1)
+        setWindowTitle(QStringLiteral("Post Returned ") + word);
+    else if (m_returnOrAdjustment == 2)
+        setWindowTitle(QStringLiteral("Adjust Posted ") + word);
+    cmdPosted->setText(QStringLiteral("List of Posted ") + word);
+
+    // The entry grid: 12 columns, 30 lines; widths from W = a sixteenth of the grid.
+    flexMSEntry->Clear();
+    flexMSEntry->setFixedRows(1);
+    flexMSEntry->setFixedCols(1);
+    flexMSEntry->setFormatString(QString::fromLatin1(kEntryFormat));   // names columns 0 to 7
+    flexMSEntry->setCols(kCols);
+    flexMSEntry->setRows(kLines + 1);
+    const int w = int(std::lround(ui::toTwips(flexMSEntry->width()) / 16.0));
+    flexMSEntry->setColWidth(1, w);
+    flexMSEntry->setColWidth(2, 5 * w);
+    flexMSEntry->setColWidth(3, 2 * w - 150);
+    flexMSEntry->setColWidth(0, 2 * w - 150);
+    flexMSEntry->setColWidth(4, 2 * w + 100);
+    flexMSEntry->setColWidth(5, 2 * w + 100 - 600);
+    flexMSEntry->setColWidth(6, 2 * w);
+    flexMSEntry->setColWidth(1, w + 400);
+    flexMSEntry->setColWidth(7, 2 * (2 * w - 150 + 1000));
+    for (int c = 8; c < kCols; ++c) flexMSEntry->setColWidth(c, 0);
+    flexMSEntry->setEnabled(false);
+
+    mshflexReturnDrugs->Clear();
+    mshflexReturnDrugs->setCols(7);
+    mshflexReturnDrugs->setRows(2);
+    mshflexReturnDrugs->setFormatString(QString::fromLatin1(kSendFormat));
+    const int sendWidths[] = {1000, 600, 2000, 1000, 1000, 1000, 1000};
+    for (int c = 0; c < 7; ++c) mshflexReturnDrugs->setColWidth(c, sendWidths[c]);
+
+    for (QLabel* l : lblPatInfo) l->clear();
+    if (!m_patientID.isEmpty()) {
+        try {
+            Pavrello::Patient& p = session::PatientComponent();
+            if (p.LoadInfo(m_patientID)) {
+                lblPatInfo[0]->setText(QStringLiteral(" ") + p.HospitalNumber);
+                lblPatInfo[1]->setText(QStringLiteral(" ") + p.StationID + QStringLiteral(" - ") + p.Station);
+                lblPatInfo[2]->setText(QStringLiteral(" ") + p.PatientName);
+                lblPatInfo[3]->setText(QStringLiteral(" ") + p.Doctor);
+                lblPatInfo[4]->setText(QStringLiteral(" ") + p.RoomNumber);
+                lblPatInfo[7]->setText(QStringLiteral(" ") + p.Age);
+                lblPatInfo[8]->setText(QStringLiteral(" ") + p.Sex.left(1));
+                lblPatInfo[9]->setText(QStringLiteral(" ") + p.AdmissionNumber);
+                Talvex::SlipCounters& counters = session::DrugComponent().ChargeSlip;
+                setCreditMemoLabel(m_returnOrAdjustment == 1 ? counters.CurrentCreditMemo()
+                                                             : counters.CurrentAdjustmentSlip());
+                flexMSEntry->setEnabled(true);
+                flexMSEntry->setRow(1);
+                flexMSEntry->setCol(1);
+                clearEntryLines(0);
+            }
+        } catch (const db::Error& e) {
+            ui::MsgBox(e.message(), ui::vbCritical);
+        }
+    }
+    cmdPrintSave->setEnabled(false);
+    cmdSave->setEnabled(false);
+    cmdClearRow->setEnabled(false);
+}
+
+void frmReturn::setCreditMemoLabel(const QString& number) {
+    const QString text = QStringLiteral(" ") + number;
+    if (lblPatInfo[5]->text() == text) return;
+    lblPatInfo[5]->setText(text);
+    // A new credit memo starts with empty lines; the charge slips stay.
+    clearEntryLines(1);
+}
+
+void frmReturn::clearEntryLines(int firstColumn) {
+    for (int r = 1; r <= kLines; ++r)
+        for (int c = firstColumn; c < kCols; ++c) flexMSEntry->setTextMatrix(r, c, QString());
+    m_entry->editor()->clear();
+    cmdPrintSave->setEnabled(false);
+    cmdSave->setEnabled(false);
+    hideEditor();
+}
+
+void frmReturn::hideEditor() {
+    m_entry->hideCompanions();
+    flexMSEntry->hideEditor();
+}
+
+bool frmReturn::IsReturnRowSendable(int row) const {
+    return text::Val(cell(row, cReturned)) > 0 && text::Val(cell(row, cAmount)) > 0 &&
+           !cell(row, cCode).trimmed().isEmpty() && !cell(row, cSlip).trimmed().isEmpty();
+}
+
+bool frmReturn::IsReturnRowBlank(int row) const {
+    for (int c = 1; c < kCols; ++c)
+        if (!cell(row, c).trimmed().isEmpty()) return false;
+    return true;
+}
+
+bool frmReturn::HasSendableReturnRows() const {
+    for (int r = 1; r <= kLines; ++r)
+        if (IsReturnRowSendable(r)) return true;
+    return false;
+}
+
+QString frmReturn::ComputeReturnTotal() const {
+    double total = 0;
+    for (int r = 1; r <= kLines; ++r) total += text::Val(cell(r, cAmount));
+    return money(total, "###0.00");
+}
+
+int frmReturn::FindReturnRow(const QString& code, const QString& chargeSlip) const {
+    for (int r = 1; r <= kLines; ++r)
+        if (cell(r, cSlip).trimmed() == chargeSlip.trimmed() && cell(r, cCode).trimmed() == code.trimmed()) return r;
+    return 0;
+}
+
+void frmReturn::updateButtons() {
+    const bool sendable = HasSendableReturnRows();
+    cmdPrintSave->setEnabled(sendable);
+    cmdSave->setEnabled(sendable);
+    cmdClearRow->setEnabled(!IsReturnRowBlank(flexMSEntry->Row()));
+}
+
+QString frmReturn::GetActualAmount(const QString& chargeSlip, const QString& code) const {
+    const auto rs = session::db().call(QStringLiteral("INVENTORY..Pharma_GetActualAmount"), {chargeSlip, code});
+    return rs.Eof() ? QStringLiteral("0") : money(rs.number("Amount"), "##########.##");
+}
+
+bool frmReturn::HasPendingReturn(const QString& idNum, const QString& chargeSlip, const QString& code) const {
+    return !session::db().query(kPendingReturn, {idNum, chargeSlip, code}).Eof();
+}
+
+void frmReturn::Commit() {
+    const int row = flexMSEntry->Row(), col = flexMSEntry->Col();
+    if (col != cReturned && col != cAmount && col != cRemarks) {
+        Pick();
+        return;
+    }
+    QLineEdit* box = m_entry->editor();
+    if (col == cReturned) {
+        if (text::Val(cell(row, cIssued)) < text::Val(box->text())) {
+            ui::MsgBox(QStringLiteral("Quantity returned is greater than quantity issued."), ui::vbExclamation,
+                       QStringLiteral("Notification"));
+            box->setFocus();
+            return;
+        }
+        flexMSEntry->setTextMatrix(row, cAmount,
+                                   money(text::Val(cell(row, cUnitAmount)) * text::Val(box->text()), "####.00"));
+    }
+    const QString typed = box->text();
+    hideEditor();
+    flexMSEntry->setTextMatrix(row, col, typed);
+    if (col == cReturned) lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
+    m_entry->moveTo(row < kLines ? row + 1 : row, cCode);
+    m_entry->open();
+    updateButtons();
+}
+
+void frmReturn::Pick() {
+    const int row = flexMSEntry->Row();
+    QLineEdit* box = m_entry->editor();
+    const QString idNum = m_patientID.trimmed();
+    const QString lineSlip = cell(row, cSlip).trimmed();
+    Menquist::clsIssuedMedicines& issued = session::IssuedMedicinesComponent();
+    issued.DrugsORCSR = !m_isCSRMode;
+    try {
+        // The item is resolved afresh for this stay and slip every time, so a
+        // failed pick never leaves another item's slip or quantity behind.
+        bool found = issued.Resolve(idNum, lineSlip, box->text());
+        if (!found) {
+            if (!box->text().trimmed().isEmpty())
+                ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::vbInformation,
+                           QStringLiteral("Notification"));
+            const QString code = lineSlip.isEmpty()
+                                     ? issued.ListIssuedbyDrugs(idNum, m_isCSRMode ? QStringLiteral("List of Issued Supplies")
+                                                                                   : QStringLiteral("List of Issued Medicines"))
+                                     : issued.ShowList(idNum, lineSlip, lblPatInfo[2]->text());
+            box->setText(code);
+            found = !code.trimmed().isEmpty();
+        }
+        if (!found) {   // nothing chosen: no pick
+            box->setFocus();
+            return;
+        }
+        const QString slip = issued.ChargeSlip.trimmed();
+        const QString code = box->text().trimmed();
+        if (HasPendingReturn(idNum, slip, code)) {
+            ui::MsgBox(QStringLiteral("Pending return request was detected for this item with the same chargeslip."),
+                       ui::vbInformation, QStringLiteral("Notification"));
+            box->clear();
+            box->setFocus();
+            return;
+        }
+        bool picked = false;
+        const int n = FindReturnRow(code, slip);
+        if (n != 0 && n != row) {
+            ui::MsgBox(QStringLiteral("Drug code is already in line ") + QStringLiteral(" %1").arg(n) + QStringLiteral("."),
+                       ui::vbInformation, QStringLiteral("Notification"));
+        } else if (n == row) {
+            picked = true;
+        } else {
+            Talvex::clsDrug& drug = session::DrugComponent();
+            const QString location = m_isCSRMode ? QStringLiteral("21") : QStringLiteral("20");
+            if (drug.SearchDrug(code, location, lblPatInfo[9]->text())) {
+                flexMSEntry->setTextMatrix(row, cDesc, drug.DrugName + QStringLiteral(" ") + drug.Description);
+                flexMSEntry->setTextMatrix(row, cStock, text::Format(drug.Invent.StockOnHand));
+                flexMSEntry->setTextMatrix(row, cSellingPrice, drug.Invent.SellingPriceIn.toString());
+                if (issued.IssuedQuantity > 0) flexMSEntry->setTextMatrix(row, cUnitAmount, GetActualAmount(slip, code));
+                flexMSEntry->setTextMatrix(row, cIssued, text::Format(issued.IssuedQuantity));
+                if (cell(row, cSlip).isEmpty()) flexMSEntry->setTextMatrix(row, cSlip, slip);
+                flexMSEntry->setTextMatrix(row, cAmount, money(text::Val(cell(row, cReturned)) *
+                                                                   text::Val(cell(row, cUnitAmount)),
+                                                               "####.##"));
+                picked = true;
+            }
+        }
+        flexMSEntry->setTextMatrix(row, cCode, box->text());
+        if (!picked) {
+            box->setFocus();
+            return;
+        }
+        box->clear();
+        hideEditor();
+        m_entry->moveTo(row, cReturned);
+        m_entry->open();
+        updateButtons();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+}
+
+void frmReturn::UpDown_Up() {
+    QLineEdit* box = m_entry->editor();
+    box->setText(QString::number(std::nearbyint(text::Val(box->text())) + 1));
+}
+
+void frmReturn::UpDown_Down() {
+    QLineEdit* box = m_entry->editor();
+    const double v = text::Val(box->text());
+    if (std::nearbyint(v) > 0) box->setText(text::Format(v - 1));
+}
+
+void frmReturn::cmdClearRow_Click() {
+    const int row = flexMSEntry->Row();
+    if (IsReturnRowBlank(row)) return;
+    if (ui::MsgBox(QStringLiteral("Are you sure to delete the item?"), ui::vbYesNo + ui::vbQuestion,
+                   QStringLiteral("Confirmation")) != ui::vbYes)
+        return;
+    for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(row, c, QString());
+    lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
+    cmdClearRow->setEnabled(false);
+    m_entry->editor()->clear();
+    hideEditor();
+    if (flexMSEntry->isEnabled()) flexMSEntry->setFocus();
+    CopySendableReturnRows();
+    updateButtons();
+}
+
+void frmReturn::CopySendableReturnRows() {
+    mshflexReturnDrugs->Clear();
+    mshflexReturnDrugs->setCols(7);
+    mshflexReturnDrugs->setRows(2);
+    mshflexReturnDrugs->setFormatString(QString::fromLatin1(kSendFormat));
+    for (int r = 1; r <= kLines; ++r) {
+        if (!IsReturnRowSendable(r)) continue;
+        int target = 1;
+        if (!mshflexReturnDrugs->TextMatrix(1, 0).trimmed().isEmpty()) {
+            mshflexReturnDrugs->setRows(mshflexReturnDrugs->Rows() + 1);
+            target = mshflexReturnDrugs->Rows() - 1;
+        }
+        for (int c = 0; c <= cAmount; ++c) mshflexReturnDrugs->setTextMatrix(target, c, cell(r, c));
+    }
+}
+
+void frmReturn::cmdPrintSave_Click() {
+    session::State& s = session::state();
+    try {
+        // The account of this window's stay, not whichever the patient search held last.
+        if (s.CurrentUser) s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(m_patientID.trimmed());
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return;
+    }
+    if (session::IsAccountClosed()) return;
+    for (;;) {
+        frmTransaction_UserValidation validation(this);
+        validation.setPostOrCancel(1);
+        validation.exec();
+        if (!s.ValidatedUserID.isEmpty()) break;
+        if (ui::MsgBox(QStringLiteral("Selected transaction(s) will not be saved. ") + QStringLiteral("\r\n") +
+                           QStringLiteral("Are you sure you want to return this medicine(s)?"),
+                       ui::vbYesNo + ui::vbQuestion, QStringLiteral("Confirmation")) != ui::vbYes)
+            return;
+    }
+    try {
+        if (!session::LoadUserRights(s.ValidatedUserID).isAllowReturnPostMedicineSupplies) {
+            ui::MsgBox(QString::fromLatin1(kNoRight), ui::vbInformation, QStringLiteral("Notification"));
+            return;
+        }
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return;
+    }
+    cmdPrintSave->setEnabled(false);
+    for (int r = 1; r <= kLines; ++r) {
+        if (cell(r, cSlip).isEmpty() || cell(r, cCode).isEmpty() || cell(r, cDesc).isEmpty() ||
+            cell(r, cIssued).isEmpty() || IsReturnRowSendable(r))
+            continue;
+        if (ui::MsgBox(QStringLiteral("Row ") + QStringLiteral(" %1").arg(r) +
+                           QStringLiteral(" can't be saved. Please enter the quantity to be returned. Do you want to "
+                                          "enter the quantity now?"),
+                       ui::vbYesNo + ui::vbCritical, QStringLiteral("Confirmation")) == ui::vbYes) {
+            flexMSEntry->setFocus();
+            return;
+        }
+    }
+    CopySendableReturnRows();
+    if (!SaveReturns()) {
+        updateButtons();
+        return;
+    }
+    lblPatInfo[6]->clear();
+    Form_Load();
+}
+
+bool frmReturn::SaveReturns() {
+    if (m_returnsSent) return true;
+    if (mshflexReturnDrugs->TextMatrix(1, 0).trimmed().isEmpty()) return false;   // nothing to send
+    const session::State& s = session::state();
+    requests::ReturnSend send;
+    send.hospNum = lblPatInfo[0]->text().trimmed();
+    send.idNum = lblPatInfo[9]->text().trimmed();
+    send.supplies = m_isCSRMode;
+    send.user = s.ValidatedUserID;
+    send.reason = s.TransactionRemarks.trimmed();
+    send.station = s.UnitStationID;
+    for (int r = 1; r < mshflexReturnDrugs->Rows(); ++r) {
+        const auto at = [&](int col) { return mshflexReturnDrugs->TextMatrix(r, col); };
+        send.lines.append({at(0), at(1), at(3), at(4), at(6)});
+    }
+    try {
+        // Number, lines, adjustments and remarks all or nothing; the header
+        // changes only after the commit.
+        requests::SendReturns(session::db(), send);
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return false;
+    }
+    m_returnsSent = true;
+    return true;
+}
+
+void frmReturn::cmdRevoke_Click() {
+    frmPendingReturnedItems pending(this);
+    pending.setIdNum(lblPatInfo[9]->text());
+    pending.setHospNo(lblPatInfo[0]->text());
+    pending.setRoom(lblPatInfo[4]->text());
+    pending.setStation(lblPatInfo[1]->text());
+    pending.setPName(lblPatInfo[2]->text());
+    pending.setDoctor(lblPatInfo[3]->text());
+    pending.setAge(lblPatInfo[7]->text());
+    pending.setSex(lblPatInfo[8]->text());
+    pending.exec();
+}
+
+void frmReturn::cmdPosted_Click() {
+    frmListPosted posted(this);
+    posted.setIsCSRMode(m_isCSRMode);
+    posted.setIdNum(m_patientID.trimmed());
+    posted.exec();
+}
+
+void frmReturn::cmdClose_Click() {
+    if (ui::MsgBox(QStringLiteral("Are you sure to leave this window?"), ui::vbYesNo + ui::vbQuestion,
+                   QStringLiteral("Confirmation")) == ui::vbYes)
+        reject();
+}
+
+bool frmReturn::confirmUnsavedExit() {
+    if (!HasSendableReturnRows()) return true;
+    return ui::MsgBox(QStringLiteral("You have unsaved entry.  Do you wish to exit?"), ui::vbYesNo + ui::vbQuestion,
+                      QStringLiteral("Confirmation")) == ui::vbYes;
+}
+
+void frmReturn::done(int result) {
+    if (!confirmUnsavedExit()) return;
+    hideEditor();
+    QDialog::done(result);
+}
+
+void frmReturn::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        cmdClose_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void OpenReturnWindow(QWidget* parent, bool supplies, const QString& patientID) {
+    try {
+        if (!session::LoadUserRights(session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode()
+                                                                  : QString())
+                 .isAllowReturnPostMedicineSupplies) {
+            ui::MsgBox(QString::fromLatin1(kNoRight), ui::vbOKOnly, QStringLiteral("Notification"));
+            return;
+        }
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return;
+    }
+    frmReturn w(parent);
+    w.setIsCSRMode(supplies);
+    w.setPatientID(patientID);
+    w.setReturnOrAdjustment(1);
+    w.exec();
+}
