@@ -53,7 +53,7 @@ void checkAllowed(const QString& statement, const QString& step) {
     if (isColumnWidening(statement))
         return;
     static const QRegularExpression allowed(
-        QStringLiteral("^(create\\s+table|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
+        QStringLiteral("^(create\\s+table|create\\s+view|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
         QRegularExpression::CaseInsensitiveOption);
     if (!allowed.match(statement).hasMatch())
         throw db::Error(QStringLiteral("Schema step %1 holds a statement that is not allowed in a step: %2")
@@ -210,6 +210,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerResultsProcedures(r);
     registerReceivableProcedures(r);
     registerAssessmentProcedures(r);
+    registerExamRequestProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -265,6 +266,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedDischargeDemo(c);
     seedReceivableDemo(c);
     seedAssessmentDemo(c);
+    seedExamRequestDemo(c);
     tx.commit();
 }
 

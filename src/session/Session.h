@@ -205,6 +205,7 @@ struct State {
     std::array<QString, 2> ExamPickerValues{};
     QString ExamStatFlag;
     QString ExamRemarks;
+    QString ExamReason;
     QString ExamRemarksFlag;
     QString SelectedSpecimen;
     QString RequestTypeCode;

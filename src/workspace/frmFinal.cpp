@@ -37,6 +37,8 @@
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/orders/AccountGates.h"
+#include "workspace/orders/frmExamPicker.h"
 #include "workspace/results/ResultsTabs.h"
 
 namespace {
@@ -46,7 +48,6 @@ constexpr auto kDiet =
     "SELECT tbCoDiet.Diet,tbpatient2.DietID FROM PATIENT_DATA..tbpatient2 AS tbpatient2 LEFT OUTER JOIN "
     "BUILD_FILE..tbCoDiet AS tbCoDiet ON tbpatient2.DietID = tbCoDiet.DietID where tbpatient2.Idnum = ?";
 constexpr auto kAccountName = "HemoDialysis..spKidney_GetAccountName";
-constexpr auto kBillTotal = "billing..sp_pars_computehospitalbillsummarized";
 constexpr auto kUpdateVitalSigns = "STATION..Nurse_UpdateVitalSigns";
 constexpr auto kOkeyPH = "select Okeyph from patient_data..tbpatient2 where idnum = ?";
 constexpr auto kOkeyCS = "select Okeycs from patient_data..tbpatient2 where idnum = ?";
@@ -54,12 +55,6 @@ constexpr auto kOkeyDI = "select OkeyDI from patient_data..tbpatient2 where idnu
 constexpr auto kVisitBillingDate = "select BillingDate from patient_data..tbOutPatient where idnum = ?";
 constexpr auto kAdmissionBillingDate = "select BillingDate from Patient_data..tbpatient where idnum = ?";
 
-constexpr auto kClosedAccount =
-    "The patient's account has already been closed . If you have charges to make, notify the Billing staff "
-    "immediateley for further instructions.....";
-constexpr auto kCashBasis =
-    "The patient's account has been placed under cash basis by the Billing Officer. Please refer to Billing "
-    "Department for further instructions.";
 constexpr auto kPersonalAccount = "This patient is under personal account. Please update account if necessary.";
 
 constexpr auto kVitalFormat =
@@ -218,6 +213,8 @@ void frmFinal::buildTabs() {
     tabSSTab2->setGeometry(ui::twipsRect(60, 60, 13560, 5580));
 
     buildVitalSigns(tabs[3]);
+    buildRequests(tabs[0]);
+    buildRequestStatus(tabs[1]);
 
     buildProfile(tabs[4]);
     buildClinical(tabs[5]);
@@ -310,17 +307,14 @@ void frmFinal::Form_Load() {
     clearVitalEntries();
     txtId->setText(s.CurrentIdNum);
     txtPno->setText(s.CurrentHospNum);
-    // This stay's bill, never the one of the patient opened before.
-    s.HospitalBillTotal = 0;
-    const db::Recordset bill = session::db().call(kBillTotal, {txtId->text()});
-    if (!bill.Eof())
-        s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
+    Form_Initialize();
     Timer1->start();
     tabSSTab2->setAllFlags();
     tabSSTab2->LoadXrayResults();
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
+    initializetable();
     LoadConfinementList();
     LoadAccountName();
     tabSSTab1->setCurrentIndex(0);
@@ -359,6 +353,7 @@ void frmFinal::LoadPatientHeader() {
         loadAdmissionHeader();
     else
         loadOutpatientHeader();
+    LoadNurseRequests();
 }
 
 void frmFinal::loadAdmissionHeader() {
@@ -596,7 +591,7 @@ void frmFinal::printStatement() {
 bool frmFinal::accountClosed() {
     if (!workspace::IsPatientBillingClosed(txtId->text()))
         return false;
-    ui::MsgBox(QLatin1String(kClosedAccount), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showClosedAccountMessage();
     return true;
 }
 
@@ -612,7 +607,7 @@ bool frmFinal::pharmacyGate(const char* allowanceColumn) {
         DepartmentChargeAllowed = flagOf(rs.Fields(0));
     if (DepartmentChargeAllowed || !text::IsNumeric(id))
         return true;
-    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showCashBasisMessage();
     return false;
 }
 
@@ -634,7 +629,7 @@ bool frmFinal::chargeGate() {
     }
     if (DepartmentChargeAllowed)
         return true;
-    ui::MsgBox(QLatin1String(kCashBasis), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Message"));
+    workspace::showCashBasisMessage();
     return false;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 #include <QDateTime>
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <map>
 
+#include <array>
+
 class QCheckBox;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class frmExamPicker;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
 class QTextEdit;
 class QLineEdit;
 class QPushButton;
@@ -106,6 +113,45 @@ public:
     /// Reads the nursing profile of the patient in txtPno and txtId.
     void LoadPatientProfile();
 
+    // Requests (tab 0): the catalogues, the orders grid and its save.
+    QListWidget *lstListLaboratory{}, *lstListXray{}, *lstListUltra{}, *lstListOthers{};
+    QPushButton *cmdLabMore{}, *cmdXrayMore{}, *cmdUltraMore{}, *cmdSave{}, *cmdDelete{};
+    ui::FlexGrid* mshflexOrders{};
+    /// The six department pickers, in the order PT, CT, PA, AU, NU, HS.
+    std::array<frmExamPicker*, 6> pickers{};
+    frmExamPicker* picker(const QString& dept) const;
+    QString ClickedCatalogueItem;
+    bool OrderLineFound = false;
+    bool PatientMovedFlag = false;
+    /// Fills the ten catalogues, reads the bill total and lays the empty orders grid out.
+    void Form_Initialize();
+    void initializetable();
+    void FindOrderLine();
+    void RemoveOrderLine();
+    void mshflexOrders_DblClick();
+    void cmdDelete_Click();
+    /// The laboratory, x-ray and ultrasound lists' click on an item.
+    void examList_Click(QListWidget* list, QListWidgetItem* item);
+    void lstListOthers_Click(QListWidgetItem* item);
+    /// The three search buttons, by department ("LB", "XR", "US").
+    void cmdMore_Click(const QString& dept);
+    void cmdSave_Click();
+    void CheckPatientRoom();
+    /// Sends the orders grid's lines; true when they were saved.
+    bool SaveNurseRequests();
+
+    // Requests sent (tab 1): three request grids, their captions and the ward reports.
+    std::array<ui::FlexGrid*, 3> mshflexProcessed{};
+    std::array<QLabel*, 3> lblProcessed{};
+    std::map<int, QPushButton*> cmdView;
+    std::array<QLabel*, 6> lblReports{};
+    /// Rebuilds the three request grids from the stay's requests.
+    void LoadNurseRequests();
+    /// A double-click on a request grid: the pending grid's row is cancelled.
+    void mshflexProcessed_DblClick(int index);
+    void lblReports_Click(int index);
+    void lblReports_MouseMove(int index);
+
     // Summary of medicines (tab 6)
     ui::FlexGrid* flxSummary{};
     std::map<int, QPushButton*> cmdSummary;
@@ -130,6 +176,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -142,6 +189,10 @@ private:
     void cmdSaveprofile_Click();
     void setProfileEditable(bool on);
     void buildSummary(QWidget* tab);
+    void buildRequests(QWidget* tab);
+    void buildRequestStatus(QWidget* tab);
+    void fillCatalogue(const char* source, QListWidget* list, const QString& deptText, bool common);
+    void openRequestEntry(const QString& caption, const QString& dept, const QString* department);
     void buildClinical(QWidget* tab);
     void writeConfinementPatient(const QString& idNum);
     void writeConfinementResults(const QString& idNum);
@@ -167,6 +218,7 @@ private:
     void OpenChargeEntry();
 
     bool m_loaded = false;
+    QList<QVariant> m_pendingRequestTimes;   ///< the stored times of the pending grid's rows
     QString m_allergyCodes[12];   ///< the patient's allergy codes in stored order
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
     QString m_loadedIdNum, m_loadedHospNum;

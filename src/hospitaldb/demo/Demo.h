@@ -35,5 +35,6 @@ void seedResultsViewerDemo(db::Connection& c);
 void seedDischargeDemo(db::Connection& c);
 void seedReceivableDemo(db::Connection& c);
 void seedAssessmentDemo(db::Connection& c);
+void seedExamRequestDemo(db::Connection& c);
 
 } // namespace hospitaldb

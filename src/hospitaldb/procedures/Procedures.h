@@ -34,6 +34,7 @@ void registerReturnProcedures(db::ProcedureRegistry& r);
 void registerResultsProcedures(db::ProcedureRegistry& r);
 void registerReceivableProcedures(db::ProcedureRegistry& r);
 void registerAssessmentProcedures(db::ProcedureRegistry& r);
+void registerExamRequestProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);

@@ -1,0 +1,44 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace db { class Connection; }
+
+namespace workspace {
+
+/// One line of the orders grid as the save sends it.
+struct ExamOrderLine {
+    QString dept, code, description, amount, section, stat, remarks, reason, specimen;
+};
+
+/// The stay, the user and the unit's settings a save runs with.
+struct ExamSaveContext {
+    QString hospNum, idNum, patientName;
+    QString doctorID;        ///< the stay's first doctor
+    QString user;            ///< the validated user: writes the requests, their stat rows and form rows
+    QString station;         ///< the unit's station code
+    QString accountNum;      ///< the patient's account, for the laboratory's form
+    bool printRequestForm = false;
+    /// Draws the unit's next request number (prefix included) inside the save's transaction.
+    std::function<QString(db::Connection&)> drawNumber;
+};
+
+/// What the laboratory request form prints after the save.
+struct ExamSaveResult {
+    QString requestNum;   ///< empty while the unit prints no request form
+    QDateTime savedAt;    ///< the server's time of the save
+    int formRows = 0;     ///< laboratory lines on the form
+    QString lastSection;  ///< the section of the form's last line
+    bool anyStat = false; ///< a stat line is on the form
+};
+
+/// Sends the lines to the departments in one transaction: the request lines
+/// (one request number for all of them), an audit line each, the laboratory's stat
+/// rows and request form with its print group. A db::Error leaves the database as
+/// it was.
+ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines);
+
+} // namespace workspace

@@ -1,0 +1,86 @@
+// The laboratory request form and the ward reports of the nurse's workspace,
+// read from the demo unit and written to PDF.
+#include "ReportOutput.h"
+
+#include "reports/ReportHelpers.h"
+
+#include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "session/RequestNumber.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "workspace/orders/ExamRequestSave.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString reportFile(const char* name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name); }
+
+struct WardReportsTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QTemporaryDir dir;
+
+    WardReportsTest() {
+        db.seedDemo();
+        db->pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 15)));
+        session::state().RequestRevenueID = QStringLiteral("HD");
+    }
+
+    // The open report's text, its runs of blanks shrunk to one.
+    QString printed() {
+        EXPECT_TRUE(session::state().CurrentReport);
+        if (!session::state().CurrentReport)
+            return {};
+        const QString file = dir.filePath("report.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        return reporttest::lines(reporttest::pdfPages(file).join('\n')).join('\n');
+    }
+};
+
+} // namespace
+
+TEST_F(WardReportsTest, EachFileShowsItsHeadingAndTheDemoUnitsRows) {
+    const struct {
+        const char* file; QVariantList values; bool reportsDb; const char* heading; const char* row;
+    } kCases[] = {
+        {"DietList.RPT", {"", "", "Visual Lumora - Hemodialysis"}, false, "DIET LIST", "Renal diet, low salt"},
+        {"CensusByStation_HRV.rpt", {QDate(2024, 5, 10), "3NS"}, true, "CENSUS REPORT BY STATION", "301-A"},
+        {"NurseDischargeReport.rpt", {"Visual Lumora - Hemodialysis", "", "", QDate(2024, 4, 26), "HD"}, false,
+         "DISCHARGES FOR THE DAY", "238801"},
+        {"Nurse_Request.RPT", {"245001"}, false, "LIST OF REQUESTS / ORDERS", "CHEST X-RAY, PA VIEW"},
+        {"Posted Medicines.RPT", {"245001"}, false, "LIST OF MEDICINES POSTED", "EPOETIN ALFA 4,000 IU VIAL"},
+        {"Posted Supplies.RPT", {"245001"}, false, "LIST OF SUPPLIES POSTED", "DIALYZER, HIGH FLUX"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(c.reportsDb ? OpenReportReportsDB(reportFile(c.file), c.values) : OpenReport(reportFile(c.file), c.values));
+        const QString text = printed();
+        EXPECT_TRUE(text.contains(QLatin1String(c.heading))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.row))) << text.toStdString();
+    }
+}
+
+TEST_F(WardReportsTest, LabRequestFormShowsTheSavesLaboratoryLines) {
+    workspace::ExamSaveContext ctx;
+    ctx.hospNum = QStringLiteral("00012349");
+    ctx.idNum = QStringLiteral("245001");
+    ctx.patientName = QStringLiteral("RAMOS ,PEDRO GARCIA");
+    ctx.user = QStringLiteral("1001");
+    ctx.station = QStringLiteral("HD");
+    ctx.printRequestForm = true;
+    ctx.drawNumber = session::DrawRequestNumber;
+    const workspace::ExamSaveResult saved = workspace::saveExamRequests(
+        db.conn(), ctx, {{"LB", "LB010", "COMPLETE BLOOD COUNT", "350", "HEM", "Y", "", "", "WB"}});
+    ASSERT_EQ(saved.requestNum, "HD1");
+    const QVariantList values{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A", "SEMI-PRIVATE",
+                              saved.requestNum, "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001", saved.lastSection};
+    ASSERT_TRUE(OpenReport(reportFile("LabRequestForm.RPT"), values));
+    const QString text = printed();
+    EXPECT_TRUE(text.contains("LABORATORY REQUEST FORM")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LB010 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
+    EXPECT_TRUE(text.contains("HD1"));
+}
