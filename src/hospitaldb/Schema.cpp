@@ -254,6 +254,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRequestsDemo(c);
     tx.commit();
 }
 

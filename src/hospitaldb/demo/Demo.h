@@ -28,5 +28,6 @@ void seedTreatmentRecordDemo(db::Connection& c);
 void seedWorkspaceDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
+void seedRequestsDemo(db::Connection& c);
 
 } // namespace hospitaldb
