@@ -254,6 +254,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedWorkspaceDemo(c);
     seedResultEntryDemo(c);
     seedPackageDemo(c);
+    seedRadiologyResultsDemo(c);
+    seedExamDemo(c);
     seedRequestsDemo(c);
     tx.commit();
 }

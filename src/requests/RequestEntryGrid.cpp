@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/DrugPickList.h"
 #include "platform/components/Quillop_clsListDrugs.h"
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
@@ -125,25 +126,22 @@ bool RequestEntryGrid::stockRule(const QString& code, const QString& name) {
     return false;
 }
 
-// An item by its code: found, active, in stock, on the formulary when asked, not
-// on another row; then written with its price for the patient's visit type.
-bool RequestEntryGrid::foundItemStep(const QString& code) {
+// The item of the code at the window's location; false (and said why) when
+// there is none or it is inactive.
+bool RequestEntryGrid::findItem(const QString& code) {
     Talvex::clsDrug& drug = session::DrugComponent();
-    if (!drug.SearchDrug(code, location())) {
-        if (drug.IsInactive(code, location()))
-            ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbExclamation, QStringLiteral("Message"));
-        else
-            ui::MsgBox(QStringLiteral("Code Not Exists!"));
-        return false;
-    }
-    if (!stockRule(drug.DrugCode, drug.DrugName)) return false;
-    if (pharmacy() && session::IsValidPHICPatient(m_idNum()) && !session::IsPNFItem(drug.DrugCode)) {
-        if (ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"),
-                       ui::vbYesNo + ui::vbQuestion) == ui::vbNo) {
-            emptyItem();
-            return false;
-        }
-    }
+    if (drug.SearchDrug(code, location())) return true;
+    if (drug.IsInactive(code, location()))
+        ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbExclamation, QStringLiteral("Message"));
+    else
+        ui::MsgBox(QStringLiteral("Code Not Exists!"));
+    return false;
+}
+
+// The found item, unless another row holds it; written with its price for the
+// patient's visit type.
+bool RequestEntryGrid::writeFoundItem() {
+    const Talvex::clsDrug& drug = session::DrugComponent();
     editor()->setText(drug.DrugCode);
     if (Check_Code(drug.DrugCode)) {
         ui::MsgBox(pharmacy() ? QStringLiteral("Can't Request the Same Medicine!")
@@ -161,6 +159,22 @@ bool RequestEntryGrid::foundItemStep(const QString& code) {
     return true;
 }
 
+// An item by its code: found, active, in stock, on the formulary when asked, not
+// on another row.
+bool RequestEntryGrid::foundItemStep(const QString& code) {
+    if (!findItem(code)) return false;
+    const Talvex::clsDrug& drug = session::DrugComponent();
+    if (!stockRule(drug.DrugCode, drug.DrugName)) return false;
+    if (pharmacy() && session::IsValidPHICPatient(m_idNum()) && !session::IsPNFItem(drug.DrugCode)) {
+        if (ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"),
+                       ui::vbYesNo + ui::vbQuestion) == ui::vbNo) {
+            emptyItem();
+            return false;
+        }
+    }
+    return writeFoundItem();
+}
+
 // By-generic pharmacy: a generic name's code, or an item taken as needed.
 bool RequestEntryGrid::genericStep(const QString& code) {
     Talvex::clsDrug& drug = session::DrugComponent();
@@ -173,34 +187,17 @@ bool RequestEntryGrid::genericStep(const QString& code) {
         set(priceColumn(), QStringLiteral("0"));
         return true;
     }
-    if (!drug.SearchDrug(code, location())) {
-        if (drug.IsInactive(code, location()))
-            ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbExclamation, QStringLiteral("Message"));
-        else
-            ui::MsgBox(QStringLiteral("Code Not Exists!"));
-        return false;
-    }
-    editor()->setText(drug.DrugCode);
-    if (Check_Code(drug.DrugCode)) {
-        ui::MsgBox(QStringLiteral("Can't Request the Same Medicine!"));
-        editor()->clear();
-        return false;
-    }
-    const text::Money price = m_idNum().endsWith(u'B') ? drug.Invent.SellingPriceOut : drug.Invent.SellingPriceIn;
-    set(kCode, drug.DrugCode);
-    set(kDescription, drug.DrugName);
-    set(kAmount, plainNumber(price.toDouble()));
-    set(priceColumn(), plainNumber(price.toDouble()));
+    if (!findItem(code) || !writeFoundItem()) return false;
     set(kDosage, QStringLiteral("PRN"));
     set(kQuantity, QStringLiteral("1"));
-    set(kGeneric, QStringLiteral("0"));
     return true;
 }
 
 bool RequestEntryGrid::codeStep(QString code, bool typed) {
     if (!typed) {
-        // A name: the pick list gives the code.
-        code = session::DrugListComponent().ShowList(code, false, location());
+        // A name: the pick list gives the code; the pharmacy's lists by generic name when the hospital says so.
+        code = pharmacy() ? session::DrugPickList().ShowList(code, false, location())
+                          : session::DrugListComponent().ShowList(code, false, location());
         editor()->setText(code);
         if (code.isEmpty()) {
             if (pharmacy()) ui::MsgBox(QStringLiteral("Please Enter Quantity!"), ui::vbInformation);

@@ -49,6 +49,8 @@ private:
     bool stockRule(const QString& code, const QString& name);
     bool codeStep(QString code, bool typed);
     bool genericStep(const QString& code);
+    bool findItem(const QString& code);
+    bool writeFoundItem();
     bool foundItemStep(const QString& code);
     bool quantityStep();
     bool dosageStep();

@@ -3,6 +3,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Quillop_clsListDrugs.h"
 #include "platform/components/Talvex_clsDrug.h"
+#include "platform/components/Zembrook_clsListGeneric.h"
 #include "session/Session.h"
 
 namespace session {
@@ -24,6 +25,14 @@ Quillop::clsListDrugs& DrugListComponent() {
 Brenmark::clsCodeSearch& CodeSearch() {
     static Brenmark::clsCodeSearch search(sessionConnection);
     return search;
+}
+
+components::DrugPickList& DrugPickList() {
+    static Zembrook::clsListGeneric generic(sessionConnection);
+    static Quillop::clsListDrugs second(sessionConnection);
+    if (state().ListDrugsByGeneric)
+        return generic;
+    return second;
 }
 
 } // namespace session

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportOutput.h"
+#include "RequestFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
@@ -28,31 +29,13 @@ namespace {
 const QDateTime kNow(QDate(2024, 5, 7), QTime(9, 0));
 
 // The demo unit (its requests in every state), with nurse 1001 signed in.
-struct RequestChargingTest : ::testing::Test {
-    SessionDb db;
-    RequestChargingTest() {
-        db.seedDemo();
-        db->pinClock(kNow);
-        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+struct RequestChargingTest : requesttest::RequestTest {
+    RequestChargingTest() : RequestTest(kNow) {
         db.exec("update Patient_Data..tbPatient set BillingDate = null where IdNum = '245001'");
         session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
         s.ChargeSlipSuffixCopy = "K";
         s.ChargeslipSuffix = "K";
         s.HospitalName = "MERIDIAN GENERAL HOSPITAL";
-    }
-    static void validateAs(const QString& user, const QString& code, const QString& reason = {}) {
-        whenModal([=](QWidget* dialog) {
-            typeInto(find<QLineEdit>(dialog, "txtUserID"), user);
-            pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
-            typeInto(find<QLineEdit>(dialog, "txtAccessCode"), code);
-            if (reason.isEmpty()) {
-                pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
-                return;
-            }
-            typeInto(find<QLineEdit>(dialog, "txtReason"), reason);
-            pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
-        });
     }
     static int rowOf(ui::FlexGrid* g, int col, const QString& value) {
         for (int r = 1; r < g->Rows(); ++r)

@@ -1,5 +1,7 @@
 #include "requests/frmRequestEntry.h"
 
+#include "RequestFixture.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,15 +28,10 @@ const requests::Patient kVisit{"00012345", "240101B"};
 
 // The demo unit with an open visit, request forms printed under "HD", and the
 // staff nurse 1001 signed in.
-struct RequestWindowTest : ::testing::Test {
-    SessionDb db;
-    RequestWindowTest() {
-        db.seedDemo();
-        db->pinClock(kNow);
-        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+struct RequestWindowTest : requesttest::RequestTest {
+    RequestWindowTest() : RequestTest(kNow) {
         db.exec("update HemoDialysis..tbNurseHemoSlip set RequestNum = 40");
         session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
         s.UnitStationID = "HD";
         s.RequestRevenueID = "HD";
         s.AllowPrintRequestForm = true;
@@ -54,18 +51,6 @@ struct RequestWindowTest : ::testing::Test {
     static void fill(ui::FlexGrid* g, int row, const QStringList& cells) {
         if (g->Rows() <= row) g->setRows(row + 1);
         for (int c = 0; c < cells.size(); ++c) g->setTextMatrix(row, c + 1, cells[c]);
-    }
-    static void validateAs(const QString& user, const QString& code, bool give_up = false) {
-        whenModal([=](QWidget* dialog) {
-            if (give_up) {
-                click(find<QPushButton>(dialog, "cmdClose"));
-                return;
-            }
-            typeInto(find<QLineEdit>(dialog, "txtUserID"), user);
-            pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
-            typeInto(find<QLineEdit>(dialog, "txtAccessCode"), code);
-            pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
-        });
     }
     int logLines() { return db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook "
                                       "where RevenueID in ('CS', 'PH')").toInt(); }
@@ -238,7 +223,7 @@ TEST_F(RequestWindowTest, SaveRefusesWithoutACompleteRowAValidationOrAnOpenBillA
     fill(w.mshflexEntry, 1, {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", ""});
     {
         ui::MsgBoxScript boxes;
-        validateAs("", "", true);
+        validateAs("", "");
         EXPECT_FALSE(w.save());
         EXPECT_TRUE(prompts(boxes).isEmpty());
     }

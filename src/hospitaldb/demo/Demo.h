@@ -28,6 +28,8 @@ void seedTreatmentRecordDemo(db::Connection& c);
 void seedWorkspaceDemo(db::Connection& c);
 void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
+void seedRadiologyResultsDemo(db::Connection& c);
+void seedExamDemo(db::Connection& c);
 void seedRequestsDemo(db::Connection& c);
 
 } // namespace hospitaldb

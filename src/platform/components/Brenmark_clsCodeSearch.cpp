@@ -28,6 +28,13 @@ struct ListDef {
     const char* sectionColumn = nullptr;   // lists of one department: its code is OtherSectionID
 };
 
+// The rates of an exam by price class; a missing rate reads as 0.
+#define kExamRates                                                                                     \
+    "coalesce(RateA, 0) as RateA, coalesce(RateB, 0) as RateB, coalesce(RateC, 0) as RateC, "          \
+    "coalesce(RateD, 0) as RateD, coalesce(RateE, 0) as RateE, coalesce(RateF, 0) as RateF, "          \
+    "coalesce(RateG, 0) as RateG, coalesce(RateH, 0) as RateH, coalesce(RateI, 0) as RateI, "          \
+    "coalesce(RateJ, 0) as RateJ"
+
 constexpr ListDef kLists[] = {
     {0, "Address",
      "select ZipCode as ResultCode, coalesce(Town, '') || ', ' || coalesce(Province, '') as Description, "
@@ -53,11 +60,49 @@ constexpr ListDef kLists[] = {
     {16, "Dosage",
      "select DosageID as ResultCode, Dosage as Description, Dosage, Frequency from Build_File..tbCoDosage",
      "DosageID", "Dosage", "Dosage, DosageID"},
+    {12, "Audiometry Exams",
+     "select AudioExamID as ResultCode, AudioExam as Description, AudioExam, " kExamRates
+     " from Build_File..tbcoAudioExam",
+     "AudioExamID", "AudioExam", "AudioExam, AudioExamID"},
+    {14, "CT Exams",
+     "select CTExamID as ResultCode, CTExam as Description, CTExam, " kExamRates
+     " from Build_File..tbcoCTExam",
+     "CTExamID", "CTExam", "CTExam, CTExamID"},
+    {17, "Heart Station Exams",
+     "select HSExamID as ResultCode, HSExam as Description, HSExam, " kExamRates
+     " from Build_File..tbcoHSExam",
+     "HSExamID", "HSExam", "HSExam, HSExamID"},
+    {18, "Laboratory Exams",
+     "select LabExamID as ResultCode, LabExam as Description, LabExam, LabSectionID, " kExamRates
+     " from Build_File..tbcoLabExam",
+     "LabExamID", "LabExam", "LabExam, LabExamID"},
+    {20, "Nuclear Medicine Exams",
+     "select NuclearExamID as ResultCode, NuclearExam as Description, NuclearExam, " kExamRates
+     " from Build_File..tbcoNuclearExam",
+     "NuclearExamID", "NuclearExam", "NuclearExam, NuclearExamID"},
+    {23, "Physical Therapy Exams",
+     "select PTExamID as ResultCode, PTExam as Description, PTExam, " kExamRates
+     " from Build_File..tbcoPTExam",
+     "PTExamID", "PTExam", "PTExam, PTExamID"},
+    {25, "Respiratory Therapy Exams",
+     "select RTSExamID as ResultCode, RTSExam as Description, RTSExam, " kExamRates
+     " from Build_File..tbcoRTSExam",
+     "RTSExamID", "RTSExam", "RTSExam, RTSExamID"},
+    {27, "Ultrasound Exams",
+     "select UltraExamID as ResultCode, UltraExam as Description, UltraExam, " kExamRates
+     " from Build_File..tbcoUltraExam",
+     "UltraExamID", "UltraExam", "UltraExam, UltraExamID"},
+    {29, "X-Ray Exams",
+     "select XrayExamID as ResultCode, XrayExam as Description, XrayExam, " kExamRates
+     " from Build_File..tbcoXrayExam",
+     "XrayExamID", "XrayExam", "XrayExam, XrayExamID"},
     {21, "Other Revenue",
      "select OtherRevenueID as ResultCode, OtherRevenue as Description, OtherRevenue, Fixrate, RateA, RateB, RateC, "
      "RateD, RateE, RateF, RateG, RateH, RateI, RateJ, RateK as rateK from Build_File..tbCoOtherRevenue",
      "OtherRevenueID", "OtherRevenue", "OtherRevenue, OtherRevenueID", "OtherSectionID"},
 };
+
+#undef kExamRates
 
 const ListDef* findList(int kind) {
     for (const ListDef& l : kLists)

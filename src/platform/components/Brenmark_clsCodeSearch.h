@@ -54,6 +54,19 @@ public:
     const CodeRecord& NationalityRecord() const { return record(7); }
     /// Dosage code (ResultCode), Dosage and Frequency, the quantity it charges.
     const CodeRecord& DosageRecord() const { return record(16); }
+    /// The exam lists: exam code (ResultCode), the exam's name under the list's own
+    /// field (AudioExam, CTExam, HSExam, LabExam, NuclearExam, PTExam, RTSExam,
+    /// Ultraexam, XrayExam), the rates by price class RateA to RateJ, and for the
+    /// laboratory its section (LabSectionID).
+    const CodeRecord& AudioExamRecord() const { return record(12); }
+    const CodeRecord& CTExamRecord() const { return record(14); }
+    const CodeRecord& HSExamRecord() const { return record(17); }
+    const CodeRecord& LABExamRecord() const { return record(18); }
+    const CodeRecord& NuclearExamRecord() const { return record(20); }
+    const CodeRecord& PTExamRecord() const { return record(23); }
+    const CodeRecord& RTSExamRecord() const { return record(25); }
+    const CodeRecord& UltraSoundRecord() const { return record(27); }
+    const CodeRecord& XRayExamRecord() const { return record(29); }
     /// Service code (ResultCode), OtherRevenue, Fixrate ("Y" a fixed rate) and the
     /// rates by price class RateA to RateJ and rateK.
     const CodeRecord& OtherRevenueRecord() const { return record(21); }

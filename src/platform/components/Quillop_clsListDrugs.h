@@ -3,13 +3,15 @@
 
 #include <functional>
 
+#include "platform/components/DrugPickList.h"
+
 namespace db { class Connection; }
 
 namespace Quillop {
 
 /// The drug pick list of the hospital system: the active items stocked at one
 /// location whose code or name holds the typed text, for the user to choose.
-class clsListDrugs {
+class clsListDrugs : public components::DrugPickList {
 public:
     using ConnectionSource = std::function<db::Connection*()>;
     explicit clsListDrugs(ConnectionSource source);
@@ -17,9 +19,7 @@ public:
     /// The pick list's title; "Medicines and Supplies" when empty.
     QString ListTitle;
 
-    /// The code of the item the user picked, "" when nothing matched or the list
-    /// was cancelled. The second value is not used.
-    QString ShowList(const QString& text, bool unused, const QString& locationID);
+    QString ShowList(const QString& text, bool unused, const QString& locationID) override;
 
 private:
     ConnectionSource m_source;

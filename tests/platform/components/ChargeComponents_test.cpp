@@ -3,6 +3,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Quillop_clsListDrugs.h"
 #include "platform/components/Talvex_clsDrug.h"
+#include "platform/components/Zembrook_clsListGeneric.h"
 #include "platform/db/Recordset.h"
 #include "support/TestDb.h"
 
@@ -92,6 +93,26 @@ TEST_F(ChargeComponentsTest, DrugPickListOffersTheLocationsActiveItems) {
     offered.clear();
     EXPECT_EQ(list.ShowList("dialyzer", false, "20"), QString());
     EXPECT_TRUE(offered.isEmpty());   // nothing to offer, no list shown
+}
+
+TEST_F(ChargeComponentsTest, GenericPickListFindsByGenericNameAndKeepsToMedicinesWhenAsked) {
+    Zembrook::clsListGeneric generic{[this] { return &db.conn(); }};
+    db.exec("update Inventory..tbInvMaster set GenericName = 'HEPARIN SODIUM' where ItemID in ('20001', '20002', '20003')");
+    db.exec("insert into Inventory..tbinvent (ItemID, LocationID, OnHand, SellingPriceIn, SellingPriceOut) values "
+            "('21001', '20', 3, 1450, 1350)");
+    pick = 1;
+    EXPECT_EQ(generic.ShowList("sodium", false, "20"), QStringLiteral("20001"));   // by generic name
+    EXPECT_EQ(offered, (QStringList{"20002", "20001"}));                            // the inactive item left out
+    generic.DrugsORCSR = false;
+    pick = -1;
+    generic.ShowList(QString(), false, "20");
+    EXPECT_EQ(offered.size(), 3);   // supplies too
+    generic.DrugsORCSR = true;
+    generic.ShowList(QString(), false, "20");
+    EXPECT_EQ(offered.size(), 2);   // medicines only: the dialyzer has no generic name
+    offered.clear();
+    EXPECT_EQ(generic.ShowList("%", false, "20"), QString());
+    EXPECT_TRUE(offered.isEmpty());
 }
 
 TEST_F(ChargeComponentsTest, ServicesAreSearchedInTheirDepartmentAndDosagesCarryTheirFrequency) {
