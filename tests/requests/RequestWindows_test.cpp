@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -163,6 +164,28 @@ TEST_F(RequestWindowTest, PharmacyTakesGenericsFreeTextDosagesAndAsksAboutTheFor
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1].description, QString::fromUtf8("SOLUCIÓN DE PEÑA"));
     EXPECT_EQ(lines[2].generic, "1");
+}
+
+TEST_F(RequestWindowTest, PharmacyNamesArePickedByGenericNameAndACancelledPickSaysSo) {
+    session::state().ListDrugsByGeneric = true;
+    QString title;
+    const auto previous = Brenmark::clsCodeSearch::setPicker([&](const QString& t, const db::Recordset& rs) {
+        title = t;
+        db::Recordset r = rs;
+        for (int i = 0; !r.Eof(); ++i, r.MoveNext())
+            if (r.text("ItemID") == "20003") return i;
+        return -1;
+    });
+    requests::frmPHEntry w(kVisit);
+    key(w.entry(), "IRON", kEnter, {ui::vbYes});   // Yes to the formulary question of a member
+    EXPECT_EQ(title, "Generic Names");
+    EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 1), "20003");
+    EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 2), "IRON SUCROSE 100 MG/5 ML AMPULE");
+
+    Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return -1; });
+    requests::frmPHEntry cancelled(kVisit);
+    EXPECT_EQ(key(cancelled.entry(), "IRON"), QStringList{"Please Enter Quantity!"});
+    Brenmark::clsCodeSearch::setPicker(previous);
 }
 
 TEST_F(RequestWindowTest, SaveWritesEveryCompleteRowUnderOneNumberAndPrintsTheForm) {
