@@ -9,6 +9,8 @@
 #include "charging/frmCharge.h"
 #include "charging/frmChargeSlipVerification.h"
 #include "dialysis/frmBuildMachine.h"
+#include "discharge/frmClearPatient.h"
+#include "discharge/frmDischargeNotice.h"
 #include "dialysis/frmHemoResultEntry.h"
 #include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
@@ -120,12 +122,16 @@ void showBuildMachine(frmMain& main) {
     machines.exec();
 }
 
-DischargeNoticeChoice showDischargeNotice(frmMain&) {
-    notAvailableYet();
-    return {};
+DischargeNoticeChoice showDischargeNotice(frmMain& main) {
+    frmDischargeNotice notices(&main);
+    notices.exec();
+    return {notices.Valid(), notices.IdNum()};
 }
 
-void showClearPatient(frmMain&, const QString&) { notAvailableYet(); }
+void showClearPatient(frmMain& main, const QString& idNum) {
+    frmClearPatient clear(idNum, &main);
+    clear.exec();
+}
 
 void showPreviousPatient(frmMain& main) {
     frmPreviousPatient previous(&main);

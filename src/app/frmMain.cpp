@@ -24,6 +24,7 @@
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
 
@@ -134,9 +135,9 @@ bool frmMain::startUp() {
         return false;
     }
 
-    // The drug, patient-search, code-search, key-press, statement and
-    // diagnosis-code components of the hospital system are created here once
-    // the program has them.
+    // The drug, patient-search, code-search, key-press and statement components
+    // of the hospital system are created here once the program has them.
+    session::CreateDiagnosisSearchComponent();
 
     // The one connection of the run; its command time-out is 120 seconds.
     s.HemoConnection = s.CurrentUser->SQLConnection();
@@ -146,8 +147,9 @@ bool frmMain::startUp() {
 
     session::ReadHospitalRow();
 
-    // The nurse-activity, charge-slip list, issued-medicines and patient-record
-    // components are created here once the program has them.
+    // The charge-slip list, issued-medicines and patient-record components are
+    // created here once the program has them.
+    session::CreateNurseActivityComponents();
 
     s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>(QString());
     s.HemoSessionObject->setConnection(s.HemoConnection);

@@ -206,6 +206,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerResultEntryProcedures(r);
     registerPackageProcedures(r);
     registerRequestProcedures(r);
+    registerResultsProcedures(r);
 }
 
 bool hasUnit(db::Connection& c) {
@@ -256,6 +257,8 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedPackageDemo(c);
     seedRadiologyResultsDemo(c);
     seedExamDemo(c);
+    seedResultsViewerDemo(c);
+    seedDischargeDemo(c);
     seedRequestsDemo(c);
     tx.commit();
 }

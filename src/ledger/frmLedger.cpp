@@ -27,6 +27,7 @@
 #include "reports/frmReportRange.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
+#include "workspace/frmFinal.h"
 
 namespace {
 
@@ -62,15 +63,8 @@ struct WaitCursor {
 
 // The admission number in the header of the nurse's workspace; empty when it is not open.
 QString workspaceAdmissionNumber() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QWidget* workspace =
-            top->objectName() == QLatin1String("frmFinal") ? top : top->findChild<QWidget*>(QStringLiteral("frmFinal"));
-        if (!workspace || !workspace->isVisible())
-            continue;
-        if (auto* box = workspace->findChild<QLineEdit*>(QStringLiteral("txtId")))
-            return box->text();
-    }
-    return {};
+    const frmFinal* workspace = frmFinal::openInstance();
+    return workspace ? workspace->txtId->text() : QString();
 }
 
 LUMORA_User::clsPatientSearch& patientSearch() {

@@ -6,6 +6,4 @@ namespace patients {
 
 void showPostReceivable(QWidget*) { session::notAvailableYet(); }
 
-void showDischargeMenu(QWidget*) { session::notAvailableYet(); }
-
 } // namespace patients

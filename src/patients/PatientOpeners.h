@@ -7,6 +7,5 @@ class QWidget;
 namespace patients {
 
 void showPostReceivable(QWidget* parent);   ///< frmPostReceivable, modal
-void showDischargeMenu(QWidget* parent);    ///< frmDischargeMenu, modal
 
 } // namespace patients

@@ -17,6 +17,7 @@
 
 #include <iterator>
 
+#include "discharge/DischargePatient.h"
 #include "patients/PatientOpeners.h"
 #include "patients/RegistrationRequest.h"
 #include "platform/db/Connection.h"
@@ -48,8 +49,6 @@ constexpr auto kRegistration =
 constexpr auto kRevoke =
     "update Hemodialysis..tbHemoMaster set OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ?, DcrDate = ?, "
     "BillingDate = ? where IdNum = ? and DcrDate is null and coalesce(OpdStatus, '') <> 'R'";
-constexpr auto kAdmissionDates = "select DcrDate, BillingDate from Patient_Data..tbPatient where IdNum = ? and HospNum = ?";
-constexpr auto kVisitDates = "select DcrDate, BillingDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
 
 // Heading, width in twips, the result's column and whether it holds a date. The
 // main window's fill makes the first seven, its "Discharge Date" 2800 wide.
@@ -559,30 +558,13 @@ void frmHemoPatients::lblRevoke_Click() {
 }
 
 void frmHemoPatients::lblDischarge_Click() {
-    session::LoadHemoSettings();
-    const session::State& s = session::state();
-
     // The panel's patient, read afresh: the highlighted row may be another one.
+    // The discharge menu applies the unit's discharge gates to it.
     const QString hospNum = panelText("txtHospNum");
     const QString idNum = panelText("txtIDnum");
     if (hospNum.isEmpty() || idNum.isEmpty())
         return noPatientFound();
-    const bool inpatient = text::IsNumeric(idNum);
-    const db::Recordset stay =
-        session::db().query(QString::fromLatin1(inpatient ? kAdmissionDates : kVisitDates), {idNum, hospNum});
-    if (stay.Eof())
-        return noPatientFound();
-
-    if (s.ClientCode == QLatin1String("PKWDT") && s.AllowInOutDischarge) {
-        if (!stay.isNull(QStringLiteral("DcrDate")))
-            return message(QStringLiteral("Patient is already Discharge."));
-        return patients::showDischargeMenu(this);
-    }
-    if (inpatient)
-        return message(QStringLiteral("Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient.."));
-    if (!stay.isNull(QStringLiteral("BillingDate")))
-        return patients::showDischargeMenu(this);
-    message(QStringLiteral("Unable to proceed, Patient not yet clear from Billing Department."));
+    discharge::showDischargeMenu(this, discharge::LoadDischargePatient(hospNum, idNum, panelText("txtPatName")));
 }
 
 // ---------------------------------------------------------------------------

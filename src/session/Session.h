@@ -10,6 +10,8 @@ namespace db { class Connection; }
 namespace reporting { class Report; }
 namespace LUMORA_User { class clsCurrentUser; }
 namespace Tirranel { class clshemomain; }
+namespace Ferrowin { class clsConfinement; class clsConfinementResults; }
+namespace Dextrel { class ICDCodeSearch; }
 class clsOutpatientSearch;
 
 namespace session {
@@ -19,6 +21,12 @@ namespace session {
 /// Values that hold a flag or a code as text in the hospital's programs keep
 /// that text ("True"/"False", "HD") so that what reaches the database and the
 /// reports stays the same.
+/// What the discharge order's print shows, each named after the print's value.
+struct DischargeOrderRecord {
+    QString RoomNum, Lastname, Firstname, Middlename, AdmissionDate, AdmissionTime, Hospnum, Status, Idnum;
+    QString NoticeDate, NoticeTime, Billupto, DischargeDate, DischargeTime, Doctor1, Operation, Diagnosis;
+};
+
 struct State {
     // Signed-in user, connection and unit identity
     std::unique_ptr<LUMORA_User::clsCurrentUser> CurrentUser;
@@ -43,6 +51,11 @@ struct State {
     /// The outpatient record look-up of the ledger and the slip reprint;
     /// SharedOutpatientSearch() creates it on first use.
     std::shared_ptr<clsOutpatientSearch> SharedOutpatientSearch;
+    /// The nurse-activity components of the clinical summary and the diagnosis-code
+    /// search, made at start-up; the accessors of SharedComponents.h make a missing one.
+    std::shared_ptr<Ferrowin::clsConfinement> NurseConfinementComponent;
+    std::shared_ptr<Ferrowin::clsConfinementResults> NurseConfinementResultsComponent;
+    std::shared_ptr<Dextrel::ICDCodeSearch> DiagnosisSearchComponent;
 
     // Hospital settings
     QString HospitalName;
@@ -200,7 +213,7 @@ struct State {
     QString SharedText5;                        ///< never set: stays empty
 
     // Discharge, ledger, reports and result entry
-    std::array<QString, 19> DischargeOrderFields{};
+    DischargeOrderRecord DischargeOrderFields;   ///< the discharge order's print values
     QString LedgerValue1;
     QString LedgerValue2;
     bool LedgerIsOutpatient = false;

@@ -14,7 +14,10 @@
 #include <QTimer>
 
 #include "charging/frmCharge.h"
+#include "discharge/DischargePatient.h"
+#include "discharge/frmHBPS.h"
 #include "patients/SearchSupport.h"
+#include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "requests/frmPharmacyRequest.h"
 #include "requests/frmRequestEntry.h"
@@ -30,9 +33,11 @@
 #include "session/Lookups.h"
 #include "session/NotAvailable.h"
 #include "session/Session.h"
+#include "session/SharedComponents.h"
 #include "session/UserRights.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/results/ResultsTabs.h"
 
 namespace {
 
@@ -209,9 +214,13 @@ void frmFinal::buildTabs() {
     cmdExit->setAutoDefault(false);
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
+    tabSSTab2 = new workspace::ResultsTabs(*this, [this] { cmdExit_Click(); }, tabs[2]);
+    tabSSTab2->setGeometry(ui::twipsRect(60, 60, 13560, 5580));
+
     buildVitalSigns(tabs[3]);
 
     buildProfile(tabs[4]);
+    buildClinical(tabs[5]);
     buildSummary(tabs[6]);
 
     connect(tabSSTab1, &QTabWidget::currentChanged, this,
@@ -307,10 +316,12 @@ void frmFinal::Form_Load() {
     if (!bill.Eof())
         s.HospitalBillTotal = bill.Fields("HospitalBillSummarized").toDouble();
     Timer1->start();
-    s.ResultsTabFlags.fill(true);
+    tabSSTab2->setAllFlags();
+    tabSSTab2->LoadXrayResults();
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
+    LoadConfinementList();
     LoadAccountName();
     tabSSTab1->setCurrentIndex(0);
 }
@@ -318,6 +329,7 @@ void frmFinal::Form_Load() {
 void frmFinal::Timer1_Timer() {
     Timer1->stop();
     LoadPatientHeader();
+    tabSSTab2->setCurrentIndex(0);
 }
 
 void frmFinal::clearHeader() {
@@ -445,6 +457,9 @@ void frmFinal::LoadAccountName() {
 
 void frmFinal::tabSSTab1_Click(int tab) {
     switch (tab) {
+    case 2:
+        tabSSTab2->resultsTabShown();
+        break;
     case 3:
         Get_VitalSigns();
         mskBloodP->setFocus();
@@ -452,11 +467,17 @@ void frmFinal::tabSSTab1_Click(int tab) {
     case 4:
         LoadPatientProfile();
         break;
+    case 5:
+        if (session::state().ResultsTabFlags[workspace::kConfinementListFlag]) {
+            LoadConfinementList();
+            session::state().ResultsTabFlags[workspace::kConfinementListFlag] = false;
+        }
+        break;
     case 6:
         LoadSummary();
         break;
     default:
-        // The requests, results, profile, clinical summary and medicines tabs load with their own work.
+        // The requests and results tabs load with their own work.
         break;
     }
 }
@@ -534,15 +555,15 @@ void frmFinal::Form_KeyDown(int keyCode) {
         if (session::CheckSignedInRight(&session::UserRights::isCSRReqeust) && pharmacyGate("Okeycs"))
             OpenCentralSuppliesEntry();
         break;
-    case 119:   // F8: the discharge menu
-        session::notAvailableYet();
+    case 119:   // F8: the discharge menu on the chart patient, behind the unit's discharge gates
+        discharge::showDischargeMenu(this, discharge::LoadDischargePatient(txtPno->text(), txtId->text(), txtPatient->text()));
         break;
     case 120:   // F9: the discharge order, behind the processing sheet's gate
         if (!accountClosed())
-            session::notAvailableYet();
+            discharge::showDischargeOrder(*this);
         break;
-    case 121:   // F10: the diagnosis-code search
-        session::notAvailableYet();
+    case 121:   // F10: the diagnosis-code search; what it finds is the nurse's to read
+        session::DiagnosisSearchComponent().ValidateICDCode();
         break;
     case 122:   // F11: the statement of account
         printStatement();
@@ -630,7 +651,7 @@ void frmFinal::cmdNextPatient_Click(int index) {
         break;
     case 3:
         if (!accountClosed())
-            session::notAvailableYet();   // the discharge order
+            discharge::showDischargeOrder(*this);
         break;
     case 4:
         s.ChargeHospNum = txtPno->text();

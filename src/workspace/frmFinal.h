@@ -9,14 +9,21 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
+class QTextEdit;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
 namespace ui { class FlexGrid; }
+namespace workspace { class ResultsTabs; }
 
 namespace workspace {
+/// The session's results-list flag that reloads the clinical summary's list of
+/// stays (after x-ray, ultrasound, laboratory, heart station, nuclear medicine
+/// and pulmonary).
+constexpr int kConfinementListFlag = 6;
 /// True when the stay's bill is closed (its billing date is filled): an admission
 /// for a numeric number, an outpatient visit otherwise; false when there is no row.
 bool IsPatientBillingClosed(const QString& idNum);
@@ -75,6 +82,9 @@ public:
     std::map<int, QPushButton*> cmdNextPatient;
     QPushButton* cmdExit{};
 
+    // Results (tab 2)
+    workspace::ResultsTabs* tabSSTab2{};
+
     // Vital signs (tab 3)
     QLineEdit *mskBloodP{}, *mskTemp{}, *txtRespiratoryrate{}, *txtPulserate{};
     QPushButton* cmdSaveVitalSign{};
@@ -104,6 +114,20 @@ public:
     /// 0 exit, 1 save, 2 save and print.
     void cmdSummary_Click(int index);
 
+    // Clinical summary (tab 5)
+    std::map<int, QLabel*> lblClinHEad;   ///< captions 0-8 and 10, values 9 and 12-18
+    QWidget* Line1{};
+    ui::FlexGrid* mshflexClin{};
+    std::map<int, QPushButton*> cmdClinical;
+    QTextEdit* rtbClinical{};
+    QProgressBar* ProgressBarMeter{};
+    /// The chart patient's particulars and stays; empties the summary.
+    void LoadConfinementList();
+    /// The summary of the stay in the grid's current row.
+    void WriteClinicalSummary();
+    /// 0 writes the summary, any other index is Exit.
+    void cmdClinical_Click(int index);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +142,9 @@ private:
     void cmdSaveprofile_Click();
     void setProfileEditable(bool on);
     void buildSummary(QWidget* tab);
+    void buildClinical(QWidget* tab);
+    void writeConfinementPatient(const QString& idNum);
+    void writeConfinementResults(const QString& idNum);
     void MoveToNextSummaryCell();
     void ShowSummaryCellEditor(const QString& text);
     bool saveSummary();

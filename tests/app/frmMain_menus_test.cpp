@@ -21,7 +21,6 @@ using testsupport::prompts;
 
 namespace {
 
-const QString kNotYet = QStringLiteral("This function is not available yet.");
 
 } // namespace
 
@@ -265,9 +264,16 @@ TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
     EXPECT_FALSE(w->Agent1->isVisible()) << "nothing is announced before the notice window closes once";
     w->Agent1->clearRequests();
     {
+        // The notice list opens; closed without a choice, nothing more opens.
+        QString opened;
+        testsupport::whenModal([&](QWidget* list) {
+            opened = list->objectName();
+            testsupport::click(testsupport::find<QPushButton>(list, "cmdClose"));
+        });
         ui::MsgBoxScript boxes;
         w->mnuDischargeNotice->trigger();
-        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
+        EXPECT_EQ(opened, "frmDischargeNotice");
+        EXPECT_TRUE(boxes.shown().empty());
     }
     w->Agent1->finishQueue();
     EXPECT_EQ(w->Agent1->requests(),
@@ -282,9 +288,8 @@ TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
     db.exec("update Hemodialysis..tbKidneyDischargeNotice set ClearDate = ?", {QDateTime(QDate(2024, 5, 8), QTime(11, 0))});
     w->Agent1->clearRequests();
     {
-        ui::MsgBoxScript boxes;
+        testsupport::whenModal([](QWidget* list) { testsupport::click(testsupport::find<QPushButton>(list, "cmdClose")); });
         emit w->Agent1->DblClick(QStringLiteral("merlin"), 1, 0, 700, 500);
-        EXPECT_EQ(prompts(boxes), QStringList{kNotYet});
     }
     w->Agent1->finishQueue();
     EXPECT_EQ(w->Agent1->requests(), (QStringList{"Stop", "Hide", "Hide"}));

@@ -396,12 +396,13 @@ TEST_F(PatientListTest, DischargeFollowsThePanelsPatientReadAfresh) {
             {QDateTime(QDate(2024, 5, 9), QTime(9, 0))});
     const QString inpatient = "Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient..";
     const QString billing = "Unable to proceed, Patient not yet clear from Billing Department.";
+    const QString kOpened = "(the discharge menu)";
     const struct { const char* why; const char* site; const char* idNum; QString prompt; } kCases[] = {
-        {"outpatient cleared by billing", "DEMO", "240103B", kNotYet},
+        {"outpatient cleared by billing", "DEMO", "240103B", kOpened},
         {"outpatient not cleared", "DEMO", "240101B", billing},
         {"inpatient elsewhere", "DEMO", "245001", inpatient},
         {"site discharging both, already discharged", "PKWDT", "245001", "Patient is already Discharge."},
-        {"site discharging both, not discharged", "PKWDT", "240101B", kNotYet},
+        {"site discharging both, not discharged", "PKWDT", "240101B", kOpened},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -409,9 +410,15 @@ TEST_F(PatientListTest, DischargeFollowsThePanelsPatientReadAfresh) {
         clickRow(c.idNum);
         // The highlighted row is another patient's: the panel's patient counts.
         list->ListView1->setSelectedItem(list->ListView1->item(rowOf(c.idNum == QString("240101B") ? "240103B" : "240101B")));
+        QString opened;
+        if (c.prompt == kOpened)
+            testsupport::whenModal([&](QWidget* menu) {
+                opened = menu->objectName() == "frmDischargeMenu" ? kOpened : menu->objectName();
+                menu->close();
+            });
         ui::MsgBoxScript boxes;
         list->lblDischarge_Click();
-        EXPECT_EQ(prompts(boxes), QStringList{c.prompt});
+        EXPECT_EQ(prompts(boxes) + (opened.isEmpty() ? QStringList() : QStringList{opened}), QStringList{c.prompt});
     }
 
     testsupport::click(w->cmdClosePatient);

@@ -5,18 +5,24 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "OpenWorkspace.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
+#include "session/SharedComponents.h"
 #include "support/SignIn.h"
 #include "charging/frmCharge.h"
+#include "ledger/frmLedger.h"
 #include "requests/frmRequestEntry.h"
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
@@ -41,16 +47,7 @@ struct WorkspaceTest : searchtest::SearchTest {
     ~WorkspaceTest() override { w.Unload(); }
 
     // Opens the workspace as an opener does and lets its header timer fire.
-    void openFor(const char* idNum, const char* hospNum, const char* type) {
-        session::State& s = session::state();
-        s.CurrentIdNum = QLatin1String(idNum);
-        s.CurrentHospNum = QLatin1String(hospNum);
-        s.CurrentPatientType = QLatin1String(type);
-        w.openForCurrentPatient(false);
-        for (int i = 0; i < 5 && w.Timer1->isActive(); ++i)
-            QCoreApplication::processEvents();
-        ASSERT_FALSE(w.Timer1->isActive()) << "the header is loaded once the event loop runs";
-    }
+    void openFor(const char* idNum, const char* hospNum, const char* type) { workspacetest::openFor(w, idNum, hospNum, type); }
     QString box(const char* name) { return find<QLineEdit>(&w, name)->text(); }
     int vitalRows(const char* idNum) {
         return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();
@@ -211,6 +208,10 @@ TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
     db.exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = '245010'", {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
     EXPECT_EQ(press(Qt::Key_F6), closed);
     EXPECT_EQ(press(Qt::Key_F9), closed);
+    // The discharge menu's key passes the unit's discharge gates as the patient list's label does.
+    session::state().ClientCode = QStringLiteral("DEMO");
+    EXPECT_EQ(press(Qt::Key_F8),
+              "Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient..");
 }
 
 TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
@@ -435,4 +436,154 @@ TEST_F(WorkspaceTest, ChargeKeyOpensThePostChargeWindowOnTheHeadersPatientAndClo
     EXPECT_EQ(charge->txtIDnum->text(), "245001");
     EXPECT_FALSE(w.isLoaded()) << "the workspace goes when the charge window comes";
     charge->close();
+}
+
+namespace {
+
+// The clinical summary of the grid's row with that stay number, as plain lines.
+QStringList summaryOf(frmFinal& w, const QString& idNum) {
+    ui::FlexGrid& grid = *w.mshflexClin;
+    for (int row = 1; row < grid.Rows(); ++row)
+        if (grid.TextMatrix(row, 1) == idNum)
+            grid.setRow(row);
+    EXPECT_EQ(grid.TextMatrix(grid.Row(), 1), idNum);
+    click(w.cmdClinical[0]);
+    return w.rtbClinical->toPlainText().split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, ClinicalSummaryListsThePatientsStaysAndWritesTheChosenOne) {
+    openFor("245001", "00012349", "I");
+    EXPECT_TRUE(session::state().ResultsTabFlags[workspace::kConfinementListFlag]);
+    w.tabSSTab1->setCurrentIndex(5);
+    EXPECT_FALSE(session::state().ResultsTabFlags[workspace::kConfinementListFlag]) << "the tab loads its list once";
+    ui::FlexGrid& grid = *w.mshflexClin;
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ((QStringList{grid.TextMatrix(1, 1), grid.TextMatrix(2, 1), grid.TextMatrix(3, 1)}),
+              (QStringList{"245001", "240115B", "231120"}));
+    EXPECT_EQ(grid.TextMatrix(3, 4), "302-D");
+    EXPECT_EQ(w.lblClinHEad[9]->text(), "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+    EXPECT_EQ(w.lblClinHEad[16]->text(), "LOURDES M. GARCIA");
+    EXPECT_EQ(w.lblClinHEad[18]->text(), "ROSARIO DIZON");
+    EXPECT_TRUE(w.cmdClinical[0]->isEnabled());
+
+    const QStringList lines = summaryOf(w, QStringLiteral("231120"));
+    ASSERT_GT(lines.size(), 24);
+    EXPECT_EQ(lines[1], QString(40, QLatin1Char(' ')));
+    EXPECT_EQ(lines[3], QString(62, QLatin1Char(' ')) + "Clinical Summary");
+    EXPECT_EQ(lines[5], "Lastname   : RAMOS           Age         : 73         Admission Number : 231120");
+    EXPECT_EQ(lines[6], "Firstname  : PEDRO           Sex         : Male       Hospital Number  : 00012349");
+    EXPECT_EQ(lines[7], "Middlename : GARCIA          Civil Status: Married    Room/Ward Number : 302-D");
+    EXPECT_EQ(lines[8], "Birthdate  : 09/09/1950");
+    EXPECT_EQ(lines[9], QString(57, QLatin1Char('_')));
+    EXPECT_EQ(lines.mid(11, 8), (QStringList{
+        "Date Admitted        :     11/20/2023",
+        "Date Discharged      :     11/27/2023",
+        "Attending Physician  :     TAN, ROBERTO",
+        "Admitting Doctor     :     SANTOS, MIGUEL",
+        "Admitting Diagnosis  :     Pneumonia, community-acquired; CKD stage 5",
+        "Chief Complaints     :     Fever and productive cough for five days",
+        "Final Diagnosis      :     Community-acquired pneumonia, resolved; CKD stage 5",
+        "",
+    }));
+    EXPECT_EQ(lines[19], "Medications :");
+    EXPECT_EQ(lines[20], "       Rx Date      Brand Name                         Dosage                   Qty  ");
+    EXPECT_EQ(lines[21].toStdString(),
+              "11/21/2023 8:00:00 AM   IRON SUCROSE 100 MG/5 ML AMPULE     100 mg IV after dialysis     2    ")
+        << "texts longer than their width are written whole";
+    EXPECT_EQ(lines.mid(24).join(QLatin1Char('|')).toStdString(),
+              "|Xray Examinations :|          CHEST X-RAY, PA VIEW 11/21/2023|"
+              "Patchy infiltrates in the right lower lobe.|IMPRESSION: Right lower lobe pneumonia.||||")
+        << "three medicines, the section's closing line, the x-ray in plain words, then the closing lines of "
+           "x-ray and ultrasound and nothing after the empty CT section";
+
+    // The stay read for the summary is not the chart's: header and shared search keep the chart's admission.
+    EXPECT_EQ(box("txtRoom"), "301-A");
+    EXPECT_EQ(box("txtId"), "245001");
+    EXPECT_EQ(session::state().CurrentUser->lumoraclasses().clsPatientSearch.Admission.IDNumber, "245001");
+}
+
+TEST_F(WorkspaceTest, ClinicalSummaryOfAVisitAndOfAPatientOfUnknownSex) {
+    db.exec("update Patient_Data..tbMaster set Sex = 'm' where HospNum = '00012349'");
+    openFor("245001", "00012349", "I");
+    const QStringList visit = summaryOf(w, QStringLiteral("240115B"));
+    EXPECT_EQ(visit[6], "Firstname  : PEDRO           Sex         :            Hospital Number  : 00012349")
+        << "a sex the master file does not code M or F is left blank";
+    EXPECT_TRUE(visit[7].endsWith("Room/Ward Number : ER/OPD"));
+    EXPECT_EQ(visit.mid(13, 6), (QStringList{
+        "Attending Physician  :     TAN, ROBERTO",
+        "Admitting Doctor     :     ",
+        "Admitting Diagnosis  :     ",
+        "Chief Complaints     :     Itching and poor appetite",
+        "Final Diagnosis      :",
+        "Medications :",
+    }));
+    EXPECT_EQ(box("txtRoom"), "301-A") << "the header keeps the chart's room";
+
+    // A stay that the search cannot find leaves out the patient block.
+    db.exec("delete from Patient_Data..tbPatient where IdNum = '231120'");
+    const QStringList gone = summaryOf(w, QStringLiteral("231120"));
+    ASSERT_GT(gone.size(), 5);
+    EXPECT_EQ(gone[5], "Medications :") << "the title block, then the stay's medicines";
+}
+
+TEST_F(WorkspaceTest, ClinicalListIsEachPatientsOwnAndEmptyDisablesTheSummary) {
+    openFor("245001", "00012349", "I");
+    summaryOf(w, QStringLiteral("245001"));
+    EXPECT_FALSE(w.rtbClinical->toPlainText().isEmpty());
+    db.exec("delete from Patient_Data..tbMaster where HospNum = '00012352'");
+    db.exec("update Patient_Data..tbPatient set HospNum = '00099999' where IdNum = '245010'");
+    openFor("245010", "00012352", "I");
+    EXPECT_TRUE(w.rtbClinical->toPlainText().isEmpty());
+    EXPECT_EQ(w.mshflexClin->Rows(), 2);
+    EXPECT_EQ(w.mshflexClin->TextMatrix(1, 1), "");
+    EXPECT_FALSE(w.cmdClinical[0]->isEnabled());
+    EXPECT_FALSE(w.mshflexClin->isEnabled());
+    EXPECT_EQ(w.lblClinHEad[16]->text(), "") << "nothing of the last patient's particulars";
+    click(w.cmdClinical[0]);
+    EXPECT_TRUE(w.rtbClinical->toPlainText().isEmpty());
+}
+
+TEST_F(WorkspaceTest, ClinicalExitAsksAndF10OpensTheDiagnosisSearch) {
+    openFor("245001", "00012349", "I");
+    boxes.answer(ui::vbNo);
+    click(w.cmdClinical[1]);
+    EXPECT_EQ(prompts().last(), "Do you want to cancel?");
+    EXPECT_TRUE(w.isVisible());
+
+    bool shown = false;
+    whenModal([&](QWidget* dialog) {
+        shown = dialog->objectName() == QLatin1String("frmICDCodeSearch");
+        typeInto(find<QLineEdit>(dialog, "txtSearch"), "Z99");
+        click(find<QPushButton>(dialog, "cmdSelect"));
+    });
+    QTest::keyClick(&w, Qt::Key_F10);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(session::DiagnosisSearchComponent().ICDCode, "Z99.2");
+}
+
+TEST_F(WorkspaceTest, LedgerWithoutACurrentStayTakesTheWorkspacesAndNoneOnceItCloses) {
+    // The program's one workspace, as the ledger finds it.
+    session::State& s = session::state();
+    s.CurrentIdNum = QStringLiteral("240101B");
+    s.CurrentHospNum = QStringLiteral("00012345");
+    s.CurrentPatientType = QStringLiteral("O");
+    frmFinal& workspace = frmFinal::instance();
+    workspace.openForCurrentPatient(false);
+    session::state().CurrentIdNum.clear();
+    {
+        frmLedger ledger;
+        EXPECT_EQ(session::state().CurrentIdNum, "240101B");
+        EXPECT_EQ(ledger.LedgerIdNum(), "240101B") << "the workspace's stay is the one looked up";
+    }
+
+    // Closed, it hands over nothing: the empty number brings up the ledger's pick list, told no.
+    workspace.Unload();
+    session::state().CurrentIdNum.clear();
+    int asked = 0;
+    whenModal([&asked](QWidget* pick) { ++asked; pick->close(); }, 2000);
+    { frmLedger ledger; }
+    EXPECT_EQ(session::state().CurrentIdNum, "");
+    EXPECT_EQ(asked, 1);
 }

@@ -30,6 +30,8 @@ void seedResultEntryDemo(db::Connection& c);
 void seedPackageDemo(db::Connection& c);
 void seedRadiologyResultsDemo(db::Connection& c);
 void seedExamDemo(db::Connection& c);
+void seedResultsViewerDemo(db::Connection& c);
+void seedDischargeDemo(db::Connection& c);
 void seedRequestsDemo(db::Connection& c);
 
 } // namespace hospitaldb

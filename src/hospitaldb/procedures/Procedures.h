@@ -30,6 +30,7 @@ void registerTreatmentRecordProcedures(db::ProcedureRegistry& r);
 void registerResultEntryProcedures(db::ProcedureRegistry& r);
 void registerPackageProcedures(db::ProcedureRegistry& r);
 void registerRequestProcedures(db::ProcedureRegistry& r);
+void registerResultsProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);

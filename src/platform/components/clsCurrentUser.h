@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "clsPatientSearch.h"
+#include "lumoraclasses_clsLabViewer.h"
 
 namespace db {
 class Connection;
@@ -19,13 +20,15 @@ namespace LUMORA_User {
 /// through the user's connection.
 class clsLumoraClasses {
 public:
-    explicit clsLumoraClasses(std::function<db::Connection*()> connection) : clsPatientSearch(std::move(connection)) {}
+    explicit clsLumoraClasses(std::function<db::Connection*()> connection)
+        : clsPatientSearch(connection), clsLabViewer(connection) {}
 
     bool UseClasses = false;
     /// The classes read through the component's own connection: nothing to prepare.
     void InitWithDB() {}
 
     LUMORA_User::clsPatientSearch clsPatientSearch;
+    lumoraclasses::clsLabViewer clsLabViewer;
 };
 
 /// The hospital system's current-user component: the sign-in dialog, the

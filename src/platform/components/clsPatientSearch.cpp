@@ -12,18 +12,22 @@ constexpr auto kPatient =
     "from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kAdmission =
     "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, p.AccountNum, "
-    "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.AttendingDr1, "
-    "p.AttendingDr2 from Patient_Data..tbPatient p "
+    "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.FinalDiagnosis, "
+    "p.Procedures, p.AttendingDr1, p.AttendingDr2, p.AdmittingDr from Patient_Data..tbPatient p "
     "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
     "left outer join Build_File..tbCoCompany co on co.AccountNum = p.AccountNum where p.IdNum = ?";
 constexpr auto kOutPatient =
-    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, h.ChiefComplaints, "
+    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.BillingDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, h.ChiefComplaints, "
     "h.HowAdmitted, h.BloodPressure, h.Temperature, h.Weight from Patient_Data..tbOutPatient o "
     "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum where o.IdNum = ? and o.HospNum = ?";
 constexpr auto kParticulars =
     "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
-    "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province from Patient_Data..tbMaster m "
-    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus where m.HospNum = ?";
+    "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province, m2.BirthPlace, n.Nationality, r.Religion, "
+    "m2.SpouseName, m2.FatherName, m2.MotherName from Patient_Data..tbMaster m "
+    "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+    "left outer join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
+    "left outer join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
+    "left outer join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID where m.HospNum = ?";
 constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
 
 // The words that are there, one blank or the separator between them.
@@ -73,10 +77,8 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
 }
 
 // Clear first: a person who is not found must not leave the last one's particulars.
-bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address) {
+bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into) {
     into = PatientRecord();
-    if (address)
-        *address = {};
     db::Connection& c = connection();
     const db::Recordset rs = c.query(kParticulars, {hospNum.trimmed()});
     if (rs.Eof())
@@ -91,9 +93,18 @@ bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into, 
     into.Age = born.isValid() ? QString::number(text::completedYears(born, c.today())) : rs.text("Age");
     into.bloodtype = rs.text("BloodType");
     into.Account.AccountNumber = rs.text("AccountNum");
-    if (address)
-        address->CompleteAddress = joined({rs.text("HouseStreet"), rs.text("Barangay"), rs.text("Town"),
-                                           rs.text("Province")}, QStringLiteral(", "));
+    into.Address.HouseStreet = rs.text("HouseStreet");
+    into.Address.Barangay = rs.text("Barangay");
+    into.Address.Town = rs.text("Town");
+    into.Address.Province = rs.text("Province");
+    into.Address.CompleteAddress = joined({into.Address.HouseStreet, into.Address.Barangay, into.Address.Town,
+                                           into.Address.Province}, QStringLiteral(", "));
+    into.BirthPlace = rs.text("BirthPlace");
+    into.Nationality.Description = rs.text("Nationality");
+    into.Religion.Description = rs.text("Religion");
+    into.Spouse.SpouseName = rs.text("SpouseName");
+    into.Father.FatherName = rs.text("FatherName");
+    into.Mother.MotherName = rs.text("MotherName");
     return true;
 }
 
@@ -105,6 +116,8 @@ clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code)
     const db::Recordset rs = connection().query(kDoctor, {code.trimmed()});
     if (!rs.Eof()) {
         const QString last = rs.text("LastName"), first = rs.text("FirstName");
+        d.LastName = last;
+        d.FirstName = first;
         d.completename = first.isEmpty() ? last : last + QStringLiteral(", ") + first;
     }
     return d;
@@ -112,7 +125,8 @@ clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code)
 
 bool clsPatientSearch::PatientMasterRecord::LoadPatient(const QString& hospNum) {
     PatientRecord person;
-    const bool found = m_owner->readPatient(hospNum, person, &Address);
+    const bool found = m_owner->readPatient(hospNum, person);
+    Address = person.Address;
     HospNum = found ? hospNum.trimmed() : QString();
     Age = person.Age;
     Sex = person.Sex;
@@ -121,10 +135,10 @@ bool clsPatientSearch::PatientMasterRecord::LoadPatient(const QString& hospNum) 
 }
 
 bool clsPatientSearch::VisitPatient::LoadPatient(const QString& hospNum) {
-    return m_owner->readPatient(hospNum, *this, nullptr);
+    return m_owner->readPatient(hospNum, *this);
 }
 
-bool clsPatientSearch::ValidateAdmission(const QString& idNum) { return Admission.load(idNum.trimmed()); }
+bool clsPatientSearch::ValidateAdmission(const QString& idNum, const QString&) { return Admission.load(idNum.trimmed()); }
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
@@ -141,6 +155,7 @@ void clsPatientSearch::clsAdmission::clear() {
     HowAdmitted = {};
     AttendingDoctor1 = {};
     AttendingDoctor2 = {};
+    AdmittingDoctor = {};
 }
 
 // Clear first: an admission that is not found must not leave the last one's
@@ -158,17 +173,20 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     BillingDate = rs.Fields("BillingDate");
     IDNumber = IdNum;
     HospitalNumber = rs.text("HospNum");
-    History = {rs.text("AdmittingDiagnosis"), rs.text("ChiefComplaint"), rs.text("AdmittingImpression")};
+    History = {rs.text("AdmittingDiagnosis"), rs.text("ChiefComplaint"), rs.text("AdmittingImpression"),
+               rs.text("FinalDiagnosis"), rs.text("Procedures")};
     Account.AccountNumber = rs.text("AccountNum");
     Account.Company = rs.text("Company");
     HowAdmitted.Description = rs.text("HowAdmitted");
     const QString doctor1 = rs.text("AttendingDr1");
     const QString doctor2 = rs.text("AttendingDr2");
+    const QString admittedBy = rs.text("AdmittingDr");
     const QString age = rs.text("Age");
-    m_owner.readPatient(HospitalNumber, Patient, nullptr);
+    m_owner.readPatient(HospitalNumber, Patient);
     Age = age.trimmed().isEmpty() ? Patient.Age : age;
     AttendingDoctor1 = m_owner.readDoctor(doctor1);
     AttendingDoctor2 = m_owner.readDoctor(doctor2);
+    AdmittingDoctor = m_owner.readDoctor(admittedBy);
     return true;
 }
 
@@ -181,8 +199,11 @@ void clsPatientSearch::clsAdmission::Refresh() {
 bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, const QString& hospNum) {
     IdNum.clear();
     HospNum.clear();
+    IDNumber.clear();
+    HospitalNumber.clear();
     AdmissionDate = {};
     dischargeDate = {};
+    BillingDate = {};
     static_cast<PatientRecord&>(Patient) = PatientRecord();
     doctor1 = doctor2 = doctor3 = {};
     OPDHistory = {};
@@ -191,8 +212,11 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
         return false;
     IdNum = rs.text("IdNum");
     HospNum = rs.text("HospNum");
+    IDNumber = IdNum;
+    HospitalNumber = HospNum;
     AdmissionDate = rs.dateTime("AdmDate");
     dischargeDate = rs.dateTime("DcrDate");
+    BillingDate = rs.Fields("BillingDate");
     OPDHistory.ChiefComplaint = rs.text("ChiefComplaints");
     OPDHistory.HowAdmitted.Description = rs.text("HowAdmitted");
     OPDHistory.BloodPressure = rs.text("BloodPressure");
@@ -205,6 +229,12 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     doctor2 = m_owner.readDoctor(d2);
     doctor3 = m_owner.readDoctor(d3);
     return true;
+}
+
+void clsPatientSearch::OutPatientVisit::Refresh() {
+    const QString id = IdNum, hosp = HospNum;   // OpenOutPatient() clears them before it reads
+    if (!id.isEmpty())
+        OpenOutPatient(id, hosp);
 }
 
 } // namespace LUMORA_User

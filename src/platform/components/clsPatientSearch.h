@@ -38,6 +38,11 @@ public:
     struct DoctorRecord {
         QString Code;
         QString completename;   ///< "LAST, FIRST"; empty without a doctor
+        QString FirstName, LastName;
+    };
+    struct AddressRecord {
+        QString CompleteAddress;   ///< the parts that are there, joined by ", "
+        QString HouseStreet, Barangay, Town, Province;
     };
     /// A person's particulars as the chart shows them.
     struct PatientRecord {
@@ -47,11 +52,18 @@ public:
         QString bloodtype;
         QString Age;         ///< completed years on the server's date; the master file's text when no birth date
         AccountRecord Account;
+        AddressRecord Address;
+        QString BirthPlace;
+        DescriptionRecord Nationality, Religion;
+        struct { QString SpouseName; } Spouse;
+        struct { QString FatherName; } Father;
+        struct { QString MotherName; } Mother;
     };
     using PersonRecord = PatientRecord;
-    /// What the admissions program noted when the patient came in.
+    /// What the admissions program noted when the patient came in, and at discharge.
     struct HistoryRecord {
         QString AdmittingDiagnosis, ChiefComplaint, AdmittingImpression;
+        QString FinalDiagnosis, Procedures;
     };
     /// What was taken at an outpatient visit.
     struct OPDHistoryRecord {
@@ -77,6 +89,7 @@ public:
         DescriptionRecord HowAdmitted;
         DoctorRecord AttendingDoctor1;
         DoctorRecord AttendingDoctor2;
+        DoctorRecord AdmittingDoctor;
 
         /// Reads the held admission again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -89,9 +102,6 @@ public:
         clsPatientSearch& m_owner;
     };
 
-    struct AddressRecord {
-        QString CompleteAddress;
-    };
     /// The person last validated or loaded.
     class PatientMasterRecord {
     public:
@@ -129,14 +139,19 @@ public:
     public:
         QString IdNum;
         QString HospNum;
+        QString IDNumber;          ///< the same as IdNum
+        QString HospitalNumber;    ///< the same as HospNum
         QDateTime AdmissionDate;
         QDateTime dischargeDate;   ///< invalid while the visit is open
+        QVariant BillingDate;      ///< Null while the bill is open
         VisitPatient Patient;
         DoctorRecord doctor1, doctor2, doctor3;
         OPDHistoryRecord OPDHistory;
 
         /// True when the visit of that patient exists; its dates are then held.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
+        /// Reads the held visit again (its bill may have closed since); nothing when none is held.
+        void Refresh();
 
     private:
         friend class clsPatientSearch;
@@ -150,8 +165,9 @@ public:
 
     /// True when the hospital number is in the master file; PatientMaster then holds it.
     bool ValidatePatient(const QString& hospNum);
-    /// True when the admission exists; Admission then holds it.
-    bool ValidateAdmission(const QString& idNum);
+    /// True when the admission exists; Admission then holds it. The second value,
+    /// which some callers pass empty, selects nothing.
+    bool ValidateAdmission(const QString& idNum, const QString& unused = {});
 
     clsAdmission Admission{*this};
     PatientMasterRecord PatientMaster{*this};
@@ -160,7 +176,7 @@ public:
 private:
     db::Connection& connection() const;
     /// Reads a person into the record; false (and the record emptied) when not found.
-    bool readPatient(const QString& hospNum, PatientRecord& into, AddressRecord* address);
+    bool readPatient(const QString& hospNum, PatientRecord& into);
     DoctorRecord readDoctor(const QString& code);
     ConnectionSource m_source;
 };

@@ -39,6 +39,8 @@ public:
                 continue;
             }
             if (c == '}') {
+                // The group's text keeps the group's style: "{\\b bold}" ends bold.
+                flushBytes(st);
                 if (stack.size() > 1)
                     stack.pop_back();
                 ++i;

@@ -83,3 +83,55 @@ TEST(PatientSearchNoConnection, IsAnErrorNotACrash) {
     EXPECT_THROW(search.ValidatePatient("1"), db::Error);
     EXPECT_THROW(search.ValidateAdmission("1"), db::Error);
 }
+
+TEST_F(PatientSearchTest, AdmissionHoldsDischargeNotesDoctorsAndThePersonsParticulars) {
+    db.exec("insert into Build_File..tbCoDoctor (DoctorID, LastName, FirstName) values ('D1', 'SANTOS', 'MIGUEL'), "
+            "('D2', 'TAN', 'ROBERTO')");
+    db.exec("insert into Build_File..tbCoNationality (NationalityID, Nationality) values ('01', 'FILIPINO')");
+    db.exec("insert into Build_File..tbCoReligion (ReligionID, Religion) values ('02', 'ISLAM')");
+    db.exec("update Patient_Data..tbMaster set FirstName = 'ANA', HouseStreet = '12 Mabini St.', Town = 'ANGELES', "
+            "Province = 'PAMPANGA' where HospNum = '00000001'");
+    db.exec("insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID, SpouseName, "
+            "FatherName, MotherName) values ('00000001', 'TARLAC', '01', '02', 'JOSE REYES', 'PEDRO DIAZ', 'MARIA DIAZ')");
+    db.exec("update Patient_Data..tbPatient set AttendingDr1 = 'D2', AdmittingDr = 'D1', FinalDiagnosis = 'CKD 5', "
+            "Procedures = 'Catheter insertion' where IdNum = '5001'");
+
+    ASSERT_TRUE(search.ValidateAdmission("5001"));
+    const auto& a = search.Admission;
+    EXPECT_EQ(a.History.FinalDiagnosis, "CKD 5");
+    EXPECT_EQ(a.History.Procedures, "Catheter insertion");
+    EXPECT_EQ(a.AdmittingDoctor.completename, "SANTOS, MIGUEL");
+    EXPECT_EQ(a.AttendingDoctor1.FirstName, "ROBERTO");
+    EXPECT_EQ(a.AttendingDoctor1.LastName, "TAN");
+    const auto& p = a.Patient;
+    EXPECT_EQ(p.Address.CompleteAddress, "12 Mabini St., ANGELES, PAMPANGA") << "the missing barangay leaves no gap";
+    EXPECT_EQ(p.Address.Town, "ANGELES");
+    EXPECT_EQ(p.BirthPlace, "TARLAC");
+    EXPECT_EQ(p.Nationality.Description, "FILIPINO");
+    EXPECT_EQ(p.Religion.Description, "ISLAM");
+    EXPECT_EQ(p.Spouse.SpouseName, "JOSE REYES");
+    EXPECT_EQ(p.Father.FatherName, "PEDRO DIAZ");
+    EXPECT_EQ(p.Mother.MotherName, "MARIA DIAZ");
+
+    ASSERT_TRUE(search.ValidateAdmission("5002"));
+    EXPECT_EQ(search.Admission.History.FinalDiagnosis, "");
+    EXPECT_EQ(search.Admission.AdmittingDoctor.completename, "");
+    EXPECT_EQ(search.Admission.Patient.Spouse.SpouseName, "") << "nothing of the last person stays";
+}
+
+TEST_F(PatientSearchTest, VisitKnowsItsNumbersAndBillAndRefreshReadsItAgain) {
+    auto& visit = search.PatientClass.clsOutPatient;
+    ASSERT_TRUE(visit.OpenOutPatient(" 240001B ", "00000002"));
+    EXPECT_EQ(visit.IDNumber, "240001B");
+    EXPECT_EQ(visit.HospitalNumber, "00000002");
+    EXPECT_TRUE(visit.BillingDate.isNull());
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = '2024-06-14 16:00:00' where IdNum = '240001B'");
+    visit.Refresh();
+    EXPECT_FALSE(visit.BillingDate.isNull()) << "the bill closed since the visit was opened";
+    EXPECT_EQ(visit.IDNumber, "240001B");
+
+    EXPECT_FALSE(visit.OpenOutPatient("240001B", "00000001"));
+    EXPECT_EQ(visit.IDNumber, "");
+    visit.Refresh();
+    EXPECT_EQ(visit.IDNumber, "") << "no visit held, none read";
+}

@@ -1,0 +1,79 @@
+#include "DischargePatient.h"
+
+#include "discharge/frmDischargeMenu.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Val.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+
+namespace discharge {
+
+namespace {
+
+constexpr auto kAdmission =
+    "select AdmDate, DcrDate, BillingDate from Patient_Data..tbPatient where IdNum = ? and HospNum = ?";
+constexpr auto kVisit =
+    "select AdmDate, DcrDate, BillingDate from Patient_Data..tbOutPatient where IdNum = ? and HospNum = ?";
+constexpr auto kRegistration =
+    "select HemoNum from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and coalesce(OpdStatus, '') <> 'R' "
+    "order by HemoNum desc";
+
+void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+
+} // namespace
+
+DischargePatient LoadDischargePatient(const QString& hospNum, const QString& idNum, const QString& name) {
+    DischargePatient p;
+    p.HospNum = hospNum.trimmed();
+    p.IdNum = idNum.trimmed();
+    p.PatientName = name;
+    p.PatientType = text::IsNumeric(p.IdNum) ? QStringLiteral("I") : QStringLiteral("O");
+    if (p.HospNum.isEmpty() || p.IdNum.isEmpty())
+        return p;
+    db::Connection& c = session::db();
+    const db::Recordset stay = c.query(p.PatientType == QLatin1String("I") ? kAdmission : kVisit, {p.IdNum, p.HospNum});
+    if (stay.Eof())
+        return p;
+    p.AdmissionTime = stay.dateTime("AdmDate");
+    p.DischargeTime = stay.dateTime("DcrDate");
+    p.BillingTime = stay.dateTime("BillingDate");
+    const db::Recordset registration = c.query(kRegistration, {p.IdNum, p.HospNum});
+    if (!registration.Eof())
+        p.HemoNum = registration.text("HemoNum");
+    return p;
+}
+
+bool DischargeAllowed(const DischargePatient& patient) {
+    session::LoadHemoSettings();
+    const session::State& s = session::state();
+    if (s.ClientCode == QLatin1String("PKWDT") && s.AllowInOutDischarge) {
+        if (patient.DischargeTime.isValid()) {
+            message(QStringLiteral("Patient is already Discharge."));
+            return false;
+        }
+        return true;
+    }
+    if (patient.PatientType == QLatin1String("I")) {
+        message(QStringLiteral("Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient.."));
+        return false;
+    }
+    if (!patient.BillingTime.isValid()) {
+        message(QStringLiteral("Unable to proceed, Patient not yet clear from Billing Department."));
+        return false;
+    }
+    return true;
+}
+
+void showDischargeMenu(QWidget* parent, const DischargePatient& patient) {
+    if (!patient.found()) {
+        ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly);
+        return;
+    }
+    if (!DischargeAllowed(patient))
+        return;
+    frmDischargeMenu menu(patient, parent);
+    menu.exec();
+}
+
+} // namespace discharge

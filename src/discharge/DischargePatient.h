@@ -1,0 +1,39 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace discharge {
+
+/// The one patient a discharge works on, as its opener hands it over: the stay's
+/// numbers and kind, the name the opener shows and the stay's own dates. The
+/// discharge menu reads nothing else about the patient.
+struct DischargePatient {
+    QString HospNum;
+    QString IdNum;
+    QString PatientType;        ///< "I" an admission (a numeric number), "O" an outpatient visit
+    QString PatientName;
+    QDateTime AdmissionTime;    ///< invalid when the stay was not found
+    QDateTime DischargeTime;    ///< invalid while the stay is not discharged
+    QDateTime BillingTime;      ///< invalid while Billing has not closed the account
+    QString HemoNum;            ///< the stay's active dialysis registration; empty without one
+
+    bool found() const { return AdmissionTime.isValid(); }
+};
+
+/// The stay of these numbers read afresh from the hospital's rows and the unit's
+/// registration; found() is false when there is no such stay.
+DischargePatient LoadDischargePatient(const QString& hospNum, const QString& idNum, const QString& name);
+
+/// The unit's discharge gates, with their messages: after the unit's settings are
+/// read again, the site that discharges in- and outpatients refuses a stay that
+/// is discharged already; any other refuses an inpatient and a stay that
+/// Billing has not cleared. True when the discharge may go on.
+bool DischargeAllowed(const DischargePatient& patient);
+
+/// The discharge menu on the patient, modal, after the gates; "No patient found."
+/// when the opener has no stay.
+void showDischargeMenu(QWidget* parent, const DischargePatient& patient);
+
+} // namespace discharge

@@ -1,0 +1,276 @@
+#include "frmDischargeMenu.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include "patients/SearchSupport.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/UserRights.h"
+#include "session/frmUserValidation.h"
+
+namespace {
+
+constexpr auto kResults =
+    "Select coalesce(ResultID, '0') as ResultID, coalesce(Result, '') as Result From Patient_Data..tbAdmResult "
+    "Where Status = 1 Order By Cast(coalesce(ResultID, '0') As Integer)";
+constexpr auto kDispositions =
+    "Select coalesce(DispositionID, '') as DispositionID, coalesce(Disposition, '') as Disposition "
+    "From Patient_Data..tbAdmDisposition Where Status = 1 Order By Cast(coalesce(DispositionID, '0') As Integer)";
+constexpr auto kPendingRequests = "STATION..List_PendingRequest";
+constexpr auto kDischarge = "Hemodialysis..spDischargeHemoPatients";
+constexpr auto kVisitDischargeDate = "Update Patient_Data..tbOutPatient set DcrDate = ? where Idnum = ?";
+constexpr auto kAdmissionDischargeDate = "Update Patient_Data..tbPatient set DcrDate = ? where Idnum = ?";
+
+const char* const kManners[] = {"Wheel Chair", "Strecher", "With Doctor's Permission", "Ambulatory", "In Arms",
+                                "Release Against Advice of Doctor"};
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(ui::twipsRect(left, top, width, 255));
+    return l;
+}
+
+// A description list and its code list, filled in one loop so that position i
+// of both describes the same row; nothing chosen.
+void fillLists(QComboBox* descriptions, QComboBox* codes, const char* sql, const char* text, const char* code) {
+    descriptions->clear();
+    codes->clear();
+    const db::Recordset rs = session::db().query(QLatin1String(sql));
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        descriptions->addItem(rs.value(r, rs.fieldIndex(QLatin1String(text))).toString());
+        codes->addItem(rs.value(r, rs.fieldIndex(QLatin1String(code))).toString());
+    }
+    descriptions->setCurrentIndex(-1);
+    codes->setCurrentIndex(-1);
+}
+
+// The position of the typed text in the description list; -1 when it is not one of its entries.
+int listPosition(const QComboBox* box) { return box->currentText().isEmpty() ? -1 : box->findText(box->currentText()); }
+
+} // namespace
+
+frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, QWidget* parent)
+    : QDialog(parent), m_patient(patient) {
+    setObjectName(QStringLiteral("frmDischargeMenu"));
+    setWindowTitle(QStringLiteral("Discharge Menu (Hemodialysis)"));
+    setFixedSize(ui::twips(7800), ui::twips(6900));
+
+    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);
+    auto* tab = new QWidget;
+    SSTab1->addTab(tab, QStringLiteral("Discharge Patient"));
+
+    auto* info = ui::make<QGroupBox>(tab, QStringLiteral("Frame1"), 120, 60, 7320, 2520);
+    info->setTitle(QStringLiteral("Discharge Information"));
+    label(info, QStringLiteral("Admission Date"), 120, 300, 1500);
+    txtAdmDate = ui::make<QLineEdit>(info, QStringLiteral("txtAdmDate"), 1680, 270, 1800, 315);
+    label(info, QStringLiteral("Admission Time"), 3720, 300, 1500);
+    txtADMTime = ui::make<QLineEdit>(info, QStringLiteral("txtADMTime"), 5160, 270, 1980, 315);
+    label(info, QStringLiteral("Discharge Date"), 120, 720, 1500);
+    auto* date = ui::make<QDateEdit>(info, QStringLiteral("dtpDCR(0)"), 1680, 690, 1800, 315);
+    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    date->setCalendarPopup(true);
+    dtpDCR[0] = date;
+    label(info, QStringLiteral("Discharge Time"), 3720, 720, 1500);
+    auto* time = ui::make<QTimeEdit>(info, QStringLiteral("dtpDCR(1)"), 5160, 690, 1980, 315);
+    time->setDisplayFormat(QStringLiteral("hh:mm:ss AP"));
+    dtpDCR[1] = time;
+    label(info, QStringLiteral("Result"), 120, 1140, 1500);
+    cmbResult = ui::make<QComboBox>(info, QStringLiteral("cmbResult"), 1680, 1110, 3600, 315);
+    cmbResultID = ui::make<QComboBox>(info, QStringLiteral("cmbResultID"), 5400, 1110, 1740, 315);
+    label(info, QStringLiteral("Disposition"), 120, 1560, 1500);
+    cmbDisposition = ui::make<QComboBox>(info, QStringLiteral("cmbDisposition"), 1680, 1530, 3600, 315);
+    cmbDispositionID = ui::make<QComboBox>(info, QStringLiteral("cmbDispositionID"), 5400, 1530, 1740, 315);
+    for (QComboBox* box : {cmbResult, cmbResultID, cmbDisposition, cmbDispositionID}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    txtResultID = ui::make<QLineEdit>(info, QStringLiteral("txtResultID"));
+    txtDispositionID = ui::make<QLineEdit>(info, QStringLiteral("txtDispositionID"));
+    txtResultID->hide();
+    txtDispositionID->hide();
+    label(info, QStringLiteral("Transfer To"), 120, 1980, 1500);
+    txtTransferID = ui::make<QLineEdit>(info, QStringLiteral("txtTransferID"), 1680, 1950, 5460, 315);
+    txtTransferID->setReadOnly(true);
+    txtAdmDate->setReadOnly(true);
+    txtADMTime->setReadOnly(true);
+
+    auto* manner = ui::make<QGroupBox>(tab, QStringLiteral("Frame2"), 120, 2640, 3600, 2160);
+    manner->setTitle(QStringLiteral("How Patient is Discharged?"));
+    for (int i = 0; i < 6; ++i) {
+        OptMDischarge[size_t(i)] = ui::make<QRadioButton>(manner, ui::indexedName("OptMDischarge", i), 120, 300 + i * 300, 3360, 285);
+        OptMDischarge[size_t(i)]->setText(QLatin1String(kManners[i]));
+    }
+
+    Frame7 = ui::make<QGroupBox>(tab, QStringLiteral("Frame7"), 3840, 2640, 3600, 1200);
+    Frame7->setTitle(QStringLiteral("Expired Details"));
+    label(Frame7, QStringLiteral("Date of Death"), 120, 330, 1380);
+    dtpDOD = ui::make<QDateEdit>(Frame7, QStringLiteral("dtpDOD"), 1560, 300, 1920, 315);
+    dtpDOD->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    dtpDOD->setCalendarPopup(true);
+    label(Frame7, QStringLiteral("Time Of Death"), 120, 750, 1380);
+    dtpTOD = ui::make<QTimeEdit>(Frame7, QStringLiteral("dtpTOD"), 1560, 720, 1920, 315);
+    dtpTOD->setDisplayFormat(QStringLiteral("hh:mm:ss AP"));
+    Frame7->hide();
+
+    auto* remarks = ui::make<QGroupBox>(tab, QStringLiteral("Frame3"), 120, 4860, 7320, 900);
+    remarks->setTitle(QStringLiteral("Remarks / Reason of Transfer ( if Transferred )"));
+    txtRemarks = ui::make<QLineEdit>(remarks, QStringLiteral("txtRemarks"), 120, 360, 7080, 375);
+
+    const char* const captions[] = {"&Save", "&Cancel"};
+    for (int i = 0; i < 2; ++i) {
+        cmdOptions[size_t(i)] = ui::make<QPushButton>(this, ui::indexedName("cmdOptions", i), 4800 + i * 1500, 6360, 1380, 420);
+        cmdOptions[size_t(i)]->setText(QLatin1String(captions[i]));
+        connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
+    }
+    connect(cmbResult, &QComboBox::currentTextChanged, this, [this] { cmbResult_Change(); });
+    connect(cmbDisposition, &QComboBox::currentTextChanged, this, [this] { cmbDisposition_Change(); });
+
+    ui::runShowingErrors([this] { Form_Load(); });
+}
+
+void frmDischargeMenu::Form_Load() {
+    session::State& s = session::state();
+    // The opener's patient alone: its stay's admission fills both boxes and bounds the discharge date.
+    txtAdmDate->setText(m_patient.AdmissionTime.toString(QStringLiteral("MM/dd/yyyy")));
+    txtADMTime->setText(QLocale::c().toString(m_patient.AdmissionTime.time(), QStringLiteral("hh:mm:ss AP")));
+    session::LoadServerDate();
+    const QDate today = s.ServerDateTime.date();
+    dtpDCR[0]->setDateRange(qMin(m_patient.AdmissionTime.date(), today), today);
+    dtpDCR[0]->setDate(today);
+    dtpDOD->setDate(today);
+    dtpTOD->setTime(s.ServerDateTime.time());
+    LoadDischargeResults();
+    LoadDisposition();
+    setWindowTitle(QStringLiteral("Name: ") + m_patient.PatientName);
+    dtpDCR[1]->setTime(s.ServerDateTime.time());
+}
+
+void frmDischargeMenu::LoadDischargeResults() { fillLists(cmbResult, cmbResultID, kResults, "Result", "ResultID"); }
+
+void frmDischargeMenu::LoadDisposition() {
+    fillLists(cmbDisposition, cmbDispositionID, kDispositions, "Disposition", "DispositionID");
+}
+
+// The code list follows the description list; a typed description has no code.
+void frmDischargeMenu::cmbResult_Change() {
+    cmbResultID->setCurrentIndex(listPosition(cmbResult));
+    txtResultID->setText(cmbResultID->currentIndex() < 0 ? QString() : cmbResultID->currentText());
+    showExpiredDetails();
+}
+
+void frmDischargeMenu::cmbDisposition_Change() {
+    cmbDispositionID->setCurrentIndex(listPosition(cmbDisposition));
+    txtDispositionID->setText(cmbDispositionID->currentIndex() < 0 ? QString() : cmbDispositionID->currentText());
+    showExpiredDetails();
+}
+
+void frmDischargeMenu::showExpiredDetails() {
+    const bool died = cmbResult->currentText() == QLatin1String("Died") || cmbResult->currentText() == QLatin1String("Expired")
+                      || cmbDisposition->currentText() == QLatin1String("Died")
+                      || cmbDisposition->currentText() == QLatin1String("Expired");
+    Frame7->setVisible(died);
+}
+
+bool frmDischargeMenu::Check_Dcr(const QDate& dcr) const {
+    return dcr >= m_patient.AdmissionTime.date() && dcr <= session::state().ServerDateTime.date();
+}
+
+void frmDischargeMenu::cmdOptions_Click(int index) {
+    if (index == 1) {
+        reject();
+        return;
+    }
+    if (index == 0)
+        DischargePatient();
+}
+
+bool frmDischargeMenu::refuse(const QString& text) {
+    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Message"));
+    return false;
+}
+
+void frmDischargeMenu::DischargePatient() {
+    session::State& s = session::state();
+    const QString idNum = m_patient.IdNum;
+    try {
+        if (!session::db().call(kPendingRequests, {idNum}).Eof()) {
+            refuse(QStringLiteral("Patient Has Pending Request(s)! Can't Discharge this Patient..."));
+            return;
+        }
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::vbOKOnly);
+        return;
+    }
+    const QDate dischargeDate = dtpDCR[0]->date();
+    if (m_patient.AdmissionTime.date() > dischargeDate) {
+        refuse(QStringLiteral("Patient cannot be Discharged before their Admission Date."));
+        return;
+    }
+    // Only an entry of the lists passes: a typed text has no code to send.
+    const int result = listPosition(cmbResult);
+    if (result < 0) {
+        refuse(QStringLiteral("Result is Required."));
+        return;
+    }
+    const int disposition = listPosition(cmbDisposition);
+    if (disposition < 0) {
+        refuse(QStringLiteral("Disposition is Required."));
+        return;
+    }
+    const QDateTime discharged(dischargeDate, dtpDCR[1]->time());
+    if (ui::MsgBox(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"),
+                   ui::vbYesNo + ui::vbCritical, QStringLiteral("WARNING"))
+        != ui::vbYes) {
+        reject();
+        return;
+    }
+    {
+        frmUserValidation validation(this);
+        validation.exec();
+    }
+    if (!s.UserValidated)
+        return;
+
+    QString manner;
+    for (int i = 0; i < 6; ++i)
+        if (OptMDischarge[size_t(i)]->isChecked()) {
+            manner = QString::number(i + 1);
+            break;
+        }
+    const QVariant death = !Frame7->isHidden() ? QVariant(QDateTime(dtpDOD->date(), dtpTOD->time())) : QVariant();
+    const QString user = s.ValidatedUserID.trimmed();
+    QVariantList values{m_patient.HospNum, idNum, m_patient.AdmissionTime};
+    if (s.ClientCode == QLatin1String("PKWDT"))
+        values << m_patient.HemoNum;   // the stay's own registration
+    values << discharged << user << cmbResultID->itemText(result) << cmbDispositionID->itemText(disposition) << manner
+           << txtRemarks->text() << txtTransferID->text() << death;
+    try {
+        db::Connection& c = session::db();
+        db::Transaction tx(c);
+        c.call(kDischarge, values);
+        c.exec(m_patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate, {discharged, idNum});
+        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, QStringLiteral("Discharge Patient : ") + idNum);
+        tx.commit();
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::vbOKOnly);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Patient Successfully Discharged !"), ui::vbInformation, QStringLiteral("Message"));
+    if (QWidget* main = session::mainWindow())
+        if (auto* list = main->findChild<frmHemoPatients*>())
+            ui::runShowingErrors([list] { list->Load_Patient(); });
+    accept();
+}

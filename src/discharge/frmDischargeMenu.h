@@ -1,0 +1,62 @@
+#pragma once
+#include <QDialog>
+
+#include <array>
+
+#include "discharge/DischargePatient.h"
+
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+
+/// "Discharge Menu (Hemodialysis)": how a dialysis patient leaves the unit. The
+/// discharge date and time (between the admission and today), the result and the
+/// disposition of the stay, the manner, remarks and, for a patient who died, the
+/// time of death. Save discharges the patient on the server, stamps the stay's
+/// discharge date and writes the audit line, all in one transaction.
+class frmDischargeMenu : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDischargeMenu(const discharge::DischargePatient& patient, QWidget* parent = nullptr);
+
+    QTabWidget* SSTab1{};
+    QLineEdit* txtAdmDate{};
+    QLineEdit* txtADMTime{};
+    std::array<QDateTimeEdit*, 2> dtpDCR{};   ///< "dtpDCR(0)" the date, "dtpDCR(1)" the time
+    QComboBox* cmbResult{};
+    QComboBox* cmbResultID{};
+    QComboBox* cmbDisposition{};
+    QComboBox* cmbDispositionID{};
+    QLineEdit* txtResultID{};          ///< hidden: a copy of the chosen code
+    QLineEdit* txtDispositionID{};     ///< hidden: a copy of the chosen code
+    QLineEdit* txtTransferID{};
+    QGroupBox* Frame7{};               ///< "Expired Details"
+    QDateEdit* dtpDOD{};
+    QTimeEdit* dtpTOD{};
+    std::array<QRadioButton*, 6> OptMDischarge{};
+    QLineEdit* txtRemarks{};
+    std::array<QPushButton*, 2> cmdOptions{};   ///< "&Save", "&Cancel"
+
+    /// 0 discharges the patient, 1 closes the window.
+    void cmdOptions_Click(int index);
+    /// True when the date lies from the stay's admission date to the server's date.
+    bool Check_Dcr(const QDate& dcr) const;
+
+private:
+    void Form_Load();
+    void LoadDischargeResults();
+    void LoadDisposition();
+    void cmbResult_Change();
+    void cmbDisposition_Change();
+    void showExpiredDetails();
+    void DischargePatient();
+    bool refuse(const QString& text);
+
+    discharge::DischargePatient m_patient;
+};

@@ -1,0 +1,486 @@
+#include "frmHBPS.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/components/Pimbrel_KeyPress.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/text/Dates.h"
+#include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "reports/frmReport.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/UserRights.h"
+#include "session/frmUserValidation.h"
+#include "workspace/frmFinal.h"
+
+namespace {
+
+constexpr auto kSearchOrder = "Hemodialysis..spKidney_SearchNurseDischargeOrder";
+constexpr auto kCheckNotice = "Hemodialysis..spKidney_CheckDcrNotice";
+constexpr auto kOutpatient = "Hemodialysis..spkidney_GetOPD_Patient";
+constexpr auto kSend = "Hemodialysis..spKidney_SendDcrNotice";
+
+constexpr auto kDateMask = "00/00/0000;_";
+constexpr auto kBlankDate = "__/__/____";
+constexpr auto kExample = "e.g (01/18/2002)";
+constexpr auto kTimeKeys = "1234567890: AMPMampm";
+
+const QLocale& c() {
+    static const QLocale locale = QLocale::c();
+    return locale;
+}
+
+QString dateText(const QDateTime& at) { return at.isValid() ? at.toString(QStringLiteral("MM/dd/yyyy")) : QString(); }
+QString timeText(const QDateTime& at) { return at.isValid() ? c().toString(at.time(), QStringLiteral("hh:mm AP")) : QString(); }
+QString longTimeText(const QDateTime& at) {
+    return at.isValid() ? c().toString(at.time(), QStringLiteral("hh:mm:ss AP")) : QString();
+}
+
+QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text(), QStringLiteral("MM/dd/yyyy")); }
+
+// The times the boxes accept: the loaded forms and what a nurse types.
+QTime parseTime(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    for (const char* format : {"h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP", "H:mm:ss", "H:mm"}) {
+        const QTime time = c().toTime(t, QLatin1String(format));
+        if (time.isValid())
+            return time;
+    }
+    return {};
+}
+
+// "LAST, FIRST" as the doctor's first and last name.
+QString doctorName(const QString& completeName) {
+    const int comma = completeName.indexOf(QStringLiteral(", "));
+    if (comma < 0)
+        return completeName;
+    return completeName.mid(comma + 2) + QLatin1Char(' ') + completeName.left(comma);
+}
+
+LUMORA_User::clsPatientSearch& patientSearch() {
+    session::State& s = session::state();
+    if (!s.CurrentUser)
+        throw db::Error(QStringLiteral("The patient search has no connection: nobody is signed in."));
+    return s.CurrentUser->lumoraclasses().clsPatientSearch;
+}
+
+// The multi-line boxes type capitals, as the key-press component gives them.
+class UpperCaseFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* box = qobject_cast<QPlainTextEdit*>(watched);
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!box || typed.size() != 1 || box->isReadOnly())
+            return false;
+        int key = typed.at(0).unicode();
+        const int upper = components::KeyPressHelper().AllUppers(key);
+        if (upper == typed.at(0).unicode())
+            return false;
+        box->insertPlainText(QString(QChar(char16_t(upper))));
+        return true;
+    }
+};
+
+} // namespace
+
+namespace discharge {
+
+void showDischargeOrder(frmFinal& workspace) {
+    DischargeOrderPatient patient{workspace.txtId->text(), workspace.txtPno->text(), workspace.txtPatient->text(),
+                                  workspace.txtStatus->text(),
+                                  text::IsNumeric(workspace.txtId->text().trimmed()) ? QStringLiteral("I") : QStringLiteral("O")};
+    frmHBPS order(patient, &workspace);
+    order.exec();
+}
+
+} // namespace discharge
+
+frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* parent) : QDialog(parent), m_patient(patient) {
+    setObjectName(QStringLiteral("frmHBPS"));
+    setWindowTitle(QStringLiteral("Discharge Order"));
+    setFixedSize(ui::twips(11595), ui::twips(4875));
+
+    auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
+        auto* l = new QLabel(QLatin1String(text), parent);
+        l->setGeometry(ui::twipsRect(left, top, width, 480));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return l;
+    };
+    auto dateBox = [](QWidget* parent, const char* name, int left, int top) {
+        auto* box = ui::make<QLineEdit>(parent, QLatin1String(name), left, top, 1575, 315);
+        box->setInputMask(QLatin1String(kDateMask));
+        return box;
+    };
+    auto textBox = [](QWidget* parent, const char* name, int left, int top, int width, int height) {
+        auto* box = ui::make<QPlainTextEdit>(parent, QLatin1String(name), left, top, width, height);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->installEventFilter(new UpperCaseFilter(box));
+        return box;
+    };
+
+    Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 60, 3615, 1935);
+    Frame1->setTitle(QStringLiteral("Discharge Information"));
+    label(Frame1, "Ordered Date", 120, 360, 1500);
+    dtpOrder = dateBox(Frame1, "dtpOrder", 1800, 330);
+    label(Frame1, "Ordered Time ", 120, 840, 1500);
+    dtpOrderTime = ui::make<QLineEdit>(Frame1, QStringLiteral("dtpOrderTime"), 1800, 810, 1575, 315);
+    label(Frame1, "Bill Up To", 120, 1320, 1500);
+    dtpBill = dateBox(Frame1, "dtpBill", 1800, 1290);
+
+    Frame2 = ui::make<QGroupBox>(this, QStringLiteral("Frame2"), 3840, 60, 3615, 1935);
+    Frame2->setTitle(QStringLiteral("Operation Information"));
+    label(Frame2, "Operation Date", 120, 360, 1500);
+    dtpOperation = dateBox(Frame2, "dtpOperation", 1800, 330);
+    label(Frame2, "Operation Time", 120, 840, 1500);
+    dtpOperTime = ui::make<QLineEdit>(Frame2, QStringLiteral("dtpOperTime"), 1800, 810, 1575, 315);
+    label(Frame2, "Operation Procedure ", 120, 1200, 1600)->setWordWrap(true);
+    txtOperation = textBox(Frame2, "txtOperation", 1800, 1200, 1695, 615);
+    txtOperation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    Frame3 = ui::make<QGroupBox>(this, QStringLiteral("Frame3"), 7560, 60, 3915, 1935);
+    Frame3->setTitle(QStringLiteral("Medical Diagnosis"));
+    txtMedDiagnosis = textBox(Frame3, "txtMedDiagnosis", 120, 300, 3675, 1515);
+
+    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 120, 2100, 5655, 2055);
+    Frame4->setTitle(QStringLiteral("Medical Fees"));
+    lblMed = ui::make<QLabel>(Frame4, QStringLiteral("lblMed"), 120, 270, 5415, 255);
+    lblMed->setText(QStringLiteral("Doctor' Name                                   Amount"));
+    txtMedicalFees = textBox(Frame4, "txtMedicalFees", 120, 540, 5415, 1395);
+
+    Frame5 = ui::make<QGroupBox>(this, QStringLiteral("Frame5"), 5880, 2100, 5595, 2055);
+    Frame5->setTitle(QStringLiteral("Remarks"));
+    txtRemarks = textBox(Frame5, "txtRemarks", 120, 300, 5355, 1635);
+
+    const struct { const char* caption; int left, top; } kButtons[] = {{"Save", 8400, 4260}, {"Final Printing", 8400, 5040}, {"", 9960, 4260}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = ui::make<QPushButton>(this, ui::indexedName("Command1", i), kButtons[i].left, kButtons[i].top, 1455, 495);
+        b->setText(QLatin1String(kButtons[i].caption));
+        Command1[size_t(i)] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { SendDischargeOrder(i); }); });
+    }
+    Command1[2]->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Command1[2]->setToolTip(QStringLiteral("Close"));
+
+    for (QLineEdit* box : {dtpOrder, dtpOperation}) {
+        box->installEventFilter(this);
+        ui::routeBoxKeys(box, nullptr, [this, box](int& keyAscii) {
+            if (keyAscii == 13)
+                dateKeyCheck(box);
+        });
+    }
+    for (QLineEdit* box : {dtpOrderTime, dtpOperTime})
+        ui::routeBoxKeys(box, nullptr, [this](int& keyAscii) { timeKeyPress(keyAscii); });
+
+    ui::runShowingErrors([this] { Form_Load(); });
+}
+
+bool frmHBPS::isBlank(const QLineEdit* box) { return box->displayText() == QLatin1String(kBlankDate) || box->text() == QLatin1String("//"); }
+
+void frmHBPS::Form_Load() {
+    session::State& s = session::state();
+    session::LoadServerDate();
+    // Clear first: the print values of the last patient must not pass for this one's.
+    s.DischargeOrderFields = {};
+    const db::Recordset order = session::db().call(kSearchOrder, {m_patient.IdNum});
+    if (!order.Eof()) {
+        if (patientSearch().ValidateAdmission(m_patient.IdNum)) {
+            loadAdmissionFields(false);
+            s.DischargeOrderFields.NoticeDate = dateText(order.dateTime("noticedate"));
+            s.DischargeOrderFields.NoticeTime = timeText(order.dateTime("noticedate"));
+            s.DischargeOrderFields.Billupto = dateText(order.dateTime("billupto"));
+        }
+        loadOutpatientFields();
+    }
+
+    const QString today = dateText(s.ServerDateTime);
+    dtpOrder->setText(today);
+    dtpOperation->setText(today);
+    dtpOrderTime->setText(timeText(s.ServerDateTime));
+    dtpOperTime->setText(timeText(s.ServerDateTime));
+    dtpBill->setText(today);
+
+    Check_Notice();
+    const db::Recordset notice = session::db().call(kCheckNotice, {m_patient.IdNum});
+    if (!notice.Eof()) {
+        txtMedDiagnosis->setPlainText(notice.text("FinalDiagnosis"));
+        txtOperation->setPlainText(notice.text("Procedures"));
+        dtpOrder->setText(dateText(notice.dateTime("OrderedDate")));
+        dtpOperation->setText(dateText(notice.dateTime("OperationDate")));
+    }
+    const bool final = NoticeRecordStatus == QLatin1String("F");
+    Command1[0]->setEnabled(!final);
+    Command1[1]->setEnabled(!final);
+    Command1[2]->setEnabled(true);
+    NoticeRecordStatus.clear();
+}
+
+// The print values of an admission; the order's dates from the boxes after a send.
+void frmHBPS::loadAdmissionFields(bool fromBoxes) {
+    session::State& s = session::state();
+    const auto& a = patientSearch().Admission;
+    auto& f = s.DischargeOrderFields;
+    f.RoomNum = a.Room.RoomID;
+    f.Lastname = a.Patient.LastName;
+    f.Firstname = a.Patient.FirstName;
+    f.Middlename = a.Patient.MiddleName;
+    f.AdmissionDate = dateText(a.AdmissionDate);
+    f.AdmissionTime = timeText(a.AdmissionDate);
+    f.Hospnum = a.HospitalNumber;
+    f.Status = a.Patient.CivilStatus.Description;
+    f.Idnum = a.IDNumber;
+    f.DischargeDate = dateText(s.ServerDateTime);
+    f.DischargeTime = timeText(s.ServerDateTime);
+    f.Doctor1 = doctorName(a.AttendingDoctor1.completename);
+    f.Diagnosis = a.History.FinalDiagnosis;
+    f.Operation = a.History.Procedures;
+    s.CurrentPatientSex = a.Patient.Sex == QLatin1String("M") ? QStringLiteral("male") : QStringLiteral("Female");
+    s.CurrentPatientAge = a.Patient.Age;
+    if (fromBoxes) {
+        f.Billupto = isBlank(dtpBill) ? QString() : dtpBill->text();
+        f.NoticeDate = isBlank(dtpOrder) ? QString() : dtpOrder->text();
+        f.NoticeTime = dtpOrderTime->text();
+    }
+}
+
+void frmHBPS::loadOutpatientFields() {
+    session::State& s = session::state();
+    auto& visit = patientSearch().PatientClass.clsOutPatient;
+    if (!visit.OpenOutPatient(m_patient.IdNum, m_patient.HospNum))
+        return;
+    s.CurrentRoomClass = QStringLiteral("A");
+    s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
+    s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);
+    s.CurrentRoom = QStringLiteral("OPD");
+    if (!visit.Patient.LoadPatient(m_patient.HospNum))
+        return;
+    auto& f = s.DischargeOrderFields;
+    f.Lastname = visit.Patient.LastName.trimmed();
+    f.Firstname = visit.Patient.FirstName.trimmed();
+    f.Middlename = visit.Patient.MiddleName.trimmed();
+    s.CurrentPatientSex = visit.Patient.Sex;
+    f.Status = visit.Patient.CivilStatus.Description;
+    s.CurrentPatientAge = visit.Patient.Age;
+}
+
+bool frmHBPS::Check_Notice() {
+    const db::Recordset rs = session::db().call(kCheckNotice, {m_patient.IdNum});
+    if (rs.Eof())
+        return false;
+    dtpBill->setText(dateText(rs.dateTime("billupto")));
+    const QDateTime operation = rs.dateTime("OperationDate");
+    if (operation.isValid()) {
+        dtpOperation->setText(dateText(operation));
+        dtpOperTime->setText(longTimeText(operation));
+    }
+    dtpOrderTime->setText(longTimeText(rs.dateTime("OrderedDate")));
+    txtMedicalFees->setPlainText(rs.text("MedicalFees"));
+    txtRemarks->setPlainText(rs.text("Remarks"));
+    txtMedDiagnosis->setPlainText(rs.text("FinalDiagnosis"));
+    txtOperation->setPlainText(rs.text("Procedures"));
+    NoticeRecordStatus = rs.text("Recordstatus");
+    return true;
+}
+
+// Every filled date must be a real date; a blank one sends nothing.
+bool frmHBPS::checkDates() {
+    const struct { QLineEdit* box; QString message; } kChecks[] = {
+        {dtpOrder, QStringLiteral("Invalid ORDER DATE -> ") + dtpOrder->displayText() + QLatin1Char(' ') + QLatin1String(kExample)},
+        {dtpOperation, QStringLiteral("Invalid OPERATION DATE") + dtpOperation->displayText() + QLatin1Char(' ') + QLatin1String(kExample)},
+        {dtpBill, QStringLiteral("Invalid BILL UP TO DATE -> ") + dtpBill->displayText() + QLatin1Char(' ') + QLatin1String(kExample)},
+    };
+    for (const auto& check : kChecks) {
+        if (isBlank(check.box) || boxDate(check.box).isValid())
+            continue;
+        ui::MsgBox(check.message, ui::vbOKOnly, QStringLiteral("Notification"));
+        check.box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// The time of each filled date must be a time of day.
+bool frmHBPS::checkTimes() {
+    for (auto [date, time] : {std::pair{dtpOrder, dtpOrderTime}, std::pair{dtpOperation, dtpOperTime}}) {
+        if (isBlank(date) || parseTime(time->text()).isValid())
+            continue;
+        ui::MsgBox(QStringLiteral("Invalid Time..."), ui::vbCritical, timeText(session::state().ServerDateTime));
+        time->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmHBPS::SendDischargeOrder(int index) {
+    if (!checkDates())
+        return;
+    if (index == 0 || index == 1) {
+        if (!checkTimes())
+            return;
+        if (index == 1 && isBlank(dtpBill)) {
+            ui::MsgBox(QStringLiteral("You Must fill up 'Bill Up To' textbox first..."), ui::vbOKOnly);
+            dtpBill->setFocus();
+            return;
+        }
+        if (!send(index == 1 ? QStringLiteral("F") : QStringLiteral("S")))
+            return;
+        if (index == 1) {
+            ReloadDischargeOrder();
+            PrintDischargeOrder();
+        }
+        accept();
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbOKCancel + ui::vbQuestion,
+                   QStringLiteral("OPD Registration System"))
+        == ui::vbOK)
+        reject();
+}
+
+// Both sends: the validated user, then the order and its audit line in one transaction.
+bool frmHBPS::send(const QString& status) {
+    session::State& s = session::state();
+    {
+        frmUserValidation validation(this);
+        validation.exec();
+    }
+    if (!s.UserValidated)
+        return false;
+    auto at = [](const QLineEdit* date, const QLineEdit* time) {
+        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), parseTime(time->text())));
+    };
+    const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
+    try {
+        db::Connection& c = session::db();
+        db::Transaction tx(c);
+        c.call(kSend, {m_patient.IdNum, m_patient.PatientName, s.ValidatedUserID, c.now(), at(dtpOrder, dtpOrderTime), bill,
+                       at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
+                       txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status});
+        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
+                                            QStringLiteral("Send Discharge Notice / Order to Patient : ") + m_patient.PatientName);
+        tx.commit();
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+void frmHBPS::ReloadDischargeOrder() {
+    session::State& s = session::state();
+    auto& f = s.DischargeOrderFields;
+    // The chart patient's own kind decides, not another window's option.
+    if (m_patient.PatientType == QLatin1String("O")) {
+        const db::Recordset rs = session::db().call(kOutpatient, {m_patient.HospNum});
+        s.CurrentRoomClass = QStringLiteral("A");
+        s.CurrentRoom = QStringLiteral("OPD");
+        if (!rs.Eof()) {
+            f.Lastname = rs.text("LastName");
+            f.Firstname = rs.text("FirstName");
+            f.Middlename = rs.text("MiddleName");
+            f.AdmissionDate = dateText(rs.dateTime("admission date"));
+            f.AdmissionTime = timeText(rs.dateTime("admission date"));
+        }
+        f.Doctor1 = txtMedicalFees->toPlainText();
+        f.Operation = txtOperation->toPlainText();
+        f.Diagnosis = txtMedDiagnosis->toPlainText();
+        f.DischargeDate = dateText(s.ServerDateTime);
+        f.DischargeTime = timeText(s.ServerDateTime);
+        if (patientSearch().PatientClass.clsOutPatient.Patient.LoadPatient(m_patient.HospNum)) {
+            const auto& p = patientSearch().PatientClass.clsOutPatient.Patient;
+            s.CurrentPatientSex = p.Sex;
+            s.CurrentPatientAge = p.Age;
+            f.Status = m_patient.CivilStatus;
+            f.Idnum = m_patient.IdNum;
+            f.Billupto = isBlank(dtpBill) ? QString() : dtpBill->text();
+            f.NoticeDate = isBlank(dtpOrder) ? QString() : dtpOrder->text();
+            f.NoticeTime = dtpOrderTime->text();
+        }
+        return;
+    }
+    if (patientSearch().ValidateAdmission(m_patient.IdNum))
+        loadAdmissionFields(true);
+}
+
+void frmHBPS::PrintDischargeOrder() {
+    session::State& s = session::state();
+    if (!OpenReport(ReportFilePath(QStringLiteral("hbps.rpt")), {}))
+        return;
+    for (reporting::DatabaseTable* table : s.CurrentReport->DatabaseTables())
+        LogOnReportTable(*table, QStringLiteral("Station"));
+    const auto& f = s.DischargeOrderFields;
+    const QString nurse = s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
+    const QList<QPair<QString, QString>> values{
+        {"RoomNum", f.RoomNum}, {"Lastname", f.Lastname}, {"Firstname", f.Firstname}, {"Middlename", f.Middlename},
+        {"Hospnum", f.Hospnum}, {"Sex", s.CurrentPatientSex}, {"Status", f.Status}, {"Age", s.CurrentPatientAge},
+        {"Idnum", f.Idnum}, {"Billupto", f.Billupto}, {"AdmissionDate", f.AdmissionDate}, {"AdmissionTime", f.AdmissionTime},
+        {"NoticeDate", f.NoticeDate}, {"NoticeTime", f.NoticeTime}, {"DischargeDate", f.DischargeDate},
+        {"DischargeTime", f.DischargeTime}, {"Doctor1", f.Doctor1}, {"Remarks", QString()}, {"Diagnosis", f.Diagnosis},
+        {"Operation", f.Operation}, {"Nurse", nurse}, {"HospAdd", QString()}};
+    for (reporting::ParameterField* field : s.CurrentReport->ParameterFields())
+        for (const auto& [name, value] : values)
+            if (field->Name().compare(name, Qt::CaseInsensitive) == 0)
+                field->AddCurrentValue(value);
+    auto* window = new frmReport(session::mainWindow());
+    window->setWindowTitle(QStringLiteral("PATIENT'S LEDGER"));
+    window->crvReport->setReportSource(s.CurrentReport);
+    window->crvReport->setEnableGroupTree(false);
+    window->crvReport->ViewReport();
+    window->show();
+    s.CurrentReport.reset();
+}
+
+bool frmHBPS::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == dtpOrder || watched == dtpOperation)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Only the nurse leaving the box: a message box taking the focus is no leaving.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            if (!boxDate(box).isValid())
+                ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ')
+                                                 + QLatin1String(kExample)
+                                           : QStringLiteral("Invalid OPERATION DATE"),
+                           ui::vbOKOnly, QStringLiteral("Notification"));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmHBPS::dateKeyCheck(QLineEdit* box) {
+    if (boxDate(box).isValid())
+        return;
+    ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ') + QLatin1String(kExample)
+                               : QStringLiteral("Invalid OPERATION DATE"),
+               ui::vbOKOnly, QStringLiteral("Notification"));
+    box->setFocus();
+}
+
+void frmHBPS::timeKeyPress(int& keyAscii) {
+    if (keyAscii == 8)
+        return;
+    if (keyAscii > 0 && keyAscii < 128 && QLatin1String(kTimeKeys).contains(QLatin1Char(char(keyAscii))))
+        return;
+    keyAscii = 0;
+    ui::MsgBox(QStringLiteral("Invalid Time..."), ui::vbCritical, timeText(session::state().ServerDateTime));
+}

@@ -1,0 +1,21 @@
+#include "Ferrowin_clsResults.h"
+
+#include "platform/db/Connection.h"
+
+namespace Ferrowin {
+
+namespace {
+constexpr auto kLaboratory =
+    "select q.RequestNum as \"RequestNum\", q.ResultDate as \"ResultDate\", e.LabExamID as \"LabExamID\", "
+    "e.LabExam as \"LabExam\", e.SectionName as \"SectionName\", q.Reference as \"Reference\" "
+    "from Laboratory..tbLabResultRequest q join Laboratory..tbLabResultExam e on e.RequestNum = q.RequestNum "
+    "where q.IdNum = ? order by q.ResultDate, q.RequestNum, e.LabExamID";
+}
+
+db::Recordset clsResults::GetResults(db::Connection& connection, const QString& idNum, const QString& kind) {
+    if (kind != QLatin1String("4"))
+        throw db::Error(QStringLiteral("The results of kind \"%1\" are not kept here.").arg(kind));
+    return connection.query(kLaboratory, {idNum.trimmed()});
+}
+
+} // namespace Ferrowin

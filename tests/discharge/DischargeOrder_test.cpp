@@ -1,0 +1,214 @@
+// The discharge order on the demo unit: what it loads (and never keeps of the
+// last patient), the date checks before any send, both sends behind the access
+// validation with their audit line, the final order locked and printed.
+#include "discharge/frmHBPS.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "DischargeFixture.h"
+#include "ReportOutput.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "reports/frmReport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const discharge::DischargeOrderPatient kInpatient{"245001", "00012349", "RAMOS ,PEDRO GARCIA", "Married", "I"};
+const discharge::DischargeOrderPatient kVisit{"240103B", "00012347", "NAVARRO ,JOSE PASCUAL", "Single", "O"};
+const discharge::DischargeOrderPatient kFinal{"240102B", "00012346", "BAUTISTA ,ELENA SORIANO", "WIDOW/ER", "O"};
+
+struct DischargeOrderTest : DischargeTest {
+    db::Recordset notice(const QString& idNum) {
+        return db.conn().query("select RecordStatus, NoticeDate, OrderedDate, BillUpTo, OperationDate, FinalDiagnosis, "
+                               "Procedures, MedicalFees, Remarks, DischargeNurse from Hemodialysis..tbKidneyDischargeNotice "
+                               "where IdNum = ?", {idNum});
+    }
+    static void closeReportWindows() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReport"))
+                w->close();
+    }
+    ~DischargeOrderTest() override { closeReportWindows(); }
+};
+
+} // namespace
+
+TEST_F(DischargeOrderTest, LoadsEachStaysOwnOrderAndNothingOfTheLastPatient) {
+    session::state().DischargeOrderFields.Lastname = QStringLiteral("STALE");
+    {
+        frmHBPS w(kInpatient);
+        EXPECT_EQ(w.dtpOrder->displayText(), "05/08/2024");
+        EXPECT_EQ(w.dtpOrderTime->text(), "09:45:00 AM");
+        EXPECT_EQ(w.dtpBill->displayText(), "05/09/2024");
+        EXPECT_EQ(w.dtpOperation->displayText(), "__/__/____") << "no operation stored";
+        EXPECT_EQ(w.dtpOperTime->text(), "09:00 AM") << "the time of opening stays";
+        EXPECT_EQ(w.txtOperation->toPlainText(), "INSERTION OF TEMPORARY DIALYSIS CATHETER");
+        EXPECT_TRUE(w.txtMedicalFees->toPlainText().startsWith("DR. SANTOS, MIGUEL"));
+        EXPECT_TRUE(w.Command1[0]->isEnabled());
+        EXPECT_TRUE(w.Command1[1]->isEnabled());
+        const auto& f = session::state().DischargeOrderFields;
+        EXPECT_EQ(f.Lastname, "RAMOS");
+        EXPECT_EQ(f.Idnum, "245001");
+        EXPECT_EQ(f.Billupto, "05/09/2024");
+        EXPECT_EQ(f.AdmissionDate, "05/03/2024");
+        EXPECT_EQ(session::state().CurrentPatientSex, "male");
+    }
+    {
+        frmHBPS w(kVisit);
+        for (QLineEdit* date : {w.dtpOrder, w.dtpBill, w.dtpOperation})
+            EXPECT_EQ(date->displayText(), "05/10/2024");
+        EXPECT_EQ(w.dtpOrderTime->text(), "09:00 AM");
+        EXPECT_EQ(w.txtRemarks->toPlainText(), "");
+        EXPECT_EQ(session::state().DischargeOrderFields.Lastname, "") << "no order: the last patient's values are gone";
+    }
+    frmHBPS w(kFinal);
+    EXPECT_FALSE(w.Command1[0]->isEnabled());
+    EXPECT_FALSE(w.Command1[1]->isEnabled());
+    EXPECT_TRUE(w.Command1[2]->isEnabled());
+}
+
+TEST_F(DischargeOrderTest, DatesAndTimesAreCheckedBeforeAnythingIsSent) {
+    const QString order = QStringLiteral("Invalid ORDER DATE -> 02/30/2002 e.g (01/18/2002)");
+    const struct {
+        const char* why; int button; const char* orderDate; const char* orderTime; const char* operation; const char* bill;
+        QString message;
+    } kCases[] = {
+        {"Save, a date that is none", 0, "02/30/2002", "09:00 AM", "05/10/2024", "05/10/2024", order},
+        {"Final Printing, the same", 1, "02/30/2002", "09:00 AM", "05/10/2024", "05/10/2024", order},
+        {"the close button, the same", 2, "02/30/2002", "09:00 AM", "05/10/2024", "05/10/2024", order},
+        {"a blank order no longer lets a bad operation pass", 0, "", "09:00 AM", "13/45/2020", "05/10/2024",
+         "Invalid OPERATION DATE13/45/2020 e.g (01/18/2002)"},
+        {"a bad bill-up-to date", 0, "05/10/2024", "09:00 AM", "", "13/45/2020",
+         "Invalid BILL UP TO DATE -> 13/45/2020 e.g (01/18/2002)"},
+        {"a half-typed bill-up-to date", 1, "05/10/2024", "09:00 AM", "", "01/__/2002",
+         "Invalid BILL UP TO DATE -> 01/__/2002 e.g (01/18/2002)"},
+        {"Final Printing without a bill-up-to date", 1, "05/10/2024", "09:00 AM", "", "",
+         "You Must fill up 'Bill Up To' textbox first..."},
+        {"an ordered time that is none", 0, "05/10/2024", "25:99", "", "05/10/2024", "Invalid Time..."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmHBPS w(kVisit);
+        w.show();
+        w.dtpOrder->setText(QLatin1String(c.orderDate));
+        w.dtpOrderTime->setText(QLatin1String(c.orderTime));
+        w.dtpOperation->setText(QLatin1String(c.operation));
+        w.dtpBill->setText(QLatin1String(c.bill));
+        ui::MsgBoxScript boxes;
+        w.SendDischargeOrder(c.button);
+        EXPECT_EQ(prompts(boxes), QStringList{c.message});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(notice("240103B").Eof());
+        EXPECT_EQ(auditLines("Send Discharge Notice%"), 0);
+    }
+}
+
+TEST_F(DischargeOrderTest, SaveSendsAfterTheValidationAndTextsComeBackAsTyped) {
+    const QString diagnosis = QStringLiteral("O'BRIEN \"QUOTED\" PEÑA; -- ") + QString(10240, QLatin1Char('X'));
+    {
+        frmHBPS w(kVisit);
+        w.show();
+        w.txtMedDiagnosis->setPlainText(diagnosis);
+        w.txtRemarks->setPlainText(QStringLiteral("PATIENT'S OWN REQUEST"));
+        w.dtpOrder->setText(QString());
+        w.dtpOperation->setText(QString());
+        w.dtpBill->setText(QStringLiteral("01/18/2002"));
+
+        ui::MsgBoxScript boxes;
+        validateAs("1001", "wrong", true);
+        w.SendDischargeOrder(0);
+        EXPECT_TRUE(notice("240103B").Eof()) << "a refused validation sends nothing";
+        EXPECT_TRUE(w.isVisible());
+
+        validateAs("1001", "nurse1");
+        w.SendDischargeOrder(0);
+        EXPECT_FALSE(w.isVisible());
+    }
+    const db::Recordset rs = notice("240103B");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("RecordStatus"), "S");
+    EXPECT_EQ(rs.text("DischargeNurse"), "1001");
+    EXPECT_EQ(rs.dateTime("NoticeDate"), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    EXPECT_EQ(rs.dateTime("BillUpTo"), QDateTime(QDate(2002, 1, 18), QTime(0, 0)));
+    EXPECT_TRUE(rs.isNull("OrderedDate")) << "a blank date sends nothing, whatever its time box holds";
+    EXPECT_TRUE(rs.isNull("OperationDate"));
+    EXPECT_EQ(rs.text("FinalDiagnosis"), diagnosis);
+    EXPECT_EQ(rs.text("Remarks"), "PATIENT'S OWN REQUEST");
+    EXPECT_EQ(auditLines("Send Discharge Notice / Order to Patient : NAVARRO ,JOSE PASCUAL"), 1);
+
+    frmHBPS again(kVisit);
+    EXPECT_EQ(again.txtMedDiagnosis->toPlainText(), diagnosis);
+    EXPECT_EQ(again.dtpOrder->displayText(), "__/__/____");
+    EXPECT_EQ(again.dtpBill->displayText(), "01/18/2002");
+    EXPECT_TRUE(again.Command1[1]->isEnabled()) << "a saved order is still open";
+}
+
+TEST_F(DischargeOrderTest, FinalPrintingValidatesSendsPrintsTheOrderAndLocksIt) {
+    {
+        frmHBPS w(kInpatient);
+        w.show();
+        w.dtpOperation->setText(QStringLiteral("05/04/2024"));
+        w.dtpOperTime->setText(QStringLiteral("2:15 PM"));
+        ui::MsgBoxScript boxes;
+        validateAs("1001", "nurse1");
+        w.SendDischargeOrder(1);
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(" | ").toStdString();
+        EXPECT_FALSE(w.isVisible());
+    }
+    const db::Recordset rs = notice("245001");
+    EXPECT_EQ(rs.text("RecordStatus"), "F");
+    EXPECT_EQ(rs.dateTime("OperationDate"), QDateTime(QDate(2024, 5, 4), QTime(14, 15)));
+    EXPECT_EQ(rs.dateTime("OrderedDate"), QDateTime(QDate(2024, 5, 8), QTime(9, 45)));
+    EXPECT_EQ(auditLines("Send Discharge Notice%"), 1);
+
+    // The print of the order, in the report window.
+    frmReport* print = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmReport") && w->isVisible())
+            print = qobject_cast<frmReport*>(w);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->windowTitle(), "PATIENT'S LEDGER");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("hbps.pdf"));
+    print->crvReport->ReportSource()->render()->writePdf(pdf);
+    const QString text = reporttest::pdfPages(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains("DISCHARGE ORDER / PROCESSING SHEET")) << text.toStdString();
+    EXPECT_TRUE(text.contains("RAMOS, PEDRO GARCIA")) << text.toStdString();
+    EXPECT_TRUE(text.contains("05/09/2024")) << "bill up to";
+    EXPECT_TRUE(text.contains("DR. SANTOS, MIGUEL")) << "the order's fees";
+
+    frmHBPS again(kInpatient);
+    EXPECT_FALSE(again.Command1[0]->isEnabled());
+    EXPECT_FALSE(again.Command1[1]->isEnabled());
+    // Another workstation's late send is refused too.
+    EXPECT_THROW(session::db().call("Hemodialysis..spKidney_SendDcrNotice",
+                                    {"245001", "X", "1001", QVariant(), QVariant(), QVariant(), QVariant(), "", "", "", "", "S"}),
+                 db::Error);
+    EXPECT_EQ(notice("245001").text("RecordStatus"), "F");
+}
+
+TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
+    frmHBPS w(kVisit);
+    w.show();
+    w.dtpOrderTime->clear();
+    ui::MsgBoxScript boxes;
+    typeText(w.dtpOrderTime, "1x0:3p");
+    EXPECT_EQ(w.dtpOrderTime->text(), "10:3p");
+    EXPECT_EQ(prompts(boxes), QStringList{"Invalid Time..."});
+    EXPECT_EQ(boxes.shown().front().title, "09:00 AM");
+    typeText(w.txtRemarks, "home");
+    EXPECT_EQ(w.txtRemarks->toPlainText(), "HOME");
+
+    boxes.answer(ui::vbCancel);
+    w.SendDischargeOrder(2);
+    EXPECT_EQ(prompts(boxes).last(), "Are you sure to close this program?");
+    EXPECT_TRUE(w.isVisible());
+    w.SendDischargeOrder(2);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(auditLines("Send Discharge Notice%"), 0) << "closing writes no audit line";
+}
