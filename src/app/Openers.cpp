@@ -16,6 +16,10 @@
 #include "dialysis/frmHemoResultEntry.h"
 #include "ledger/frmLedger.h"
 #include "reports/frmReportRange.h"
+#include "requests/frmCancelList.h"
+#include "requests/frmCancellation.h"
+#include "requests/frmPendingList.h"
+#include "requests/frmRequestEntry.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
 #include "session/NotAvailable.h"
@@ -65,9 +69,30 @@ void showAssessmentEntry(frmMain& main) {
 
 void showFinal(frmMain&, bool modal) { frmFinal::instance().openForCurrentPatient(modal); }
 
-void showCSREntry(frmMain&) { notAvailableYet(); }
+void showCSREntry(frmMain& main) {
+    requests::frmCSREntry entry({main.txtHospNum->text(), main.txtIDnum->text()}, &main);
+    entry.exec();
+}
 
-void showPHEntry(frmMain&) { notAvailableYet(); }
+void showPHEntry(frmMain& main) {
+    requests::frmPHEntry entry({main.txtHospNum->text(), main.txtIDnum->text()}, &main);
+    entry.exec();
+}
+
+void showPendingList(frmMain& main) {
+    requests::frmPendingList pending(&main);
+    pending.exec();
+}
+
+void OpenCancelList(frmMain& main) {
+    requests::frmCancelList list(&main);
+    list.exec();
+    if (!list.Valid) return;
+    auto* cancellation = new requests::frmCancellation(list.ResultCode, &main);
+    cancellation->setAttribute(Qt::WA_DeleteOnClose);
+    cancellation->move(main.mapToGlobal(QPoint(0, 0)));
+    cancellation->show();
+}
 
 void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
 

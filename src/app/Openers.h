@@ -26,6 +26,9 @@ void showHemoResultEntry(frmMain& main, bool inquiry);
 /// frmReportRange with its ReportType and, when not null, its WhatReport.
 void showReportRange(frmMain& main, int reportType, const QString& whatReport, bool modal);
 void showAssessStatus(frmMain& main);                   ///< frmAssessStatus, modal
+void showPendingList(frmMain& main);                    ///< frmPendingList, modal
+/// frmCancelList, modal; a chosen request opens frmCancellation beside the main window.
+void OpenCancelList(frmMain& main);
 void showChargeSlipVerification(frmMain& main);         ///< frmChargeSlipVerification, modal
 void showBuildMachine(frmMain& main);                   ///< frmBuildMachine, modal
 

@@ -160,6 +160,8 @@ public:
     QAction* mnuChange{};
     QAction* mnuSetup{};
     QAction* mnuUserLogs{};
+    QAction* mnuNursePending{};
+    QAction* mnuRequestCancel{};
     QAction* mnuLock{};
     QAction* mnuSysUpdates{};
     // Menus without items
@@ -221,6 +223,8 @@ private:
     void mnuChange_Click();
     void mnuSetup_Click();
     void mnuUserLogs_Click();
+    void mnuNursePending_Click();
+    void mnuRequestCancel_Click();
     void mnuLock_Click();
     void mnuSysUpdates_Click();
     void mnuPrevious_Click();

@@ -145,6 +145,8 @@ void frmMain::buildMenus() {
     mnuChange = item(mnuMaintenance, "mnuChange", "Change Charge Slip", Disabled, QKeySequence(Qt::Key_F1));
     mnuSetup = item(mnuMaintenance, "mnuSetup", "HemoDialysis Setup", Disabled | Hidden);
     mnuUserLogs = item(mnuMaintenance, "mnuUserLogs", "User Logs");
+    mnuNursePending = item(mnuMaintenance, "mnuNursePending", "Nurse Pending Requests", Disabled);
+    mnuRequestCancel = item(mnuMaintenance, "mnuRequestCancel", "Request Cancellation Entry", Disabled);
     mnuLock = item(mnuMaintenance, "mnuLock", "Lock", Enabled, QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuSysUpdates = item(mnuMaintenance, "mnuSysUpdates", "System Updates", Disabled | Hidden);
 
@@ -185,6 +187,8 @@ void frmMain::buildMenus() {
     onTrigger(mnuChange, &frmMain::mnuChange_Click);
     onTrigger(mnuSetup, &frmMain::mnuSetup_Click);
     onTrigger(mnuUserLogs, &frmMain::mnuUserLogs_Click);
+    onTrigger(mnuNursePending, &frmMain::mnuNursePending_Click);
+    onTrigger(mnuRequestCancel, &frmMain::mnuRequestCancel_Click);
     onTrigger(mnuLock, &frmMain::mnuLock_Click);
     onTrigger(mnuSysUpdates, &frmMain::mnuSysUpdates_Click);
     onTrigger(mnuPrevious, &frmMain::mnuPrevious_Click);
@@ -303,6 +307,18 @@ void frmMain::mnuCF4_Click() {
 void frmMain::mnuMachine_Click() { app::showBuildMachine(*this); }
 
 void frmMain::mnuReportStatus_Click() { app::showAssessStatus(*this); }
+
+// The nurses' pending requests and their cancellation: the items need the right to
+// post charges and to cancel them.
+void frmMain::mnuNursePending_Click() {
+    if (session::CheckSignedInRight(&session::UserRights::isPostCharge))
+        app::showPendingList(*this);
+}
+
+void frmMain::mnuRequestCancel_Click() {
+    if (session::CheckSignedInRight(&session::UserRights::isCancelCharges))
+        app::OpenCancelList(*this);
+}
 
 // The workspace opens only for a user with the nurse-activity right, as from
 // "&Nurse Activity".

@@ -27,11 +27,6 @@
 
 namespace {
 
-constexpr auto kRoomClass =
-    "select B.RoomClassID from Patient_Data..tbPatient A "
-    "left outer join Build_File..tbCoRoom B on A.RoomID = B.RoomID "
-    "left outer join Build_File..tbCoRoomClass C on B.RoomClassID = C.RoomClassID "
-    "where A.IdNum = ?";
 constexpr auto kAdmissionAccount = "select AccountNum, HospNum from Patient_Data..tbPatient where IdNum = ?";
 constexpr auto kVisitAccount = "select AccountNum, HospNum from Patient_Data..tbOutPatient where IdNum = ?";
 constexpr auto kCentralSupplyAllowed = "select Okeycs from Patient_Data..tbPatient2 where IdNum = ?";
@@ -330,10 +325,7 @@ void frmMain::openRequestEntry(bool pharmacy) {
 }
 
 // The price class of the admission's room; "A" when there is no such admission.
-QString frmMain::GetRoomClassID(const QString& idNum) {
-    const db::Recordset rs = session::db().query(QLatin1String(kRoomClass), {idNum});
-    return rs.Eof() ? QStringLiteral("A") : rs.text(QStringLiteral("RoomClassID"));
-}
+QString frmMain::GetRoomClassID(const QString& idNum) { return session::GetRoomClassID(idNum); }
 
 // A company or HMO account: the stay's payer is not the patient. Nothing found is no company.
 bool frmMain::IsCompanyAccount(const QString& idNum) {

@@ -267,6 +267,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedReceivableDemo(c);
     seedAssessmentDemo(c);
     seedExamRequestDemo(c);
+    seedRequestsDemo(c);
     tx.commit();
 }
 

@@ -308,7 +308,6 @@ QString frmReturn::cell(int row, int col) const { return flexMSEntry->TextMatrix
 
 void frmReturn::Form_Load() {
     m_returnsSent = false;
-    m_closeConfirmed = false;
     const QString word = m_isCSRMode ? QStringLiteral("Supplies") : QStringLiteral("Medicines");
     if (m_returnOrAdjustment == 1)
         setWindowTitle(QStringLiteral("Post Returned ") + word);
@@ -704,23 +703,4 @@ void frmReturn::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void OpenReturnWindow(QWidget* parent, bool supplies, const QString& patientID) {
-    try {
-        if (!session::LoadUserRights(session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode()
-                                                                  : QString())
-                 .isAllowReturnPostMedicineSupplies) {
-            ui::MsgBox(QString::fromLatin1(kNoRight), ui::vbOKOnly, QStringLiteral("Notification"));
-            return;
-        }
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-        return;
-    }
-    frmReturn w(parent);
-    w.setIsCSRMode(supplies);
-    w.setPatientID(patientID);
-    w.setReturnOrAdjustment(1);
-    w.exec();
 }

@@ -90,10 +90,4 @@ private:
     QString m_patientID;
     int m_returnOrAdjustment = 1;
     bool m_returnsSent = false;
-    bool m_closeConfirmed = false;
 };
-
-/// The pharmacy or supplies menu's "Post Returned …" button: the signed-in
-/// employee needs the right to post returns; then the return window opens for
-/// the workspace's stay.
-void OpenReturnWindow(QWidget* parent, bool supplies, const QString& patientID);

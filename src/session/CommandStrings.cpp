@@ -35,10 +35,10 @@ ProcedureCall SqlCancelList(const QString& a, const QString& b) {
 ProcedureCall SqlSaveCharges(const QString& value1, const QString& value2, const QString& value3,
                              const QString& value4, const QString& value5, const QString& value6,
                              const QString& value7, const QString& value8, const QString& value9,
-                             const QString& amount) {
+                             const QString& room) {
     const QString kind = value5 == QLatin1String("MD") ? QStringLiteral("P") : QStringLiteral("D");
     return {QStringLiteral("STATION..spGlobal_SaveCharges"),
-            {value1, value2, value3, value4, value5, value6, value7, value8, value9, CurrentEmployeeCode(), amount, kind,
+            {value1, value2, value3, value4, value5, value6, value7, value8, value9, CurrentEmployeeCode(), room, kind,
              state().SaveChargesExtra}};
 }
 

@@ -20,12 +20,12 @@ ProcedureCall SqlLoadRequest(const QString& requestNum);
 ProcedureCall SqlCashUpdate(const QString& a, const QString& b, const QString& c, const QString& d);
 ProcedureCall SqlOutMaster(const QString& a, const QString& b);
 ProcedureCall SqlCancelList(const QString& a, const QString& b);
-/// Thirteen values: the nine given, the signed-in employee's code, the amount,
+/// Thirteen values: the nine given, the signed-in employee's code, the room,
 /// "P" for a doctor's fee (value 5 "MD") or "D", and SaveChargesExtra.
 ProcedureCall SqlSaveCharges(const QString& value1, const QString& value2, const QString& value3,
                              const QString& value4, const QString& value5, const QString& value6,
                              const QString& value7, const QString& value8, const QString& value9,
-                             const QString& amount);
+                             const QString& room);
 
 /// Erases the credit-memo print lines of the user, admission and reference number.
 void EraseCreditMemo(const QString& userCode, const QString& idNum, const QString& refNum);

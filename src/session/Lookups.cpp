@@ -132,6 +132,16 @@ bool HasBillingDate(const QString& idNum) {
     return hasRows(rs) && !rs.isNull("BillingDate");
 }
 
+QString GetRoomClassID(const QString& idNum) {
+    static constexpr auto kRoomClass =
+        "select B.RoomClassID from Patient_Data..tbPatient A "
+        "left outer join Build_File..tbCoRoom B on A.RoomID = B.RoomID "
+        "left outer join Build_File..tbCoRoomClass C on B.RoomClassID = C.RoomClassID "
+        "where A.IdNum = ?";
+    const auto rs = db().query(kRoomClass, {idNum});
+    return rs.Eof() ? QStringLiteral("A") : rs.text("RoomClassID");
+}
+
 QString GetLabSectionID(const QString& labExamID) {
     const auto rs = db().query(kLabSection, {labExamID});
     return hasRows(rs) ? rs.text("LabSectionID").trimmed() : QString();

@@ -36,6 +36,8 @@ QString GetLatestAccountNum(const QString& hospNum, const QString& idNum);
 /// "Personal", or the company carrying the latest registration's account.
 QString GetAccountRemarks(const QString& hospNum, const QString& idNum);
 QString GetRoomClassification(const QString& roomID);
+/// The price class of an admission's room; "A" without an admission row, "" for a room without a class.
+QString GetRoomClassID(const QString& idNum);
 QString GetStockCardRevenueID(const QString& locationID);
 /// The location's inventory type; a blank one falls back on its stock-card
 /// revenue ("CS" gives "C", "PH" gives "P").

@@ -118,6 +118,8 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"mnuChange", r.isMaintenance},   // the charge-slip tool is a maintenance task
         {"mnuReport", r.isReports},
         {"mnuLedger", r.isPatientLedger},
+        {"mnuNursePending", r.isPostCharge},
+        {"mnuRequestCancel", r.isCancelCharges},
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);

@@ -21,6 +21,8 @@
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "assessment/frmAssessStatus.h"
 #include "assessment/frmAssessmentEntry.h"
+#include "requests/frmPharmacyRequest.h"
+#include "requests/frmRequestEntry.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
@@ -667,17 +669,27 @@ void frmFinal::cmdNextPatient_Click(int index) {
     }
     case 7:
     case 8:
+    {
         s.RequestTypeCode = index == 7 ? QStringLiteral("PH") : QStringLiteral("CS");
-        session::notAvailableYet();   // the pharmacy and supplies menu
+        requests::frmPharmacyRequest menu(s.RequestTypeCode, {txtPno->text(), txtId->text()}, this);
+        menu.exec();
         break;
+    }
     default:
         break;
     }
 }
 
-void frmFinal::OpenPharmacyEntry() { session::notAvailableYet(); }
+// The request windows take the header's patient: the lines go to this workspace's patient.
+void frmFinal::OpenPharmacyEntry() {
+    requests::frmPHEntry entry({txtPno->text(), txtId->text()}, this);
+    entry.exec();
+}
 
-void frmFinal::OpenCentralSuppliesEntry() { session::notAvailableYet(); }
+void frmFinal::OpenCentralSuppliesEntry() {
+    requests::frmCSREntry entry({txtPno->text(), txtId->text()}, this);
+    entry.exec();
+}
 
 void frmFinal::OpenChargeEntry() {
     session::State& s = session::state();

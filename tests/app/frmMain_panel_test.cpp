@@ -8,6 +8,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "requests/frmRequestEntry.h"
 #include "workspace/frmFinal.h"
 
 using apptest::MainWindowTest;
@@ -218,9 +219,19 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
             view->setSelectedItem(view->item(i));
     {
         ui::MsgBoxScript boxes;
-        emit w->cmdCSRRequest->clicked();   // the demo stay lets the central supply charge
-        emit w->cmdPharmacy->clicked();
-        EXPECT_EQ(prompts(boxes), (QStringList{kNotYet, kNotYet}));
+        // The demo stay lets the central supply and the pharmacy charge: their windows open on the panel's patient.
+        QStringList opened;
+        const QString panelStay = w->txtIDnum->text();
+        for (QPushButton* button : {w->cmdCSRRequest, w->cmdPharmacy}) {
+            testsupport::whenModal([&](QWidget* entry) {
+                auto* request = dynamic_cast<requests::frmRequestEntry*>(entry);
+                opened << entry->objectName() + (request && request->patient().idNum == panelStay ? "" : " (other patient)");
+                entry->close();
+            });
+            emit button->clicked();
+        }
+        EXPECT_EQ(opened, (QStringList{"frmCSREntry", "frmPHEntry"}));
+        EXPECT_TRUE(prompts(boxes).isEmpty());
         EXPECT_EQ(s.CurrentRoomClass, "A") << "the type comes from the list's selected row, an outpatient's";
     }
     // Without a permission row the last answer does not carry over to this stay.

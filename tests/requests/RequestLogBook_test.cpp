@@ -188,4 +188,5 @@ TEST(RequestNumberProcesses, ConcurrentSavesNeverShareANumber) {
     EXPECT_EQ(db.scalar("select count(distinct RequestNum) from Hemodialysis..tbhemodialysisLogbook").toInt(),
               3 * kEach);
     EXPECT_EQ(db.scalar(kLogBookLines).toInt(), 2 * 3 * kEach);
+    EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs").toInt(), 2 * 3 * kEach);
 }

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "platform/reporting/Report.h"
 #include "reports/ReportHelpers.h"
 #include "requests/frmListPosted.h"
+#include "requests/frmPharmacyRequest.h"
 #include "requests/frmPendingReturnedItems.h"
 #include "requests/frmReturn.h"
 #include "session/CommandStrings.h"
@@ -157,6 +159,19 @@ TEST_F(ReturnsTest, WindowLoadsTheStayAndTheNextCreditMemo) {
     EXPECT_FALSE(none.w.flexMSEntry->isEnabled());
     EXPECT_EQ(none.w.lblPatInfo[9]->text(), "");
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReturnsTest, SuppliesMenuOpensTheReturnsOfTheWorkspacesStay) {
+    requests::frmPharmacyRequest menu(QStringLiteral("CS"), {QStringLiteral("00012349"), QString::fromLatin1(kStay)});
+    QString caption, stay;
+    whenModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        stay = find<QLabel>(w, "lblPatInfo(9)")->text();
+        static_cast<QDialog*>(w)->reject();
+    });
+    menu.cmdRequest_Click(1);
+    EXPECT_EQ(caption, "Post Returned Supplies");
+    EXPECT_EQ(stay, " 245001");
 }
 
 TEST_F(ReturnsTest, PickAndQuantityFillTheLineAndItsAmount) {

@@ -1,13 +1,13 @@
-// Saves requests as the request windows do and prints each one's number. Usage:
+// Saves requests as the request windows save them and prints each one's number. Usage:
 //   request_drawer <count> sqlite <file>
 //   request_drawer <count> postgres <host> <port> <user> <database>
-// Each save draws a number and writes two log-book lines in one transaction.
+// Each save draws a number and writes two log-book lines and their audit lines in one transaction.
 // The PostgreSQL password comes from the environment (HEMO_DB_PASSWORD). The
 // saving starts when a line arrives on standard input, so that several drawers
 // can be started first and then let go together.
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
-#include "session/RequestNumber.h"
+#include "requests/RequestSave.h"
 #include "session/Session.h"
 #include "support/DatabasePlace.h"
 
@@ -26,15 +26,10 @@ int usage() {
     return 2;
 }
 
-QString saveOne(db::Connection& c) {
-    db::Transaction tx(c);
-    const QString number = session::DrawRequestNumber(c);
-    for (const char* item : {"20001", "20002"})
-        c.call("Hemodialysis..spKidney_AppendKidneyLogBook",
-               {"00000001", "240101B", "O", item, "10.00", "1", "", " ", "", "PH", "", " ", "1001", "", "DRUG", "HD",
-                "Y", "0", number});
-    tx.commit();
-    return number;
+QString saveOne() {
+    const QList<requests::Line> lines{{"20001", "DRUG", "OD", "1", "10.00", "", "0"},
+                                      {"20002", "DRUG", "OD", "1", "10.00", "", "0"}};
+    return requests::saveRequest(requests::Kind::Pharmacy, {"00000001", "240101B"}, lines, "1001").requestNumber;
 }
 
 } // namespace
@@ -52,11 +47,16 @@ int main(int argc, char** argv) {
     try {
         const auto connection = db::Connection::open(*settings);
         hospitaldb::registerProcedures(connection->procedures());
-        session::state().RequestRevenueID = QStringLiteral("HD");
+        session::State& s = session::state();
+        s.HemoConnection = connection.get();
+        s.RequestRevenueID = QStringLiteral("HD");
+        s.UnitStationID = QStringLiteral("HD");
+        s.SignedInEmployeeCode = QStringLiteral("1001");
+        s.AllowPrintRequestForm = true;
 
         std::string go;
         std::getline(std::cin, go);
-        for (int i = 0; i < count; ++i) std::printf("%s\n", saveOne(*connection).toUtf8().constData());
+        for (int i = 0; i < count; ++i) std::printf("%s\n", saveOne().toUtf8().constData());
         std::fflush(stdout);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());

@@ -23,6 +23,7 @@
 #include "support/SignIn.h"
 #include "charging/frmCharge.h"
 #include "ledger/frmLedger.h"
+#include "requests/frmRequestEntry.h"
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
 
@@ -179,16 +180,26 @@ TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
                               "refer to Billing Department for further instructions.";
     const QString closed = "The patient's account has already been closed . If you have charges to make, notify the "
                            "Billing staff immediateley for further instructions.....";
-    const QString notYet = "This function is not available yet.";
+    // The medicine request window opens on the header's patient.
+    auto opens = [&](Qt::Key key) {
+        QString opened;
+        whenModal([&](QWidget* entry) {
+            auto* request = dynamic_cast<requests::frmRequestEntry*>(entry);
+            opened = entry->objectName() + QLatin1Char(' ') + (request ? request->patient().idNum : QString());
+            entry->close();
+        });
+        pressKey(&w, key);
+        return opened;
+    };
 
     EXPECT_EQ(press(Qt::Key_F7), noRight) << "supplies need their right";
-    EXPECT_EQ(press(Qt::Key_F6), notYet) << "the stay allows medicines";
+    EXPECT_EQ(opens(Qt::Key_F6), "frmPHEntry " + box("txtId")) << "the stay allows medicines";
     db.exec("update Patient_Data..tbPatient2 set Okeyph = 0 where IdNum = '245001'");
     EXPECT_EQ(press(Qt::Key_F6), cashBasis);
 
     // A stay without its row is refused, whatever the last gate said.
     db.exec("update Patient_Data..tbPatient2 set Okeyph = 1 where IdNum = '245001'");
-    EXPECT_EQ(press(Qt::Key_F6), notYet);
+    EXPECT_EQ(opens(Qt::Key_F6), "frmPHEntry 245001");
     openFor("245010", "00012352", "I");
     db.exec("delete from Patient_Data..tbPatient2 where IdNum = '245010'");
     EXPECT_EQ(press(Qt::Key_F6), cashBasis);

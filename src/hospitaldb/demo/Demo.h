@@ -36,5 +36,6 @@ void seedDischargeDemo(db::Connection& c);
 void seedReceivableDemo(db::Connection& c);
 void seedAssessmentDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
+void seedRequestsDemo(db::Connection& c);
 
 } // namespace hospitaldb

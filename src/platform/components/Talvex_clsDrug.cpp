@@ -15,6 +15,13 @@ constexpr auto kFindItem =
     "from Inventory..tbInvMaster m inner join Inventory..tbinvent i on i.ItemID = m.ItemID "
     "where upper(m.ItemID) = upper(?) and i.LocationID = ? and coalesce(m.Status, 0) = 0";
 
+constexpr auto kFindGeneric =
+    "select GenericName, ClassificationName from Inventory..tbInvGeneric where upper(GenericID) = upper(?)";
+
+constexpr auto kInactiveItem =
+    "select count(*) from Inventory..tbInvMaster m inner join Inventory..tbinvent i on i.ItemID = m.ItemID "
+    "where upper(m.ItemID) = upper(?) and i.LocationID = ? and coalesce(m.Status, 0) <> 0";
+
 constexpr auto kAppendCard =
     "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
     "UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType, PackageID, "
@@ -105,6 +112,19 @@ bool clsDrug::SearchDrug(const QString& itemCode, const QString& locationID, con
     Invent.SellingPriceOut = text::Money::fromDouble(rs.number("SellingPriceOut"));
     Invent.StockOnHand = rs.number("OnHand");
     return true;
+}
+
+bool clsDrug::SearchGeneric(const QString& genericCode) {
+    Generic = {};
+    const auto rs = connection().query(kFindGeneric, {genericCode.trimmed()});
+    if (rs.Eof()) return false;
+    Generic.GenericName = rs.text("GenericName");
+    Generic.ClassificationName = rs.text("ClassificationName");
+    return true;
+}
+
+bool clsDrug::IsInactive(const QString& itemCode, const QString& locationID) {
+    return connection().scalar(kInactiveItem, {itemCode.trimmed(), locationID.trimmed()}).toInt() > 0;
 }
 
 void clsDrug::AppendStockCard(const StockMovement& m) {

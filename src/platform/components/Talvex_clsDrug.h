@@ -20,6 +20,12 @@ struct Inventory {
     double StockOnHand = 0;
 };
 
+/// A generic name the pharmacy may be asked for instead of an item.
+struct GenericRecord {
+    QString GenericName;
+    QString ClassificationName;
+};
+
 /// One stock movement: an issue (positive quantity and amount) or a reversal
 /// (negative). RefNum is the charge slip.
 struct StockMovement {
@@ -105,6 +111,13 @@ public:
     db::Recordset ListPostedCSR(const QString& idNum, int unused = 2);
 
     SlipCounters ChargeSlip;
+    /// True when the code (letter case aside) is that of a generic name;
+    /// Generic then holds its name and classification, otherwise it is cleared.
+    bool SearchGeneric(const QString& genericCode);
+    GenericRecord Generic;
+
+    /// True when the item exists at the location but is inactive.
+    bool IsInactive(const QString& itemCode, const QString& locationID);
 
     /// Stores the movement in the stock card and moves the location's stock on
     /// hand by its quantity (an issue lowers it, a reversal raises it). An item not

@@ -124,8 +124,9 @@ void EntryGrid::DeleteRow(int row) {
 }
 
 bool EntryGrid::Check_Code(const QString& code) const {
+    // The row being entered is never its own duplicate, wherever it stands.
     for (int i = 1; i <= m_grid->Rows() - 2; ++i)
-        if (cell(i, 1).trimmed() == code.trimmed()) return true;
+        if (i != m_grid->Row() && cell(i, 1).trimmed() == code.trimmed()) return true;
     return false;
 }
 

@@ -70,6 +70,7 @@ public:
     void AddRow(int row);
     void AddRow1(int row);
     virtual void DeleteRow(int row);
+    /// True when another row above the last holds the code in column 1.
     virtual bool Check_Code(const QString& code) const;
     bool QualifiedRow(int row) const;
 

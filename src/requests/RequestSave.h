@@ -1,0 +1,50 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// Saving a supply or medicine request: every complete row of a request window
+// becomes one line of the unit's log book, with one audit line each, under one
+// request number, in one transaction.
+namespace requests {
+
+enum class Kind { Supply, Pharmacy };
+
+/// "CS" or "PH".
+QString typeOf(Kind kind);
+
+/// The patient the request is for: the window's opener gives it.
+struct Patient {
+    QString hospNum;
+    QString idNum;
+};
+
+/// One grid row as the save sends it.
+struct Line {
+    QString code;
+    QString description;
+    QString dosage;
+    QString quantity;
+    QString amount;
+    QString remarks;
+    QString generic;   ///< pharmacy: "1" asked for by generic name, else "0"
+};
+
+struct Saved {
+    QString requestNumber;   ///< empty while the unit prints no request forms
+    int lines = 0;
+};
+
+/// Writes the lines under a new request number (while the unit prints request
+/// forms), one audit line each, and the signed-in user's login remark, all in one
+/// transaction on the session's connection with the server's time. No line, or
+/// any failure, is a db::Error and leaves the database as it was.
+Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, const QString& validatedUser);
+
+/// The dialysis registration's patient type; "" without one.
+QString GetHemoPatientType(const QString& idNum);
+/// The visit's first doctor; "" for an admission or a visit without one.
+QString GetDoctorID(const QString& idNum);
+/// True when the visit's account number is not a number (HMO or company).
+bool Check_IfHMO(const QString& idNum);
+
+} // namespace requests

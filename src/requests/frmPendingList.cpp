@@ -1,0 +1,182 @@
+#include "frmPendingList.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "charging/ChargePosting.h"
+#include "platform/db/Connection.h"
+#include "platform/text/Money.h"
+#include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
+#include "session/UserRights.h"
+#include "session/frmUserValidation.h"
+
+namespace requests {
+
+namespace {
+
+constexpr auto kNurseRequests = "Hemodialysis..spHemo_NurseRequest";
+constexpr auto kUpdateNurse = "Hemodialysis..Hemo_UpdateNurse";
+enum Col { kHosp = 0, kIdNum = 1, kPatient = 2, kItem = 5, kDescription = 6, kRequestDate = 8, kLineKey = 13,
+           kRoom = 17, kDoctor = 18, kDoctorName = 19, kQuantity = 20, kSlip = 23, kCharged = 27, kAmount = 28 };
+
+} // namespace
+
+frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPendingList"));
+    setWindowTitle(QStringLiteral("Nurse Pending Requests"));
+    setModal(true);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(ui::twips(12600), ui::twips(7200));
+    lblHeader = ui::make<QLabel>(this, QStringLiteral("lblHeader"), 120, 60, 12360, 495);
+    lblHeader->setText(QStringLiteral("Nurse Pending Requests"));
+    lblHeader->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    auto* hint = ui::make<QLabel>(this, QStringLiteral("Label1"), 120, 600, 8000, 255);
+    hint->setText(QStringLiteral("Choose Patient then click Select button or Double click the Patient."));
+    auto* frame = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 900, 6600, 735);
+    frame->setTitle(QStringLiteral("&Search Patient"));
+    ui::make<QLabel>(frame, QStringLiteral("Label2"), 120, 330, 1200, 255)->setText(QStringLiteral("&Last Name :"));
+    txtSearch = ui::make<QLineEdit>(frame, QStringLiteral("txtSearch"), 1320, 300, 4500, 315);
+    cmdSearch = ui::make<QPushButton>(frame, QStringLiteral("cmdSearch"), 5880, 300, 540, 315);
+    cmdSearch->setText(QStringLiteral("..."));
+    chkView = ui::make<QCheckBox>(this, QStringLiteral("chkView"), 7000, 1200, 3600, 255);
+    chkView->setText(QStringLiteral("-View Printed Request Form"));
+    grdPendingList = ui::make<ui::FlexGrid>(this, QStringLiteral("grdPendingList"), 120, 1740, 12360, 4620);
+    grdPendingList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cmdPending = ui::make<QPushButton>(this, QStringLiteral("cmdPending_0"), 9600, 6480, 1400, 495);
+    cmdPending->setText(QStringLiteral("&Save and Print"));
+    cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 11080, 6480, 1400, 495);
+    cmdClose->setText(QStringLiteral("E&xit"));
+
+    ui::routeBoxKeys(txtSearch, [this](int& code, int) {
+        if (code == 13) {
+            code = 0;
+            cmdSearch_Click();
+        }
+    }, [](int& key) { if (key >= 'a' && key <= 'z') key -= 32; });
+    connect(cmdSearch, &QPushButton::clicked, this, &frmPendingList::cmdSearch_Click);
+    connect(chkView, &QCheckBox::clicked, this, &frmPendingList::cmdSearch_Click);
+    connect(grdPendingList, &ui::FlexGrid::DblClick, this, [this] { cmdPending_Click(); });
+    connect(grdPendingList, &ui::FlexGrid::KeyPress, this, [this](int& key) {
+        if (key == 13 && grdPendingList->Row() > 0) {
+            key = 0;
+            cmdPending_Click();
+        }
+    });
+    connect(cmdPending, &QPushButton::clicked, this, [this] { cmdPending_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &frmPendingList::reject);
+    grdPendingList->setFixedCols(0);   // the list's columns by position, from column 0
+    grdPendingList->setRows(1);
+}
+
+void frmPendingList::cmdSearch_Click() {
+    db::Recordset rs;
+    try {
+        rs = session::db().call(kNurseRequests, {chkView->isChecked() ? QStringLiteral("1") : QString(),
+                                                 txtSearch->text()});
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::vbExclamation);
+        return;
+    }
+    if (rs.Eof()) return;   // the grid keeps what it showed
+    ui::FlexGrid& g = *grdPendingList;
+    g.setRecordset(rs);
+    const int widths[] = {1000, 1000, 2000, 2000, 2000, 0, 2500, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 15; ++c) g.setColWidth(c, widths[c]);
+    for (int c = 1; c < g.Cols(); ++c) g.gridModel()->setCellFontBold(0, c, true);
+    g.setRow(1);
+}
+
+void frmPendingList::printSlip(const QString& slip) {
+    const session::State& s = session::state();
+    if (OpenReport(ReportFilePath(QStringLiteral("Hemo_RequestForm.rpt")), {slip, s.HospitalName, s.HospitalAddress}))
+        ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
+}
+
+// One "HD" charge line for the request line and the line marked charged, in one
+// transaction, by a validated user who may post charges.
+bool frmPendingList::chargeRow(int row, QString& slip) {
+    session::State& s = session::state();
+    const ui::FlexGrid& g = *grdPendingList;
+    auto at = [&](int c) { return g.TextMatrix(row, c); };
+    frmUserValidation validation(this);
+    validation.exec();
+    if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
+    if (!session::LoadUserRights(s.ValidatedUserID).isPostCharge) {
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+                   QStringLiteral("Information"));
+        return false;
+    }
+    charging::ChargeContext ctx;
+    ctx.hospNum = at(kHosp);
+    ctx.idNum = at(kIdNum);
+    ctx.patientName = at(kPatient);
+    ctx.roomId = at(kRoom);
+    ctx.doctorId = at(kDoctor);
+    ctx.doctorName = at(kDoctorName);
+    ctx.patientType = charging::patientTypeOf(ctx.idNum.trimmed());
+    ctx.sessionText = session::HemoSessionObject().strHnumber();
+    charging::ChargeLine line;
+    line.dept = QStringLiteral("HD");
+    line.item = at(kItem).trimmed();
+    line.description = at(kDescription);
+    line.quantity = at(kQuantity);
+    line.amount = text::Money::fromText(at(kAmount)).toString();
+    const double quantity = text::Val(line.quantity);
+    line.unitPrice = quantity > 0 ? (text::Money::fromText(at(kAmount)) * (1.0 / quantity)).toString() : QString();
+    line.stat = QStringLiteral("N");
+    db::Connection& c = session::db();
+    try {
+        db::Transaction tx(c);
+        const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
+        if (posted.slip.isEmpty()) {
+            ui::MsgBox(QStringLiteral("This request has no amount to charge."), ui::vbInformation, QStringLiteral("Message"));
+            return false;
+        }
+        c.call(kUpdateNurse, {ctx.idNum, posted.slip, line.item, QString(), s.ValidatedUserID, at(kLineKey),
+                              at(kRequestDate)});
+        tx.commit();
+        slip = posted.slip;
+    } catch (const charging::Refused& r) {
+        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+        return false;
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The request was not charged: ") + e.message(), ui::vbExclamation,
+                   QStringLiteral("Message"));
+        return false;
+    }
+    return true;
+}
+
+bool frmPendingList::cmdPending_Click() {
+    const ui::FlexGrid& g = *grdPendingList;
+    const int row = g.Row();
+    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, kLineKey).isEmpty()) {
+        ui::MsgBox(QStringLiteral("Choose a request first."), ui::vbInformation, QStringLiteral("Message"));
+        return false;
+    }
+    QString slip = g.TextMatrix(row, kCharged);
+    if (slip.isEmpty() && !chargeRow(row, slip)) return false;
+    printSlip(slip.isEmpty() ? g.TextMatrix(row, kSlip) : slip);
+    QDialog::reject();   // done: closes without the question
+    return true;
+}
+
+// Exit and Esc ask first.
+void frmPendingList::reject() {
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to Close Nurse Pending Request?"),
+                                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, QStringLiteral("Message")) == ui::vbNo)
+        return;
+    QDialog::reject();
+}
+
+} // namespace requests

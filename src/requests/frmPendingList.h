@@ -1,0 +1,41 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui { class FlexGrid; }
+
+namespace requests {
+
+/// "Nurse Pending Requests": the supply and medicine request lines of the
+/// patients found by last name; Save and Print charges the chosen line once and
+/// prints its charge slip, or prints the slip again for a line charged before.
+class frmPendingList : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPendingList(QWidget* parent = nullptr);
+
+    QLabel* lblHeader{};
+    QLineEdit* txtSearch{};
+    QPushButton* cmdSearch{};
+    QCheckBox* chkView{};
+    ui::FlexGrid* grdPendingList{};
+    QPushButton* cmdPending{};   ///< "cmdPending_0", "&Save and Print"
+    QPushButton* cmdClose{};
+
+    void cmdSearch_Click();
+    /// Charges or reprints the selected line; true when it did.
+    bool cmdPending_Click();
+
+protected:
+    void reject() override;
+
+private:
+    bool chargeRow(int row, QString& slip);
+    void printSlip(const QString& slip);
+};
+
+} // namespace requests

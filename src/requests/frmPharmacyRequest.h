@@ -1,0 +1,38 @@
+#pragma once
+#include <QDialog>
+
+#include "requests/RequestSave.h"
+
+class QLabel;
+class QPushButton;
+
+namespace requests {
+
+/// The pharmacy and supplies menu of the workspace: request entry of its kind
+/// once the right and the stay's account allow it, returns, close.
+class frmPharmacyRequest : public QDialog {
+    Q_OBJECT
+public:
+    /// setRevenue: "PH" medicines, anything else supplies; the patient: the workspace's.
+    frmPharmacyRequest(const QString& setRevenue, Patient patient, QWidget* parent = nullptr);
+
+    QLabel* lblPharmacy{};
+    QPushButton* cmdRequest[3]{};
+
+    bool AllowPostReturns = false;
+    bool AllowPHRequest = false;
+    bool AllowCSRRequest = false;
+
+    void cmdRequest_Click(int index);
+    /// The checks of Request Entry; true when the request window may open.
+    bool requestAllowed();
+
+private:
+    void LoadUserRequestRights(const QString& employeeCode);
+    bool pharmacy() const { return m_setRevenue == QLatin1String("PH"); }
+
+    QString m_setRevenue;
+    Patient m_patient;
+};
+
+} // namespace requests

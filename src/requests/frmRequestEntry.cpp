@@ -1,0 +1,118 @@
+#include "frmRequestEntry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "reports/ReportHelpers.h"
+#include "requests/RequestEntryGrid.h"
+#include "requests/frmReprintRequestForm.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/frmUserValidation.h"
+
+namespace requests {
+
+namespace {
+constexpr auto kRequestForm = "PHCSRequestForm.rpt";
+}
+
+frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_patient(std::move(patient)) {
+    const bool pharmacy = kind == Kind::Pharmacy;
+    setObjectName(pharmacy ? QStringLiteral("frmPHEntry") : QStringLiteral("frmCSREntry"));
+    setWindowTitle(pharmacy ? QStringLiteral("Pharmacy Request Entry") : QStringLiteral("Central Supply Request Entry"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(ui::twips(12000), ui::twips(5400));
+    mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 0, 0, 10200, 4800);
+    lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 0, 4920, 10200, 315);
+    cmdRePrint = ui::make<QPushButton>(this, QStringLiteral("cmdRePrint"), 10380, 120, 1455, 495);
+    cmdRePrint->setText(QStringLiteral("&Reprint"));
+    cmdSave = ui::make<QPushButton>(this, pharmacy ? QStringLiteral("vkCommand1") : QStringLiteral("vkCmdSave"), 10380,
+                                    2640, 1455, 495);
+    cmdSave->setText(QStringLiteral("&Save"));
+    vkcmdDelete = ui::make<QPushButton>(this, QStringLiteral("vkcmdDelete"), 10380, 3240, 1455, 495);
+    vkcmdDelete->setText(QStringLiteral("&Delete"));
+    vkcmdClose = ui::make<QPushButton>(this, QStringLiteral("vkcmdClose"), 10380, 3840, 1455, 495);
+    vkcmdClose->setText(QStringLiteral("&Close"));
+
+    m_entry = new RequestEntryGrid(kind, mshflexEntry, lblMessage, [this] { return m_patient.idNum; }, this);
+    m_entry->setUp();
+    cmdRePrint->setVisible(session::state().AllowPrintRequestForm);
+
+    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3->setContext(Qt::WindowShortcut);
+    connect(f3, &QShortcut::activated, this, [this] { m_entry->DeleteRow(mshflexEntry->Row()); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(vkcmdDelete, &QPushButton::clicked, this, [this] { m_entry->deleteCurrentRow(); });
+    connect(vkcmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdRePrint, &QPushButton::clicked, this, [this] { cmdRePrint_Click(); });
+}
+
+frmRequestEntry::~frmRequestEntry() = default;
+
+bool frmRequestEntry::save() {
+    session::State& s = session::state();
+    const bool pharmacy = m_kind == Kind::Pharmacy;
+    const QList<Line> lines = m_entry->completeLines();
+    auto noData = [&] {
+        if (!lines.isEmpty()) return false;
+        ui::MsgBox(QStringLiteral("Cannot continue. No Data to save !"), ui::vbQuestion, QStringLiteral("Information"));
+        return true;
+    };
+    auto billClosed = [&] {
+        if (!session::HasBillingDate(m_patient.idNum.trimmed())) return false;
+        ui::MsgBox(QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."),
+                   ui::vbInformation, QStringLiteral("MESSAGE"));
+        return true;
+    };
+    Saved saved;
+    try {
+        // The two windows make the two checks in their own order.
+        if (pharmacy ? (billClosed() || noData()) : (noData() || billClosed())) return false;
+        frmUserValidation validation(this);
+        validation.exec();
+        if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
+        saved = saveRequest(m_kind, m_patient, lines, s.ValidatedUserID);
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("Error While Saving Pharmacy Requests  ") + e.message());
+        return false;
+    }
+    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::vbInformation, QStringLiteral("Hemodialysis"));
+    accept();
+    if (!saved.requestNumber.isEmpty())
+        printRequestForm(saved.requestNumber,
+                         pharmacy ? QStringLiteral("Print Pharmacy Request Form") : QStringLiteral("Print CSR Request Form"));
+    return true;
+}
+
+void frmRequestEntry::printRequestForm(const QString& requestNumber, const QString& caption) {
+    const session::State& s = session::state();
+    // The request is saved whatever happens here; a failed print only says so.
+    try {
+        if (OpenReport(ReportFilePath(QString::fromLatin1(kRequestForm)),
+                       {m_patient.idNum, requestNumber, typeOf(m_kind), s.HospitalName, s.HospitalAddress}))
+            ShowReportViewer(false, caption, false);
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The request form could not be printed: ") + e.message(), ui::vbExclamation);
+    }
+}
+
+void frmRequestEntry::cmdRePrint_Click() {
+    frmReprintRequestForm reprint(typeOf(m_kind), m_patient.idNum, this);
+    reprint.setWindowTitle(m_kind == Kind::Pharmacy ? QStringLiteral("Reprint Pharmacy Request Form")
+                                                    : QStringLiteral("Reprint CSR Request Form"));
+    reprint.exec();
+}
+
+frmCSREntry::frmCSREntry(Patient patient, QWidget* parent) : frmRequestEntry(Kind::Supply, std::move(patient), parent) {}
+
+frmPHEntry::frmPHEntry(Patient patient, QWidget* parent) : frmRequestEntry(Kind::Pharmacy, std::move(patient), parent) {}
+
+} // namespace requests

@@ -1,0 +1,60 @@
+#pragma once
+#include <QDialog>
+
+#include "requests/RequestSave.h"
+
+class QLabel;
+class QPushButton;
+
+namespace ui { class FlexGrid; }
+
+namespace requests {
+
+class RequestEntryGrid;
+
+/// A supply or medicine request for one patient: the entry grid, Save, Delete,
+/// Close and Reprint. The opener gives the patient; the lines go to that patient.
+class frmRequestEntry : public QDialog {
+    Q_OBJECT
+public:
+    frmRequestEntry(Kind kind, Patient patient, QWidget* parent = nullptr);
+    ~frmRequestEntry() override;
+
+    ui::FlexGrid* mshflexEntry{};
+    QLabel* lblMessage{};
+    QPushButton* cmdRePrint{};
+    QPushButton* cmdSave{};   ///< "vkCmdSave" (supplies) or "vkCommand1" (medicines)
+    QPushButton* vkcmdDelete{};
+    QPushButton* vkcmdClose{};
+
+    RequestEntryGrid& entry() { return *m_entry; }
+    const Patient& patient() const { return m_patient; }
+
+    /// Saves the complete rows; true when they were saved (the window then closes).
+    bool save();
+    /// The request form of a numbered request of this window's type.
+    void printRequestForm(const QString& requestNumber, const QString& caption);
+
+private:
+    void cmdRePrint_Click();
+
+    Kind m_kind;
+    Patient m_patient;
+    RequestEntryGrid* m_entry{};
+};
+
+/// "Central Supply Request Entry".
+class frmCSREntry : public frmRequestEntry {
+    Q_OBJECT
+public:
+    explicit frmCSREntry(Patient patient, QWidget* parent = nullptr);
+};
+
+/// "Pharmacy Request Entry".
+class frmPHEntry : public frmRequestEntry {
+    Q_OBJECT
+public:
+    explicit frmPHEntry(Patient patient, QWidget* parent = nullptr);
+};
+
+} // namespace requests
