@@ -73,14 +73,16 @@ TEST_F(WardReportsTest, LabRequestFormShowsTheSavesLaboratoryLines) {
     ctx.station = QStringLiteral("HD");
     ctx.printRequestForm = true;
     ctx.drawNumber = session::DrawRequestNumber;
+    const QString next =
+        QStringLiteral("HD%1").arg(db.scalar("select RequestNum from HemoDialysis..tbNurseHemoSlip").toLongLong() + 1);
     const workspace::ExamSaveResult saved = workspace::saveExamRequests(
         db.conn(), ctx, {{"LB", "LB010", "COMPLETE BLOOD COUNT", "350", "HEM", "Y", "", "", "WB"}});
-    ASSERT_EQ(saved.requestNum, "HD1");
+    ASSERT_EQ(saved.requestNum, next);
     const QVariantList values{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A", "SEMI-PRIVATE",
                               saved.requestNum, "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001", saved.lastSection};
     ASSERT_TRUE(OpenReport(reportFile("LabRequestForm.RPT"), values));
     const QString text = printed();
     EXPECT_TRUE(text.contains("LABORATORY REQUEST FORM")) << text.toStdString();
     EXPECT_TRUE(text.contains("LB010 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
-    EXPECT_TRUE(text.contains("HD1"));
+    EXPECT_TRUE(text.contains(next));
 }
