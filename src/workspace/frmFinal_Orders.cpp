@@ -111,12 +111,12 @@ void frmFinal::buildRequests(QWidget* tab) {
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     for (size_t i = 0; i < pickers.size(); ++i)
-        pickers[i] = new frmExamPicker(frmExamPicker::kSpecs[i], *this);
+        pickers[i] = new frmExamPicker(frmExamPicker::kLayouts[i], *this);
 }
 
 frmExamPicker* frmFinal::picker(const QString& dept) const {
     for (frmExamPicker* p : pickers)
-        if (dept == QLatin1String(p->spec().dept))
+        if (dept == QLatin1String(p->pickerLayout().dept))
             return p;
     return nullptr;
 }
@@ -187,7 +187,7 @@ void frmFinal::Form_Initialize() {
         lstListOthers->addItem(item);
     }
     for (frmExamPicker* p : pickers)
-        fillCatalogue(p->spec().catalogue, p->list, QLatin1String(p->spec().dept), false);
+        fillCatalogue(p->pickerLayout().catalogue, p->list, QLatin1String(p->pickerLayout().dept), false);
 }
 
 void frmFinal::fillCatalogue(const char* source, QListWidget* list, const QString& dept, bool common) {

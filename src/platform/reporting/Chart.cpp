@@ -34,7 +34,7 @@ const QColor kSeriesColours[] = {QColor(31, 92, 168), QColor(200, 60, 40), QColo
 
 } // namespace
 
-void drawChart(QPainter& p, const QRectF& rect, const ChartSpec& chart, const QFont& reportFont)
+void drawChart(QPainter& p, const QRectF& rect, const ChartPlan& chart, const QFont& reportFont)
 {
     p.save();
     const qreal unit = PagedReport::kDpi / 72.0;   // one point in layout units

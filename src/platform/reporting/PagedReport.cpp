@@ -37,7 +37,7 @@ class ChartHandler : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
-    ChartHandler(const QList<ChartSpec>& charts, const QFont& font) : m_charts(charts), m_font(font) {}
+    ChartHandler(const QList<ChartPlan>& charts, const QFont& font) : m_charts(charts), m_font(font) {}
 
     QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
     {
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    QList<ChartSpec> m_charts;
+    QList<ChartPlan> m_charts;
     QFont m_font;
 };
 

@@ -38,7 +38,7 @@ public:
         double fontSize = 9;
         QList<QPair<QString, QImage>> images;
         QList<GroupMark> groups;
-        QList<ChartSpec> charts;
+        QList<ChartPlan> charts;
         /// The heading rows of long lists cut into pieces (anchors "hemo-long-N"),
         /// each as a table of its own, drawn at the top of the pages the list goes on to.
         QStringList longTableHeadings;
@@ -136,7 +136,7 @@ private:
 };
 
 /// Draws a chart into the rectangle (layout units of kDpi per inch).
-void drawChart(QPainter& painter, const QRectF& rect, const ChartSpec& chart, const QFont& font);
+void drawChart(QPainter& painter, const QRectF& rect, const ChartPlan& chart, const QFont& font);
 
 /// The style sheet every report starts from: plain tables with thin rules, right
 /// aligned numbers (class "num"), bold totals (class "total").

@@ -385,7 +385,7 @@ TemplateData Report::templateData(const Fetched& data) const
 }
 
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
-                       QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts, const QString& markRowsOf,
+                       QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts, const QString& markRowsOf,
                        QStringList* longTableHeadings, QList<QPair<qsizetype, qsizetype>>* longTableSpans)
 {
     TemplateData td = templateData(data);

@@ -187,7 +187,7 @@ private:
     std::unique_ptr<Fetched> fetch(const Links& links = {});
     TemplateData templateData(const Fetched& data) const;
     QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
-                   QList<QPair<QString, QImage>>* images, QList<ChartSpec>* charts,
+                   QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts,
                    const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr,
                    QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr);
 

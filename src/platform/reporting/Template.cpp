@@ -742,32 +742,32 @@ private:
             fail(m_data.source, n.line, QStringLiteral("charts cannot be used here"));
         const db::Recordset* rs = table(n.text, n.line);
         const auto [begin, end] = rowsOf(rs);
-        ChartSpec spec;
-        spec.type = n.function;
-        spec.title = n.options.value(QStringLiteral("title"));
+        ChartPlan plan;
+        plan.type = n.function;
+        plan.title = n.options.value(QStringLiteral("title"));
         const int x = column(rs, n.text, n.options.value(QStringLiteral("x")), n.line);
         const QString xFormat = n.options.value(QStringLiteral("xformat"));
         QList<int> ys;
         for (const QString& y : n.options.value(QStringLiteral("y")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             ys << column(rs, n.text, y.trimmed(), n.line);
-            spec.seriesNames << y.trimmed();
-            spec.series << QList<double>();
+            plan.seriesNames << y.trimmed();
+            plan.series << QList<double>();
         }
         for (int r = begin; r < end; ++r) {
-            spec.labels << displayText(rs->value(r, x), xFormat);
+            plan.labels << displayText(rs->value(r, x), xFormat);
             for (int i = 0; i < ys.size(); ++i)
-                spec.series[i] << numberOf(rs->value(r, ys[i])).value_or(qQNaN());
+                plan.series[i] << numberOf(rs->value(r, ys[i])).value_or(qQNaN());
         }
         bool ok = false;
         const double w = n.options.value(QStringLiteral("width")).toDouble(&ok);
         if (ok && w > 10)
-            spec.sizeMm.setWidth(w);
+            plan.sizeMm.setWidth(w);
         const double h = n.options.value(QStringLiteral("height")).toDouble(&ok);
         if (ok && h > 10)
-            spec.sizeMm.setHeight(h);
-        m_data.charts->append(spec);
+            plan.sizeMm.setHeight(h);
+        m_data.charts->append(plan);
         return QStringLiteral("<img src=\"chart:%1\" width=\"%2\" height=\"%3\">")
-            .arg(m_data.charts->size() - 1).arg(spec.sizeMm.width()).arg(spec.sizeMm.height());
+            .arg(m_data.charts->size() - 1).arg(plan.sizeMm.width()).arg(plan.sizeMm.height());
     }
 
     // One row per value of `rows`, one column per value of `columns` (in the

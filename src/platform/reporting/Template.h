@@ -75,7 +75,7 @@ struct GroupMark {
 };
 
 /// A chart to be drawn where the layout placed it (as the image "chart:N").
-struct ChartSpec {
+struct ChartPlan {
     QString type;                  ///< line or bar
     QString title;
     QStringList labels;            ///< along the bottom, one per point
@@ -107,7 +107,7 @@ struct TemplateData {
     QString markRowsOf;                             ///< this table's rows get anchors "hemo-row-N"
     const PageRows* page = nullptr;                 ///< page bands: the page's rows
     QList<QPair<QString, QImage>>* images = nullptr;   ///< collects pictures from the data
-    QList<ChartSpec>* charts = nullptr;             ///< collects charts
+    QList<ChartPlan>* charts = nullptr;             ///< collects charts
     /// When set, a long list's table is cut into short tables (quicker to lay
     /// out and to draw); its heading rows, collected here as a table of their
     /// own, are drawn at the top of each page it goes on to. Its pieces carry

@@ -18,7 +18,7 @@ namespace {
 constexpr auto kPrice = "STATION..Nurse_GetExamAmount";
 } // namespace
 
-const frmExamPicker::Spec frmExamPicker::kSpecs[6] = {
+const frmExamPicker::Layout frmExamPicker::kLayouts[6] = {
     {"frmPTFile", "PTExaminations", "PT", "STATION..PTExams", "lstListPT", "txtPtDept", "cmdPTExit"},
     {"frmCTfile", "CT Scan Examinations", "CT", "STATION..CTExams", "lstListCT", "txtCtdept", "cmdCtexit"},
     {"frmRTfile", "Pulmonary Examinations", "PA", "STATION..RTSExams", "lstListRTS", "txtRTdept", "cmdRTExit"},
@@ -28,20 +28,20 @@ const frmExamPicker::Spec frmExamPicker::kSpecs[6] = {
     {"frmHeart", "Heart Station Examinations", "HS", "STATION..HSExams", "lstListHS", "txtHSDept", "cmdHSexit"},
 };
 
-frmExamPicker::frmExamPicker(const Spec& spec, frmFinal& workspace)
-    : QDialog(&workspace), m_spec(spec), m_workspace(workspace) {
-    setObjectName(QLatin1String(spec.window));
-    setWindowTitle(QLatin1String(spec.caption));
+frmExamPicker::frmExamPicker(const Layout& layout, frmFinal& workspace)
+    : QDialog(&workspace), m_layout(layout), m_workspace(workspace) {
+    setObjectName(QLatin1String(layout.window));
+    setWindowTitle(QLatin1String(layout.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(6960), ui::twips(5400));
-    list = ui::make<QListWidget>(this, QLatin1String(spec.list), 60, 60, 6840, 4560);
+    list = ui::make<QListWidget>(this, QLatin1String(layout.list), 60, 60, 6840, 4560);
     list->setSortingEnabled(true);
     list->setFont(QFont(QStringLiteral("Courier New"), 10));
     connect(list, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { ui::runShowingErrors([this, item] { list_Click(item); }); });
-    departmentBox = ui::make<QLineEdit>(this, QLatin1String(spec.box), 60, 4700, 600, 315);
+    departmentBox = ui::make<QLineEdit>(this, QLatin1String(layout.box), 60, 4700, 600, 315);
     departmentBox->hide();
-    exitButton = ui::make<QPushButton>(this, QLatin1String(spec.exit), 5640, 4700, 1260, 495);
+    exitButton = ui::make<QPushButton>(this, QLatin1String(layout.exit), 5640, 4700, 1260, 495);
     exitButton->setText(QStringLiteral("&Exit"));
     exitButton->setAutoDefault(false);
     connect(exitButton, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
@@ -83,7 +83,7 @@ void frmExamPicker::list_Click(QListWidgetItem* item) {
     ui::FlexGrid& grid = *m_workspace.mshflexOrders;
     const int row = placeLine(grid);
     const QString cells[] = {exam.dept, code, exam.name.trimmed(), QStringLiteral("1"), s.ExamAmount, QString(),
-                             s.ExamStatFlag, s.ExamRemarks, QLatin1String(m_spec.list), item->text(),
+                             s.ExamStatFlag, s.ExamRemarks, QLatin1String(m_layout.list), item->text(),
                              QString::number(list->row(item)), s.ExamReason, s.ExamPickerValues[0],
                              s.ExamPickerValues[1], QString()};
     for (int col = Dept; col <= 15; ++col)

@@ -17,7 +17,7 @@ class frmExamPicker : public QDialog {
     Q_OBJECT
 public:
     /// What tells the six pickers apart.
-    struct Spec {
+    struct Layout {
         const char* window;      ///< "frmPTFile", ...
         const char* caption;     ///< "PTExaminations", ...
         const char* dept;        ///< "PT", ...
@@ -26,11 +26,11 @@ public:
         const char* box;         ///< "txtPtDept", ...
         const char* exit;        ///< "cmdPTExit", ...
     };
-    static const Spec kSpecs[6];
+    static const Layout kLayouts[6];
 
-    frmExamPicker(const Spec& spec, frmFinal& workspace);
+    frmExamPicker(const Layout& layout, frmFinal& workspace);
 
-    const Spec& spec() const { return m_spec; }
+    const Layout& pickerLayout() const { return m_layout; }
     QListWidget* list{};        ///< the examination list ("lstListPT", ...)
     QLineEdit* departmentBox{}; ///< hidden: the department's item of the other-departments list
     QPushButton* exitButton{};
@@ -48,7 +48,7 @@ protected:
     void reject() override {}
 
 private:
-    const Spec& m_spec;
+    const Layout& m_layout;
     frmFinal& m_workspace;
     QString m_lastItem;
     bool m_ordered = false;
