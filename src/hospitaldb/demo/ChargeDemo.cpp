@@ -45,7 +45,7 @@ void seedChargeDemo(db::Connection& c) {
                {d.id, d.name, d.frequency});
 
     c.exec("update Hemodialysis..tbHemo_settings set HemoStatRate = 30");
-    c.exec("update Hemodialysis..tbKidneyChargeSlip set ChargeSlip = 1001 where CounterID = 'UNIT'");
+    c.exec("update Hemodialysis..tbKidneyChargeSlip set ChargeSlip = 1003 where CounterID = 'UNIT'");
 }
 
 } // namespace hospitaldb
