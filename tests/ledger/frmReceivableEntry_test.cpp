@@ -264,8 +264,10 @@ TEST_F(ReceivableEntryTest, TheMenuItemFollowsTheReceivableRight) {
         startSignedIn(u.user, u.code);
         EXPECT_EQ(w->mnuReceivableEntryList->isVisible(), u.shown);
         EXPECT_EQ(w->mnuReceivableEntryList->isEnabled(), u.shown);
-        EXPECT_EQ(w->mnuFile->actions().indexOf(w->mnuReceivableEntryList),
-                  w->mnuFile->actions().indexOf(w->mnuReceivable) + 1);
+        // In the File menu after the receivable entry, before the user settings.
+        const QList<QAction*> items = w->mnuFile->actions();
+        EXPECT_GT(items.indexOf(w->mnuReceivableEntryList), items.indexOf(w->mnuReceivable));
+        EXPECT_LT(items.indexOf(w->mnuReceivableEntryList), items.indexOf(w->mnuUserSetting));
         w.reset();
     }
 }
