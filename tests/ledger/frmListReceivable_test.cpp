@@ -169,8 +169,9 @@ TEST_F(ListReceivableTest, RefusalsChangeNothing) {
         SCOPED_TRACE(k.why);
         w->ListCharges();
         const Trace before = trace();
-        const bool answerYes = k.user != nullptr;
-        ui::MsgBoxScript boxes{answerYes ? ui::vbYes : ui::vbNo, ui::vbOK};
+        // The question is answered Yes only where a validation follows; a refusal gets OK.
+        const bool asked = k.prompts.first().startsWith("Are you sure");
+        ui::MsgBoxScript boxes{!asked ? ui::vbOK : k.user ? ui::vbYes : ui::vbNo, ui::vbOK};
         if (k.user) {
             if (QString::fromLatin1(k.user).isEmpty())
                 whenModal([](QWidget* dialog) { pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape); });
