@@ -192,7 +192,7 @@ TEST_F(ListReceivableTest, ALineIsRevokedOnlyOnce) {
         ASSERT_EQ(prompts(boxes).last(), "Receivable charges has been revoked.");
     }
     const Trace before = trace();
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
+    ui::MsgBoxScript boxes{ui::vbOK};
     revoke("LB010");
     EXPECT_EQ(prompts(boxes), QStringList{kZero});
     EXPECT_TRUE(trace() == before);
