@@ -15,6 +15,7 @@
 #include "discharge/frmDischargeNotice.h"
 #include "dialysis/frmHemoResultEntry.h"
 #include "ledger/frmLedger.h"
+#include "ledger/frmReceivableEntry.h"
 #include "reports/frmReportRange.h"
 #include "requests/frmCancelList.h"
 #include "requests/frmCancellation.h"
@@ -22,6 +23,7 @@
 #include "requests/frmRequestEntry.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/ui/Twips.h"
 #include "session/NotAvailable.h"
 #include "session/UserRights.h"
 #include "workspace/frmFinal.h"
@@ -95,6 +97,22 @@ void OpenCancelList(frmMain& main) {
 }
 
 void showLedger(frmMain& main, bool modal) { ledger::showLedger(&main, modal); }
+
+void showReceivableEntry(frmMain& main) {
+    for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
+        if (qobject_cast<ledger::frmReceivableEntry*>(sub->widget())) {
+            sub->showNormal();
+            main.mdiArea->setActiveSubWindow(sub);
+            return;
+        }
+    auto* list = new ledger::frmReceivableEntry;
+    QMdiSubWindow* sub = main.mdiArea->addSubWindow(list);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    // Placed after showing: the area places a new window itself when it first shows it.
+    sub->move(ui::twips(1000), ui::twips(1000));
+    main.mdiArea->setActiveSubWindow(sub);
+}
 
 void showHemoResultEntry(frmMain& main, bool inquiry) {
     frmHemoResultEntry picker(&main);

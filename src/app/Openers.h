@@ -21,6 +21,8 @@ void showFinal(frmMain& main, bool modal);              ///< the nurse's workspa
 void showCSREntry(frmMain& main);                       ///< frmCSREntry, modal
 void showPHEntry(frmMain& main);                        ///< frmPHEntry, modal
 void showLedger(frmMain& main, bool modal);             ///< frmLedger
+/// frmReceivableEntry, one instance, a child of the main window placed by its own opening.
+void showReceivableEntry(frmMain& main);
 /// frmHemoResultEntry, modal; for an inquiry without its entry part.
 void showHemoResultEntry(frmMain& main, bool inquiry);
 /// frmReportRange with its ReportType and, when not null, its WhatReport.

@@ -85,6 +85,8 @@ void frmMain::buildMenus() {
     mnuPostCharge = item(mnuFile, "mnuPostCharge", "Post Charge", Disabled);
     mnuLedger = item(mnuFile, "mnuLedger", "Patient's Ledger");
     mnuReceivable = item(mnuFile, "mnuReceivable", "Receivable Entry", Disabled | Hidden);
+    // Shown with the receivable entry right: nothing else opens the list.
+    mnuReceivableEntryList = item(mnuFile, "mnuReceivableEntryList", "Receivable Entry List", Disabled | Hidden);
     mnuUserSetting = item(mnuFile, "mnuUserSetting", "User Settings");
     mnuExit2 = item(mnuFile, "mnuExit2", "Exit");
 
@@ -156,6 +158,7 @@ void frmMain::buildMenus() {
     onTrigger(mnuPatientList, &frmMain::mnuPatientList_Click);
     onTrigger(mnuLedger, &frmMain::mnuLedger_Click);
     onTrigger(mnuReceivable, &frmMain::mnuReceivable_Click);
+    onTrigger(mnuReceivableEntryList, &frmMain::mnuReceivableEntryList_Click);
     onTrigger(mnuUserSetting, &frmMain::mnuUserSetting_Click);
     onTrigger(mnuExit2, &frmMain::mnuExit2_Click);
     onTrigger(mnuHemoTransac, &frmMain::mnuHemoTransac_Click);
@@ -219,6 +222,11 @@ void frmMain::mnuReceivable_Click() {
     frmDeletePassword gate(this);
     gate.setGetForm(frmDeletePassword::OpenUserSetting);
     gate.exec();
+}
+
+void frmMain::mnuReceivableEntryList_Click() {
+    if (session::CheckSignedInRight(&session::UserRights::isReceivableEntry))
+        app::showReceivableEntry(*this);
 }
 
 void frmMain::passwordGateThen(void (*openWindow)(QWidget* parent)) {

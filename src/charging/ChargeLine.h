@@ -55,6 +55,8 @@ struct ChargeContext {
     /// A further refusal of a cancellation (throws Refused); it runs before the
     /// user confirms and again inside the cancellation's transaction.
     std::function<void(const ListedCharge&)> cancelCheck;
+    /// Writes the cancelling row of a line that is no stock line.
+    QString cancelProcedure = QStringLiteral("Hemodialysis..spKidney_UpdateCharging");
 };
 
 /// How a line is posted, by its department.

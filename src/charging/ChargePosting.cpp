@@ -297,7 +297,7 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
                        text::Val(line.quantity), at, line.dept, validatedUser, patientType, QStringLiteral("C"),
                        ctx.roomId, line.slip, QString(), reason};
         if (!package) row << line.packageId;
-        c.call("Hemodialysis..spKidney_UpdateCharging", row);
+        c.call(ctx.cancelProcedure, row);
     }
     session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
                                         QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));

@@ -209,6 +209,7 @@ void registerProcedures(db::ProcedureRegistry& r) {
     registerReturnProcedures(r);
     registerResultsProcedures(r);
     registerReceivableProcedures(r);
+    registerReceivableListProcedures(r);
     registerAssessmentProcedures(r);
     registerExamRequestProcedures(r);
 }
@@ -265,6 +266,7 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedResultsViewerDemo(c);
     seedDischargeDemo(c);
     seedReceivableDemo(c);
+    seedReceivableListDemo(c);
     seedAssessmentDemo(c);
     seedExamRequestDemo(c);
     seedRequestsDemo(c);

@@ -1,9 +1,126 @@
-#include "ledger/ReceivableStay.h"
+#include "frmListReceivable.h"
 
-#include "session/NotAvailable.h"
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <iterator>
+
+#include "charging/ChargePosting.h"
+#include "charging/Receivable.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Twips.h"
+#include "session/Session.h"
+#include "session/frmTransaction_UserValidation.h"
 
 namespace ledger {
 
-void showReceivableCharges(QWidget*, const ReceivableStay&) { session::notAvailableYet(); }
+namespace {
+
+constexpr auto kShowReceivable = "Hemodialysis..spHemo_ShowReceivable";
+constexpr auto kUpdateCharging = "Hemodialysis..spHemo_UpdateCharging";
+
+constexpr int kColumns = 9;
+const int kWidths[] = {1, 1000, 1500, 1500, 1000, 2500, 1000, 2000};
+
+} // namespace
+
+frmListReceivable::frmListReceivable(const ReceivableStay& stay, QWidget* parent) : QDialog(parent), m_stay(stay) {
+    setObjectName(QStringLiteral("frmListReceivable"));
+    setWindowTitle(QStringLiteral("List of Receivable Charges"));
+    setModal(true);
+    setFixedSize(ui::twips(11400), ui::twips(6300));
+    Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 60, 11160, 4980);
+    grdCharges = ui::make<ui::FlexGrid>(Frame1, QStringLiteral("grdCharges"), 120, 240, 10920, 4620);
+    grdCharges->setSelectionMode(ui::flexSelectionByRow);
+    lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 120, 5220, 8400, 495);
+    lblMessage->setText(QStringLiteral("Select the charges you want to cancel or Double click the charges to cancel."));
+    lblMessage->setWordWrap(true);
+    cmdCancel = ui::make<QPushButton>(this, QStringLiteral("cmdCancel"), 9600, 5160, 1680, 555);
+    cmdCancel->setText(QStringLiteral("Select"));
+    cmdCancel->setAutoDefault(false);
+
+    connect(grdCharges, &ui::FlexGrid::DblClick, this, &frmListReceivable::CancelCharges);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmListReceivable::CancelCharges);
+    ListCharges();
+}
+
+// Emptied first: a stay without late charges shows an empty list, never the last one's.
+void frmListReceivable::ListCharges() {
+    grdCharges->Clear();
+    grdCharges->setRows(2);
+    grdCharges->setCols(kColumns);
+    grdCharges->setFixedRows(1);
+    grdCharges->setFixedCols(1);
+    try {
+        const db::Recordset rs = session::db().call(QString::fromLatin1(kShowReceivable), {m_stay.idNum});
+        grdCharges->setRecordset(db::withDateTimes(rs, {QStringLiteral("Date")}));
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The receivable charges could not be read: ") + e.message(), ui::vbCritical,
+                   QStringLiteral("Message"));
+    }
+    for (int c = 0; c < int(std::size(kWidths)); ++c)
+        grdCharges->setColWidth(c, kWidths[c]);
+}
+
+charging::ChargeContext frmListReceivable::context() const {
+    charging::ChargeContext c;
+    c.hospNum = m_stay.hospNum;
+    c.idNum = m_stay.idNum;
+    c.roomId = m_stay.room;
+    charging::setReceivableMode(c);
+    c.cancelProcedure = QString::fromLatin1(kUpdateCharging);
+    return c;
+}
+
+charging::ListedCharge frmListReceivable::selectedCharge() const {
+    const int r = grdCharges->Row();
+    auto cell = [&](int col) { return grdCharges->TextMatrix(r, col); };
+    charging::ListedCharge l;
+    l.dept = cell(1), l.slip = cell(2), l.item = cell(4), l.description = cell(5);
+    l.quantity = cell(6), l.amount = cell(7), l.packageId = cell(8);
+    return l;
+}
+
+void frmListReceivable::CancelCharges() {
+    const int row = grdCharges->Row();
+    if (row < grdCharges->FixedRows() || grdCharges->TextMatrix(row, 1).trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("There are no charges to be revoke."), ui::vbCritical, QStringLiteral("Message"));
+        return;
+    }
+    const charging::ListedCharge line = selectedCharge();
+    const charging::ChargeContext ctx = context();
+    session::State& s = session::state();
+    try {
+        if (const auto refusal = charging::checkCancel(ctx, line)) {
+            ui::MsgBox(refusal->text, refusal->style, refusal->title);
+            return;
+        }
+        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this item?"), ui::vbQuestion | ui::vbYesNo) !=
+            ui::vbYes)
+            return;
+        // The validated user is the one whose right is checked and who is written.
+        frmTransaction_UserValidation validation(this);
+        validation.setPostOrCancel(1);
+        validation.exec();
+        if (s.ValidatedUserID.isEmpty()) return;
+        charging::cancel(ctx, line, s.ValidatedUserID, s.TransactionRemarks);
+    } catch (const charging::Refused& r) {
+        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+        return;
+    } catch (const db::Error& e) {
+        ui::MsgBox(QStringLiteral("The charge was not revoked: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Receivable charges has been revoked."), ui::vbInformation, QStringLiteral("Message Alert"));
+    ListCharges();
+}
+
+void showReceivableCharges(QWidget* parent, const ReceivableStay& stay) {
+    frmListReceivable list(stay, parent);
+    list.exec();
+}
 
 } // namespace ledger

@@ -376,20 +376,9 @@ void frmHemoPatients::ListView1_Click() {
     if (!row)
         return;
     session::State& s = session::state();
-    s.CurrentHospNum = row.Text();
-    s.CurrentIdNum = row.SubItems(1);
-    s.SelectedHospNum = row.Text();
-    setPanelText("txtHospNum", row.Text());
-    setPanelText("txtIDnum", row.SubItems(1));
-    setPanelText("txtPatName", row.SubItems(2));
-    setPanelText("txtBillingDate", row.SubItems(5));
-    setPanelText("txtPatInOut", row.SubItems(6));
+    selectPatient(row.Text(), row.SubItems(1), row.SubItems(2), row.SubItems(5), row.SubItems(6));
     if (auto* datasheet = mainControl<QPushButton>("Picture1", "cmdDatasheet"))
         datasheet->setVisible(true);
-    s.SelectedIdNum = row.SubItems(1);
-    if (QWidget* main = session::mainWindow())
-        if (auto* panel = main->findChild<QWidget*>(QStringLiteral("fraPat")))
-            panel->setVisible(true);
     LblRecNo->setText(QString::number(row.Index()));
 
     // Cleared first: the last patient's status must never stay on this one.
@@ -480,6 +469,23 @@ void frmHemoPatients::lblEdit_Click() {
         noPatientFound();
     }
     Command2_Click();
+}
+
+void frmHemoPatients::selectPatient(const QString& hospNum, const QString& idNum, const QString& patientName,
+                                    const QString& billingDate, const QString& patientType) {
+    session::State& s = session::state();
+    s.CurrentHospNum = hospNum;
+    s.CurrentIdNum = idNum;
+    s.SelectedHospNum = hospNum;
+    s.SelectedIdNum = idNum;
+    setPanelText("txtHospNum", hospNum);
+    setPanelText("txtIDnum", idNum);
+    setPanelText("txtPatName", patientName);
+    setPanelText("txtBillingDate", billingDate);
+    setPanelText("txtPatInOut", patientType);
+    if (QWidget* main = session::mainWindow())
+        if (auto* panel = main->findChild<QWidget*>(QStringLiteral("fraPat")))
+            panel->setVisible(true);
 }
 
 void frmHemoPatients::lblReceivableEntry_Click() {

@@ -54,6 +54,12 @@ public:
     /// True when the stay's net total of the unit's charges is above 0.
     static bool HasKidneyCharges(const QString& hospNum, const QString& idNum);
 
+    /// Makes a stay the current patient, as a pick in the list does: the session's
+    /// current and selected numbers, and the main window's selected-patient panel
+    /// (numbers, name, billing date, patient type), shown.
+    static void selectPatient(const QString& hospNum, const QString& idNum, const QString& patientName,
+                              const QString& billingDate, const QString& patientType);
+
     // The handlers, public so that other windows and tests press them as a user would.
     void vkcmdSearch_Click();
     void Command2_Click();

@@ -123,11 +123,17 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
-    // The machine file has no other door: its item is shown and enabled with the maintenance right.
-    for (QAction* item : window->findChildren<QAction*>(QStringLiteral("mnuMachine"))) {
-        item->setVisible(r.isMaintenance);
-        item->setEnabled(r.isMaintenance);
-    }
+    // Items that are the only door to their window are shown and enabled with the
+    // right: the machine file (maintenance), the receivable entry list.
+    const struct { const char* item; bool granted; } doors[] = {
+        {"mnuMachine", r.isMaintenance},
+        {"mnuReceivableEntryList", r.isReceivableEntry},
+    };
+    for (const auto& d : doors)
+        for (QAction* item : window->findChildren<QAction*>(QLatin1String(d.item))) {
+            item->setVisible(d.granted);
+            item->setEnabled(d.granted);
+        }
 }
 
 void UnloadPatientForms() {

@@ -67,12 +67,7 @@ struct ReturnsTest : ::testing::Test {
 
     // The validation the send and the revoke ask for, answered by user, code and reason.
     static void validateAs(const QString& user, const QString& code, const QString& reason) {
-        whenModal([=](QWidget* dialog) {
-            typeInto(find<QLineEdit>(dialog, "txtUserID"), user);
-            typeInto(find<QLineEdit>(dialog, "txtAccessCode"), code);
-            find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText(reason);
-            click(find<QPushButton>(dialog, "cmdOK"));
-        });
+        whenTransactionValidated(user, code, reason);
     }
 };
 

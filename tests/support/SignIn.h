@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -68,6 +69,16 @@ inline void whenSignIn(const QString& employee, const QString& accessCode) {
         }
         testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
         testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtAccessCode"), accessCode);
+        testsupport::click(testsupport::find<QPushButton>(dialog, "cmdOK"));
+    });
+}
+
+/// Answers the next post-or-cancel validation with the codes and the reason.
+inline void whenTransactionValidated(const QString& user, const QString& code, const QString& reason) {
+    testsupport::whenModal([=](QWidget* dialog) {
+        testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtUserID"), user);
+        testsupport::typeInto(testsupport::find<QLineEdit>(dialog, "txtAccessCode"), code);
+        testsupport::find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText(reason);
         testsupport::click(testsupport::find<QPushButton>(dialog, "cmdOK"));
     });
 }

@@ -34,6 +34,7 @@ void seedReturnsDemo(db::Connection& c);
 void seedResultsViewerDemo(db::Connection& c);
 void seedDischargeDemo(db::Connection& c);
 void seedReceivableDemo(db::Connection& c);
+void seedReceivableListDemo(db::Connection& c);
 void seedAssessmentDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
 void seedRequestsDemo(db::Connection& c);

@@ -34,6 +34,13 @@ db::Recordset chargeLines(db::Connection& c, const QString& hospNum, const QStri
                    {hospNum, idNum, hospNum, idNum});
 }
 
+// The lines of kChargeLines chosen by the stay alone (two values: the stay, twice).
+QString chargeLinesOfStay() {
+    return QString::fromLatin1(kChargeLines)
+        .remove(QLatin1String("c.HospNum = ? and "))
+        .remove(QLatin1String("s.HospNum = ? and "));
+}
+
 text::Money sumOf(const QVariant& total) {
     return total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
 }
@@ -215,10 +222,30 @@ db::Recordset spKidney_ChargesbyPatient(db::Connection& c, const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
     return c.query(QStringLiteral("select RefNum, TransDate, ItemID, Description, Quantity, Amount, UserID as UserId, "
                                   "RevenueID from (%1) x order by TransDate, LineOrder")
-                       .arg(QString::fromLatin1(kChargeLines)
-                                .remove(QLatin1String("c.HospNum = ? and "))
-                                .remove(QLatin1String("s.HospNum = ? and "))),
+                       .arg(chargeLinesOfStay()),
                    {idNum, idNum});
+}
+
+// The stay's late charges, the lines posted after the stay ended (its discharge,
+// or its bill when that came first): one row per line (department, slip, item)
+// with what stands of it after its cancellations, a cancelled line at zero.
+// Columns by position: 1 department, 2 slip, 3 date posted, 4 item, 5
+// description, 6 quantity, 7 amount, 8 package code. A stay neither discharged
+// nor billed has none.
+db::Recordset spHemo_ShowReceivable(db::Connection& c, const db::Args& a) {
+    const QString idNum = a.text(0).trimmed();
+    return c.query(QStringLiteral("select RevenueID as \"Dept\", RefNum as \"Charge Slip\", min(TransDate) as \"Date\", "
+                                  "ItemID as \"Item Code\", max(Description) as \"Description\", sum(Quantity) as \"Qty\", "
+                                  "sum(Amount) as \"Amount\", max(PackageID) as \"Package\" from (%1) x "
+                                  "group by RevenueID, RefNum, ItemID "
+                                  "having min(TransDate) > (select min(e.EndedAt) from ("
+                                  "select DcrDate as EndedAt from Patient_Data..tbPatient where IdNum = ? union all "
+                                  "select BillingDate from Patient_Data..tbPatient where IdNum = ? union all "
+                                  "select DcrDate from Patient_Data..tbOutPatient where IdNum = ? union all "
+                                  "select BillingDate from Patient_Data..tbOutPatient where IdNum = ?) e) "
+                                  "order by min(TransDate), RefNum, ItemID")
+                       .arg(chargeLinesOfStay()),
+                   {idNum, idNum, idNum, idNum, idNum, idNum});
 }
 
 // The recorded items of posted package lines, never counted as charges: the
@@ -298,6 +325,9 @@ void registerChargeProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", List_All_KidneyCharges_TotalAmountPerChargeSlip, 4);
     r.add("Hemodialysis..spKidney_VerifyCharges", spKidney_VerifyCharges, 4);
     r.add("Hemodialysis..spKidney_UpdateCharging", spKidney_UpdateCharging, -1);
+    // The receivable list's cancellation writes the same row.
+    r.add("Hemodialysis..spHemo_UpdateCharging", spKidney_UpdateCharging, -1);
+    r.add("Hemodialysis..spHemo_ShowReceivable", spHemo_ShowReceivable, 1);
     r.add("Hemodialysis..Update_Chargeslip", Update_Chargeslip, 2);
     r.add("Hemodialysis..spKidney_ChargesbyPatient", spKidney_ChargesbyPatient, 1);
     r.add("Hemodialysis..Get_Package_Charges", Get_Package_Charges, 3);

@@ -33,6 +33,7 @@ void registerRequestProcedures(db::ProcedureRegistry& r);
 void registerReturnProcedures(db::ProcedureRegistry& r);
 void registerResultsProcedures(db::ProcedureRegistry& r);
 void registerReceivableProcedures(db::ProcedureRegistry& r);
+void registerReceivableListProcedures(db::ProcedureRegistry& r);
 void registerAssessmentProcedures(db::ProcedureRegistry& r);
 void registerExamRequestProcedures(db::ProcedureRegistry& r);
 
