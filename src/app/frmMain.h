@@ -101,6 +101,7 @@ public:
     QAction* mnuPostCharge{};
     QAction* mnuLedger{};
     QAction* mnuReceivable{};
+    QAction* mnuReceivableEntry{};
     QAction* mnuUserSetting{};
     QAction* mnuExit2{};
     // Request
@@ -204,6 +205,7 @@ private:
     void mnuPatientList_Click();
     void mnuLedger_Click();
     void mnuReceivable_Click();
+    void mnuReceivableEntry_Click();
     void mnuUserSetting_Click();
     void mnuExit2_Click();
     void mnuHemoTransac_Click();

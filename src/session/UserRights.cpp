@@ -123,11 +123,17 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
-    // The machine file has no other door: its item is shown and enabled with the maintenance right.
-    for (QAction* item : window->findChildren<QAction*>(QStringLiteral("mnuMachine"))) {
-        item->setVisible(r.isMaintenance);
-        item->setEnabled(r.isMaintenance);
-    }
+    // The machine file and the class-rate receivable entry have no other door:
+    // each item is shown and enabled with its right.
+    const struct { const char* item; bool granted; } shown[] = {
+        {"mnuMachine", r.isMaintenance},
+        {"mnuReceivableEntry", r.isReceivableEntry},
+    };
+    for (const auto& m : shown)
+        for (QAction* item : window->findChildren<QAction*>(QLatin1String(m.item))) {
+            item->setVisible(m.granted);
+            item->setEnabled(m.granted);
+        }
 }
 
 void UnloadPatientForms() {
