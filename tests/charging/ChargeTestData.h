@@ -2,6 +2,8 @@
 #include <QLineEdit>
 
 #include "charging/ChargeLine.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
 // The outpatient visit the posting tests charge, with its requesting doctors.
@@ -19,6 +21,27 @@ inline charging::ChargeContext visit() {
     c.deptLabel = "HEMODIALYSIS";
     c.patientType = "O";
     return c;
+}
+
+// A line as typed: its description made of its item code.
+inline charging::ChargeLine line(const char* dept, const char* item, const char* qty, const char* price,
+                                 const char* amount, const char* stat = "", const char* package = "") {
+    charging::ChargeLine l;
+    l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
+    l.unitPrice = price, l.amount = amount, l.stat = stat, l.packageCode = package;
+    return l;
+}
+
+// The demo unit as the receivable windows find it: stock on hand, the first
+// nurse signed in at the unit's station.
+inline void seedReceivableUnit(testsupport::SessionDb& db) {
+    db.seedDemo();
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    session::State& s = session::state();
+    s.SignedInEmployeeCode = "1001";
+    s.HemoPackageId = "HDPKG01";
+    s.ChargeSlipSuffixCopy = "K";
+    s.UnitStationID = "HD";
 }
 
 // Signs the user in at the validation dialog when it comes up.

@@ -33,10 +33,7 @@ using namespace testsupport;
 namespace {
 
 ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount) {
-    ChargeLine l;
-    l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
-    l.unitPrice = price, l.amount = amount, l.stat = "N";
-    return l;
+    return chargetest::line(dept, item, qty, price, amount, "N");
 }
 
 struct ReceivableWindowTest : ::testing::Test {
@@ -44,13 +41,7 @@ struct ReceivableWindowTest : ::testing::Test {
     std::unique_ptr<frmPostReceivable> w;
 
     ReceivableWindowTest() {
-        db.seedDemo();
-        db.exec("update Inventory..tbinvent set OnHand = 100");
-        session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
-        s.HemoPackageId = "HDPKG01";
-        s.ChargeSlipSuffixCopy = "K";
-        s.UnitStationID = "HD";
+        chargetest::seedReceivableUnit(db);
         w = std::make_unique<frmPostReceivable>();
     }
 

@@ -28,26 +28,14 @@ using namespace testsupport;
 
 namespace {
 
-ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,
-                const char* package = "") {
-    ChargeLine l;
-    l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
-    l.unitPrice = price, l.amount = amount, l.packageCode = package;
-    return l;
-}
+using chargetest::line;
 
 struct ReceivableEntryTest : ::testing::Test {
     testsupport::SessionDb db;
     std::unique_ptr<frmReceivable> w;
 
     ReceivableEntryTest() {
-        db.seedDemo();
-        db.exec("update Inventory..tbinvent set OnHand = 100");
-        session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
-        s.HemoPackageId = "HDPKG01";
-        s.ChargeSlipSuffixCopy = "K";
-        s.UnitStationID = "HD";
+        chargetest::seedReceivableUnit(db);
         w = std::make_unique<frmReceivable>();
     }
 
@@ -280,7 +268,7 @@ TEST_F(ReceivableEntryTest, RefusedSavesWriteNothing) {
 // update once; the validated user in the rows; the window closes.
 TEST_F(ReceivableEntryTest, ASaveWritesEveryLineUnderOneSlipAndCloses) {
     ASSERT_TRUE(choose("246001", 1).isEmpty());
-    addLines({line("HD", "HD001", "1", "3500.00", "3500.00"), line("CS", "21001", "2", "1450.00", "2900.00", "PK01"),
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00"), line("CS", "21001", "2", "1450.00", "2900.00", "", "PK01"),
               line("MD", "D0102", "1", "", "1500.00")});
     const int before = counter();
     ui::MsgBoxScript boxes;
