@@ -101,6 +101,7 @@ public:
     QAction* mnuPostCharge{};
     QAction* mnuLedger{};
     QAction* mnuReceivable{};
+    QAction* mnuReceivableEntry{};
     QAction* mnuReceivableEntryList{};
     QAction* mnuUserSetting{};
     QAction* mnuExit2{};
@@ -205,6 +206,7 @@ private:
     void mnuPatientList_Click();
     void mnuLedger_Click();
     void mnuReceivable_Click();
+    void mnuReceivableEntry_Click();
     void mnuReceivableEntryList_Click();
     void mnuUserSetting_Click();
     void mnuExit2_Click();

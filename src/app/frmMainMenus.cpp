@@ -11,6 +11,7 @@
 #include <QMenuBar>
 
 #include "app/Openers.h"
+#include "ledger/frmReceivable.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/text/Val.h"
@@ -85,6 +86,7 @@ void frmMain::buildMenus() {
     mnuPostCharge = item(mnuFile, "mnuPostCharge", "Post Charge", Disabled);
     mnuLedger = item(mnuFile, "mnuLedger", "Patient's Ledger");
     mnuReceivable = item(mnuFile, "mnuReceivable", "Receivable Entry", Disabled | Hidden);
+    mnuReceivableEntry = item(mnuFile, "mnuReceivableEntry", "Receivable Entry", Disabled | Hidden);
     // Shown with the receivable entry right: nothing else opens the list.
     mnuReceivableEntryList = item(mnuFile, "mnuReceivableEntryList", "Receivable Entry List", Disabled | Hidden);
     mnuUserSetting = item(mnuFile, "mnuUserSetting", "User Settings");
@@ -158,6 +160,7 @@ void frmMain::buildMenus() {
     onTrigger(mnuPatientList, &frmMain::mnuPatientList_Click);
     onTrigger(mnuLedger, &frmMain::mnuLedger_Click);
     onTrigger(mnuReceivable, &frmMain::mnuReceivable_Click);
+    onTrigger(mnuReceivableEntry, &frmMain::mnuReceivableEntry_Click);
     onTrigger(mnuReceivableEntryList, &frmMain::mnuReceivableEntryList_Click);
     onTrigger(mnuUserSetting, &frmMain::mnuUserSetting_Click);
     onTrigger(mnuExit2, &frmMain::mnuExit2_Click);
@@ -222,6 +225,13 @@ void frmMain::mnuReceivable_Click() {
     frmDeletePassword gate(this);
     gate.setGetForm(frmDeletePassword::OpenUserSetting);
     gate.exec();
+}
+
+// Late charges to a stay looked up by name, for users with the receivable-entry right.
+void frmMain::mnuReceivableEntry_Click() {
+    if (!session::CheckSignedInRight(&session::UserRights::isReceivableEntry)) return;
+    frmReceivable entry(this);
+    entry.exec();
 }
 
 void frmMain::mnuReceivableEntryList_Click() {

@@ -84,6 +84,28 @@ ChargeLayout receivableLayout() {
     return l;
 }
 
+ChargeLayout classRateLayout() {
+    ChargeLayout l;
+    ChargeColumns& c = l.col;
+    c.description = 3, c.unitPrice = 4, c.quantity = 5, c.amount = 6, c.location = 7, c.zeroPrice = 8, c.inventory = 9,
+    c.packageCode = 10;
+    c.dosage = c.stat = c.packagePrice = -1;
+    ui::EntryGrid::Params& p = l.params;
+    p.format = QStringLiteral("<# |<Dept.Code|<Code |< Particular    |<Price |<Quantity|<Amount |< Stat |< Location");
+    p.cols = 11;
+    p.numericColumns = {c.unitPrice, c.quantity, c.amount};
+    p.addRowBound = c.location;
+    p.endBound = c.amount;
+    p.exemptEntries = 7;
+    p.lockedColumns = {c.description, c.unitPrice, c.location, c.zeroPrice, c.inventory, c.packageCode};
+    p.deleteLastColumn = 10;
+    const int widths[] = {200, 1000, 1000, 4000, 1000, 1000, 1000, 0, 0, 0, 0};
+    for (int i = 0; i < 11; ++i) l.widths.emplace_back(i, widths[i]);
+    l.feeTypedInAmount = true;
+    l.zeroPriceTypesAmount = true;
+    return l;
+}
+
 ChargeEntryGrid::ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
                                  ChargeLayout layout, QObject* parent)
     : ui::EntryGrid(grid, prompt, layout.params, parent), m_total(total), m_patient(std::move(patient)),
@@ -99,11 +121,16 @@ void ChargeEntryGrid::setUp() {
     for (const auto& [col, width] : m_layout.widths) m_grid->setColWidth(col, width);
 }
 
-QString ChargeEntryGrid::text(int col) const { return m_grid->TextMatrix(m_grid->Row(), col); }
-void ChargeEntryGrid::set(int col, const QString& value) { m_grid->setTextMatrix(m_grid->Row(), col, value); }
+QString ChargeEntryGrid::text(int col) const { return col < 0 ? QString() : m_grid->TextMatrix(m_grid->Row(), col); }
+void ChargeEntryGrid::set(int col, const QString& value) {
+    if (col >= 0) m_grid->setTextMatrix(m_grid->Row(), col, value);
+}
+void ChargeEntryGrid::lock(int col, bool locked) {
+    if (col >= 0 && col < int(LockedColumns.size())) LockedColumns[size_t(col)] = locked;
+}
 
 bool ChargeEntryGrid::CompleteRow(int row) const {
-    auto cell = [&](int c) { return m_grid->TextMatrix(row, c); };
+    auto cell = [&](int c) { return c < 0 ? QString() : m_grid->TextMatrix(row, c); };
     const bool priced = text::Val(cell(m_col.unitPrice)) > 0 && text::Val(cell(m_col.amount)) > 0;
     if (!cell(m_col.dept).isEmpty() && !cell(m_col.item).isEmpty() && !cell(m_col.quantity).isEmpty() && priced) return true;
     return !cell(m_col.stat).isEmpty() && !cell(m_col.quantity).isEmpty() && !cell(m_col.item).isEmpty() && priced &&
@@ -113,11 +140,7 @@ bool ChargeEntryGrid::CompleteRow(int row) const {
 bool ChargeEntryGrid::CompleteRowDoctor() const { return text(m_col.dept) == QLatin1String("MD") && m_grid->Col() == m_col.unitPrice; }
 
 bool ChargeEntryGrid::CompleteRowSaving(int row) const {
-    ChargeLine l;
-    l.dept = m_grid->TextMatrix(row, m_col.dept), l.item = m_grid->TextMatrix(row, m_col.item);
-    l.quantity = m_grid->TextMatrix(row, m_col.quantity), l.unitPrice = m_grid->TextMatrix(row, m_col.unitPrice);
-    l.amount = m_grid->TextMatrix(row, m_col.amount);
-    return isCompleteForSaving(l);
+    return isCompleteForSaving(lineAt(*m_grid, row, m_col));
 }
 
 bool ChargeEntryGrid::Check_Code(const QString& code) const {
@@ -157,7 +180,7 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
 }
 
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {
-    auto c = [&](int column) { return grid.TextMatrix(row, column); };
+    auto c = [&](int column) { return column < 0 ? QString() : grid.TextMatrix(row, column); };
     return ChargeLine{c(col.dept),   c(col.item), c(col.description), c(col.dosage),  c(col.quantity),     c(col.unitPrice),
                       c(col.amount), c(col.stat), c(col.location),    c(col.packageCode), c(col.packagePrice)};
 }
@@ -173,7 +196,8 @@ int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines, const Charge
             {col.dosage, &l.dosage},     {col.quantity, &l.quantity}, {col.unitPrice, &l.unitPrice},
             {col.amount, &l.amount},     {col.stat, &l.stat},         {col.location, &l.location},
             {col.packageCode, &l.packageCode}, {col.packagePrice, &l.packagePrice}};
-        for (const auto& [c, value] : cells) grid.setTextMatrix(r, c, *value);
+        for (const auto& [c, value] : cells)
+            if (c >= 0) grid.setTextMatrix(r, c, *value);
         grid.setRows(++r + 1);
     }
     return first;
@@ -186,12 +210,12 @@ double ChargeEntryGrid::stockOnHand(const QString& item, const QString& location
 
 void ChargeEntryGrid::onEnterCell() {
     ui::EntryGrid::onEnterCell();
-    if (text(m_col.dept) != QLatin1String("MD")) LockedColumns[m_col.unitPrice] = true;
+    if (text(m_col.dept) != QLatin1String("MD")) lock(m_col.unitPrice, true);
 }
 
 void ChargeEntryGrid::placeEditor() {
     const int col = m_grid->Col();
-    if (LockedColumns[size_t(col)]) {
+    if (col < 0 || (col < int(LockedColumns.size()) && LockedColumns[size_t(col)])) {
         m_grid->hideEditor();
         return;
     }
@@ -217,7 +241,7 @@ bool ChargeEntryGrid::enterStep(int col) {
     if (col == m_col.dosage) return dosageStep();
     if (col == m_col.quantity) return quantityStep();
     if (col == m_col.unitPrice) return unitPriceStep();
-    if (col == m_col.amount) return statStep();
+    if (col == m_col.amount) return m_col.stat < 0 ? amountStep() : statStep();
     ComputeGrandTotal();
     placeEditor();
     return false;
@@ -226,14 +250,14 @@ bool ChargeEntryGrid::enterStep(int col) {
 void ChargeEntryGrid::acceptStep(int) {
     const int c = m_acceptAs;
     const int row = m_grid->Row();
-    if (CompleteRow(row) && c < m_col.stat) AddRow(row);
+    if (CompleteRow(row) && (m_col.stat < 0 || c < m_col.stat)) AddRow(row);
     if (text(m_col.dept) == QLatin1String("MD") && c == m_col.unitPrice && CompleteRowDoctor()) return nextLine();
     const bool stock = Check_LocationID(text(m_col.dept).trimmed());
     const int current = m_grid->Col();
     const bool doctor = text(m_col.dept) == QLatin1String("MD");
     if ((current == m_col.quantity && stock) || (!doctor && current == m_col.quantity)) {
         AddRow(m_grid->Row());
-        LockedColumns[m_col.stat] = true;
+        lock(m_col.stat, true);
         return nextLine();
     }
     if ((!doctor && current == m_col.stat) || (current == m_col.unitPrice && !FixedRateItem)) return nextLine();
@@ -271,12 +295,24 @@ bool ChargeEntryGrid::deptStep() {
     if (!session::state().AllowEditAmount) {
         SkippedColumns[2] = doctor ? m_col.stat : m_col.unitPrice;
         SkippedColumns[3] = doctor ? m_col.stat : m_col.unitPrice;
-        if (doctor) LockedColumns[m_col.unitPrice] = false;
+        if (doctor) lock(m_col.unitPrice, false);
+    }
+    if (m_layout.feeTypedInAmount && doctor) {
+        SkippedColumns[2] = m_col.unitPrice;
+        SkippedColumns[3] = m_col.quantity;
+        lock(m_col.unitPrice, true);
     }
     ComputeGrandTotal();
     set(m_col.dept, typed);
     if (text(m_col.dept).isEmpty()) return false;
-    LockedColumns[m_col.stat] = false;
+    if (m_col.inventory >= 0) {
+        // The department's stock location and flags, for the item step and the posting.
+        const bool stock = Check_LocationID(typed.trimmed());
+        set(m_col.location, stock ? session::state().CurrentLocationID : QString());
+        set(m_col.inventory, stock ? QStringLiteral("Y") : QStringLiteral("N"));
+        set(m_col.zeroPrice, QStringLiteral("N"));
+    }
+    lock(m_col.stat, false);
     return true;
 }
 
@@ -335,13 +371,16 @@ bool ChargeEntryGrid::stockItemStep() {
         set(m_col.description, QString());
         return false;
     }
-    const PatientFacts facts =
+    PatientFacts facts =
         loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), session::state().CurrentRoomClass, m_patient.rule);
+    facts.senior = m_patient.senior && m_patient.senior();
     set(m_col.item, drug.DrugCode);
     set(m_col.description, drug.DrugName);
     set(m_col.quantity, QStringLiteral("1"));
-    set(m_col.unitPrice, stockPrice(facts, drug.Invent.SellingPriceIn, drug.Invent.SellingPriceOut).text());
+    set(m_col.unitPrice,
+        stockPrice(facts, drug.Invent.SellingPriceIn, drug.Invent.SellingPriceOut, m_patient.rule).text());
     set(m_col.location, location);
+    markZeroPrice();
     return true;
 }
 
@@ -355,6 +394,13 @@ bool ChargeEntryGrid::doctorItemStep() {
         return false;
     }
     set(m_col.item, doctor.ResultCode());
+    if (m_layout.feeTypedInAmount) {
+        set(m_col.description, QStringLiteral("(PF) DR. ") + doctor[QStringLiteral("LastName")] + QStringLiteral(", ") +
+                                  doctor[QStringLiteral("FirstName")]);
+        set(m_col.unitPrice, QString());
+        set(m_col.quantity, QStringLiteral("1"));
+        return true;
+    }
     set(m_col.description, QStringLiteral("DR. ") + doctor[QStringLiteral("FirstName")] + QLatin1Char(' ') +
                           doctor[QStringLiteral("LastName")]);
     set(m_col.quantity, QStringLiteral("1"));
@@ -375,7 +421,8 @@ bool ChargeEntryGrid::serviceItemStep() {
                                   "Cash Assessment entry."),
                    ui::vbOKOnly, QStringLiteral("Message"));
         editor()->clear();
-        for (int col = m_col.item; col <= m_col.stat; ++col) set(col, QString());
+        for (int col : {m_col.item, m_col.description, m_col.dosage, m_col.quantity, m_col.unitPrice, m_col.amount, m_col.stat})
+            set(col, QString());
         return false;
     }
     if (Check_Code(editor()->text())) {
@@ -393,7 +440,12 @@ bool ChargeEntryGrid::serviceItemStep() {
     const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), s.CurrentRoomClass, m_patient.rule);
     if (const auto price = servicePrice(facts, settings, loadServiceRates(section, service.ResultCode()), m_patient.rule))
         set(m_col.unitPrice, price->text());
+    markZeroPrice();
     return true;
+}
+
+void ChargeEntryGrid::markZeroPrice() {
+    set(m_col.zeroPrice, text::Money::fromText(text(m_col.unitPrice)).isZero() ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 bool ChargeEntryGrid::dosageStep() {
@@ -467,6 +519,15 @@ bool ChargeEntryGrid::quantityStep() {
         }
     }
     const auto price = text::Money::parse(text(m_col.unitPrice).trimmed().isEmpty() ? QStringLiteral("0") : text(m_col.unitPrice));
+    if (m_layout.zeroPriceTypesAmount && price && price->isZero()) {
+        // No rate for the patient's class: the amount is typed next.
+        set(m_col.quantity, typed);
+        set(m_col.zeroPrice, QStringLiteral("Y"));
+        set(m_col.amount, QString());
+        moveTo(m_grid->Row(), m_col.amount);
+        placeEditor();
+        return false;
+    }
     if (dept != QLatin1String("MD") && (!price || price->isZero())) {
         ui::MsgBox(QStringLiteral("Unable to proceed Zero Unit Price, Please Contact MIS Department ") + kCrLf +
                        QStringLiteral(" for further instruction!"),
@@ -493,10 +554,24 @@ bool ChargeEntryGrid::unitPriceStep() {
     set(m_col.unitPrice, typed);
     set(m_col.amount, plainNumber(text::Money::fromText(typed) * text::Val(text(m_col.quantity))));
     const QString dept = text(m_col.dept).trimmed();
-    if (dept == QLatin1String("MD")) LockedColumns[m_col.quantity] = false;
-    else if (dept != QLatin1String("KS")) LockedColumns[m_col.unitPrice] = true;
+    if (dept == QLatin1String("MD")) lock(m_col.quantity, false);
+    else if (dept != QLatin1String("KS")) lock(m_col.unitPrice, true);
     ComputeGrandTotal();
     return true;
+}
+
+// A typed amount (a doctor's fee, a line without a price) ends the line.
+bool ChargeEntryGrid::amountStep() {
+    const QString typed = editor()->text();
+    const auto amount = text::Money::parse(typed.trimmed().isEmpty() ? QStringLiteral("0") : typed);
+    if (!amount) {
+        ui::MsgBox(QStringLiteral("The amount \"%1\" is not a number.").arg(typed), ui::vbInformation, QStringLiteral("Message"));
+        return false;
+    }
+    set(m_col.amount, text::Format(*amount, QStringLiteral("0.00")));
+    if (m_grid->Row() == m_grid->Rows() - 1) AddRow1(m_grid->Row());
+    nextLine();
+    return false;
 }
 
 bool ChargeEntryGrid::statStep() {

@@ -13,10 +13,13 @@ class QLineEdit;
 
 namespace charging {
 
-/// Where a charge entry grid keeps each value of a line.
+/// Where a charge entry grid keeps each value of a line; -1 for a value the
+/// layout has no column for (the grid then neither reads nor writes it).
 struct ChargeColumns {
     int no = 0, dept = 1, item = 2, description = 3, dosage = 4, quantity = 5, unitPrice = 6, amount = 7, stat = 8,
         location = 9, packageCode = 10, packagePrice = 11;
+    int zeroPrice = -1;   ///< "Y" when the price found is zero (the amount is then typed)
+    int inventory = -1;   ///< "Y" when the department's items are stock items
 };
 
 /// A charge entry grid's layout: where each value stands, the header and the
@@ -25,6 +28,11 @@ struct ChargeLayout {
     ChargeColumns col;
     ui::EntryGrid::Params params;
     std::vector<std::pair<int, int>> widths;   ///< (column, twips) set after the header's own widths
+    /// A doctor's line is a professional fee: "(PF) DR. " + last name + ", " +
+    /// first name, no price, quantity 1, and the fee typed in Amount.
+    bool feeTypedInAmount = false;
+    /// A zero price is taken: the line's zero-price flag is set and its amount typed.
+    bool zeroPriceTypesAmount = false;
 };
 
 /// The post-charge window's twelve columns: row number, Dept.Code, Item Code,
@@ -34,6 +42,11 @@ ChargeLayout chargeLayout();
 /// The receivable entry's: the same columns, a description of at most 35
 /// characters, and lines labelled " 1", " 2" by the count of lines entered.
 ChargeLayout receivableLayout();
+/// The older receivable entry's eleven columns: row number, Dept.Code, Code,
+/// Particular, Price, Quantity, Amount, the stock location (headed "Stat"), and
+/// the hidden zero-price flag, inventory flag and package code. It has no dosage,
+/// stat flag or package price.
+ChargeLayout classRateLayout();
 
 /// A grid of charge lines in a mode's layout, with the line entry that Enter runs
 /// in each column, and the grand total. The post-charge and receivable windows
@@ -47,6 +60,7 @@ public:
         std::function<QString()> mainIdNum;      ///< the main window's number (formulary test)
         std::function<bool()> inpatient;         ///< the patient is priced as an inpatient
         PriceRule rule = PriceRule::Charge;       ///< which price rule prices a service
+        std::function<bool()> senior{};          ///< the patient is a senior citizen (the class-rate rule)
     };
 
     ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
@@ -88,6 +102,7 @@ protected:
 private:
     QString text(int col) const;   // current row
     void set(int col, const QString& value);
+    void lock(int col, bool locked);
     void nextLine();
     void placeEditor();
     double stockOnHand(const QString& item, const QString& location) const;
@@ -100,6 +115,8 @@ private:
     bool quantityStep();
     bool unitPriceStep();
     bool statStep();
+    bool amountStep();
+    void markZeroPrice();
 
     QLineEdit* m_total;
     Patient m_patient;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <QList>
+
 #include <functional>
 
 namespace db { class Connection; }
@@ -57,6 +59,20 @@ struct ChargeContext {
     std::function<void(const ListedCharge&)> cancelCheck;
     /// Writes the cancelling row of a line that is no stock line.
     QString cancelProcedure = QStringLiteral("Hemodialysis..spKidney_UpdateCharging");
+
+    /// A posting needs a requesting doctor.
+    bool doctorRequired = true;
+    /// A line is complete with an amount and no price: a doctor's fee or a line
+    /// without a rate, typed in Amount.
+    bool amountWithoutPrice = false;
+    /// Laboratory, radiology and pulmonary lines also send their requests; when
+    /// not, every line without stock posts its charging row alone.
+    bool sendsRequests = true;
+    /// The mode's checks of the lines (throws Refused): before the engine's own
+    /// checks, and again inside the posting's transaction.
+    std::function<void(const QList<ChargeLine>&)> checkLines;
+    /// Runs inside the posting's transaction after each posted line without stock.
+    std::function<void(db::Connection&, const ChargeLine&, const QString& slip)> afterServiceLine;
 };
 
 /// How a line is posted, by its department.

@@ -84,7 +84,10 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
     const QString dept = l.dept;
     const auto stock = revenueLocation(c, dept);
     const QString packageDept = session::state().HemoPackageId.trimmed();
-    switch (lineKind(dept, stock.has_value(), packageDept)) {
+    LineKind kind = lineKind(dept, stock.has_value(), packageDept);
+    if (!ctx.sendsRequests && (kind == LineKind::Laboratory || kind == LineKind::Radiology || kind == LineKind::Pulmonary))
+        kind = LineKind::Other;
+    switch (kind) {
     case LineKind::Stock: {
         Talvex::StockMovement m;
         m.HospNum = ctx.hospNum;
@@ -146,6 +149,7 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
     }
     }
     c.call("Hemodialysis..spKidney_SaveChargePrint", printRow(l, slip));
+    if (ctx.afterServiceLine) ctx.afterServiceLine(c, l, slip);
 }
 
 Refusal notANumber(int lineNo, const QString& what, const QString& value) {
@@ -176,11 +180,24 @@ bool isCompleteForSaving(const ChargeLine& l) {
            text::Val(l.amount) > 0;
 }
 
+bool isCompleteForSaving(const ChargeContext& ctx, const ChargeLine& l) {
+    if (isCompleteForSaving(l)) return true;
+    return ctx.amountWithoutPrice && !l.dept.isEmpty() && !l.item.isEmpty() && !l.quantity.isEmpty() &&
+           text::Val(l.amount) > 0;
+}
+
 std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+    if (ctx.checkLines) {
+        try {
+            ctx.checkLines(lines);
+        } catch (const Refused& r) {
+            return r.refusal;
+        }
+    }
     if (session::HasBillingDate(ctx.idNum.trimmed()))
         return Refusal{QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."),
                        ui::vbInformation, QStringLiteral("MESSAGE")};
-    if (ctx.doctorName.isEmpty() && ctx.doctorId.isEmpty())
+    if (ctx.doctorRequired && ctx.doctorName.isEmpty() && ctx.doctorId.isEmpty())
         return Refusal{QStringLiteral("Cannot save charges with no requesting doctor."), ui::vbInformation,
                        QStringLiteral("MEssage")};
     int last = -1;
@@ -192,9 +209,10 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
         return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::vbOKOnly, {}};
     for (int i = 0; i <= last; ++i) {
         const ChargeLine l = prepared(lines[i]);
-        if (!isCompleteForSaving(l)) continue;
+        if (!isCompleteForSaving(ctx, l)) continue;
         if (!text::IsNumeric(l.quantity)) return notANumber(i + 1, QStringLiteral("quantity"), l.quantity);
-        if (!text::IsNumeric(l.unitPrice)) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice);
+        const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.trimmed().isEmpty();
+        if (!noPrice && !text::IsNumeric(l.unitPrice)) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice);
         if (!text::IsNumeric(l.amount)) return notANumber(i + 1, QStringLiteral("amount"), l.amount);
     }
     return std::nullopt;
@@ -211,7 +229,7 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
     const QDateTime at = c.now();
     for (int i = 0; i < lines.size(); ++i) {
         const ChargeLine l = prepared(lines[i]);
-        if (!isCompleteForSaving(l)) {
+        if (!isCompleteForSaving(ctx, l)) {
             if (l.hasEntries()) result.skipped << i;
             continue;
         }

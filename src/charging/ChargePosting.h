@@ -46,11 +46,14 @@ PackageHooks& packageHooks();
 QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientType, const QString& suffix);
 
 /// The line has a department, an item and a quantity, and both its unit price and
-/// its amount are above zero.
+/// its amount are above zero (or, where the context takes a typed amount without
+/// a price, its amount is).
 bool isCompleteForSaving(const ChargeLine& line);
+bool isCompleteForSaving(const ChargeContext& context, const ChargeLine& line);
 
-/// The checks before the user is asked to validate: a closed bill, no requesting
-/// doctor, no line, a last line without an amount, and numbers that are no numbers.
+/// The checks before the user is asked to validate: the mode's line checks, a
+/// closed bill, no requesting doctor, no line, a last line without an amount,
+/// and numbers that are no numbers.
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
 
 struct PostResult {

@@ -39,7 +39,8 @@ int appendAssessmentRows(ui::FlexGrid& target, const QString& packageCode, const
     return appended;
 }
 
-int appendChargeRows(ui::FlexGrid& target, const QString& packageCode, const QList<PickerItem>& items) {
+int appendChargeRows(ui::FlexGrid& target, const QString& packageCode, const QList<PickerItem>& items,
+                     const ChargeColumns& col) {
     QList<ChargeLine> lines;
     for (const PickerItem& i : items) {
         if (i.state.trimmed() != QLatin1String("1")) continue;
@@ -56,8 +57,8 @@ int appendChargeRows(ui::FlexGrid& target, const QString& packageCode, const QLi
         l.packagePrice = l.unitPrice;
         lines << l;
     }
-    const int first = appendLines(target, lines);
-    for (int r = first; r < target.Rows(); ++r) target.setTextMatrix(r, 0, QLatin1Char(' ') + QString::number(r));
+    const int first = appendLines(target, lines, col);
+    for (int r = first; r < target.Rows(); ++r) target.setTextMatrix(r, col.no, QLatin1Char(' ') + QString::number(r));
     return int(lines.size());
 }
 
@@ -76,15 +77,16 @@ bool noItemSelected(const QList<PickerItem>& items) {
     return true;
 }
 
-bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode) {
+bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode, const ChargeColumns& col) {
     for (int r = 1; r < grid.Rows(); ++r)
-        if (grid.TextMatrix(r, 10).trimmed() == packageCode) return true;
+        if (grid.TextMatrix(r, col.packageCode).trimmed() == packageCode) return true;
     return false;
 }
 
 PickerOutcome acceptPackage(PickerCaller caller, ui::FlexGrid& target, const QString& packageCode,
                             const QList<PickerItem>& items, const PickerSettings& settings,
-                            const std::function<double(const QString&, const QString&)>& onHand) {
+                            const std::function<double(const QString&, const QString&)>& onHand,
+                            const ChargeColumns& col) {
     const bool assessment = caller == PickerCaller::Assessment;
     PickerOutcome out;
     if ((assessment || settings.allowPackageChecking) && noItemSelected(items)) {
@@ -114,18 +116,18 @@ PickerOutcome acceptPackage(PickerCaller caller, ui::FlexGrid& target, const QSt
             return out;
         }
     const QString code = packageCode.trimmed();
-    if (packageInGrid(target, code)) {
+    if (packageInGrid(target, code, col)) {
         out.message = notice(QStringLiteral("Package was previously added to the list of charges."));
         out.accepted = caller == PickerCaller::Receivable;
         out.log = !assessment;
         out.close = true;
         return out;
     }
-    if (target.Rows() > 1 && !target.TextMatrix(1, 10).trimmed().isEmpty()) {
+    if (target.Rows() > 1 && !target.TextMatrix(1, col.packageCode).trimmed().isEmpty()) {
         out.message = notice(QStringLiteral("Please don't mix two or more packages in a single chargeslip."));
         return out;
     }
-    out.appended = assessment ? appendAssessmentRows(target, code, items) : appendChargeRows(target, code, items);
+    out.appended = assessment ? appendAssessmentRows(target, code, items) : appendChargeRows(target, code, items, col);
     out.accepted = caller == PickerCaller::Receivable;
     out.log = !assessment;
     out.close = true;

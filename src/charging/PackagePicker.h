@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
 
 namespace ui {
@@ -51,15 +52,17 @@ QString pickerUnitPrice(const QString& amount, const QString& quantity);
 /// Every item is un-used.
 bool noItemSelected(const QList<PickerItem>& items);
 
-/// The package's code is in column 10 of a row of the grid, from row 1 on.
-bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode);
+/// The package's code is in the package-code column of a row of the grid, from row 1 on.
+bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode, const ChargeColumns& col = {});
 
 /// Accept: selection, quantity, stock, already added, mixing, then the selected
 /// items written into the target. A refusal leaves the target unchanged. The
-/// charge and receivable entry grids get the selected items as charge lines,
-/// the first in the grid's empty entry row, and end with exactly one empty row.
+/// charge and receivable entry grids get the selected items as charge lines in
+/// the columns of their layout (`col`), the first in the grid's empty entry row,
+/// and end with exactly one empty row.
 PickerOutcome acceptPackage(PickerCaller caller, ui::FlexGrid& target, const QString& packageCode,
                             const QList<PickerItem>& items, const PickerSettings& settings,
-                            const std::function<double(const QString& location, const QString& item)>& onHand);
+                            const std::function<double(const QString& location, const QString& item)>& onHand,
+                            const ChargeColumns& col = {});
 
 } // namespace charging

@@ -108,6 +108,14 @@ Price allPatientsPrice(const PatientFacts& p, const ServiceRates& r) {
     return member(r.rate[c < 0 ? 0 : c]);
 }
 
+// The rate of the session's class, A to H; any other class has none (0.00).
+Price classRatePrice(const PatientFacts& p, const ServiceRates& r) {
+    const int c = classIndex(p.sessionClass, QLatin1Char('H'));
+    Price price{c < 0 ? text::Money() : r.rate[size_t(c)], false};
+    price.twoPlaces = true;
+    return price;
+}
+
 text::Money moneyOf(const db::Recordset& rs, int column) {
     return text::Money::fromDouble(rs.Fields(column).toDouble());
 }
@@ -116,16 +124,25 @@ text::Money moneyOf(const db::Recordset& rs, int column) {
 
 bool PatientFacts::isVisit() const { return idNum.trimmed().endsWith(QLatin1Char('B')); }
 
-QString Price::text() const { return formatted ? text::Format(amount, QStringLiteral("####.00")) : plainNumber(amount); }
+QString Price::text() const {
+    if (twoPlaces) return text::Format(amount, QStringLiteral("0.00"));
+    return formatted ? text::Format(amount, QStringLiteral("####.00")) : plainNumber(amount);
+}
 
 std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSettings& settings,
                                   const ServiceRates& rates, PriceRule rule) {
+    if (rule == PriceRule::RoomClass) return classRatePrice(patient, rates);
     if (settings.IsAllowHmoPriceToAllpatients) return allPatientsPrice(patient, rates);
     if (!settings.allowhmosocializedpricing) return classPrice(patient, rates);
     return socializedPrice(patient, settings, rates, rule == PriceRule::Receivable ? kReceivableRule : kChargeRule);
 }
 
-Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut) {
+Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut, PriceRule rule) {
+    if (rule == PriceRule::RoomClass) {
+        Price price = member(patient.senior ? sellingPriceIn : sellingPriceOut);
+        price.twoPlaces = true;
+        return price;
+    }
     if (patient.isVisit() && !patient.hmo) return member(sellingPriceOut);
     return member(sellingPriceIn);
 }

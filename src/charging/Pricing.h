@@ -27,6 +27,7 @@ struct PatientFacts {
     QString roomClass = QStringLiteral("A");   ///< the admission's room class; "A" without one
     QString accountNum;                  ///< "" without an open stay or account
     double accountMarkup = 0;            ///< the company's markup percentage, 0 without one
+    bool senior = false;                 ///< the patient is a senior citizen (the class-rate rule reads it)
 
     /// An outpatient visit: the number ends in "B".
     bool isVisit() const;
@@ -53,6 +54,7 @@ struct ServiceRates {
 struct Price {
     text::Money amount;
     bool formatted = false;
+    bool twoPlaces = false;   ///< shown "0.00" (the class-rate rule)
     QString text() const;
     bool operator==(const Price&) const = default;
 };
@@ -62,7 +64,12 @@ struct Price {
 /// rate, an HMO inpatient the HMO rate of the room's class (A to J), any other
 /// inpatient the rate of the room's class (A to I), and an HMO visit its HMO rate
 /// whatever the emergency-rate switch says.
-enum class PriceRule { Charge, Receivable };
+/// The class-rate rule (the older receivable entry) ignores the switches: a
+/// service costs the rate of the session's price class ("A" for an outpatient,
+/// the room's class for an inpatient), A to H, and nothing in any other class; a
+/// medicine or supply the in-patient price for a senior citizen, else the
+/// out-patient price.
+enum class PriceRule { Charge, Receivable, RoomClass };
 
 /// The unit price of a service line; nothing when no rule gives one (the cell
 /// then keeps what it held).
@@ -71,7 +78,8 @@ std::optional<Price> servicePrice(const PatientFacts& patient, const PricingSett
 
 /// The unit price of a medicine or supply: the in-patient price, except for an
 /// outpatient visit that is not on an HMO account.
-Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut);
+Price stockPrice(const PatientFacts& patient, text::Money sellingPriceIn, text::Money sellingPriceOut,
+                 PriceRule rule = PriceRule::Charge);
 
 /// A line's amount with the stat surcharge (a percentage) added.
 text::Money statAmount(text::Money base, double ratePercent);

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
+#include "session/CommandStrings.h"
 #include "session/Session.h"
 
 namespace charging {
@@ -32,6 +33,16 @@ QString lateChargesClosedMessage() {
            QStringLiteral("If you have charges to make, pls. notify the Credit/Collections for further instructions.");
 }
 
+bool takesLateCharges(const QString& idNum) {
+    try {
+        if (!lateChargesClosed(session::db(), idNum)) return true;
+        ui::MsgBox(lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::vbOKOnly);
+    }
+    return false;
+}
+
 void setReceivableMode(ChargeContext& ctx) {
     ctx.patientType = patientTypeOf(ctx.idNum);
     ctx.auditText = QStringLiteral("Save Receivable Charges for Patient: ");
@@ -48,6 +59,41 @@ void setReceivableMode(ChargeContext& ctx) {
         const auto rs = session::db().call(kPaidFee, {idNum, line.item});
         if (!rs.Eof() && rs.number("Amount") > 0)
             throw Refused({QStringLiteral("Cannot Cancel Paid Professional Fee!"), ui::vbCritical, QStringLiteral("Message")});
+    };
+}
+
+std::optional<LineFault> checkClassRateLines(const QList<ChargeLine>& lines) {
+    auto fault = [](int i, const char* text) {
+        return LineFault{i, {QString::fromLatin1(text), ui::vbInformation, QString()}};
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString dept = lines[i].dept.trimmed(), item = lines[i].item.trimmed();
+        if (!lines[i].description.trimmed().isEmpty() && item.isEmpty() && dept.isEmpty())
+            return fault(i, "Please check your entry for Department Code and Item Code.");
+        if (!item.isEmpty() && dept.isEmpty()) return fault(i, "Department Code is Missing. Please check your entry.");
+        if (!dept.isEmpty() && item.isEmpty()) return fault(i, "Item Code is Missing. Please check your entry.");
+        if (!dept.isEmpty() && lines[i].quantity.trimmed().isEmpty())
+            return fault(i, "Quantity is Missing. Please check your entry.");
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        if (!lines[i].dept.trimmed().isEmpty() && text::Val(lines[i].amount) == 0)
+            return LineFault{i, {QStringLiteral("Cannot save zero amount for the exam ") + lines[i].item + QLatin1Char('.'),
+                                 ui::vbOKOnly, QString()},
+                             true};
+    return std::nullopt;
+}
+
+void setClassRateMode(ChargeContext& ctx) {
+    setReceivableMode(ctx);
+    ctx.doctorRequired = false;
+    ctx.amountWithoutPrice = true;
+    ctx.sendsRequests = false;
+    ctx.checkLines = [](const QList<ChargeLine>& lines) {
+        if (const auto fault = checkClassRateLines(lines)) throw Refused(fault->refusal);
+    };
+    ctx.afterServiceLine = [](db::Connection& c, const ChargeLine& l, const QString& slip) {
+        const session::ProcedureCall update = session::SqlCashUpdate(slip, l.dept, l.item, QStringLiteral("Y"));
+        c.call(update.procedure, update.values);
     };
 }
 

@@ -566,6 +566,7 @@ void frmCharge::vkcmdOption_Click(int index) {
 void frmCharge::vkbtnHemoPckge_Click() {
     frmListPackage picker(pickerCaller(), this);
     picker.SourceGrid = mshflexEntry;
+    picker.SourceColumns = m_entry->columns();
     picker.PackageIDBox = txtPackageID;
     picker.exec();
     mshflexEntry->hideEditor();

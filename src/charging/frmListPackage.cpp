@@ -200,7 +200,7 @@ void frmListPackage::cmdOption_Click(int index) {
                                     : mshflexPackage->TextMatrix(mshflexPackage->Row(), 1).trimmed();
     const charging::PickerSettings settings{s.AllowPackageChecking,
                                             s.AllowZeroOnHand.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0};
-    const auto out = charging::acceptPackage(m_caller, *SourceGrid, code, items(), settings, stockOnHand);
+    const auto out = charging::acceptPackage(m_caller, *SourceGrid, code, items(), settings, stockOnHand, SourceColumns);
     if (out.message) ui::MsgBox(out.message->text, out.message->style, out.message->title);
     if (out.accepted) s.PackageAccepted = true;
     if (out.log) session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Accept Button On List Package;"));

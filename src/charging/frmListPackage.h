@@ -24,6 +24,8 @@ public:
 
     /// The caller's grid that Accept writes into.
     ui::FlexGrid* SourceGrid{};
+    /// Where the source grid keeps each value of a line.
+    charging::ChargeColumns SourceColumns;
     /// The caller's package-code box: the clicked package's code, blanked by Exit.
     QLineEdit* PackageIDBox{};
 

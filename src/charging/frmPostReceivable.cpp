@@ -92,12 +92,6 @@ charging::ChargeContext frmPostReceivable::context() const {
     return c;
 }
 
-bool frmPostReceivable::CheckOk_LateCharges(const QString& idNum) {
-    const bool closed = charging::lateChargesClosed(session::db(), idNum);
-    m_chosenIdNum = idNum;
-    return closed;
-}
-
 void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
     keyAscii = components::KeyPressHelper().AllUppers(keyAscii);
     if (!optType[0]->isChecked() && !optType[1]->isChecked()) {
@@ -113,18 +107,8 @@ void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
     picker.setPatientType(m_patientTypeChoice);
     picker.exec();
     // A closed picker chose nothing: nothing is checked or loaded.
-    if (!picker.Valid()) return;
-    bool closed = false;
-    try {
-        closed = CheckOk_LateCharges(picker.IdNum());
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbOKOnly);
-        return;
-    }
-    if (closed) {
-        ui::MsgBox(charging::lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
-        return;
-    }
+    if (!picker.Valid() || !charging::takesLateCharges(picker.IdNum())) return;
+    m_chosenIdNum = picker.IdNum();
     LoadReceivablePatient();
 }
 

@@ -18,10 +18,6 @@ public:
 
     std::array<QRadioButton*, 2> optType{};   ///< 0 "Out Patient", 1 "In Patient"
 
-    /// True when the stay no longer takes late charges; keeps the number as the
-    /// one chosen. A failed read (no such stay, a database error) throws db::Error.
-    bool CheckOk_LateCharges(const QString& idNum);
-
     void txtPxName_KeyPress(int& keyAscii);
     void cmdClear_Click();
 

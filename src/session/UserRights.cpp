@@ -124,9 +124,11 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
     // Items that are the only door to their window are shown and enabled with the
-    // right: the machine file (maintenance), the receivable entry list.
+    // right: the machine file (maintenance), the class-rate receivable entry and
+    // the receivable entry list.
     const struct { const char* item; bool granted; } doors[] = {
         {"mnuMachine", r.isMaintenance},
+        {"mnuReceivableEntry", r.isReceivableEntry},
         {"mnuReceivableEntryList", r.isReceivableEntry},
     };
     for (const auto& d : doors)

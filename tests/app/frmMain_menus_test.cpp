@@ -146,6 +146,38 @@ TEST_F(MainWindowTest, TheMachineFileOpensOnlyWithTheMaintenanceRight) {
     }
 }
 
+// The class-rate receivable entry opens from its own File item, shown only
+// with the receivable-entry right; without it the door stays shut when triggered.
+TEST_F(MainWindowTest, TheReceivableEntryOpensOnlyWithItsRight) {
+    const struct { const char* employee; const char* accessCode; bool right; } kUsers[] = {
+        {"1003", "clerk3", true},
+        {"1002", "nurse2", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        EXPECT_EQ(w->mnuReceivableEntry->isVisible(), u.right);
+        EXPECT_EQ(w->mnuReceivableEntry->isEnabled(), u.right);
+        EXPECT_EQ(w->mnuReceivable->text(), "Receivable Entry");
+        EXPECT_FALSE(w->mnuReceivable->isVisible());
+        const auto items = w->mnuFile->actions();
+        EXPECT_EQ(items.indexOf(w->mnuReceivableEntry), items.indexOf(w->mnuReceivable) + 1);
+        ui::MsgBoxScript boxes;
+        QString opened;
+        if (u.right)
+            testsupport::whenModal([&](QWidget* entry) {
+                opened = entry->objectName();
+                entry->close();
+            });
+        w->mnuReceivableEntry->setEnabled(true);
+        w->mnuReceivableEntry->trigger();
+        EXPECT_EQ(opened, u.right ? "frmReceivable" : "");
+        EXPECT_EQ(prompts(boxes), u.right ? QStringList{}
+                                          : QStringList{"You don't have enough rights to perform this operation."});
+    }
+}
+
 TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
     ASSERT_TRUE(start());
     {

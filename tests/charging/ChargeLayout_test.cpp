@@ -59,4 +59,41 @@ TEST(ChargeLayout, TheReceivableLayoutDiffersInLabelsAndDescriptionLength) {
     }
 }
 
+// The class-rate layout: eleven columns, its own header and widths, and no
+// dosage, stat or package price: a line read from it has none, and writing one
+// leaves its other columns alone.
+TEST(ChargeLayout, TheClassRateLayoutHasElevenColumnsAndNoAbsentValues) {
+    ui::FlexGrid g;
+    QLabel prompt;
+    QLineEdit total;
+    const charging::ChargeLayout layout = charging::classRateLayout();
+    charging::ChargeEntryGrid entry(&g, &prompt, &total, {}, layout);
+    entry.setUp();
+    ASSERT_EQ(g.Cols(), 11);
+    const char* const headers[] = {"#", "Dept.Code", "Code", "Particular", "Price", "Quantity", "Amount", "Stat", "Location"};
+    const int widths[] = {200, 1000, 1000, 4000, 1000, 1000, 1000, 0, 0, 0, 0};
+    for (int c = 0; c < 11; ++c) {
+        SCOPED_TRACE(c);
+        if (c < 9) {
+            EXPECT_EQ(g.TextMatrix(0, c).trimmed(), headers[c]);
+        }
+        EXPECT_NEAR(g.ColWidth(c), widths[c], 15);   // twips kept to whole pixels
+    }
+    EXPECT_EQ(charging::appendLines(g, {fullLine()}, layout.col), 1);
+    const char* const row[] = {"CS", "21001", "SYRINGE 10CC", "75", "2", "150", "21", "", "", "PK01"};
+    for (int c = 1; c < 11; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(g.TextMatrix(1, c), row[c - 1]);
+    }
+    const charging::ChargeLine back = charging::lineAt(g, 1, layout.col);
+    EXPECT_EQ(back.dosage, "");
+    EXPECT_EQ(back.stat, "");
+    EXPECT_EQ(back.packagePrice, "");
+    EXPECT_EQ(back.unitPrice, "75");
+    EXPECT_EQ(back.location, "21");
+    EXPECT_EQ(entry.lines().size(), 2);
+    entry.ComputeGrandTotal();
+    EXPECT_EQ(total.text(), "150.00");
+}
+
 } // namespace

@@ -110,6 +110,48 @@ TEST(PackagePicker, ItemsFillTheEntryRowAndLeaveExactlyOneEmptyRow) {
     EXPECT_EQ(charging::pickerUnitPrice("1", "2"), ".5");
 }
 
+// The same items land in each entry layout's own columns: the class-rate grid
+// has Price in 4, Amount in 6, the location in 7 and the package in 10, and
+// no dosage or package price; the twelve-column grids keep theirs.
+TEST(PackagePicker, ItemsLandInTheColumnsOfTheTargetsLayout) {
+    const struct {
+        const char* name;
+        charging::ChargeLayout layout;
+        int price, amount, location, package, packagePrice;
+    } kLayouts[] = {
+        {"post charge", charging::chargeLayout(), 6, 7, 9, 10, 11},
+        {"receivable", charging::receivableLayout(), 6, 7, 9, 10, 11},
+        {"class rate", charging::classRateLayout(), 4, 6, 7, 10, -1},
+    };
+    for (const auto& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        ui::FlexGrid g;
+        g.setCols(l.layout.params.cols);
+        g.setRows(2);
+        const auto out = charging::acceptPackage(PickerCaller::Receivable, g, "PK01", {item("1", "A", "2", "150", "21")},
+                                                 {}, {}, l.layout.col);
+        ASSERT_EQ(out.appended, 1);
+        ASSERT_EQ(g.Rows(), 3);
+        EXPECT_EQ(g.TextMatrix(1, 1), "CS");
+        EXPECT_EQ(g.TextMatrix(1, 2), "A");
+        EXPECT_EQ(g.TextMatrix(1, 3), "ITEM A");
+        EXPECT_EQ(g.TextMatrix(1, l.price), "75");
+        EXPECT_EQ(g.TextMatrix(1, 5), "2");
+        EXPECT_EQ(g.TextMatrix(1, l.amount), "150");
+        EXPECT_EQ(g.TextMatrix(1, l.location), "21");
+        EXPECT_EQ(g.TextMatrix(1, l.package), "PK01");
+        if (l.packagePrice >= 0) {
+            EXPECT_EQ(g.TextMatrix(1, l.packagePrice), "75");
+        }
+        EXPECT_EQ(charging::lineAt(g, 1, l.layout.col).amount, "150");
+        // The package is found where the layout keeps it: a second pick of it is refused.
+        const auto again = charging::acceptPackage(PickerCaller::Receivable, g, "PK01", {item("1", "A", "2", "150")}, {},
+                                                   {}, l.layout.col);
+        EXPECT_EQ(again.appended, 0);
+        EXPECT_EQ(again.message->text, "Package was previously added to the list of charges.");
+    }
+}
+
 TEST(PackagePicker, TheAssessmentGridGetsItsOwnColumns) {
     ui::FlexGrid g;
     g.setCols(13);

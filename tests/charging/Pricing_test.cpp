@@ -152,3 +152,38 @@ TEST(Pricing, TheReceivableRuleDiffersWhereTheUnitSocializesPrices) {
         EXPECT_EQ(price->text(), QString::fromLatin1(c.text));
     }
 }
+
+// The class-rate rule: the session's class A to H picks the rate whatever the
+// switches say, any other class prices nothing ("0.00"); medicines and supplies
+// at the in-patient price for a senior citizen only.
+TEST(Pricing, TheClassRateRulePricesByTheSessionsClass) {
+    const PricingSettings all{true, true, true}, none{false, false, false};
+    const struct { const char* why; PricingSettings s; PatientFacts p; const char* text; } kCases[] = {
+        {"outpatient: class A", none, patient("2401B", false, true, "C", "A"), "100.00"},
+        {"inpatient in class C, switches on", all, with(patient("5001", true, true, "A", "C"), true, true), "300.00"},
+        {"class H", none, patient("5001", true, false, "A", "H"), "800.00"},
+        {"class I", none, patient("5001", true, false, "I", "I"), "0.00"},
+        {"class K", all, patient("5001", true, false, "K", "K"), "0.00"},
+        {"no class", none, patient("5001", true, false, "A", ""), "0.00"},
+        {"class with blanks around it", none, patient("5001", true, false, "A", " B "), "200.00"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const auto price = charging::servicePrice(c.p, c.s, rates(), charging::PriceRule::RoomClass);
+        ASSERT_TRUE(price.has_value());
+        EXPECT_EQ(price->text(), c.text);
+    }
+    const Money in = Money::fromCents(12050), out = Money::fromCents(15000);
+    const struct { const char* why; PatientFacts p; bool senior; const char* text; } kStock[] = {
+        {"senior inpatient", patient("5001", true, false), true, "120.50"},
+        {"senior outpatient", patient("2401B", false, false), true, "120.50"},
+        {"inpatient", patient("5001", true, false), false, "150.00"},
+        {"HMO visit", patient("2401B", false, true), false, "150.00"},
+    };
+    for (const auto& c : kStock) {
+        SCOPED_TRACE(c.why);
+        PatientFacts p = c.p;
+        p.senior = c.senior;
+        EXPECT_EQ(charging::stockPrice(p, in, out, charging::PriceRule::RoomClass).text(), c.text);
+    }
+}

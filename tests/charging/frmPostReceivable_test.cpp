@@ -13,6 +13,7 @@
 #include "hospitaldb/Schema.h"
 
 #include "charging/ChargeEntryGrid.h"
+#include "charging/ChargeTestData.h"
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
 #include "charging/Receivable.h"
@@ -32,10 +33,7 @@ using namespace testsupport;
 namespace {
 
 ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount) {
-    ChargeLine l;
-    l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
-    l.unitPrice = price, l.amount = amount, l.stat = "N";
-    return l;
+    return chargetest::line(dept, item, qty, price, amount, "N");
 }
 
 struct ReceivableWindowTest : ::testing::Test {
@@ -43,13 +41,7 @@ struct ReceivableWindowTest : ::testing::Test {
     std::unique_ptr<frmPostReceivable> w;
 
     ReceivableWindowTest() {
-        db.seedDemo();
-        db.exec("update Inventory..tbinvent set OnHand = 100");
-        session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
-        s.HemoPackageId = "HDPKG01";
-        s.ChargeSlipSuffixCopy = "K";
-        s.UnitStationID = "HD";
+        chargetest::seedReceivableUnit(db);
         w = std::make_unique<frmPostReceivable>();
     }
 
@@ -84,16 +76,6 @@ struct ReceivableWindowTest : ::testing::Test {
         });
         pressKey(w->txtPxName, Qt::Key_Return);
         return testsupport::prompts(boxes);
-    }
-
-    // Validates the demo's second nurse when the validation dialog comes up.
-    void validateAs(const char* user, const char* code) {
-        whenModal([user, code](QWidget* validation) {
-            typeText(find<QLineEdit>(validation, "txtUserID"), QString::fromLatin1(user));
-            pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
-            typeText(find<QLineEdit>(validation, "txtAccessCode"), QString::fromLatin1(code));
-            pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
-        });
     }
 };
 
@@ -181,7 +163,7 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
                            line("HDPKG01", "PKG001", "1", "9000", "9000"), line("XR", "XR001", "1", "0", "0")});
     const int slipBefore = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'");
     ui::MsgBoxScript boxes;
-    validateAs("1002", "nurse2");
+    chargetest::validateWhenAsked("1002", "nurse2");
     click(w->vkCommand1[0]);
 
     const QString slip = QStringLiteral("C%1K").arg(slipBefore);
@@ -250,7 +232,7 @@ TEST_F(ReceivableWindowTest, AStayClosedSinceItWasChosenIsRefusedWithNothingWrit
                                       "and LogOutDate is null").toString();
     const int auditLines = count("select count(*) from Clinical_Area..tbUserLogs");
     ui::MsgBoxScript boxes;
-    validateAs("1002", "nurse2");
+    chargetest::validateWhenAsked("1002", "nurse2");
     click(w->vkCommand1[0]);
     EXPECT_EQ(testsupport::prompts(boxes), QStringList{charging::lateChargesClosedMessage()});
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'"), 0);
@@ -266,7 +248,7 @@ TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtPostingWithNothingWritten) {
     w->txtDoctorID->setText("D0101");
     charging::appendLines(*w->mshflexEntry, {line("HD", "HD001", "1", "3500", "3500")});
     ui::MsgBoxScript boxes;
-    validateAs("1002", "nurse2");
+    chargetest::validateWhenAsked("1002", "nurse2");
     click(w->vkCommand1[0]);
     EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Patient's bill has been closed.  Please verify with Billing section."});
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246005'"), 0);

@@ -233,12 +233,19 @@ db::Recordset spGlobal_SaveCharges(db::Connection& c, const db::Args& a) {
     return {};
 }
 
-// Flags one cash assessment line (slip, department, item, flag).
+// Flags one line of a slip (slip, department, item, flag): the cash assessment's
+// line, or else the unit's charging row of a receivable charge posted under it.
 db::Recordset spGlobal_CashUpdate(db::Connection& c, const db::Args& a) {
-    const int rows = c.exec("update Billing..tbCashAssessment set CashFlag = ? where AssessmentID = "
-                            "(select min(AssessmentID) from Billing..tbCashAssessment "
-                            "where RefNum = ? and RevenueID = ? and ItemID = ?)",
-                            {a.text(3).left(1), a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed()});
+    const db::Params args{a.text(3).left(1), a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed()};
+    int rows = c.exec("update Billing..tbCashAssessment set CashFlag = ? where AssessmentID = "
+                      "(select min(AssessmentID) from Billing..tbCashAssessment "
+                      "where RefNum = ? and RevenueID = ? and ItemID = ?)",
+                      args);
+    if (rows == 0)
+        rows = c.exec("update Hemodialysis..tbKidneyCharges set CashFlag = ? where ChargeID = "
+                      "(select min(ChargeID) from Hemodialysis..tbKidneyCharges "
+                      "where RefNum = ? and RevenueID = ? and ItemID = ?)",
+                      args);
     if (rows != 1) throw db::Error(QStringLiteral("No cash line of slip %1 holds that item.").arg(a.text(0).trimmed()));
     return {};
 }

@@ -70,9 +70,12 @@ db::Recordset spGlobal_RegisteredOPD(db::Connection& c, const db::Args& a) {
                                    "left join Build_File..tbCoCompany k on k.AccountNum = s.AccountNum"));
 }
 
-// Admissions (see stayList), with the room and the discharge and billing dates.
+// Admissions (see stayList), with the room and its class and the discharge and
+// billing dates.
 db::Recordset spGlobal_ConfinedPatients(db::Connection& c, const db::Args& a) {
-    return stayList(c, a, QStringLiteral("s.RoomID, s.DcrDate, s.BillingDate from Patient_Data..tbPatient s"));
+    return stayList(c, a, QStringLiteral("s.RoomID, coalesce(r.RoomClassID, '') as RoomClassID, s.DcrDate, s.BillingDate "
+                                         "from Patient_Data..tbPatient s "
+                                         "left join Build_File..tbCoRoom r on r.RoomID = s.RoomID"));
 }
 
 // Admissions ('I') or outpatient visits (any other type) whose last name,

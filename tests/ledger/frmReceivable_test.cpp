@@ -1,0 +1,366 @@
+#include "ledger/frmReceivable.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "charging/ChargeEntryGrid.h"
+#include "charging/ChargeTestData.h"
+#include "charging/Receivable.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "reports/ReportHelpers.h"
+#include "session/Session.h"
+#include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
+
+using charging::ChargeLine;
+using namespace testsupport;
+
+namespace {
+
+using chargetest::line;
+
+struct ReceivableEntryTest : ::testing::Test {
+    testsupport::SessionDb db;
+    std::unique_ptr<frmReceivable> w;
+
+    ReceivableEntryTest() {
+        chargetest::seedReceivableUnit(db);
+        w = std::make_unique<frmReceivable>();
+    }
+
+    int count(const QString& sql, const db::Params& params = {}) { return db.scalar(sql, params).toInt(); }
+    int counter() { return count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'"); }
+    QString cell(int row, int col) const { return w->grdTable->TextMatrix(row, col); }
+    void addLines(const QList<ChargeLine>& lines) {
+        charging::appendLines(*w->grdTable, lines, w->entry().columns());
+    }
+
+    // Types into the cell editor and presses Enter; the messages shown.
+    QStringList key(const QString& typed) {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        w->txtEntry->setText(typed);
+        int enter = 13;
+        w->entry().keyDown(enter);
+        return testsupport::prompts(boxes);
+    }
+
+    // Types the search text in the last-name box under the kind given and picks
+    // the first listed stay (or closes the picker); the messages shown.
+    QStringList choose(const QString& search, int kind, bool pick = true, std::function<void()> beforePick = {}) {
+        ui::MsgBoxScript boxes;
+        w->optType[size_t(kind)]->setChecked(true);
+        w->txtSname->setText(search);   // typed as a whole: the key driver knows no "Ñ"
+        whenModal([pick, beforePick](QWidget* picker) {
+            if (beforePick) beforePick();
+            if (pick) click(find<QPushButton>(picker, "cmdSelect"));
+            else picker->close();
+        });
+        pressKey(w->txtSname, Qt::Key_Return);
+        return testsupport::prompts(boxes);
+    }
+};
+
+TEST_F(ReceivableEntryTest, OpensOnOutPatientsWithItsPanelsAndNoPatient) {
+    EXPECT_EQ(w->windowTitle(), "Receivable Entry");
+    EXPECT_TRUE(w->optType[0]->isChecked());
+    EXPECT_FALSE(w->fmeGrid->isEnabled());
+    EXPECT_FALSE(w->fmSenior->isVisibleTo(w.get()));
+    EXPECT_EQ(w->grdTable->Cols(), 11);
+    EXPECT_EQ(w->txtGross->text(), "0.00");
+    const int active = count("select count(*) from Build_File..tbCoRevenueCode where KidneyActive = 'Y'");
+    const QString first = db.scalar("select min(RevenueID) from Build_File..tbCoRevenueCode where KidneyActive = 'Y'").toString();
+    ASSERT_GT(active, 4);
+    EXPECT_EQ(w->grdRevenue->Rows(), active + 1);
+    EXPECT_EQ(w->grdRevenue->TextMatrix(0, 0), "Code");
+    EXPECT_EQ(w->grdRevenue->TextMatrix(1, 0), first + " -");
+    EXPECT_TRUE(w->lblDept[0]->text().startsWith(first + " - "));
+    EXPECT_FALSE(w->lblDept[3]->text().isEmpty());
+    EXPECT_EQ(w->lblDept[4]->text(), "");
+    EXPECT_FALSE(w->fraDepartment->isVisibleTo(w.get()));
+    EXPECT_TRUE(session::state().ReceivableFormValue);
+    {
+        ui::MsgBoxScript boxes;
+        click(w->cmdListCharges);
+        EXPECT_EQ(prompts(boxes), QStringList{"No Patient Found."});
+        EXPECT_EQ(boxes.shown()[0].title, "Message Alert");
+    }
+    click(w->cmdClose);
+    EXPECT_FALSE(session::state().ReceivableFormValue);
+}
+
+// Each choice fills the patient, its price class and room (the session's too),
+// or is refused leaving the earlier choice in place.
+TEST_F(ReceivableEntryTest, AChoiceFillsClassAndRoomUnlessTheAccountIsClosedOrUnreadable) {
+    const QString closed = charging::lateChargesClosedMessage();
+    std::function<void()> dropStay = [this] { db.exec("delete from Patient_Data..tbPatient where IdNum = '246001'"); };
+    const struct {
+        const char* why; const char* search; int kind; std::function<void()> beforePick;
+        QStringList prompts; const char* idNum; const char* first; const char* roomClass; const char* room;
+    } kSteps[] = {
+        {"a visit: class A, room OPD", "246004B", 0, {}, {}, "246004B", "ELENA", "A", "OPD"},
+        {"an admission: its room's class and room", "246003", 1, {}, {}, "246003", "JOSE", "D", "ICU-1"},
+        {"closed to late charges: refused", "246002", 1, {}, {closed}, "246003", "JOSE", "D", "ICU-1"},
+        {"account unreadable: refused", "246001", 1, dropStay,
+         {"No admission or visit 246001 was found."}, "246003", "JOSE", "D", "ICU-1"},
+    };
+    for (const auto& s : kSteps) {
+        SCOPED_TRACE(s.why);
+        EXPECT_EQ(choose(QString::fromLatin1(s.search), s.kind, true, s.beforePick), s.prompts);
+        EXPECT_EQ(w->txtIDnum->text(), s.idNum);
+        EXPECT_EQ(w->txtFname->text(), s.first);
+        EXPECT_EQ(w->txtRoomClassID->text(), s.roomClass);
+        EXPECT_EQ(w->txtRoom->text(), s.room);
+        EXPECT_EQ(session::state().CurrentRoomClass, s.roomClass);
+        EXPECT_EQ(session::state().CurrentRoom, s.room);
+        EXPECT_TRUE(w->fmeGrid->isEnabled());
+        EXPECT_TRUE(w->cmdSave->isEnabled());
+    }
+}
+
+// The senior frame follows the patient chosen last, and a new patient starts
+// with no lines and no gross.
+TEST_F(ReceivableEntryTest, ANewPatientResetsTheSeniorFrameAndTheLines) {
+    db.exec("update Patient_Data..tbMaster set SeniorCitizen = 1 where HospNum = '00012347'");
+    db.exec("update Patient_Data..tbMaster set SeniorCitizen = 0 where HospNum = '00012346'");
+    ASSERT_TRUE(choose("246003", 1).isEmpty());
+    EXPECT_TRUE(w->fmSenior->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->IsSeniorCitizen());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+    w->entry().ComputeGrandTotal();
+    EXPECT_EQ(w->txtGross->text(), "3500.00");
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    EXPECT_FALSE(w->fmSenior->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->IsSeniorCitizen());
+    EXPECT_EQ(w->grdTable->Rows(), 2);
+    EXPECT_FALSE(w->QualifiedRow(1));
+    EXPECT_EQ(w->txtGross->text(), "0.00");
+}
+
+// The engine's line entry in this mode: services at the class rate, a class
+// without a rate and a doctor's fee typed in Amount, medicines at the senior's
+// in-patient price.
+TEST_F(ReceivableEntryTest, LinesArePricedByTheClassAndTheirAmountsTypedWhereNoneIsFound) {
+    db.exec("update Build_File..tbCoRoom set RoomClassID = 'I' where RoomID = 'ICU-1'");
+    db.exec("update Patient_Data..tbMaster set SeniorCitizen = 1 where HospNum = '00012347'");
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    key("HD");
+    EXPECT_EQ(cell(1, 8), "N");
+    EXPECT_EQ(cell(1, 9), "N");
+    key("HD001");
+    EXPECT_EQ(cell(1, 4), "3500.00");
+    EXPECT_EQ(w->grdTable->Col(), 5);
+    key("2");
+    EXPECT_EQ(cell(1, 6), "7000");
+    EXPECT_EQ(w->grdTable->Row(), 2);
+    key("MD");
+    key("D0101");
+    EXPECT_EQ(cell(2, 3), "(PF) DR. SANTOS, MIGUEL");
+    EXPECT_EQ(cell(2, 4), "");
+    EXPECT_EQ(cell(2, 5), "1");
+    EXPECT_EQ(w->grdTable->Col(), 6);
+    key("1500");
+    EXPECT_EQ(cell(2, 6), "1500.00");
+    EXPECT_EQ(w->txtGross->text(), "8500.00");
+
+    ASSERT_TRUE(choose("246003", 1).isEmpty());   // room class I, a senior
+    key("HD");
+    key("HD001");
+    EXPECT_EQ(cell(1, 4), "0.00");
+    EXPECT_EQ(cell(1, 8), "Y");
+    key("1");
+    EXPECT_EQ(w->grdTable->Col(), 6);
+    key("900");
+    EXPECT_EQ(cell(1, 6), "900.00");
+    key("CS");
+    EXPECT_EQ(cell(2, 7), "21");
+    EXPECT_EQ(cell(2, 9), "Y");
+    key("21001");
+    EXPECT_EQ(cell(2, 4), "1450.00");
+    key("2");
+    EXPECT_EQ(cell(2, 6), "2900");
+    EXPECT_EQ(w->txtGross->text(), "3800.00");
+}
+
+TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    {
+        ui::MsgBoxScript boxes;
+        click(w->cmdDelete);
+        EXPECT_EQ(prompts(boxes), QStringList{"Row cannot be deleted because there are no entries yet."});
+    }
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00"), line("HD", "HD003", "1", "450.00", "450.00")});
+    w->entry().ComputeGrandTotal();
+    w->grdTable->setRow(1);
+    {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        click(w->cmdDelete);
+        EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
+    }
+    EXPECT_EQ(cell(1, 2), "HD003");
+    EXPECT_EQ(w->txtGross->text(), "450.00");
+    w->grdTable->setRow(1);
+    pressKey(w->grdTable, Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "");
+    EXPECT_EQ(w->txtGross->text(), "0.00");
+}
+
+// Every refusal before the validation: its message, nothing written, no slip
+// drawn, the window still open with its lines.
+TEST_F(ReceivableEntryTest, RefusedSavesWriteNothing) {
+    ChargeLine particularOnly;
+    particularOnly.description = "LOOSE TEXT";
+    const struct {
+        const char* why; bool patient; QList<ChargeLine> lines; QString prompt; int cursorRow;
+    } kCases[] = {
+        {"particular without codes", true, {particularOnly}, "Please check your entry for Department Code and Item Code.", -1},
+        {"code without department", true, {line("", "HD001", "1", "3500", "3500")},
+         "Department Code is Missing. Please check your entry.", -1},
+        {"department without code", true, {line("HD", "", "1", "3500", "3500")},
+         "Item Code is Missing. Please check your entry.", -1},
+        {"no quantity", true, {line("HD", "HD001", "", "3500", "3500")}, "Quantity is Missing. Please check your entry.", -1},
+        {"zero amount, the cursor on its department", true,
+         {line("HD", "HD003", "1", "450", "450"), line("HD", "HD001", "1", "0.00", "0.00")},
+         "Cannot save zero amount for the exam HD001.", 2},
+        {"line checks before the zero amount", true,
+         {line("HD", "HD001", "1", "0.00", ""), line("HD", "", "1", "3500", "3500")},
+         "Item Code is Missing. Please check your entry.", -1},
+        {"no patient", false, {line("HD", "HD001", "1", "3500", "3500")}, "No Patient Found.", -1},
+        {"no line", true, {}, "Can't Save a Blank Charge!! Enter a Charge first.....", -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w = std::make_unique<frmReceivable>();
+        if (c.patient) {
+            ASSERT_TRUE(choose("246001", 1).isEmpty());
+        }
+        addLines(c.lines);
+        const int before = counter();
+        for (QPushButton* save : {w->cmdSave, w->cmdPrint}) {
+            ui::MsgBoxScript boxes;
+            save->setEnabled(true);
+            click(save);
+            EXPECT_EQ(prompts(boxes), QStringList{c.prompt});
+            EXPECT_EQ(counter(), before);
+            EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'"), 0);
+            EXPECT_EQ(w->result(), 0);
+            if (c.cursorRow > 0) {
+                EXPECT_EQ(w->grdTable->Row(), c.cursorRow);
+                EXPECT_EQ(w->grdTable->Col(), 1);
+            }
+        }
+        EXPECT_EQ(w->entry().lines().size(), c.lines.size() + 1);   // the lines stay, with the entry row
+    }
+}
+
+// One slip: the service and the doctor's fee as charging rows each with its cash
+// update, the supply as a stock-card movement with its package code, billing's
+// update once; the validated user in the rows; the window closes.
+TEST_F(ReceivableEntryTest, ASaveWritesEveryLineUnderOneSlipAndCloses) {
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00"), line("CS", "21001", "2", "1450.00", "2900.00", "", "PK01"),
+              line("MD", "D0102", "1", "", "1500.00")});
+    const int before = counter();
+    ui::MsgBoxScript boxes;
+    chargetest::validateWhenAsked("1002", "nurse2");
+    click(w->cmdSave);
+    EXPECT_EQ(prompts(boxes), QStringList{"Record Saved!"});
+    EXPECT_EQ(boxes.shown()[0].title, "Message");
+    const QString slip = QStringLiteral("C%1K").arg(before);
+    EXPECT_EQ(w->SavedChargeSlip(), slip);
+    EXPECT_EQ(counter(), before + 1);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001' and RefNum = ? "
+                    "and UserID = '1002' and RoomID = '202-S' and DeptLabel = 'HD' and PatientType = 'I' and CashFlag = 'Y'",
+                    {slip}), 2);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where RefNum = ? and ItemID = '21001'", {slip}), 0);
+    EXPECT_EQ(count("select count(*) from Inventory..tbInvStockCard where IdNum = '246001' and RefNum = ? "
+                    "and ItemID = '21001' and PackageID = 'PK01'", {slip}), 1);
+    EXPECT_EQ(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246001'").toString(), "0");
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(w->txtSname->text().isEmpty());
+}
+
+// A statement failing part-way (the cash update after the charging rows) leaves
+// nothing: no row, no movement, no slip, no billing mark; the window keeps its lines.
+TEST_F(ReceivableEntryTest, AKilledSaveLeavesNothing) {
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    addLines({line("CS", "21001", "1", "1450.00", "1450.00"), line("HD", "HD001", "1", "3500.00", "3500.00")});
+    db.exec("drop table Billing..tbCashAssessment");
+    const int before = counter();
+    ui::MsgBoxScript boxes;
+    chargetest::validateWhenAsked("1002", "nurse2");
+    click(w->cmdSave);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].prompt.startsWith("The charges were not saved: "));
+    EXPECT_EQ(counter(), before);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'"), 0);
+    EXPECT_EQ(count("select count(*) from Inventory..tbInvStockCard where IdNum = '246001'"), 0);
+    EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246001'").isNull());
+    EXPECT_EQ(w->result(), 0);
+    EXPECT_EQ(cell(2, 2), "HD001");
+}
+
+TEST_F(ReceivableEntryTest, SavePrintShowsTheSlipOfThePosting) {
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+    QString shown, caption, body;
+    ui::MsgBoxScript boxes;
+    whenModal([&](QWidget* validation) {
+        whenModal([&](QWidget* viewer) {
+            const auto& report = session::state().CurrentReport;
+            shown = QFileInfo(report->fileName()).fileName();
+            caption = viewer->windowTitle();
+            body = report->render()->bodyText();
+            viewer->close();
+        });
+        typeText(find<QLineEdit>(validation, "txtUserID"), "1002");
+        pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+        typeText(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+        pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+    });
+    click(w->cmdPrint);
+    EXPECT_TRUE(prompts(boxes).isEmpty());
+    EXPECT_EQ(shown, "Chargeslip.RPT");
+    EXPECT_EQ(caption, "Print ChargeSlip");
+    EXPECT_TRUE(body.contains(w->SavedChargeSlip())) << body.toStdString();
+    EXPECT_TRUE(body.contains("HD001")) << body.toStdString();
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    SetProgramFolder(QString());
+}
+
+// The search text reaches the picker as typed: quotes, "%", "_" and "Ñ" are
+// letters, found as such and matching nothing else.
+TEST_F(ReceivableEntryTest, SearchTextIsKeptAndFoundAsTyped) {
+    db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, SeniorCitizen) "
+            "values ('00019901', ?, 'ROSA', '', 0)",
+            {QStringLiteral("O'PEÑA_100%")});
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, UserID, isHemodialysis, OPDStatus, "
+            "PatientType, Age, Latecharges) values ('299001B', '00019901', ?, '1001', 0, '', 'O', '', 1)",
+            {QDateTime(QDate(2026, 11, 2), QTime(9, 0))});
+    const struct { QString typed; const char* idNum; } kCases[] = {
+        {QStringLiteral("O'PEÑA_100%"), "299001B"},
+        {QStringLiteral("o'peña_1"), "299001B"},
+        {QStringLiteral("O'PE%"), ""},
+        {QStringLiteral("O_PEÑA"), ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w = std::make_unique<frmReceivable>();
+        choose(c.typed, 0, *c.idNum != 0);
+        EXPECT_EQ(w->txtIDnum->text(), c.idNum);
+        EXPECT_EQ(w->txtSname->text(), *c.idNum ? QStringLiteral("O'PEÑA_100%") : c.typed);
+    }
+}
+
+} // namespace
