@@ -103,6 +103,10 @@ ChargeLayout classRateLayout() {
     for (int i = 0; i < 11; ++i) l.widths.emplace_back(i, widths[i]);
     l.feeTypedInAmount = true;
     l.zeroPriceTypesAmount = true;
+    l.sameItem = {{QStringLiteral("Exam already selected."), ui::vbExclamation, QStringLiteral("Assessment")},
+                  {QStringLiteral("Supply already selected."), ui::vbExclamation, QStringLiteral("Assessment")},
+                  QStringLiteral("Invalid Code"),
+                  true};
     return l;
 }
 
@@ -367,7 +371,7 @@ bool ChargeEntryGrid::stockItemStep() {
         return false;
     }
     if (Check_Code(editor()->text())) {
-        ui::MsgBox(QStringLiteral("Can't charge the same Medicine/Supply !"));
+        refuseSameItem(true);
         set(m_col.description, QString());
         return false;
     }
@@ -426,7 +430,7 @@ bool ChargeEntryGrid::serviceItemStep() {
         return false;
     }
     if (Check_Code(editor()->text())) {
-        ui::MsgBox(QStringLiteral("Can't charge the same Service !"));
+        refuseSameItem(false);
         return false;
     }
     set(m_col.item, service.ResultCode());
@@ -442,6 +446,16 @@ bool ChargeEntryGrid::serviceItemStep() {
         set(m_col.unitPrice, price->text());
     markZeroPrice();
     return true;
+}
+
+void ChargeEntryGrid::refuseSameItem(bool stock) {
+    const ChargeLayout::SameItem& same = m_layout.sameItem;
+    const Refusal& r = stock ? same.stock : same.service;
+    ui::MsgBox(r.text, r.style, r.title);
+    if (stock && !same.stockThen.isEmpty()) ui::MsgBox(same.stockThen);
+    if (!same.emptiesCode) return;
+    editor()->clear();
+    set(m_col.item, QString());
 }
 
 void ChargeEntryGrid::markZeroPrice() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charging/ChargeLine.h"
+#include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
 #include "platform/ui/EntryGrid.h"
 
@@ -33,6 +34,15 @@ struct ChargeLayout {
     bool feeTypedInAmount = false;
     /// A zero price is taken: the line's zero-price flag is set and its amount typed.
     bool zeroPriceTypesAmount = false;
+    /// What the line entry says of an item already on another line: a service,
+    /// then a medicine or supply (followed by `stockThen` when it is not empty).
+    /// With `emptiesCode` the code typed is emptied for another try.
+    struct SameItem {
+        Refusal service{QStringLiteral("Can't charge the same Service !"), 0, {}};
+        Refusal stock{QStringLiteral("Can't charge the same Medicine/Supply !"), 0, {}};
+        QString stockThen;
+        bool emptiesCode = false;
+    } sameItem;
 };
 
 /// The post-charge window's twelve columns: row number, Dept.Code, Item Code,
@@ -117,6 +127,7 @@ private:
     bool statStep();
     bool amountStep();
     void markZeroPrice();
+    void refuseSameItem(bool stock);
 
     QLineEdit* m_total;
     Patient m_patient;

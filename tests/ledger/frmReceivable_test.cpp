@@ -192,6 +192,28 @@ TEST_F(ReceivableEntryTest, LinesArePricedByTheClassAndTheirAmountsTypedWhereNon
     EXPECT_EQ(w->txtGross->text(), "3800.00");
 }
 
+// An exam or a supply already on another line is refused with this grid's own
+// messages, and the code typed is emptied for another try.
+TEST_F(ReceivableEntryTest, AnItemAlreadyOnAnotherLineIsRefusedAndItsCodeEmptied) {
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    for (const char* typed : {"HD", "HD001", "2", "CS", "21001", "2"}) ASSERT_TRUE(key(typed).isEmpty()) << typed;
+    ASSERT_EQ(w->grdTable->Row(), 3);
+
+    key("HD");
+    EXPECT_EQ(key("HD001"), QStringList{"Exam already selected."});
+    EXPECT_EQ(cell(3, 2), "");
+    EXPECT_EQ(w->txtEntry->text(), "");
+    EXPECT_EQ(w->grdTable->Col(), 2);
+
+    w->grdTable->setTextMatrix(3, 1, QString());
+    w->grdTable->setCol(1);
+    key("CS");
+    EXPECT_EQ(key("21001"), (QStringList{"Supply already selected.", "Invalid Code"}));
+    EXPECT_EQ(cell(3, 2), "");
+    EXPECT_EQ(cell(3, 3), "");
+    EXPECT_EQ(w->txtGross->text(), "9900.00");
+}
+
 TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     ASSERT_TRUE(choose("246004B", 0).isEmpty());
     {
