@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 #include <memory>
 
 namespace {
@@ -40,11 +42,7 @@ QList<charging::ChargeLine> twentyLines() {
 
 // The demo unit with a ten-item package, on a fresh SQLite file.
 std::unique_ptr<db::Connection> demoUnit(const QTemporaryDir& dir) {
-    db::Settings settings;
-    settings.sqlitePath = dir.filePath("bench.db");
-    auto c = db::Connection::open(settings);
-    hospitaldb::createSchema(*c);
-    hospitaldb::registerProcedures(c->procedures());
+    auto c = bench::openNewDatabase(dir.filePath("bench.db"));
     hospitaldb::seedDemo(*c, QStringLiteral("bench"));
     c->exec("update Inventory..tbinvent set OnHand = 1000000");
     c->exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) "

@@ -12,16 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 namespace {
 
 std::unique_ptr<db::Connection> g_conn;
 
 void prepareDatabase(const QString& path) {
-    db::Settings s;
-    s.sqlitePath = path;
-    g_conn = db::Connection::open(s);
-    hospitaldb::createSchema(*g_conn);
-    hospitaldb::registerProcedures(g_conn->procedures());
+    g_conn = bench::openNewDatabase(path);
     db::Transaction t(*g_conn);
     const QDate first(2022, 6, 6);
     for (int month = 0; month < 24; ++month) {

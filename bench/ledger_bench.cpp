@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 #include "BenchSignIn.h"
 
 #include <cstdio>
@@ -38,10 +40,7 @@ QTemporaryDir* g_dir = nullptr;
 // The demo unit, with the senior's admission grown to 5,000 charge lines: the
 // unit's lines and billing's lines of the stay.
 void prepareDatabase(const QString& path) {
-    db::Settings s;
-    s.sqlitePath = path;
-    auto c = db::Connection::open(s);
-    hospitaldb::createSchema(*c);
+    auto c = bench::openNewDatabase(path);
     hospitaldb::seedDemo(*c);
     db::Transaction tx(*c);
     const char* const revenues[] = {"HD", "LB", "HD", "LB"};

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 #include <memory>
 
 namespace {
@@ -23,11 +25,7 @@ const QDate kToday(2024, 5, 8);
 std::unique_ptr<db::Connection> g_db;
 
 void createFixture(const QString& path) {
-    db::Settings s;
-    s.sqlitePath = path;
-    g_db = db::Connection::open(s);
-    hospitaldb::createSchema(*g_db);
-    hospitaldb::registerProcedures(g_db->procedures());
+    g_db = bench::openNewDatabase(path);
     static const char* const kLast[] = {"DELA CRUZ", "SANTOS", "REYES", "BAUTISTA", "GARCIA", "NAVARRO", "RAMOS"};
     db::Transaction tx(*g_db);
     for (int i = 0; i < 2 * kWaiting; ++i) {

@@ -10,15 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 namespace {
 
 void BM_SendThirtyReturns(benchmark::State& state) {
     QTemporaryDir dir;
-    db::Settings settings;
-    settings.sqlitePath = dir.filePath("bench.db");
-    auto c = db::Connection::open(settings);
-    hospitaldb::createSchema(*c);
-    hospitaldb::registerProcedures(c->procedures());
+    auto c = bench::openNewDatabase(dir.filePath("bench.db"));
     hospitaldb::seedDemo(*c, QStringLiteral("bench"));
     session::reset();
     session::state().HemoConnection = c.get();

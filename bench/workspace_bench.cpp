@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDatabase.h"
+
 #include "BenchSignIn.h"
 
 namespace {
@@ -28,10 +30,7 @@ QTemporaryDir* g_dir = nullptr;
 void prepareDatabase() {
     const QString path = g_dir->filePath(QStringLiteral("hemodialysis.db"));
     {
-        db::Settings s;
-        s.sqlitePath = path;
-        auto c = db::Connection::open(s);
-        hospitaldb::createSchema(*c);
+        auto c = bench::openNewDatabase(path);
         hospitaldb::seedDemo(*c);
         db::Transaction t(*c);
         const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
