@@ -15,6 +15,8 @@ constexpr auto kAdmissionLateCharges = "select Latecharges from Patient_data..tb
 constexpr auto kVisitLateCharges = "select Latecharges from Patient_data..tboutPatient where IdNum = ?";
 constexpr auto kMarkLateCharges = "Billing..sp_Pars_UpdateReceivableOtherInfo";
 constexpr auto kPaidFee = "Hemodialysis..sp_Check_PF_Payment";
+// The stay lists by the kind of patient chosen: visits, admissions.
+const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
 
 } // namespace
 
@@ -41,6 +43,10 @@ bool takesLateCharges(const QString& idNum) {
         ui::MsgBox(e.message(), ui::vbOKOnly);
     }
     return false;
+}
+
+db::Recordset readChosenStay(bool outpatient, const QString& idNum) {
+    return session::db().call(kStayList[outpatient ? 0 : 1], {QStringLiteral("0"), QStringLiteral("1"), idNum});
 }
 
 void setReceivableMode(ChargeContext& ctx) {

@@ -6,6 +6,7 @@
 
 #include "charging/ChargeLine.h"
 #include "charging/ChargePosting.h"
+#include "platform/db/Recordset.h"
 
 namespace db { class Connection; }
 
@@ -28,6 +29,11 @@ QString lateChargesClosedMessage();
 /// when not, the user is shown why: the closed-account message, or the error of
 /// a read that failed (such a stay is refused, never taken as open).
 bool takesLateCharges(const QString& idNum);
+
+/// The chosen stay's row of the registered-visit list (an outpatient) or the
+/// confined-patient list (an inpatient): FirstName, LastName, MiddleName, IdNum,
+/// HospNum, and an admission's RoomClassID and RoomID. No row when not listed.
+db::Recordset readChosenStay(bool outpatient, const QString& idNum);
 
 /// Sets the receivable mode into a context: the patient type of its own number,
 /// the audit text, the late-charges check again inside the posting, billing's

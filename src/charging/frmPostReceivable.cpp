@@ -25,8 +25,6 @@
 
 namespace {
 
-// The stay lists by the kind of patient chosen.
-const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
 // The slip of a posting, a package's slip, and the copy of a package line's slip.
 const QString kSlips[] = {QStringLiteral("Chargeslip.RPT"), QStringLiteral("ChargeSlipPKWDT.RPT"),
                           QStringLiteral("ChargeslipReprint.RPT")};
@@ -115,8 +113,7 @@ void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
 // The chosen stay's patient, and its room (none for a visit): a posting never
 // carries the room of the stay chosen before.
 void frmPostReceivable::LoadReceivablePatient() {
-    const char* list = kStayList[m_patientTypeChoice == QLatin1String("O") ? 0 : 1];
-    const auto rs = session::db().call(list, {QStringLiteral("0"), QStringLiteral("1"), m_chosenIdNum});
+    const auto rs = charging::readChosenStay(m_patientTypeChoice == QLatin1String("O"), m_chosenIdNum);
     if (rs.Eof()) return;
     QString name = rs.text("LastName");
     if (!rs.isNull("FirstName")) name += QLatin1Char(',') + rs.text("FirstName");

@@ -34,8 +34,6 @@ constexpr auto kDepartments =
 constexpr auto kRevenueCodes =
     "select RevenueID, ItemName as RevenueName from Build_File..tbCoRevenueCode where KidneyActive = ? order by RevenueID";
 constexpr auto kSenior = "select SeniorCitizen from PATIENT_DATA..tbMaster where HospNum = ?";
-// The stay lists by the kind of patient chosen: visits, admissions.
-const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
 constexpr auto kSlipReport = "Chargeslip.RPT";
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width) {
@@ -224,8 +222,7 @@ void frmReceivable::LoadReceivablePatient() {
     s.CurrentRoomClass.clear();
     s.CurrentRoom.clear();
     const bool outpatient = optType[0]->isChecked();
-    const auto rs = session::db().call(kStayList[outpatient ? 0 : 1], {QStringLiteral("0"), QStringLiteral("1"),
-                                                                       m_chosenAdmissionNum});
+    const auto rs = charging::readChosenStay(outpatient, m_chosenAdmissionNum);
     if (!rs.Eof()) {
         txtFname->setText(rs.text("FirstName"));
         txtSname->setText(rs.text("LastName"));
