@@ -8,26 +8,16 @@
 // standard input, so that several can be started first and let go together.
 #include "dialysis/MachineFile.h"
 #include "dialysis/TreatmentSheetSave.h"
-#include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
 #include "session/Session.h"
-#include "support/DatabasePlace.h"
+#include "support/Drawer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <string>
 
 namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: sheet_drawer <count> sqlite <file> | postgres <host> <port> <user> <database> "
-                         "sheet|machine|kill\n");
-    return 2;
-}
 
 QStringList newSheet() {
     QStringList values;
@@ -44,36 +34,26 @@ QStringList newSheet() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    if (args.size() < 5) return usage();
-    const QString mode = args.takeLast();
-    bool ok = false;
-    const int count = args[1].toInt(&ok);
-    const std::optional<db::Settings> settings = testsupport::settingsFromPlace(args, 2);
-    if (!ok || count < 1 || !settings) return usage();
-    try {
-        const auto connection = db::Connection::open(*settings);
-        hospitaldb::registerProcedures(connection->procedures());
-        session::state().HemoConnection = connection.get();
-        if (mode == QLatin1String("kill")) {
-            // The sheet's store returns, then the process dies inside the save's transaction.
-            db::ProcedureRegistry& r = connection->procedures();
-            const db::Procedure store = *r.find(QStringLiteral("Hemodialysis..spSaveHemoTreatmentSheet"));
-            r.add("Hemodialysis..spSaveHemoTreatmentSheet", [store](db::Connection& c, const db::Args& a) -> db::Recordset {
-                store(c, a);
-                std::_Exit(9);
-            });
-        }
-        std::string go;
-        std::getline(std::cin, go);
-        for (int i = 0; i < count; ++i) {
-            const QString out = mode == QLatin1String("machine")
-                                    ? treatment::addMachine(*connection, QStringLiteral("DRAWN %1").arg(i), "1")
-                                    : treatment::saveTreatmentSheet(newSheet());
-            std::printf("%s\n", out.toUtf8().constData());
-        }
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 1;
+    const char* const usage = "usage: sheet_drawer <count> sqlite <file> | postgres <host> <port> <user> <database> "
+                              "sheet|machine|kill\n";
+    if (args.size() < 5) {
+        std::fputs(usage, stderr);
+        return 2;
     }
-    return 0;
+    const QString mode = args.takeLast();
+    const auto setUp = [&mode](db::Connection& connection) {
+        session::state().HemoConnection = &connection;
+        if (mode != QLatin1String("kill")) return;
+        // The sheet's store returns, then the process dies inside the save's transaction.
+        db::ProcedureRegistry& r = connection.procedures();
+        const db::Procedure store = *r.find(QStringLiteral("Hemodialysis..spSaveHemoTreatmentSheet"));
+        r.add("Hemodialysis..spSaveHemoTreatmentSheet", [store](db::Connection& c, const db::Args& a) -> db::Recordset {
+            store(c, a);
+            std::_Exit(9);
+        });
+    };
+    return testsupport::runDrawer(args, usage, setUp, [&mode](db::Connection& c, int i) {
+        return mode == QLatin1String("machine") ? treatment::addMachine(c, QStringLiteral("DRAWN %1").arg(i), "1")
+                                                : treatment::saveTreatmentSheet(newSheet());
+    });
 }

@@ -4,17 +4,12 @@
 // Each send draws a credit memo and writes its request row in one transaction.
 // The PostgreSQL password comes from the environment (HEMO_DB_PASSWORD). The
 // sending starts when a line arrives on standard input.
-#include "hospitaldb/Schema.h"
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
-#include "support/DatabasePlace.h"
+#include "support/Drawer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace {
 
@@ -32,25 +27,7 @@ QString sendOne(db::Connection& c, int n) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    bool ok = false;
-    const int count = args.size() >= 4 ? args[1].toInt(&ok) : 0;
-    const std::optional<db::Settings> settings = ok ? testsupport::settingsFromPlace(args, 2) : std::nullopt;
-    if (!ok || count < 1 || !settings) {
-        std::fprintf(stderr, "usage: memo_drawer <count> sqlite <file> | postgres <host> <port> <user> <database>\n");
-        return 2;
-    }
-    try {
-        const auto connection = db::Connection::open(*settings);
-        hospitaldb::registerProcedures(connection->procedures());
-        std::string go;
-        std::getline(std::cin, go);
-        for (int i = 0; i < count; ++i)
-            std::printf("%s\n", sendOne(*connection, int(QCoreApplication::applicationPid()) * 1000 + i).toUtf8().constData());
-        std::fflush(stdout);
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 1;
-    }
-    return 0;
+    return testsupport::runDrawer(
+        app.arguments(), "usage: memo_drawer <count> sqlite <file> | postgres <host> <port> <user> <database>\n", {},
+        [](db::Connection& c, int i) { return sendOne(c, int(QCoreApplication::applicationPid()) * 1000 + i); });
 }

@@ -8,28 +8,13 @@
 // The PostgreSQL password comes from the environment (HEMO_DB_PASSWORD), never
 // from the command line. The drawing starts when a line arrives on standard
 // input, so that several drawers can be started first and then let go together.
-#include "hospitaldb/Schema.h"
 #include "patients/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "session/Tirranel_clshemomain.h"
-#include "support/DatabasePlace.h"
+#include "support/Drawer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
-
-namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: number_drawer <count> sqlite <file> [registration]\n"
-                         "       number_drawer <count> postgres <host> <port> <user> <database> [registration]\n");
-    return 2;
-}
-
-} // namespace
 
 // One registration's numbers, drawn and used as a save does.
 static QString drawRegistration(db::Connection& c) {
@@ -51,34 +36,15 @@ int main(int argc, char** argv) {
     const bool registration = args.last() == QLatin1String("registration");
     if (registration)
         args.removeLast();
-    if (args.size() < 4) return usage();
-    bool ok = false;
-    const int count = args[1].toInt(&ok);
-    if (!ok || count < 1) return usage();
-
-    const std::optional<db::Settings> settings = testsupport::settingsFromPlace(args, 2);
-    if (!settings) return usage();
-
-    try {
-        const auto connection = db::Connection::open(*settings);
-        hospitaldb::registerProcedures(connection->procedures());
-        Tirranel::clshemomain component;
-        component.setConnection(connection.get());
-
-        std::string go;
-        std::getline(std::cin, go);
-        for (int i = 0; i < count; ++i) {
-            if (registration) {
-                std::printf("%s\n", drawRegistration(*connection).toUtf8().constData());
-                continue;
-            }
+    Tirranel::clshemomain component;
+    return testsupport::runDrawer(
+        args,
+        "usage: number_drawer <count> sqlite <file> [registration]\n"
+        "       number_drawer <count> postgres <host> <port> <user> <database> [registration]\n",
+        [&component](db::Connection& c) { component.setConnection(&c); },
+        [&](db::Connection& c, int) {
+            if (registration) return drawRegistration(c);
             component.strHemoRequesNum();
-            std::printf("%s\n", component.strHnumber().toUtf8().constData());
-        }
-        std::fflush(stdout);
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 1;
-    }
-    return 0;
+            return component.strHnumber();
+        });
 }
