@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "charging/CancelLine.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/clsBuildPack.h"
 #include "charging/frmListPackage.h"
@@ -536,22 +537,13 @@ void frmCharge::vkcmdOption_Click(int index) {
     session::State& s = session::state();
     const charging::ListedCharge line = selectedLine();
     if (index == 0) return reprintSlip(line);
-    try {
-        if (const auto refusal = charging::checkCancel(context(), line)) {
-            ui::MsgBox(refusal->text, refusal->style, refusal->title);
-            return;
-        }
-        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Charge?"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
-            return;
-        if (!validateUser(true)) return;
-        charging::cancel(context(), line, s.ValidatedUserID, s.CancelReason);
-    } catch (const charging::Refused& r) {
-        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+    const auto validate = [this, &s]() -> std::optional<charging::CancelValidation> {
+        if (!validateUser(true)) return std::nullopt;
+        return charging::CancelValidation{s.ValidatedUserID, s.CancelReason};
+    };
+    if (!charging::cancelAsAsked(context(), line, QStringLiteral("Are you sure you want to Cancel this Charge?"), validate,
+                                 QStringLiteral("The charge was not cancelled: ")))
         return;
-    } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charge was not cancelled: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
-        return;
-    }
     Get_Charges();
     LoadColor();
     if (line.dept == s.HemoPackageId.trimmed() || line.fromPackageList) {

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "charging/CancelLine.h"
 #include "charging/ChargePosting.h"
 #include "charging/Receivable.h"
 #include "platform/db/Connection.h"
@@ -92,28 +93,18 @@ void frmListReceivable::CancelCharges() {
     }
     const charging::ListedCharge line = selectedCharge();
     const charging::ChargeContext ctx = context();
-    session::State& s = session::state();
-    try {
-        if (const auto refusal = charging::checkCancel(ctx, line)) {
-            ui::MsgBox(refusal->text, refusal->style, refusal->title);
-            return;
-        }
-        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this item?"), ui::vbQuestion | ui::vbYesNo) !=
-            ui::vbYes)
-            return;
-        // The validated user is the one whose right is checked and who is written.
+    // The validated user is the one whose right is checked and who is written.
+    const auto validate = [this]() -> std::optional<charging::CancelValidation> {
+        const session::State& s = session::state();
         frmTransaction_UserValidation validation(this);
         validation.setPostOrCancel(1);
         validation.exec();
-        if (s.ValidatedUserID.isEmpty()) return;
-        charging::cancel(ctx, line, s.ValidatedUserID, s.TransactionRemarks);
-    } catch (const charging::Refused& r) {
-        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
+        if (s.ValidatedUserID.isEmpty()) return std::nullopt;
+        return charging::CancelValidation{s.ValidatedUserID, s.TransactionRemarks};
+    };
+    if (!charging::cancelAsAsked(ctx, line, QStringLiteral("Are you sure you want to Cancel this item?"), validate,
+                                 QStringLiteral("The charge was not revoked: ")))
         return;
-    } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charge was not revoked: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
-        return;
-    }
     ui::MsgBox(QStringLiteral("Receivable charges has been revoked."), ui::vbInformation, QStringLiteral("Message Alert"));
     ListCharges();
 }
