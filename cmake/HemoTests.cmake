@@ -20,7 +20,9 @@ function(hemo_add_test name)
   if(T_DATABASE)
     set(labels database)
   endif()
+  # Tests are listed when ctest runs, not at build time: a build never starts a test program.
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
 endfunction()

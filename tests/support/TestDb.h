@@ -10,7 +10,8 @@ namespace testsupport {
 /// A fresh database for one test: the whole schema and the procedures, no rows.
 /// SQLite in a temporary folder; PostgreSQL when HEMO_TEST_PG holds connection
 /// values ("host=... port=... user=... password=..."), in a database of its own
-/// that is dropped afterwards.
+/// that is dropped afterwards. The schema, and the demo unit when seedDemo() comes
+/// first, are copied from databases prepared once per build.
 class TestDb {
 public:
     enum class Schema { Full, None };
@@ -38,6 +39,8 @@ private:
     db::Settings m_settings;
     QString m_pgDatabase;
     std::unique_ptr<db::Connection> m_conn;
+    bool m_fromSchemaTemplate = false;   ///< made from the prepared schema
+    quint64 m_statementsAtStart = 0;     ///< statements run when it was made
 };
 
 /// Settings of a PostgreSQL test run (HEMO_TEST_PG) for the given database.

@@ -131,23 +131,40 @@ struct Connection::Impl {
 Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
 
 Connection::~Connection() {
-    if (!d) return;
+    if (d) disconnect();
+}
+
+std::unique_ptr<Connection> Connection::open(const Settings& settings) {
+    std::unique_ptr<Connection> c(new Connection(settings));
+    c->connect();
+    return c;
+}
+
+void Connection::disconnect() {
     d->sqlite.reset();
     const QString name = d->name;
     d->db.close();
     d->db = QSqlDatabase();
     if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
+    d->name.clear();
 }
 
-std::unique_ptr<Connection> Connection::open(const Settings& settings) {
-    std::unique_ptr<Connection> c(new Connection(settings));
-    c->d->name = QStringLiteral("hemo-%1").arg(++connectionSerial);
+void Connection::reopen(const std::function<void()>& whileClosed) {
+    if (m_depth > 0) throw Error(QStringLiteral("The connection cannot be opened again inside a transaction."));
+    disconnect();
+    if (whileClosed) whileClosed();
+    connect();
+}
+
+void Connection::connect() {
+    const Settings& settings = m_settings;
+    d->name = QStringLiteral("hemo-%1").arg(++connectionSerial);
     const bool sqlite = settings.engine == Engine::SQLite;
     const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw Error(QStringLiteral("The database driver %1 is not installed on this workstation.").arg(driver));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, c->d->name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, d->name);
     if (sqlite) {
         if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
         const QFileInfo fi(settings.sqlitePath);
@@ -164,7 +181,7 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    c->d->db = db;
+    d->db = db;
     if (!db.open())
         throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), engineText(db.lastError())));
     if (sqlite) {
@@ -173,25 +190,24 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
             throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
         sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
         registerUnicodeFunctions(h);
-        c->d->sqlite = std::make_unique<SqliteStatements>(h);
+        d->sqlite = std::make_unique<SqliteStatements>(h);
     }
 
     // Touch the database now, so that a file that is not a database or a server
     // that refuses us is reported at once, not at the first window's query.
     try {
         if (sqlite) {
-            c->scalar(QStringLiteral("select count(*) from sqlite_master"));
-            c->scalar(QStringLiteral("pragma journal_mode=wal"));
-            c->exec(QStringLiteral("pragma foreign_keys=on"));
+            scalar(QStringLiteral("select count(*) from sqlite_master"));
+            scalar(QStringLiteral("pragma journal_mode=wal"));
+            exec(QStringLiteral("pragma foreign_keys=on"));
             // A page cache of up to 64 MB: the unit's long lists are read again and again.
-            c->exec(QStringLiteral("pragma cache_size=-65536"));
+            exec(QStringLiteral("pragma cache_size=-65536"));
         } else {
-            c->exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
+            exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
         }
     } catch (const Error& e) {
         throw Error(QStringLiteral("Cannot use the %1: %2").arg(settings.describe(), e.message()));
     }
-    return c;
 }
 
 QString Connection::tableName(const QString& database, const QString& table) const {
@@ -277,6 +293,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 
 Recordset Connection::query(const QString& sql, const Params& params) {
     refuseNul(params);
+    ++m_statements;
     if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
@@ -297,6 +314,7 @@ Recordset Connection::query(const QString& sql, const Params& params) {
 
 int Connection::exec(const QString& sql, const Params& params) {
     refuseNul(params);
+    ++m_statements;
     if (d->sqlite) {
         int changes = 0;
         d->sqlite->run(translate(sql), adapted(params), sql, &changes);
@@ -308,6 +326,7 @@ int Connection::exec(const QString& sql, const Params& params) {
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
     refuseNul(params);
+    ++m_statements;
     if (d->sqlite) {
         const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
         return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();

@@ -62,11 +62,21 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    /// Closes the connection, runs `whileClosed` (which may replace the database
+    /// itself, as the tests' prepared databases do) and opens it again on the same
+    /// settings, keeping its procedures and pinned clock. Not inside a transaction.
+    void reopen(const std::function<void()>& whileClosed = {});
+
+    /// How many statements this connection has run: a test's prepared database
+    /// knows by it whether anything touched the database since it was made.
+    quint64 statementsRun() const { return m_statements; }
+
     /// The server's clock ("GetDate()"), to the second. Tests pin it.
     QDateTime now();
     QDate today() { return now().date(); }
     void pinClock(const QDateTime& at) { m_pinned = at; }
     void unpinClock() { m_pinned.reset(); }
+    bool clockPinned() const { return m_pinned.has_value(); }
 
     /// Draws the next number of a counter column with one atomic statement
     /// ("update … set c = c + 1 … returning c"). Table, column and condition come
@@ -94,12 +104,15 @@ public:
 
 private:
     explicit Connection(const Settings& settings);
+    void connect();
+    void disconnect();
     struct Impl;
     std::unique_ptr<Impl> d;
     Settings m_settings;
     ProcedureRegistry m_procedures;
     std::optional<QDateTime> m_pinned;
     int m_depth = 0;
+    quint64 m_statements = 0;
 };
 
 /// Commits on commit(); rolls back when it goes out of scope without one.
