@@ -28,15 +28,15 @@ void prepareDatabase(const QString& path) {
         g_conn->exec("insert into Laboratory..tbLabResultRequest (RequestNum, Reference, HospNum, IdNum, RequestDate, "
                      "ResultDate) values (?, ?, '00012345', '240101B', ?, ?)",
                      {request, QStringLiteral("CS%1").arg(month), released, released});
-        for (const char* exam : {"LB100", "LB010"})
+        for (const char* exam : {"LB50", "LB10"})
             g_conn->exec("insert into Laboratory..tbLabResultExam (RequestNum, LabExamID, LabExam, SectionName) "
                          "values (?, ?, ?, ?)",
                          {request, exam, QLatin1String(exam),
-                          QLatin1String(exam) == QLatin1String("LB100") ? "BLOOD CHEMISTRY" : "HEMATOLOGY"});
+                          QLatin1String(exam) == QLatin1String("LB50") ? "BLOOD CHEMISTRY" : "HEMATOLOGY"});
         for (int test = 0; test < 40; ++test)
             g_conn->exec("insert into Laboratory..tbLabResultTest (RequestNum, LabExamID, TestID, TestName, LineNo, "
                          "Result, NormalValue) values (?, ?, ?, ?, ?, ?, '1.0 - 2.0')",
-                         {request, test < 25 ? "LB100" : "LB010", QStringLiteral("T%1").arg(test),
+                         {request, test < 25 ? "LB50" : "LB10", QStringLiteral("T%1").arg(test),
                           QStringLiteral("TEST %1").arg(test, 2, 10, QLatin1Char('0')), test,
                           QString::number(1 + month * 0.1, 'f', 1)});
     }

@@ -44,7 +44,7 @@ void prepareDatabase(const QString& path) {
     hospitaldb::seedDemo(*c);
     db::Transaction tx(*c);
     const char* const revenues[] = {"HD", "LB", "HD", "LB"};
-    const char* const items[] = {"HD001", "LB010", "HD003", "LB020"};
+    const char* const items[] = {"HD001", "LB10", "HD003", "LB20"};
     const char* const names[] = {"HEMODIALYSIS SESSION (4 HOURS)", "COMPLETE BLOOD COUNT", "DIALYZER REPROCESSING",
                                  "CREATININE"};
     const QDateTime start(QDate(2024, 4, 20), QTime(8, 0));

@@ -42,7 +42,7 @@ struct Fixture {
                         QStringLiteral("FIRST"), QStringLiteral("MIDDLE")});
         const struct { const char* revenue; const char* item; const char* description; double amount; } kItems[] = {
             {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", 3500}, {"HD", "HD003", "DIALYZER REPROCESSING", 450},
-            {"LB", "LB010", "COMPLETE BLOOD COUNT", 350},           {"LB", "LB020", "CREATININE", 250},
+            {"LB", "LB10", "COMPLETE BLOOD COUNT", 350},           {"LB", "LB20", "CREATININE", 250},
             {"MD", "D0101", "DR. MIGUEL SANTOS", 1500},             {"MD", "D0102", "DR. CLARISSA VILLANUEVA", 1500},
         };
         const char* kTypes[] = {"I", "O", "O", "C"};

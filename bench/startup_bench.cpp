@@ -7,6 +7,7 @@
 #include "patients/frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/ListView.h"
 #include "session/Session.h"
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     app::setApplicationInfo();
+    ui::applyDesignLook();
     QTemporaryDir dir;
     g_dir = &dir;
     prepareFolder();

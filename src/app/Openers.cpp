@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "app/frmMain.h"
+#include "app/frmSystemUpdates.h"
 #include "assessment/frmAssessStatus.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/frmCharge.h"
@@ -20,17 +21,17 @@
 #include "requests/frmCancelList.h"
 #include "requests/frmCancellation.h"
 #include "requests/frmPendingList.h"
+#include "requests/frmPharmacyRequest.h"
 #include "requests/frmRequestEntry.h"
 #include "patients/frmPreviousPatient.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/ui/Twips.h"
-#include "session/NotAvailable.h"
+#include "session/Session.h"
 #include "session/UserRights.h"
 #include "workspace/frmFinal.h"
 
 namespace app {
-
-void notAvailableYet() { session::notAvailableYet(); }
 
 // One instance, maximised inside the main window, without a close box of its own.
 void showSearchPatient(frmMain& main) {
@@ -79,6 +80,11 @@ void showCSREntry(frmMain& main) {
 void showPHEntry(frmMain& main) {
     requests::frmPHEntry entry({main.txtHospNum->text(), main.txtIDnum->text()}, &main);
     entry.exec();
+}
+
+void showCSRRequest(frmMain& main) {
+    requests::frmCSRRequest menu({main.txtHospNum->text(), main.txtIDnum->text()}, &main);
+    menu.exec();
 }
 
 void showPendingList(frmMain& main) {
@@ -164,8 +170,20 @@ void showPreviousPatient(frmMain& main) {
     previous.exec();
 }
 
-void showSystemUpdates(frmMain&) { notAvailableYet(); }
+void showSystemUpdates(frmMain& main) {
+    frmSystemUpdates updates(&main);
+    updates.exec();
+}
 
-void showCF4Entry(frmMain&, const QString&, const QString&, const QString&) { notAvailableYet(); }
+void showCF4Entry(frmMain& main, const QString& idNum, const QString& stationID, const QString& title) {
+    session::State& s = session::state();
+    if (!s.CurrentUser) return;
+    lumoraclasses::clsCF4& cf4 = s.CurrentUser->lumoraclasses().clsCF4;
+    cf4.IdNum = idNum;
+    cf4.StationID = stationID;
+    cf4.Title = title;
+    cf4.nonmodal = true;
+    cf4.showEntry(&main);
+}
 
 } // namespace app

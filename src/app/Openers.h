@@ -4,12 +4,8 @@
 class frmMain;
 
 // The working windows that the main window opens, one function each: the one
-// place where each window is filled and shown. A window that is not part of the
-// program yet says so instead.
+// place where each window is filled and shown.
 namespace app {
-
-/// "This function is not available yet."
-void notAvailableYet();
 
 void showSearchPatient(frmMain& main);                  ///< frmSearchPatient, not modal
 void closeSearchPatient(frmMain& main);                 ///< unloads frmSearchPatient when it is open
@@ -20,6 +16,7 @@ void showAssessmentEntry(frmMain& main);                ///< frmAssessmentEntry,
 void showFinal(frmMain& main, bool modal);              ///< the nurse's workspace frmFinal
 void showCSREntry(frmMain& main);                       ///< frmCSREntry, modal
 void showPHEntry(frmMain& main);                        ///< frmPHEntry, modal
+void showCSRRequest(frmMain& main);                     ///< frmCSRRequest, modal, for the panel's patient
 void showLedger(frmMain& main, bool modal);             ///< frmLedger
 /// frmReceivableEntry, one instance, a child of the main window placed by its own opening.
 void showReceivableEntry(frmMain& main);

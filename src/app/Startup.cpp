@@ -8,6 +8,7 @@
 #include "session/Session.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace app {
 
@@ -53,6 +54,9 @@ int run() {
     {
         frmMain w;
         if (w.Form_Load()) {
+            // Maximised; where the window manager does not maximise it, it still covers the screen's free area.
+            if (const QScreen* screen = w.screen())
+                w.setGeometry(screen->availableGeometry());
             w.showMaximized();
             code = QApplication::exec();
         } else {

@@ -21,6 +21,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
 #include "reports/ReportHelpers.h"
+#include "session/BackgroundPicture.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -135,8 +136,11 @@ bool frmMain::startUp() {
         return false;
     }
 
-    // The drug, patient-search, code-search, key-press and statement components
-    // of the hospital system are created here once the program has them.
+    // The drug, drug-list and code-search components are the session's, made on first
+    // use on its connection (session/SharedComponents); the patient search is the
+    // current user's (lumoraclasses), the key-press helper the components' own
+    // (KeyPressHelper); the statements of account are report files. The diagnosis
+    // search is made now, on the session's connection.
     session::CreateDiagnosisSearchComponent();
 
     // The one connection of the run; its command time-out is 120 seconds.
@@ -147,17 +151,17 @@ bool frmMain::startUp() {
 
     session::ReadHospitalRow();
 
-    // The charge-slip list component is created here once the program has it;
-    // the issued-medicines and patient-record components are the session's
-    // (session/SharedComponents), made on first use.
+    // The charge-slip lists are the charging windows' own; the issued-medicines and
+    // patient-record components are the session's (session/SharedComponents), made
+    // on first use. The nurse-activity components are made now.
     session::CreateNurseActivityComponents();
 
     s.HemoSessionObject = std::make_shared<Tirranel::clshemomain>(QString());
     s.HemoSessionObject->setConnection(s.HemoConnection);
 
-    // The laboratory result viewer of the current user's classes and the drug
-    // pick list (by generic name when ListDrugsByGeneric) are taken here once the
-    // program has them.
+    // The laboratory result viewer is the current user's (lumoraclasses.clsLabViewer),
+    // taken where results are shown; the drug pick list (by generic name when
+    // ListDrugsByGeneric) is the session's, chosen on first use (session::DrugPickList).
 
     session::LoadMarkupSettings();
     if (session::LoadKidneySettings())
@@ -167,10 +171,10 @@ bool frmMain::startUp() {
     session::ApplyUserRights(this, s.CurrentUser->EmployeeCode());
     tmrServerDateTime->setEnabled(true);
 
-    // The code-search component is prepared here once the program has it.
+    // The code search needs no preparing: it reads through the session's connection.
     s.ChargeSlipSuffixCopy = s.ChargeslipSuffix;
     mnuMLedger->setEnabled(false);
-    // The drug components connect here, each only after the one before it did.
+    // The drug components need no connecting: each reads through the session's connection.
 
     loadBackgroundPicture();
     setWindowTitle(QStringLiteral("LUMORA - Hemodialysis"));
@@ -209,7 +213,7 @@ void frmMain::loadBackgroundPicture() {
                                 programFolder() + QStringLiteral("/../background.jpg")}) {
         s.BackgroundPicturePath = path;
         if (FileExists(path)) {
-            const QPixmap picture(path);
+            const QPixmap picture = session::BackgroundPicture();
             if (!picture.isNull())
                 mdiArea->setBackground(QBrush(picture));
             return;
@@ -305,8 +309,8 @@ void frmMain::Agent1_DblClick(const QString& characterId, int, int, int, int) {
         guarded(&frmMain::mnuDischargeNotice_Click);
 }
 
-// Closing the window ends the program; the patient-record component is released
-// here once the program has it. No log-out is written.
+// Closing the window ends the program; the patient-record component, the session's
+// (session/SharedComponents), goes with it. No log-out is written.
 void frmMain::closeEvent(QCloseEvent* event) {
     Agent1->Stop();
     Agent1->Hide();

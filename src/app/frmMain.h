@@ -164,6 +164,7 @@ public:
     QAction* mnuUserLogs{};
     QAction* mnuNursePending{};
     QAction* mnuRequestCancel{};
+    QAction* mnuCSRMenu{};
     QAction* mnuLock{};
     QAction* mnuSysUpdates{};
     // Menus without items
@@ -229,6 +230,7 @@ private:
     void mnuUserLogs_Click();
     void mnuNursePending_Click();
     void mnuRequestCancel_Click();
+    void mnuCSRMenu_Click();
     void mnuLock_Click();
     void mnuSysUpdates_Click();
     void mnuPrevious_Click();

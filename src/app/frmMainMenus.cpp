@@ -138,6 +138,9 @@ void frmMain::buildMenus() {
     mnuMLedger = item(bar, "mnuMLedger", "Patient's Ledger", Disabled);
 
     mnuEntries = menu(bar, "mnuEntries", "&Data Entries", Disabled);
+    // Only the bar's entry is disabled: the patient list pops the menu up, and its item works there.
+    mnuEntries->setEnabled(true);
+    mnuEntries->menuAction()->setEnabled(false);
     mnuCF4 = item(mnuEntries, "mnuCF4", "PhilHealth CF4 Entry");
 
     mnuMaintenance = menu(bar, "mnuMaintenance", "Maintenance");
@@ -151,6 +154,7 @@ void frmMain::buildMenus() {
     mnuUserLogs = item(mnuMaintenance, "mnuUserLogs", "User Logs");
     mnuNursePending = item(mnuMaintenance, "mnuNursePending", "Nurse Pending Requests", Disabled);
     mnuRequestCancel = item(mnuMaintenance, "mnuRequestCancel", "Request Cancellation Entry", Disabled);
+    mnuCSRMenu = item(mnuMaintenance, "mnuCSRMenu", "CSR Menu", Disabled);
     mnuLock = item(mnuMaintenance, "mnuLock", "Lock", Enabled, QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuSysUpdates = item(mnuMaintenance, "mnuSysUpdates", "System Updates", Disabled | Hidden);
 
@@ -195,6 +199,7 @@ void frmMain::buildMenus() {
     onTrigger(mnuUserLogs, &frmMain::mnuUserLogs_Click);
     onTrigger(mnuNursePending, &frmMain::mnuNursePending_Click);
     onTrigger(mnuRequestCancel, &frmMain::mnuRequestCancel_Click);
+    onTrigger(mnuCSRMenu, &frmMain::mnuCSRMenu_Click);
     onTrigger(mnuLock, &frmMain::mnuLock_Click);
     onTrigger(mnuSysUpdates, &frmMain::mnuSysUpdates_Click);
     onTrigger(mnuPrevious, &frmMain::mnuPrevious_Click);
@@ -336,6 +341,18 @@ void frmMain::mnuNursePending_Click() {
 void frmMain::mnuRequestCancel_Click() {
     if (session::CheckSignedInRight(&session::UserRights::isCancelCharges))
         app::OpenCancelList(*this);
+}
+
+// The supplies-only menu has no door of its own: it opens here, for the panel's
+// patient, for users with the right to request supplies.
+void frmMain::mnuCSRMenu_Click() {
+    if (!session::CheckSignedInRight(&session::UserRights::isCSRReqeust))
+        return;
+    if (txtHospNum->text().trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Select a patient."));
+        return;
+    }
+    app::showCSRRequest(*this);
 }
 
 // The workspace opens only for a user with the nurse-activity right, as from

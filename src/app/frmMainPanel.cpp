@@ -262,6 +262,9 @@ void frmMain::cmdResultEntry_Click() {
 
 // An admission number (digits) is an inpatient's: the data sheet is for outpatient visits.
 void frmMain::cmdDatasheet_Click() {
+    // The button stays shown after the panel is emptied: no patient, no sheet.
+    if (isBlank(txtHospNum) || isBlank(txtIDnum))
+        return noPatient();
     if (text::IsNumeric(txtIDnum->text())) {
         ui::MsgBox(QStringLiteral("Unable to print datasheet admitted patient"), ui::vbInformation,
                    QStringLiteral("Message"));

@@ -1,10 +1,11 @@
 #include "app/Startup.h"
+#include "platform/ui/Look.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app::setApplicationInfo();
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    ui::applyDesignLook();
     return app::run();
 }

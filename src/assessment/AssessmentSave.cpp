@@ -1,9 +1,11 @@
 #include "AssessmentSave.h"
 
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "session/AuditTrail.h"
 #include "session/Lookups.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 
@@ -47,11 +49,14 @@ QString drawAssessmentNumber(const QString& idNum) {
         session::GenerateChargeSlipNumber(QStringLiteral("HD"), s.BIRSlipPatientType);
         return s.GeneratedChargeSlip;
     }
-    const qint64 next = session::db().increment(QStringLiteral("Billing..tbAssessmentNum"), QStringLiteral("AssessmentNum"));
-    return QStringLiteral("KS") + QString::number(next - 1);
+    return hospitaldb::drawNumber(session::db(), hospitaldb::series::assessment());
 }
 
 QString saveAssessment(const Assessment& a, const QString& userID) {
+    qsizetype lines = 0;
+    for (const AssessmentLine& l : a.lines)
+        if (!l.department.isEmpty()) ++lines;
+    session::refuseWithoutLines(lines, QStringLiteral("The assessment"));
     db::Connection& c = session::db();
     session::LoadHemoSettings();
     const QString user = userID.trimmed();

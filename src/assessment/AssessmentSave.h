@@ -43,7 +43,8 @@ std::optional<QString> checkAssessment(const Assessment& a);
 QString drawAssessmentNumber(const QString& idNum);
 
 /// Writes the assessment for the validated user in one transaction and gives its
-/// number; a failure rolls everything back (the number included) and throws.
+/// number. An assessment without a line is a db::Error before a number is drawn;
+/// a failure rolls everything back (the number included) and throws.
 QString saveAssessment(const Assessment& a, const QString& userID);
 
 } // namespace assessment

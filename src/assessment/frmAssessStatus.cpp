@@ -14,6 +14,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/AuditTrail.h"
 #include "session/Session.h"
+#include "session/UserRights.h"
 #include "session/frmUserValidation.h"
 
 namespace {
@@ -136,6 +137,11 @@ void frmAssessStatus::cmdRevoke_Click() {
     frmUserValidation validation(this);
     validation.exec();
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return;
+    // The validated user's own right decides, as for revoking a registration.
+    if (!session::LoadUserRights(s.ValidatedUserID.trimmed()).isRevokeRegister) {
+        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information"));
+        return;
+    }
     QString result;
     try {
         const auto rs = session::db().call(kRevoke, {name, number, hospNum, s.ValidatedUserID.trimmed()});

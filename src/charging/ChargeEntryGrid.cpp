@@ -107,6 +107,8 @@ ChargeLayout classRateLayout() {
                   {QStringLiteral("Supply already selected."), ui::vbExclamation, QStringLiteral("Assessment")},
                   QStringLiteral("Invalid Code"),
                   true};
+    l.emptyQuantity = Refusal{QStringLiteral("Input quantity."), ui::vbExclamation, {}};
+    l.lookupFailed = Refusal{QStringLiteral("Unknown error occurred."), ui::vbOKOnly, {}};
     return l;
 }
 
@@ -149,7 +151,8 @@ bool ChargeEntryGrid::CompleteRowSaving(int row) const {
 
 bool ChargeEntryGrid::Check_Code(const QString& code) const {
     const QString dept = text(m_col.dept).trimmed();
-    for (int i = 1; i <= m_grid->Rows() - 2; ++i)
+    // Every line but the one being typed, the last one included.
+    for (int i = 1; i < m_grid->Rows(); ++i)
         if (i != m_grid->Row() && m_grid->TextMatrix(i, m_col.dept).trimmed() == dept &&
             m_grid->TextMatrix(i, m_col.item).trimmed() == code.trimmed())
             return true;
@@ -325,6 +328,19 @@ bool ChargeEntryGrid::itemStep(int& c) {
     session::DrugListComponent().ListTitle.clear();
     const QString dept = text(m_col.dept).trimmed();
     if (!CheckDepartment(dept)) return true;
+    if (m_layout.lookupFailed) {
+        bool stock = false;
+        try {
+            stock = Check_LocationID(dept);
+            if (stock) return stockItemStep();
+            if (dept != QLatin1String("MD") && dept != QLatin1String("SM")) return serviceItemStep();
+        } catch (const db::Error& e) {
+            const Refusal& r = *m_layout.lookupFailed;
+            if (stock) ui::MsgBox(r.text, r.style, r.title);
+            else ui::MsgBox(e.message(), ui::vbCritical);
+            return false;
+        }
+    }
     if (Check_LocationID(dept)) return stockItemStep();
     if (dept == QLatin1String("MD")) return doctorItemStep();
     if (dept == QLatin1String("SM")) {
@@ -499,15 +515,21 @@ bool ChargeEntryGrid::quantityStep() {
                                          "to view list of code"));
     const QString typed = editor()->text();
     const QString dept = text(m_col.dept).trimmed();
+    if (m_layout.emptyQuantity && typed.isEmpty()) {
+        const Refusal& r = *m_layout.emptyQuantity;
+        ui::MsgBox(r.text, r.style, r.title);
+        return false;
+    }
     if (dept == QLatin1String("SM")) {
         const auto amount = text::Money::parse(typed);
         if (!amount || *amount <= text::Money()) {
             ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"));
             return false;
         }
-        // A discount posts as one unit at its amount.
-        set(m_col.amount, plainNumber(*amount));
-        set(m_col.unitPrice, plainNumber(*amount));
+        // A discount posts as one unit at its amount, taken off the bill: the
+        // grid shows it with its minus sign and the grand total nets it.
+        set(m_col.amount, plainNumber(-*amount));
+        set(m_col.unitPrice, plainNumber(-*amount));
         set(m_col.quantity, QStringLiteral("1"));
         set(m_col.stat, QStringLiteral("N"));
         m_acceptAs = m_col.quantity;

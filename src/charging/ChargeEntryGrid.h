@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,13 @@ struct ChargeLayout {
         QString stockThen;
         bool emptiesCode = false;
     } sameItem;
+    /// What Enter in an empty Quantity says, when the layout has its own message
+    /// (the editor stays in Quantity).
+    std::optional<Refusal> emptyQuantity;
+    /// What a medicine or supply look-up that failed says, when the layout has its
+    /// own message; the layout's other look-ups then show the error's own text.
+    /// Without it a failure reaches the caller.
+    std::optional<Refusal> lookupFailed;
 };
 
 /// The post-charge window's twelve columns: row number, Dept.Code, Item Code,

@@ -1,6 +1,8 @@
 #include "ChargePosting.h"
 
 #include "charging/PackageItems.h"
+#include "charging/Receivable.h"
+#include "hospitaldb/NumberSeries.h"
 
 #include <QDateTime>
 
@@ -23,6 +25,8 @@ namespace {
 
 constexpr auto kRevenueLocation =
     "select LocationID, StockcardRevenueid from Build_file..tbCoRevenuecode where revenueid = ?";
+// The slip's own row: its unique key refuses a slip that another posting holds.
+constexpr auto kIssueSlip = "insert into Hemodialysis..tbKidneyChargeSlipNumber (ChargeSlip, IdNum, PostedAt) values (?, ?, ?)";
 constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
 // Taking the unit's counter row for the transaction makes cancellations (and
 // postings) of all workstations queue, so a line is never cancelled twice.
@@ -47,16 +51,20 @@ QString inventoryCode(const QString& location) {
     return session::GetInventoryType(location) == QLatin1String("C") ? QStringLiteral("CS") : QStringLiteral("PH");
 }
 
-// A discount line carries only its amount: it posts as one unit at that amount.
+bool isDiscount(const ChargeLine& l) { return l.dept.trimmed() == QLatin1String("SM"); }
+
+// A discount line carries only its amount: it posts as one unit at that amount
+// taken off the bill, stored negative so that every sum nets it (typed with or
+// without its minus sign).
 ChargeLine prepared(const ChargeLine& line) {
     ChargeLine l = line;
-    if (l.dept.trimmed() == QLatin1String("SM") && text::Val(l.amount) > 0) {
+    if (isDiscount(l) && text::Val(l.amount) != 0) {
         if (l.item.trimmed().isEmpty()) l.item = QStringLiteral("SM");
         if (l.description.trimmed().isEmpty()) l.description = QStringLiteral("PATIENT DISCOUNT ");
-        if (l.quantity.trimmed().isEmpty()) l.quantity = QStringLiteral("1");
-        if (text::Val(l.unitPrice) <= 0)
-            l.unitPrice = text::Format(text::Money::fromText(l.amount) * (1.0 / text::Val(l.quantity)),
-                                       QStringLiteral("0.00"));
+        text::Money off = text::Money::fromText(l.amount);
+        if (off > text::Money()) off = -off;
+        l.quantity = QStringLiteral("1");
+        l.amount = l.unitPrice = text::Format(off, QStringLiteral("0.00"));
     }
     return l;
 }
@@ -166,8 +174,7 @@ QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientTyp
             throw db::Error(QStringLiteral("No charge-slip number came back for this posting."));
         return rs.text("ChargeSlip").trimmed();
     }
-    const qint64 next = c.increment("Hemodialysis..tbKidneyChargeSlip", "ChargeSlip", "CounterID = 'UNIT'");
-    return QStringLiteral("C%1%2").arg(next - 1).arg(suffix);
+    return hospitaldb::drawNumber(c, hospitaldb::series::chargeSlip(suffix));
 }
 
 PackageHooks& packageHooks() {
@@ -176,8 +183,9 @@ PackageHooks& packageHooks() {
 }
 
 bool isCompleteForSaving(const ChargeLine& l) {
-    return !l.dept.isEmpty() && !l.item.isEmpty() && !l.quantity.isEmpty() && text::Val(l.unitPrice) > 0 &&
-           text::Val(l.amount) > 0;
+    if (l.dept.isEmpty() || l.item.isEmpty() || l.quantity.isEmpty()) return false;
+    if (isDiscount(l)) return text::Val(l.amount) < 0;
+    return text::Val(l.unitPrice) > 0 && text::Val(l.amount) > 0;
 }
 
 bool isCompleteForSaving(const ChargeContext& ctx, const ChargeLine& l) {
@@ -187,6 +195,9 @@ bool isCompleteForSaving(const ChargeContext& ctx, const ChargeLine& l) {
 }
 
 std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+    // Nothing is posted to no patient, in any mode and whoever calls.
+    if (ctx.hospNum.trimmed().isEmpty() || ctx.idNum.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::vbInformation, {}};
     if (ctx.checkLines) {
         try {
             ctx.checkLines(lines);
@@ -195,9 +206,10 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
         }
     }
     if (session::HasBillingDate(ctx.idNum.trimmed()))
-        return Refusal{QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."),
-                       ui::vbInformation, QStringLiteral("MESSAGE")};
-    if (ctx.doctorRequired && ctx.doctorName.isEmpty() && ctx.doctorId.isEmpty())
+        return Refusal{billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")};
+    // Code "0" is a doctor typed by name: without the name there is no doctor.
+    const bool noDoctorCode = ctx.doctorId.isEmpty() || ctx.doctorId.trimmed() == QLatin1String("0");
+    if (ctx.doctorRequired && ctx.doctorName.trimmed().isEmpty() && noDoctorCode)
         return Refusal{QStringLiteral("Cannot save charges with no requesting doctor."), ui::vbInformation,
                        QStringLiteral("MEssage")};
     int last = -1;
@@ -233,8 +245,10 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
             if (l.hasEntries()) result.skipped << i;
             continue;
         }
-        if (result.slip.isEmpty())
+        if (result.slip.isEmpty()) {
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
+            c.exec(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
+        }
         postLine(c, ctx, l, result.slip, at, validatedUser);
         session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
                                             ctx.auditText + QStringLiteral("%1 ( %2 - %3 ) ")
@@ -249,8 +263,10 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
 std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge& line) {
     if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
         return Refusal{QStringLiteral("Select a posted charge to cancel."), ui::vbInformation, QStringLiteral("Message")};
-    // A reversal, or a line already at nothing, is never cancelled (again).
-    if (!(text::Val(line.amount) > 0))
+    // A reversal, or a line already at nothing, is never cancelled (again). A
+    // discount stands below zero, so its reversal is the one above.
+    const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
+    if (!(sign * text::Val(line.amount) > 0))
         return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
                        QStringLiteral("Message")};
     session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
@@ -262,7 +278,7 @@ std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge&
     if (standing.Eof())
         return Refusal{QStringLiteral("This charge is not on record; it cannot be cancelled."), ui::vbInformation,
                        QStringLiteral("Message")};
-    if (standing.number("Amount") <= 0)
+    if (!(sign * standing.number("Amount") > 0))
         return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
                        QStringLiteral("Message")};
     if (ctx.cancelCheck) {

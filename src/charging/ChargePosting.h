@@ -51,8 +51,8 @@ QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientTyp
 bool isCompleteForSaving(const ChargeLine& line);
 bool isCompleteForSaving(const ChargeContext& context, const ChargeLine& line);
 
-/// The checks before the user is asked to validate: the mode's line checks, a
-/// closed bill, no requesting doctor, no line, a last line without an amount,
+/// The checks before the user is asked to validate: a stay chosen, the mode's
+/// line checks, a closed bill, no requesting doctor, no line, a last line without an amount,
 /// and numbers that are no numbers.
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
 

@@ -5,6 +5,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
 #include "session/CommandStrings.h"
+#include "session/Lookups.h"
 #include "session/Session.h"
 
 namespace charging {
@@ -30,6 +31,8 @@ bool lateChargesClosed(db::Connection& c, const QString& idNum) {
     return !rs.isNull("Latecharges") && !rs.flag("Latecharges");
 }
 
+QString billClosedMessage() { return QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."); }
+
 QString lateChargesClosedMessage() {
     return QStringLiteral("Patient`s account has already been closed.") + QLatin1Char('\n') +
            QStringLiteral("If you have charges to make, pls. notify the Credit/Collections for further instructions.");
@@ -37,7 +40,12 @@ QString lateChargesClosedMessage() {
 
 bool takesLateCharges(const QString& idNum) {
     try {
-        if (!lateChargesClosed(session::db(), idNum)) return true;
+        if (!lateChargesClosed(session::db(), idNum)) {
+            // The posting refuses a stay billed but not yet discharged: say so now, not after the lines are typed.
+            if (!session::HasBillingDate(idNum.trimmed())) return true;
+            ui::MsgBox(billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE"));
+            return false;
+        }
         ui::MsgBox(lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbOKOnly);

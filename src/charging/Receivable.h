@@ -24,10 +24,13 @@ bool lateChargesClosed(db::Connection& c, const QString& idNum);
 
 /// "Patient`s account has already been closed." with its instruction.
 QString lateChargesClosedMessage();
+/// "Patient's bill has been closed.  Please verify with Billing section."
+QString billClosedMessage();
 
 /// Whether a chosen stay may take late charges, on the session's connection;
-/// when not, the user is shown why: the closed-account message, or the error of
-/// a read that failed (such a stay is refused, never taken as open).
+/// when not, the user is shown why: the closed-account message, the closed-bill
+/// message of a stay billed and not yet discharged (the posting would refuse it),
+/// or the error of a read that failed (such a stay is refused, never taken as open).
 bool takesLateCharges(const QString& idNum);
 
 /// The chosen stay's row of the registered-visit list (an outpatient) or the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -113,11 +114,14 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     txtIDnum = box(this, QStringLiteral("txtIDnum"), 8750, 120, 1400, true);
     label(this, QStringLiteral("Label4"), QStringLiteral("Requesting Doctor 1: "), 120, 570, 1700);
     txtDoctorID = box(this, QStringLiteral("txtDoctorID"), 1900, 540, 1100, false);
+    // The pick buttons are as high as their boxes: the entry grid starts right below them.
     cmdDoctor = button(this, QStringLiteral("cmdDoctor"), QStringLiteral(". . ."), 3020, 540, 450);
+    cmdDoctor->resize(cmdDoctor->width(), ui::twips(315));
     txtDoctor = box(this, QStringLiteral("txtDoctor"), 3500, 540, 3600, true);
     label(this, QStringLiteral("Label5"), QStringLiteral("Requesting Doctor 2: "), 7300, 570, 1700);
     txtDoctorID2 = box(this, QStringLiteral("txtDoctorID2"), 9050, 540, 1100, false);
     cmdDoctor2 = button(this, QStringLiteral("cmdDoctor2"), QStringLiteral(". . ."), 10170, 540, 450);
+    cmdDoctor2->resize(cmdDoctor2->width(), ui::twips(315));
     txtDoctor2 = box(this, QStringLiteral("txtDoctor2"), 10650, 540, 3400, true);
 
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 120, 1000, 14000, 3600);
@@ -157,9 +161,10 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     vkCommand1[2] = button(this, QStringLiteral("vkCommand1(2)"), QStringLiteral("&Exit"), x, 5480);
     for (QPushButton* b : vkcmdOption) b->hide();
 
-    fraDept = ui::make<QGroupBox>(this, QStringLiteral("fraDept"), 10000, 1000, 4200, 4000);
+    // Over the entry grid's right-hand side, below its headings so the columns stay named.
+    fraDept = ui::make<QGroupBox>(this, QStringLiteral("fraDept"), 9900, 1300, 4220, 3300);
     fraDept->setTitle(QStringLiteral("Department Codes                            Close X"));
-    grdRevenue = ui::make<ui::FlexGrid>(fraDept, QStringLiteral("grdRevenue"), 100, 300, 4000, 3600);
+    grdRevenue = ui::make<ui::FlexGrid>(fraDept, QStringLiteral("grdRevenue"), 100, 300, 4020, 2900);
     fraDept->installEventFilter(this);
 
     txtRoomid = box(this, QStringLiteral("txtRoomid"), 0, 0, 100, false);
@@ -201,6 +206,9 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
     ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
     ui::routeBoxKeys(txtDoctorID2, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(2); } }, {});
+    for (QLineEdit* name : {txtDoctor, txtDoctor2})
+        ui::routeBoxKeys(name, {}, [this](int& key) { txtDoctor_KeyPress(key); });
+    txtEntry->installEventFilter(this);
     connect(mshflexList, &ui::FlexGrid::Click, this, &frmCharge::mshflexList_Click);
     connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexList_Click);
     connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
@@ -289,7 +297,21 @@ bool frmCharge::event(QEvent* e) {
 
 bool frmCharge::eventFilter(QObject* watched, QEvent* e) {
     if (watched == fraDept && e->type() == QEvent::MouseButtonPress) fraDept->hide();
+    if (watched == txtEntry && e->type() == QEvent::MouseButtonRelease) txtEntry_Click();
     return QDialog::eventFilter(watched, e);
+}
+
+void frmCharge::txtEntry_Click() {
+    for (QPushButton* b : vkcmdOption) b->hide();
+}
+
+// F3 that no control takes deletes the current line.
+void frmCharge::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F3) {
+        m_entry->DeleteRow(mshflexEntry->Row());
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void frmCharge::Form_Activate() {
@@ -327,8 +349,10 @@ void frmCharge::cmdDoctor_Click(int which) {
 void frmCharge::txtDoctorID_Enter(int which) {
     QLineEdit* name = which == 1 ? txtDoctor : txtDoctor2;
     QLineEdit* code = which == 1 ? txtDoctorID : txtDoctorID2;
+    // "0": a doctor outside the list, typed by name.
     if (code->text() == QLatin1String("0")) {
         name->setEnabled(true);
+        name->setReadOnly(false);
         name->setFocus();
         return;
     }
@@ -337,8 +361,15 @@ void frmCharge::txtDoctorID_Enter(int which) {
     if (!search.SearchListing(code->text(), 1)) return;
     const auto& d = search.DoctorRecord();
     name->setText(QStringLiteral("DR. ") + d[QStringLiteral("FirstName")] + QLatin1Char(' ') + d[QStringLiteral("LastName")]);
+    name->setReadOnly(true);
     code->setText(d.ResultCode());
     focusNextChild();
+}
+
+void frmCharge::txtDoctor_KeyPress(int& keyAscii) {
+    if (keyAscii != 13) return;   // Enter
+    keyAscii = 0;
+    if (mshflexEntry->isEnabled()) mshflexEntry->setFocus();
 }
 
 charging::ChargeContext frmCharge::context() const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -112,7 +113,11 @@ protected:
                    const QString& caption);
     static void stampLogin();
 
+    /// A click in the entry box hides the list commands.
+    virtual void txtEntry_Click();
+
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int result) override;
@@ -125,6 +130,7 @@ private:
     void LoadDefaultDoctor();
     void cmdDoctor_Click(int which);
     void txtDoctorID_Enter(int which);
+    void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
     bool saveCharges();
     charging::ListedCharge selectedLine() const;

@@ -1,6 +1,5 @@
 #include "frmPostReceivable.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +36,11 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     setWindowTitle(QStringLiteral("Receivable Entry"));
     m_printSaveRemark = QStringLiteral("Click Print/Save Button On Receivable Entry;");
 
-    findChild<QLabel*>(QStringLiteral("Label1"))->setText(QStringLiteral("Patient Name/Adm. # : "));
+    // The longer caption takes room from the name box.
+    auto* nameLabel = findChild<QLabel*>(QStringLiteral("Label1"));
+    nameLabel->setText(QStringLiteral("Patient Name/Adm. # : "));
+    nameLabel->resize(ui::twips(1760), nameLabel->height());
+    txtPxName->setGeometry(ui::twipsRect(1900, 120, 3740, 315));
     findChild<QLabel*>(QStringLiteral("Label4"))->setText(QStringLiteral("Requesting Doctor: "));
     findChild<QLabel*>(QStringLiteral("Label5"))->setText(QStringLiteral("Requesting Doctor 2: "));
     txtPxName->setReadOnly(false);
@@ -177,11 +180,11 @@ void frmPostReceivable::cmdClear_Click() {
     stampLogin();
 }
 
-// F3 reaching the window (no control holds the focus) deletes the current line.
-void frmPostReceivable::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F3) {
-        entry().DeleteRow(mshflexEntry->Row());
+// Lines are typed for a chosen stay only; the posting refuses them otherwise.
+void frmPostReceivable::txtEntry_Click() {
+    if (txtPxName->text().isEmpty() || txtIDnum->text().trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::vbInformation);
         return;
     }
-    frmCharge::keyPressEvent(e);
+    frmCharge::txtEntry_Click();
 }

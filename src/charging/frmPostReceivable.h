@@ -4,7 +4,6 @@
 #include <array>
 
 class QRadioButton;
-class QKeyEvent;
 
 // "Receivable Entry": late charges to a stay that the user chooses in the window
 // (never the main window's patient). It is the charge entry in its receivable
@@ -29,7 +28,7 @@ protected:
     charging::PickerCaller pickerCaller() const override;
     bool pricedAsInpatient() const override;
     QString formularyIdNum() const override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void txtEntry_Click() override;
 
 private:
     void LoadReceivablePatient();

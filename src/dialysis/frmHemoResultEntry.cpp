@@ -87,11 +87,12 @@ frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
     cmdExit[0]->setText(QStringLiteral("&Exit"));
     fraGuide = ui::make<QGroupBox>(this, QStringLiteral("fraGuide"), 120, 8880, 5505, 645);
     fraGuide->setTitle(QStringLiteral("Guidelines"));
-    lblGuide = ui::make<QLabel>(fraGuide, QStringLiteral("lblGuide"), 135, 225, 5325, 375);
+    lblGuide = ui::make<QLabel>(fraGuide, QStringLiteral("lblGuide"), 135, 225, 5325, 390);
     lblGuide->setText(
         QStringLiteral("Type the Lastname to search then Press the <Enter> Key / click the search button"));
     lblGuide->setWordWrap(true);
     Picture1 = ui::make<QLabel>(fraGuide, QStringLiteral("Picture1"), 6060, 180, 375, 315);
+    Picture1->hide();   // beyond the frame's right edge: never in view
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmHemoResultEntry::cmdSearch_Click);
     connect(txtSearch, &QLineEdit::textEdited, this, &frmHemoResultEntry::txtSearch_Change);

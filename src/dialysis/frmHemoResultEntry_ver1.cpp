@@ -48,9 +48,10 @@ frmHemoResultEntry_ver1::frmHemoResultEntry_ver1(QWidget* parent) : QDialog(pare
     cmdExit[0]->setText(QStringLiteral("&Exit"));
     fraGuide = ui::make<QGroupBox>(this, QStringLiteral("fraGuide"), 120, 8880, 5505, 645);
     fraGuide->setTitle(QStringLiteral("Guidelines"));
-    lblGuide = ui::make<QLabel>(fraGuide, QStringLiteral("lblGuide"), 135, 225, 5325, 375);
+    lblGuide = ui::make<QLabel>(fraGuide, QStringLiteral("lblGuide"), 135, 225, 5325, 390);
     lblGuide->setText(
         QStringLiteral("Type the Lastname to search then Press the <Enter> Key / click the search button"));
+    lblGuide->setWordWrap(true);
 
     connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, &frmHemoResultEntry_ver1::MSHKidneyPatient_Click);
     connect(txtSearch, &QLineEdit::textEdited, this, &frmHemoResultEntry_ver1::txtSearch_Change);

@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 
+#include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentNumberRules.h"
 #include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/TreatmentSheetSave.h"
@@ -99,7 +100,7 @@ QCheckBox* frmHemoSheet::makeCheck(QWidget* parent, const char* array, int index
 // --- layout --------------------------------------------------------------
 
 void frmHemoSheet::buildHeader() {
-    Frame2 = ui::make<QFrame>(this, QStringLiteral("Frame2"), 0, 0, 13365, 555);
+    Frame2 = ui::make<QFrame>(this, QStringLiteral("Frame2"), 0, 0, 13320, 555);   // the window's width
     Frame2->setAutoFillBackground(true);
     QPalette blue = Frame2->palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -275,7 +276,8 @@ void frmHemoSheet::buildAssessmentTab() {
                 txtPreDialysis[size_t(item.index)] =
                     ui::make<QLineEdit>(Frame7, ui::indexedName("txtPreDialysis", item.index), left, top, item.width - 60, 270);
             } else {
-                makeCheck(Frame7, item.array, item.index, item.caption, left, top, item.width);
+                // A pixel short of the next item: rounded twips must not lay it over a box.
+                makeCheck(Frame7, item.array, item.index, item.caption, left, top, item.width - 15);
             }
             left += item.width;
         }
@@ -402,6 +404,20 @@ void frmHemoSheet::Form_Load() {
     }
     setUpGrids();
     showPatientMaster();
+    m_shown = shownValues();
+}
+
+// What the save would store now, read into a record of its own so that the
+// shared record is left alone.
+QStringList frmHemoSheet::shownValues() {
+    clsSaveTreatmentRecord now;
+    treatment::SheetToTreatmentRecord(treatment::WidgetSheetControls(this), treatment::currentSessionValues(), now);
+    return now.savedValues();
+}
+
+void frmHemoSheet::reject() {
+    if (shownValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTitle))) return;
+    QDialog::reject();
 }
 
 // The patient header, by the session's patient type (compared exactly). The

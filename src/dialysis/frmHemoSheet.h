@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 
@@ -19,7 +20,8 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// whether the sheet is new (Dialysis true) or stored; a stored sheet is loaded
 /// through the shared treatment record. Save copies the sheet into that record
 /// and stores it with the patient's dialysis master file; Print does the same
-/// and shows the dialysis load report. Shown modally with exec().
+/// and shows the dialysis load report. Closing a sheet with entries that were
+/// not saved asks first. Shown modally with exec().
 class frmHemoSheet : public QDialog {
     Q_OBJECT
 public:
@@ -97,6 +99,9 @@ public:
     ui::CellEditor* editorT2{};
     ui::CellEditor* editorT3{};
 
+    /// Closes the sheet; with entries that were not saved, only after a Yes.
+    void reject() override;
+
 private:
     void buildHeader();
     void buildDialysisData();
@@ -115,6 +120,9 @@ private:
     void printSheet();
     void cmdSearch_Click();
     void focusField(int fieldNumber);
+    QStringList shownValues();
 
     QCheckBox* makeCheck(QWidget* parent, const char* array, int index, const char* caption, int left, int top, int width);
+
+    QStringList m_shown;   ///< the record's values as the sheet was opened, to tell what was typed
 };

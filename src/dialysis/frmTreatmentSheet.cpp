@@ -13,8 +13,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentNumberRules.h"
 #include "dialysis/TreatmentSheetSave.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
@@ -121,6 +123,57 @@ QComboBox* makeCombo(QWidget* parent, const char* name, int left, int top, int w
     return c;
 }
 
+// Some captions hold blanks for the boxes that sit in them ("Weight:   kgs."). Where
+// the blanks are narrower than those the layout was drawn with, the box would cover
+// the next word: it moves to just after the word before it, and narrows if the gap
+// is still short, so that the caption reads whole around it.
+void fitBoxesInGaps(QWidget* window) {
+    for (QLabel* caption : window->findChildren<QLabel*>()) {
+        const QString text = caption->text();
+        if (!text.contains(QLatin1String("   ")))
+            continue;
+        const QFontMetrics fm(caption->font());
+        // Each word's left and right edge, in the parent's coordinates.
+        QList<QPair<int, int>> words;
+        for (int start = 0; start < text.size();) {
+            while (start < text.size() && text[start].isSpace())
+                ++start;
+            int end = start;
+            while (end < text.size() && !text[end].isSpace())
+                ++end;
+            if (end > start)
+                words.append({caption->x() + fm.horizontalAdvance(text.left(start)),
+                              caption->x() + fm.horizontalAdvance(text.left(end))});
+            start = end;
+        }
+        constexpr int kGap = 3;
+        for (QLineEdit* box : caption->parentWidget()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QRect r = box->geometry();
+            if (!r.intersects(caption->geometry()))
+                continue;
+            for (int i = 0; i < words.size(); ++i) {
+                const bool covered = words[i].first < r.right() && words[i].second > r.left();
+                if (!covered)
+                    continue;
+                if (i > 0 && words[i].first > r.left()) {
+                    // The word after the gap: the box starts after the word before it, and ends before this one.
+                    r.moveLeft(std::min(r.left(), words[i - 1].second + kGap));
+                    if (r.right() >= words[i].first - kGap)
+                        r.setRight(words[i].first - kGap - 1);
+                } else {
+                    // The word before the gap: the box starts after it.
+                    const int width = r.width();
+                    r.moveLeft(words[i].second + kGap);
+                    r.setWidth(width);
+                    if (i + 1 < words.size() && r.right() >= words[i + 1].first - kGap)
+                        r.setRight(words[i + 1].first - kGap - 1);
+                }
+            }
+            box->setGeometry(r);
+        }
+    }
+}
+
 } // namespace
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
@@ -135,6 +188,7 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
 
     buildHeader();
     buildTabs();
+    fitBoxesInGaps(this);
 
     txtRefnum = ui::make<QLineEdit>(this, QStringLiteral("txtRefnum"), 120, 6780, 1200, 315);
     txtItemID = ui::make<QLineEdit>(this, QStringLiteral("txtItemID"), 1440, 6780, 1200, 315);
@@ -170,20 +224,21 @@ void frmTreatmentSheet::buildHeader() {
         box->setReadOnly(true);
         return box;
     };
-    txtHospNum = field("Hospital # :", "txtHospNum", 120, 240, 1320, 1500);
+    // The first column's captions are the longest in the large header font.
+    txtHospNum = field("Hospital # :", "txtHospNum", 120, 240, 1500, 1500);
     txtAdmDate = field("Adm. Date:", "txtAdmDate", 3120, 240, 1200, 1500);
     txtTransNum = field("Trans. No.:", "txtTransNum", 6000, 240, 1200, 1500);
     txtAge = field("Age :", "txtAge", 8880, 240, 720, 900);
-    txtIDnum = field("Admission # :", "txtIDnum", 120, 660, 1320, 1500);
+    txtIDnum = field("Admission # :", "txtIDnum", 120, 660, 1500, 1500);
     txtRoomid = field("Room # :", "txtRoomid", 3120, 660, 1200, 1500);
     txtCV = field("Status :", "txtCV", 6000, 660, 1200, 1500);
     txtSex = field("Sex :", "txtSex", 8880, 660, 720, 900);
-    txtName = field("Patient Name :", "txtName", 120, 1080, 1320, 4380);
+    txtName = field("Patient Name :", "txtName", 120, 1080, 1500, 4200);
     QFont bold = txtHospNum->font();
     bold.setBold(true);
     txtHospNum->setFont(bold);
     txtName->setFont(bold);
-    caption(fraPatient, QStringLiteral("Patient Type: "), 6000, 1080, 1320)->setFont(headerFont);
+    caption(fraPatient, QStringLiteral("Patient Type: "), 5880, 1080, 1440)->setFont(headerFont);
     auto* group = new QButtonGroup(this);
     const char* types[] = {"In Patient", "Out-Patient"};
     for (int i = 0; i < 2; ++i) {
@@ -323,7 +378,7 @@ void frmTreatmentSheet::buildTabs() {
     pair(Frame6, "optResTest", optResTest, "Positive", "Negative");
     caption(Frame10, QStringLiteral("BATH:"), 120, 600, 1600);
     txtBath = box(Frame10, "txtBath", 1800, 600, 2400);
-    caption(Frame10, QStringLiteral("INCORPORATION:"), 120, 1020, 1600);
+    caption(Frame10, QStringLiteral("INCORPORATION:"), 60, 1020, 1740);
     txtIncorporation = box(Frame10, "txtIncorporation", 1800, 1020, 2400);
     caption(Frame10, QStringLiteral("DIALYZER:"), 120, 1440, 1600);
     txtDialyzer = box(Frame10, "txtDialyzer", 1800, 1440, 2400);
@@ -391,7 +446,7 @@ void frmTreatmentSheet::buildTabs() {
     payment->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(highlight);"));
     cmbPaymentMode = makeCombo(Frame16, "cmbPaymentMode", 120, 480, 2400,
                                {"PHILHEALTH", "DSWD", "PCSO", "CASHOUT", "OTHERS(SPECIFY)"}, true);
-    caption(Frame16, QStringLiteral("Treatment # :"), 2640, 480, 1100);
+    caption(Frame16, QStringLiteral("Treatment # :"), 2560, 480, 1160);
     txtTreatmentNum = box(Frame16, "txtTreatmentNum", 3720, 480, 960);
     txtOthers = box(Frame16, "txtOthers", 120, 900, 4560);
     txtTreatmentNum->setEnabled(false);
@@ -411,6 +466,14 @@ void frmTreatmentSheet::Form_Load() {
     flxDialysis->setRow(1);
     flxDialysis->setCol(0);
     editorT1->rememberCurrentCell();
+    markShown();
+}
+
+void frmTreatmentSheet::markShown() { m_shown = sheetValues(); }
+
+void frmTreatmentSheet::reject() {
+    if (sheetValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTitle))) return;
+    QDialog::reject();
 }
 
 void frmTreatmentSheet::openNew(const db::Recordset& admission, const QString& refNum, const QString& itemId) {
@@ -430,6 +493,7 @@ void frmTreatmentSheet::openNew(const db::Recordset& admission, const QString& r
     txtTransNum->clear();
     txtRefnum->setText(refNum);
     txtItemID->setText(itemId);
+    markShown();
 }
 
 void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
@@ -473,6 +537,7 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
     txtRefnum->setText(m_refNum);
     txtItemID->setText(m_itemId);
     editorT1->rememberCurrentCell();
+    markShown();
 }
 
 QStringList frmTreatmentSheet::sheetValues() const {
@@ -571,6 +636,11 @@ bool frmTreatmentSheet::checkNumbers() {
 // Stores the sheet and closes the window. A refused number or a failed save
 // leaves the window open with everything typed and the database as it was.
 void frmTreatmentSheet::cmdSave_Click() {
+    const QString missing = treatment::missingStay(txtHospNum->text(), txtIDnum->text());
+    if (!missing.isEmpty()) {
+        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTitle));
+        return;
+    }
     if (!checkNumbers()) return;
     const bool newSheet = m_requestNum.isEmpty();
     try {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 
@@ -21,7 +22,8 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// (showStored). "&SAVE" checks the clinical numbers, stores the sheet (a new
 /// one also marks its log-book entry) in one transaction and closes the window;
 /// "&PRINT" shows the stored sheet's report. The header and the keys are not
-/// typed into: the keys stay as the opener gave them. Shown modally with exec().
+/// typed into: the keys stay as the opener gave them. Closing a sheet with
+/// entries that were not saved asks first. Shown modally with exec().
 class frmTreatmentSheet : public QDialog {
     Q_OBJECT
 public:
@@ -133,6 +135,9 @@ public:
     QPushButton* cmdPrint{};
     QPushButton* cmdSave{};
 
+    /// Closes the sheet; with entries that were not saved, only after a Yes.
+    void reject() override;
+
 private:
     void buildHeader();
     void buildTabs();
@@ -142,7 +147,9 @@ private:
     void cmdSave_Click();
     bool checkNumbers();
     void showControl(QWidget* w);
+    void markShown();
 
+    QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
+#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 
@@ -18,6 +19,14 @@ constexpr auto kVisit =
 constexpr auto kRegistration =
     "select HemoNum from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and coalesce(OpdStatus, '') <> 'R' "
     "order by HemoNum desc";
+
+constexpr auto kDischarge = "Hemodialysis..spDischargeHemoPatients";
+constexpr auto kVisitDischargeDate = "Update Patient_Data..tbOutPatient set DcrDate = ? where Idnum = ?";
+constexpr auto kAdmissionDischargeDate = "Update Patient_Data..tbPatient set DcrDate = ? where Idnum = ?";
+constexpr auto kRegistrationTable = "Hemodialysis..tbHemoMaster";   // also the name of the stay's lock
+constexpr auto kDischargedRegistration =
+    "select count(*) from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and DcrDate is not null "
+    "and coalesce(OpdStatus, '') <> 'R'";
 
 void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
 
@@ -62,6 +71,21 @@ bool DischargeAllowed(const DischargePatient& patient) {
         message(QStringLiteral("Unable to proceed, Patient not yet clear from Billing Department."));
         return false;
     }
+    return true;
+}
+
+bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                   const QDateTime& discharged, const QString& user) {
+    db::Transaction tx(c);
+    // Windows discharging the same stay queue here; a later one finds it discharged.
+    c.lock(QString::fromLatin1(kRegistrationTable), patient.IdNum);
+    if (c.scalar(kDischargedRegistration, {patient.IdNum, patient.HospNum}).toInt() > 0)
+        return false;
+    c.call(kDischarge, values);
+    c.exec(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
+           {discharged, patient.IdNum});
+    session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Discharge Patient : ") + patient.IdNum);
+    tx.commit();
     return true;
 }
 

@@ -2,7 +2,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QVariantList>
+
 class QWidget;
+namespace db { class Connection; }
 
 namespace discharge {
 
@@ -31,6 +34,14 @@ DischargePatient LoadDischargePatient(const QString& hospNum, const QString& idN
 /// is discharged already; any other refuses an inpatient and a stay that
 /// Billing has not cleared. True when the discharge may go on.
 bool DischargeAllowed(const DischargePatient& patient);
+
+/// Writes a discharge in one transaction: the stay's dialysis registration
+/// (Hemodialysis..spDischargeHemoPatients with the values the window sends), the
+/// stay's discharge date and the audit line under the user. False, with nothing
+/// written, when the registration is discharged already: the first discharge
+/// stands. A failure is a db::Error and leaves the database as it was.
+bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                   const QDateTime& discharged, const QString& user);
 
 /// The discharge menu on the patient, modal, after the gates; "No patient found."
 /// when the opener has no stay.

@@ -15,7 +15,6 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
@@ -30,9 +29,6 @@ constexpr auto kDispositions =
     "Select coalesce(DispositionID, '') as DispositionID, coalesce(Disposition, '') as Disposition "
     "From Patient_Data..tbAdmDisposition Where Status = 1 Order By Cast(coalesce(DispositionID, '0') As Integer)";
 constexpr auto kPendingRequests = "STATION..List_PendingRequest";
-constexpr auto kDischarge = "Hemodialysis..spDischargeHemoPatients";
-constexpr auto kVisitDischargeDate = "Update Patient_Data..tbOutPatient set DcrDate = ? where Idnum = ?";
-constexpr auto kAdmissionDischargeDate = "Update Patient_Data..tbPatient set DcrDate = ? where Idnum = ?";
 
 const char* const kManners[] = {"Wheel Chair", "Strecher", "With Doctor's Permission", "Ambulatory", "In Arms",
                                 "Release Against Advice of Doctor"};
@@ -258,12 +254,11 @@ void frmDischargeMenu::DischargePatient() {
     values << discharged << user << cmbResultID->itemText(result) << cmbDispositionID->itemText(disposition) << manner
            << txtRemarks->text() << txtTransferID->text() << death;
     try {
-        db::Connection& c = session::db();
-        db::Transaction tx(c);
-        c.call(kDischarge, values);
-        c.exec(m_patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate, {discharged, idNum});
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, QStringLiteral("Discharge Patient : ") + idNum);
-        tx.commit();
+        if (!discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID)) {
+            // Another window discharged the stay since this one opened: that discharge stands.
+            ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::vbInformation, QStringLiteral("Message"));
+            return;
+        }
     } catch (const db::Error& e) {
         ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::vbOKOnly);
         return;

@@ -173,7 +173,8 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     Frame5->setTitle(QStringLiteral("Remarks"));
     txtRemarks = textBox(Frame5, "txtRemarks", 120, 300, 5355, 1635);
 
-    const struct { const char* caption; int left, top; } kButtons[] = {{"Save", 8400, 4260}, {"Final Printing", 8400, 5040}, {"", 9960, 4260}};
+    // Final Printing stands beside Save: below the window's edge it could be reached only by Tab, unseen.
+    const struct { const char* caption; int left, top; } kButtons[] = {{"Save", 8400, 4260}, {"Final Printing", 6840, 4260}, {"", 9960, 4260}};
     for (int i = 0; i < 3; ++i) {
         auto* b = ui::make<QPushButton>(this, ui::indexedName("Command1", i), kButtons[i].left, kButtons[i].top, 1455, 495);
         b->setText(QLatin1String(kButtons[i].caption));

@@ -1,27 +1,210 @@
 #include "NumberSeries.h"
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
 
 namespace hospitaldb {
 
-qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column) {
-    // Digits only: blanks, signs, exponents and decimal points never count as a number here.
-    const QString largest = QStringLiteral("(select coalesce(max(cast(%2 as bigint)), 0) from %1 "
-                                           "where %2 <> '' and trim(%2, '0123456789') = '')")
-                                .arg(table, column);
-    const QString sql = QStringLiteral("update %1 set LastNumber = "
-                                       "case when LastNumber >= %2 then LastNumber else %2 end + 1 "
-                                       "returning LastNumber")
-                            .arg(counterTable, largest);
-    db::Transaction tx(c);
-    const db::Recordset rs = c.query(sql);
-    if (rs.RecordCount() != 1)
-        throw db::Error(QStringLiteral("The number series %1 has %2 counter rows instead of one.")
-                            .arg(counterTable)
-                            .arg(rs.RecordCount()));
-    const qint64 n = rs.integer(QStringLiteral("LastNumber"));
-    tx.commit();
-    return n;
+namespace {
+
+// Digits only: blanks, signs, exponents and decimal points never count as a number here.
+constexpr auto kLargestDigits = "select coalesce(max(cast(%2 as bigint)), 0) from %1 "
+                                "where %2 <> '' and trim(%2, '0123456789') = ''";
+constexpr auto kFormed = "select %2 as Number from %1 where substr(%2, 1, %3) = ?";
+constexpr auto kAnyForm = "select %2 as Number from %1 where %2 is not null";
+constexpr auto kHeld = "select 1 from %1 where %2 = ?";
+
+bool held(db::Connection& c, const NumberSeries& s, const QString& number) {
+    for (const NumberSeries::Place& p : s.usedIn)
+        if (!c.query(QString::fromLatin1(kHeld).arg(p.table, p.column), {number}).Eof()) return true;
+    return false;
 }
+
+// The largest number of the series' form that its places hold; 0 for none.
+qint64 largestHeld(db::Connection& c, const NumberSeries& s) {
+    qint64 largest = 0;
+    for (const NumberSeries::Place& p : s.usedIn) {
+        if (s.prefix.isEmpty() && s.suffix.isEmpty()) {
+            largest = std::max(largest, c.scalar(QString::fromLatin1(kLargestDigits).arg(p.table, p.column)).toLongLong());
+            continue;
+        }
+        // No prefix: every value is a candidate (an empty text may reach the server as Null).
+        db::Recordset rs = s.prefix.isEmpty()
+                               ? c.query(QString::fromLatin1(kAnyForm).arg(p.table, p.column))
+                               : c.query(QString::fromLatin1(kFormed).arg(p.table, p.column).arg(s.prefix.size()), {s.prefix});
+        for (; !rs.Eof(); rs.MoveNext())
+            if (const auto n = s.parse(rs.text("Number"))) largest = std::max(largest, *n);
+    }
+    return largest;
+}
+
+} // namespace
+
+QString NumberSeries::format(qint64 n) const {
+    return prefix + QString::number(n).rightJustified(width, QLatin1Char('0')) + suffix;
+}
+
+std::optional<qint64> NumberSeries::parse(const QString& text) const {
+    const QString t = text.trimmed();
+    if (!t.startsWith(prefix) || !t.endsWith(suffix) || t.size() <= prefix.size() + suffix.size()) return std::nullopt;
+    const QString digits = t.mid(prefix.size(), t.size() - prefix.size() - suffix.size());
+    if (digits.size() > 18) return std::nullopt;
+    for (const QChar ch : digits)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return std::nullopt;
+    return digits.toLongLong();
+}
+
+void raiseAboveUsed(db::Connection& c, const NumberSeries& s) {
+    // The counter after its next step gives largest + 1.
+    const qint64 target = largestHeld(c, s) - s.offset;
+    QString sql = QStringLiteral("update %1 set %2 = ? where coalesce(%2, 0) < ?").arg(s.counterTable, s.counterColumn);
+    if (!s.where.isEmpty()) sql += QStringLiteral(" and (%1)").arg(s.where);
+    c.exec(sql, db::Params{target, target} + s.whereParams);
+}
+
+QString drawNumber(db::Connection& c, const NumberSeries& s) {
+    db::Transaction tx(c);
+    if (s.aboveLargest) raiseAboveUsed(c, s);
+    // Each step is atomic; a number some row already holds (numbers loaded from
+    // elsewhere, a counter set back) is passed over, never given out twice.
+    for (;;) {
+        const QString number =
+            s.format(c.increment(s.counterTable, s.counterColumn, s.where, s.whereParams) + s.offset);
+        if (!held(c, s, number)) {
+            tx.commit();
+            return number;
+        }
+    }
+}
+
+qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column) {
+    NumberSeries s;
+    s.counterTable = counterTable;
+    s.counterColumn = QStringLiteral("LastNumber");
+    s.aboveLargest = true;
+    s.usedIn = {{table, column}};
+    return drawNumber(c, s).toLongLong();
+}
+
+namespace series {
+
+namespace {
+
+const QList<NumberSeries::Place> kSlipPlaces = {
+    {QStringLiteral("Hemodialysis..tbKidneyChargeSlipNumber"), QStringLiteral("ChargeSlip")},
+    {QStringLiteral("Hemodialysis..tbKidneyCharges"), QStringLiteral("RefNum")},
+    {QStringLiteral("Hemodialysis..tbhemodialysisLogbook"), QStringLiteral("RefNum")},
+    {QStringLiteral("Hemodialysis..tbhemodialysisLogbook"), QStringLiteral("ChargeSlip")},
+    {QStringLiteral("Inventory..tbInvStockCard"), QStringLiteral("RefNum")},
+};
+
+const NumberSeries::Place kAssessments{QStringLiteral("Billing..tbCashAssessment"), QStringLiteral("RefNum")};
+
+NumberSeries counter(const char* table, const char* column, const QString& where = {}, const db::Params& params = {}) {
+    NumberSeries s;
+    s.counterTable = QString::fromLatin1(table);
+    s.counterColumn = QString::fromLatin1(column);
+    s.where = where;
+    s.whereParams = params;
+    return s;
+}
+
+} // namespace
+
+NumberSeries chargeSlip(const QString& suffix) {
+    NumberSeries s = counter("Hemodialysis..tbKidneyChargeSlip", "ChargeSlip", QStringLiteral("CounterID = ?"),
+                             {QStringLiteral("UNIT")});
+    s.prefix = QStringLiteral("C");
+    s.suffix = suffix;
+    s.offset = -1;
+    s.usedIn = kSlipPlaces;
+    return s;
+}
+
+NumberSeries registeredSlip(db::Connection& c, const QString& station, const QString& patientType) {
+    const auto rs = c.query("select Prefix, NumberWidth from Clinical_Area..tbChargeSlipSeries "
+                            "where StationID = ? and PatientType = ?",
+                            {station, patientType});
+    if (rs.Eof())
+        throw db::Error(QStringLiteral("No charge-slip number series is set up for station \"%1\" and patient type \"%2\".")
+                            .arg(station, patientType));
+    NumberSeries s = counter("Clinical_Area..tbChargeSlipSeries", "LastNumber",
+                             QStringLiteral("StationID = ? and PatientType = ?"), {station, patientType});
+    s.prefix = rs.text("Prefix").trimmed();
+    s.width = int(rs.integer("NumberWidth"));
+    // The series also numbers cash assessments.
+    s.usedIn = kSlipPlaces;
+    s.usedIn << kAssessments;
+    return s;
+}
+
+NumberSeries assessment() {
+    NumberSeries s = counter("Billing..tbAssessmentNum", "AssessmentNum");
+    s.prefix = QStringLiteral("KS");
+    s.offset = -1;
+    s.usedIn = {kAssessments};
+    return s;
+}
+
+NumberSeries request(const QString& prefix) {
+    NumberSeries s = counter("HemoDialysis..tbNurseHemoSlip", "RequestNum");
+    s.prefix = prefix;
+    s.usedIn = {{QStringLiteral("Hemodialysis..tbhemodialysisLogbook"), QStringLiteral("RequestNum")},
+                {QStringLiteral("Station..tbNurseCommunicationFile"), QStringLiteral("RequestNum")}};
+    return s;
+}
+
+NumberSeries session() {
+    NumberSeries s = counter("Hemodialysis..tbKidneyChargeSlip", "Labnum", QStringLiteral("CounterID = ?"),
+                             {QStringLiteral("UNIT")});
+    s.prefix = QStringLiteral("KS");
+    s.offset = -1;
+    s.usedIn = {{QStringLiteral("Hemodialysis..tbHemodialysisResultEntry"), QStringLiteral("RequestNum")}};
+    return s;
+}
+
+NumberSeries creditMemo() {
+    NumberSeries s = counter("Inventory..tbInvSlipCounter", "CreditMemo");
+    s.usedIn = {{QStringLiteral("Inventory..tbInvStockCard"), QStringLiteral("CreditMemoNum")},
+                {QStringLiteral("Inventory..tbPharmaCommunication"), QStringLiteral("CreditMemo")}};
+    return s;
+}
+
+NumberSeries pulmonaryRequest() {
+    NumberSeries s = counter("Clinical_Area..tbPulmoRequestNum", "RequestNum", QStringLiteral("CounterID = ?"),
+                             {QStringLiteral("PULMO")});
+    s.offset = -1;
+    s.usedIn = {{QStringLiteral("Clinical_Area..tbPulmoRequest"), QStringLiteral("RequestNum")}};
+    return s;
+}
+
+NumberSeries visit() {
+    NumberSeries s = counter("Patient_data..tbAdmLastNumber", "opdID");
+    s.suffix = QStringLiteral("B");
+    s.usedIn = {{QStringLiteral("Patient_Data..tbOutPatient"), QStringLiteral("IdNum")},
+                {QStringLiteral("Hemodialysis..tbHemoMaster"), QStringLiteral("IdNum")}};
+    return s;
+}
+
+QList<NumberSeries> all(db::Connection& c) {
+    const auto settings = c.query("select coalesce(ChargeslipSuffix, '') as Suffix, coalesce(RevenueID, '') as RevenueID "
+                                  "from Hemodialysis..tbKidneySettings");
+    const QString suffix = settings.Eof() ? QString() : settings.text("Suffix").trimmed();
+    const QString revenue = settings.Eof() ? QString() : settings.text("RevenueID").trimmed();
+    QList<NumberSeries> out{chargeSlip(suffix.isEmpty() ? QStringLiteral("K") : suffix),
+                            assessment(),
+                            request(revenue.isEmpty() ? QStringLiteral("HD") : revenue),
+                            session(),
+                            creditMemo(),
+                            pulmonaryRequest(),
+                            visit()};
+    db::Recordset registered = c.query("select StationID, PatientType from Clinical_Area..tbChargeSlipSeries");
+    for (; !registered.Eof(); registered.MoveNext())
+        out << registeredSlip(c, registered.text("StationID").trimmed(), registered.text("PatientType").trimmed());
+    return out;
+}
+
+} // namespace series
 
 } // namespace hospitaldb

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "StayAllowances.h"
 #include "demo/Demo.h"
 #include "platform/db/Connection.h"
 #include "procedures/Procedures.h"
@@ -39,13 +40,43 @@ QString mapAutoId(const QString& statement, db::Engine engine) {
     return out.replace(autoId, type);
 }
 
-// "alter table T alter column C type X": widens a column. SQLite keeps any text
-// in any column whatever its declared length, so there it has nothing to do.
-bool isColumnWidening(const QString& statement) {
+// "alter table T alter column C type X": widens a column.
+const QRegularExpression& columnWidening() {
     static const QRegularExpression widen(
-        QStringLiteral("^alter\\s+table\\s+\\S+\\s+alter\\s+column\\s+\\S+\\s+type\\s+(text|varchar\\s*\\(\\s*\\d+\\s*\\))$"),
+        QStringLiteral("^alter\\s+table\\s+(\\S+)\\s+alter\\s+column\\s+(\\S+)\\s+type\\s+(text|varchar\\s*\\(\\s*\\d+\\s*\\))$"),
         QRegularExpression::CaseInsensitiveOption);
-    return widen.match(statement).hasMatch();
+    return widen;
+}
+
+bool isColumnWidening(const QString& statement) { return columnWidening().match(statement).hasMatch(); }
+
+// SQLite cannot change a column's type, but the declared length is what the
+// connection enforces on both engines: the declaration in the table's stored
+// definition is rewritten. Text stays text, so the rows need no change.
+void widenOnSqlite(db::Connection& c, const QString& statement) {
+    const auto m = columnWidening().match(statement);
+    const QStringList name = m.captured(1).split(QStringLiteral(".."));
+    if (name.size() != 2)
+        throw db::Error(QStringLiteral("The widened table %1 names no database.").arg(m.captured(1)));
+    const QString table = c.tableName(name[0], name[1]);
+    const QString definition =
+        c.scalar("select sql from sqlite_master where type = 'table' and name = ?", {table}).toString();
+    const QRegularExpression column(
+        QStringLiteral("([(,]\\s*\"?%1\"?\\s+)([A-Za-z]+(?:\\s*\\(\\s*\\d+(?:\\s*,\\s*\\d+)?\\s*\\))?)")
+            .arg(QRegularExpression::escape(m.captured(2))),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto found = column.match(definition);
+    if (!found.hasMatch())
+        throw db::Error(QStringLiteral("Table %1 has no column %2 to widen.").arg(m.captured(1), m.captured(2)));
+    if (found.captured(2).compare(m.captured(3), Qt::CaseInsensitive) == 0)
+        return;
+    QString widened = definition;
+    widened.replace(found.capturedStart(2), found.capturedLength(2), m.captured(3).toUpper());
+    const int version = c.scalar("pragma schema_version").toInt();
+    c.exec("pragma writable_schema = on");
+    c.exec("update sqlite_master set sql = ? where type = 'table' and name = ?", {widened, table});
+    c.exec(QStringLiteral("pragma schema_version = %1").arg(version + 1));
+    c.exec("pragma writable_schema = off");
 }
 
 // A step may hold only what both engines run the same way.
@@ -93,8 +124,10 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
         try {
             for (const QString& statement : splitStatements(step.sql)) {
                 checkAllowed(statement, step.name);
-                if (isColumnWidening(statement) && c.engine() == db::Engine::SQLite)
+                if (isColumnWidening(statement) && c.engine() == db::Engine::SQLite) {
+                    widenOnSqlite(c, statement);
                     continue;
+                }
                 c.exec(mapAutoId(statement, c.engine()));
             }
             c.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
@@ -270,6 +303,9 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey) {
     seedAssessmentDemo(c);
     seedExamRequestDemo(c);
     seedRequestsDemo(c);
+    // Last: every stay the seeders registered has its allowance row, as a registration leaves it.
+    addRegisteredStaysAllowances(c);
+    seedNumberSeriesDemo(c);
     tx.commit();
 }
 

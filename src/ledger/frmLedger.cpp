@@ -133,6 +133,7 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent) {
 
     frmNotes = ui::make<QGroupBox>(this, QStringLiteral("frmNotes"), 120, 3720, 6840, 2400);
     frmNotes->setTitle(QStringLiteral("Notes"));
+    frmNotes->hide();   // below the short window's edge; shown with the tall one
     txtNotes = ui::make<QPlainTextEdit>(frmNotes, QStringLiteral("txtNotes"), 120, 270, 6600, 2010);
 
     ui::routeBoxKeys(txtIDnum, {}, [this](int& keyAscii) { txtIDnum_KeyPress(keyAscii); });
@@ -270,10 +271,12 @@ void frmLedger::showStay(bool found) {
 void frmLedger::optMode_Click(int index) {
     if (index == kCertificateMode) {
         setFixedSize(ui::twips(kWidth), ui::twips(kTallHeight));
+        frmNotes->show();
         txtIDnum_Change();
         ReadNotes(true);
     } else {
         setFixedSize(ui::twips(kWidth), ui::twips(kShortHeight));
+        frmNotes->hide();
         txtNotes->clear();
     }
 }

@@ -39,7 +39,8 @@ bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
                    QStringLiteral("Notification"));
         return false;
     }
-    newOpdNumber = QString::number(c.increment(QStringLiteral("Patient_data..tbAdmLastNumber"), QStringLiteral("opdID")));
+    const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
+    newOpdNumber = QString::number(*visits.parse(hospitaldb::drawNumber(c, visits)));
     return true;
 }
 

@@ -19,7 +19,8 @@ qint64 GetNextHemoNum(db::Connection& c);
 bool GetNewHospNum(db::Connection& c, QString& regHospNum);
 
 /// The next outpatient visit counter value into newOpdNumber (the visit number
-/// is that value followed by "B"); the counter moves with the draw. Without the
+/// is that value followed by "B"), passing over visits already registered; the
+/// counter moves with the draw. Without the
 /// counter row shows "Unable to generate new OPD number." and returns false,
 /// newOpdNumber keeping its value; another failure is a db::Error.
 bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber);

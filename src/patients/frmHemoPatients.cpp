@@ -10,11 +10,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <functional>
 #include <iterator>
 
 #include "discharge/DischargePatient.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
+#include "session/BackgroundPicture.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
@@ -120,6 +124,30 @@ void setLinkColour(QLabel* link, const QColor& colour) {
     link->setPalette(p);
 }
 
+// The list's images, drawn here rather than shipped: a patient, an empty picture and the two sort arrows.
+QHash<QString, QIcon> listImages() {
+    const auto draw = [](const std::function<void(QPainter&)>& paint) {
+        QPixmap image(16, 16);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::vbColor(0x800000));
+        paint(p);
+        p.end();
+        return QIcon(image);
+    };
+    QHash<QString, QIcon> images;
+    images.insert(QStringLiteral("a"), draw([](QPainter& p) {
+        p.drawEllipse(QRectF(5, 1, 6, 6));
+        p.drawRoundedRect(QRectF(3, 8, 10, 7), 3, 3);
+    }));
+    images.insert(QStringLiteral("blank"), draw([](QPainter&) {}));
+    images.insert(QStringLiteral("up"), draw([](QPainter& p) { p.drawPolygon(QPolygonF({{8, 4}, {13, 11}, {3, 11}})); }));
+    images.insert(QStringLiteral("down"), draw([](QPainter& p) { p.drawPolygon(QPolygonF({{3, 5}, {13, 5}, {8, 12}})); }));
+    return images;
+}
+
 } // namespace
 
 frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
@@ -128,7 +156,8 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     resize(ui::twips(15000), ui::twips(8400));
 
     Image1 = ui::make<QLabel>(this, QStringLiteral("Image1"), 0, 0, kListLeft - 60, 7750);
-    Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageList2 = listImages();
 
     buildSearchPanel();
 
@@ -240,6 +269,19 @@ void frmHemoPatients::Form_Load() {
     setLinkShown(lblEdit, Shape1, s.AllowRegisterPatient);
     Load_Patient();
     placeInMainWindow();
+    // The background picture beside the program; without it the strip stays plain.
+    m_picture = session::BackgroundPicture();
+    showPicture();
+}
+
+// The picture fills the strip's height, its left part showing, never stretched out of shape.
+void frmHemoPatients::showPicture() {
+    if (m_picture.isNull() || Image1->height() <= 0)
+        return;
+    const QPixmap fitted = m_picture.scaledToHeight(Image1->height(), Qt::SmoothTransformation);
+    Image1->setPixmap(fitted.width() < Image1->width()
+                          ? m_picture.scaled(Image1->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                          : fitted.copy(0, 0, Image1->width(), Image1->height()));
 }
 
 // A maximised window keeps its place; the placement never fails the load.
@@ -360,6 +402,10 @@ void frmHemoPatients::ListView1_ColumnClick(int column) {
     ListView1->setSortOrder(m_sortDescending ? ui::lvwDescending : ui::lvwAscending);
     ListView1->setSortKey(column);
     ListView1->setSorted(true);
+    // The record counter names the chosen row where the sort has put it.
+    if (!LblRecNo->text().isEmpty())
+        if (const ui::ListItem row = ListView1->SelectedItem())
+            LblRecNo->setText(QString::number(row.Index()));
 }
 
 // Five minutes after the last fill, whatever filled it.
@@ -608,4 +654,5 @@ void frmHemoPatients::resizeEvent(QResizeEvent* event) {
     const int width = qMax(0, event->size().width() - ui::twips(kListLeft) - ui::twips(350));
     Image1->resize(Image1->width(), height);
     ListView1->resize(width, height);
+    showPicture();
 }

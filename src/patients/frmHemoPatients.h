@@ -1,5 +1,8 @@
 #pragma once
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 #include <array>
@@ -105,6 +108,8 @@ public:
     QLabel* Label1{};
     ui::ListView* ListView1{};
     QLabel* Image1{};
+    /// The list's 16 by 16 images, by key: "a" (a patient), "blank", "up" and "down".
+    QHash<QString, QIcon> ImageList2;
     QTimer* Timer1{};
 
     // Window-level state
@@ -123,6 +128,9 @@ protected:
 private:
     void buildSearchPanel();
     void buildLinks();
+    void showPicture();
+
+    QPixmap m_picture;   // Image1's picture as read, before it is fitted to the window's height
     /// Runs a handler; a database failure is shown and leaves the window usable.
     void guarded(void (frmHemoPatients::*fn)());
     void placeInMainWindow();

@@ -21,6 +21,7 @@
 #include "patients/NumberSeries.h"
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
+#include "patients/frmMasterSearch.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -103,14 +104,32 @@ constexpr auto kMedicalTexts =
     "where HemoNum = ?";
 constexpr auto kVisitDoctor = "update Patient_Data..tbOutPatient set DoctorID1 = ? where IdNum = ?";
 constexpr auto kRegistrationExists = "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ?";
+// Only a registration not yet revoked: a second revoke must not restamp the first.
 constexpr auto kRevoke =
     "update Hemodialysis..tbHemoMaster set DcrDate = ?, OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ? "
-    "where HemoNum = ?";
+    "where HemoNum = ? and coalesce(OpdStatus, '') <> 'R'";
+
+// The stays a new registration may attach to (the hidden New button's path).
+constexpr auto kTodaysOpenVisit =
+    "select IdNum from Patient_Data..tbOutPatient where HospNum = ? and DcrDate is null "
+    "and coalesce(OPDStatus, '') <> 'R' and AdmDate >= ? and AdmDate < ? order by AdmDate desc limit 1";
+// A stay without an admission date comes last on both engines.
+constexpr auto kOpenAdmission =
+    "select IdNum from Patient_Data..tbPatient where HospNum = ? and DcrDate is null "
+    "order by case when AdmDate is null then 1 else 0 end, AdmDate desc limit 1";
+constexpr auto kLatestStay =
+    "select IdNum, AdmDate, case when AdmDate is null then 1 else 0 end as Undated "
+    "from Patient_Data..tbOutPatient where HospNum = ? "
+    "union all select IdNum, AdmDate, case when AdmDate is null then 1 else 0 end "
+    "from Patient_Data..tbPatient where HospNum = ? "
+    "order by Undated, AdmDate desc limit 1";
 
 const QStringList kCivilStatusItems = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
                                        QStringLiteral("Widow"), QStringLiteral("Separated"), QStringLiteral("Divorced")};
 
 const QString kTimeFormat = QStringLiteral("hh:mm:ss AP");
+const QString kInvalidMobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
+const QString kFutureBirthDate = QStringLiteral("Birthdate must not be greater than the date today!");
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
@@ -156,7 +175,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 }
 
 QPlainTextEdit* memo(QWidget* parent, const char* name) {
-    auto* m = ui::make<QPlainTextEdit>(parent, QString::fromLatin1(name), 120, 300, 7000, 2900);
+    auto* m = ui::make<QPlainTextEdit>(parent, QString::fromLatin1(name), 120, 300, 6560, 2680);
     return m;
 }
 
@@ -293,9 +312,9 @@ void frmRegistration::buildControls() {
     cmdSearchNationality = button(Frame3, "cmdSearchNationality", QStringLiteral("..."), 2140, y);
     txtNationality = box(Frame3, "txtNationality", 2560, y, 1800);
     caption(Frame3, QStringLiteral("Religion"), 4440, y, 800);
-    txtReligionID = box(Frame3, "txtReligionID", 5240, y, 600);
-    cmdSearchReligion = button(Frame3, "cmdSearchReligion", QStringLiteral("..."), 5880, y);
-    txtReligion = box(Frame3, "txtReligion", 6300, y, 1500);
+    txtReligionID = box(Frame3, "txtReligionID", 5240, y, 450);
+    cmdSearchReligion = button(Frame3, "cmdSearchReligion", QStringLiteral("..."), 5720, y);
+    txtReligion = box(Frame3, "txtReligion", 6120, y, 1720);
     y += 380;
     caption(Frame3, QStringLiteral("E-mail "), 120, y);
     txtEmail = box(Frame3, "txtEmail", 1400, y, 2400);
@@ -364,13 +383,14 @@ void frmRegistration::buildControls() {
     grdTable->setSelectionMode(ui::flexSelectionByRow);
     frameMed->setVisible(false);
 
-    Frame10 = frame(tab1, "Frame10", QStringLiteral("History"), 60, 60, 7300, 3300);
+    // Two by two on the tab's page.
+    Frame10 = frame(tab1, "Frame10", QStringLiteral("History"), 60, 60, 6800, 3080);
     txtHistory = memo(Frame10, "txtHistory");
-    Frame11 = frame(tab1, "Frame11", QStringLiteral("Physical Examination"), 7400, 60, 7300, 3300);
+    Frame11 = frame(tab1, "Frame11", QStringLiteral("Physical Examination"), 6920, 60, 6800, 3080);
     txtPE = memo(Frame11, "txtPE");
-    Frame12 = frame(tab1, "Frame12", QStringLiteral("Diagnosis"), 60, 3400, 7300, 3300);
+    Frame12 = frame(tab1, "Frame12", QStringLiteral("Diagnosis"), 60, 3200, 6800, 3080);
     txtDiagnosis = memo(Frame12, "txtDiagnosis");
-    Frame13 = frame(tab1, "Frame13", QStringLiteral("Medication"), 7400, 3400, 7300, 3300);
+    Frame13 = frame(tab1, "Frame13", QStringLiteral("Medication"), 6920, 3200, 6800, 3080);
     txtMedication = memo(Frame13, "txtMedication");
 
     auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("E&dit"), 14100, 120, 1350, 700);
@@ -380,12 +400,14 @@ void frmRegistration::buildControls() {
     vkCmdSave = button(this, "vkCmdSave", QStringLiteral("&Save"), 14100, 1680, 1350, 700);
     vkcmdClose = button(this, "vkcmdClose", QStringLiteral("&Close"), 14100, 2460, 1350, 700);
 
-    // Below the visible area: reached by tabbing only.
+    // Below the visible area, so never in view: hidden, out of the Tab order too.
     cmdClear = button(this, "cmdClear", QStringLiteral("Clear Entries"), 120, 10080, 1500, 500);
     cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), 1700, 10080, 1200, 500);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Cancel"), 3000, 10080, 1200, 500);
     lblStatus = ui::make<QLabel>(this, QStringLiteral("lblStatus"), 4300, 10080, 1200, 300);
     txtHemoRegister = box(this, "txtHemoRegister", 5600, 10080, 600);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdClear, cmdSave, cmdClose, lblStatus, txtHemoRegister})
+        w->hide();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -497,6 +519,7 @@ void frmRegistration::Form_Load() {
     m_patientType = m_request.patientType.isEmpty() ? s.CurrentPatientType : m_request.patientType;
     m_revokeOnOpen = m_request.revokeAllowed;
     m_edit = m_request.mode == patients::RegistrationMode::Edit;
+    m_fromAdmission = m_request.mode == patients::RegistrationMode::FromAdmission;
     if (m_revokeOnOpen)
         vkRevoke->setVisible(true);
 
@@ -591,9 +614,15 @@ void frmRegistration::changeEvent(QEvent* event) {
 }
 
 void frmRegistration::Form_Activate() {
-    if (txtHemoNum->text() == kAutoNumber)
-        vkRevoke->setVisible(false);
     LoadRevokeRight(session::CurrentEmployeeCode());
+    showRevokeForNumber();
+}
+
+// A registration still to be made (either form of the marker) has nothing to
+// revoke, whatever the user's right.
+void frmRegistration::showRevokeForNumber() {
+    if (isAutoNumber(txtHemoNum->text()) || txtHemoNum->text().trimmed().isEmpty())
+        vkRevoke->setVisible(false);
 }
 
 void frmRegistration::LoadRevokeRight(const QString& employeeCode) {
@@ -603,7 +632,7 @@ void frmRegistration::LoadRevokeRight(const QString& employeeCode) {
 }
 
 void frmRegistration::cmdClear_Click() {
-    if (m_request.mode == patients::RegistrationMode::FromAdmission)
+    if (m_fromAdmission)
         return;
     for (QLineEdit* b : {txtLastName, txtFirstName, txtMiddleName, txtAge, txtIDnum, txtHospNum, txtBirthPlace,
                          txtHouseStreet, txtBarangay, txtOccupation, txtNationalityID, txtNationality, txtEmail, txtMobile,
@@ -802,6 +831,92 @@ void frmRegistration::LoadMedicalHistory() {
 }
 
 // ---------------------------------------------------------------------------
+// The hidden New button: a person from the master search, registered on the stay
+// that FindCurrentAdmission chooses.
+
+void frmRegistration::cmdMaster_Click() {
+    session::State& s = session::state();
+    {
+        frmMasterSearch search(this);
+        search.setReturnColumn(3);
+        search.exec();
+    }
+    if (s.RegisterWithBalanceAllowed) {
+        s.RegisterFromAdmission = false;
+        s.CurrentPatientType = QStringLiteral("O");
+        return;
+    }
+    // A search closed without a person changes nothing here.
+    if (s.CurrentHospNum.trimmed().isEmpty())
+        return;
+    FindCurrentAdmission(s.CurrentHospNum);
+    if (session::IsActiveHemoAdmission(s.CurrentHospNum, s.CurrentIdNum)) {
+        ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::vbInformation,
+                   QStringLiteral("Notification"));
+        return;
+    }
+    m_hospNum = s.CurrentHospNum;
+    m_idNum = s.CurrentIdNum;
+    m_patientType = s.CurrentPatientType;
+    m_fromAdmission = s.RegisterFromAdmission;
+    m_edit = false;
+    cmdClear_Click();
+    LoadRegistrationInfo();
+    txtIDnum->setText(m_fromAdmission ? m_idNum : kAutoNumber);
+    txtHemoNum->setText(kAutoNumber);
+    showRevokeForNumber();
+}
+
+void frmRegistration::FindCurrentAdmission(const QString& hospNum) {
+    session::State& s = session::state();
+    db::Connection& c = session::db();
+    // The server's day, from midnight to midnight.
+    const QDate today = session::GetServerDate();
+    const db::Recordset visit = c.query(QString::fromLatin1(kTodaysOpenVisit),
+                                        {hospNum, QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
+    if (!visit.Eof()) {
+        s.CurrentIdNum = visit.text(QStringLiteral("IdNum"));
+        s.RegisterFromAdmission = true;
+        s.CurrentPatientType = QStringLiteral("O");
+        return;
+    }
+    if (FindOpenInpatientAdmission(hospNum)) {
+        s.CurrentPatientType = QStringLiteral("I");
+        return;
+    }
+    s.CurrentIdNum = GetLatestAdmission(hospNum);
+    s.RegisterFromAdmission = false;
+}
+
+bool frmRegistration::FindOpenInpatientAdmission(const QString& hospNum) {
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kOpenAdmission), {hospNum});
+    if (rs.Eof())
+        return false;
+    session::State& s = session::state();
+    s.CurrentIdNum = rs.text(QStringLiteral("IdNum"));
+    s.RegisterFromAdmission = true;
+    return true;
+}
+
+QString frmRegistration::GetLatestAdmission(const QString& hospNum) {
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kLatestStay), {hospNum, hospNum});
+    if (rs.Eof())
+        return {};
+    const QString idNum = rs.text(QStringLiteral("IdNum"));
+    session::state().CurrentPatientType = text::IsNumeric(idNum) ? QStringLiteral("I") : QStringLiteral("O");
+    return idNum;
+}
+
+// The workstation's clock is left alone: the time boxes only show the server's.
+void frmRegistration::GetServerTime() {
+    const QString now = timeText(session::db().now());
+    txtTime->setText(now);
+    txtTimeManual->setText(now);
+}
+
+void frmRegistration::UnloadRegistration() { close(); }
+
+// ---------------------------------------------------------------------------
 // Fields
 
 bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
@@ -909,14 +1024,17 @@ bool frmRegistration::txtBirthDate_Validate() {
     return false;
 }
 
-void frmRegistration::txtMobile_Validate() {
+bool frmRegistration::mobileNumberValid() const {
     const QString mobile = txtMobile->text();
-    if (mobile.size() >= 11 && text::IsNumeric(mobile)) {
+    return mobile.size() >= 11 && text::IsNumeric(mobile);
+}
+
+void frmRegistration::txtMobile_Validate() {
+    if (mobileNumberValid()) {
         txtTelNum->setFocus();
         return;
     }
-    ui::MsgBox(QStringLiteral("Invalid mobile number. Format should look like this '09191234567'"), ui::vbInformation,
-               QStringLiteral("Message"));
+    ui::MsgBox(kInvalidMobile, ui::vbInformation, QStringLiteral("Message"));
     txtReligionID->setFocus();
 }
 
@@ -1017,6 +1135,10 @@ bool frmRegistration::ValidateRegistration() {
         cmdEdit_Click();
         return false;
     }
+    if (const std::optional<Mistyped> m = mistypedEntry()) {
+        tellMistyped(*m);
+        return false;
+    }
     if (txtTimeManual->text().isEmpty())
         return true;
     if (ui::MsgBox(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"),
@@ -1024,6 +1146,35 @@ bool frmRegistration::ValidateRegistration() {
         return true;
     txtTimeManual->setFocus();
     return false;
+}
+
+// A box must hold what the save writes: a half-typed or impossible date or time
+// is refused, never stored as an empty date or as midnight. A mobile number loaded
+// with the person stays as it is; one typed here must be a mobile number.
+std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const {
+    const QString notification = QStringLiteral("Notification");
+    if (!txtBirthDate->isBlank()) {
+        if (!txtBirthDate->date().isValid())
+            return Mistyped{QStringLiteral("Birth Date must be a date written mm/dd/yyyy, such as 02/28/1960."),
+                            notification, txtBirthDate};
+        if (txtBirthDate->date() > session::GetServerDate())
+            return Mistyped{kFutureBirthDate, notification, txtBirthDate};
+    }
+    if (txtMobile->isModified() && !txtMobile->text().isEmpty() && !mobileNumberValid())
+        return Mistyped{kInvalidMobile, QStringLiteral("Message"), txtMobile};
+    if (!txtPWDIDExpiration->isBlank() && !txtPWDIDExpiration->date().isValid())
+        return Mistyped{QStringLiteral("PWD Expiration Date must be a date written mm/dd/yyyy, such as 12/31/2027."),
+                        notification, txtPWDIDExpiration};
+    if (!txtTimeManual->text().trimmed().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
+        return Mistyped{QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
+                        notification, txtTimeManual};
+    return std::nullopt;
+}
+
+void frmRegistration::tellMistyped(const Mistyped& m) {
+    ui::MsgBox(m.text, ui::vbInformation, m.title);
+    cmdEdit_Click();
+    m.box->setFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -1091,6 +1242,11 @@ QString frmRegistration::accountForSave() const {
 
 frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
     session::State& s = session::state();
+    // Refused here as well, before anything is drawn: whoever calls the save.
+    if (const std::optional<Mistyped> m = mistypedEntry()) {
+        tellMistyped(*m);
+        return SaveOutcome::NotSaved;
+    }
     {
         frmUserValidation validation(this);
         validation.exec();
@@ -1133,10 +1289,9 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             }
         }
 
-        QTime time = txtTimeManual->text().trimmed().isEmpty() ? QTime(0, 0) : text::parseTime(txtTimeManual->text());
-        if (!time.isValid())
-            time = QTime(0, 0);
-        m_regAdmDateTime = QDateTime(dtAdmDate->date(), time);
+        // An empty time box is the day itself; a typed time was checked above.
+        const QString typedTime = txtTimeManual->text().trimmed();
+        m_regAdmDateTime = QDateTime(dtAdmDate->date(), typedTime.isEmpty() ? QTime(0, 0) : text::parseTime(typedTime));
 
         // The numbers are drawn inside the save: a save that fails gives them back.
         db::Transaction tx(c);
@@ -1304,6 +1459,10 @@ void frmRegistration::writeFieldAudit() {
 
 void frmRegistration::vkRevoke_Click() {
     session::State& s = session::state();
+    // Nothing stored yet: a revoke would change no row.
+    const QString hemoNum = txtHemoNum->text().trimmed();
+    if (isAutoNumber(txtHemoNum->text()) || hemoNum.isEmpty())
+        return;
     if (frmHemoPatients::HasKidneyCharges(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
         ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
         return;
@@ -1323,13 +1482,21 @@ void frmRegistration::vkRevoke_Click() {
         ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information"));
         return;
     }
+    bool revoked = false;
     {
         db::Connection& c = session::db();
         db::Transaction tx(c);
         const QDateTime now = c.now();
-        c.exec(QString::fromLatin1(kRevoke), {now, user, now, txtHemoNum->text().trimmed()});
-        session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Revoke Button On Registration Entry;"));
-        tx.commit();
+        revoked = c.exec(QString::fromLatin1(kRevoke), {now, user, now, hemoNum}) > 0;
+        if (revoked) {
+            session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Revoke Button On Registration Entry;"));
+            tx.commit();
+        }
+    }
+    // Already revoked (here or at another workstation): nothing written, the window stays.
+    if (!revoked) {
+        ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly);
+        return;
     }
     ui::MsgBox(QStringLiteral("Patient Successfully Revoke"), ui::vbOKOnly, QStringLiteral("Information"));
     close();

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 #include "patients/RegistrationRequest.h"
 
@@ -137,6 +138,24 @@ public:
     /// The Medicare type picker's grid for a filter.
     void LoadMedicareType(const QString& filter);
 
+    // The hidden New button's path. Nothing in the window shows the button; the
+    // members are kept small and public so that they can be called.
+    void cmdMaster_Click();
+    /// The stay a new registration of the person attaches to: today's open visit,
+    /// else the open admission, else the latest stay (not registered from it).
+    /// Sets the session's CurrentIdNum, CurrentPatientType and RegisterFromAdmission.
+    void FindCurrentAdmission(const QString& hospNum);
+    /// True when the person has an admission without a discharge date; it then
+    /// becomes the session's CurrentIdNum, registered from the admission.
+    bool FindOpenInpatientAdmission(const QString& hospNum);
+    /// The person's latest admission or visit, empty when none; a found stay also
+    /// sets the session's CurrentPatientType.
+    QString GetLatestAdmission(const QString& hospNum);
+    /// The server's time into the time boxes.
+    void GetServerTime();
+    /// Closes the window as it stands.
+    void UnloadRegistration();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -158,6 +177,7 @@ private:
     void setServerDateTime();
     void setPersonEditable(bool editable);
     void setCivilStatus(const QString& loaded, bool matchList);
+    void showRevokeForNumber();
 
     // Fields
     void codeLookup(int kind);
@@ -169,6 +189,15 @@ private:
     void grdTable_DblClick();
 
     // The save
+    struct Mistyped {
+        QString text;
+        QString title;
+        QWidget* box = nullptr;
+    };
+    /// The first box whose text cannot be saved as what it stands for; none when all can.
+    std::optional<Mistyped> mistypedEntry() const;
+    void tellMistyped(const Mistyped& m);
+    bool mobileNumberValid() const;
     enum class SaveOutcome { Saved, NotSaved };
     SaveOutcome SaveRegistration();
     void writeEditStep(db::Connection& c);
@@ -183,6 +212,7 @@ private:
     const patients::RegistrationRequest m_request;
     bool m_edit = false;          // edit mode of this showing
     bool m_revokeOnOpen = false;  // the stored registration date is shown
+    bool m_fromAdmission = false; // registering a stay as loaded: clearing changes nothing
     QString m_hospNum, m_idNum, m_patientType;   // the window's own patient
     QString m_storedCivilCode;    // the person's stored civil-status code
     QString RegHospNum, RegIdNum, RegHemoNum, NewOpdNumber, RegAdmDateTime;

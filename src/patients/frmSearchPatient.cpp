@@ -18,6 +18,7 @@
 #include "frmMasterSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/text/TextHelpers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -329,7 +330,13 @@ void frmSearchPatient::ListView1_Click() {
         frame->setVisible(true);
 }
 
+// Typing a name over the list starts the registration; Esc, Backspace, Enter
+// and keys no name holds leave the list as it is.
 void frmSearchPatient::ListView1_KeyPress(int& keyAscii) {
+    int key = keyAscii;
+    text::FilterNameKey(key);
+    if (key < 32)
+        return;
     keyAscii = 0;
     ui::runShowingErrors([this] { ListView1_DblClick(); });
 }

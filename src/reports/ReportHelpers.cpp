@@ -1,13 +1,16 @@
 #include "ReportHelpers.h"
 
+#include "frmReport.h"
 #include "frmReportviewer.h"
 
 #include "platform/components/clsCurrentUser.h"
 #include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/UserRights.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -215,6 +218,27 @@ void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPri
         viewer.setDirectPrint(directPrint);
         viewer.exec();
     }
+    s.CurrentReport.reset();
+}
+
+void ShowInReportWindow(const QString& caption, bool enableGroupTree, bool displayGroupTree)
+{
+    auto& s = session::state();
+    if (!s.CurrentReport)
+        return;
+    auto* window = new frmReport(session::mainWindow());
+    window->setWindowTitle(caption);
+    window->crvReport->setReportSource(s.CurrentReport);
+    window->crvReport->setEnableGroupTree(enableGroupTree);
+    window->crvReport->setDisplayGroupTree(displayGroupTree);
+    try {
+        window->crvReport->ViewReport();
+    } catch (...) {
+        delete window;
+        s.CurrentReport.reset();
+        throw;
+    }
+    window->show();
     s.CurrentReport.reset();
 }
 

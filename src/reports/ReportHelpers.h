@@ -52,6 +52,12 @@ void LogOnReportTable(reporting::DatabaseTable& table, const QString& databaseNa
 /// Returns when the user closes it; CurrentReport is empty afterwards.
 void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint);
 
+/// Shows CurrentReport in a new older report window (frmReport) without waiting,
+/// under the caption, its group tree enabled or not (and shown when displayGroupTree),
+/// then releases CurrentReport; the window keeps its own hold. ViewReport's
+/// reporting::ReportError reaches the caller.
+void ShowInReportWindow(const QString& caption, bool enableGroupTree, bool displayGroupTree = false);
+
 /// The text's number when it is numeric ("1,250.50" included), else 0.
 double ToDouble(const QString& text);
 /// Whether a file exists at the path.

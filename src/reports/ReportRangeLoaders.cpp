@@ -7,6 +7,8 @@
 #include <QLineEdit>
 
 #include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/Report.h"
 #include "session/Session.h"
 
 namespace {
@@ -69,11 +71,10 @@ void frmReportRange::LoadMonthlyReport()
                     QStringLiteral("Monthly Report"), false);
         return;
     }
-    // One patient's reports: the ledger, the certificate and the log book.
+    // One patient's reports: the ledger and the certificate.
     const struct { const char* what; const char* file; const char* caption; } kPatient[] = {
         {"D", "MedicHemoReport.rpt", "Monthly Report"},
         {"E", "HemoCertifcate.rpt", "Hemo Patient Certificate"},
-        {"L", "HemoLogbook.rpt", "Hemo Logbook Report"},
     };
     for (const auto& p : kPatient) {
         if (WhatReport != QLatin1String(p.what))
@@ -83,6 +84,11 @@ void frmReportRange::LoadMonthlyReport()
                     QString::fromLatin1(p.caption), false);
         return;
     }
+    // The patient's log book: the log book's own order of values, the patient last.
+    if (WhatReport == QLatin1String("L"))
+        openAndShow(QStringLiteral("HemoLogbook.rpt"),
+                    {s.HospitalName, s.HospitalAddress, RangeStartDate, RangeEndDate, WhatIDnum},
+                    QStringLiteral("Hemo Logbook Report"), false);
 }
 
 void frmReportRange::LoadUnpaidAssessmentReport()
@@ -146,4 +152,36 @@ void frmReportRange::LoadHemoLogReport()
     const auto& s = session::state();
     openAndShow(QStringLiteral("HemoLogbook.rpt"), {s.HospitalName, s.HospitalAddress, RangeStartDate, RangeEndDate},
                 QStringLiteral("Hemodialysis Logbook Report"), true);
+}
+
+void frmReportRange::LoadDailyAuditReport()
+{
+    const auto& s = session::state();
+    openAndShow(QStringLiteral("DailyAuditReport.rpt"),
+                {RangeStartDate, RangeEndDate, s.HospitalAddress, QStringLiteral("HEMODIALYSIS AUDIT REPORT"),
+                 s.ChargeSlipSuffixCopy},
+                QStringLiteral("Audit Report"), false);
+}
+
+// The encoder's audit: the report's fields are filled by name, the others left empty.
+void frmReportRange::LoadStationAuditReport()
+{
+    auto& s = session::state();
+    session::db().call(QStringLiteral("Hemodialysis..spKidney_LoadAuditReport"),
+                       {employeeCode(), RangeStartDate, RangeEndDate});
+    if (!OpenReport(ReportFilePath(QStringLiteral("KidneyAudit.rpt")), {}))
+        return;
+    for (reporting::DatabaseTable* table : s.CurrentReport->DatabaseTables())
+        LogOnReportTable(*table, QStringLiteral("STATION"));
+    const QList<QPair<QString, QVariant>> values{
+        {QStringLiteral("HOSPITAL"), s.HospitalName},   {QStringLiteral("ADDRESS"), s.HospitalAddress},
+        {QStringLiteral("STARTDATE"), QDate::fromString(RangeStartDate, QStringLiteral("MM/dd/yyyy"))},
+        {QStringLiteral("ENDDATE"), QDate::fromString(RangeEndDate, QStringLiteral("MM/dd/yyyy"))},
+        {QStringLiteral("ENCODER"), employeeCode()},
+    };
+    for (reporting::ParameterField* field : s.CurrentReport->ParameterFields())
+        for (const auto& [name, value] : values)
+            if (field->Name().toUpper() == name)
+                field->AddCurrentValue(value);
+    ShowInReportWindow(QStringLiteral("AUDIT REPORT"), false);
 }

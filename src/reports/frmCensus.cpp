@@ -11,7 +11,9 @@
 #include <QStyle>
 #include <QTimeEdit>
 
+#include "platform/reporting/Report.h"
 #include "platform/ui/Twips.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -74,4 +76,16 @@ void frmCensus::cmdView_Click()
     }
     if (OpenReport(ReportFilePath(QString::fromLatin1(kCensus[option].file)), {start, end}))
         ShowReportViewer(true, QString::fromLatin1(kCensus[option].viewerCaption), true);
+}
+
+void frmCensus::ShowCensusInReportWindow()
+{
+    auto& s = session::state();
+    const int option = optCensus[0]->isChecked() ? 0 : optCensus[1]->isChecked() ? 1 : 2;
+    const char* const kFiles[3] = {"CensusAll.rpt", "CensusStation.rpt", "CensusByAdmission.rpt"};
+    if (!OpenReport(ReportFilePath(QString::fromLatin1(kFiles[option])), {}))
+        return;
+    for (reporting::DatabaseTable* table : s.CurrentReport->DatabaseTables())
+        LogOnReportTable(*table, QStringLiteral("HEMODIALYSIS"));
+    ShowInReportWindow(QStringLiteral("Census Report"), option == 1, true);
 }

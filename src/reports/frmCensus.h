@@ -22,6 +22,10 @@ public:
     QPushButton* cmdView{};
     QPushButton* cmdClose{};
 
+    /// The older census, which no button reaches: the chosen census of the
+    /// moment, without the range, in the older report window (not modal).
+    void ShowCensusInReportWindow();
+
 private:
     void Form_Load();
     void cmdView_Click();

@@ -79,6 +79,9 @@ frmProcedures::frmProcedures(frmReportRange& range, Mode mode, QWidget* parent)
     Frame2 = ui::make<QGroupBox>(this, QStringLiteral("Frame2"), 120, 840, 5775, 4260);
     ListView1 = ui::make<ui::ListView>(Frame2, QStringLiteral("ListView1"), 150, 240, 5460, 3900);
     ListView2 = ui::make<ui::ListView>(Frame2, QStringLiteral("ListView2"), 150, 240, 5460, 3900);
+    // One place, one list: the mode's own shows, the other is hidden.
+    ListView1->setVisible(mode == Mode::Revenue);
+    ListView2->setVisible(mode == Mode::Procedure);
 
     connect(txtSearch, &QLineEdit::returnPressed, this, &frmProcedures::reload);
     connect(ListView1, &ui::ListView::DblClick, this, &frmProcedures::ListView1_DblClick);

@@ -57,6 +57,11 @@ public:
     void LoadStockCardTransactionReport();
     void LoadCommissionReport();
     void LoadHemoLogReport();
+    // Loaders that no menu reaches: the daily audit through the openers, and the
+    // older per-encoder audit opened by hand into the older report window. Both read
+    // the range that View last took.
+    void LoadDailyAuditReport();
+    void LoadStationAuditReport();
 
 protected:
     void showEvent(QShowEvent* event) override;

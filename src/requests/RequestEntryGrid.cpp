@@ -199,10 +199,8 @@ bool RequestEntryGrid::codeStep(QString code, bool typed) {
         code = pharmacy() ? session::DrugPickList().ShowList(code, false, location())
                           : session::DrugListComponent().ShowList(code, false, location());
         editor()->setText(code);
-        if (code.isEmpty()) {
-            if (pharmacy()) ui::MsgBox(QStringLiteral("Please Enter Quantity!"), ui::vbInformation);
-            return false;
-        }
+        // A cancelled pick list is the user's own choice: nothing to say about it.
+        if (code.isEmpty()) return false;
     }
     if (pharmacy() && session::state().PharmacyByGeneric) return genericStep(code);
     return foundItemStep(code);
@@ -253,6 +251,8 @@ bool RequestEntryGrid::enterStep(int col) {
         if (pharmacy() && typed.trimmed() == QLatin1String("00")) {
             set(kCode, typed);   // the free-text item: its description is typed next
             set(priceColumn(), QStringLiteral("0"));
+            // A row blanked by F3 keeps its generic flag; a free-text item is no generic request.
+            set(kGeneric, QStringLiteral("0"));
             return true;
         }
         if (pharmacy()) SkippedColumns[1] = kDescription;
@@ -286,13 +286,17 @@ QList<Line> RequestEntryGrid::completeLines() const {
 }
 
 void RequestEntryGrid::deleteCurrentRow() {
-    const int row = m_grid->Row();
     bool anyEntry = false;
     for (int r = 1; r < m_grid->Rows() && !anyEntry; ++r) anyEntry = QualifiedRow(r);
     if (!anyEntry) {
         ui::MsgBox(QStringLiteral("Cannot continue. No Data to delete !"), ui::vbQuestion, QStringLiteral("Information"));
         return;
     }
+    deleteCursorRow();
+}
+
+void RequestEntryGrid::deleteCursorRow() {
+    const int row = m_grid->Row();
     if (!QualifiedRow(row)) {
         ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
                    QStringLiteral("MESSAGE"));

@@ -35,6 +35,9 @@ public:
     QList<Line> completeLines() const;
     /// The Delete button: asks, then removes the cursor's row when it has entries.
     void deleteCurrentRow();
+    /// The older delete: the same question for the cursor's row, without the
+    /// test for an empty grid first. A lone row is blanked, its hidden columns too.
+    void deleteCursorRow();
 
     double ItemStockOnHand = 0;
 

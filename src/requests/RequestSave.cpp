@@ -5,6 +5,7 @@
 #include "platform/text/Val.h"
 #include "session/AuditTrail.h"
 #include "session/RequestNumber.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 
 namespace requests {
@@ -31,7 +32,8 @@ bool Check_IfHMO(const QString& idNum) {
 }
 
 Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, const QString& validatedUser) {
-    if (lines.isEmpty()) throw db::Error(QStringLiteral("The request has no complete line."));
+    session::refuseWithoutStay(patient.hospNum, patient.idNum, QStringLiteral("The request"));
+    session::refuseWithoutLines(lines.size(), QStringLiteral("The request"));
     const bool pharmacy = kind == Kind::Pharmacy;
     const session::State& s = session::state();
     db::Connection& c = session::db();

@@ -36,8 +36,8 @@ struct Saved {
 
 /// Writes the lines under a new request number (while the unit prints request
 /// forms), one audit line each, and the signed-in user's login remark, all in one
-/// transaction on the session's connection with the server's time. No line, or
-/// any failure, is a db::Error and leaves the database as it was.
+/// transaction on the session's connection with the server's time. No stay, no
+/// line, or any failure, is a db::Error and leaves the database as it was.
 Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, const QString& validatedUser);
 
 /// The dialysis registration's patient type; "" without one.

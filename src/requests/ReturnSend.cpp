@@ -2,10 +2,11 @@
 
 #include <QVariant>
 
-#include "platform/components/Talvex_clsDrug.h"
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "session/CommandStrings.h"
+#include "session/SaveChecks.h"
 #include "session/SharedComponents.h"
 #include "session/clsParameters.h"
 
@@ -19,14 +20,15 @@ QVariant bare(const QString& t) { return t.trimmed().isEmpty() ? QVariant(0) : Q
 } // namespace
 
 QString SendReturns(db::Connection& c, const ReturnSend& send) {
+    session::refuseWithoutStay(send.hospNum, send.idNum, QStringLiteral("The return"));
+    session::refuseWithoutLines(send.lines.size(), QStringLiteral("The return"));
     const QString kind = send.supplies ? QStringLiteral("CC") : QStringLiteral("PC");
     // The reason goes along when the request procedure takes it.
     const bool withReason =
         session::GetProcParamCount(QStringLiteral("STATION"),
                                    QStringLiteral("sp_Nurse_Save_CreditMemo_CommunicationFile")) > 12;
     db::Transaction tx(c);
-    Talvex::SlipCounters counters([&c] { return &c; });
-    const QString memo = counters.DrawCreditMemo();
+    const QString memo = hospitaldb::drawNumber(c, hospitaldb::series::creditMemo());
     c.call(QStringLiteral("Inventory.dbo.Pharma_EraseCM"), {send.user, send.idNum, memo});
     for (const ReturnLine& l : send.lines) {
         QVariantList values{send.hospNum, send.idNum, kind, l.code, bare(l.qtyIssued), bare(l.qtyReturned),

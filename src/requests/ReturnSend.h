@@ -24,7 +24,8 @@ struct ReturnSend {
 /// Writes the send in one transaction: the credit memo drawn (skipping used
 /// numbers), the user's old print lines of that memo erased, then per line the
 /// return request, the bill adjustment and the reason on the memo's stock-card
-/// rows. Returns the credit memo; a db::Error leaves nothing written.
+/// rows. Returns the credit memo. No stay or no line is a db::Error before the
+/// memo is drawn; a db::Error leaves nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);
 
 } // namespace requests

@@ -49,7 +49,7 @@ frmListPosted::frmListPosted(QWidget* parent) : QDialog(parent) {
         {{7, "&Admission No.", 120, 240, 1140, 1800}, {1, "Name", 3300, 240, 1140, 5700},
          {0, "Hospital No.", 120, 570, 1140, 1800},   {2, "Doctor", 3300, 570, 1140, 5700},
          {4, "Room No.", 120, 900, 1140, 1800},       {3, "Station", 3300, 900, 1140, 2900},
-         {5, "Age", 7400, 900, 1140, 900},            {6, "Sex", 9140, 900, 1140, 600}},
+         {5, "Age", 7400, 900, 1140, 900},            {6, "Sex", 9500, 900, 600, 500}},
         lblPatInfo);
 
     fraList = ui::make<QGroupBox>(this, QStringLiteral("fraList"), 120, 1440, 10665, 3720);
@@ -256,6 +256,20 @@ void frmListPosted::cmdPrint_Click() {
     cmdPrint->setEnabled(true);
 }
 
+QString creditMemoDescription(const QString& drugName, const QString& description, const QString& genericName) {
+    const QString name = drugName.trimmed(), generic = genericName.trimmed();
+    QString text = description.trimmed();
+    const auto holds = [&text](const QString& part) { return part.isEmpty() || text.contains(part, Qt::CaseInsensitive); };
+    // A description that already names the drug would otherwise print it twice.
+    if (generic.isEmpty()) {
+        if (!holds(name)) text = (name + QLatin1Char(' ') + text).trimmed();
+        return text;
+    }
+    if (!holds(generic)) text = (generic + QLatin1Char(' ') + text).trimmed();
+    if (!holds(name)) text += QStringLiteral(" (") + name + QLatin1Char(')');
+    return text;
+}
+
 void frmListPosted::GetChargeRecords(const QString& idNum, const QString& refNum, int slipKind) {
     db::Connection& c = session::db();
     const auto remarksRs = c.query(kAdjustRemarks, {refNum.trimmed()});
@@ -272,10 +286,7 @@ void frmListPosted::GetChargeRecords(const QString& idNum, const QString& refNum
         for (int i = 0; i < lines.RecordCount(); ++i) {
             const QString item = lines.value(i, QStringLiteral("ItemID")).toString();
             if (!drug.SearchDrug(item, m_isCSRMode ? QStringLiteral("21") : QStringLiteral("20"))) continue;
-            QString description = drug.GenericName.trimmed().isEmpty()
-                                      ? drug.DrugName.trimmed() + QStringLiteral(" ") + drug.Description.trimmed()
-                                      : drug.GenericName.trimmed() + QStringLiteral(" ") + drug.Description.trimmed() +
-                                            QStringLiteral(" (") + drug.DrugName.trimmed() + QStringLiteral(")");
+            QString description = creditMemoDescription(drug.DrugName, drug.Description, drug.GenericName);
             if (drug.Classification.ClassificationCode == QLatin1String("I"))
                 description += QStringLiteral(" (") + drug.Classification.Classification + QStringLiteral(")");
             session::AppendCreditMemo(employee, refNum, description,

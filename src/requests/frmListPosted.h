@@ -65,3 +65,7 @@ private:
     QString m_hospNum;   // the listed stay's hospital number, for its prints
     double m_posted = 0, m_returned = 0, m_adjusted = 0;
 };
+
+/// A credit-memo line's description: the generic name, the item's description
+/// and its brand name, each only where the text does not hold it already.
+QString creditMemoDescription(const QString& drugName, const QString& description, const QString& genericName);

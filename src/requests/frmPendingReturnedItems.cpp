@@ -31,7 +31,7 @@ frmPendingReturnedItems::frmPendingReturnedItems(QWidget* parent) : QDialog(pare
         {{9, "&Admission No.", 120, 240, 1140, 1800}, {2, "Name", 3300, 240, 1140, 5500},
          {0, "Hospital No.", 120, 570, 1140, 1800},   {3, "Doctor", 3300, 570, 1140, 5500},
          {4, "Room No.", 120, 900, 1140, 1800},       {1, "Station", 3300, 900, 1140, 2700},
-         {7, "Age", 7200, 900, 1140, 900},            {8, "Sex", 8940, 900, 1140, 600}},
+         {7, "Age", 7200, 900, 1140, 900},            {8, "Sex", 9300, 900, 600, 500}},
         lblPatInfo);
 
     Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 10470, 5400);

@@ -31,6 +31,19 @@ constexpr auto kCashBasis =
 frmPharmacyRequest::frmPharmacyRequest(const QString& setRevenue, Patient patient, QWidget* parent)
     : QDialog(parent), m_setRevenue(setRevenue), m_patient(std::move(patient)) {
     setObjectName(QStringLiteral("frmPharmacyRequest"));
+    setUp();
+}
+
+frmPharmacyRequest::frmPharmacyRequest(CSRMenu, Patient patient, QWidget* parent)
+    : QDialog(parent), m_setRevenue(QStringLiteral("CS")), m_patient(std::move(patient)), m_csrMenu(true) {
+    setObjectName(QStringLiteral("frmCSRRequest"));
+    setUp();
+}
+
+frmCSRRequest::frmCSRRequest(Patient patient, QWidget* parent)
+    : frmPharmacyRequest(CSRMenu{}, std::move(patient), parent) {}
+
+void frmPharmacyRequest::setUp() {
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(ui::twips(3600), ui::twips(2700));
@@ -44,7 +57,9 @@ frmPharmacyRequest::frmPharmacyRequest(const QString& setRevenue, Patient patien
         connect(cmdRequest[i], &QPushButton::clicked, this, [this, i] { cmdRequest_Click(i); });
     }
     LoadUserRequestRights(session::CurrentEmployeeCode());
-    if (pharmacy()) {
+    if (m_csrMenu) {
+        lblPharmacy->setText(QStringLiteral("CSR Menu"));
+    } else if (pharmacy()) {
         lblPharmacy->setText(QStringLiteral("Pharmacy Menu"));
     } else {
         lblPharmacy->setText(QStringLiteral("Supplies Menu"));
@@ -55,7 +70,8 @@ frmPharmacyRequest::frmPharmacyRequest(const QString& setRevenue, Patient patien
 void frmPharmacyRequest::LoadUserRequestRights(const QString& employeeCode) {
     const session::UserRights r = session::LoadUserRights(employeeCode);
     AllowPostReturns = r.isAllowReturnPostMedicineSupplies;
-    AllowPHRequest = r.isPHRequest;
+    // The CSR menu reads two rights only.
+    AllowPHRequest = !m_csrMenu && r.isPHRequest;
     AllowCSRRequest = r.isCSRReqeust;
     cmdRequest[1]->setEnabled(AllowPostReturns);
     cmdRequest[0]->setEnabled(pharmacy() ? AllowPHRequest : AllowCSRRequest);
@@ -78,6 +94,7 @@ bool frmPharmacyRequest::requestAllowed() {
         ui::MsgBox(QLatin1String(kClosedAccount), ui::vbExclamation, QStringLiteral("Message"));
         return false;
     }
+    if (m_csrMenu) setChargePatient();
     if (s.isAllowPostChargePersonalAccount) {
         if (!admission && session::IsPersonalAccount(s.ChargeIdNum)) {
             ui::MsgBox(QStringLiteral("This patient is under personal account. Please update account if necessary."),
@@ -95,10 +112,16 @@ bool frmPharmacyRequest::requestAllowed() {
     return false;
 }
 
-void frmPharmacyRequest::cmdRequest_Click(int index) {
+void frmPharmacyRequest::setChargePatient() {
     session::State& s = session::state();
     s.ChargeHospNum = m_patient.hospNum;
     s.ChargeIdNum = m_patient.idNum;
+}
+
+void frmPharmacyRequest::cmdRequest_Click(int index) {
+    if (!m_csrMenu) setChargePatient();
+    // The CSR menu posts no returns: its button 1 only carries the right.
+    if (m_csrMenu && index == 1) return;
     switch (index) {
     case 0:
         try {

@@ -27,12 +27,29 @@ public:
     /// The checks of Request Entry; true when the request window may open.
     bool requestAllowed();
 
+protected:
+    /// The supplies-only "CSR Menu" (frmCSRRequest).
+    struct CSRMenu {};
+    frmPharmacyRequest(CSRMenu, Patient patient, QWidget* parent);
+
 private:
+    void setUp();
     void LoadUserRequestRights(const QString& employeeCode);
     bool pharmacy() const { return m_setRevenue == QLatin1String("PH"); }
+    void setChargePatient();
 
     QString m_setRevenue;
     Patient m_patient;
+    bool m_csrMenu = false;
+};
+
+/// "CSR Menu": the supplies menu with its own two rights (request supplies, post
+/// returns). It hands the patient over only once the stay's bill is known to be
+/// open, and its returns button does nothing.
+class frmCSRRequest : public frmPharmacyRequest {
+    Q_OBJECT
+public:
+    explicit frmCSRRequest(Patient patient, QWidget* parent = nullptr);
 };
 
 } // namespace requests

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
@@ -41,6 +42,19 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     vkcmdDelete->setText(QStringLiteral("&Delete"));
     vkcmdClose = ui::make<QPushButton>(this, QStringLiteral("vkcmdClose"), 10380, 3840, 1455, 495);
     vkcmdClose->setText(QStringLiteral("&Close"));
+
+    // Below the window's edge: only Tab reaches them. Their mnemonics are left to
+    // the buttons in view, which would otherwise only take the focus on Alt+S.
+    const char* kOptions[3] = {"&Save", "", "&Delete"};
+    for (int i = 0; i < 3; ++i) {
+        cmdMedOption[size_t(i)] =
+            ui::make<QPushButton>(this, ui::indexedName("cmdMedOption", i), 10380 - (2 - i) * 1575, 5520, 1455, 495);
+        cmdMedOption[size_t(i)]->setText(QLatin1String(kOptions[i]));
+        cmdMedOption[size_t(i)]->setShortcut(QKeySequence());
+        cmdMedOption[size_t(i)]->setAutoDefault(false);
+        connect(cmdMedOption[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdMedOption_Click(i); });
+    }
+    cmdMedOption[1]->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     m_entry = new RequestEntryGrid(kind, mshflexEntry, lblMessage, [this] { return m_patient.idNum; }, this);
     m_entry->setUp();
@@ -90,6 +104,28 @@ bool frmRequestEntry::save() {
         printRequestForm(saved.requestNumber,
                          pharmacy ? QStringLiteral("Print Pharmacy Request Form") : QStringLiteral("Print CSR Request Form"));
     return true;
+}
+
+// The older save wrote the workspace header's patient without a validation, a bill
+// check or an audit line; it is the window's own save now, for the window's patient.
+void frmRequestEntry::cmdMedOption_Click(int index) {
+    switch (index) {
+    case 0:
+        save();
+        break;
+    case 1:
+        if (m_kind == Kind::Pharmacy &&
+            ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbOKCancel + ui::vbQuestion,
+                       QStringLiteral("OPD Registration System")) != ui::vbOK)
+            return;
+        reject();
+        break;
+    case 2:
+        m_entry->deleteCursorRow();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmRequestEntry::printRequestForm(const QString& requestNumber, const QString& caption) {

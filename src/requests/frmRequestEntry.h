@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <array>
+
 #include "requests/RequestSave.h"
 
 class QLabel;
@@ -26,6 +28,9 @@ public:
     QPushButton* cmdSave{};   ///< "vkCmdSave" (supplies) or "vkCommand1" (medicines)
     QPushButton* vkcmdDelete{};
     QPushButton* vkcmdClose{};
+    /// The older buttons below the window's edge, reached with Tab: "&Save",
+    /// close (a picture) and "&Delete" ("cmdMedOption(0)" .. "cmdMedOption(2)").
+    std::array<QPushButton*, 3> cmdMedOption{};
 
     RequestEntryGrid& entry() { return *m_entry; }
     const Patient& patient() const { return m_patient; }
@@ -34,6 +39,8 @@ public:
     bool save();
     /// The request form of a numbered request of this window's type.
     void printRequestForm(const QString& requestNumber, const QString& caption);
+    /// 0 saves as "&Save" does, 1 closes (the pharmacy window asks first), 2 the older delete.
+    void cmdMedOption_Click(int index);
 
 private:
     void cmdRePrint_Click();

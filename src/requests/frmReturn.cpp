@@ -257,8 +257,9 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     }
     UpDown->hide();
 
-    // The send grid lies below the window's visible area.
+    // The send grid lies below the window's visible area: a working list, never seen, so hidden.
     mshflexReturnDrugs = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexReturnDrugs"), 120, 6200, 7000, 600);
+    mshflexReturnDrugs->hide();
 
     cmdPrintSave = ui::makePictureButton(this, QStringLiteral("cmdPrintSave"), QStyle::SP_DialogApplyButton,
                                          QStringLiteral("&Send"), 10785, 1800, 1320, 840);

@@ -41,13 +41,35 @@ void AccessCodeDialog::makeCodeBoxes(int labelLeft, int labelWidth, int boxLeft,
 
 int AccessCodeDialog::Height() const { return ui::toTwips(height()) + m_frameTwips; }
 
-void AccessCodeDialog::setHeight(int twips) { setFixedHeight(ui::twips(twips - m_frameTwips)); }
+void AccessCodeDialog::setHeight(int twips) {
+    setFixedHeight(ui::twips(twips - m_frameTwips));
+    hideWhatLiesBelow();
+}
+
+// The callers' height decides which rows are in view: a row left below the edge is
+// hidden (never a focus stop no one sees), and shown again by a height that reaches it.
+void AccessCodeDialog::hideWhatLiesBelow() {
+    static const char* const kBelow = "hiddenBelowTheEdge";
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        const bool below = w->geometry().top() >= height();
+        if (below && !w->isHidden()) {
+            w->hide();
+            w->setProperty(kBelow, true);
+        } else if (!below && w->property(kBelow).toBool()) {
+            w->show();
+            w->setProperty(kBelow, false);
+        }
+    }
+}
 
 void AccessCodeDialog::showEvent(QShowEvent* e) {
     if (!m_loaded) {
         m_loaded = true;
         m_accepted = false;
         Form_Load();
+        hideWhatLiesBelow();
     }
     QDialog::showEvent(e);
 }

@@ -50,6 +50,8 @@ protected:
     QString m_checkedUserID;
 
 private:
+    void hideWhatLiesBelow();
+
     int m_frameTwips;
     bool m_loaded = false;
 };

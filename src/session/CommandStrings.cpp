@@ -8,7 +8,7 @@ namespace session {
 
 namespace {
 
-constexpr int kDescriptionSize = 90;
+constexpr int kDescriptionSize = 250;
 
 } // namespace
 

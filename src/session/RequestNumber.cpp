@@ -1,13 +1,13 @@
 #include "RequestNumber.h"
 
 #include "Session.h"
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
 
 namespace session {
 
 QString DrawRequestNumber(db::Connection& c) {
-    const qint64 next = c.increment(QStringLiteral("HemoDialysis..tbNurseHemoSlip"), QStringLiteral("RequestNum"));
-    return state().RequestRevenueID + QString::number(next);
+    return hospitaldb::drawNumber(c, hospitaldb::series::request(state().RequestRevenueID));
 }
 
 } // namespace session

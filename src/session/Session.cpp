@@ -3,6 +3,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "session/TryThrottle.h"
 
 namespace session {
 
@@ -15,7 +16,10 @@ State& instance() {
 
 State& state() { return instance(); }
 
-void reset() { instance() = State(); }
+void reset() {
+    instance() = State();
+    SupervisorPasswordTries().passed();
+}
 
 db::Connection& db() {
     State& s = instance();

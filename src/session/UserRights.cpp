@@ -120,6 +120,7 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"mnuLedger", r.isPatientLedger},
         {"mnuNursePending", r.isPostCharge},
         {"mnuRequestCancel", r.isCancelCharges},
+        {"mnuCSRMenu", r.isCSRReqeust},
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);

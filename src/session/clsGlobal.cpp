@@ -1,5 +1,6 @@
 #include "clsGlobal.h"
 
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/MsgBox.h"
@@ -32,13 +33,11 @@ constexpr auto kRecordStatus =
 constexpr auto kMasterFile = "select * from Hemodialysis..tbhemodialysismasterfile where HospNum = ?";
 constexpr auto kDialysisFile = "Hemodialysis..spKidney_DialysisFile";
 
-constexpr auto kCounterTable = "Hemodialysis..tbKidneyChargeSlip";
-constexpr auto kUnitCounter = "CounterID = ?";
-
 constexpr auto kSummaryTable = "Hemodialysis..tbhemosummarymeds";   // also the name of the admission's lock
 constexpr auto kSavedSummary = "select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ?";
 constexpr auto kDeleteSummary = "delete from Hemodialysis..tbhemosummarymeds where IdNum = ?";
 constexpr auto kSaveSummaryMeds = "Hemodialysis..spKidney_SaveSummaryMeds";
+constexpr auto kSummarySavedBy = "update Hemodialysis..tbhemosummarymeds set SavedBy = ? where IdNum = ?";
 constexpr auto kListOfDrugs = "Hemodialysis..spKidney_ListOfDrugs";
 
 // A pass-through procedure takes exactly the values its callers send.
@@ -178,9 +177,7 @@ void clsGlobal::strHemoRequesNum() {
     // One atomic draw on the unit's counter row: two workstations never get the
     // same number. The number given out is the counter's value before the draw.
     m_strHnumber.clear();
-    const qint64 next = connection().increment(kCounterTable, QStringLiteral("Labnum"), kUnitCounter,
-                                               {QStringLiteral("UNIT")});
-    m_strHnumber = QStringLiteral("KS") + QString::number(next - 1);
+    m_strHnumber = hospitaldb::drawNumber(connection(), hospitaldb::series::session());
 }
 
 void clsGlobal::SaveSummaryMeds(const QString& idNum, const QString& medicine, const QString& quantity,
@@ -228,6 +225,8 @@ void clsGlobal::SaveSummary(const QString& idNum, const QList<SummaryLine>& line
         c.exec(kDeleteSummary, {idNum});
         for (const SummaryLine& l : lines)
             SaveSummaryMeds(idNum, l.medicine, l.quantity, l.dosage, l.frequency, l.remarks, l.rowNumber);
+        // Who saved it, for a later save from another workstation to name.
+        c.exec(kSummarySavedBy, {session::CurrentEmployeeCode(), idNum});
     });
 }
 

@@ -7,7 +7,9 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "session/AuditTrail.h"
 #include "session/Session.h"
+#include "session/TryThrottle.h"
 #include "session/frmTrails.h"
 #include "session/frmUserSetting.h"
 
@@ -51,14 +53,31 @@ void frmDeletePassword::done(int result) {
 }
 
 void frmDeletePassword::cmdEnter_Click() {
+    session::TryThrottle& tries = session::SupervisorPasswordTries();
+    if (tries.delaySeconds() > 0) {
+        // Past five wrong passwords in a row each try waits, and the gate takes no keys meanwhile.
+        txtPassword->setEnabled(false);
+        cmdEnter->setEnabled(false);
+        tries.waitBeforeTry();
+        txtPassword->setEnabled(true);
+        cmdEnter->setEnabled(true);
+    }
     bool valid = false;
     try {
         valid = !session::db().call(QString::fromLatin1(kCheckPassword), {txtPassword->text()}).Eof();
+        if (!valid) {
+            // Each wrong password is on the audit trail, under the employee signed in; never the text typed.
+            tries.failed();
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
+                                                QStringLiteral("Failed Supervisor Password"));
+        }
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbCritical);
         txtPassword->setFocus();
         return;
     }
+    if (valid)
+        tries.passed();
     if (!valid) {
         ui::MsgBox(QStringLiteral("Password not valid!"), ui::vbInformation);
         txtPassword->setFocus();

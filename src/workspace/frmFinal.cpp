@@ -156,6 +156,8 @@ void frmFinal::buildHeader() {
             auto* label = ui::make<QLabel>(frame, QStringLiteral("lbl") + QLatin1String(b.name).mid(3),
                                            b.left - 1100, b.top + 30, 1080, 255);
             label->setText(QLatin1String(b.label));
+            // Beside its box: a short caption must not start under the box before it.
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         *b.box = ui::make<QLineEdit>(frame, QLatin1String(b.name), b.left, b.top, b.width, 315);
         (*b.box)->setReadOnly(true);

@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "session/SavedRows.h"
+
 class QCheckBox;
 class QListWidget;
 class QListWidgetItem;
@@ -123,6 +125,7 @@ public:
     QString ClickedCatalogueItem;
     bool OrderLineFound = false;
     bool PatientMovedFlag = false;
+    QString MovedToRoom;   ///< "room  -station" the last room check found; empty when not moved
     /// Fills the ten catalogues, reads the bill total and lays the empty orders grid out.
     void Form_Initialize();
     void initializetable();
@@ -220,6 +223,11 @@ private:
     bool m_loaded = false;
     QList<QVariant> m_pendingRequestTimes;   ///< the stored times of the pending grid's rows
     QString m_allergyCodes[12];   ///< the patient's allergy codes in stored order
+    // The summary and the profile as loaded: a save tells when another workstation saved them since.
+    session::SavedRows m_summaryRead;
+    session::SavedRows m_profileRead;
+    session::SavedRows readSummaryRows();
+    session::SavedRows readProfileRows();
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
     QString m_loadedIdNum, m_loadedHospNum;
     QDateTime m_stayAdmitted, m_stayDischarged;   ///< the header's stay, for its statement

@@ -112,32 +112,32 @@ void frmFinal::buildClinical(QWidget* tab) {
     for (int i = 0; i < 8; ++i) {
         const auto& p = kPersonal[i];
         label(p.caption, p.text, 120, 480 + i * 300, 1500);
-        label(p.value, "", 1680, 480 + i * 300, 3940)->setWordWrap(false);
+        label(p.value, "", 1680, 480 + i * 300, 4060)->setWordWrap(false);
     }
 
     mshflexClin = new ui::FlexGrid(tab);
     mshflexClin->setObjectName(QStringLiteral("mshflexClin"));
-    mshflexClin->setGeometry(ui::twipsRect(120, 2940, 5500, 2460));
+    mshflexClin->setGeometry(ui::twipsRect(120, 2940, 5500, 2160));
     mshflexClin->setSelectionMode(ui::flexSelectionByRow);
     connect(mshflexClin, &ui::FlexGrid::DblClick, this, [this] { ui::runShowingErrors([this] { WriteClinicalSummary(); }); });
 
-    auto* view = ui::make<QPushButton>(tab, QStringLiteral("cmdClinical(0)"), 120, 5460, 1300, 400);
+    auto* view = ui::make<QPushButton>(tab, QStringLiteral("cmdClinical(0)"), 120, 5160, 1300, 400);
     view->setText(QStringLiteral("&View"));
     view->setAutoDefault(false);
     cmdClinical[0] = view;
     cmdClinical[1] = ui::makePictureButton(tab, QStringLiteral("cmdClinical(1)"), QStyle::SP_DialogCloseButton,
-                                           QStringLiteral("Exit"), 1500, 5460, 1300, 400);
+                                           QStringLiteral("Exit"), 1500, 5160, 1300, 400);
     for (int i : {0, 1})
         connect(cmdClinical[i], &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { cmdClinical_Click(i); }); });
 
     label(10, "Clinical Summary", 5800, 120, 7700)->setFont(bold);
     rtbClinical = new QTextEdit(tab);
     rtbClinical->setObjectName(QStringLiteral("rtbClinical"));
-    rtbClinical->setGeometry(ui::twipsRect(5800, 420, 7700, 4980));
+    rtbClinical->setGeometry(ui::twipsRect(5800, 420, 7700, 4740));
     rtbClinical->setLineWrapMode(QTextEdit::NoWrap);
     ProgressBarMeter = new QProgressBar(tab);
     ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));
-    ProgressBarMeter->setGeometry(ui::twipsRect(5800, 5500, 7700, 300));
+    ProgressBarMeter->setGeometry(ui::twipsRect(5800, 5220, 7700, 300));
     ProgressBarMeter->setRange(0, 100);
 }
 

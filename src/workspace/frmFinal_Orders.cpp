@@ -70,7 +70,8 @@ QLatin1String deptOfList(const frmFinal& w, const QListWidget* list) {
 } // namespace
 
 void frmFinal::buildRequests(QWidget* tab) {
-    auto* frame = ui::make<QGroupBox>(tab, QStringLiteral("fraCommonExams"), 120, 60, 8460, 4860);
+    // The exams' frame leaves the orders grid its whole width on the page.
+    auto* frame = ui::make<QGroupBox>(tab, QStringLiteral("fraCommonExams"), 120, 60, 8300, 4860);
     frame->setTitle(QStringLiteral("Common Diagnostic Exams"));
     for (const TabList& t : kTabLists) {
         auto* label = ui::make<QLabel>(frame, QStringLiteral("lbl") + QLatin1String(t.name).mid(7), t.left, t.top, 3960, 255);
@@ -99,13 +100,15 @@ void frmFinal::buildRequests(QWidget* tab) {
         connect(m.button, &QPushButton::clicked, this, [this, dept] { ui::runShowingErrors([&] { cmdMore_Click(dept); }); });
     }
 
-    mshflexOrders = ui::make<ui::FlexGrid>(tab, QStringLiteral("mshflexOrders"), 8640, 120, kOrdersWidth, 2235);
+    auto* ordersHeading = ui::make<QLabel>(tab, QStringLiteral("lblOrders"), 8480, 120, kOrdersWidth, 255);
+    ordersHeading->setText(QStringLiteral("Orders:            Examination's Name"));
+    mshflexOrders = ui::make<ui::FlexGrid>(tab, QStringLiteral("mshflexOrders"), 8480, 375, kOrdersWidth, 1980);
     connect(mshflexOrders, &ui::FlexGrid::DblClick, this, [this] { mshflexOrders_DblClick(); });
-    cmdSave = ui::make<QPushButton>(tab, QStringLiteral("cmdSave"), 8640, 2460, 1500, 495);
+    cmdSave = ui::make<QPushButton>(tab, QStringLiteral("cmdSave"), 8480, 2460, 1500, 495);
     cmdSave->setText(QStringLiteral("&Save"));
     cmdSave->setAutoDefault(false);
     connect(cmdSave, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdSave_Click(); }); });
-    cmdDelete = ui::make<QPushButton>(tab, QStringLiteral("cmdDelete"), 10260, 2460, 1500, 495);
+    cmdDelete = ui::make<QPushButton>(tab, QStringLiteral("cmdDelete"), 10100, 2460, 1500, 495);
     cmdDelete->setText(QStringLiteral("&Delete"));
     cmdDelete->setAutoDefault(false);
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
@@ -342,12 +345,12 @@ void frmFinal::cmdMore_Click(const QString& dept) {
 
 void frmFinal::CheckPatientRoom() {
     PatientMovedFlag = false;
+    MovedToRoom.clear();
     const db::Recordset rs = session::db().call(kPatientRoom, {txtId->text(), txtPno->text(), txtRoom->text()});
     if (rs.Eof())
         return;
-    ui::MsgBox(QStringLiteral("Patient is transfered to room ") + rs.text("RoomID") + QStringLiteral("  -") +
-                   rs.text("StationID"),
-               ui::vbOKOnly);
+    MovedToRoom = rs.text("RoomID") + QStringLiteral("  -") + rs.text("StationID");
+    ui::MsgBox(QStringLiteral("Patient is transfered to room ") + MovedToRoom, ui::vbOKOnly);
     PatientMovedFlag = true;
 }
 
@@ -364,13 +367,20 @@ void frmFinal::cmdSave_Click() {
     }
     if (!s.UserValidated || s.ValidatedUserID.isEmpty())
         return;
-    if (!PatientMovedFlag) {
-        // A save that failed keeps every line, tick and picker for another try.
-        if (!SaveNurseRequests())
-            return;
-        LoadNurseRequests();
+    if (PatientMovedFlag) {
+        // The orders were written for the old room: they are dropped, and the nurse is told so.
+        ui::MsgBox(QStringLiteral("The examination requests were not sent: the patient is now in room ") + MovedToRoom +
+                       QStringLiteral(". Open the patient again and request the examinations anew."),
+                   ui::vbExclamation);
+        Form_Initialize();
+        return;
     }
+    // A save that failed keeps every line, tick and picker for another try.
+    if (!SaveNurseRequests())
+        return;
+    LoadNurseRequests();
     Form_Initialize();
+    // The login record tells of requests that were sent, only.
     session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Requesting Entry;"));
 }
 

@@ -22,6 +22,7 @@ constexpr auto kProfile = "Select * from STATION..tbNurseProfile where Hospnum =
 constexpr auto kMasterAllergies = "Select * from PATIENT_DATA..tbMasterAllergies Where Hospnum = ?";
 constexpr auto kSaveAllergy = "HemoDialysis..Nurse_Save_Allergy";
 constexpr auto kSaveProfile = "HemoDialysis..Nurse_Save_Profile";
+constexpr auto kProfileLock = "Station..tbNurseProfile";
 
 const char* const kAllergyCaptions[12] = {"Fish (tuna)", "Eggs", "Shrimps", "Crabs", "Chicken", "Salted Fish",
                                           "Anchovy Sauce", "Penicillin", "Aspirin", "Urobison (IVP)", "Pollens",
@@ -116,14 +117,16 @@ void frmFinal::buildProfile(QWidget* tab) {
             boxes[i]->setText(QLatin1String(captions[i]));
         }
     };
-    makeList(Frame8, "Frame8", "Past History:", tab, {6840, 60, 6600, 1800}, chkPh, kPastCaptions, 18, "chkPh", 6);
+    makeList(Frame8, "Frame8", "Past History:", tab, {6840, 0, 6600, 1890}, chkPh, kPastCaptions, 18, "chkPh", 6);
     makeList(Frame9, "Frame9", "Allergies:", tab, {6840, 1920, 6600, 1950}, chkAllergy, kAllergyCaptions, 12, "chkAllergy", 5);
     txtAllergyOthers = ui::make<QPlainTextEdit>(Frame9, QStringLiteral("txtAllergyOthers"), 4320, 1000, 2150, 850);
     makeList(Frame10, "Frame10", "Personal and Social History:", tab, {6840, 3930, 3240, 1100}, chkPSH, kSocialCaptions, 3,
              "chkPSH", 3);
+    for (int i = 0; i < 3; ++i)
+        chkPSH[i]->resize(ui::twips(3000), chkPSH[i]->height());
     makeList(Frame11, "Frame11", "Family History:", tab, {10140, 3930, 3300, 1500}, chkFH, kFamilyCaptions, 8, "chkFH", 4);
     for (int i = 0; i < 8; ++i)
-        chkFH[i]->setGeometry(ui::twipsRect(120 + (i / 4) * 1450, 240 + (i % 4) * 240, 1400, 240));
+        chkFH[i]->setGeometry(ui::twipsRect(120 + (i / 4) * 1560, 240 + (i % 4) * 240, 1540, 240));
     txtFMOthers = ui::make<QPlainTextEdit>(Frame11, QStringLiteral("txtFMOthers"), 120, 1230, 3060, 250);
 
     for (int i = 0; i < 12; ++i)
@@ -141,11 +144,13 @@ void frmFinal::buildProfile(QWidget* tab) {
     cmdEXitProfile = ui::make<QPushButton>(tab, QStringLiteral("cmdEXitProfile"), 9160, 5100, 1100, 400);
     for (QPushButton* b : {cmdEdit, cmdSaveprofile, cmdEXitProfile})
         b->setAutoDefault(false);
-    // The older second Edit and the other findings' box stay outside the shown area.
+    // The older second Edit and the other findings' box lie outside the shown area: never seen, so hidden.
     cmdUpdate = ui::make<QPushButton>(tab, QStringLiteral("cmdUpdate"), 6840, 9000, 1100, 400);
     cmdUpdate->setText(QStringLiteral("&Edit"));
     cmdUpdate->setEnabled(false);
+    cmdUpdate->hide();
     txtOtherPE = ui::make<QLineEdit>(tab, QStringLiteral("txtOtherPE"), 120, 9000, 6000, 315);
+    txtOtherPE->hide();
     connect(cmdEdit, &QPushButton::clicked, this, [this] { setProfileEditable(true); });
     connect(cmdSaveprofile, &QPushButton::clicked, this, [this] { cmdSaveprofile_Click(); });
     connect(cmdEXitProfile, &QPushButton::clicked, this, [this] {
@@ -221,6 +226,16 @@ void frmFinal::LoadPatientProfile() {
     }
     for (const QString& code : m_allergyCodes)
         tickByCode(chkAllergy, 12, code, kAllergyCodes);
+    m_profileRead = readProfileRows();
+}
+
+// The stay's profile with the patient's further allergies: the two rows a profile save rewrites.
+session::SavedRows frmFinal::readProfileRows() {
+    db::Connection& c = session::db();
+    session::SavedRows rows =
+        session::readSavedRows(c, kProfile, {txtPno->text().trimmed(), txtId->text().trimmed()}, "UserID", "TransDate");
+    rows.content += QChar(0x1d) + session::readSavedRows(c, kMasterAllergies, {txtPno->text().trimmed()}, "", "").content;
+    return rows;
 }
 
 void frmFinal::cmdSaveprofile_Click() {
@@ -231,8 +246,11 @@ void frmFinal::cmdSaveprofile_Click() {
     bool saved = false;
     ui::runShowingErrors([&] {
         db::Connection& c = session::db();
-        // Allergies and profile stand or fall together, and two workstations saving the same stay queue.
-        db::rewriteRows(c, QStringLiteral("Station..tbNurseProfile"), txtPno->text().trimmed() + QLatin1Char('/') + txtId->text().trimmed(), [&] {
+        // Allergies and profile stand or fall together; two workstations saving the same stay queue, and
+        // the later one is asked before it replaces what the other saved.
+        saved = session::rewriteUnlessChanged(
+            c, QString::fromLatin1(kProfileLock), txtPno->text().trimmed() + QLatin1Char('/') + txtId->text().trimmed(),
+            QStringLiteral("nursing profile"), m_profileRead, [this] { return readProfileRows(); }, [&] {
         QVariantList allergyValues{txtPno->text()};
         for (const QString& code : allergies) allergyValues << code;
         allergyValues << txtAllergyOthers->toPlainText();
@@ -251,7 +269,6 @@ void frmFinal::cmdSaveprofile_Click() {
                       << txtOtherPE->text();
         c.call(kSaveProfile, profileValues);
         });
-        saved = true;
     });
     if (!saved)
         return;

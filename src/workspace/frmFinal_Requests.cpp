@@ -36,7 +36,7 @@ struct RequestGrid {
 constexpr RequestGrid kGrids[3] = {
     {60, 660, 6675, 2415, "1", "Processed, no result yet"},
     {6780, 660, 6795, 2415, "2", "Pending (double-click to cancel)"},
-    {60, 3480, 6675, 2835, "3", "Resulted"},
+    {60, 3480, 6675, 2100, "3", "Resulted"},
 };
 
 const char* kReportCaptions[6] = {"Diet List", "Census Report", "Discharges for the Day", "List of Requests / Orders",
@@ -76,7 +76,7 @@ void frmFinal::buildRequestStatus(QWidget* tab) {
     }
     connect(mshflexProcessed3, &ui::FlexGrid::DblClick, this, [this] { mshflexProcessed_DblClick(3); });
     for (int i = 0; i < 2; ++i) {
-        auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdView(%1)").arg(i), i == 0 ? 11760 : 12720, 5760, 855, 615);
+        auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdView(%1)").arg(i), i == 0 ? 11760 : 12720, 4980, 855, 615);
         button->setText(i == 0 ? QStringLiteral("Refresh") : QStringLiteral("Exit"));
         button->setAutoDefault(false);
         cmdView[i] = button;

@@ -17,6 +17,10 @@ namespace {
 
 constexpr auto kLoadSaved = "Hemodialysis..spKidney_LoadupdatedSummary";
 constexpr auto kListOfDrugs = "Hemodialysis..spKidney_ListOfDrugs";
+constexpr auto kSummaryTable = "Hemodialysis..tbhemosummarymeds";   // also the name of the stay's lock
+constexpr auto kSummaryRows =
+    "select Medicine, Quantity, Dosage, Frequency, Remarks, RowNumber, SavedBy, SavedAt "
+    "from Hemodialysis..tbhemosummarymeds where IdNum = ? order by RowNumber";
 
 // Medicine, dosage, frequency and remarks take entries; the item code, the
 // quantity issued and any further column are what the list gives, and a save
@@ -101,6 +105,11 @@ void frmFinal::LoadSummary() {
         flxSummary->setTextMatrix(row, 0, QLatin1Char(' ') + QString::number(row));
     flxSummary->setRow(1);
     flxSummary->setCol(2);
+    m_summaryRead = readSummaryRows();
+}
+
+session::SavedRows frmFinal::readSummaryRows() {
+    return session::readSavedRows(session::db(), kSummaryRows, {txtId->text()}, "SavedBy", "SavedAt");
 }
 
 bool frmFinal::saveSummary() {
@@ -112,8 +121,10 @@ bool frmFinal::saveSummary() {
     }
     bool saved = false;
     ui::runShowingErrors([&] {
-        session::HemoSessionObject().SaveSummary(txtId->text(), lines);
-        saved = true;
+        saved = session::rewriteUnlessChanged(
+            session::db(), QString::fromLatin1(kSummaryTable), txtId->text(), QStringLiteral("summary of medicines"),
+            m_summaryRead, [this] { return readSummaryRows(); },
+            [&] { session::HemoSessionObject().SaveSummary(txtId->text(), lines); });
     });
     return saved;
 }

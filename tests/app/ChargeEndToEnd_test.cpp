@@ -96,7 +96,7 @@ TEST_F(ChargeEndToEnd, SignInPickPostPrintAndCheckTheRows) {
     const QString slip = db.scalar("select RefNum from Hemodialysis..tbKidneyCharges where IdNum = '240101B' "
                                    "and ItemID = 'HD001' and UserID = '1002'").toString();
     ASSERT_FALSE(slip.isEmpty());
-    EXPECT_EQ(slip, "C1003K") << "the first number after the demo's own slips";
+    EXPECT_EQ(slip, "C9003K") << "the first number above the demo's own slips";
     EXPECT_EQ(total, "6200.00");   // 3500 + 2 x 1350, the outpatient price
     EXPECT_EQ(db.scalar("select count(*) from Inventory..tbInvStockCard where RefNum = ? and ItemID = '21001' "
                         "and Quantity = 2 and Amount = 2700", {slip}).toInt(), 1);

@@ -6,6 +6,8 @@
 
 #include "MainWindowFixture.h"
 #include "app/DesignTimer.h"
+#include "hospitaldb/Schema.h"
+#include "platform/components/clsCurrentUser.h"
 #include "patients/frmHemoPatients.h"
 #include "reports/frmReportRange.h"
 #include "platform/ui/AssistantCharacter.h"
@@ -333,4 +335,86 @@ TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
     ui::MsgBoxScript boxes;
     emit w->Agent1->DblClick(QStringLiteral("genie"), 1, 0, 700, 500);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The supplies-only menu opens from Maintenance for the panel's patient, for users
+// with the right to request supplies; without a patient it asks for one.
+TEST_F(MainWindowTest, TheCsrMenuOpensForThePanelsPatientWithItsRight) {
+    const struct { const char* employee; const char* accessCode; bool right; } kUsers[] = {
+        {"1002", "nurse2", true},
+        {"1003", "clerk3", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        session::reset();
+        ASSERT_TRUE(start(u.employee, u.accessCode));
+        EXPECT_EQ(w->mnuCSRMenu->isEnabled(), u.right);
+        EXPECT_EQ(w->mnuCSRMenu->text(), "CSR Menu");
+        w->mnuCSRMenu->setEnabled(true);
+        w->txtHospNum->clear();
+        w->txtIDnum->clear();
+        {
+            ui::MsgBoxScript boxes;
+            w->mnuCSRMenu->trigger();
+            EXPECT_EQ(prompts(boxes), QStringList{u.right ? "Select a patient."
+                                                          : "You don't have enough rights to perform this operation."});
+        }
+        if (!u.right)
+            continue;
+        w->txtHospNum->setText(QStringLiteral("00012345"));
+        w->txtIDnum->setText(QStringLiteral("240101B"));
+        QString opened;
+        testsupport::whenModal([&opened](QWidget* menu) {
+            opened = menu->objectName() + QLatin1Char(' ') + find<QLabel>(menu, "lblPharmacy")->text();
+            find<QPushButton>(menu, "cmdRequest(2)")->click();
+        });
+        ui::MsgBoxScript boxes;
+        w->mnuCSRMenu->trigger();
+        EXPECT_EQ(opened, "frmCSRRequest CSR Menu");
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+}
+
+// The CF4 entry belongs to the hospital system: its item, reachable from the
+// patient list's popup, says that entry is not installed here, under the title it composed.
+TEST_F(MainWindowTest, CF4EntrySaysItIsNotInstalledUnderItsTitle) {
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(w->mnuEntries->menuAction()->isEnabled()) << "the menu bar's entry stays disabled";
+    EXPECT_TRUE(w->mnuEntries->isEnabled()) << "the popup's items work";
+    EXPECT_TRUE(w->mnuCF4->isEnabled());
+    const struct { const char* idNum; const char* prompt; } kCases[] = {
+        {"240101B", "The PhilHealth CF4 entry of the hospital system is not installed on this workstation."},
+        {"", "Select a patient."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.idNum);
+        session::state().CurrentIdNum = QString::fromLatin1(c.idNum);
+        ui::MsgBoxScript boxes;
+        w->mnuCF4->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].prompt, c.prompt);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("PhilHealth CF4 Entries  -  ( %1 )").arg(c.idNum));
+        const auto& cf4 = session::state().CurrentUser->lumoraclasses().clsCF4;
+        EXPECT_EQ(cf4.IdNum, c.idNum);
+        EXPECT_EQ(cf4.StationID, "HD");
+        EXPECT_TRUE(cf4.nonmodal);
+    }
+}
+
+// The hidden "System Updates" says what the workstation runs, not that it is missing.
+TEST_F(MainWindowTest, SystemUpdatesShowsTheVersionAndTheDatabasesStep) {
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(w->mnuSysUpdates->isVisible());
+    QString shown;
+    testsupport::whenModal([&shown](QWidget* updates) {
+        shown = updates->windowTitle() + QLatin1Char('|') + find<QLabel>(updates, "lblVersion")->text();
+        updates->close();
+    });
+    ui::MsgBoxScript boxes;
+    w->mnuSysUpdates->setEnabled(true);
+    w->mnuSysUpdates->trigger();
+    EXPECT_TRUE(boxes.shown().empty());
+    const int steps = hospitaldb::latestSchemaVersion();
+    EXPECT_TRUE(shown.startsWith("System Updates|Program version ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("database schema step %1 of %1.").arg(steps))) << shown.toStdString();
 }

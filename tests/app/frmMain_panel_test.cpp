@@ -102,6 +102,7 @@ TEST_F(PanelTest, ButtonGatesStopWithTheirMessageInOrder) {
         {"nurse activity: personal outpatient, switch on", &frmMain::cmdResultEntry, kPersonalVisit, "", true,
          kPersonal},
         {"datasheet: admitted patient", &frmMain::cmdDatasheet, kAdmission, "", true, kAdmitted},
+        {"datasheet: panel emptied by Patient List", &frmMain::cmdDatasheet, kNobody, "", true, kNoPatient},
         {"csr request: no patient", &frmMain::cmdCSRRequest, kNobody, "", true, kNoPatient},
     };
     for (const auto& c : kCases) {

@@ -22,8 +22,8 @@ struct AssessmentPricingTest : AssessmentWindowTest {
 // laboratory line has a first-visit rate of 300; the x-ray line has none and
 // keeps its own price; the doctor's fee is only reformatted.
 TEST_F(AssessmentPricingTest, StatByTheCategoryOfThePinnedMoment) {
-    db.exec("delete from Patient_Data..tbOPDFirstRate where ItemID in ('LB020', '2001')");
-    db.exec("insert into Patient_Data..tbOPDFirstRate (RevenueID, ItemID, RateClass, NewRate) values ('LB', 'LB020', '1', 300)");
+    db.exec("delete from Patient_Data..tbOPDFirstRate where ItemID in ('LB20', '2001')");
+    db.exec("insert into Patient_Data..tbOPDFirstRate (RevenueID, ItemID, RateClass, NewRate) values ('LB', 'LB20', '1', 300)");
     surcharges();
     const struct { const char* why; QDate day; QTime time; const char* category; const char* lab; const char* xray; } kCases[] = {
         {"weekday morning", {2026, 3, 4}, {10, 0}, "X", "650.00", "585.00"},
@@ -37,7 +37,7 @@ TEST_F(AssessmentPricingTest, StatByTheCategoryOfThePinnedMoment) {
     };
     at({2026, 3, 4}, {10, 0});
     open();
-    line("LB", "LB020", "2");
+    line("LB", "LB20", "2");
     key("N");
     line("XR", "2001", "1");
     key("N");
@@ -128,7 +128,7 @@ TEST_F(AssessmentPricingTest, ItemsArePricedByTheirRules) {
     session::State& s = session::state();
     open();
     // Exam rate: RateA, or RateG for the assessment rate class.
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     EXPECT_EQ(cell(1, 4), "250.00");
     key("N");
     s.IsAllowAssessmentRateG = true;
@@ -138,7 +138,7 @@ TEST_F(AssessmentPricingTest, ItemsArePricedByTheirRules) {
     s.IsAllowAssessmentRateG = false;
     // A zero rate opens the Price for typing.
     key("LB");
-    key("LB090");
+    key("LB90");
     EXPECT_EQ(cell(3, 4), "0.00");
     EXPECT_EQ(cell(3, 8), "Y");
     EXPECT_EQ(w->grdTable->Col(), 4);

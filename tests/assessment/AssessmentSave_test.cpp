@@ -28,7 +28,7 @@ struct AssessmentSaveTest : ::testing::Test {
         a.hospNum = QStringLiteral("00012345");
         a.doctorID = QStringLiteral("D0101");
         a.doctorName = QStringLiteral("DR. SANTOS, MIGUEL ");
-        a.lines = {AssessmentLine{"LB", "LB020", "CREATININE", "1", "250.00", "SR"},
+        a.lines = {AssessmentLine{"LB", "LB20", "CREATININE", "1", "250.00", "SR"},
                    AssessmentLine{"XR", "2001", "CHEST X-RAY, PA VIEW", "2", "1,000.00", ""},
                    AssessmentLine{"", "", "", "", "", ""}};
     }
@@ -90,7 +90,7 @@ TEST_F(AssessmentSaveTest, ChecksRefuseInTheirOrder) {
         else EXPECT_FALSE(refusal.has_value());
     }
     Assessment blank = a;
-    blank.lines = {AssessmentLine{}, AssessmentLine{"", "LB020", "TEXT ONLY", "", "", ""}};
+    blank.lines = {AssessmentLine{}, AssessmentLine{"", "LB20", "TEXT ONLY", "", "", ""}};
     EXPECT_FALSE(assessment::hasCompleteLine(blank));
     EXPECT_TRUE(assessment::hasCompleteLine(a));
 }

@@ -22,7 +22,7 @@ assessment::Assessment oneLine() {
     a.idNum = QStringLiteral("240101B");
     a.hospNum = QStringLiteral("00012345");
     a.doctorID = QStringLiteral("0");
-    a.lines << assessment::AssessmentLine{"LB", "LB020", "CREATININE", "1", "250.00", ""};
+    a.lines << assessment::AssessmentLine{"LB", "LB20", "CREATININE", "1", "250.00", ""};
     return a;
 }
 

@@ -55,6 +55,15 @@ struct AssessStatusTest : ::testing::Test {
             }
         return false;
     }
+    // Signs the user in at the validation dialog when it comes up.
+    static void validateAs(const char* user, const char* code) {
+        whenModal([user, code](QWidget* validation) {
+            testsupport::typeText(find<QLineEdit>(validation, "txtUserID"), QString::fromLatin1(user));
+            testsupport::pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+            testsupport::typeText(find<QLineEdit>(validation, "txtAccessCode"), QString::fromLatin1(code));
+            testsupport::pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+        });
+    }
     QString status(const char* number) { return select(number) ? w->grdTable->TextMatrix(w->grdTable->Row(), 7) : QString(); }
 };
 
@@ -111,7 +120,7 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     w->grdTable->setTextMatrix(w->grdTable->Row(), 7, "OPEN");   // as read before
     {
         ui::MsgBoxScript boxes{ui::vbYes};
-        assessmenttest::validateAs1002();
+        validateAs("1001", "nurse1");
         w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes),
                   (QStringList{"Are you sure to revoke?",
@@ -121,14 +130,24 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     db.exec("delete from Billing..tbCashCommunication where RefNum = 'KS503'");
     search("navarro", true);
     ASSERT_TRUE(select("KS503"));
+    // The validated user's own revoke right decides, as for a registration.
     {
         ui::MsgBoxScript boxes{ui::vbYes};
         assessmenttest::validateAs1002();
         w->cmdRevoke_Click();
+        EXPECT_EQ(testsupport::prompts(boxes), (QStringList{"Are you sure to revoke?", "Unauthorized user"}));
+    }
+    EXPECT_EQ(status("KS503"), "OPEN");
+    EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS503' and RevokedBy is not null").toInt(), 0);
+    ASSERT_TRUE(select("KS503"));
+    {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        validateAs("1001", "nurse1");
+        w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes), (QStringList{"Are you sure to revoke?", "Assessment has been revoked."}));
     }
     EXPECT_EQ(status("KS503"), "REVOKED");
-    EXPECT_EQ(db.scalar("select max(RevokedBy) from Billing..tbCashAssessment where RefNum = 'KS503'").toString(), "1002");
+    EXPECT_EQ(db.scalar("select max(RevokedBy) from Billing..tbCashAssessment where RefNum = 'KS503'").toString(), "1001");
 }
 
 TEST_F(AssessStatusTest, ClosingAsksFirst) {
@@ -153,7 +172,7 @@ TEST_F(AssessStatusTest, TheSlipOfAnAssessmentRendersItsRows) {
     ASSERT_EQ(pages.size(), 1);
     const QString text = reporttest::lines(pages[0]).join(' ');
     for (const char* s : {"MERIDIAN GENERAL HOSPITAL", "Assessment Slip :KS504", "BAUTISTA, ELENA",
-                          "LB LB010 COMPLETE BLOOD COUNT 1 350.00", "TOTAL 350.00", "REPRINT COPY"})
+                          "LB LB10 COMPLETE BLOOD COUNT 1 350.00", "TOTAL 350.00", "REPRINT COPY"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 

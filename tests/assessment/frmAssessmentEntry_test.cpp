@@ -47,8 +47,8 @@ TEST_F(AssessmentWindowTest, ALineIsDepartmentCodeQuantityAndTheTotalFollows) {
     EXPECT_EQ(cell(1, 1), "LB");
     EXPECT_EQ(cell(1, 3), "LABORATORY");
     EXPECT_EQ(w->grdTable->Col(), 2);
-    EXPECT_TRUE(key("LB020").isEmpty());
-    EXPECT_EQ(cell(1, 2), "LB020");
+    EXPECT_TRUE(key("LB20").isEmpty());
+    EXPECT_EQ(cell(1, 2), "LB20");
     EXPECT_EQ(cell(1, 3), "CREATININE");
     EXPECT_EQ(cell(1, 4), "250.00");
     EXPECT_EQ(cell(1, 8), "N");
@@ -66,7 +66,7 @@ TEST_F(AssessmentWindowTest, ALineIsDepartmentCodeQuantityAndTheTotalFollows) {
     EXPECT_EQ(w->grdTable->Row(), 2);
     EXPECT_EQ(w->grdTable->Col(), 1);
 
-    EXPECT_EQ(line("LB", "LB020"), QStringList{"Exam already selected."});
+    EXPECT_EQ(line("LB", "LB20"), QStringList{"Exam already selected."});
     EXPECT_EQ(cell(2, 2), "");
     EXPECT_EQ(w->grdTable->Col(), 2);   // the code is typed again
     w->grdTable->setCol(1);
@@ -110,7 +110,7 @@ TEST_F(AssessmentWindowTest, DeleteClearsTheOnlyLineOrRemovesOneAndRenumbers) {
         w->cmdDelete_Click();
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Row cannot be deleted because there are no entries yet."});
     }
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     key("N");
     line("XR", "2001", "1");
     key("N");
@@ -133,7 +133,7 @@ TEST_F(AssessmentWindowTest, SaveWithoutALineIsRefusedAndSaveShowsTheNumberAndCl
         w->cmdSave_Click();
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Can't Save a Blank Charge!! Enter a Charge first....."});
     }
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     w->txtRemarks->setText("Fasting; O'Brien's 100%_");
     db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
     QString shown;
@@ -152,19 +152,19 @@ TEST_F(AssessmentWindowTest, SaveWithoutALineIsRefusedAndSaveShowsTheNumberAndCl
 
 TEST_F(AssessmentWindowTest, ACancelledValidationWritesNothingAndKeepsTheLines) {
     open();
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
     whenModal([](QWidget* validation) { testsupport::pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Escape); });
     w->cmdSave_Click();
     EXPECT_EQ(db.scalar("select AssessmentNum from Billing..tbAssessmentNum").toInt(), 1024);   // no number spent
     EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 0);
-    EXPECT_EQ(cell(1, 2), "LB020");
+    EXPECT_EQ(cell(1, 2), "LB20");
     EXPECT_NE(w->result(), QDialog::Accepted);
 }
 
 TEST_F(AssessmentWindowTest, ThePackageCodeGoesWithTheAssessmentOnlyWithItsLines) {
     open();
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     session::state().AssessmentPackageCode = QStringLiteral("PKG1");
     EXPECT_EQ(w->collect().packageCode, "");
     w->grdTable->setTextMatrix(1, 10, "PKG1");
@@ -221,11 +221,11 @@ using assessmenttest::AssessmentWindowTest;
 TEST_F(AssessmentWindowTest, ALaboratoryExamTakesItsOnlySpecimenAndSection) {
     session::state().IsAllowOPDShowLabSpecimen = true;
     open();
-    line("LB", "LB020", "1");
+    line("LB", "LB20", "1");
     EXPECT_EQ(cell(1, 12), "SR");
     EXPECT_EQ(cell(1, 13), "CHM");
     key("N");
-    line("LB", "LB040", "1");   // no specimen listed
+    line("LB", "LB40", "1");   // no specimen listed
     EXPECT_EQ(cell(2, 12), "");
     EXPECT_EQ(cell(2, 13), "SER");
 }

@@ -73,7 +73,7 @@ struct ChargePostingTest : ::testing::Test {
 
 TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
     const QList<ChargeLine> lines{
-        line("CS", "21001", "2", "1350", "2700", "21"), line("LB", "LB010", "1", "350", "350"),
+        line("CS", "21001", "2", "1350", "2700", "21"), line("LB", "LB10", "1", "350", "350"),
         line("XR", "XR001", "1", "450", "450"),         line("PA", "PA001", "1", "900", "900"),
         line("MD", "D0101", "1", "500", "500"),         line("HD", "HD003", "2", "0", "0"),   // incomplete
         line("HD", "HD001", "1", "3500", "3500"),       line("SM", "", "", "", "250"),
@@ -91,7 +91,7 @@ TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
         {"log book of the stock line", "select count(*) from Hemodialysis..tbhemodialysisLogbook where RefNum = 'C41K' "
                                        "and ItemID = '21001' and Status = 'X' and ChargeType = 'D'", 1},
         {"no charging row for stock", "select count(*) from Hemodialysis..tbKidneyCharges where ItemID = '21001'", 0},
-        {"laboratory request", "select count(*) from Laboratory..tbLabMaster where RefNum = 'C41K' and ItemID = 'LB010' "
+        {"laboratory request", "select count(*) from Laboratory..tbLabMaster where RefNum = 'C41K' and ItemID = 'LB10' "
                                "and UserID = 'N2' and DoctorID = 'D0101'", 1},
         {"radiology request", "select count(*) from Radiology..tbRadioRequest where RefNum = 'C41K' and ItemID = 'XR001'", 1},
         {"pulmonary request", "select count(*) from Clinical_Area..tbPulmoRequest where RefNum = 'C41K' and RequestNum = '1'", 1},
@@ -101,8 +101,8 @@ TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
         {"service rows carry the first doctor and the slip",
          "select count(*) from Hemodialysis..tbKidneyCharges where RequestDoctorID = 'D0101' and RefNum = 'C41K' "
          "and UserID = 'N2' and Status = 'X'", 7},
-        {"discount as one unit at its amount",
-         "select count(*) from Hemodialysis..tbKidneyCharges where RevenueID = 'SM' and Quantity = 1 and Amount = 250", 1},
+        {"discount as one unit at its amount, taken off",
+         "select count(*) from Hemodialysis..tbKidneyCharges where RevenueID = 'SM' and Quantity = 1 and Amount = -250", 1},
         {"package line", "select count(*) from Hemodialysis..tbKidneyCharges where RevenueID = 'PK' and ChargeType = 'D'", 1},
         {"print buffer of the slip", "select count(*) from Hemodialysis..tbKidneyChargePrint where ChargeSlip = 'C41K'", 8},
         {"audit line per posted line", "select count(*) from Clinical_Area..tbUserLogs where UserID = 'N2' "
@@ -117,13 +117,13 @@ TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
 
     const auto total = db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip",
                                 {"00000001", "2401B", "KS", "C41K"});
-    EXPECT_EQ(total.number("Amount"), 2700 + 350 + 450 + 900 + 500 + 3500 + 250 + 5370);
+    EXPECT_EQ(total.number("Amount"), 2700 + 350 + 450 + 900 + 500 + 3500 - 250 + 5370);
     EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"}).RecordCount(), 8);
 }
 
 TEST_F(ChargePostingTest, TaxRegisteredSlipsAreDrawnOncePerPostingByPatientType) {
     db.exec("update Hemodialysis..tbHemo_settings set isForBIR = 1");
-    const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB010", "1", "350", "350")};
+    const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350")};
     EXPECT_EQ(charging::post(visit(), lines, "N1").slip, "OR000001");
     auto admission = visit();
     admission.idNum = "5001";
@@ -194,15 +194,21 @@ TEST_F(ChargePostingTest, RefusalsComeBeforeAnythingIsWritten) {
     noDoctor.doctorName.clear();
     auto nameOnly = noDoctor;
     nameOnly.doctorName = "Dr. X";
+    auto zeroWithoutName = noDoctor;   // "0": a doctor typed by name
+    zeroWithoutName.doctorId = " 0";
+    auto zeroWithName = zeroWithoutName;
+    zeroWithName.doctorName = "DR. OUTSIDE";
     const ChargeLine good = line("HD", "HD001", "1", "3500", "3500");
     const struct { const char* why; charging::ChargeContext ctx; QList<ChargeLine> lines; const char* text; const char* title; } kCases[] = {
         {"no doctor", noDoctor, {good}, "Cannot save charges with no requesting doctor.", "MEssage"},
         {"blank grid", visit(), {ChargeLine{}}, "Can't Save a Blank Charge!! Enter a Charge first.....", ""},
-        {"last line without amount", visit(), {good, line("LB", "LB010", "1", "350", ""), ChargeLine{}},
+        {"last line without amount", visit(), {good, line("LB", "LB10", "1", "350", ""), ChargeLine{}},
          "Can't Save Zero/Blank Amount...", ""},
         {"quantity no number", visit(), {line("HD", "HD001", "1/2", "3500", "3500")},
          "Line 1: the quantity \"1/2\" is not a number.", "Message"},
+        {"code 0 and no name", zeroWithoutName, {good}, "Cannot save charges with no requesting doctor.", "MEssage"},
         {"name only is enough", nameOnly, {good}, nullptr, nullptr},
+        {"code 0 with the name typed", zeroWithName, {good}, nullptr, nullptr},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);

@@ -156,7 +156,7 @@ TEST(PackagePicker, TheAssessmentGridGetsItsOwnColumns) {
     ui::FlexGrid g;
     g.setCols(13);
     g.setRows(2);
-    const PickerItem lab{"1", "LB010", "LB", "COMPLETE BLOOD COUNT", "1", "350", "", "WB", "HEMA"};
+    const PickerItem lab{"1", "LB10", "LB", "COMPLETE BLOOD COUNT", "1", "350", "", "WB", "HEMA"};
     charging::acceptPackage(PickerCaller::Assessment, g, "PK02", {lab, item("1", "C", "2", "100")}, {}, {});
     ASSERT_EQ(g.Rows(), 3);
     EXPECT_EQ(g.TextMatrix(1, 1), "LB");

@@ -104,7 +104,7 @@ TEST(Pricing, StatSurchargeLeavesDoctorsDiscountsAndPackagesAlone) {
     };
     QList<charging::ChargeLine> lines{
         line("HD", "HD001", "2", "150", "300", "Y"),  line("HD", "HD003", "2", "150", "390", "N"),
-        line("LB", "LB010", "1", "350", "350", "y"),  line("MD", "D0101", "1", "500", "500", "N"),
+        line("LB", "LB10", "1", "350", "350", "y"),  line("MD", "D0101", "1", "500", "500", "N"),
         line("SM", "SM", "1", "", "250", "Y"),        line("PK", "HDPKG01", "1", "5370", "5370", "Y"),
         line("CS", "21001", "1", "1350", "1350", "Y", "PKG9"), line("HD", "", "2", "150", "7", "Y"),
     };

@@ -105,6 +105,48 @@ TEST_F(ChargeWindowTest, AServiceLineIsLookedUpPricedAndCompleted) {
     EXPECT_EQ(w->mshflexEntry->Col(), 2);
 }
 
+// A duplicate is found on every other line, the grid's last one included.
+TEST_F(ChargeWindowTest, TheSameItemStandingOnTheLastLineIsRefused) {
+    w->mshflexEntry->setRows(3);
+    w->mshflexEntry->setTextMatrix(2, 1, "HD");
+    w->mshflexEntry->setTextMatrix(2, 2, "HD001");
+    w->mshflexEntry->setRow(1);
+    w->mshflexEntry->setCol(1);
+    key("HD");
+    EXPECT_EQ(key("HD001"), QStringList{"Can't charge the same Service !"});
+    EXPECT_EQ(cell(1, 2), "");
+}
+
+// "0" in a doctor's code box is a doctor outside the list: the name box opens
+// for typing, and Enter there goes on to the grid.
+TEST_F(ChargeWindowTest, ADoctorOutsideTheListIsTypedByNameAndEnterGoesToTheGrid) {
+    w->show();
+    const std::pair<QLineEdit*, QLineEdit*> kBoxes[] = {{w->txtDoctorID, w->txtDoctor}, {w->txtDoctorID2, w->txtDoctor2}};
+    for (const auto& [code, name] : kBoxes) {
+        SCOPED_TRACE(code->objectName().toStdString());
+        code->setText("0");
+        testsupport::pressKey(code, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), name);
+        name->clear();
+        testsupport::typeText(name, "DR. OUTSIDE");
+        EXPECT_EQ(name->text(), "DR. OUTSIDE");
+        testsupport::pressKey(name, Qt::Key_Return);
+        EXPECT_TRUE(w->focusWidget() == w->mshflexEntry || w->focusWidget() == w->txtEntry);
+    }
+    EXPECT_EQ(w->txtDoctorID->text(), "0");
+}
+
+// F3 that no control takes deletes the current line, as in the receivable window.
+TEST_F(ChargeWindowTest, F3DeletesTheCurrentLine) {
+    key("HD");
+    key("HD001");
+    ASSERT_EQ(cell(1, 2), "HD001");
+    testsupport::pressKey(w.get(), Qt::Key_F3);
+    EXPECT_EQ(cell(1, 1), "");
+    EXPECT_EQ(cell(1, 2), "");
+    EXPECT_EQ(w->txtTotal->text(), "0.00");
+}
+
 TEST_F(ChargeWindowTest, ADoctorsFeeIsTypedAndNeverLowered) {
     key("MD");
     key("D0101");

@@ -26,7 +26,7 @@ struct PackagePickerWindowTest : ::testing::Test {
         db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
                 "Quantity, Amount, LocationID, ItemState, Dosage) values "
                 "('PK01', 1, '21001', 'CS', 'DIALYZER', 2, 150, '21', '1', ''), "
-                "('PK01', 2, 'LB020', 'LB', 'CREATININE', 1, 250, '', '2', ''), "
+                "('PK01', 2, 'LB20', 'LB', 'CREATININE', 1, 250, '', '2', ''), "
                 "('PK01', 3, 'HD001', 'HD', 'HEMODIALYSIS SESSION', 3, 100, '', '1', '')");
         session::state().SignedInEmployeeCode = "N1";
         target.setCols(12);
@@ -98,15 +98,15 @@ struct SpecimenTest : ::testing::Test {
     SpecimenTest() {
         db.exec("insert into Build_File..tbcoLabSpecimen (SpecimenID, Specimen) values ('WB', 'WHOLE BLOOD'), "
                 "('CB', 'CAPILLARY BLOOD'), ('SR', 'SERUM')");
-        db.exec("insert into Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID) values ('LB010', 'WB'), "
-                "('LB010', 'CB'), ('LB020', 'SR'), ('LB030', 'XX')");
+        db.exec("insert into Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID) values ('LB10', 'WB'), "
+                "('LB10', 'CB'), ('LB20', 'SR'), ('LB30', 'XX')");
     }
 };
 
 TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
     frmSpecimenEntry w;
     const struct { const char* exam; bool more; const char* value; const char* name; } kCases[] = {
-        {"LB020", false, "SR", "SERUM"}, {"LB999", false, "", ""}, {"LB030", false, "XX", ""}, {"LB010", true, "", ""},
+        {"LB20", false, "SR", "SERUM"}, {"LB999", false, "", ""}, {"LB30", false, "XX", ""}, {"LB10", true, "", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.exam);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,12 +147,12 @@ TEST_F(ReceivableWindowTest, LinesAreEnteredAndRecomputedForTheChosenStay) {
     key("SM");
     key(QString());
     EXPECT_TRUE(key("250").isEmpty());
-    EXPECT_EQ(cell(2, 7), "250");
+    EXPECT_EQ(cell(2, 7), "-250") << "a discount shows its minus sign";
     EXPECT_EQ(w->mshflexEntry->Row(), 3);
     EXPECT_EQ(w->mshflexEntry->Col(), 1);
     EXPECT_EQ(cell(3, 5), "");
     EXPECT_EQ(cell(3, 0), " 3");
-    EXPECT_EQ(w->txtTotal->text(), "7250.00");
+    EXPECT_EQ(w->txtTotal->text(), "6750.00") << "and the grand total goes down by it";
 }
 
 TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnTypeLetter) {
@@ -159,7 +160,7 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     w->txtDoctorID->setText("D0101");
     charging::appendLines(*w->mshflexEntry,
                           {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "2", "1450", "2900"),
-                           line("MD", "D0102", "1", "1000", "1000"), line("LB", "LB010", "1", "350", "350"),
+                           line("MD", "D0102", "1", "1000", "1000"), line("LB", "LB10", "1", "350", "350"),
                            line("HDPKG01", "PKG001", "1", "9000", "9000"), line("XR", "XR001", "1", "0", "0")});
     const int slipBefore = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'");
     ui::MsgBoxScript boxes;
@@ -243,16 +244,49 @@ TEST_F(ReceivableWindowTest, AStayClosedSinceItWasChosenIsRefusedWithNothingWrit
     EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "HD001");   // the lines stay for another try
 }
 
-TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtPostingWithNothingWritten) {
-    ASSERT_TRUE(choose("246005", 1).isEmpty());
+// A stay billed and not yet discharged is refused where it is picked, with the
+// message the posting would give after the lines were typed; the posting still
+// refuses it, with nothing written.
+TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtThePickAndAtPosting) {
+    const QString billClosed = "Patient's bill has been closed.  Please verify with Billing section.";
+    EXPECT_EQ(choose("246005", 1), QStringList{billClosed});
+    EXPECT_EQ(w->txtIDnum->text(), "");
+
+    EXPECT_THROW(charging::post(stay("00012348", "246005", "SANTOS, MARIA"), {line("HD", "HD001", "1", "3500", "3500")},
+                                "1002"),
+                 charging::Refused);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246005'"), 0);
+    EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246005'").isNull());
+}
+
+// Lines are typed for a chosen stay: a click in the entry box without one says
+// so, and a posting without one is refused before a number is drawn.
+TEST_F(ReceivableWindowTest, NoLineIsTypedOrPostedWithoutAChosenStay) {
+    const QString empty = "Patient Name is Empty. Search for a patient to proceed.";
+    const struct { const char* why; std::function<void()> before; QStringList prompts; } kSteps[] = {
+        {"nothing chosen", [] {}, {empty}},
+        {"a name typed, the picker closed", [this] { choose("246003", 1, false); }, {empty}},
+        {"a stay chosen", [this] { choose("246003", 1); }, {}},
+    };
+    for (const auto& s : kSteps) {
+        SCOPED_TRACE(s.why);
+        s.before();
+        ui::MsgBoxScript boxes;
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+        EXPECT_EQ(testsupport::prompts(boxes), s.prompts);
+    }
+
+    w = std::make_unique<frmPostReceivable>();
     w->txtDoctorID->setText("D0101");
     charging::appendLines(*w->mshflexEntry, {line("HD", "HD001", "1", "3500", "3500")});
+    const int slip = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip");
     ui::MsgBoxScript boxes;
     chargetest::validateWhenAsked("1002", "nurse2");
     click(w->vkCommand1[0]);
-    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Patient's bill has been closed.  Please verify with Billing section."});
-    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246005'"), 0);
-    EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbPatient where IdNum = '246005'").isNull());
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{empty});
+    EXPECT_EQ(count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip"), slip);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where coalesce(IdNum, '') = ''"), 0);
+    EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "HD001") << "the lines typed are kept";
 }
 
 // Another workstation takes its slip and marks its stay while this posting runs:

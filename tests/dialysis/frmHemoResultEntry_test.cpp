@@ -20,7 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,48 @@ TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenR
     EXPECT_EQ(opened, "frmHemoSheet");
     EXPECT_EQ(session::HemoSessionObject().strGlobalIdnum(), "245001");
     EXPECT_EQ(session::HemoSessionObject().strGlobalPatientType(), "I");
+}
+
+// Closing the treatment sheet asks only when something was typed or changed;
+// No keeps it open with its entries, Yes closes it; a save closes it without asking.
+TEST_F(ResultEntryWindowTest, ClosingTheTreatmentSheetWithUnsavedEntriesAsksFirst) {
+    const db::Recordset admission = db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"});
+    const struct { const char* why; std::function<void(frmTreatmentSheet&)> edit; int answer; bool asked, closed; } kCases[] = {
+        {"nothing typed", [](frmTreatmentSheet&) {}, ui::vbYes, false, true},
+        {"a weight typed, No", [](frmTreatmentSheet& s) { testsupport::typeInto(s.txtWT_Pre, "64"); }, ui::vbNo, true, false},
+        {"a reading typed, Yes", [](frmTreatmentSheet& s) { s.flxDialysis->setTextMatrix(2, 1, "120/80"); }, ui::vbYes,
+         true, true},
+        {"an option chosen, No", [](frmTreatmentSheet& s) { s.optMachineTest[0]->setChecked(true); }, ui::vbNo, true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript answers{c.answer};
+        frmTreatmentSheet sheet;
+        sheet.openNew(admission, "KS1005", "HD001");
+        sheet.show();
+        c.edit(sheet);
+        sheet.close();
+        ASSERT_EQ(answers.shown().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(answers.shown()[0].prompt, "This sheet has entries that were not saved. Close it and lose them?");
+        }
+        EXPECT_EQ(sheet.isVisible(), !c.closed);
+    }
+    // A stored sheet reopened: only a change asks; Esc is a close too.
+    ui::MsgBoxScript answers{ui::vbNo};
+    frmTreatmentSheet stored;
+    stored.showStored(db->call("Hemodialysis..spretrieveresults", {"1"}));
+    stored.show();
+    testsupport::typeInto(stored.txtHGB, "11.9");
+    QTest::keyClick(stored.txtHGB, Qt::Key_Escape);
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(stored.isVisible());
+    EXPECT_EQ(stored.txtHGB->text(), "11.9");
+    // Saved, it closes without a question.
+    testsupport::click(stored.cmdSave);
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(stored.result(), QDialog::Accepted);
+    EXPECT_EQ(db->call("Hemodialysis..spretrieveresults", {"1"}).text("HGB"), "11.9");
 }
 
 } // namespace

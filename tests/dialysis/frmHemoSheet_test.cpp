@@ -1,5 +1,6 @@
 // The hemodialysis sheet: its header, a new and a stored sheet, the save with its
-// refusals, and the machine pick; driven through its controls as a user does.
+// refusals, the machine pick, Tab in its grids and closing with unsaved entries;
+// driven through its controls as a user does.
 #include "dialysis/clsSaveTreatmentRecord.h"
 #include "dialysis/frmHemoSheet.h"
 #include "patients/frmSearcher.h"
@@ -308,6 +309,90 @@ TEST_F(HemoSheetTest, CaptionsAreTheSystemsOwn) {
     EXPECT_EQ(find<QCheckBox>(&w, "chkEdema(4)")->text(), "Lower Ext.");
     EXPECT_EQ(find<QCheckBox>(&w, "CHKBreathing(4)")->text(), "Dyspneic");
     EXPECT_EQ(find<QPushButton>(&w, "cmdSearch")->text(), "...");
+}
+
+// Keys as a user types them: each goes to whatever has the focus at that moment.
+void typeKeys(QWidget* window, const QString& keys) {
+    for (const QChar ch : keys) QTest::keyClick(window->focusWidget(), ch.toLatin1());
+}
+
+// Typing, Tab, typing in each grid: the readings land in the row's cells one
+// after the other, and the sheet's date never takes them.
+TEST_F(HemoSheetTest, TabInAGridMovesAlongItsCellsAndNeverReachesTheDate) {
+    const struct { const char* grid; int tab; int row; QStringList typed; QStringList cells; } kCases[] = {
+        {"flxDialysis", 0, 3, {"11:00", "250", "-120"}, {"11:00", "250", "-120"}},
+        {"flxDialysis1", 0, 3, {"11:00", "130/80", "80", "18", "36.7", "0306"}, {"11:00", "130/80", "80", "18", "36.7"}},
+        {"flxDialysis2", 2, 2, {"11:00", "Hypotension", "0306"}, {"11:00", "Hypotension"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.grid);
+        ui::MsgBoxScript answers{ui::vbYes};
+        open(false, "O", "00012345", "240101B", "KS1001");
+        frmHemoSheet w;
+        w.show();
+        auto* date = find<QDateEdit>(&w, "dtpDate(0)");
+        ASSERT_EQ(date->date(), QDate(2024, 5, 6));
+        find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(c.tab);
+        auto* grid = find<ui::FlexGrid>(&w, c.grid);
+        grid->setRow(c.row);
+        grid->setCol(0);
+        grid->setFocus();
+        for (int i = 0; i < c.typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            typeKeys(&w, c.typed[i]);
+        }
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        for (int col = 0; col < c.cells.size(); ++col) EXPECT_EQ(grid->TextMatrix(c.row, col), c.cells[col]);
+        // Past the row's end the next reading begins in the time column of the row below.
+        if (c.typed.size() > c.cells.size()) {
+            EXPECT_EQ(grid->TextMatrix(c.row + 1, 0), c.typed.last());
+        }
+        EXPECT_EQ(date->date(), QDate(2024, 5, 6));
+        EXPECT_TRUE(grid->isAncestorOf(w.focusWidget()) || w.focusWidget() == grid);
+        // Shift+Tab goes back along the row.
+        grid->setRow(c.row);
+        grid->setCol(1);
+        QTest::keyClick(w.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(grid->Col(), 0);
+        EXPECT_EQ(w.focusWidget(), grid);
+    }
+}
+
+// Closing asks only when something was typed; No keeps the sheet open with its
+// entries, Yes closes it without saving.
+TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
+    const struct { const char* why; const char* typed; int answer; bool asked, closed; } kCases[] = {
+        {"nothing typed", nullptr, ui::vbYes, false, true},
+        {"typed, No", "61.8", ui::vbNo, true, false},
+        {"typed, Yes", "61.8", ui::vbYes, true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        ui::MsgBoxScript answers{c.answer};
+        open(false, "O", "00012345", "240101B", "KS1001");
+        frmHemoSheet w;
+        w.show();
+        if (c.typed) testsupport::typeInto(box(&w, "txtHemodialysis(4)"), c.typed);
+        testsupport::click(find<QPushButton>(&w, "cmdDialysis(0)"));
+        ASSERT_EQ(answers.shown().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(answers.shown()[0].prompt, "This sheet has entries that were not saved. Close it and lose them?");
+            EXPECT_EQ(answers.shown()[0].buttons, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2);
+        }
+        EXPECT_EQ(w.isVisible(), !c.closed);
+        if (c.typed) {
+            EXPECT_EQ(box(&w, "txtHemodialysis(4)")->text(), c.typed);
+        }
+        EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), "62.6");
+    }
+    // A date changed is an entry too; the title bar's close asks the same.
+    ui::MsgBoxScript answers{ui::vbNo};
+    frmHemoSheet w;
+    w.show();
+    find<QDateEdit>(&w, "dtpDate(0)")->setDate(QDate(2024, 6, 3));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(w.isVisible());
 }
 
 } // namespace

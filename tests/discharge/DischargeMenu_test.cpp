@@ -11,6 +11,7 @@
 
 #include "DischargeFixture.h"
 #include "discharge/DischargePatient.h"
+#include "support/NumberDrawers.h"
 
 using namespace testsupport;
 
@@ -153,6 +154,69 @@ TEST_F(DischargeMenuTest, DischargeWritesTheStayAndItsRegistrationTogether) {
         EXPECT_EQ((visit ? visitDischarge(c.idNum) : admissionDischarge(c.idNum)).toDateTime(), discharged);
         EXPECT_EQ(auditLines(QStringLiteral("Discharge Patient : ") + c.idNum), 1);
     }
+}
+
+// Two windows open on one stay: the later Save finds the stay discharged and
+// leaves the first discharge, its remarks, result and time, as they were.
+TEST_F(DischargeMenuTest, AWindowOpenOnADischargedStayCannotDischargeItAgain) {
+    db.exec("delete from Station..tbNurseCommunicationFile where IDNum = '245001'");
+    const struct { const char* why; const char* site; const char* hosp; const char* idNum; } kCases[] = {
+        {"a visit", "DEMO", "00012347", "240103B"},
+        {"a visit at the site sending its dialysis number", "PKWDT", "00012348", "240104B"},
+        {"an admission", "DEMO", "00012349", "245001"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        session::state().ClientCode = QLatin1String(c.site);
+        frmDischargeMenu first(stay(c.hosp, c.idNum));
+        frmDischargeMenu second(stay(c.hosp, c.idNum));
+        const struct { frmDischargeMenu* w; const char* result; const char* remarks; QTime at; } kSaves[] = {
+            {&first, "Improved", "FIRST", QTime(14, 30)}, {&second, "Died", "SECOND", QTime(15, 45)}};
+        QStringList said;
+        for (const auto& save : kSaves) {
+            save.w->show();
+            save.w->dtpDCR[0]->setDate(QDate(2024, 5, 9));
+            save.w->dtpDCR[1]->setTime(save.at);
+            pick(save.w->cmbResult, QLatin1String(save.result));
+            pick(save.w->cmbDisposition, "Discharged");
+            save.w->txtRemarks->setText(QLatin1String(save.remarks));
+            ui::MsgBoxScript boxes{ui::vbYes};
+            validateAs("1001", "nurse1");
+            save.w->cmdOptions_Click(0);
+            said << prompts(boxes);
+        }
+        EXPECT_EQ(said, (QStringList{kConfirm, kDone, kConfirm, "Patient is already Discharge."}));
+        EXPECT_TRUE(second.isVisible()) << "the refused window stays as it was";
+        const db::Recordset hemo = db.conn().query(
+            "select DcrDate, ResultID, DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ? and DcrDate is not null",
+            {c.idNum});
+        ASSERT_EQ(hemo.RecordCount(), 1);
+        EXPECT_EQ(hemo.dateTime("DcrDate"), QDateTime(QDate(2024, 5, 9), QTime(14, 30)));
+        EXPECT_EQ(hemo.text("ResultID"), "2");
+        EXPECT_EQ(hemo.text("DischargeRemarks"), "FIRST");
+        const bool visit = QString::fromLatin1(c.idNum).endsWith('B');
+        EXPECT_EQ((visit ? visitDischarge(c.idNum) : admissionDischarge(c.idNum)).toDateTime(),
+                  QDateTime(QDate(2024, 5, 9), QTime(14, 30)));
+        EXPECT_EQ(auditLines(QStringLiteral("Discharge Patient : ") + c.idNum), 1);
+    }
+    // Called straight, the procedure refuses a registration discharged already.
+    EXPECT_THROW(db.conn().call("Hemodialysis..spDischargeHemoPatients",
+                                {"00012347", "240103B", QDateTime(QDate(2024, 5, 7), QTime(7, 45)),
+                                 QDateTime(QDate(2024, 5, 10), QTime(8, 0)), "1001", "1", "1", "", "AGAIN", "", QVariant()}),
+                 db::Error);
+    EXPECT_EQ(db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = '240103B'").toString(), "FIRST");
+}
+
+// Workstations discharging one stay at the same moment: one discharge, one audit line.
+TEST_F(DischargeMenuTest, StationsDischargingTogetherDischargeOnce) {
+    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 1, {QStringLiteral("discharge")});
+    QStringList outcomes;
+    for (const QStringList& lines : out) outcomes << lines;
+    EXPECT_EQ(outcomes.count("discharged"), 1) << outcomes.join(" | ").toStdString();
+    EXPECT_EQ(outcomes.count("refused"), 3) << outcomes.join(" | ").toStdString();
+    EXPECT_EQ(auditLines("Discharge Patient : 240103B"), 1);
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where IdNum = '240103B' and DcrDate is not null")
+                  .toInt(), 1);
 }
 
 TEST_F(DischargeMenuTest, DischargeKilledAtTheAuditLeavesEverythingAsItWas) {

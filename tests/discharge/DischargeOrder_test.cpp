@@ -13,6 +13,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "reports/frmReport.h"
+#include "support/NumberDrawers.h"
 
 using namespace testsupport;
 
@@ -211,4 +212,16 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     w.SendDischargeOrder(2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(auditLines("Send Discharge Notice%"), 0) << "closing writes no audit line";
+}
+
+// Workstations sending a stay's first order at the same moment queue on the stay:
+// every send goes through, and the stay has one order.
+TEST_F(DischargeOrderTest, FirstOrdersSentTogetherAllGoThrough) {
+    ASSERT_TRUE(notice("240103B").Eof());
+    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 2, {QStringLiteral("notice")});
+    QStringList outcomes;
+    for (const QStringList& lines : out) outcomes << lines;
+    EXPECT_EQ(outcomes, QStringList(8, QStringLiteral("sent")));
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = '240103B'").toInt(), 1);
+    EXPECT_TRUE(notice("240103B").text("Remarks").startsWith("from ")) << "one of the sends, whole";
 }

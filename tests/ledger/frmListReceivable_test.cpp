@@ -79,8 +79,8 @@ TEST_F(ListReceivableTest, ListsTheLateChargesNetInThePartsColumns) {
     EXPECT_EQ(w->lblMessage->text(), "Select the charges you want to cancel or Double click the charges to cancel.");
     ASSERT_EQ(w->grdCharges->Rows(), 4);
     const struct { const char* dept; const char* slip; const char* item; double qty, amount; } kRows[] = {
-        {"LB", "C0088102", "LB010", 1, 350},
-        {"LB", "C0088102", "LB020", 0, 0},   // posted and cancelled
+        {"LB", "C0088102", "LB10", 1, 350},
+        {"LB", "C0088102", "LB20", 0, 0},   // posted and cancelled
         {"CS", "C0088103", "21003", 2, 170},
     };
     for (int i = 0; i < 3; ++i) {
@@ -104,11 +104,11 @@ TEST_F(ListReceivableTest, AServiceLineGetsItsCancellingRowThroughTheReceivableP
     const int stockRows = trace().stockRows;
     ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
     whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
-    revoke("LB010");
+    revoke("LB10");
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Cancel this item?", "Receivable charges has been revoked."}));
     EXPECT_EQ(boxes.shown()[1].title, "Message Alert");
     const auto rs = c().query("select Status, Amount, Quantity, UserID, PatientType, RoomID, CancelReason, RevenueID "
-                              "from Hemodialysis..tbKidneyCharges where IdNum = '238802' and ItemID = 'LB010' "
+                              "from Hemodialysis..tbKidneyCharges where IdNum = '238802' and ItemID = 'LB10' "
                               "and RefNum = 'C0088102' and Status = 'C'");
     ASSERT_FALSE(rs.Eof());
     EXPECT_DOUBLE_EQ(rs.number("Amount"), -350);
@@ -119,7 +119,7 @@ TEST_F(ListReceivableTest, AServiceLineGetsItsCancellingRowThroughTheReceivableP
     EXPECT_EQ(rs.text("RevenueID"), "LB");
     EXPECT_EQ(trace().stockRows, stockRows);
     // Reloaded: the line stands at nothing now.
-    EXPECT_DOUBLE_EQ(cell(rowOf("LB010"), 7).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(cell(rowOf("LB10"), 7).toDouble(), 0);
 }
 
 TEST_F(ListReceivableTest, AStockLineGoesBackToStockWithItsPackageCodeAndNoChargeRow) {
@@ -149,18 +149,18 @@ TEST_F(ListReceivableTest, RefusalsChangeNothing) {
         const char* why; std::function<void(ListReceivableTest&)> choose; const char* user; const char* code;
         QStringList prompts;
     } kCases[] = {
-        {"a line already at zero", [](ListReceivableTest& t) { t.revoke("LB020"); }, nullptr, nullptr, {kZero}},
+        {"a line already at zero", [](ListReceivableTest& t) { t.revoke("LB20"); }, nullptr, nullptr, {kZero}},
         {"a line not on record", [](ListReceivableTest& t) {
-             t.w->grdCharges->setTextMatrix(t.rowOf("LB010"), 2, "C0099999");
-             t.revoke("LB010");
+             t.w->grdCharges->setTextMatrix(t.rowOf("LB10"), 2, "C0099999");
+             t.revoke("LB10");
          }, nullptr, nullptr, {"This charge is not on record; it cannot be cancelled."}},
         {"an empty row", [](ListReceivableTest& t) {
              t.w->grdCharges->setTextMatrix(1, 1, "");
              t.revokeRow(1);
          }, nullptr, nullptr, {"There are no charges to be revoke."}},
-        {"No to the question", [](ListReceivableTest& t) { t.revoke("LB010"); }, nullptr, nullptr,
+        {"No to the question", [](ListReceivableTest& t) { t.revoke("LB10"); }, nullptr, nullptr,
          {"Are you sure you want to Cancel this item?"}},
-        {"the validation left", [](ListReceivableTest& t) { t.revoke("LB010"); }, "", "",
+        {"the validation left", [](ListReceivableTest& t) { t.revoke("LB10"); }, "", "",
          {"Are you sure you want to Cancel this item?"}},
         {"a user without the right to cancel charges", [](ListReceivableTest& t) { t.revoke("21003"); }, "1002",
          "nurse2", {"Are you sure you want to Cancel this item?", "You don't have enough rights to perform this operation."}},
@@ -188,12 +188,12 @@ TEST_F(ListReceivableTest, ALineIsRevokedOnlyOnce) {
     {
         ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
         whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
-        revoke("LB010");
+        revoke("LB10");
         ASSERT_EQ(prompts(boxes).last(), "Receivable charges has been revoked.");
     }
     const Trace before = trace();
     ui::MsgBoxScript boxes{ui::vbOK};
-    revoke("LB010");
+    revoke("LB10");
     EXPECT_EQ(prompts(boxes), QStringList{kZero});
     EXPECT_TRUE(trace() == before);
 }
@@ -201,7 +201,7 @@ TEST_F(ListReceivableTest, ALineIsRevokedOnlyOnce) {
 TEST_F(ListReceivableTest, AFailedRevokeLeavesNothingAndTheListUsable) {
     c().procedures().add("Clinical_Area..spSaveUserLogs",
                          [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error("audit down"); });
-    for (const char* item : {"LB010", "21003"}) {
+    for (const char* item : {"LB10", "21003"}) {
         SCOPED_TRACE(item);
         const Trace before = trace();
         ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};

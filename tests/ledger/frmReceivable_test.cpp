@@ -214,6 +214,38 @@ TEST_F(ReceivableEntryTest, AnItemAlreadyOnAnotherLineIsRefusedAndItsCodeEmptied
     EXPECT_EQ(w->txtGross->text(), "9900.00");
 }
 
+// The older window says its own messages: an empty quantity, a medicine or
+// supply look-up that failed.
+TEST_F(ReceivableEntryTest, AnEmptyQuantityAndAFailedLookUpShowTheWindowsOwnMessages) {
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    key("HD");
+    key("HD001");
+    ASSERT_EQ(w->grdTable->Col(), 5);
+    {
+        ui::MsgBoxScript boxes;
+        w->txtEntry->clear();
+        int enter = 13;
+        w->entry().keyDown(enter);
+        ASSERT_EQ(prompts(boxes), QStringList{"Input quantity."});
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbExclamation);
+    }
+    EXPECT_EQ(w->grdTable->Col(), 5);
+    EXPECT_EQ(cell(1, 6), "");
+    ASSERT_TRUE(key("2").isEmpty());
+
+    key("CS");
+    db.exec("drop table Inventory..tbinvent");
+    ui::MsgBoxScript boxes;
+    w->txtEntry->setText("21001");
+    int enter = 13;
+    w->entry().keyDown(enter);
+    ASSERT_EQ(prompts(boxes), QStringList{"Unknown error occurred."});
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(cell(2, 1), "CS");
+    EXPECT_EQ(cell(2, 3), "") << "nothing of the item was written";
+    EXPECT_EQ(w->grdTable->Col(), 2);
+}
+
 TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     ASSERT_TRUE(choose("246004B", 0).isEmpty());
     {

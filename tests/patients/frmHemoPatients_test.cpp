@@ -1,4 +1,5 @@
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -219,6 +220,32 @@ TEST_F(PatientListTest, HeaderClicksFlipOneOrderForAllColumns) {
     list->ListView1_ColumnClick(3);   // the order flips back to ascending
     QStringList byDate = column(1);
     EXPECT_EQ(byDate.mid(byDate.size() - 2), (QStringList{"240102B", "240101B"}));
+}
+
+// The user's road: a click on a patient, a sort by a date heading, then the ledger.
+TEST_F(PatientListTest, TheClickedPatientsLedgerOpensAfterASortAndTheCounterFollowsTheRow) {
+    for (const bool afterPatientList : {false, true}) {
+        SCOPED_TRACE(afterPatientList ? "filled by Patient List" : "the list's own fill");
+        if (afterPatientList)
+            testsupport::click(w->cmdPatientList);
+        clickRow("240103B");
+        QHeaderView* header = list->ListView1->header();
+        const QPoint dateHeading(header->sectionViewportPosition(3) + 5, header->height() / 2);
+        ASSERT_LT(dateHeading.x(), header->viewport()->width());
+        for (int clicks = 0; clicks < 2; ++clicks) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dateHeading);
+            EXPECT_EQ(list->LblRecNo->text(), QString::number(rowOf("240103B") + 1));
+        }
+        QString shown;
+        testsupport::whenModal([&shown](QWidget* ledger) {
+            shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
+            ledger->close();
+        });
+        ui::MsgBoxScript boxes;
+        w->mnuLedger->trigger();
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(" | ").toStdString();
+        EXPECT_EQ(shown, "frmLedger NAVARRO");
+    }
 }
 
 TEST_F(PatientListTest, TimerReloadsFiveMinutesAfterTheLastFill) {

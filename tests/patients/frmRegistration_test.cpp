@@ -10,11 +10,17 @@
 #include "patients/RegistrationRequest.h"
 #include "patients/frmRegistration.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/DatabasePlace.h"
+#include "support/TestDb.h"
+#include "workspace/orders/AccountGates.h"
+
+#include <QProcess>
 
 using apptest::MainWindowTest;
 using patients::kAutoHemoNumber;
@@ -97,6 +103,15 @@ struct RegistrationTest : MainWindowTest {
         r.civilStatus = patients::CivilStatus::Married;
         r.sex = patients::Sex::Female;
         r.status = QStringLiteral("NEW");
+        r.editable = true;
+        return r;
+    }
+
+    static RegistrationRequest card() {
+        RegistrationRequest r;
+        r.mode = RegistrationMode::FromCard;
+        r.hospNum = QStringLiteral("00077001");
+        r.patientType = QStringLiteral("O");
         r.editable = true;
         return r;
     }
@@ -234,7 +249,7 @@ TEST_F(RegistrationTest, AFailureMidSaveLeavesNothingAndTheWindowAsItWas) {
     EXPECT_EQ(shown.last(), kNotSaved);
     EXPECT_EQ(count("select count(*) from Patient_Data..tbMaster"), masters);
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster"), registrations);
-    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 240104);
+    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 269003);
     EXPECT_EQ(w.txtHospNum->text(), kAutoNumber);
     EXPECT_FALSE(w.saved());
 }
@@ -332,7 +347,7 @@ TEST_F(RegistrationTest, RefusedSavesWriteNothing) {
                                "Registration Cancelled.", kNotSaved}));
     }
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster"), registrations);
-    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 240104);
+    EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 269003);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,4 +434,263 @@ TEST_F(RegistrationTest, ClearEntriesKeepsAnAdmissionAndTheZipCodeAndCivilStatus
     EXPECT_EQ(person.txtZipCode->text(), "1400");
     EXPECT_EQ(person.cboCivilStatus->currentText(), "Married");
     EXPECT_FALSE(person.txtLastName->isReadOnly());
+}
+
+// ---------------------------------------------------------------------------
+// Revoke only what is stored, once
+
+TEST_F(RegistrationTest, RevokeIsOfferedOnlyForAStoredRegistrationAndTellsOnlyOfARevokeThatHappened) {
+    // The head nurse holds the revoke right, which would show the button.
+    const struct { const char* why; RegistrationRequest request; bool offered; } kCases[] = {
+        {"new person from the master search", newPerson(kAutoHemoNumber), false},
+        {"existing person, one-blank marker", existingPerson(kAutoNumber), false},
+        {"hospital card", card(), false},
+        {"stored registration", edit(), true},
+    };
+    const int revoked = count("select count(*) from Hemodialysis..tbHemoMaster where OpdStatus = 'R'");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmRegistration w(c.request);
+        w.show();
+        EXPECT_EQ(w.vkRevoke->isVisibleTo(&w), c.offered);
+        if (!c.offered) {
+            w.txtHistory->setPlainText("typed so far");
+            ui::MsgBoxScript boxes;
+            w.vkRevoke_Click();
+            EXPECT_TRUE(prompts(boxes).isEmpty());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.txtHistory->toPlainText(), "typed so far");
+        }
+        w.close();
+    }
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster where OpdStatus = 'R'"), revoked);
+
+    // Two windows open on one registration: the second finds it revoked and keeps the first stamp.
+    frmRegistration first(edit());
+    frmRegistration second(edit());
+    {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        apptest::whenValidated("1001", "nurse1");
+        first.vkRevoke_Click();
+        EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
+    }
+    const QDateTime stamped = db.scalar("select RevokeDate from Hemodialysis..tbHemoMaster where HemoNum = '88002'").toDateTime();
+    second.show();
+    ui::MsgBoxScript boxes{ui::vbYes};
+    apptest::whenValidated("1001", "nurse1");
+    second.vkRevoke_Click();
+    EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "No patient found."}));
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(db.scalar("select RevokeDate from Hemodialysis..tbHemoMaster where HemoNum = '88002'").toDateTime(), stamped);
+}
+
+// ---------------------------------------------------------------------------
+// Mistyped boxes
+
+TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnythingIsDrawn) {
+    const QString time = QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM.");
+    const QString birth = QStringLiteral("Birth Date must be a date written mm/dd/yyyy, such as 02/28/1960.");
+    const QString expiry = QStringLiteral("PWD Expiration Date must be a date written mm/dd/yyyy, such as 12/31/2027.");
+    const QString mobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
+    enum Box { Time, Birth, Expiry, Mobile };
+    const struct { Box box; const char* typed; QString said; } kCases[] = {
+        {Time, "25:61", time},
+        {Time, "13:00 PM", time},
+        {Time, "half past two", time},
+        {Birth, "02302024", birth},   // 02/30/2024
+        {Birth, "1309", birth},       // 13/09/
+        {Birth, "11", birth},         // 11/  /
+        {Birth, "01012099", QStringLiteral("Birthdate must not be greater than the date today!")},
+        {Expiry, "02302024", expiry},
+        {Expiry, "1309", expiry},
+        {Expiry, "11", expiry},
+        {Mobile, "12345", mobile},
+        {Mobile, "0919ABC4567", mobile},
+    };
+    const QString tables = QStringLiteral(
+        "select (select count(*) from Hemodialysis..tbHemoMaster) || '/' || (select count(*) from Patient_Data..tbMaster) "
+        "|| '/' || (select count(*) from Patient_Data..tbOutPatient) || '/' || (select max(opdID) from "
+        "Patient_Data..tbAdmLastNumber)");
+    const QString before = db.scalar(tables).toString();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        frmRegistration w(existingPerson(kAutoHemoNumber));
+        QLineEdit* const boxes[] = {w.txtTimeManual, w.txtBirthDate, w.txtPWDIDExpiration, w.txtMobile};
+        QLineEdit* box = boxes[c.box];
+        testsupport::typeInto(box, QString::fromLatin1(c.typed));
+        w.txtHistory->setFocus();   // the user has moved on; the refusal brings them back
+        ui::MsgBoxScript shown;     // refused before the validation is asked for
+        w.vkCmdSave_Click();
+        EXPECT_EQ(prompts(shown), QStringList{c.said});
+        EXPECT_EQ(w.focusWidget(), box);
+        EXPECT_FALSE(w.saved());
+    }
+    EXPECT_EQ(db.scalar(tables).toString(), before);
+
+    // Well typed, each box saves what it shows (a new person: the master row is written).
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    testsupport::typeInto(w.txtTimeManual, "09:15:00 PM");
+    testsupport::typeInto(w.txtBirthDate, "02291960");
+    testsupport::typeInto(w.txtPWDIDExpiration, "12312027");
+    testsupport::typeInto(w.txtMobile, "09191234567");
+    EXPECT_EQ(save(w).last(), kSaved);
+    auto rs = db.query("select r.AdmDate, r.PWDExpiry, m.BirthDate, m.Cellnum from Hemodialysis..tbHemoMaster r "
+                       "join Patient_Data..tbMaster m on m.HospNum = r.HospNum where r.IdNum = ?",
+                       {session::state().CurrentIdNum});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.dateTime("AdmDate").time(), QTime(21, 15));
+    EXPECT_EQ(rs.date("PWDExpiry"), QDate(2027, 12, 31));
+    EXPECT_EQ(rs.date("BirthDate"), QDate(1960, 2, 29));
+    EXPECT_EQ(rs.text("Cellnum"), "09191234567");
+}
+
+// ---------------------------------------------------------------------------
+// The departments' allowances of a registered stay
+
+TEST_F(RegistrationTest, ARegisteredStayMayOrderExaminationsAsEveryDemoStayMay) {
+    // Every stay the demo registered has its row; billing's own cash basis stays.
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster h where h.HospNum <> 'HD077002' and not exists "
+                    "(select 1 from Patient_Data..tbPatient2 p where p.IdNum = h.IdNum)"),
+              0);
+    EXPECT_EQ(count("select Okeylab from Patient_Data..tbPatient2 where IdNum = '245010'"), 0);
+
+    const struct { const char* why; RegistrationRequest request; } kCases[] = {
+        {"a new visit", existingPerson(kAutoHemoNumber)},
+        {"an open visit", admission("00077001", "770001B")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmRegistration w(c.request);
+        EXPECT_EQ(save(w).last(), kSaved);
+        const QString idNum = session::state().CurrentIdNum;
+        EXPECT_EQ(count("select Okeylab + Okeyxray + Okeyultra + okeymri + Okeyph + Okeycs from Patient_Data..tbPatient2 "
+                        "where IdNum = ?", {idNum}),
+                  6);
+        ui::MsgBoxScript boxes;
+        for (const char* dept : {"LB", "XR", "US", "MR"})
+            EXPECT_EQ(workspace::runDepartmentGate(idNum, QLatin1String(dept)), workspace::GateAnswer::Allowed) << dept;
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The hidden New button's path
+
+TEST_F(RegistrationTest, TheNewButtonPathChoosesTheStayAndRefusesOneAlreadyRegistered) {
+    const QDateTime now = session::db().now();
+    const auto person = [this](const char* hosp, const char* last) {
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, Sex, CivilStatus, BirthDate, Age, "
+                "ZipCode, AccountNum) values (?, ?, 'ANA', 'F', '1', ?, '50', '1400', ?)",
+                {hosp, last, QDate(1976, 4, 5), hosp});
+    };
+    const auto visit = [this](const char* id, const char* hosp, const QDateTime& at, const char* status) {
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, OPDStatus) values (?, ?, ?, ?, ?)",
+                {id, hosp, hosp, at, status});
+    };
+    const auto stay = [this](const char* id, const char* hosp, const QDateTime& at, bool discharged) {
+        db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate) values (?, ?, ?, ?, ?)",
+                {id, hosp, hosp, at, discharged ? QVariant(at.addDays(1)) : QVariant()});
+    };
+    person("HD078001", "TODAY");
+    visit("780001B", "HD078001", now, "H");
+    stay("780001", "HD078001", now.addDays(-5), false);
+    person("HD078002", "ADMITTED");
+    visit("780002B", "HD078002", now.addDays(-2), "H");
+    stay("780002", "HD078002", now.addDays(-3), false);
+    person("HD078003", "GONE");
+    visit("780003B", "HD078003", now.addSecs(-60), "R");
+    stay("780003", "HD078003", now.addDays(-1), true);
+    person("HD078004", "NOBODY");
+
+    const struct { const char* hosp; const char* idNum; const char* type; bool fromAdmission; } kCases[] = {
+        {"HD078001", "780001B", "O", true},    // today's open visit before an open admission
+        {"HD078002", "780002", "I", true},     // the open admission before an older day's visit
+        {"HD078003", "780003B", "O", false},   // neither: the latest stay, revoked or not
+        {"HD078004", "", "X", false},          // no stay: the type is left as it was
+    };
+    frmRegistration w(existingPerson(kAutoHemoNumber));
+    session::State& s = session::state();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.hosp);
+        s.CurrentPatientType = QStringLiteral("X");
+        s.CurrentIdNum = QStringLiteral("stale");
+        s.RegisterFromAdmission = !c.fromAdmission;
+        w.FindCurrentAdmission(QLatin1String(c.hosp));
+        EXPECT_EQ(s.CurrentIdNum, QLatin1String(c.idNum));
+        EXPECT_EQ(s.CurrentPatientType, QLatin1String(c.type));
+        EXPECT_EQ(s.RegisterFromAdmission, c.fromAdmission);
+    }
+
+    // The button: the master search picks the person, the window takes the chosen stay.
+    const auto pick = [](const QString& hospNum) {
+        testsupport::whenModal([hospNum](QWidget* search) {
+            session::state().CurrentHospNum = hospNum;
+            search->close();
+        });
+    };
+    {
+        ui::MsgBoxScript boxes;
+        pick(QStringLiteral("HD078001"));
+        w.cmdMaster_Click();
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        EXPECT_EQ(w.txtHospNum->text(), "HD078001");
+        EXPECT_EQ(w.txtIDnum->text(), "780001B");
+        EXPECT_EQ(w.txtHemoNum->text(), kAutoNumber);
+        EXPECT_EQ(w.txtLastName->text(), "TODAY");
+        EXPECT_FALSE(w.vkRevoke->isVisibleTo(&w));
+    }
+    {
+        // Registered already: the window is left as it was.
+        db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate) values ('88010', 'HD078002', "
+                "'780002', ?)", {now});
+        ui::MsgBoxScript boxes;
+        pick(QStringLiteral("HD078002"));
+        w.cmdMaster_Click();
+        ASSERT_EQ(prompts(boxes), QStringList{"This patient is already registered as Hemodialysis patient."});
+        EXPECT_EQ(boxes.shown()[0].title, "Notification");
+        EXPECT_EQ(w.txtIDnum->text(), "780001B");
+        EXPECT_EQ(w.txtLastName->text(), "TODAY");
+    }
+    {
+        // A search closed without a person changes nothing.
+        ui::MsgBoxScript boxes;
+        pick(QString());
+        w.cmdMaster_Click();
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        EXPECT_EQ(w.txtHospNum->text(), "HD078001");
+    }
+
+    w.txtTimeManual->clear();
+    w.GetServerTime();
+    EXPECT_TRUE(text::parseTime(w.txtTimeManual->text()).isValid());
+    EXPECT_EQ(w.txtTime->text(), w.txtTimeManual->text());
+    w.show();
+    w.UnloadRegistration();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// A process killed mid-save
+
+TEST(RegistrationProcesses, ASaveKilledMidwayLeavesNoneOfItsRowsNorNumbers) {
+    testsupport::TestDb db;
+    db.seedDemo();
+    const QString written = QStringLiteral(
+        "select (select count(*) from Patient_Data..tbMaster) || '/' || (select count(*) from Patient_Data..tbMaster2) "
+        "|| '/' || (select count(*) from Patient_Data..tbOutPatient) || '/' || (select count(*) from "
+        "Patient_Data..tbOutPatientHistory) || '/' || (select count(*) from Hemodialysis..tbHemoMaster) || '/' || "
+        "(select count(*) from Patient_Data..tbPatient2) || '/' || (select count(*) from Clinical_Area..tbUserLogs) || "
+        "'/' || (select max(opdID) from Patient_Data..tbAdmLastNumber) || '/' || (select max(LastNumber) from "
+        "Hemodialysis..tbHemoLastNumber) || '/' || (select max(LastNumber) from Patient_Data..tbLastHospNum)");
+    const QString before = db.conn().scalar(written).toString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList place = testsupport::placeArguments(db.settings(), env);   // the password into env
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(HEMO_REGISTRATION_SAVER, place);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 9) << p.readAllStandardError().toStdString();   // killed at the audit line
+    EXPECT_EQ(db.conn().scalar(written).toString(), before);
+    EXPECT_EQ(db.conn().scalar("select count(*) from Patient_Data..tbMaster where LastName = 'KILLED'").toInt(), 0);
 }

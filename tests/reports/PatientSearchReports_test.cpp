@@ -31,6 +31,8 @@ struct PatientSearchReportsTest : ::testing::Test {
         hospitaldb::seedLookupsDemo(db.conn());
         hospitaldb::seedRegistrationDemo(db.conn());
         hospitaldb::seedPatientSearchDemo(db.conn());
+        db.exec("insert into Patient_Data..tbHospitalInfo (Company, Address1) values "
+                "('MERIDIAN GENERAL HOSPITAL', '1200 Acacia Avenue, Riverside City')");
         session::State& s = session::state();
         s.HospitalName = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
         s.HospitalAddress = QStringLiteral("1200 Acacia Avenue, Riverside City");
@@ -89,7 +91,8 @@ TEST_F(PatientSearchReportsTest, WorkspaceStatementAndSummaryOfMedicinesRenderFr
     ASSERT_TRUE(OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"}));
     ASSERT_TRUE(OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", 18950.75}));
     const QString statement = printed();
-    for (const char* line : {"STATEMENT OF ACCOUNT", "HD - HEMODIALYSIS", "HOSPITAL BILL 18,950.75",
+    // The hospital's name heads it, where the report's title once stood.
+    for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "HD - HEMODIALYSIS", "HOSPITAL BILL 18,950.75",
                              "AMOUNT DUE 18,950.75", "Admitted 08/01/2023 09:15AM Room 202-S"})
         EXPECT_TRUE(hasLine(statement, QLatin1String(line))) << line << "\n" << statement.toStdString();
 

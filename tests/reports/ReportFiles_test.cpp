@@ -70,7 +70,7 @@ struct ReportFilesTest : ::testing::Test {
                 "('XR', 'RADIOLOGY', 'N', '', '')");
         db.exec("insert into Build_File..tbCoOtherRevenue (OtherSectionID, OtherRevenueID, OtherRevenue, RateA, RateH, icurate) values "
                 "('HD', 'HD001', 'HEMODIALYSIS SESSION', 3500, 3200, 4200), ('HD', 'HD003', 'DIALYZER REPROCESSING', 450, 450, 450), "
-                "('LB', 'LB020', 'CREATININE', 250, 230, 250), ('XR', 'XR001', 'CHEST X-RAY', 400, 380, 400)");
+                "('LB', 'LB20', 'CREATININE', 250, 230, 250), ('XR', 'XR001', 'CHEST X-RAY', 400, 380, 400)");
         stock();
     }
 
@@ -166,7 +166,7 @@ TEST_F(ReportFilesTest, PriceListShowsTheUnitsServicesAndStock)
                              "Code Description Regular Rate HMO Rate ICU Rate", "HD - HEMODIALYSIS",
                              "HD003 DIALYZER REPROCESSING 450.00 450.00 450.00",
                              "HD001 HEMODIALYSIS SESSION 3,500.00 3,200.00 4,200.00", "2 services", "LB - LABORATORY",
-                             "LB020 CREATININE 250.00 230.00 250.00", "1 services", "MEDICINES AND SUPPLIES",
+                             "LB20 CREATININE 250.00 230.00 250.00", "1 services", "MEDICINES AND SUPPLIES",
                              "Code Description Unit In-Patient Out-Patient", "CENTRAL SUPPLY",
                              "21003 AV FISTULA NEEDLE 16G PC 85.00 80.00", "21001 DIALYZER, HIGH FLUX PC 1,450.00 1,350.00",
                              "2 items", "Printed 05/08/2024 09:15 AM Page 1 of 1"})
@@ -232,9 +232,13 @@ TEST_F(ReportFilesTest, ChargeSlipShowsItsHeadingAndTheSlipsOwnLines)
 {
     patient();
     db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('240101B', '00012345')");
-    db.exec("insert into Hemodialysis..tbKidneyChargePrint (ChargeSlip, ItemID, Amount, Quantity, RevenueID, Description) values "
-            "('C41K', 'LB020', 250, 1, 'LB', 'CREATININE'), ('C41K', '21001', 2700, 2, 'CS', 'DIALYZER, HIGH FLUX'), "
-            "('C42K', 'HD001', 3500, 1, 'HD', 'OTHER WORKSTATION SLIP')");
+    // The slip's posted lines: a service, a stock line (its log-book line) and another slip's line.
+    db.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, Status, "
+            "Description, RefNum) values ('00012345', '240101B', 'LB20', 250, 1, 'LB', 'X', 'CREATININE', 'C41K'), "
+            "('00012345', '240101B', 'HD001', 3500, 1, 'HD', 'X', 'OTHER WORKSTATION SLIP', 'C42K')");
+    db.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, Description, "
+            "Quantity, Amount, Status) values ('00012345', '240101B', 'C41K', '21001', 'CS', 'DIALYZER, HIGH FLUX', 2, "
+            "2700, 'X')");
     ASSERT_TRUE(OpenReport(reportFile("Chargeslip.RPT"), QVariantList{"ChargeSlip Number : C41K", "C41K", "240101B", "KS"} +
                                                            kHospital + QVariantList{"ORIGINAL COPY"}));
     const QStringList pages = printed();
@@ -242,7 +246,7 @@ TEST_F(ReportFilesTest, ChargeSlipShowsItsHeadingAndTheSlipsOwnLines)
     for (const char* line : {"MERIDIAN GENERAL HOSPITAL", "ChargeSlip Number : C41K"})
         EXPECT_TRUE(hasLine(pages[0], line)) << line << "\n" << pages[0].toStdString();
     const QString text = lines(pages[0]).join(' ');
-    for (const char* s : {"DELOS REYES, MARIO CRUZ", "LB LB020 CREATININE 1 250.00", "CS 21001 DIALYZER, HIGH FLUX 2 2,700.00",
+    for (const char* s : {"DELOS REYES, MARIO CRUZ", "LB LB20 CREATININE 1 250.00", "CS 21001 DIALYZER, HIGH FLUX 2 2,700.00",
                           "TOTAL 2,950.00", "ORIGINAL COPY"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("OTHER WORKSTATION SLIP"));
@@ -276,4 +280,27 @@ TEST_F(ReportFilesTest, ReceivableSlipsReadThePostedChargesOfTheirSlip)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("OTHER SLIP LINE"));
     }
+}
+
+// A slip too long for one page says on the next whose slip it goes on with,
+// and the first page does not.
+TEST_F(ReportFilesTest, ASlipThatRunsOverAPageSaysWhoseItIs)
+{
+    patient();
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('240101B', '00012345')");
+    for (int i = 0; i < 90; ++i)
+        db.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, Status, "
+                "Description, RefNum) values ('00012345', '240101B', ?, 45, 1, 'CS', 'X', ?, 'C41K')",
+                {QString("21%1").arg(i, 3, 10, QChar('0')), QString("AV FISTULA NEEDLE 16G, LINE %1").arg(i + 1)});
+    ASSERT_TRUE(OpenReport(reportFile("Chargeslip.RPT"), QVariantList{"ChargeSlip Number : C41K", "C41K", "240101B", "KS"} +
+                                                           kHospital + QVariantList{"ORIGINAL COPY"}));
+    const QStringList pages = printed();
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_FALSE(pages[0].contains("(continued)"));
+    for (int p = 1; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(hasLine(pages[p], "DELOS REYES, MARIO CRUZ Slip No. C41K (continued)")) << pages[p].toStdString();
+        EXPECT_TRUE(hasLine(pages[p], "MERIDIAN GENERAL HOSPITAL"));
+    }
+    EXPECT_TRUE(hasLine(pages.join('\n'), "TOTAL 4,050.00")) << pages.join('\n').toStdString();
 }

@@ -67,7 +67,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
         {"CensusAll.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
          {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS",
           "From " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
-          "9002 BAUTISTA, ELENA SORIANO F 68 00012346 269002B OUT OPD " + day(0) + " 08:15 AM DR. CLARISSA VILLANUEVA",
+          "9002 BAUTISTA, ELENA SORIANO F 70 00012346 269002B OUT OPD " + day(0) + " 08:15 AM DR. CLARISSA VILLANUEVA",
           "TOTAL PATIENTS: 4"}},
         {"CensusByStation.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
          {"CENSUS OF HEMODIALYSIS PATIENTS BY STATION", "STATION: 2NS",
@@ -93,33 +93,42 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
           "C7022K - DELOS REYES, MARIO CRUZ (00012345, 269001B, O)",
           day(0) + " 08:10 AM CS 21001 DIALYZER, HIGH FLUX 1.6 SQ M 1 1,350.00 1001",
           day(0) + " 08:10 AM HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001", "Total of slip C7022K 7,470.00",
-          "C7024K - AQUINO, TERESA DIZON (00012348, 269501, I)", "GRAND TOTAL (22 lines) 26,260.00", "Printed by: 1001"}},
+          "C7024K - AQUINO, TERESA DIZON (00012348, 269501, I)", "RETURNED", "GRAND TOTAL (23 lines) 25,740.00",
+          "Printed by: 1001"}},
         {"KidneyAudit.rpt", {day(0), day(0), "C", "1001", "HEMODIALYSIS AUDIT REPORT CASHPATIENT", name, address},
          {"HEMODIALYSIS AUDIT REPORT CASHPATIENT", "C7025K - NAVARRO, JOSE PASCUAL (00012347, 269003B, C)",
-          day(0) + " 11:05 AM LB LB010 COMPLETE BLOOD COUNT -1 -350.00 1001 CANCELLED", "GRAND TOTAL (4 lines) 3,850.00"}},
+          day(0) + " 11:05 AM LB LB10 COMPLETE BLOOD COUNT -1 -350.00 1001 CANCELLED", "GRAND TOTAL (4 lines) 3,850.00"}},
+        {"DailyAuditReport.rpt", {day(0), day(0), address, "HEMODIALYSIS AUDIT REPORT", "K"},
+         {"Meridian General Hospital", address, "HEMODIALYSIS AUDIT REPORT", "DAILY AUDIT",
+          "Period: " + day(0) + " to " + day(0), "Slip C7022K",
+          "08:10 AM DELOS REYES, MARIO CRUZ HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001",
+          "Total of " + day(0) + " (23 lines) 25,740.00", "GRAND TOTAL (23 lines) 25,740.00"}},
+        {"CensusStation.rpt", {},
+         {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS BY STATION", "STATION: HD", "TOTAL PATIENTS:"}},
         {"Monthly_Report.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "ALL PATIENT"},
          {name, "Hemodialysis Monthly Report", "ALL PATIENT", "Period: " + day(-30) + " to " + day(0), "CS - CENTRAL SUPPLY",
           "21001 DIALYZER, HIGH FLUX 1.6 SQ M 24 24 32,400.00", "HD001 HEMODIALYSIS SESSION (4 HOURS) 25 25 87,500.00",
-          "MD - PROFESSIONAL FEES", "D0101 DR. MIGUEL SANTOS 8 8 12,000.00", "GRAND TOTAL 134 180,130.00"}},
+          "MD - PROFESSIONAL FEES", "D0101 DR. MIGUEL SANTOS 8 8 12,000.00", "GRAND TOTAL 133 179,610.00"}},
         {"Monthly_Report_INPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "INPATIENT"},
          {"INPATIENT", "HD001 HEMODIALYSIS SESSION (4 HOURS) 8 8 28,000.00", "GRAND TOTAL 44 58,760.00"}},
         {"Monthly_Report_OUTPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "OUTPATIENT"},
-         {"OUTPATIENT", "HD001 HEMODIALYSIS SESSION (4 HOURS) 16 16 56,000.00", "GRAND TOTAL 88 117,520.00"}},
+         {"OUTPATIENT", "HD001 HEMODIALYSIS SESSION (4 HOURS) 16 16 56,000.00", "GRAND TOTAL 87 117,000.00"}},
         {"Monthly_Report_CashPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", day(-30), day(0), "K", "CASH PATIENT"},
-         {"CASH PATIENT", "LB010 COMPLETE BLOOD COUNT 1 1 350.00", "GRAND TOTAL 2 3,850.00"}},
+         {"CASH PATIENT", "LB10 COMPLETE BLOOD COUNT 1 1 350.00", "GRAND TOTAL 2 3,850.00"}},
         {"DailyTransactionReport.rpt",
          {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
          {name, "HEMODIALYSIS TRANSACTION REPORT", "Period: " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
           "MD - PROFESSIONAL FEES",
           day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON (269501) D0103 DR. ROBERTO TAN 1 1,500.00",
-          "GRAND TOTAL (22 lines) 20 26,260.00"}},
-        // The monthly transaction report's dates alone: the end day is whole.
+          "12:05 PM C7023K BAUTISTA, ELENA SORIANO (269002B) 21002 BLOODLINE SET, ARTERIAL AND VENOUS -1 -520.00",
+          "GRAND TOTAL (23 lines) 19 25,740.00"}},
+        // The monthly transaction report's dates alone: the end day is whole, and the heading shows dates.
         {"DailyTransactionReport.rpt", {day(-1), day(0), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
-         {"Period: " + day(-1) + " 12:00 AM to " + day(0) + " 12:00 AM", "GRAND TOTAL (22 lines) 20 26,260.00"}},
+         {"Period: " + day(-1) + " to " + day(0), "GRAND TOTAL (23 lines) 19 25,740.00"}},
         {"DailyTransactionReportRevenues.rpt",
-         {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "LB", "LB010"},
-         {name, "HEMODIALYSIS TRANSACTION REPORT", "Department LB, item LB010", "LB - LABORATORY",
-          day(0) + " 10:35 AM C7025K NAVARRO, JOSE PASCUAL (269003B) LB010 COMPLETE BLOOD COUNT 1 350.00",
+         {day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address, name, "LB", "LB10"},
+         {name, "HEMODIALYSIS TRANSACTION REPORT", "Department LB, item LB10", "LB - LABORATORY",
+          day(0) + " 10:35 AM C7025K NAVARRO, JOSE PASCUAL (269003B) LB10 COMPLETE BLOOD COUNT 1 350.00",
           "COMPLETE BLOOD COUNT (CANCELLED) -1 -350.00",
           "GRAND TOTAL (3 lines) 1 350.00"}},
         {"AdjustmentReport.rpt", {day(-5), day(0), address, "HEMODIALYSIS TRANSACTION REPORT", "K"},
@@ -151,6 +160,38 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
     }
 }
 
+// The census and the certificate print a patient's age in completed years on
+// the server's date, from the birth date, not the age stored at registration;
+// a patient without a birth date keeps the stored one.
+TEST_F(ReportRangeFilesTest, AgesAreCompletedYearsOnTheServersDate)
+{
+    db->exec("update Patient_Data..tbMaster set BirthDate = ?, Age = '63' where HospNum = '00012345'",
+             {kToday.addYears(-65)});   // 65 today
+    db->exec("update Patient_Data..tbMaster set BirthDate = ?, Age = '63' where HospNum = '00012346'",
+             {kToday.addYears(-65).addDays(1)});   // 65 tomorrow
+    db->exec("update Patient_Data..tbMaster set BirthDate = null, Age = '47' where HospNum = '00012347'");
+    const QString name = "MERIDIAN GENERAL HOSPITAL", address = "1200 Acacia Avenue, Riverside City";
+    const QVariantList today{day(0) + " 00:00:00", day(0) + " 23:59:59"};
+    const struct { const char* file; QVariantList values; QStringList expected; } kCases[] = {
+        {"CensusAll.rpt", today,
+         {"DELOS REYES, MARIO CRUZ M 65 00012345", "BAUTISTA, ELENA SORIANO F 64 00012346",
+          "NAVARRO, JOSE PASCUAL M 47 00012347"}},
+        {"CensusByStation.rpt", today, {"DELOS REYES, MARIO CRUZ M 65 00012345", "BAUTISTA, ELENA SORIANO F 64 00012346"}},
+        {"CensusByAdmission.rpt", today,
+         {"DELOS REYES, MARIO CRUZ M 65 00012345", "BAUTISTA, ELENA SORIANO F 64 00012346"}},
+        {"HemoCertifcate.rpt", {"00012345", day(-14), day(0), name, address}, {"MARIO CRUZ DELOS REYES, 65 years old"}},
+        {"HemoCertifcate.rpt", {"00012347", day(-14), day(0), name, address}, {"JOSE PASCUAL NAVARRO, 47 years old"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(OpenReport(reportFile(c.file), c.values));
+        const QString text = printed();
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(" 63 ")) << text.toStdString();
+    }
+}
+
 // A range without rows gives each report with its "no rows" line, not an error.
 TEST_F(ReportRangeFilesTest, AnEmptyRangeGivesAnEmptyReport)
 {
@@ -158,6 +199,7 @@ TEST_F(ReportRangeFilesTest, AnEmptyRangeGivesAnEmptyReport)
     const QString from = "01/01/2001", to = "01/02/2001", fromTime = from + " 00:00:00", toTime = to + " 23:59:59";
     const struct { const char* file; QVariantList values; const char* says; } kCases[] = {
         {"KidneyAudit.rpt", {from, to, "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name, address}, "No charges in this period."},
+        {"DailyAuditReport.rpt", {from, to, address, "HEMODIALYSIS AUDIT REPORT", "K"}, "No charges in this period."},
         {"Monthly_Report.rpt", {name, address, "Hemodialysis Monthly Report", from, to, "K", "ALL PATIENT"}, "No charges in this period."},
         {"DailyTransactionReport.rpt", {fromTime, toTime, "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "No transactions in this period."},
         {"DailyTransactionReportRevenues.rpt", {fromTime, toTime, "K", address, name, "HD", "HD001"}, "No transactions in this period."},

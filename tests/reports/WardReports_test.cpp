@@ -52,7 +52,7 @@ TEST_F(WardReportsTest, EachFileShowsItsHeadingAndTheDemoUnitsRows) {
         {"NurseDischargeReport.rpt", {"Visual Lumora - Hemodialysis", "", "", QDate(2024, 4, 26), "HD"}, false,
          "DISCHARGES FOR THE DAY", "238801"},
         {"Nurse_Request.RPT", {"245001"}, false, "LIST OF REQUESTS / ORDERS", "CHEST X-RAY, PA VIEW"},
-        {"Posted Medicines.RPT", {"245001"}, false, "LIST OF MEDICINES POSTED", "EPOETIN ALFA 4,000 IU VIAL"},
+        {"Posted Medicines.RPT", {"245001"}, false, "LIST OF MEDICINES POSTED", "EPOETIN ALFA 4,000 IU PREFILLED"},
         {"Posted Supplies.RPT", {"245001"}, false, "LIST OF SUPPLIES POSTED", "DIALYZER, HIGH FLUX"},
     };
     for (const auto& c : kCases) {
@@ -76,13 +76,13 @@ TEST_F(WardReportsTest, LabRequestFormShowsTheSavesLaboratoryLines) {
     const QString next =
         QStringLiteral("HD%1").arg(db.scalar("select RequestNum from HemoDialysis..tbNurseHemoSlip").toLongLong() + 1);
     const workspace::ExamSaveResult saved = workspace::saveExamRequests(
-        db.conn(), ctx, {{"LB", "LB010", "COMPLETE BLOOD COUNT", "350", "HEM", "Y", "", "", "WB"}});
+        db.conn(), ctx, {{"LB", "LB10", "COMPLETE BLOOD COUNT", "350", "HEM", "Y", "", "", "WB"}});
     ASSERT_EQ(saved.requestNum, next);
     const QVariantList values{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A", "SEMI-PRIVATE",
                               saved.requestNum, "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001", saved.lastSection};
     ASSERT_TRUE(OpenReport(reportFile("LabRequestForm.RPT"), values));
     const QString text = printed();
     EXPECT_TRUE(text.contains("LABORATORY REQUEST FORM")) << text.toStdString();
-    EXPECT_TRUE(text.contains("LB010 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LB10 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
     EXPECT_TRUE(text.contains(next));
 }

@@ -2,11 +2,15 @@
 // as a user drives them on the demo unit.
 #include "reports/frmCensus.h"
 #include "reports/frmProcedures.h"
+#include "reports/frmReport.h"
 #include "reports/frmReportRange.h"
 #include "reports/frmReportviewer.h"
 #include "reports/ReportHelpers.h"
 
+#include "ReportOutput.h"
 #include "platform/components/clsCurrentUser.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Dialogs.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QMap>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +162,8 @@ TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
         {2, "C", "Monthly_Report_CashPATIENT.rpt", {name, address, "Hemodialysis Monthly Report", start, end, "K", "CASH PATIENT"}, "Monthly Report", false},
         {7, "D", "MedicHemoReport.rpt", {"00012345", start, end, name, address}, "Monthly Report", false},
         {7, "E", "HemoCertifcate.rpt", {"00012345", start, end, name, address}, "Hemo Patient Certificate", false},
+        // The patient's log book: the file's own order, the patient last.
+        {7, "L", "HemoLogbook.rpt", {name, address, start, end, "00012345"}, "Hemo Logbook Report", false},
         {3, "", "UnpaidAssessmentReport.rpt", {name, address, session::state().CurrentUser->EmployeeName(), start, end}, "Unpaid Assessment Report (Daily)", false},
         {4, "", "DailyTransactionReport.rpt", {startTime, endTime, "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Daily Transaction Report", false},
         {5, "", "AdjustmentReport.rpt", {start, end, address, "HEMODIALYSIS TRANSACTION REPORT", "K"}, "Adjustment Report", false},
@@ -174,7 +181,9 @@ TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
         EXPECT_EQ(shown[0].file, c.file);
         EXPECT_EQ(shown[0].caption, c.caption);
         EXPECT_EQ(shown[0].groupTree, c.tree);
-        EXPECT_EQ(shown[0].values, c.values);
+        // Fields the loader leaves out stay empty (the log book's patient, for the whole unit).
+        EXPECT_EQ(shown[0].values.mid(0, c.values.size()), c.values);
+        for (const QVariant& rest : shown[0].values.mid(c.values.size())) EXPECT_TRUE(rest.toString().isEmpty());
         EXPECT_FALSE(session::state().CurrentReport);
         delete w;
     }
@@ -213,14 +222,14 @@ TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
         EXPECT_EQ(prompts(boxes), QStringList{"Please Choose Item Code."});
         EXPECT_EQ(boxes.shown()[0].title, "Message");
     }
-    w->txtItemCode->setText("LB010");
+    w->txtItemCode->setText("LB10");
     w->dtpTime0->setTime(QTime(10, 0));
     ASSERT_EQ(w->dtpStartDate->date(), w->dtpEndDate->date());   // equal dates make the one day's report
     const auto shown = view(w);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].file, "DailyTransactionReportRevenues.rpt");
     EXPECT_EQ(shown[0].values.value(0), QVariant(QDateTime(kToday, QTime(10, 0))));
-    EXPECT_EQ(shown[0].values.mid(5), (QVariantList{"LB", "LB010"}));
+    EXPECT_EQ(shown[0].values.mid(5), (QVariantList{"LB", "LB10"}));
 
     w->cmdClear->click();
     for (QLineEdit* box : {w->txtRevenueID, w->txtRevenue, w->txtItemCode, w->txtProcedureName})
@@ -322,7 +331,7 @@ TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)
     EXPECT_TRUE(picker->ListView1->itemCount() == 0);   // still the procedure list
     picker->ListView2->setSelectedItem(picker->ListView2->item(0));
     emit picker->ListView2->DblClick();
-    EXPECT_EQ(w->txtItemCode->text(), "LB020");
+    EXPECT_EQ(w->txtItemCode->text(), "LB20");
     EXPECT_EQ(w->txtProcedureName->text(), "CREATININE");
     EXPECT_EQ(w->txtRevenueID->text(), "LB");
 }
@@ -360,4 +369,128 @@ TEST_F(ReportRangeTest, PickerSearchesAsTypedAndIgnoresADoubleClickWithoutARow)
     emit picker->ListView2->DblClick();
     EXPECT_TRUE(w->txtItemCode->text().isEmpty());
     EXPECT_EQ(frmProcedures::current(), picker);
+}
+
+namespace {
+
+// The older report windows that a loader left open, newest last.
+std::vector<frmReport*> reportWindows()
+{
+    std::vector<frmReport*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<frmReport*>(w); r && r->isVisible())
+            windows.push_back(r);
+    return windows;
+}
+
+void closeReportWindows()
+{
+    for (frmReport* w : reportWindows())
+        w->close();
+    QCoreApplication::processEvents();
+}
+
+QString pdfText(const std::shared_ptr<reporting::Report>& report, const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath("older.pdf");
+    report->render()->writePdf(file);
+    return reporttest::lines(reporttest::pdfPages(file).join('\n')).join('\n');
+}
+
+} // namespace
+
+// The loaders that no menu reaches. The daily audit goes through the opener with
+// its five values; the encoder's audit fills the audit's fields by name and shows
+// it in the older report window, its tables logged on to the station.
+TEST_F(ReportRangeTest, UncalledAuditLoadersOpenTheirReports)
+{
+    auto& s = session::state();
+    s.ChargeSlipSuffixCopy = "K";
+    frmReportRange* w = open(1, "A");
+    w->RangeStartDate = kToday.addDays(-3).toString("MM/dd/yyyy");
+    w->RangeEndDate = kToday.toString("MM/dd/yyyy");
+
+    Shown shown;
+    testsupport::whenModal([&shown](QWidget* viewer) {
+        auto* v = qobject_cast<frmReportviewer*>(viewer);
+        shown.file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+        shown.caption = v->windowTitle();
+        shown.groupTree = v->CRViewer1->groupTreeShown();
+        for (auto* field : v->CRViewer1->ReportSource()->ParameterFields())
+            shown.values << field->CurrentValue();
+        v->close();
+    });
+    w->LoadDailyAuditReport();
+    EXPECT_EQ(shown.file, "DailyAuditReport.rpt");
+    EXPECT_EQ(shown.caption, "Audit Report");
+    EXPECT_FALSE(shown.groupTree);
+    EXPECT_EQ(shown.values, (QVariantList{date(-3), date(0), s.HospitalAddress, "HEMODIALYSIS AUDIT REPORT", "K"}));
+    EXPECT_FALSE(s.CurrentReport);
+
+    w->LoadStationAuditReport();
+    const auto windows = reportWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    frmReport* older = windows.back();
+    EXPECT_EQ(older->windowTitle(), "AUDIT REPORT");
+    EXPECT_FALSE(s.CurrentReport) << "released; the window keeps its own hold";
+    const auto report = older->crvReport->ReportSource();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(QFileInfo(report->fileName()).fileName(), "KidneyAudit.rpt");
+    for (auto* table : report->DatabaseTables())
+        EXPECT_EQ(table->LogOnInfo().DatabaseName, "STATION");
+    QMap<QString, QVariant> byName;
+    for (auto* field : report->ParameterFields())
+        byName[field->Name()] = field->CurrentValue();
+    EXPECT_EQ(byName["Hospital"], s.HospitalName);
+    EXPECT_EQ(byName["Address"], s.HospitalAddress);
+    EXPECT_EQ(byName["StartDate"], date(-3));
+    EXPECT_EQ(byName["EndDate"], date(0));
+    EXPECT_EQ(byName["Encoder"], "1001");
+    EXPECT_TRUE(byName["WhatReport"].isNull()) << "no field of its own name: left alone";
+    const QString text = pdfText(report, dir);
+    EXPECT_TRUE(text.contains("HEMODIALYSIS AUDIT REPORT")) << text.toStdString();
+    EXPECT_TRUE(text.contains(s.HospitalName)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Printed by: 1001")) << text.toStdString();
+    EXPECT_FALSE(text.contains("No charges in this period.")) << "every kind of patient";
+    closeReportWindows();
+
+    // A range the audit cannot read opens nothing.
+    w->RangeStartDate = "13/45/2026";
+    EXPECT_THROW(w->LoadStationAuditReport(), db::Error);
+    EXPECT_TRUE(reportWindows().empty());
+}
+
+// The older census, which no button reaches: the census of the moment without a
+// range, in the older report window; the station census alone offers its group tree.
+TEST_F(ReportRangeTest, OlderCensusShowsTheChosenCensusInTheReportWindow)
+{
+    frmReportRange* w = open(9);
+    const struct { int option; const char* file; bool tree; } kCases[] = {
+        {0, "CensusAll.rpt", false},
+        {1, "CensusStation.rpt", true},
+        {2, "CensusByAdmission.rpt", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        frmCensus census(*w);
+        census.optCensus[size_t(c.option)]->setChecked(true);
+        census.ShowCensusInReportWindow();
+        const auto windows = reportWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0]->windowTitle(), "Census Report");
+        const auto report = windows[0]->crvReport->ReportSource();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(QFileInfo(report->fileName()).fileName(), c.file);
+        for (auto* table : report->DatabaseTables())
+            EXPECT_EQ(table->LogOnInfo().DatabaseName, "HEMODIALYSIS");
+        EXPECT_EQ(windows[0]->crvReport->groupTreeShown(), c.tree);
+        EXPECT_FALSE(session::state().CurrentReport);
+        if (c.option == 1) {
+            const QString text = pdfText(report, dir);
+            EXPECT_TRUE(text.contains("CENSUS OF HEMODIALYSIS PATIENTS BY STATION")) << text.toStdString();
+            EXPECT_TRUE(text.contains("STATION: HD")) << text.toStdString();
+            EXPECT_TRUE(text.contains("TOTAL PATIENTS:")) << text.toStdString();
+        }
+        closeReportWindows();
+    }
 }

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -248,4 +250,77 @@ TEST_F(RequestChargingTest, BothFormsRenderFromTheDemoUnit) {
     text = pages();
     EXPECT_TRUE(text.contains("CHARGE SLIP")) << text.toStdString();
     EXPECT_TRUE(text.contains("HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL")) << text.toStdString();
+}
+
+// The supplies-only "CSR Menu": its two rights, its own moment of handing the
+// patient over, and a returns button that does nothing.
+TEST_F(RequestChargingTest, CsrMenuRequestsSuppliesOnlyWithItsTwoRights) {
+    session::State& s = session::state();
+    db.exec("update HEMODIALYSIS..tbHemoUserSetting set isAllowReturnPostMedicineSupplies = 1, isPHRequest = 0 "
+            "where EmpID = '1002'");
+    const struct { const char* employee; bool request, returns; } kRights[] = {
+        {"1002", true, true},    // supplies and returns, no medicines
+        {"1003", false, false},  // neither: only Close
+        {"9999", false, false},  // no rights row at all
+    };
+    for (const auto& r : kRights) {
+        SCOPED_TRACE(r.employee);
+        s.SignedInEmployeeCode = r.employee;
+        requests::frmCSRRequest menu({"00012345", "240101B"});
+        EXPECT_EQ(menu.objectName(), "frmCSRRequest");
+        EXPECT_EQ(menu.lblPharmacy->text(), "CSR Menu");
+        EXPECT_EQ(menu.cmdRequest[0]->text(), "Request Entry");
+        EXPECT_EQ(menu.cmdRequest[1]->text(), "Post Returned Medicines");
+        EXPECT_EQ(menu.cmdRequest[0]->isEnabled(), r.request);
+        EXPECT_EQ(menu.cmdRequest[1]->isEnabled(), r.returns);
+        EXPECT_TRUE(menu.cmdRequest[2]->isEnabled());
+    }
+
+    s.SignedInEmployeeCode = "1002";
+    s.isAllowPostChargePersonalAccount = false;
+    s.ChargeHospNum = "before";
+    s.ChargeIdNum = "before";
+    requests::frmCSRRequest menu({"00012345", "240101B"});
+    {
+        // Returns: nothing opens and nothing is said, the patient is not handed over.
+        ui::MsgBoxScript boxes;
+        QStringList opened;
+        QTimer closer;   // closes a window that should not have opened
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                opened << m->objectName();
+                m->close();
+            }
+        });
+        closer.start(200);
+        menu.cmdRequest_Click(1);
+        closer.stop();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        EXPECT_EQ(s.ChargeIdNum, "before");
+    }
+    {
+        // A closed bill refuses before the patient is handed over.
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kNow});
+        ui::MsgBoxScript boxes;
+        menu.cmdRequest_Click(0);
+        EXPECT_EQ(prompts(boxes), QStringList{"The patient's account has already been closed . If you have charges to "
+                                              "make, notify the Billing staff immediately for further instructions."});
+        EXPECT_EQ(s.ChargeIdNum, "before");
+        EXPECT_EQ(s.ChargeHospNum, "before");
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = null where IdNum = '240101B'");
+    }
+    {
+        // An open bill: the supply request window opens for the menu's patient.
+        ui::MsgBoxScript boxes;
+        QString opened;
+        whenModal([&](QWidget* w) { opened = w->objectName(); w->close(); });
+        menu.cmdRequest_Click(0);
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        EXPECT_EQ(opened, "frmCSREntry");
+        EXPECT_EQ(s.ChargeIdNum, "240101B");
+        EXPECT_EQ(s.ChargeHospNum, "00012345");
+        EXPECT_EQ(s.CurrentPatientType, "O");
+    }
 }

@@ -166,7 +166,7 @@ TEST_F(RequestWindowTest, PharmacyTakesGenericsFreeTextDosagesAndAsksAboutTheFor
     EXPECT_EQ(lines[2].generic, "1");
 }
 
-TEST_F(RequestWindowTest, PharmacyNamesArePickedByGenericNameAndACancelledPickSaysSo) {
+TEST_F(RequestWindowTest, PharmacyNamesArePickedByGenericNameAndACancelledPickSaysNothing) {
     session::state().ListDrugsByGeneric = true;
     QString title;
     const auto previous = Brenmark::clsCodeSearch::setPicker([&](const QString& t, const db::Recordset& rs) {
@@ -184,8 +184,45 @@ TEST_F(RequestWindowTest, PharmacyNamesArePickedByGenericNameAndACancelledPickSa
 
     Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return -1; });
     requests::frmPHEntry cancelled(kVisit);
-    EXPECT_EQ(key(cancelled.entry(), "IRON"), QStringList{"Please Enter Quantity!"});
+    EXPECT_TRUE(key(cancelled.entry(), "IRON").isEmpty()) << "a cancelled pick is no fault of the nurse's";
+    EXPECT_EQ(cancelled.mshflexEntry->Col(), RequestEntryGrid::kCode);
     Brenmark::clsCodeSearch::setPicker(previous);
+}
+
+// F3 blanks row 1 but keeps its hidden generic flag; what is typed there next
+// must not be saved as a generic request unless it is one.
+TEST_F(RequestWindowTest, ARowBlankedByF3CarriesNoGenericFlagIntoItsNextItem) {
+    session::state().PharmacyByGeneric = true;
+    const struct {
+        const char* why;
+        QStringList typed;   // Enter after each, from column 1 of the blanked row
+        const char* flag;
+    } kCases[] = {
+        {"a free-text item", {"00", "HOME MEDICINE", "OD", "1"}, "0"},
+        {"an item by code", {"20004"}, "0"},
+        {"another generic request", {"9001", "OD", "1"}, "1"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        requests::frmPHEntry w(kVisit);
+        RequestEntryGrid& g = w.entry();
+        ui::FlexGrid* grid = w.mshflexEntry;
+        ASSERT_TRUE(key(g, "9001").isEmpty());   // a generic code
+        key(g, "OD");
+        key(g, "1");
+        key(g, "");
+        ASSERT_EQ(grid->TextMatrix(1, 7), "1");
+        grid->setRow(1);   // F3 with the cursor on row 1
+        g.DeleteRow(1);
+        ASSERT_EQ(grid->TextMatrix(1, 1), "");
+        grid->setRow(1);
+        grid->setCol(RequestEntryGrid::kCode);
+        for (const QString& typed : c.typed) key(g, typed);
+        EXPECT_EQ(grid->TextMatrix(1, 7), QLatin1String(c.flag));
+        const QList<requests::Line> lines = g.completeLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0].generic, QLatin1String(c.flag));
+    }
 }
 
 TEST_F(RequestWindowTest, SaveWritesEveryCompleteRowUnderOneNumberAndPrintsTheForm) {
@@ -350,4 +387,97 @@ TEST_F(RequestWindowTest, ReprintListsTheWindowsPatientsRequestsOfItsType) {
     requests::frmReprintRequestForm none("PH", "999999");
     EXPECT_FALSE(none.cmdRePrint->isEnabled());
     EXPECT_FALSE(none.MSHFlexGrid1->isEnabled());
+}
+
+// The older buttons below the window's edge: the save is the window's own
+// validated save for the window's patient, close asks only in the pharmacy window,
+// and the older delete has no empty-grid test and blanks a lone row whole.
+TEST_F(RequestWindowTest, OlderButtonsSaveValidatedCloseAndDelete) {
+    session::State& s = session::state();
+    s.CurrentIdNum = "240102B";   // another patient elsewhere: the window's own is saved
+    s.CurrentHospNum = "00012346";
+    {
+        requests::frmCSREntry w(kVisit);
+        w.show();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(w.cmdMedOption[size_t(i)]->y(), w.height()) << "below the window's edge";
+            EXPECT_TRUE(w.cmdMedOption[size_t(i)]->focusPolicy() & Qt::TabFocus);
+        }
+        EXPECT_EQ(w.cmdMedOption[0]->text(), "&Save");
+        EXPECT_EQ(w.cmdMedOption[2]->text(), "&Delete");
+        fill(w.mshflexEntry, 1, {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", ""});
+        {
+            // Refused: no validation, nothing written, the window stays.
+            ui::MsgBoxScript boxes;
+            validateAs("", "");
+            w.cmdMedOption[0]->click();
+            EXPECT_TRUE(prompts(boxes).isEmpty());
+            EXPECT_EQ(logLines(), baseLines);
+            EXPECT_TRUE(w.isVisible());
+        }
+        ui::MsgBoxScript boxes;
+        validateAs("1002", "nurse2");
+        whenModal([](QWidget* viewer) { viewer->close(); });
+        w.cmdMedOption[0]->click();
+        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(counter(), 41);
+        const db::Recordset rs = db.query("select IdNum, HospNum, UserID from Hemodialysis..tbhemodialysisLogbook "
+                                          "where RequestNum = 'HD41'");
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.text("IdNum"), "240101B");
+        EXPECT_EQ(rs.text("HospNum"), "00012345");
+        EXPECT_EQ(rs.text("UserID"), "1002") << "the validated user, not the signed-in one";
+        EXPECT_EQ(auditLines("Request Supply :21003"), 1);
+    }
+    {
+        // The supply window closes at once.
+        requests::frmCSREntry w(kVisit);
+        w.show();
+        ui::MsgBoxScript boxes;
+        w.cmdMedOption[1]->click();
+        EXPECT_TRUE(prompts(boxes).isEmpty());
+        EXPECT_FALSE(w.isVisible());
+    }
+    {
+        // The pharmacy window asks; Cancel keeps it.
+        requests::frmPHEntry w(kVisit);
+        w.show();
+        ui::MsgBoxScript boxes{ui::vbCancel, ui::vbOK};
+        w.cmdMedOption[1]->click();
+        EXPECT_TRUE(w.isVisible());
+        w.cmdMedOption[1]->click();
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[0].prompt, "Are you sure to close this program?");
+        EXPECT_EQ(boxes.shown()[0].title, "OPD Registration System");
+    }
+    {
+        requests::frmPHEntry w(kVisit);
+        RequestEntryGrid& g = w.entry();
+        {
+            // An empty grid: the row's own refusal, not the Delete button's.
+            ui::MsgBoxScript boxes;
+            w.cmdMedOption[2]->click();
+            EXPECT_EQ(prompts(boxes), QStringList{"Row cannot be deleted because there are no entries yet."});
+        }
+        fill(w.mshflexEntry, 1, {"20004", "SODIUM CHLORIDE", "PRN", "3", "300", "", "1"});
+        w.mshflexEntry->setRow(1);
+        w.mshflexEntry->setCol(2);
+        {
+            ui::MsgBoxScript boxes{ui::vbNo};
+            w.cmdMedOption[2]->click();
+            EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 1), "20004");
+        }
+        ui::MsgBoxScript boxes{ui::vbYes};
+        w.cmdMedOption[2]->click();
+        EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
+        EXPECT_EQ(w.mshflexEntry->Rows(), 2) << "the lone row stays, blanked";
+        for (int c = 1; c < w.mshflexEntry->Cols(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(w.mshflexEntry->TextMatrix(1, c), "");
+        }
+        EXPECT_EQ(g.editor()->text(), "");
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hospitaldb/NumberSeries.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/Talvex_clsDrug.h"
@@ -131,7 +132,7 @@ TEST_F(ReturnsTest, CreditMemoDrawSkipsNumbersAlreadyUsedAndBelongsToTheSend) {
     c().exec("update Inventory..tbInvStockCard set CreditMemoNum = '100003' where IdNum = '240101B' and ItemID = '20001'");
     {
         db::Transaction tx(c());
-        EXPECT_EQ(counters.DrawCreditMemo(), "100004") << "100003 is on a stock-card row";
+        EXPECT_EQ(hospitaldb::drawNumber(c(), hospitaldb::series::creditMemo()), "100004") << "100003 is on a stock-card row";
     }
     EXPECT_EQ(scalar(kCounter).toLongLong(), 100002) << "a send that fails gives the numbers back";
 }
@@ -429,6 +430,29 @@ TEST_F(ReturnReportsTest, CreditMemoSlipPrintsTheRebuiltLines) {
     EXPECT_TRUE(page.contains("VIAL NOT USED, DOSE CHANGED"));
 }
 
+// The adjustment slip takes the credit memo's values but the reason: an adjustment has none.
+TEST_F(ReturnReportsTest, AdjustmentSlipPrintsTheRebuiltLinesWithoutAReason) {
+    session::AppendCreditMemo("1001", "AJ0007", "HEPARIN SODIUM 5,000 IU/ML (O'Brien)", 2, -700, "K000201", 0, kStay);
+    const QVariantList values{"SANTOS, JUAN", kStay, "301-A", "00012349", "1001", "1002", "1001", "AJ0007", "00012349", ""};
+    ASSERT_TRUE(OpenReport(QStringLiteral(HEMO_REPORTS_DIR "/AdjustSlip_2.rpt"), values));
+    const auto fields = session::state().CurrentReport->ParameterFields();
+    EXPECT_EQ(int(fields.size()), int(values.size()));
+    QString page = printed();
+    EXPECT_TRUE(page.contains("ADJUSTMENT SLIP"));
+    EXPECT_TRUE(page.contains("AJ0007"));
+    EXPECT_TRUE(page.contains("SANTOS, JUAN"));
+    EXPECT_TRUE(page.contains("HEPARIN SODIUM 5,000 IU/ML (O'Brien)"));
+    EXPECT_TRUE(page.contains("-700.00"));
+    EXPECT_TRUE(page.contains("Adjusted by: 1002"));
+    EXPECT_FALSE(page.contains("Reason"));
+    // Another user's print rows, or none: the slip says it has no lines.
+    ASSERT_TRUE(OpenReport(QStringLiteral(HEMO_REPORTS_DIR "/AdjustSlip_2.rpt"),
+                           {"SANTOS, JUAN", kStay, "301-A", "00012349", "1001", "1002", "1003", "AJ0007", "00012349", ""}));
+    page = printed();
+    EXPECT_TRUE(page.contains("No lines."));
+    EXPECT_FALSE(page.contains("HEPARIN"));
+}
+
 TEST_F(ReturnReportsTest, PostedListAndDrugProfilePrintTheStaysMovements) {
     ASSERT_TRUE(OpenReport(QStringLiteral(HEMO_REPORTS_DIR "/PostedByIndividual.rpt"),
                            {kStay, 2640.0, 350.0, 0.0, 0.0, "00012349", "PH"}));
@@ -445,4 +469,29 @@ TEST_F(ReturnReportsTest, PostedListAndDrugProfilePrintTheStaysMovements) {
     EXPECT_TRUE(page.contains("DRUG PROFILE"));
     EXPECT_TRUE(page.contains("20001"));
     EXPECT_TRUE(page.contains("SANTOS, JUAN"));
+}
+
+// The credit memo's line names the drug once and keeps its whole description.
+TEST_F(ReturnReportsTest, CreditMemoLineNamesTheDrugOnceAndWhole) {
+    const struct { const char* why; const char* name; const char* description; const char* generic; const char* line; } kCases[] = {
+        {"description holds both names", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL",
+         "HEPARIN SODIUM", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL"},
+        {"brand apart", "HEPLOCK", "5,000 IU/ML, 5 ML VIAL", "HEPARIN SODIUM", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL (HEPLOCK)"},
+        {"no generic", "DIALYZER", "HIGH FLUX 1.6 SQ M", "", "DIALYZER HIGH FLUX 1.6 SQ M"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(creditMemoDescription(c.name, c.description, c.generic), QString::fromLatin1(c.line));
+    }
+    const QString longLine = creditMemoDescription(
+        "EPOETIN ALFA", "4,000 IU/0.4 ML PREFILLED SYRINGE FOR SUBCUTANEOUS OR INTRAVENOUS USE AFTER EACH SESSION",
+        "RECOMBINANT HUMAN ERYTHROPOIETIN");
+    ASSERT_GT(longLine.size(), 90);
+    session::AppendCreditMemo("1001", "100001", longLine, 1, 1550, "K000201", 0, kStay);
+    ASSERT_TRUE(OpenReport(QStringLiteral(HEMO_REPORTS_DIR "/CMSlip.rpt"),
+                           {"SANTOS, JUAN", kStay, "301-A", "00012349", "1001", "1001", "1001", "100001", "00012349", "",
+                            "NOT GIVEN"}));
+    const QString page = reporttest::lines(printed()).join(QLatin1Char(' '));
+    EXPECT_TRUE(page.contains("AFTER EACH SESSION (EPOETIN ALFA)")) << page.toStdString();
+    EXPECT_EQ(page.count("RECOMBINANT HUMAN ERYTHROPOIETIN"), 1) << page.toStdString();
 }

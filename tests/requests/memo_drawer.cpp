@@ -4,7 +4,7 @@
 // Each send draws a credit memo and writes its request row in one transaction.
 // The PostgreSQL password comes from the environment (HEMO_DB_PASSWORD). The
 // sending starts when a line arrives on standard input.
-#include "platform/components/Talvex_clsDrug.h"
+#include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
 #include "support/Drawer.h"
 
@@ -15,8 +15,7 @@ namespace {
 
 QString sendOne(db::Connection& c, int n) {
     db::Transaction tx(c);
-    Talvex::SlipCounters counters([&c] { return &c; });
-    const QString memo = counters.DrawCreditMemo();
+    const QString memo = hospitaldb::drawNumber(c, hospitaldb::series::creditMemo());
     c.call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
            {"00012349", "245001", "PC", "20005", 30, 1, 5, QStringLiteral("K%1").arg(n), memo, "", "1001", "HD", "x"});
     tx.commit();

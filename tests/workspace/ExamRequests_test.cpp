@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
+#include "session/Lookups.h"
 #include "session/RequestNumber.h"
 #include "support/SignIn.h"
 #include "workspace/frmFinal.h"
@@ -173,18 +174,18 @@ TEST_F(ExamRequestTest, SaveSendsEveryLineUnderOneDrawnNumberWithStatRowsSpecime
     const QString remarks = QStringLiteral("O'Brien's Ñ 100% _x ") + QString(80, 'r');
     ASSERT_EQ(remarks.size(), 100);
     const QList<workspace::ExamOrderLine> lines{
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", "350", "HEM", "N", remarks, "Pre-dialysis, 'baseline' %_", "WB"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "350", "HEM", "N", remarks, "Pre-dialysis, 'baseline' %_", "WB"},
         {"XR", "2002", "CHEST X-RAY, PA AND LATERAL", "650", "", "N", "", "", ""},
-        {"LB", "LB021", "POTASSIUM", "250", "CHM", "Y", " STAT", "", "SR"},
+        {"LB", "LB21", "POTASSIUM", "250", "CHM", "Y", " STAT", "", "SR"},
         {"PT", "5001", "PHYSICAL THERAPY SESSION", "600", "", "N", "", "", ""},
-        {"MR", "MR001", "MRI OF THE BRAIN, PLAIN", "9500", "", "N", "", "", ""},
+        {"MR", "MR01", "MRI OF THE BRAIN, PLAIN", "9500", "", "N", "", "", ""},
     };
     const workspace::ExamSaveResult saved = workspace::saveExamRequests(db.conn(), context(), lines);
     EXPECT_EQ(saved.requestNum, "HD1");
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where RequestNum = 'HD1' and IDNum = '245001'"), 5);
     const db::Recordset first = db.query("select Remarks, Reason, SpecimenID, SectionID, Stat, UserID from "
-                                         "Station..tbNurseCommunicationFile where RequestNum = 'HD1' and ItemID = 'LB010'");
+                                         "Station..tbNurseCommunicationFile where RequestNum = 'HD1' and ItemID = 'LB10'");
     EXPECT_EQ(first.text("Remarks"), remarks) << "kept as typed";
     EXPECT_EQ(first.text("Reason"), "Pre-dialysis, 'baseline' %_");
     EXPECT_EQ(first.text("SpecimenID"), "WB");
@@ -193,7 +194,7 @@ TEST_F(ExamRequestTest, SaveSendsEveryLineUnderOneDrawnNumberWithStatRowsSpecime
                     "and SpecimenID in ('WB', 'SR')"),
               2);
     EXPECT_EQ(count("select count(*) from Laboratory..tbLabRequestForm where UserID = '1002' and RequestNum = 'HD1'"), 2);
-    EXPECT_EQ(db.scalar("select Priority from Laboratory..tbLabRequestForm where ExamID = 'LB021'").toString(), "STAT");
+    EXPECT_EQ(db.scalar("select Priority from Laboratory..tbLabRequestForm where ExamID = 'LB21'").toString(), "STAT");
     EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where RequestNum = 'HD1' and PrintGroup is not null"), 2);
     EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where UserID = '1002' and Remarks = ?",
                     {"Request Exam to Department for Patient : O'BRIEN ,PATRICK Ñ ( XR - 2002 ) "}),
@@ -210,9 +211,9 @@ TEST_F(ExamRequestTest, SaveSendsEveryLineUnderOneDrawnNumberWithStatRowsSpecime
 TEST_F(ExamRequestTest, SaveThatFailsMidwayWritesNothingAndGivesTheNumberBack) {
     const int requests = count("select count(*) from Station..tbNurseCommunicationFile");
     const QList<workspace::ExamOrderLine> lines{
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", "350", "HEM", "N", "", "", "WB"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "350", "HEM", "N", "", "", "WB"},
         {"XR", "2002", "CHEST X-RAY", "650", "", "N", "", "", ""},
-        {"LB", "LB021", "POTASSIUM", "not a price", "CHM", "Y", "", "", "SR"},
+        {"LB", "LB21", "POTASSIUM", "not a price", "CHM", "Y", "", "", "SR"},
     };
     EXPECT_THROW(workspace::saveExamRequests(db.conn(), context(), lines), db::Error);
     EXPECT_EQ(counter(), 0);
@@ -255,12 +256,12 @@ TEST_F(ExamRequestTest, ListsFillFromTheCataloguesAndATickWritesItsLineAnUntickR
     for (int col = 1; col < 21; ++col)
         EXPECT_EQ(w.mshflexOrders->ColWidth(col) > 0, col <= 4 || col == 7 || col == 8 || col == 12) << col;
 
-    QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB010");
+    QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB10");
     ASSERT_TRUE(cbc);
     remarks(true, QStringLiteral(" after dialysis"));
     tick(cbc);
     EXPECT_EQ(cell(1, Column::Dept), "LB");
-    EXPECT_EQ(cell(1, Column::Code), "LB010");
+    EXPECT_EQ(cell(1, Column::Code), "LB10");
     EXPECT_EQ(cell(1, Column::Stat), "Y");
     EXPECT_EQ(cell(1, Column::Remarks), " STAT after dialysis");
     EXPECT_EQ(cell(1, Column::Section), "HEM");
@@ -285,15 +286,15 @@ TEST_F(ExamRequestTest, ListsFillFromTheCataloguesAndATickWritesItsLineAnUntickR
     EXPECT_EQ(itemOf(w.lstListXray, "2002")->checkState(), Qt::Unchecked) << "the delete unticks its item";
 
     // A pending examination is refused and unticked.
-    tick(itemOf(w.lstListLaboratory, "LB020"));
+    tick(itemOf(w.lstListLaboratory, "LB20"));
     EXPECT_EQ(prompts().last(), "The same exam had been requested at...05/04/2024 06:15:00 AM   and it is Pending...");
-    EXPECT_EQ(itemOf(w.lstListLaboratory, "LB020")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(itemOf(w.lstListLaboratory, "LB20")->checkState(), Qt::Unchecked);
     EXPECT_TRUE(workspace::orders::isEmpty(*w.mshflexOrders));
 }
 
 TEST_F(ExamRequestTest, RefusedTickGoesBackUntickedWithoutALine) {
     openFor("245010", "00012352", "I");
-    QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB010");
+    QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB10");
     tick(cbc);
     EXPECT_EQ(prompts().last(), "The patient's account has been placed under cash basis by the Billing Officer. Please "
                                 "refer to Billing Department for further instructions.");
@@ -401,7 +402,7 @@ TEST_F(ExamRequestTest, SavedRequestsListByKindAndOnlyAStillPendingOneIsCancelle
     // Processed meanwhile: nothing is written.
     db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'P' where RequestNum = 'HD000001'");
     w.mshflexProcessed[1]->setRow(1);
-    ASSERT_EQ(w.mshflexProcessed[1]->TextMatrix(1, 5), "LB020");
+    ASSERT_EQ(w.mshflexProcessed[1]->TextMatrix(1, 5), "LB20");
     boxes.answer(ui::vbYes);
     validateAs("1002", "nurse2");
     const int logs = count("select count(*) from Clinical_Area..tbUserLogs");
@@ -428,8 +429,8 @@ TEST_F(ExamRequestTest, FailedSaveKeepsTheLinesAndTicks) {
 TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRemarksAndSpecimen) {
     openFor("245001", "00012349", "I");
     const struct { const char* dept; const char* typed; const char* description; const char* amount; const char* stat; } kCases[] = {
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", " 420", "Y"},
-        {"MR", "MR001", "MRI OF THE BRAIN, PLAIN", " 11400", "N"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", " 420", "Y"},
+        {"MR", "MR01", "MRI OF THE BRAIN, PLAIN", " 11400", "N"},
         {"US", "3001", "KUB ULTRASOUND", " 1440", "N"},
     };
     for (const auto& c : kCases) {
@@ -437,24 +438,20 @@ TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRema
         frmRequest entry(w);
         entry.txtDept->setText(QLatin1String(c.dept));
         entry.show();
-        // The code box takes four characters: "LB01" finds no code of its own, so the pick list offers LB010.
+        // Every demo code fits the four characters of the code box: it is found as typed, no pick list.
+        EXPECT_EQ(entry.txtEntry->maxLength(), 4);
         if (QLatin1String(c.dept) == QLatin1String("LB"))
-            whenModal([](QWidget* pick) {
-                whenModal([](QWidget* d) {
-                    find<QPlainTextEdit>(d, "txtRemarks")->setPlainText(QStringLiteral("fasting\r\nsince 10 pm"));
-                    click(find<QRadioButton>(d, "Option1(1)"));
-                    click(find<QPushButton>(d, "cmdSpecimen"));
-                    auto* specimens = find<ui::FlexGrid>(d, "mshflexSpecimen");
-                    specimens->setRow(2);
-                    emit specimens->Click();
-                    EXPECT_EQ(find<QLabel>(d, "lblSpecimen(1)")->text(), "WHOLE BLOOD (EDTA)");
-                    find<QPlainTextEdit>(d, "txtReason")->setPlainText(QStringLiteral("Anemia work-up"));
-                    click(find<QPushButton>(d, "Command1"));
-                });
-                click(find<QPushButton>(pick, "cmdSelect"));
+            whenModal([](QWidget* d) {
+                find<QPlainTextEdit>(d, "txtRemarks")->setPlainText(QStringLiteral("fasting\r\nsince 10 pm"));
+                click(find<QRadioButton>(d, "Option1(1)"));
+                click(find<QPushButton>(d, "cmdSpecimen"));
+                auto* specimens = find<ui::FlexGrid>(d, "mshflexSpecimen");
+                specimens->setRow(2);
+                emit specimens->Click();
+                EXPECT_EQ(find<QLabel>(d, "lblSpecimen(1)")->text(), "WHOLE BLOOD (EDTA)");
+                find<QPlainTextEdit>(d, "txtReason")->setPlainText(QStringLiteral("Anemia work-up"));
+                click(find<QPushButton>(d, "Command1"));
             });
-        else if (strlen(c.typed) > 4)
-            whenModal([](QWidget* pick) { click(find<QPushButton>(pick, "cmdSelect")); });
         typeText(entry.txtEntry, QLatin1String(c.typed));
         pressKey(entry.txtEntry, Qt::Key_Return);
         const ui::FlexGrid& g = *entry.mshflexEntry;
@@ -484,22 +481,44 @@ TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRema
     click(w.cmdSave);
     EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where RequestNum = 'HD1'"), 3);
     EXPECT_EQ(db.scalar("select SpecimenID from Station..tbNurseCommunicationFile where RequestNum = 'HD1' and ItemID = "
-                        "'LB010'").toString(),
+                        "'LB10'").toString(),
               "WB");
     EXPECT_EQ(db.scalar("select SpecimenID from Laboratory..tbLabRequestForm where RequestNum = 'HD1'").toString(), "WB");
 }
 
-TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidation) {
+TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidationWithAWord) {
+    auto loginRemarks = [this] {
+        return db.scalar("select coalesce(max(Remarks), '') from Hemodialysis..tbHemo_UserLogin "
+                         "where EmployeeID = '1001' and LogOutDate is null").toString();
+    };
+    // The signed-in nurse's open login record, as the main window writes it at sign-in.
+    session::db().call(QStringLiteral("Hemodialysis..SP_Hemo_UserLogin"),
+                       {session::GetNextLogSequence(), QStringLiteral("1001"), QStringLiteral("LogIn:"), QString(), QString()});
     openFor("245001", "00012349", "I");
+    const QString room = db.scalar("select RoomID from Patient_Data..tbPatient where IdNum = '245001'").toString();
     remarks(false);
     tick(itemOf(w.lstListXray, "2002"));
     db.exec("update Patient_Data..tbPatient set RoomID = '302-D' where IdNum = '245001'");
     validateAs("1002", "nurse2");
     click(w.cmdSave);
-    EXPECT_TRUE(prompts().contains("Patient is transfered to room 302-D  -3NS"));
+    const QStringList said = prompts();
+    ASSERT_GE(said.size(), 2);
+    EXPECT_EQ(said[said.size() - 2], "Patient is transfered to room 302-D  -3NS");
+    EXPECT_EQ(said.last(), "The examination requests were not sent: the patient is now in room 302-D  -3NS. "
+                           "Open the patient again and request the examinations anew.");
     EXPECT_TRUE(workspace::orders::isEmpty(*w.mshflexOrders));
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where IDNum = '245001'"), 5);
+    EXPECT_FALSE(loginRemarks().contains("Click Save Button On Requesting Entry;")) << "nothing was sent";
+
+    // Back in the room the header shows: the orders go out and the login record says so.
+    db.exec("update Patient_Data..tbPatient set RoomID = ? where IdNum = '245001'", {room});
+    remarks(false);
+    tick(itemOf(w.lstListXray, "2002"));
+    validateAs("1002", "nurse2");
+    click(w.cmdSave);   // an x-ray line alone prints no laboratory form
+    EXPECT_EQ(count("select count(*) from Station..tbNurseCommunicationFile where IDNum = '245001'"), 6);
+    EXPECT_TRUE(loginRemarks().contains("Click Save Button On Requesting Entry;"));
 }
 
 TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersDate) {
@@ -547,8 +566,8 @@ TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOt
                 return r;
         return 0;
     };
-    pending.setRow(rowOf("LB020"));
-    pending.setRowSel(rowOf("LB020"));
+    pending.setRow(rowOf("LB20"));
+    pending.setRowSel(rowOf("LB20"));
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(prompts().last(), "Unable to Cancel Request, please call Laboratory department to cancel Request");
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000001'").toString(), "");

@@ -338,3 +338,35 @@ TEST_F(ResultsTabsTest, RehabilitationNuclearAndPulmonaryShowTheirTexts) {
     clickRow(grid("mshflexPulmo"), 1);
     EXPECT_EQ(label("lblPulmoInfo", 8), "PULMONARY FUNCTION TEST");
 }
+
+// Nuclear medicine and pulmonary keep their interpretations as rich text too: shown
+// formatted, the control words gone and the bold kept.
+TEST_F(ResultsTabsTest, NuclearAndPulmonaryInterpretationsShowFormatted) {
+    db.exec("update Clinical_Area..tbClinicalResult set Interpretation = ? where IdNum = '240101B'",
+            {QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Findings within limits.\\par "
+                            "{\\b IMPRESSION:} O'NEIL 50%_ normal study.\\par}")});
+    openFor("240101B", "00012345", "O");
+    const struct { int tab; const char* grid; QTextEdit* ResultsTabs::*box; } kTabs[] = {
+        {ResultsTabs::Nuclear, "mshflexNuclear", &ResultsTabs::txtNucInterp},
+        {ResultsTabs::Pulmonary, "mshflexPulmo", &ResultsTabs::txtPulmoInterpretation},
+    };
+    for (const auto& t : kTabs) {
+        SCOPED_TRACE(t.grid);
+        tabs().setCurrentIndex(t.tab);
+        clickRow(grid(t.grid), 1);
+        QTextEdit* box = tabs().*t.box;
+        const QString text = box->toPlainText();
+        EXPECT_TRUE(text.startsWith("Findings within limits.")) << text.toStdString();
+        EXPECT_TRUE(text.contains("IMPRESSION: O'NEIL 50%_ normal study.")) << text.toStdString();
+        EXPECT_FALSE(text.contains("rtf")) << text.toStdString();
+        QTextCursor impression = box->document()->find(QStringLiteral("IMPRESSION"));
+        ASSERT_FALSE(impression.isNull());
+        EXPECT_GE(impression.charFormat().fontWeight(), QFont::Bold);
+    }
+    // Text that is not rich text shows as typed.
+    db.exec("update Clinical_Area..tbClinicalResult set Interpretation = 'Plain <b>text</b> & more' "
+            "where IdNum = '240101B'");
+    click(tabs().cmdPulmo[0]);
+    clickRow(grid("mshflexPulmo"), 1);
+    EXPECT_EQ(tabs().txtPulmoInterpretation->toPlainText(), "Plain <b>text</b> & more");
+}

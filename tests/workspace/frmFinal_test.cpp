@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include "OpenWorkspace.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
@@ -586,4 +588,73 @@ TEST_F(WorkspaceTest, LedgerWithoutACurrentStayTakesTheWorkspacesAndNoneOnceItCl
     { frmLedger ledger; }
     EXPECT_EQ(session::state().CurrentIdNum, "");
     EXPECT_EQ(asked, 1);
+}
+
+// Another workstation saves the same summary or profile after this window read
+// it: this window's save says who and when and asks before replacing it.
+TEST_F(WorkspaceTest, ASaveAsksBeforeReplacingWhatAnotherWorkstationSavedSinceItWasRead) {
+    hospitaldb::seedDialysisSessionDemo(db.conn());
+    const QDateTime otherAt(QDate(2024, 5, 10), QTime(10, 15, 30));
+    const struct Kind {
+        const char* what;
+        std::function<void(WorkspaceTest&)> open, type, save, otherSaves;
+        std::function<QString(WorkspaceTest&)> stored;
+    } kKinds[] = {
+        {"summary of medicines",
+         [](WorkspaceTest& t) { t.openFor("240101B", "00012345", "O"); t.w.tabSSTab1->setCurrentIndex(6); },
+         [](WorkspaceTest& t) { t.w.flxSummary->setTextMatrix(1, 2, "MINE"); },
+         [](WorkspaceTest& t) { click(t.w.cmdSummary[1]); },
+         [otherAt](WorkspaceTest& t) {
+             t.db.exec("update Hemodialysis..tbhemosummarymeds set Medicine = 'OTHER', SavedBy = '1002', SavedAt = ? "
+                       "where IdNum = '240101B' and RowNumber = 1", {otherAt});
+         },
+         [](WorkspaceTest& t) {
+             return t.db.scalar("select Medicine from Hemodialysis..tbhemosummarymeds where IdNum = '240101B' "
+                                "and RowNumber = 1").toString();
+         }},
+        {"nursing profile",
+         [](WorkspaceTest& t) { t.openFor("245001", "00012349", "I"); t.w.tabSSTab1->setCurrentIndex(4); },
+         [](WorkspaceTest& t) { click(t.w.cmdEdit); t.w.txtSkin->setPlainText("MINE"); },
+         [](WorkspaceTest& t) { click(t.w.cmdSaveprofile); },
+         [otherAt](WorkspaceTest& t) {
+             t.db.exec("update Station..tbNurseProfile set PEskin = 'OTHER', UserID = '1002', TransDate = ? "
+                       "where HospNum = '00012349' and IDNum = '245001'", {otherAt});
+         },
+         [](WorkspaceTest& t) {
+             return t.db.scalar("select PEskin from Station..tbNurseProfile where HospNum = '00012349' "
+                                "and IDNum = '245001'").toString();
+         }},
+    };
+    const struct { const char* why; bool otherSaves; int answer; const char* stored; } kCases[] = {
+        {"nobody else saved: no question", false, 0, "MINE"},
+        {"Yes replaces it", true, ui::vbYes, "MINE"},
+        {"No keeps the other's", true, ui::vbNo, "OTHER"},
+    };
+    for (const Kind& k : kKinds) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(k.what) + ": " + c.why);
+            k.open(*this);
+            k.type(*this);
+            if (c.otherSaves) k.otherSaves(*this);
+            const qsizetype before = prompts().size();
+            if (c.answer) boxes.answer(c.answer);
+            k.save(*this);
+            const QStringList said = prompts().mid(before);
+            const QString question = QStringLiteral("The ") + k.what +
+                                     " was saved by employee 1002 on 05/10/2024 10:15:30 AM, after you opened it. "
+                                     "Replace it with your entries?";
+            EXPECT_EQ(said.contains(question), c.otherSaves) << said.join(" | ").toStdString();
+            EXPECT_EQ(k.stored(*this), QLatin1String(c.stored));
+            if (QLatin1String(c.stored) == QLatin1String("MINE")) {
+                // Saved: the window now holds what it wrote, so saving again asks nothing.
+                const qsizetype again = prompts().size();
+                k.type(*this);
+                k.save(*this);
+                EXPECT_FALSE(prompts().mid(again).join(" ").contains("after you opened it"));
+                if (std::string(k.what) == "summary of medicines")
+                    EXPECT_EQ(db.scalar("select SavedBy from Hemodialysis..tbhemosummarymeds where IdNum = '240101B' "
+                                        "and RowNumber = 1").toString(), "1001") << "a save records who saved it";
+            }
+        }
+    }
 }

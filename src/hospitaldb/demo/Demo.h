@@ -38,5 +38,7 @@ void seedReceivableListDemo(db::Connection& c);
 void seedAssessmentDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
 void seedRequestsDemo(db::Connection& c);
+/// Runs after every other seeder.
+void seedNumberSeriesDemo(db::Connection& c);
 
 } // namespace hospitaldb

@@ -81,8 +81,8 @@ void seedPackage(db::Connection& c) {
     // The unit's package, under the package identifier of the unit's settings.
     const struct { const char* revenue; const char* item; const char* description; double qty; double amount; } kItems[] = {
         {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", 1, 3500},
-        {"CS", "21001", "DIALYZER FX80", 1, 1350},
-        {"CS", "21002", "BLOODLINES, ARTERIAL AND VENOUS", 1, 520},
+        {"CS", "21001", "DIALYZER, HIGH FLUX 1.6 SQ M", 1, 1350},
+        {"CS", "21002", "BLOODLINE SET, ARTERIAL AND VENOUS", 1, 520},
     };
     for (const auto& i : kItems)
         c.exec("insert into Hemodialysis..tbHemoPackage (PackageCode, PackageName, PackageAmount, RevenueID, ItemID, "

@@ -44,7 +44,7 @@ void seedExamDemo(db::Connection& c) {
 
     // The laboratory's exams are already listed; they get their rates here.
     const struct { const char* code; double rateA; const char* common; } kLab[] = {
-        {"LB010", 350, "Y"}, {"LB020", 250, "Y"}, {"LB021", 250, "Y"}, {"LB030", 300, "Y"}, {"LB040", 450, "N"},
+        {"LB10", 350, "Y"}, {"LB20", 250, "Y"}, {"LB21", 250, "Y"}, {"LB30", 300, "Y"}, {"LB40", 450, "N"},
     };
     for (const auto& l : kLab) {
         const double step = l.rateA / 10.0;
@@ -56,7 +56,7 @@ void seedExamDemo(db::Connection& c) {
     }
     // A laboratory exam whose price the cashier types.
     c.exec("insert into Build_File..tbcoLabExam (LabExamID, LabExam, LabSectionID, RateA, RateG, Status, Common) "
-           "values ('LB090', 'SEND-OUT TEST', 'SER', 0, 0, 'A', 'N')");
+           "values ('LB90', 'SEND-OUT TEST', 'SER', 0, 0, 'A', 'N')");
 
     const Exam kExams[] = {
         {"tbcoXrayExam", "XrayExamID", "XrayExam", "2001", "CHEST X-RAY, PA VIEW", 450, "Y"},

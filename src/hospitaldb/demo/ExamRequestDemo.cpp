@@ -24,10 +24,10 @@ void seedExamRequestDemo(db::Connection& c) {
         c.exec("update Build_File..tbCoRevenueCode set ExamRequest = 'Y' where RevenueID = ?", {d.id});
     }
     const struct { const char* section; const char* item; const char* name; double rateA; } kServices[] = {
-        {"MR", "MR001", "MRI OF THE BRAIN, PLAIN", 9500},
-        {"MR", "MR002", "MRI OF THE KIDNEYS WITH CONTRAST", 14500},
-        {"WC", "WC001", "MAMMOGRAPHY, BOTH BREASTS", 2200},
-        {"EN", "EN001", "UPPER GI ENDOSCOPY", 6800},
+        {"MR", "MR01", "MRI OF THE BRAIN, PLAIN", 9500},
+        {"MR", "MR02", "MRI OF THE KIDNEYS WITH CONTRAST", 14500},
+        {"WC", "WC01", "MAMMOGRAPHY, BOTH BREASTS", 2200},
+        {"EN", "EN01", "UPPER GI ENDOSCOPY", 6800},
     };
     for (const auto& s : kServices) {
         const double step = s.rateA / 10.0;
@@ -67,12 +67,13 @@ void seedExamRequestDemo(db::Connection& c) {
            {at(3, 17, 0), at(3, 18, 0)});
     c.exec("update Station..tbNurseCommunicationFile set ProcessedBy = 'LB02' where RequestNum = 'HD000002'");
 
-    // Medicines and supplies the unit posted to RAMOS's admission.
+    // Medicines and supplies the unit posted to RAMOS's admission: the drug list's codes, names and
+    // inpatient prices.
     const struct { const char* revenue; const char* item; const char* description; double qty, amount; QDateTime at; } kPosted[] = {
-        {"PH", "20001", "EPOETIN ALFA 4,000 IU VIAL", 1, 1650, at(4, 9, 10)},
-        {"PH", "20002", "IRON SUCROSE 100 MG AMPULE", 1, 780, at(4, 9, 12)},
-        {"CS", "21001", "DIALYZER, HIGH FLUX", 1, 1450, at(4, 9, 5)},
-        {"CS", "21003", "FISTULA NEEDLE 16G", 2, 170, at(4, 9, 5)},
+        {"PH", "20002", "EPOETIN ALFA 4,000 IU PREFILLED SYRINGE", 1, 1550, at(4, 9, 10)},
+        {"PH", "20003", "IRON SUCROSE 100 MG/5 ML AMPULE", 1, 720, at(4, 9, 12)},
+        {"CS", "21001", "DIALYZER, HIGH FLUX 1.6 SQ M", 1, 1350, at(4, 9, 5)},
+        {"CS", "21003", "AV FISTULA NEEDLE 16G", 2, 160, at(4, 9, 5)},
     };
     for (const auto& p : kPosted)
         c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "

@@ -47,9 +47,9 @@ void seedCharges(db::Connection& c) {
         {"HD", "HD003", "DIALYZER REPROCESSING", "C0088001", 1, 450, at(20, 9, 30), "X", "D", ""},
         {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", "C0088002", 1, 3500, at(22, 9), "X", "D", ""},
         {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", "C0088003", 1, 3500, at(24, 9), "X", "D", ""},
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", "C0088004", 1, 350, at(21, 6, 30), "X", "D", ""},
-        {"LB", "LB020", "CREATININE", "C0088004", 1, 250, at(21, 6, 30), "X", "D", ""},
-        {"LB", "LB020", "CREATININE", "C0088004", -1, -250, at(21, 7, 15), "C", "C", "REQUESTED TWICE"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "C0088004", 1, 350, at(21, 6, 30), "X", "D", ""},
+        {"LB", "LB20", "CREATININE", "C0088004", 1, 250, at(21, 6, 30), "X", "D", ""},
+        {"LB", "LB20", "CREATININE", "C0088004", -1, -250, at(21, 7, 15), "C", "C", "REQUESTED TWICE"},
         {"MD", "D0101", "DR. MIGUEL SANTOS", "C0088005", 1, 5000, at(25, 16), "X", "P", ""},
         {"MD", "D0103", "DR. ROBERTO TAN", "C0088006", 1, 3000, at(25, 16, 5), "X", "P", ""},
     };
@@ -74,6 +74,22 @@ void seedCharges(db::Connection& c) {
         {"20002", "20", "PH", "C0088003", 1, 1650, at(24, 9, 10), ""},
         {"20002", "20", "PH", "C0088003", -1, -1650, at(24, 11), ""},
     };
+    // The log book's line of each issue is the charge; the stock card's negative
+    // rows are what came back.
+    const struct { const char* item; const char* revenue; const char* description; } kNames[] = {
+        {"21001", "CS", "DIALYZER, HIGH FLUX 1.6 SQ M"}, {"21002", "CS", "BLOODLINE SET, ARTERIAL AND VENOUS"},
+        {"21003", "CS", "AV FISTULA NEEDLE 16G"}, {"20001", "PH", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL"},
+        {"20002", "PH", "EPOETIN ALFA 4,000 IU PREFILLED SYRINGE"},
+    };
+    for (const auto& m : kMoves) {
+        if (m.qty < 0) continue;
+        for (const auto& n : kNames)
+            if (QString::fromLatin1(n.item) == QLatin1String(m.item))
+                c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, "
+                       "RecordStatus, ItemID, RevenueID, Description, Quantity, Amount, Status, ChargeType, PatientType, "
+                       "UserID) values (?, ?, ?, ?, '202-S', 'R', ?, ?, ?, ?, ?, 'X', 'D', 'I', '1001')",
+                       {kHospNum, kIdNum, m.slip, m.at, m.item, n.revenue, n.description, m.qty, m.amount});
+    }
     for (const auto& m : kMoves)
         c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
                "UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType, CreditMemoNum) "
@@ -83,12 +99,12 @@ void seedCharges(db::Connection& c) {
 }
 
 void seedBill(db::Connection& c) {
-    // Billing's lines of the stay, net, and the bill: 22,325.00 less the
-    // senior's discount and a payment.
+    // Billing's own copy of the stay's lines, net, and the bill: 22,325.00 less
+    // the senior's discount and a payment.
     const struct { const char* revenue; const char* slip; const char* item; const char* description; double qty, amount; QDateTime at; } kBillLines[] = {
         {"HD", "C0088001", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", 3, 10500, at(20, 9, 30)},
         {"HD", "C0088001", "HD003", "DIALYZER REPROCESSING", 1, 450, at(20, 9, 30)},
-        {"LB", "C0088004", "LB010", "COMPLETE BLOOD COUNT", 1, 350, at(21, 6, 30)},
+        {"LB", "C0088004", "LB10", "COMPLETE BLOOD COUNT", 1, 350, at(21, 6, 30)},
         {"CS", "C0088001", "21001", "DIALYZER, HIGH FLUX 1.6 SQ M", 1, 1450, at(20, 9, 35)},
         {"CS", "C0088001", "21002", "BLOODLINE SET, ARTERIAL AND VENOUS", 1, 560, at(20, 9, 35)},
         {"CS", "C0088001", "21003", "AV FISTULA NEEDLE 16G", 3, 255, at(20, 9, 35)},

@@ -28,11 +28,11 @@ void seedRooms(db::Connection& c) {
 
 void seedLaboratory(db::Connection& c) {
     const struct { const char* id; const char* exam; const char* section; } kExams[] = {
-        {"LB010", "COMPLETE BLOOD COUNT", "HEM"},
-        {"LB020", "CREATININE", "CHM"},
-        {"LB021", "BLOOD UREA NITROGEN", "CHM"},
-        {"LB030", "SERUM POTASSIUM", "CHM"},
-        {"LB040", "HEPATITIS B SURFACE ANTIGEN", "SER"},
+        {"LB10", "COMPLETE BLOOD COUNT", "HEM"},
+        {"LB20", "CREATININE", "CHM"},
+        {"LB21", "BLOOD UREA NITROGEN", "CHM"},
+        {"LB30", "SERUM POTASSIUM", "CHM"},
+        {"LB40", "HEPATITIS B SURFACE ANTIGEN", "SER"},
     };
     for (const auto& e : kExams)
         c.exec("insert into Build_File..tbcoLabExam (LabExamID, LabExam, LabSectionID) values (?, ?, ?)",
@@ -40,7 +40,7 @@ void seedLaboratory(db::Connection& c) {
 
     // A slip the laboratory received with the first visit's blood work.
     c.exec("insert into Laboratory..tbLabMaster (RefNum, HospNum, IdNum, ItemID, TransDate) values (?, ?, ?, ?, ?)",
-           {"C000050K", "00012345", "240101B", "LB020", QDateTime(QDate(2024, 5, 6), QTime(8, 30))});
+           {"C000050K", "00012345", "240101B", "LB20", QDateTime(QDate(2024, 5, 6), QTime(8, 30))});
 }
 
 void seedInventory(db::Connection& c) {
@@ -65,12 +65,12 @@ void seedRequestsAndBills(db::Connection& c) {
     // The inpatient's creatinine is still pending; his potassium was processed.
     c.exec("insert into Station..tbNurseCommunicationFile (RequestNum, IDNum, HospNum, RevenueID, ItemID, Description, "
            "Quantity, Amount, RequestDate, UserID, RecordStatus) values (?, ?, ?, 'LB', ?, ?, 1, ?, ?, '1001', '')",
-           {"HD000001", "245001", "00012349", "LB020", "CREATININE", 250.0,
+           {"HD000001", "245001", "00012349", "LB20", "CREATININE", 250.0,
             QDateTime(QDate(2024, 5, 4), QTime(6, 15))});
     c.exec("insert into Station..tbNurseCommunicationFile (RequestNum, IDNum, HospNum, RevenueID, ItemID, Description, "
            "Quantity, Amount, RequestDate, UserID, RecordStatus, ProcessDate) "
            "values (?, ?, ?, 'LB', ?, ?, 1, ?, ?, '1001', 'P', ?)",
-           {"HD000002", "245001", "00012349", "LB030", "SERUM POTASSIUM", 300.0,
+           {"HD000002", "245001", "00012349", "LB30", "SERUM POTASSIUM", 300.0,
             QDateTime(QDate(2024, 5, 4), QTime(6, 15)), QDateTime(QDate(2024, 5, 4), QTime(9, 40))});
 
     // Earlier stays: one paid in full, one that still owes 1,250.00.

@@ -24,11 +24,11 @@ void seedPackageDemo(db::Connection& c) {
         {"PK01", "21003", "CS", "AV FISTULA NEEDLE 16G", 2, 160, "21", "1", ""},
         {"PK01", "20001", "PH", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL", 1, 350, "20", "1", "OD"},
         {"PK01", "HD001", "HD", "HEMODIALYSIS SESSION (4 HOURS)", 1, 3500, "", "1", ""},
-        {"PK01", "LB010", "LB", "COMPLETE BLOOD COUNT", 1, 350, "", "1", ""},
-        {"PK01", "LB020", "LB", "CREATININE", 1, 250, "", "2", ""},
-        {"PK02", "LB010", "LB", "COMPLETE BLOOD COUNT", 1, 350, "", "1", ""},
-        {"PK02", "LB021", "LB", "BLOOD UREA NITROGEN", 1, 250, "", "1", ""},
-        {"PK02", "LB030", "LB", "SERUM POTASSIUM", 1, 250, "", "2", ""},
+        {"PK01", "LB10", "LB", "COMPLETE BLOOD COUNT", 1, 350, "", "1", ""},
+        {"PK01", "LB20", "LB", "CREATININE", 1, 250, "", "2", ""},
+        {"PK02", "LB10", "LB", "COMPLETE BLOOD COUNT", 1, 350, "", "1", ""},
+        {"PK02", "LB21", "LB", "BLOOD UREA NITROGEN", 1, 250, "", "1", ""},
+        {"PK02", "LB30", "LB", "SERUM POTASSIUM", 1, 250, "", "2", ""},
     };
     int line = 0;
     for (const auto& i : kItems)
@@ -53,7 +53,7 @@ void seedPackageDemo(db::Connection& c) {
     for (const auto& s : kSpecimens)
         c.exec("insert into Build_File..tbcoLabSpecimen (SpecimenID, Specimen) values (?, ?)", {s.id, s.name});
     const struct { const char* exam; const char* specimen; } kExamSpecimens[] = {
-        {"LB010", "WB"}, {"LB010", "CB"}, {"LB020", "SR"}, {"LB021", "SR"}, {"LB030", "SR"},
+        {"LB10", "WB"}, {"LB10", "CB"}, {"LB20", "SR"}, {"LB21", "SR"}, {"LB30", "SR"},
     };
     for (const auto& e : kExamSpecimens)
         c.exec("insert into Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID) values (?, ?)", {e.exam, e.specimen});

@@ -102,15 +102,15 @@ void seedBills(db::Connection& c) {
     const struct { const char* idnum; const char* hosp; const char* revenue; const char* slip; const char* item; const char* description; double qty, amount; QDateTime at; } kCharges[] = {
         {"230801", "00012350", "HD", "KS0000811", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", 3, 10500.0, {{2023, 8, 2}, {9, 0}}},
         {"230801", "00012350", "HD", "KS0000812", "HD003", "DIALYZER REPROCESSING", 3, 1350.0, {{2023, 8, 2}, {9, 5}}},
-        {"230801", "00012350", "LB", "KS0000813", "LB020", "CREATININE", 2, 500.0, {{2023, 8, 3}, {6, 30}}},
-        {"230801", "00012350", "LB", "KS0000814", "LB030", "SERUM POTASSIUM", 2, 600.0, {{2023, 8, 3}, {6, 35}}},
+        {"230801", "00012350", "LB", "KS0000813", "LB20", "CREATININE", 2, 500.0, {{2023, 8, 3}, {6, 30}}},
+        {"230801", "00012350", "LB", "KS0000814", "LB30", "SERUM POTASSIUM", 2, 600.0, {{2023, 8, 3}, {6, 35}}},
         {"230801", "00012350", "PH", "KS0000815", "PH-EPO", "EPOETIN ALFA 4,000 UNITS", 3, 6000.75, {{2023, 8, 4}, {10, 0}}},
         {"231005B", "00012354", "HD", "KS0000901", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", 1, 3500.0, {{2023, 10, 5}, {7, 45}}},
         {"231005B", "00012354", "HD", "KS0000902", "HD003", "DIALYZER REPROCESSING", 1, 450.0, {{2023, 10, 5}, {7, 50}}},
     };
     for (const auto& k : kCharges)
-        c.exec("insert into Billing..tbBillDailyBill (IdNum, HospNum, RevenueID, RefNum, ItemID, Description, Quantity, "
-               "Amount, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        c.exec("insert into Hemodialysis..tbKidneyCharges (IdNum, HospNum, RevenueID, RefNum, ItemID, Description, "
+               "Quantity, Amount, TransDate, Status, UserID, ChargeType) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'X', '1001', 'D')",
                {k.idnum, k.hosp, k.revenue, k.slip, k.item, k.description, k.qty, k.amount, k.at});
 
     const struct { const char* room; double rate; } kRates[] = {

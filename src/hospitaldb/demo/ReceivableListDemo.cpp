@@ -45,9 +45,9 @@ void seedCharges(db::Connection& c) {
         QDateTime at; const char* status; const char* type;
     } kLines[] = {
         {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", "C0088101", 1, 3500, at(3, 9), "X", "D"},
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", "C0088102", 1, 350, at(9, 8), "X", "D"},
-        {"LB", "LB020", "CREATININE", "C0088102", 1, 250, at(9, 8), "X", "D"},
-        {"LB", "LB020", "CREATININE", "C0088102", -1, -250, at(9, 10), "C", "C"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "C0088102", 1, 350, at(9, 8), "X", "D"},
+        {"LB", "LB20", "CREATININE", "C0088102", 1, 250, at(9, 8), "X", "D"},
+        {"LB", "LB20", "CREATININE", "C0088102", -1, -250, at(9, 10), "C", "C"},
     };
     for (const auto& l : kLines)
         c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "

@@ -86,11 +86,11 @@ void seedAssessments(db::Connection& c, const QDate& today) {
         double qty; double amount; QDateTime when; const char* remarks; bool paid;
     } kLines[] = {
         {"KS501", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, at(today.addDays(-3), 9, 5), "", true},
-        {"KS502", "DELOS REYES, MARIO C.", "00012345", "269001B", "LB020", "LB", 1, 250, at(today.addDays(-1), 13, 20),
+        {"KS502", "DELOS REYES, MARIO C.", "00012345", "269001B", "LB20", "LB", 1, 250, at(today.addDays(-1), 13, 20),
          "Pay before the next session", true},
         {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, at(today, 7, 50), "Walk-in", false},
         {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "21001", "CS", 1, 1350, at(today, 7, 50), "Walk-in", false},
-        {"KS504", "BAUTISTA, ELENA S.", "00012346", "269002B", "LB010", "LB", 1, 350, at(today, 11, 0), "", false},
+        {"KS504", "BAUTISTA, ELENA S.", "00012346", "269002B", "LB10", "LB", 1, 350, at(today, 11, 0), "", false},
     };
     for (const auto& l : kLines)
         c.exec("insert into Billing..tbCashAssessment (RefNum, PatientName, ItemID, RevenueID, Quantity, Amount, SlipType, "
@@ -135,7 +135,7 @@ void seedCharges(db::Connection& c, const QDate& today) {
             line(stay, when, ref, "MD", QString::fromLatin1(stay.doctor), QString::fromLatin1(stay.doctorName), 1500, "X", "P",
                  QString());
             if (day % 8 == 0)
-                line(stay, when.addSecs(600), ref, "LB", QStringLiteral("LB020"), QStringLiteral("CREATININE"), 250, "X", "D",
+                line(stay, when.addSecs(600), ref, "LB", QStringLiteral("LB20"), QStringLiteral("CREATININE"), 250, "X", "D",
                      QString());
         }
     }
@@ -144,11 +144,11 @@ void seedCharges(db::Connection& c, const QDate& today) {
     const QString ref = QStringLiteral("C%1K").arg(slip);
     line(cash, at(today, 10, 30), ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
          "D", QString());
-    line(cash, at(today, 10, 35), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+    line(cash, at(today, 10, 35), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
          QString());
-    line(cash, at(today, 10, 36), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+    line(cash, at(today, 10, 36), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
          QString());
-    line(cash, at(today, 11, 5), ref, "LB", QStringLiteral("LB010"), QStringLiteral("COMPLETE BLOOD COUNT"), -350, "C", "C",
+    line(cash, at(today, 11, 5), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), -350, "C", "C",
          QStringLiteral("Posted twice"));
     line(kStays[0], at(today.addDays(-4), 8, 10), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
          QStringLiteral("DIALYZER REPROCESSING"), 450, "X", "D", QString());

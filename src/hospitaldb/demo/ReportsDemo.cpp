@@ -134,11 +134,11 @@ void seedPriceLists(db::Connection& c)
         {"HD", "HD003", "DIALYZER REPROCESSING", 450, 450, 450, "Y"},
         {"HD", "HD004", "INSERTION OF TEMPORARY DIALYSIS CATHETER", 6500, 6000, 7000, "N"},
         {"HD", "HD005", "ISOLATED ULTRAFILTRATION", 3000, 2800, 3500, "N"},
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", 350, 320, 350, "N"},
-        {"LB", "LB020", "CREATININE", 250, 230, 250, "N"},
-        {"LB", "LB021", "BLOOD UREA NITROGEN", 250, 230, 250, "N"},
-        {"LB", "LB030", "SERUM POTASSIUM", 300, 280, 300, "N"},
-        {"LB", "LB040", "HEPATITIS B SURFACE ANTIGEN", 450, 420, 450, "N"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", 350, 320, 350, "N"},
+        {"LB", "LB20", "CREATININE", 250, 230, 250, "N"},
+        {"LB", "LB21", "BLOOD UREA NITROGEN", 250, 230, 250, "N"},
+        {"LB", "LB30", "SERUM POTASSIUM", 300, 280, 300, "N"},
+        {"LB", "LB40", "HEPATITIS B SURFACE ANTIGEN", 450, 420, 450, "N"},
     };
     for (const auto& s : kServices)
         c.exec("insert into Build_File..tbCoOtherRevenue (OtherSectionID, OtherRevenueID, OtherRevenue, Fixrate, Unrestricted, "

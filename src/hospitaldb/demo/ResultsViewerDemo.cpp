@@ -61,23 +61,23 @@ void seedLaboratory(db::Connection& c) {
         const QDateTime taken(day, QTime(6, 30));
         const QString suffix = QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0'));
         const QString chem = QStringLiteral("LB23-1%1").arg(suffix);
-        addRequest(c, chem, QStringLiteral("CS77%1").arg(suffix), taken, QDateTime(day, QTime(10, 15)), "LB100",
+        addRequest(c, chem, QStringLiteral("CS77%1").arg(suffix), taken, QDateTime(day, QTime(10, 15)), "LB50",
                    "RENAL FUNCTION PANEL", "BLOOD CHEMISTRY");
         int line = 1;
         for (const Test& t : kChemistry)
-            addTest(c, chem, "LB100", t, line++, t.base + t.step * month);
+            addTest(c, chem, "LB50", t, line++, t.base + t.step * month);
         const QString cbc = QStringLiteral("LB23-2%1").arg(suffix);
-        addRequest(c, cbc, QStringLiteral("CS78%1").arg(suffix), taken, QDateTime(day, QTime(9, 40)), "LB010",
+        addRequest(c, cbc, QStringLiteral("CS78%1").arg(suffix), taken, QDateTime(day, QTime(9, 40)), "LB10",
                    "COMPLETE BLOOD COUNT", "HEMATOLOGY");
         line = 1;
         for (const Test& t : kHematology)
-            addTest(c, cbc, "LB010", t, line++, t.base + t.step * month);
+            addTest(c, cbc, "LB10", t, line++, t.base + t.step * month);
     }
     // A high potassium in March was checked again that afternoon.
     const QDate march(2024, 3, 6);
     addRequest(c, QStringLiteral("LB24-0399"), QStringLiteral("CS7999"), QDateTime(march, QTime(14, 0)),
-               QDateTime(march, QTime(15, 30)), "LB030", "SERUM POTASSIUM", "BLOOD CHEMISTRY");
-    addTest(c, QStringLiteral("LB24-0399"), "LB030", kChemistry[2], 1, 5.9);
+               QDateTime(march, QTime(15, 30)), "LB30", "SERUM POTASSIUM", "BLOOD CHEMISTRY");
+    addTest(c, QStringLiteral("LB24-0399"), "LB30", kChemistry[2], 1, 5.9);
 }
 
 void seedHeartStation(db::Connection& c) {

@@ -32,10 +32,10 @@ void seedExamListing(db::Connection& c) {
         {"HD", "HD002", "HEMODIALYSIS SESSION, STAT", "Y"},
         {"HD", "HD004", "INSERTION OF TEMPORARY DIALYSIS CATHETER", "N"},
         {"HD", "HD005", "ISOLATED ULTRAFILTRATION", "N"},
-        {"LB", "LB010", "COMPLETE BLOOD COUNT", "Y"},
-        {"LB", "LB020", "CREATININE", "Y"},
-        {"LB", "LB021", "BLOOD UREA NITROGEN", "Y"},
-        {"LB", "LB030", "SERUM POTASSIUM", "N"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "Y"},
+        {"LB", "LB20", "CREATININE", "Y"},
+        {"LB", "LB21", "BLOOD UREA NITROGEN", "Y"},
+        {"LB", "LB30", "SERUM POTASSIUM", "N"},
     };
     for (const auto& e : kExams)
         c.exec("insert into Billing..tbBillExamListing (RevenueID, ItemID, ItemName, FixRate) values (?, ?, ?, ?)",
@@ -47,9 +47,9 @@ void seedFirstRates(db::Connection& c) {
     const struct { const char* revenue; const char* item; double rate1; double rate2; } kRates[] = {
         {"HD", "HD001", 3200, 3000},
         {"HD", "HD002", 4200, 4000},
-        {"LB", "LB010", 320, 300},
-        {"LB", "LB020", 230, 210},
-        {"LB", "LB021", 230, 210},
+        {"LB", "LB10", 320, 300},
+        {"LB", "LB20", 230, 210},
+        {"LB", "LB21", 230, 210},
     };
     for (const auto& r : kRates) {
         c.exec("insert into Patient_Data..tbOPDFirstRate (RevenueID, ItemID, RateClass, NewRate) values (?, ?, '1', ?)",

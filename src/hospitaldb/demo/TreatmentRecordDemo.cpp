@@ -59,6 +59,11 @@ void seedTreatmentRecordDemo(db::Connection& c)
     for (const SavedField& f : kFields)
         if (f.saved) values << v.value(QString::fromUtf8(f.name));
     spKidney_SaveHemodialysisTreatMentRecord(c, db::Args(values));
+    // The session's sheet is already stored, so the save above counts as a change;
+    // in the demo it is part of the first writing, which leaves no trace of a change.
+    c.exec("update Hemodialysis..tbHemodialysisResultEntry set ModifiedBy = null, ModifiedDate = null "
+           "where IdNum = '240101B' and RequestNum = 'KS1001'");
+    c.exec("delete from Clinical_Area..tbUserLogs where Remarks = 'Update Hemodialysis Sheet : 240101B KS1001'");
 }
 
 } // namespace hospitaldb

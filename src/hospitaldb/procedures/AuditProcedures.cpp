@@ -6,6 +6,13 @@
 
 namespace hospitaldb {
 
+// One audit-trail line (department, user, remarks), dated by the server clock.
+db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2), c.now()});
+    return {};
+}
+
 namespace {
 
 // Nothing in the program writes a log-out, so an employee gathers open login
@@ -22,13 +29,6 @@ QDate dayArg(const db::Args& a, int i, const char* which) {
         throw db::Error(QStringLiteral("The audit trail's %1 date \"%2\" is not a date.")
                             .arg(QLatin1String(which), a.text(i)));
     return d;
-}
-
-// One audit-trail line (department, user, remarks), dated by the server clock.
-db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
-           {a.text(0), a.text(1), a.text(2), c.now()});
-    return {};
 }
 
 // The audit lines of a department from the start day to the end day, both whole

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include "hospitaldb/NumberSeries.h"
+
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
 
@@ -7,38 +9,32 @@ namespace hospitaldb {
 
 namespace {
 
-// The unit's entered charges of a stay, one row per posted line and per
-// cancellation, in the order posted. Service lines live in the unit's charge
-// table; a stock line is the stock movement that the unit's log book names
-// (its issue, and the reversal that cancels it). Columns by position: 1 RevenueID,
-// 2 ItemID, 3 Description, 4 Quantity, 5 Amount, 6 RefNum, 7 UserID, 8 LocationID,
+// The unit's entered charges, one row per posted line, per cancellation and per
+// returned stock line, as the one reading of a stay's money gives them (the view
+// Hemodialysis..vwKidneyChargeLines). Columns by position: 1 RevenueID, 2 ItemID,
+// 3 Description, 4 Quantity, 5 Amount, 6 RefNum, 7 UserID, 8 LocationID,
 // 9 Dosage, 10 PackageID, 11 Dosage again (what a stock reversal carries back).
-constexpr auto kChargeLines =
-    "select c.RevenueID, c.ItemID, c.Description, c.Quantity, c.Amount, c.RefNum, c.UserID, "
-    "'' as LocationID, '' as Dosage, coalesce(c.PackageID, '') as PackageID, '' as StockDosage, "
-    "c.TransDate, c.ChargeID as LineOrder "
-    "from Hemodialysis..tbKidneyCharges c where c.HospNum = ? and c.IdNum = ? "
-    "union all "
-    "select l.RevenueID, s.ItemID, l.Description, s.Quantity, s.Amount, s.RefNum, s.UserID, "
-    "coalesce(s.LocationID, ''), coalesce(s.Dosage, ''), coalesce(s.PackageID, ''), coalesce(s.Dosage, ''), "
-    "s.TransDate, s.StockCardID "
-    "from Inventory..tbInvStockCard s "
-    "inner join Hemodialysis..tbhemodialysisLogbook l on l.IdNum = s.IdNum and l.RefNum = s.RefNum "
-    "and l.ItemID = s.ItemID and l.Status = 'X' "
-    "where s.HospNum = ? and s.IdNum = ?";
+constexpr auto kChargeLineColumns =
+    "RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, Dosage, PackageID, "
+    "Dosage as StockDosage, TransDate, LineOrder";
+
+// The lines of a stay by its hospital and admission numbers (two values).
+QString chargeLinesOf() {
+    return QStringLiteral("select %1 from Hemodialysis..vwKidneyChargeLines where HospNum = ? and IdNum = ?")
+        .arg(QLatin1String(kChargeLineColumns));
+}
+
+// The lines of a stay by its admission or visit number alone (one value).
+QString chargeLinesOfStay() {
+    return QStringLiteral("select %1 from Hemodialysis..vwKidneyChargeLines where IdNum = ?")
+        .arg(QLatin1String(kChargeLineColumns));
+}
 
 db::Recordset chargeLines(db::Connection& c, const QString& hospNum, const QString& idNum) {
     return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
                                   "Dosage, PackageID, StockDosage from (%1) x order by TransDate, LineOrder")
-                       .arg(QLatin1String(kChargeLines)),
-                   {hospNum, idNum, hospNum, idNum});
-}
-
-// The lines of kChargeLines chosen by the stay alone (two values: the stay, twice).
-QString chargeLinesOfStay() {
-    return QString::fromLatin1(kChargeLines)
-        .remove(QLatin1String("c.HospNum = ? and "))
-        .remove(QLatin1String("s.HospNum = ? and "));
+                       .arg(chargeLinesOf()),
+                   {hospNum, idNum});
 }
 
 text::Money sumOf(const QVariant& total) {
@@ -130,8 +126,7 @@ db::Recordset spRadio_SaveRequestOnly(db::Connection& c, const db::Args& a) {
 // One row (RequestNum): the pulmonary department's next request number, drawn
 // and advanced in one atomic statement inside the caller's transaction.
 db::Recordset sp_pulmogetrequestnum(db::Connection& c, const db::Args&) {
-    const qint64 next = c.increment("Clinical_Area..tbPulmoRequestNum", "RequestNum", "CounterID = 'PULMO'");
-    return db::Recordset({QStringLiteral("RequestNum")}, {next - 1});
+    return db::Recordset({QStringLiteral("RequestNum")}, {drawNumber(c, series::pulmonaryRequest())});
 }
 
 // A pulmonary request: hospital number, stay, request number, exam, amount,
@@ -145,7 +140,7 @@ db::Recordset sp_PulmoAddRequest(db::Connection& c, const db::Args& a) {
     return {};
 }
 
-// The stay's entered charges (hospital number, stay, source 'KS'); see kChargeLines.
+// The stay's entered charges (hospital number, stay, source 'KS'); see kChargeLineColumns.
 db::Recordset List_All_KidneyCharges(db::Connection& c, const db::Args& a) {
     return chargeLines(c, a.text(0), a.text(1));
 }
@@ -153,8 +148,8 @@ db::Recordset List_All_KidneyCharges(db::Connection& c, const db::Args& a) {
 // One row (Amount): the net total of the stay's entered charges, posted lines
 // less their cancellations; 0 when the stay has none. The third value is not used.
 db::Recordset List_All_KidneyCharges_TotalAmount(db::Connection& c, const db::Args& a) {
-    const QVariant total = c.scalar(QStringLiteral("select sum(Amount) from (%1) x").arg(QLatin1String(kChargeLines)),
-                                    {a.text(0), a.text(1), a.text(0), a.text(1)});
+    const QVariant total =
+        c.scalar(QStringLiteral("select sum(Amount) from (%1) x").arg(chargeLinesOf()), {a.text(0), a.text(1)});
     return db::Recordset({QStringLiteral("Amount")}, {sumOf(total).toDouble()});
 }
 
@@ -162,8 +157,8 @@ db::Recordset List_All_KidneyCharges_TotalAmount(db::Connection& c, const db::Ar
 // slip has no line there.
 db::Recordset List_All_KidneyCharges_TotalAmountPerChargeSlip(db::Connection& c, const db::Args& a) {
     const auto rs = c.query(QStringLiteral("select count(*) as Lines, sum(Amount) as Amount from (%1) x where RefNum = ?")
-                                .arg(QLatin1String(kChargeLines)),
-                            {a.text(0), a.text(1), a.text(0), a.text(1), a.text(3).trimmed()});
+                                .arg(chargeLinesOf()),
+                            {a.text(0), a.text(1), a.text(3).trimmed()});
     if (rs.integer("Lines") == 0) return db::Recordset({QStringLiteral("Amount")}, {});
     return db::Recordset({QStringLiteral("Amount")}, {sumOf(rs["Amount"]).toDouble()});
 }
@@ -172,17 +167,9 @@ db::Recordset List_All_KidneyCharges_TotalAmountPerChargeSlip(db::Connection& c,
 // department), its posting less its cancellations; no row for a line that was
 // never posted.
 db::Recordset spKidney_VerifyCharges(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(
-        "select count(*) as Lines, sum(Amount) as Amount from ("
-        "select c.Amount from Hemodialysis..tbKidneyCharges c "
-        "where c.IdNum = ? and c.ItemID = ? and c.RefNum = ? and c.RevenueID = ? "
-        "union all "
-        "select s.Amount from Inventory..tbInvStockCard s "
-        "inner join Hemodialysis..tbhemodialysisLogbook l on l.IdNum = s.IdNum and l.RefNum = s.RefNum "
-        "and l.ItemID = s.ItemID and l.Status = 'X' "
-        "where s.IdNum = ? and s.ItemID = ? and s.RefNum = ? and l.RevenueID = ?) x",
-        {a.text(0), a.text(1).trimmed(), a.text(2).trimmed(), a.text(3), a.text(0), a.text(1).trimmed(),
-         a.text(2).trimmed(), a.text(3)});
+    const auto rs = c.query("select count(*) as Lines, sum(Amount) as Amount from Hemodialysis..vwKidneyChargeLines "
+                            "where IdNum = ? and ItemID = ? and RefNum = ? and RevenueID = ?",
+                            {a.text(0), a.text(1).trimmed(), a.text(2).trimmed(), a.text(3)});
     if (rs.integer("Lines") == 0) return db::Recordset({QStringLiteral("Amount")}, {});
     return db::Recordset({QStringLiteral("Amount")}, {sumOf(rs["Amount"]).toDouble()});
 }
@@ -223,7 +210,7 @@ db::Recordset spKidney_ChargesbyPatient(db::Connection& c, const db::Args& a) {
     return c.query(QStringLiteral("select RefNum, TransDate, ItemID, Description, Quantity, Amount, UserID as UserId, "
                                   "RevenueID from (%1) x order by TransDate, LineOrder")
                        .arg(chargeLinesOfStay()),
-                   {idNum, idNum});
+                   {idNum});
 }
 
 // The stay's late charges, the lines posted after the stay ended (its discharge,
@@ -245,13 +232,13 @@ db::Recordset spHemo_ShowReceivable(db::Connection& c, const db::Args& a) {
                                   "select BillingDate from Patient_Data..tbOutPatient where IdNum = ?) e) "
                                   "order by min(TransDate), RefNum, ItemID")
                        .arg(chargeLinesOfStay()),
-                   {idNum, idNum, idNum, idNum, idNum, idNum});
+                   {idNum, idNum, idNum, idNum, idNum});
 }
 
 // The recorded items of posted package lines, never counted as charges: the
 // breakdown rows of items that are no stock items, and the stock movements
 // tagged with a package that no log-book row names (a stock line that was
-// charged has one). Same columns as kChargeLines.
+// charged has one). Same columns as kChargeLineColumns.
 constexpr auto kPackageItemLines =
     "select p.RevenueID, p.ItemID, p.Description, p.Quantity, p.Amount, p.RefNum, p.UserID, '' as LocationID, "
     "'' as Dosage, coalesce(p.PackageID, '') as PackageID, '' as StockDosage, p.TransDate, p.PackageChargeID as LineOrder "
@@ -273,9 +260,9 @@ QString packageDepartment(db::Connection& c) {
 // ChargeSlip, in the order posted.
 db::Recordset Get_Package_Charges(db::Connection& c, const db::Args& a) {
     return c.query("select ItemID as PackageID, max(Description) as PackageName, sum(Amount) as Amount, "
-                   "RefNum as ChargeSlip from Hemodialysis..tbKidneyCharges "
+                   "RefNum as ChargeSlip from Hemodialysis..vwKidneyChargeLines "
                    "where HospNum = ? and IdNum = ? and RevenueID = ? "
-                   "group by ItemID, RefNum order by min(ChargeID)",
+                   "group by ItemID, RefNum order by min(LineOrder)",
                    {a.text(0), a.text(1), packageDepartment(c)});
 }
 
@@ -288,9 +275,8 @@ db::Recordset List_All_KidneyCharges_Package(db::Connection& c, const db::Args& 
     return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
                                   "Dosage, PackageID, StockDosage from (%1 union all %2) x "
                                   "where PackageID = ? or (ItemID = ? and RevenueID = ?) order by TransDate, LineOrder")
-                       .arg(QLatin1String(kChargeLines), QLatin1String(kPackageItemLines)),
-                   {hospNum, idNum, hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package,
-                    packageDepartment(c)});
+                       .arg(chargeLinesOf(), QLatin1String(kPackageItemLines)),
+                   {hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package, packageDepartment(c)});
 }
 
 // The breakdown of one package line (stay, slip, package): each recorded item

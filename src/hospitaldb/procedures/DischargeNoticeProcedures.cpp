@@ -55,9 +55,12 @@ db::Recordset spkidney_GetOPD_Patient(db::Connection& c, const db::Args& a) {
 // Writes the stay's discharge order and notice (12 values: admission, name,
 // user, notice, ordered, bill-up-to and operation date-times, diagnosis,
 // procedure, fees, remarks, status "S" or "F"). A final order is not changed
-// again: the call is refused.
+// again: the call is refused. Workstations sending the stay's first order at once
+// queue on the stay's lock: the later ones find the order and update it.
 db::Recordset spKidney_SendDcrNotice(db::Connection& c, const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
+    db::Transaction tx(c);
+    c.lock(QStringLiteral("Hemodialysis..tbKidneyDischargeNotice"), idNum);
     const QVariant status = c.scalar("select coalesce(RecordStatus, '') from Hemodialysis..tbKidneyDischargeNotice "
                                      "where IdNum = ?",
                                      {idNum});
@@ -89,6 +92,7 @@ db::Recordset spKidney_SendDcrNotice(db::Connection& c, const db::Args& a) {
                "NoticeDate = ?, OrderedDate = ?, BillUpTo = ?, OperationDate = ?, FinalDiagnosis = ?, Procedures = ?, "
                "MedicalFees = ?, Remarks = ?, RecordStatus = ? where IdNum = ?",
                values);
+    tx.commit();
     return {};
 }
 
@@ -104,7 +108,8 @@ db::Recordset List_PendingRequest(db::Connection& c, const db::Args& a) {
 // Discharges the stay's active dialysis registration: hospital number,
 // admission, admission date-time, [dialysis number at the sites that send it],
 // discharge date-time, user, result, disposition, manner, remarks, transfer,
-// date-time of death. A stay without an active registration is refused.
+// date-time of death. A stay without an active registration, or whose
+// registration is discharged already, is refused: a discharge is never written twice.
 db::Recordset spDischargeHemoPatients(db::Connection& c, const db::Args& a) {
     const bool withHemoNum = a.size() >= 12;
     const int at = withHemoNum ? 4 : 3;
@@ -114,12 +119,14 @@ db::Recordset spDischargeHemoPatients(db::Connection& c, const db::Args& a) {
     const int changed = c.exec(
         "update Hemodialysis..tbHemoMaster set DcrDate = ?, DischargeUserID = ?, ResultID = ?, DispositionID = ?, "
         "MannerOfDischarge = ?, DischargeRemarks = ?, TransferTo = ?, DeathDate = ? "
-        "where IdNum = ? and HospNum = ? and (? = 0 or HemoNum = ?) and coalesce(OpdStatus, '') <> 'R'",
+        "where IdNum = ? and HospNum = ? and (? = 0 or HemoNum = ?) and coalesce(OpdStatus, '') <> 'R' "
+        "and DcrDate is null",
         {dateTimeOrNull(a, at), a.text(at + 1).trimmed(), a.text(at + 2).trimmed(), a.text(at + 3).trimmed(),
          a.text(at + 4).trimmed(), a.text(at + 5), a.text(at + 6), dateTimeOrNull(a, at + 7), idNum, hospNum,
          withHemoNum ? 1 : 0, hemoNum});
     if (changed == 0)
-        throw db::Error(QStringLiteral("Admission %1 has no active dialysis registration to discharge.").arg(idNum));
+        throw db::Error(QStringLiteral("Admission %1 has no active dialysis registration to discharge "
+                                       "(none, revoked, or discharged already).").arg(idNum));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include "hospitaldb/NumberSeries.h"
+
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
@@ -58,18 +60,7 @@ db::Recordset sp_Nurse_Get_PatientType(db::Connection& c, const db::Args& a) {
 db::Recordset spGenerateChargeSlipFormat(db::Connection& c, const db::Args& a) {
     const QString station = a.text(0).trimmed();
     const QString type = a.text(1).trimmed();
-    db::Transaction tx(c);
-    const auto series = c.query("select Prefix, NumberWidth from Clinical_Area..tbChargeSlipSeries "
-                                "where StationID = ? and PatientType = ?",
-                                {station, type});
-    if (series.Eof())
-        throw db::Error(QStringLiteral("No charge-slip number series is set up for station \"%1\" and patient type \"%2\".")
-                            .arg(station, type));
-    const qint64 number = c.increment("Clinical_Area..tbChargeSlipSeries", "LastNumber",
-                                      "StationID = ? and PatientType = ?", {station, type});
-    tx.commit();
-    const int width = int(series.integer("NumberWidth"));
-    const QString slip = series.text("Prefix").trimmed() + QString::number(number).rightJustified(width, QLatin1Char('0'));
+    const QString slip = drawNumber(c, series::registeredSlip(c, station, type));
     return db::Recordset({QStringLiteral("ChargeSlip")}, {slip});
 }
 
@@ -121,7 +112,7 @@ db::Recordset Pharma_AppendCM(db::Connection& c, const db::Args& a) {
     c.exec("insert into Inventory..tbInvCreditMemoPrint "
            "(UserID, RefNum, Description, Quantity, Amount, ChargeSlip, QtyIssued, IdNum) "
            "values (?, ?, ?, ?, ?, ?, ?, ?)",
-           {a.text(0), a.text(1), a.text(2).left(90), a.number(3), text::Money::fromDouble(a.number(4)).toDouble(),
+           {a.text(0), a.text(1), a.text(2).left(250), a.number(3), text::Money::fromDouble(a.number(4)).toDouble(),
             a.text(5), a.integer(6), a.text(7)});
     return {};
 }

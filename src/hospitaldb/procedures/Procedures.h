@@ -39,6 +39,8 @@ void registerExamRequestProcedures(db::ProcedureRegistry& r);
 
 // Also used by the demo unit, which is loaded before the procedures are registered.
 db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const db::Args& a);
+// Called by the stores that write their own audit line, the demo's included.
+db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a);
 void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 
 } // namespace hospitaldb

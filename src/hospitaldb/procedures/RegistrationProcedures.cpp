@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include "hospitaldb/StayAllowances.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Procedures.h"
@@ -173,6 +174,8 @@ db::Recordset spHemo_SaveHemoMaster(db::Connection& c, const db::Args& a) {
            {hemoNum, a.text(0).trimmed(), a.text(1).trimmed(), a.text(3), a.text(4).trimmed(), a.text(5), a.text(6),
             a.text(7), textOrNull(a.text(8)), textOrNull(a.text(10)), dateValue(a.at(11), false), textOrNull(a.text(12)),
             textOrNull(a.text(13)), textOrNull(a.text(14)), textOrNull(a.text(15)), at});
+    // A registered stay can be charged by the departments until billing says otherwise.
+    addStayAllowances(c, a.text(1));
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "Procedures.h"
 
+#include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
 
 namespace hospitaldb {
 
@@ -27,11 +29,36 @@ db::Recordset spLoad_ProcedureList(db::Connection& c, const db::Args& a) {
                    {a.text(1).trimmed(), search, db::likeContains(search), db::likeContains(search)});
 }
 
+// A day of a report's range, sent as a date or as a date text ("mm/dd/yyyy", ISO).
+QDate rangeDay(const db::Args& a, int i) {
+    QDate d = a.date(i);
+    if (!d.isValid())
+        d = text::parseDate(a.text(i));
+    if (!d.isValid())
+        throw db::Error(QStringLiteral("\"%1\" is not a date.").arg(a.text(i)));
+    return d;
+}
+
+// The audit lines (the unit's charge lines and issued stock lines) that the
+// employee entered from the start day to the end day, both whole days, by slip.
+db::Recordset spKidney_LoadAuditReport(db::Connection& c, const db::Args& a) {
+    const QDateTime from(rangeDay(a, 1), QTime(0, 0));
+    const QDateTime to(rangeDay(a, 2).addDays(1), QTime(0, 0));
+    return c.query(QStringLiteral("select RefNum, TransDate, HospNum, IdNum, PatientType, RevenueID, ItemID, "
+                                  "Description, Quantity, Amount, Status, UserID "
+                                  "from Hemodialysis..vwKidneyChargeLines "
+                                  "where %1 and TransDate >= ? and TransDate < ? "
+                                  "order by RefNum, TransDate, RevenueID, ItemID")
+                       .arg(employeeCodeIs(QStringLiteral("UserID"))),
+                   {a.text(0).trimmed(), from, to});
+}
+
 } // namespace
 
 void registerReportRangeProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spLoad_RevenueList", spLoad_RevenueList);
     r.add("Hemodialysis..spLoad_ProcedureList", spLoad_ProcedureList);
+    r.add("Hemodialysis..spKidney_LoadAuditReport", spKidney_LoadAuditReport, 3);
 }
 
 } // namespace hospitaldb

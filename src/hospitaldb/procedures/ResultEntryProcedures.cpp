@@ -3,6 +3,7 @@
 #include "hospitaldb/NumberSeries.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 
 #include <QDateTime>
@@ -129,20 +130,37 @@ db::Recordset spKidney_HemodialysisPatient(db::Connection& c, const db::Args& a)
 
 // The stay of an admission or visit number, one row: HospNum, IdNum,
 // PatientName, Age, Sex, CivilStatus, RoomID, AdmDate. A number of digits is an
-// admission, any other a visit (room "OPD"). No row for an unknown stay.
+// admission, any other a visit (room "OPD"). The civil status is its name; the
+// age is in completed years on the server's date from the birth date, or the
+// stored age (the visit's, else the master's) when there is no birth date. No
+// row for an unknown stay.
 db::Recordset spGetHemoAdmDetails(db::Connection& c, const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
-    if (text::IsNumeric(idNum))
-        return c.query(QStringLiteral("select p.HospNum, p.IdNum, %1 as PatientName, m.Age, m.Sex, m.CivilStatus, "
-                                      "p.RoomID, p.AdmDate from Patient_Data..tbPatient p "
-                                      "left join Patient_Data..tbMaster m on m.HospNum = p.HospNum where p.IdNum = ?")
-                           .arg(QLatin1String(kPatientName)),
-                       {idNum});
-    return c.query(QStringLiteral("select o.HospNum, o.IdNum, %1 as PatientName, coalesce(o.Age, m.Age) as Age, m.Sex, "
-                                  "m.CivilStatus, 'OPD' as RoomID, o.AdmDate from Patient_Data..tbOutPatient o "
-                                  "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum where o.IdNum = ?")
-                       .arg(QLatin1String(kPatientName)),
-                   {idNum});
+    const bool admission = text::IsNumeric(idNum);
+    const QString sql = admission
+        ? QStringLiteral("select p.HospNum, p.IdNum, %1 as PatientName, m.Age, m.Sex, "
+                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, p.RoomID, p.AdmDate, m.BirthDate "
+                         "from Patient_Data..tbPatient p "
+                         "left join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
+                         "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+                         "where p.IdNum = ?")
+        : QStringLiteral("select o.HospNum, o.IdNum, %1 as PatientName, "
+                         "coalesce(nullif(trim(o.Age), ''), m.Age) as Age, m.Sex, "
+                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, 'OPD' as RoomID, o.AdmDate, "
+                         "m.BirthDate from Patient_Data..tbOutPatient o "
+                         "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
+                         "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
+                         "where o.IdNum = ?");
+    const db::Recordset rs = c.query(sql.arg(QLatin1String(kPatientName)), {idNum});
+    if (rs.Eof()) return rs;
+    const QStringList columns{QStringLiteral("HospNum"), QStringLiteral("IdNum"), QStringLiteral("PatientName"),
+                              QStringLiteral("Age"),     QStringLiteral("Sex"),   QStringLiteral("CivilStatus"),
+                              QStringLiteral("RoomID"),  QStringLiteral("AdmDate")};
+    QList<QVariant> cells;
+    for (const QString& column : columns) cells << rs.value(0, column);
+    const QDate born = db::toDate(rs.value(0, QStringLiteral("BirthDate")));
+    if (born.isValid()) cells[3] = QString::number(text::completedYears(born, c.today()));
+    return db::Recordset(columns, cells);
 }
 
 // The stored treatment sheet of a request number: every stored column and the
@@ -156,18 +174,23 @@ db::Recordset spretrieveresults(db::Connection& c, const db::Args& a) {
 }
 
 // Stores a treatment sheet from its 130 values, kept as given. An empty value 1
-// makes a new sheet under the next number of the series, drawn atomically;
-// otherwise the sheet of that number has its values replaced (an unknown number
-// is an error). Returns one row: the sheet's RequestNum.
+// makes a new sheet under the next number of the series, drawn atomically, by
+// the user of value 10 at the server's time. Otherwise the sheet of that number
+// has its values replaced (an unknown number is an error) but keeps its first
+// author and date: value 10 is recorded as who changed it, with the time, and
+// the change is written to the audit trail. Returns one row: the sheet's RequestNum.
 db::Recordset spSaveHemoTreatmentSheet(db::Connection& c, const db::Args& a) {
     const QStringList& columns = treatmentSheetColumns();
     if (a.size() != int(columns.size()))
         throw db::Error(QStringLiteral("The treatment sheet takes %1 values, not %2.").arg(columns.size()).arg(a.size()));
-    db::Params values;
-    for (int i = 1; i < a.size(); ++i) values << a.text(i);
+    if (a.text(1).trimmed().isEmpty() || a.text(2).trimmed().isEmpty())
+        throw db::Error(QStringLiteral("A treatment sheet needs a hospital number and an admission number."));
+    const qsizetype author = columns.indexOf(QStringLiteral("UserId"));
     QString request = a.text(0);
     db::Transaction tx(c);
     if (request.isEmpty()) {
+        db::Params values;
+        for (int i = 1; i < a.size(); ++i) values << a.text(i);
         request = QString::number(drawNumberAbove(c, QStringLiteral("Hemodialysis..tbHemoLastTreatmentSheet"),
                                                   QStringLiteral("Hemodialysis..tbHemoTreatmentSheet"),
                                                   QStringLiteral("RequestNum")));
@@ -178,13 +201,21 @@ db::Recordset spSaveHemoTreatmentSheet(db::Connection& c, const db::Args& a) {
                db::Params{request} + values + db::Params{c.now()});
     } else {
         QStringList sets;
-        for (qsizetype i = 1; i < columns.size(); ++i) sets << columns[i] + QStringLiteral(" = ?");
+        db::Params values;
+        for (qsizetype i = 1; i < columns.size(); ++i) {
+            if (i == author) continue;
+            sets << columns[i] + QStringLiteral(" = ?");
+            values << a.text(int(i));
+        }
+        const QString user = a.text(int(author));
         const int changed =
-            c.exec(QStringLiteral("update Hemodialysis..tbHemoTreatmentSheet set %1 where RequestNum = ?")
+            c.exec(QStringLiteral("update Hemodialysis..tbHemoTreatmentSheet set %1, ModifiedBy = ?, ModifiedDate = ? "
+                                  "where RequestNum = ?")
                        .arg(sets.join(QStringLiteral(", "))),
-                   values + db::Params{request});
+                   values + db::Params{user, c.now(), request});
         if (changed != 1)
             throw db::Error(QStringLiteral("No stored treatment sheet has the number %1.").arg(request));
+        spSaveUserLogs(c, db::Args({QStringLiteral("HD"), user, QStringLiteral("Update Treatment Sheet : ") + request}));
     }
     tx.commit();
     return c.query(QStringLiteral("select RequestNum from Hemodialysis..tbHemoTreatmentSheet where RequestNum = ?"),

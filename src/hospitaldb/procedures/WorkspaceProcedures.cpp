@@ -66,10 +66,12 @@ db::Recordset Nurse_Save_Profile(db::Connection& c, const db::Args& a) {
     return {};
 }
 
-// One row (HospitalBillSummarized): the stay's hospital bill, the total of its
-// charge lines as billing keeps them, doctors' fees (MD) apart; 0 when it has none.
+// One row (HospitalBillSummarized): the stay's hospital bill, the net total of
+// its charge lines, doctors' fees (MD) apart; 0 when it has none.
 db::Recordset sp_pars_computehospitalbillsummarized(db::Connection& c, const db::Args& a) {
-    const QVariant total = c.scalar("select sum(Amount) from Billing..tbBillDailyBill where IdNum = ? and RevenueID <> 'MD'", {a.text(0).trimmed()});
+    const QVariant total = c.scalar("select sum(Amount) from Hemodialysis..vwKidneyChargeLines "
+                                    "where IdNum = ? and RevenueID <> 'MD'",
+                                    {a.text(0).trimmed()});
     const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
     return db::Recordset({QStringLiteral("HospitalBillSummarized")}, {amount.toDouble()});
 }

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -128,28 +130,38 @@ QString candidatesSql(const ListDef& l) {
              QLatin1String(l.orderBy));
 }
 
-// The pick list: code and name of each candidate; double click or Select picks.
-int showPickList(const QString& title, const db::Recordset& candidates) {
+// The pick list: the shown columns of each candidate; double click or Select picks.
+// It widens with its columns, so that none has to be scrolled to.
+int showPickList(const QString& title, const db::Recordset& candidates, clsCodeSearch::PickColumns shown) {
+    if (shown.isEmpty())
+        shown = {{QStringLiteral("Code"), 0, 1500}, {QStringLiteral("Description"), 1, 4500}};
+    int columnsWidth = 0;
+    QStringList headings;
+    for (const clsCodeSearch::PickColumn& c : shown) {
+        columnsWidth += c.width;
+        headings << c.heading;
+    }
+    const int gridWidth = std::max(6360, columnsWidth + 360);   // the rows' scroll bar beside the columns
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("frmCodeSearch"));
     dialog.setWindowTitle(title);
-    dialog.setFixedSize(ui::twips(6600), ui::twips(6000));
-    auto* grid = ui::make<ui::FlexGrid>(&dialog, QStringLiteral("grdCodes"), 120, 120, 6360, 5040);
+    dialog.setFixedSize(ui::twips(gridWidth + 240), ui::twips(6000));
+    auto* grid = ui::make<ui::FlexGrid>(&dialog, QStringLiteral("grdCodes"), 120, 120, gridWidth, 5040);
     grid->setSelectionMode(ui::flexSelectionByRow);
-    grid->setFormatString(QStringLiteral("Code|Description"));
+    grid->setFormatString(headings.join(QLatin1Char('|')));
     grid->setRows(candidates.RecordCount() + 1);
     grid->setFixedRows(1);
     grid->setFixedCols(0);
-    for (int r = 0; r < candidates.RecordCount(); ++r) {
-        grid->setTextMatrix(r + 1, 0, candidates.value(r, 0).toString());
-        grid->setTextMatrix(r + 1, 1, candidates.value(r, 1).toString());
-    }
-    grid->setColWidth(0, 1500);
-    grid->setColWidth(1, 4500);
+    for (int r = 0; r < candidates.RecordCount(); ++r)
+        for (int c = 0; c < shown.size(); ++c)
+            grid->setTextMatrix(r + 1, c, candidates.value(r, shown[c].column).toString());
+    for (int c = 0; c < shown.size(); ++c)
+        grid->setColWidth(c, shown[c].width);
     grid->setRow(1);
-    auto* select = ui::make<QPushButton>(&dialog, QStringLiteral("cmdSelect"), 3840, 5280, 1260, 500);
+    const int right = gridWidth + 120;
+    auto* select = ui::make<QPushButton>(&dialog, QStringLiteral("cmdSelect"), right - 2640, 5280, 1260, 500);
     select->setText(QStringLiteral("&Select"));
-    auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), 5220, 5280, 1260, 500);
+    auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), right - 1260, 5280, 1260, 500);
     cancel->setText(QStringLiteral("Cancel"));
     QObject::connect(select, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, &QDialog::accept);
@@ -205,9 +217,9 @@ const CodeRecord& clsCodeSearch::record(int kind) const {
     return it == m_records.end() ? empty : it->second;
 }
 
-int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates) {
+int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown) {
     const Picker& picker = currentPicker();
-    return picker ? picker(title, candidates) : showPickList(title, candidates);
+    return picker ? picker(title, candidates) : showPickList(title, candidates, shown);
 }
 
 clsCodeSearch::Picker clsCodeSearch::setPicker(Picker picker) {

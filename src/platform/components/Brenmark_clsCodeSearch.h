@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -82,9 +83,18 @@ public:
     /// Installs the picker of every later search and returns the one it replaces;
     /// an empty function restores the pick list.
     static Picker setPicker(Picker picker);
+    /// What the pick list shows of the candidates: headings, the candidates' column
+    /// under each (by index) and its width in twips. By default the code and the text beside it.
+    struct PickColumn {
+        QString heading;
+        int column;
+        int width;
+    };
+    using PickColumns = QList<PickColumn>;
+
     /// Lets the user choose one of the candidates through the installed picker (the
     /// pick list by default): its index, or -1. The drug pick list uses it too.
-    static int pick(const QString& title, const db::Recordset& candidates);
+    static int pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown = {});
 
 private:
     ConnectionSource m_source;

@@ -42,7 +42,13 @@ QString clsIssuedMedicines::choose(const QString& title, const db::Recordset& ro
     ChargeSlip.clear();
     IssuedQuantity = 0;
     if (rows.RecordCount() == 0) return {};
-    const int chosen = Brenmark::clsCodeSearch::pick(title, rows);
+    // What was issued, under which slip: the drug's code and names beside the slip number.
+    static const Brenmark::clsCodeSearch::PickColumns kShown = {{QStringLiteral("Charge Slip"), 0, 1200},
+                                                                {QStringLiteral("Code"), 1, 1000},
+                                                                {QStringLiteral("Drug Name"), 2, 2400},
+                                                                {QStringLiteral("Description"), 3, 2400},
+                                                                {QStringLiteral("Issued"), 4, 700}};
+    const int chosen = Brenmark::clsCodeSearch::pick(title, rows, kShown);
     if (chosen < 0 || chosen >= rows.RecordCount()) return {};
     ChargeSlip = rows.value(chosen, 0).toString();
     IssuedQuantity = rows.value(chosen, 4).toDouble();

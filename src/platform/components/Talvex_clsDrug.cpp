@@ -48,11 +48,6 @@ constexpr auto kPosted =
     "left outer join Inventory..tbInvLocation l on l.LocationID = s.LocationID "
     "where s.IdNum = ? and s.InventoryType = ? order by s.TransDate, s.StockCardID";
 
-// A number already on a stock-card row or a return request is used.
-constexpr auto kMemoUsed =
-    "select 1 from Inventory..tbInvStockCard where CreditMemoNum = ? "
-    "union all select 1 from Inventory..tbPharmaCommunication where CreditMemo = ?";
-
 db::Connection& sourced(const std::function<db::Connection*()>& source, const char* who) {
     db::Connection* c = source ? source() : nullptr;
     if (!c) throw db::Error(QStringLiteral("The %1 has no connection: nobody is signed in.").arg(QLatin1String(who)));
@@ -77,15 +72,6 @@ QString SlipCounters::CurrentAdjustmentSlip() {
     const QVariant last = connection().scalar("select AdjustmentSlip from Inventory..tbInvSlipCounter");
     if (last.isNull()) throw db::Error(QStringLiteral("The adjustment-slip counter has no row."));
     return QString::number(last.toLongLong() + 1);
-}
-
-QString SlipCounters::DrawCreditMemo() {
-    db::Connection& c = connection();
-    for (;;) {
-        const QString number = QString::number(
-            c.increment(QStringLiteral("Inventory..tbInvSlipCounter"), QStringLiteral("CreditMemo")));
-        if (c.query(kMemoUsed, {number, number}).Eof()) return number;
-    }
 }
 
 clsDrug::clsDrug(ConnectionSource source) : ChargeSlip(source), m_source(std::move(source)) {}

@@ -66,10 +66,6 @@ public:
     /// Moves the credit-memo counter one step.
     void UpdateCreditMemo();
     QString CurrentAdjustmentSlip();
-    /// Draws the next credit-memo number with one atomic step, skipping numbers
-    /// that a stock-card row or a return request already carries. Call it inside
-    /// the sending transaction, so that a failed send gives the number back.
-    QString DrawCreditMemo();
 
 private:
     db::Connection& connection();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "clsPatientSearch.h"
+#include "lumoraclasses_clsCF4.h"
 #include "lumoraclasses_clsLabViewer.h"
 
 namespace db {
@@ -29,6 +30,7 @@ public:
 
     LUMORA_User::clsPatientSearch clsPatientSearch;
     lumoraclasses::clsLabViewer clsLabViewer;
+    lumoraclasses::clsCF4 clsCF4;
 };
 
 /// The hospital system's current-user component: the sign-in dialog, the

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace db {
@@ -54,54 +56,168 @@ void refuseNul(const Params& params) {
     }
 }
 
-// The column that each "?" of a statement fills, where the statement says so:
-// "insert into t (a, b) values (?, ?)" and "a = ?"; empty where it does not.
-QStringList placeholderColumns(const QString& sql) {
-    static const QRegularExpression insert(
-        QStringLiteral("insert\\s+into\\s+\\S+\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression compared(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*(=|<>|like|ilike)\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    const auto m = insert.match(sql);
-    qsizetype valuesStart = -1, valuesEnd = -1;
-    QStringList insertColumns, insertValues;
-    if (m.hasMatch()) {
-        valuesStart = m.capturedStart(2);
-        valuesEnd = m.capturedEnd(2);
-        insertColumns = m.captured(1).split(QLatin1Char(','));
-        insertValues = m.captured(2).split(QLatin1Char(','));
-    }
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        if (sql.at(i) != QLatin1Char('?')) continue;
-        QString column;
-        if (i >= valuesStart && i < valuesEnd) {
-            const int valueIndex = int(QStringView(sql).mid(valuesStart, i - valuesStart).count(QLatin1Char(',')));
-            if (valueIndex < insertColumns.size() && insertValues.value(valueIndex).trimmed() == QLatin1String("?"))
-                column = insertColumns.at(valueIndex).trimmed();
-        } else {
-            const auto c = compared.match(sql.left(i));
-            if (c.hasMatch()) column = c.captured(1);
+// Where a character after the opening one at `open` closes its parenthesis,
+// quotes skipped; -1 when it is never closed.
+qsizetype closingParen(const QString& sql, qsizetype open) {
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')' && --depth == 0) {
+            return i;
         }
-        out << column;
     }
+    return -1;
+}
+
+// The pieces of a list separated by commas outside quotes and parentheses.
+QStringList splitTopLevel(QStringView list) {
+    QStringList out;
+    int depth = 0;
+    QChar quote;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar ch = list.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        } else if (ch == u',' && depth == 0) {
+            out << list.mid(from, i - from).toString();
+            from = i + 1;
+        }
+    }
+    out << list.mid(from).toString();
     return out;
 }
 
+// The "?" marks of a piece of SQL, quoted text skipped.
+int marks(QStringView sql) {
+    int n = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'?') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// A value that reaches its column whole: the mark alone, or inside a function
+// that keeps its length ("coalesce(?, '')", "upper(?)").
+bool storedWhole(const QString& value) {
+    static const QRegularExpression wrapped(
+        QStringLiteral("^(?:coalesce|isnull|nullif|upper|lower|ucase|lcase)\\s*\\(\\s*\\?\\s*(?:,.*)?\\)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString v = value.trimmed();
+    return v == QLatin1String("?") || (marks(v) == 1 && wrapped.match(v).hasMatch());
+}
+
+// A statement's table (as the statement names it) and, for each "?", the column
+// of that table it is stored into; empty where a mark is not a stored value.
+struct WriteTarget {
+    QString table;
+    QStringList columns;
+};
+
+std::optional<WriteTarget> writeTarget(const QString& sql) {
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z_][A-Za-z0-9_]*(?:\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*[A-Za-z_][A-Za-z0-9_]*)?)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression values(QStringLiteral("^\\s*values\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(
+        QStringLiteral("^\\s*update\\s+([A-Za-z_][A-Za-z0-9_]*(?:\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*[A-Za-z_][A-Za-z0-9_]*)?)\\s+set\\s+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setEnd(QStringLiteral("\\s(?:where|from|returning)\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assignment(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=(.*)$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+
+    WriteTarget t;
+    if (const auto m = insert.match(sql); m.hasMatch()) {
+        t.table = m.captured(1);
+        const qsizetype colsOpen = m.capturedEnd() - 1;
+        const qsizetype colsClose = closingParen(sql, colsOpen);
+        if (colsClose < 0) return std::nullopt;
+        const auto v = values.match(QStringView(sql).mid(colsClose + 1));
+        if (!v.hasMatch()) return std::nullopt;
+        const qsizetype valsOpen = colsClose + v.capturedEnd();
+        const qsizetype valsClose = closingParen(sql, valsOpen);
+        if (valsClose < 0) return std::nullopt;
+        const QStringList columns = splitTopLevel(QStringView(sql).mid(colsOpen + 1, colsClose - colsOpen - 1));
+        const QStringList items = splitTopLevel(QStringView(sql).mid(valsOpen + 1, valsClose - valsOpen - 1));
+        for (int i = 0, n = marks(QStringView(sql).left(valsOpen)); i < n; ++i) t.columns << QString();
+        for (int i = 0; i < items.size(); ++i) {
+            const bool whole = i < columns.size() && storedWhole(items[i]);
+            for (int k = 0, n = marks(items[i]); k < n; ++k) t.columns << (whole ? columns[i].trimmed() : QString());
+        }
+        return t;
+    }
+    if (const auto m = update.match(sql); m.hasMatch()) {
+        t.table = m.captured(1);
+        // The set list ends at the first top-level where, from or returning.
+        qsizetype end = sql.size();
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = m.capturedEnd(); i < sql.size() && end == sql.size(); ++i) {
+            const QChar ch = sql.at(i);
+            if (!quote.isNull()) {
+                if (ch == quote) quote = QChar();
+            } else if (ch == u'\'' || ch == u'"') {
+                quote = ch;
+            } else if (ch == u'(') {
+                ++depth;
+            } else if (ch == u')') {
+                --depth;
+            } else if (depth == 0 && ch.isSpace() &&
+                       setEnd.match(sql, i, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()) {
+                end = i;
+            }
+        }
+        for (const QString& item : splitTopLevel(QStringView(sql).mid(m.capturedEnd(), end - m.capturedEnd()))) {
+            const auto a = assignment.match(item);
+            const bool whole = a.hasMatch() && storedWhole(a.captured(2));
+            for (int k = 0, n = marks(item); k < n; ++k) t.columns << (whole ? a.captured(1) : QString());
+        }
+        return t;
+    }
+    return std::nullopt;
+}
+
+// The characters a text takes in a column: blanks at its end do not count, as
+// PostgreSQL drops them where they would not fit.
+qsizetype storedLength(const QString& text) {
+    QStringView v(text);
+    while (!v.isEmpty() && v.back() == u' ') v.chop(1);
+    return v.toString().toUcs4().size();
+}
+
+Error tooLongFor(const QString& column, int limit, qsizetype given) {
+    return Error(QStringLiteral("%1 holds at most %2 characters; the value given has %3. Shorten it and try again.")
+                     .arg(column).arg(limit).arg(given));
+}
+
 // PostgreSQL's "value too long for type character varying(50)" names neither the
-// field nor the value: say which field it is and how much it holds.
-Error tooLong(const QString& sql, const Params& params, const QString& engineMessage) {
+// field nor the value. The declared lengths were checked before the statement
+// ran, so the value is one the statement reshapes: say what the field holds.
+Error tooLong(const QString& engineMessage) {
     static const QRegularExpression limitRe(QStringLiteral("\\((\\d+)\\)"));
     const int limit = limitRe.match(engineMessage).captured(1).toInt();
-    const QStringList columns = placeholderColumns(sql);
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& p = params.at(i);
-        if (p.typeId() != QMetaType::QString || limit <= 0 || p.toString().size() <= limit) continue;
-        const QString column = columns.value(i);
-        if (column.isEmpty()) continue;
-        return Error(QStringLiteral("%1 holds at most %2 characters; the value given has %3. Shorten it and try again.")
-                         .arg(column).arg(limit).arg(p.toString().size()));
-    }
     return Error(limit > 0 ? QStringLiteral("A value is longer than the %1 characters its field holds. Shorten it and "
                                             "try again.").arg(limit)
                            : QStringLiteral("A value is longer than its field holds. Shorten it and try again."));
@@ -121,11 +237,94 @@ QString Settings::describe() const {
     return QStringLiteral("PostgreSQL database %1 on %2:%3").arg(database, host).arg(port);
 }
 
+namespace {
+
+using Targets = QHash<QString, std::optional<WriteTarget>>;
+using Lengths = QHash<QString, QHash<QString, int>>;   // engine table -> lower-case column -> declared length
+
+// The declared lengths of a table's character columns, read from the engine's
+// catalogue once per connection; nothing (and nothing kept) for a table the
+// engine does not have.
+const QHash<QString, int>* declaredLengths(Connection& c, Lengths& lengths, const QString& table) {
+    static const QRegularExpression qualified(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
+    const auto m = qualified.match(table);
+    const QString engineTable = m.hasMatch() ? c.tableName(m.captured(1), m.captured(2)) : table.toLower();
+    if (const auto known = lengths.constFind(engineTable); known != lengths.cend()) return &*known;
+    QHash<QString, int> columns;
+    bool exists = false;
+    if (c.engine() == Engine::SQLite) {
+        static const QRegularExpression sized(
+            QStringLiteral("^\\s*(?:n?varchar|n?char|character(?:\\s+varying)?|varying\\s+character|native\\s+character)"
+                           "\\s*\\(\\s*(\\d+)\\s*\\)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const Recordset rs = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {engineTable});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            exists = true;
+            const auto t = sized.match(rs.value(r, 1).toString());
+            if (t.hasMatch()) columns.insert(rs.value(r, 0).toString().toLower(), t.captured(1).toInt());
+        }
+    } else {
+        const qsizetype dot = engineTable.indexOf(u'.');
+        const Recordset rs = c.query(
+            QStringLiteral("select column_name, character_maximum_length from information_schema.columns "
+                           "where table_schema = %1 and table_name = ?")
+                .arg(dot < 0 ? QStringLiteral("current_schema()") : QStringLiteral("?")),
+            dot < 0 ? Params{engineTable} : Params{engineTable.left(dot), engineTable.mid(dot + 1)});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            exists = true;
+            if (!rs.value(r, 1).isNull()) columns.insert(rs.value(r, 0).toString().toLower(), rs.value(r, 1).toInt());
+        }
+    }
+    if (!exists) return nullptr;
+    return &*lengths.insert(engineTable, columns);
+}
+
+// Text longer than its column is refused before it is sent, with the same
+// message on both engines: SQLite would keep it and PostgreSQL refuse it, and a
+// database filled on one must move to the other.
+void checkLengths(Connection& c, Targets& targets, Lengths& lengths, const QString& sql, const Params& params) {
+    bool anyText = false;
+    for (const QVariant& p : params) anyText = anyText || p.typeId() == QMetaType::QString;
+    if (!anyText) return;
+    auto target = targets.constFind(sql);
+    if (target == targets.cend()) target = targets.insert(sql, writeTarget(sql));
+    if (!*target) return;
+    // A copy: reading the catalogue runs statements of its own, which may grow the cache.
+    const WriteTarget write = **target;
+    const QHash<QString, int>* declared = nullptr;
+    try {
+        declared = declaredLengths(c, lengths, write.table);
+    } catch (const Error&) {
+        return;   // the statement itself will say what is wrong with the table
+    }
+    if (!declared) return;
+    const QStringList& columns = write.columns;
+    for (int i = 0; i < params.size() && i < columns.size(); ++i) {
+        const QVariant& p = params.at(i);
+        if (columns[i].isEmpty() || p.typeId() != QMetaType::QString) continue;
+        const int limit = declared->value(columns[i].toLower(), 0);
+        if (limit <= 0) continue;
+        const qsizetype given = storedLength(p.toString());
+        if (given > limit) throw tooLongFor(columns[i], limit, given);
+    }
+}
+
+bool changesSchema(const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(?:create|alter|drop|pragma\\s+schema_version)\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+} // namespace
+
 struct Connection::Impl {
     QSqlDatabase db;
     QString name;
     QHash<QString, QString> translated;
     std::unique_ptr<SqliteStatements> sqlite;   // SQLite: statements run on the driver's own handle
+    Targets targets;
+    Lengths lengths;
 };
 
 Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
@@ -274,7 +473,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
     q.setForwardOnly(true);
     auto fail = [&] {
         static const QString stringTooLong = QStringLiteral("22001");
-        if (q.lastError().nativeErrorCode() == stringTooLong) return tooLong(original, params, engineText(q.lastError()));
+        if (q.lastError().nativeErrorCode() == stringTooLong) return tooLong(engineText(q.lastError()));
         return Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
     };
     // A statement without values runs as it stands: PostgreSQL cannot prepare
@@ -294,6 +493,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 Recordset Connection::query(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
+    checkLengths(*this, d->targets, d->lengths, sql, params);
     if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
@@ -315,6 +515,8 @@ Recordset Connection::query(const QString& sql, const Params& params) {
 int Connection::exec(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
+    if (changesSchema(sql)) d->lengths.clear();
+    checkLengths(*this, d->targets, d->lengths, sql, params);
     if (d->sqlite) {
         int changes = 0;
         d->sqlite->run(translate(sql), adapted(params), sql, &changes);
@@ -327,6 +529,7 @@ int Connection::exec(const QString& sql, const Params& params) {
 QVariant Connection::scalar(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
+    checkLengths(*this, d->targets, d->lengths, sql, params);
     if (d->sqlite) {
         const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
         return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();

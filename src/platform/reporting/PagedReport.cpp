@@ -25,6 +25,7 @@ namespace reporting {
 namespace {
 
 constexpr qreal kBandGapMm = 3;
+const QColor kHeadingShade(0xe6, 0xe6, 0xe6);   // as the style sheet shades th
 
 qreal mmToUnits(qreal mm) { return mm / 25.4 * PagedReport::kDpi; }
 
@@ -77,6 +78,9 @@ QString baseStyleSheet()
         "h1 { font-size: 14pt; margin-top: 0px; margin-bottom: 2px; }"
         "h2 { font-size: 12pt; margin-top: 0px; margin-bottom: 2px; }"
         "h3 { font-size: 10pt; margin-top: 6px; margin-bottom: 2px; }"
+        // A gap of 6 pixels between the texts of neighbouring cells, however the
+        // table sets its padding: an amount never reads as part of the next column.
+        "td, th { padding-left: 3px; padding-right: 3px; }"
         "th { font-weight: bold; background-color: #e6e6e6; }"
         "table.grid td, table.grid th { border-width: 1px; border-style: solid; border-color: #606060; padding: 2px; }"
         "table.list th { border-bottom-width: 1px; border-bottom-style: solid; border-bottom-color: #000000; }"
@@ -116,10 +120,15 @@ PagedReport::PagedReport(const Input& input)
     m_bodyRect = QRectF(left, 0, width, 0);
     const qreal gap = mmToUnits(kBandGapMm);
     qreal headerHeight = 0, footerHeight = 0;
-    if (!m_input.headerHtml.trimmed().isEmpty())
-        headerHeight = band(withPageNumbers(m_input.headerHtml, 9999, 9999))->size().height() + gap;
-    if (!m_input.footerHtml.trimmed().isEmpty())
-        footerHeight = band(withPageNumbers(m_input.footerHtml, 9999, 9999))->size().height() + gap;
+    const auto bandHeight = [&](const QString& html, const QString& continued) {
+        qreal h = 0;
+        for (const QString* b : {&html, &continued})
+            if (!b->trimmed().isEmpty())
+                h = std::max(h, band(withPageNumbers(*b, 9999, 9999))->size().height() + gap);
+        return h;
+    };
+    headerHeight = bandHeight(m_input.headerHtml, m_input.continuedHeaderHtml);
+    footerHeight = bandHeight(m_input.footerHtml, m_input.continuedFooterHtml);
     m_headerTop = mmToUnits(mm.top());
     const qreal bodyTop = m_headerTop + headerHeight;
     const qreal bodyBottom = m_page.height() - mmToUnits(mm.bottom()) - footerHeight;
@@ -291,6 +300,11 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
     doc->setDocumentMargin(0);
     doc->setDefaultFont(reportFont());
     doc->setDefaultStyleSheet(baseStyleSheet());
+    // Lines break between words only: a column is then at least as wide as its
+    // longest word, and a heading or an amount is never cut in two.
+    QTextOption wrapping = doc->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    doc->setDefaultTextOption(wrapping);
     for (const auto& [name, picture] : m_pictures)
         doc->addResource(QTextDocument::ImageResource, QUrl(name), picture);
     doc->setPageSize(pageSize);
@@ -546,6 +560,96 @@ QImage PagedReport::pageImage(int page, qreal dpi) const
 QString PagedReport::bodyText() const
 {
     return body().toPlainText();
+}
+
+namespace {
+
+// The cells of the document's tables (nested ones too) that stand between top
+// and bottom, moved by offset.
+void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF offset,
+                  QList<PagedReport::DrawnCell>& out)
+{
+    auto* layout = doc.documentLayout();
+    const qreal toPoints = 72.0 / PagedReport::kDpi;
+    std::vector<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame* child : frame->childFrames())
+            frames.push_back(child);
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        const int headingRows = table->format().headerRowCount();
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock first = cell.firstCursorPosition().block();
+                const QTextBlock last = cell.lastCursorPosition().block();
+                QRectF box = layout->blockBoundingRect(first);
+                for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                    box.setBottom(std::max(box.bottom(), layout->blockBoundingRect(b).bottom()));
+                    if (b == last)
+                        break;
+                }
+                if (box.bottom() <= top || box.top() >= bottom)
+                    continue;
+                box.setTop(std::max(box.top(), top));
+                box.setBottom(std::min(box.bottom(), bottom));
+                QTextCursor text = cell.firstCursorPosition();
+                text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                // A heading row of the table, or a cell shaded as one (the first row
+                // of a long list that was cut into pieces).
+                const bool heading = r < headingRows || cell.format().background().color() == kHeadingShade;
+                out.append({QRectF((box.topLeft() + offset) * toPoints, box.size() * toPoints),
+                            text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), heading});
+            }
+        }
+    }
+}
+
+} // namespace
+
+QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
+{
+    QList<DrawnCell> out;
+    const auto bandCells = [&](bool footer, std::unique_ptr<QTextDocument>& cache, qreal top) {
+        const QString html = bandHtml(footer, page);
+        if (html.trimmed().isEmpty())
+            return;
+        const QTextDocument& doc = bandFor(html, cache, page);
+        collectCells(doc, 0, doc.size().height(), QPointF(m_bodyRect.left(), top), out);
+    };
+    bandCells(false, m_headerBand, m_headerTop);
+    bandCells(true, m_footerBand, m_footerTop);
+
+    // As paintPage() places them.
+    const qreal h = pageHeight();
+    qreal top = m_bodyRect.top();
+    for (const LongTable& t : m_longTables) {
+        const qreal pageTop = page * h;
+        if (t.top < pageTop && pageTop < t.bottom - 1) {
+            collectCells(*t.heading, 0, t.heading->size().height(), QPointF(m_bodyRect.left(), top), out);
+            top += m_headingRoom;
+            break;
+        }
+    }
+    for (const Segment& s : m_segments) {
+        if (page < s.firstPage || page > s.lastPage)
+            continue;
+        if (s.list) {
+            const qreal toPoints = 72.0 / kDpi;
+            for (const auto& c : s.list->cellBoxes(page, page * h))
+                out.append({QRectF((c.box.topLeft() + QPointF(m_bodyRect.left(), top)) * toPoints, c.box.size() * toPoints),
+                            c.text, c.heading});
+        } else {
+            const qreal pageTop = page * h - s.origin;
+            collectCells(*s.doc, pageTop, pageTop + h, QPointF(m_bodyRect.left(), top - pageTop), out);
+        }
+    }
+    return out;
 }
 
 void PagedReport::findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors)

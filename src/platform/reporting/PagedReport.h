@@ -31,6 +31,10 @@ public:
         QString bodyHtml;
         QString headerHtml;     ///< may hold kPageNumberMark / kPageCountMark
         QString footerHtml;
+        /// The bands as a page that goes on from the one before shows them (a
+        /// "(continued)" line); the room kept for a band is the taller of the two.
+        QString continuedHeaderHtml;
+        QString continuedFooterHtml;
         QPageSize paper{QPageSize::A4};
         bool landscape = false;
         QMarginsF marginsMm{15, 15, 15, 15};
@@ -77,6 +81,16 @@ public:
 
     /// The text of the body, for checks.
     QString bodyText() const;
+
+    /// A table cell as a page shows it, for checks of the layout: the box its
+    /// text may fill, in points from the paper's top-left corner.
+    struct DrawnCell {
+        QRectF box;
+        QString text;
+        bool heading = false;   ///< a heading row of its table
+    };
+    /// The cells of every table on a page (0-based): bands, heading rows and body.
+    QList<DrawnCell> drawnCells(int page) const;
     /// The whole body as one document (laid out when first asked for, when its
     /// long lists were drawn without one).
     const QTextDocument& body() const;

@@ -22,6 +22,8 @@ namespace {
 
 // Pixels of the layout (as Qt's rich text counts them) in layout units.
 constexpr qreal kPixel = qreal(PagedReport::kDpi) / 96;
+// The padding the base style sheet gives the sides of every cell, in pixels.
+constexpr qreal kSidePadding = 3;
 
 bool isBlank(QChar c)
 {
@@ -389,6 +391,7 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
         m_columns.push_back({r.left(), r.width()});
     }
     m_padding *= kPixel;
+    m_side = std::max(m_padding, kSidePadding * kPixel);
     m_spacing *= kPixel;
     m_rule = kPixel;
 
@@ -427,17 +430,22 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
                 if (w <= width) {
                     m_lines.push_back({from, to - from, float(w)});
                 } else {
-                    // Wrapped as the rich text wraps: at word boundaries, or anywhere in a long word.
+                    // Wrapped as the rich text wraps: between words. A word wider than
+                    // its column would need the column widened, which the rich text does.
                     QTextLayout wrap(part, m_fonts[fi], device);
                     QTextOption option;
-                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    option.setWrapMode(QTextOption::WordWrap);
                     wrap.setTextOption(option);
                     wrap.beginLayout();
+                    bool fits = true;
                     for (QTextLine l = wrap.createLine(); l.isValid(); l = wrap.createLine()) {
                         l.setLineWidth(width);
+                        fits = fits && l.naturalTextWidth() <= width + 0.5;
                         m_lines.push_back({from + l.textStart(), l.textLength(), float(l.naturalTextWidth())});
                     }
                     wrap.endLayout();
+                    if (!fits)
+                        return false;
                 }
                 from = to + 1;
             }
@@ -517,7 +525,7 @@ void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
             const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
             const qreal contentLeft = m_columns[size_t(cell.column)].left;
             const qreal contentRight = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
-            const QRectF box(contentLeft - m_padding, y, contentRight - contentLeft + 2 * m_padding, row->height);
+            const QRectF box(contentLeft - m_side, y, contentRight - contentLeft + 2 * m_side, row->height);
             if (s.group)
                 painter.fillRect(box, groupShade);
             else if (s.heading)
@@ -549,6 +557,24 @@ void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
         }
     }
     painter.restore();
+}
+
+std::vector<PlainTable::CellBox> PlainTable::cellBoxes(int page, qreal pageTop) const
+{
+    std::vector<CellBox> out;
+    auto row = std::lower_bound(m_rows.begin(), m_rows.end(), page, [](const Row& r, int p) { return r.page < p; });
+    for (; row != m_rows.end() && row->page == page; ++row) {
+        for (int i = row->firstCell; i < row->firstCell + row->cellCount; ++i) {
+            const Cell& cell = m_cells[size_t(i)];
+            const Style& s = m_styles[size_t(cell.style)];
+            const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
+            const qreal left = m_columns[size_t(cell.column)].left;
+            const qreal right = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
+            out.push_back({QRectF(left, row->y - pageTop + m_padding, right - left, row->height - 2 * m_padding),
+                           cell.text, s.heading});
+        }
+    }
+    return out;
 }
 
 } // namespace reporting

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QRectF>
 #include <QFont>
 #include <QString>
 #include <QStringView>
@@ -51,6 +52,15 @@ public:
     /// and pageTop is where the page starts in the list's coordinates.
     void paint(QPainter& painter, int page, qreal pageTop) const;
 
+    /// The content box of each cell of a page's rows, as paint() places them,
+    /// with its text and whether it is a heading cell.
+    struct CellBox {
+        QRectF box;
+        QString text;
+        bool heading = false;
+    };
+    std::vector<CellBox> cellBoxes(int page, qreal pageTop) const;
+
 private:
     struct Style {
         bool bold = false;
@@ -99,6 +109,7 @@ private:
     std::vector<Column> m_columns;
     int m_columnCount = 0;
     qreal m_padding = 0;      // cellpadding, pixels until measured
+    qreal m_side = 0;         // the padding of the cells' sides (the style sheet's, or more)
     qreal m_spacing = 2;      // cellspacing
     qreal m_rule = 0;         // one pixel
     static constexpr int kFonts = 8;   // by fontIndex(): size, slant, weight

@@ -471,11 +471,17 @@ std::shared_ptr<const PagedReport> Report::render()
     const int firstRows = followedRows && followedRows->RecordCount() > 0 ? 0 : -1;
     in.headerHtml = band(false, firstRows, firstRows, &in.images);
     in.footerHtml = band(true, firstRows, firstRows, &in.images);
-    if (bandsFollowRows)
+    if (bandsFollowRows) {
         in.band = [band](bool footer, int first, int last) {
             Pictures known;
             return band(footer, first, last, &known);
         };
+        if (followedRows->RecordCount() > 1) {
+            Pictures known;
+            in.continuedHeaderHtml = band(false, 1, 1, &known);
+            in.continuedFooterHtml = band(true, 1, 1, &known);
+        }
+    }
 
     in.paper = m_def->paper;
     in.landscape = m_def->landscape;

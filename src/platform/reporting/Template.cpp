@@ -191,8 +191,8 @@ private:
         } else if (word == QLatin1String("continued")) {
             if (!m_allowPages)
                 fail(m_source, line, QStringLiteral("{{#continued}} belongs in the page header or footer"));
-            if (!isName(rest))
-                fail(m_source, line, QStringLiteral("{{#continued}} needs a group column"));
+            if (!rest.isEmpty() && !isName(rest))
+                fail(m_source, line, QStringLiteral("{{#continued}} takes one group column, or none"));
             n->kind = TemplateNode::Kind::Continued;
             n->text = rest;
             parseInto(n->children, nullptr, word);
@@ -710,6 +710,10 @@ private:
     bool continued(const QString& column, int line) const
     {
         const PageRows* p = m_data.page;
+        // Without a column: any page after the one the rows begin on (a page of
+        // totals only included), as a slip that runs over a page says whose it is.
+        if (column.isEmpty())
+            return p && p->rs && (p->first > 0 || (p->first < 0 && p->last >= 0));
         if (!p || !p->rs || p->first <= 0)
             return false;
         const int c = p->rs->fieldIndex(column);
@@ -753,6 +757,11 @@ private:
             plan.seriesNames << y.trimmed();
             plan.series << QList<double>();
         }
+        // The legend names the series as the reader knows them, else by their columns.
+        const QStringList legend = n.options.value(QStringLiteral("legend")).split(QLatin1Char(','));
+        for (int i = 0; i < plan.seriesNames.size() && i < legend.size(); ++i)
+            if (!legend[i].trimmed().isEmpty())
+                plan.seriesNames[i] = legend[i].trimmed();
         for (int r = begin; r < end; ++r) {
             plan.labels << displayText(rs->value(r, x), xFormat);
             for (int i = 0; i < ys.size(); ++i)

@@ -1,6 +1,7 @@
 #include "platform/ui/CellEditor.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -25,6 +26,8 @@ CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& box
     b->setMaxLength(kBoxLimit);
     b->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
     b->installEventFilter(this);
+    // Tab reaches neither grid nor box as a key: the focus chain takes it first.
+    m_grid->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, &CellEditor::box_Change);
     connect(m_grid, &FlexGrid::EnterCell, this, &CellEditor::grid_EnterCell);
     connect(m_grid, &FlexGrid::LeaveCell, this, &CellEditor::grid_LeaveCell);
@@ -119,6 +122,15 @@ void CellEditor::AdvanceCell() {
     m_grid->setHighLight(flexHighlightAlways);
 }
 
+void CellEditor::RetreatCell() {
+    m_grid->setHighLight(flexHighlightNever);
+    const int row = m_grid->Row(), col = m_grid->Col();
+    if (col > 0) moveTo(row, col - 1);
+    else if (row > 1) moveTo(row - 1, m_grid->Cols() - 1);
+    ShowCurrentCell();
+    m_grid->setHighLight(flexHighlightAlways);
+}
+
 void CellEditor::ShowCurrentCell() { m_grid->CellTop(); }
 
 // --- the box -------------------------------------------------------------
@@ -168,7 +180,30 @@ bool CellEditor::box_KeyDown(int keyCode) {
     return handled;
 }
 
+// Tab and Shift+Tab on the grid or in the box: the box's text stays in its cell
+// and the current cell moves; the focus stays with the grid.
+bool CellEditor::tabKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != m_grid && watched != box())) return false;
+    const auto* e = static_cast<QKeyEvent*>(event);
+    if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
+    if (e->modifiers() & Qt::AltModifier) return false;
+    const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    if (m_grid->isEditing()) m_grid->commitEdit();
+    if (e->modifiers() & Qt::ControlModifier) {
+        // Ctrl+Tab leaves the grid for the window's next control, as a plain Tab would elsewhere.
+        QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(m_grid->window(), &tab);
+        return true;
+    }
+    if (back) RetreatCell();
+    else AdvanceCell();
+    m_grid->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (tabKey(watched, event)) return true;
     if (watched == box() && event->type() == QEvent::KeyPress)
         return box_KeyDown(vbKeyCode(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);

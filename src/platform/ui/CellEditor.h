@@ -13,9 +13,10 @@ class FlexGrid;
 /// Typing into a monitoring grid's cells through the grid's floating box: F2,
 /// Backspace or a character on the grid opens the box over the current cell;
 /// Enter commits and moves on (to the next column, then down, or to column 0 of
-/// the next row while the Auto Return box is ticked); the arrows leave the box
-/// at the ends of its text; Escape brings back the text the cell had when it
-/// became current. The cell always holds the box's exact text, and every way of
+/// the next row while the Auto Return box is ticked); Tab moves as Enter does
+/// and Shift+Tab back the same way, so that typing after them stays in the grid
+/// (Ctrl+Tab leaves it); the arrows leave the box at the ends of its text;
+/// Escape brings back the text the cell had when it became current. The cell always holds the box's exact text, and every way of
 /// closing the box keeps it there. Row 0 is the heading row and never current.
 class CellEditor : public QObject {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
 
     void OpenCellEditor();
     void AdvanceCell();
+    /// Moves back the way AdvanceCell moves on: the previous column, from column 0
+    /// the last column of the row above; nothing from the first data cell.
+    void RetreatCell();
     void ShowCurrentCell();
 
     static constexpr int kBoxLimit = 20;   ///< characters the box takes by typing
@@ -46,6 +50,7 @@ private:
     void grid_KeyPress(int& keyAscii);
     void grid_MouseDown(int button);
     bool box_KeyDown(int keyCode);
+    bool tabKey(QObject* watched, QEvent* event);
     void box_Change();
     bool autoReturn() const;
     void moveTo(int row, int col);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QStyle>
 
+class QIcon;
 class QPushButton;
 class QString;
 class QWidget;
@@ -13,5 +14,11 @@ namespace ui {
 /// Geometry in twips.
 QPushButton* makePictureButton(QWidget* parent, const QString& objectName, QStyle::StandardPixmap picture,
                                const QString& caption, int left, int top, int width, int height);
+/// The same with a picture of the window's own.
+QPushButton* makePictureButton(QWidget* parent, const QString& objectName, const QIcon& picture,
+                               const QString& caption, int left, int top, int width, int height);
+
+/// The exit buttons' picture: the word EXIT beside an arrow pointing out, for a button of the given size in pixels.
+QIcon exitPicture(const QSize& button);
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "session/SaveChecks.h"
 
 namespace workspace {
 
@@ -25,6 +26,8 @@ constexpr auto kPrintGroup =
 } // namespace
 
 ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines) {
+    session::refuseWithoutStay(ctx.hospNum, ctx.idNum, QStringLiteral("The examination request"));
+    session::refuseWithoutLines(lines.size(), QStringLiteral("The examination request"));
     ExamSaveResult result;
     db::Transaction tx(c);
     result.savedAt = c.now();

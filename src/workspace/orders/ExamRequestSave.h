@@ -37,8 +37,8 @@ struct ExamSaveResult {
 
 /// Sends the lines to the departments in one transaction: the request lines
 /// (one request number for all of them), an audit line each, the laboratory's stat
-/// rows and request form with its print group. A db::Error leaves the database as
-/// it was.
+/// rows and request form with its print group. No stay or no line is a db::Error
+/// before any number is drawn; a db::Error leaves the database as it was.
 ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines);
 
 } // namespace workspace

@@ -1,6 +1,7 @@
 #include "workspace/orders/frmRequest.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
@@ -214,10 +216,20 @@ frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(w
     txtDept = ui::make<QLineEdit>(this, QStringLiteral("txtDept"), 7300, 3900, 400, 315);
     txtDept->hide();
     const struct { int index; const char* caption; int left; } kButtons[] = {
-        {2, "&Delete", 7800}, {0, "&Accept", 9000}, {1, "EXIT", 10200}};
+        {2, "&Delete", 7800}, {0, "&Accept", 9000}, {1, nullptr, 10200}};
     for (const auto& b : kButtons) {
-        auto* button = ui::make<QPushButton>(this, QStringLiteral("cmdOption(%1)").arg(b.index), b.left, 3960, 1140, 555);
-        button->setText(QLatin1String(b.caption));
+        const QString name = QStringLiteral("cmdOption(%1)").arg(b.index);
+        QPushButton* button = nullptr;
+        if (b.caption) {
+            button = ui::make<QPushButton>(this, name, b.left, 3960, 1140, 555);
+            button->setText(QLatin1String(b.caption));
+        } else {
+            // The exit button has no caption, only its picture.
+            const QSize size(ui::twips(1140), ui::twips(555));
+            const QIcon exit = ui::exitPicture(size);
+            button = ui::makePictureButton(this, name, exit, QStringLiteral("Exit"), b.left, 3960, 1140, 555);
+            button->setIconSize(exit.availableSizes().value(0, size));
+        }
         button->setAutoDefault(false);
         cmdOption[b.index] = button;
         const int index = b.index;

@@ -154,8 +154,8 @@ struct ResultsTabs::Radiology {
 ResultsTabs::ResultsTabs(frmFinal& workspace, std::function<void()> exit, QWidget* parent)
     : QTabWidget(parent), m_workspace(workspace), m_exit(std::move(exit)) {
     setObjectName(QStringLiteral("tabSSTab2"));
-    buildRadiology(XRay, "X-Ray");
-    buildRadiology(Ultrasound, "Ultrasound");
+    buildRadiology(XRay, "&X-ray");
+    buildRadiology(Ultrasound, "&Ultrasound");
     buildRadiology(CT, "CT-Scan");
     buildLaboratory();
     buildHeart();
@@ -247,13 +247,13 @@ void ResultsTabs::buildRadiology(int tab, const char* caption) {
     r->films = kValues[tab][4];
     r->doctor = kValues[tab][5];
     label(page, QStringLiteral("lblInterpretation%1").arg(tab), QStringLiteral("Interpretation"), 120, 3540, 3000);
-    r->interpretation = textBox(page, QLatin1String(kBoxes[tab]), 120, 3800, 11600, 1600);
+    r->interpretation = textBox(page, QLatin1String(kBoxes[tab]), 120, 3800, 11600, 1340);
     auto& buttons = tab == XRay ? cmdResultX : tab == Ultrasound ? cmdResultU : cmdCTexit;
     r->buttons = &buttons;
     const char* kCaptionsOfButtons[3] = {"Refresh", "", "Print"};
     for (int i = 0; i < 3; ++i) {
         buttons[i] = button(page, ui::indexedName(kButtons[tab], i), QLatin1String(kCaptionsOfButtons[i]), 11850,
-                            3800 + i * 540);
+                            3800 + i * 470);
         connect(buttons[i], &QPushButton::clicked, this, [this, tab, i] {
             if (i == 1) {
                 m_exit();
@@ -356,14 +356,14 @@ void ResultsTabs::buildLaboratory() {
     page->setObjectName(QStringLiteral("tabSSTab2(3)"));
     addTab(page, QStringLiteral("&Laboratory"));
     label(page, QStringLiteral("lblListHeading3"), QStringLiteral("List of Examinations"), 120, 60, 3000);
-    mshflexLab = listGrid(page, QStringLiteral("mshflexLab"), 120, 330, 13300, 4600);
+    mshflexLab = listGrid(page, QStringLiteral("mshflexLab"), 120, 330, 13300, 4350);
     mshflexLabTabular = listGrid(page, QStringLiteral("mshflexLabTabular"), 120, 330, 13300, 4600);
     mshflexLabTabular->setVisible(false);
-    cmdLabView = button(page, QStringLiteral("cmdLabView"), QStringLiteral("View"), 120, 5050);
-    cmdTabular = button(page, QStringLiteral("cmdTabular"), QStringLiteral("View Tabular Format"), 1440, 5050, 2200);
-    cmdPrintTab = button(page, QStringLiteral("cmdPrintTab"), QStringLiteral("Print Tabular Format"), 3760, 5050, 2200);
-    cmdExitResultL[1] = button(page, QStringLiteral("cmdExitResultL(1)"), QStringLiteral("Refresh"), 10900, 5050);
-    cmdExitResultL[0] = button(page, QStringLiteral("cmdExitResultL(0)"), QString(), 12200, 5050);
+    cmdLabView = button(page, QStringLiteral("cmdLabView"), QStringLiteral("View"), 120, 4740);
+    cmdTabular = button(page, QStringLiteral("cmdTabular"), QStringLiteral("View Tabular Format"), 1440, 4740, 2200);
+    cmdPrintTab = button(page, QStringLiteral("cmdPrintTab"), QStringLiteral("Print Tabular Format"), 3760, 4740, 2200);
+    cmdExitResultL[1] = button(page, QStringLiteral("cmdExitResultL(1)"), QStringLiteral("Refresh"), 10900, 4740);
+    cmdExitResultL[0] = button(page, QStringLiteral("cmdExitResultL(0)"), QString(), 12200, 4740);
     cmdLabView->setEnabled(false);
     cmdPrintTab->setEnabled(false);
     connect(mshflexLab, &ui::FlexGrid::Click, this, [this] { mshflexLab_Click(); });
@@ -600,9 +600,9 @@ void ResultsTabs::buildRehabilitation() {
     mshflexPT = listGrid(page, QStringLiteral("mshflexPT"), 120, 330, 13300, 2600);
     const char* captions[3] = {"Result", "Initial Evaluation", "Endorsement"};
     for (int i = 0; i < 3; ++i) {
-        fraPT[i] = ui::make<QGroupBox>(page, ui::indexedName("fraPT", i), 120 + i * 4450, 3050, 4350, 2400);
+        fraPT[i] = ui::make<QGroupBox>(page, ui::indexedName("fraPT", i), 120 + i * 4450, 3050, 4350, 2100);
         fraPT[i]->setTitle(QLatin1String(captions[i]));
-        txtPT[i] = textBox(fraPT[i], ui::indexedName("txtPT", i), 120, 300, 4100, 1980);
+        txtPT[i] = textBox(fraPT[i], ui::indexedName("txtPT", i), 120, 300, 4100, 1680);
     }
     connect(mshflexPT, &ui::FlexGrid::Click, this, [this] { mshflexPT_Click(); });
 }
@@ -651,7 +651,7 @@ void ResultsTabs::buildClinical(bool nuclear) {
         labels[5 + i] = label(page, ui::indexedName(array, 5 + i), {}, lefts[i] + 1350, tops[i], 3000);
     }
     label(page, QStringLiteral("lblInterpretation%1").arg(tab), QStringLiteral("Interpretation"), 120, 3480, 3000);
-    QTextEdit* box = textBox(page, QLatin1String(nuclear ? "txtNucInterp" : "txtPulmoInterpretation"), 120, 3740, 11600, 1700);
+    QTextEdit* box = textBox(page, QLatin1String(nuclear ? "txtNucInterp" : "txtPulmoInterpretation"), 120, 3740, 11600, 1400);
     auto& buttons = nuclear ? cmdNuclear : cmdPulmo;
     for (int i = 0; i < 2; ++i) {
         buttons[i] = button(page, ui::indexedName(nuclear ? "cmdNuclear" : "cmdPulmo", i),
@@ -707,7 +707,8 @@ void ResultsTabs::clinicalClick(bool nuclear) {
     labels[8]->setText(g.TextMatrix(row, 2));
     labels[9]->setText(g.TextMatrix(row, 5) + QStringLiteral(" , ") + g.TextMatrix(row, 6) + QLatin1Char(' ') +
                        g.TextMatrix(row, 7));
-    box->setPlainText(g.TextMatrix(row, 8));
+    // Kept as rich text, as radiology's are: shown formatted, plain text as typed.
+    box->setHtml(reporting::richTextHtml(g.TextMatrix(row, 8)));
 }
 
 } // namespace workspace

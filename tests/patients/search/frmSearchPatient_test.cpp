@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -153,6 +154,23 @@ TEST_F(SearchPatientTest, DoubleClickRegistersOrClearsAnAlreadyRegisteredPatient
     list()->setFocus();
     pressKey(list(), Qt::Key_A);
     EXPECT_EQ(requests.size(), 2u) << "a typed key acts as the double-click";
+}
+
+TEST_F(SearchPatientTest, OnlyKeysThatTypeANameStartARegistration) {
+    open();
+    const struct { Qt::Key key; bool opens; } kKeys[] = {
+        {Qt::Key_Escape, false}, {Qt::Key_Backspace, false}, {Qt::Key_Return, false}, {Qt::Key_5, false},
+        {Qt::Key_Period, false}, {Qt::Key_R, true},          {Qt::Key_Space, true},   {Qt::Key_Minus, true},
+    };
+    for (const auto& k : kKeys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        requests.clear();
+        clickRow(rowOf("245010"));
+        list()->setFocus();
+        pressKey(list(), k.key);
+        EXPECT_EQ(requests.size(), k.opens ? 1u : 0u);
+    }
+    EXPECT_TRUE(prompts().isEmpty());
 }
 
 TEST_F(SearchPatientTest, LinksNeedARowAndTheNurseActivityRight) {

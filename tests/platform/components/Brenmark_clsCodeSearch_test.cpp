@@ -118,7 +118,7 @@ TEST(CodeSearchDemo, DemoUnitHasRatedExamsInEveryDepartment) {
     db.seedDemo();
     Brenmark::clsCodeSearch search{[&db] { return &db.conn(); }};
     const struct { int kind; const char* code; double rateA, rateG; } kExams[] = {
-        {12, "7001", 800, 720}, {14, "4001", 6500, 5850}, {17, "8001", 400, 360}, {18, "LB020", 250, 225},
+        {12, "7001", 800, 720}, {14, "4001", 6500, 5850}, {17, "8001", 400, 360}, {18, "LB20", 250, 225},
         {20, "9001", 7500, 6750}, {23, "5001", 600, 540}, {25, "6001", 350, 315}, {27, "3001", 1200, 1080},
         {29, "2001", 450, 405},
     };

@@ -184,28 +184,61 @@ TEST_F(ConnectionTest, ValueWithNulIsRefused) {
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 0);
 }
 
-// PostgreSQL refuses text longer than its column; the message names the field
-// and its limit instead of the engine's bare "value too long". SQLite keeps it.
-TEST_F(ConnectionTest, TooLongValueNamesTheFieldAndItsLimit) {
-    const QString longName(41, QLatin1Char('N'));
-    const struct { const char* why; const char* sql; db::Params params; } kCases[] = {
-        {"insert", "insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {"T1", longName}},
-        {"update", "update Hemodialysis..tbNames set Name = ? where Code = ?", {longName, "A0"}},
+// Text longer than its column is refused on both engines with one message that
+// names the field too long, not another long value of the statement; nothing is
+// written. A database filled on SQLite must move to a server.
+TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
+    db.exec("create table Hemodialysis..tbSpecimens (PatientName varchar(50), SpecimenID varchar(20), Note text, "
+            "Code char(4))");
+    const QString name30(30, QLatin1Char('P'));
+    const QString emoji20 = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20);   // 20 characters, 40 UTF-16 units
+    const QString ok;
+    const struct { const char* why; const char* sql; db::Params params; QString refusal; } kCases[] = {
+        {"the longer field fits, the shorter does not",
+         "insert into Hemodialysis..tbSpecimens (PatientName, SpecimenID) values (?, ?)", {name30, QString(25, 'S')},
+         "SpecimenID holds at most 20 characters; the value given has 25. Shorten it and try again."},
+        {"exactly the limit, in letters beyond Latin",
+         "insert into Hemodialysis..tbSpecimens (PatientName, SpecimenID) values (?, ?)",
+         {name30, QString::fromUtf8("Ñ").repeated(20)}, ok},
+        {"characters, not UTF-16 units, are counted",
+         "insert into Hemodialysis..tbSpecimens (SpecimenID) values (?)", {emoji20}, ok},
+        {"blanks past the limit are no text", "insert into Hemodialysis..tbSpecimens (SpecimenID) values (?)",
+         {QString(20, 'S') + "   "}, ok},
+        {"a value inside coalesce", "insert into Hemodialysis..tbSpecimens (PatientName, SpecimenID) values (?, coalesce(?, ''))",
+         {name30, QString(21, 'S')}, "SpecimenID holds at most 20 characters; the value given has 21. Shorten it and try again."},
+        {"a column named in another case", "insert into hemodialysis..TBSPECIMENS (specimenid) values (?)",
+         {QString(22, 'S')}, "specimenid holds at most 20 characters; the value given has 22. Shorten it and try again."},
+        {"a fixed-length field", "insert into Hemodialysis..tbSpecimens (Code) values (?)", {"ABCDE"},
+         "Code holds at most 4 characters; the value given has 5. Shorten it and try again."},
+        {"10 kB in a field without a limit", "insert into Hemodialysis..tbSpecimens (Note) values (?)",
+         {QString(10240, 'N')}, ok},
+        {"an update names the field it sets",
+         "update Hemodialysis..tbSpecimens set Note = ?, PatientName = ? where SpecimenID = ?",
+         {QString(300, 'N'), QString(51, 'P'), "S1"},
+         "PatientName holds at most 50 characters; the value given has 51. Shorten it and try again."},
+        {"a long value looked for is not stored", "update Hemodialysis..tbSpecimens set SpecimenID = ? where PatientName = ?",
+         {"S2", QString(80, 'P')}, ok},
     };
-    db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {"A0", "SHORT"});
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
-        if (!testsupport::TestDb::onPostgres()) {
+        const int rows = db.scalar("select count(*) from Hemodialysis..tbSpecimens").toInt();
+        if (c.refusal.isEmpty()) {
             EXPECT_NO_THROW(db.exec(c.sql, c.params));
             continue;
         }
         try {
             db.exec(c.sql, c.params);
-            FAIL() << "expected an error";
+            ADD_FAILURE() << "expected a refusal";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), "Name holds at most 40 characters; the value given has 41. Shorten it and try again.");
+            EXPECT_EQ(e.message(), c.refusal);
         }
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbSpecimens").toInt(), rows);
     }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbSpecimens where SpecimenID = ?", {emoji20}).toInt(), 1);
+
+    // A column added later is known to the check at once.
+    db.exec("alter table Hemodialysis..tbSpecimens add column Tube varchar(3)");
+    EXPECT_THROW(db.exec("insert into Hemodialysis..tbSpecimens (Tube) values (?)", {"EDTA"}), db::Error);
 }
 
 // Two workstations rewrite one owner's lines at once (delete, then insert under

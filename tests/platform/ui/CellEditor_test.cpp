@@ -1,5 +1,5 @@
 // The monitoring grids' cell editor: keys on the grid and in the box, Enter's
-// advance with and without Auto Return, the mouse, and the text the cell keeps.
+// advance with and without Auto Return, Tab, the mouse, and the text the cell keeps.
 #include "platform/ui/CellEditor.h"
 
 #include <QCheckBox>
@@ -87,6 +87,55 @@ TEST_F(CellEditorTest, EnterOnTheGridMovesWithoutOpening) {
     EXPECT_FALSE(open());
     key(grid, Qt::Key_Escape);
     EXPECT_FALSE(open());
+}
+
+// Tab moves on as Enter does and Shift+Tab back, on the grid and in the box; the
+// box's text stays in its cell and what is typed next goes to the grid.
+TEST_F(CellEditorTest, TabAndShiftTabMoveBetweenCellsAndKeepTheKeysInTheGrid) {
+    const struct {
+        const char* why; bool inBox; Qt::Key k; Qt::KeyboardModifiers mods; int row, col; bool autoReturn;
+        int toRow, toCol;
+    } kCases[] = {
+        {"Tab in the box, next column", true, Qt::Key_Tab, {}, 2, 1, true, 2, 2},
+        {"Tab in the box, end of row, Auto Return", true, Qt::Key_Tab, {}, 2, 4, true, 3, 0},
+        {"Tab in the box, end of row, no Auto Return", true, Qt::Key_Tab, {}, 2, 4, false, 3, 4},
+        {"Tab in the box, last cell", true, Qt::Key_Tab, {}, 10, 4, true, 10, 4},
+        {"Tab on the grid", false, Qt::Key_Tab, {}, 5, 0, true, 5, 1},
+        {"Shift+Tab in the box", true, Qt::Key_Backtab, Qt::ShiftModifier, 2, 2, true, 2, 1},
+        {"Shift+Tab from column 0", true, Qt::Key_Backtab, Qt::ShiftModifier, 3, 0, true, 2, 4},
+        {"Shift+Tab on the grid", false, Qt::Key_Tab, Qt::ShiftModifier, 3, 3, true, 3, 2},
+        {"Shift+Tab at the first cell", false, Qt::Key_Backtab, Qt::ShiftModifier, 1, 0, true, 1, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        autoReturn->setChecked(c.autoReturn);
+        grid->setTextMatrix(c.row, c.col, "");
+        at(c.row, c.col);
+        if (c.inBox) {
+            QTest::keyClicks(grid, "9");
+            ASSERT_TRUE(open());
+            QTest::keyClicks(box(), "8");
+            QTest::keyClick(box(), c.k, c.mods);
+            EXPECT_EQ(grid->TextMatrix(c.row, c.col), "98");
+        } else {
+            QTest::keyClick(grid, c.k, c.mods);
+        }
+        EXPECT_FALSE(open());
+        EXPECT_EQ(grid->Row(), c.toRow);
+        EXPECT_EQ(grid->Col(), c.toCol);
+        EXPECT_EQ(window.focusWidget(), grid);
+        QTest::keyClicks(grid, "7");
+        EXPECT_EQ(grid->TextMatrix(c.toRow, c.toCol), "7");
+        key(box(), Qt::Key_Escape);
+        key(box(), Qt::Key_Return);
+    }
+    // Ctrl+Tab leaves the grid for the window's next control.
+    at(2, 2);
+    QTest::keyClicks(grid, "5");
+    QTest::keyClick(box(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(grid->TextMatrix(2, 2), "5");
+    EXPECT_FALSE(open());
+    EXPECT_EQ(window.focusWidget(), autoReturn);
 }
 
 TEST_F(CellEditorTest, ArrowsInTheBoxMoveOnlyAtTheEndsOfTheText) {

@@ -66,9 +66,9 @@ TEST_F(ClshemomainTest, OperationsRunOnTheHandedConnection) {
     EXPECT_EQ(&hemo.ActiveConnection(), &other.conn());
     hemo.CheckHemoTBResult();
     EXPECT_EQ(hemo.checkTBResult(), "2");
-    hemo.strHemoRequesNum();
-    EXPECT_EQ(hemo.strHnumber(), "KS1");
-    EXPECT_EQ(other.scalar("select Labnum from Hemodialysis..tbKidneyChargeSlip").toInt(), 2);
+    hemo.strHemoRequesNum();   // KS1 and KS2 are in use on that database: the draw passes over them
+    EXPECT_EQ(hemo.strHnumber(), "KS3");
+    EXPECT_EQ(other.scalar("select Labnum from Hemodialysis..tbKidneyChargeSlip").toInt(), 4);
     EXPECT_EQ(db.scalar("select Labnum from Hemodialysis..tbKidneyChargeSlip").toInt(), 1);
 }
 

@@ -29,7 +29,7 @@ TEST_F(CommandStringsTest, CallsCarryTheirValuesInOrder) {
     const struct { const char* why; ProcedureCall call; ProcedureCall expected; } cases[] = {
         {"cancel request", SqlCancelRequest(odd), {"Hemodialysis..spKidney_CancelRequest", {odd}}},
         {"load request", SqlLoadRequest("HD000001"), {"Hemodialysis..spKidney_LoadRequest", {"HD000001"}}},
-        {"cash update", SqlCashUpdate("OR1", "LB", "LB020", ""), {"BILLING..spGlobal_CashUpdate", {"OR1", "LB", "LB020", ""}}},
+        {"cash update", SqlCashUpdate("OR1", "LB", "LB20", ""), {"BILLING..spGlobal_CashUpdate", {"OR1", "LB", "LB20", ""}}},
         {"out master", SqlOutMaster("A1", "B2"), {"PATIENT_DATA..spGlobal_OutMaster", {"A1", "B2"}}},
         {"cancel list", SqlCancelList("A1", odd), {"Hemodialysis..spKidney_CancelList", {"A1", odd}}},
     };
@@ -57,7 +57,7 @@ TEST_F(CommandStringsTest, SaveChargesAddsEmployeeKindAndExtra) {
 }
 
 TEST_F(CommandStringsTest, CreditMemoLinesAreAppendedAndErasedByUserAdmissionAndMemo) {
-    const QString longText = QString(100, QLatin1Char('x'));
+    const QString longText = QString(300, QLatin1Char('x'));
     const QString quoted = QStringLiteral("O'NEIL 5% SOLN");
     AppendCreditMemo("1001", "CM001", longText, 2, 700.005, "C58K", 2, "245001");
     AppendCreditMemo("1001", "CM001", quoted, 0.5, -12.3, "C58K", 1, "245001");
@@ -66,7 +66,7 @@ TEST_F(CommandStringsTest, CreditMemoLinesAreAppendedAndErasedByUserAdmissionAnd
 
     auto rs = printLines();
     ASSERT_EQ(rs.RecordCount(), 4);
-    EXPECT_EQ(rs.text("Description"), longText.left(90)) << "cut to 90 characters";
+    EXPECT_EQ(rs.text("Description"), longText.left(250)) << "cut to what the print line holds";
     EXPECT_DOUBLE_EQ(rs.number("Quantity"), 2);
     EXPECT_DOUBLE_EQ(rs.number("Amount"), 700.01);
     EXPECT_EQ(rs.text("ChargeSlip"), QStringLiteral("C58K"));
@@ -139,7 +139,7 @@ TEST_F(CommandStringsTest, CreditMemoCommandsSendTheirValuesInOrder) {
     ASSERT_EQ(appended.size(), 8);
     EXPECT_EQ(appended[0], QVariant("1001"));
     EXPECT_EQ(appended[1], QVariant("CM001"));
-    EXPECT_EQ(appended[2].toString(), description.left(90)) << "a description of 100 characters arrives as its first 90";
+    EXPECT_EQ(appended[2].toString(), description) << "a description of 100 characters arrives whole";
     EXPECT_DOUBLE_EQ(appended[3].toDouble(), 1.5);
     EXPECT_DOUBLE_EQ(appended[4].toDouble(), 350.25);
     EXPECT_EQ(appended[5], QVariant("C58K"));

@@ -152,8 +152,8 @@ TEST_F(LookupsTest, BillingDateOfTheOpenStayByTheKindOfNumber) {
 }
 
 TEST_F(LookupsTest, ValueLookupsTakeTheFirstRowOrGiveEmpty) {
-    db.exec("insert into Build_File..tbcoLabExam (LabExamID, LabSectionID) values ('LB020', ' CHM '), ('LB099', NULL)");
-    EXPECT_EQ(GetLabSectionID("LB020"), QStringLiteral("CHM"));
+    db.exec("insert into Build_File..tbcoLabExam (LabExamID, LabSectionID) values ('LB20', ' CHM '), ('LB099', NULL)");
+    EXPECT_EQ(GetLabSectionID("LB20"), QStringLiteral("CHM"));
     EXPECT_EQ(GetLabSectionID("LB099"), QString());
     EXPECT_EQ(GetLabSectionID("LB000"), QString());
 
@@ -352,15 +352,15 @@ TEST_F(LookupsTest, ClosedAccountIsToldOnce) {
 }
 
 TEST_F(LookupsTest, PendingExamIsReportedWithItsRequestTime) {
-    addRequest("245001", "LB020", "", QDateTime(QDate(2024, 5, 4), QTime(6, 15)));
-    addRequest("245001", "LB030", "P", QDateTime(QDate(2024, 5, 4), QTime(6, 15)), kMorning);
-    addRequest("245001", "LB040", "", QDateTime(QDate(2024, 5, 4), QTime(0, 0)));
+    addRequest("245001", "LB20", "", QDateTime(QDate(2024, 5, 4), QTime(6, 15)));
+    addRequest("245001", "LB30", "P", QDateTime(QDate(2024, 5, 4), QTime(6, 15)), kMorning);
+    addRequest("245001", "LB40", "", QDateTime(QDate(2024, 5, 4), QTime(0, 0)));
 
     ui::MsgBoxScript boxes;
-    EXPECT_TRUE(HasPendingExamRequest(" 245001 ", " LB020 ", " LB "));
-    EXPECT_FALSE(HasPendingExamRequest("245001", "LB030", "LB")) << "processed, not pending";
-    EXPECT_FALSE(HasPendingExamRequest("245001", "LB020", "XR")) << "another department";
-    EXPECT_TRUE(HasPendingExamRequest("245001", "LB040", "LB"));
+    EXPECT_TRUE(HasPendingExamRequest(" 245001 ", " LB20 ", " LB "));
+    EXPECT_FALSE(HasPendingExamRequest("245001", "LB30", "LB")) << "processed, not pending";
+    EXPECT_FALSE(HasPendingExamRequest("245001", "LB20", "XR")) << "another department";
+    EXPECT_TRUE(HasPendingExamRequest("245001", "LB40", "LB"));
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].prompt,
               QStringLiteral("The same exam had been requested at 05/04/2024 06:15:00 AM and it is pending."));
@@ -373,13 +373,13 @@ TEST_F(LookupsTest, PendingExamIsReportedWithItsRequestTime) {
 
 TEST_F(LookupsTest, ExamProcessedTodayAsksBeforeRepeating) {
     db->pinClock(QDateTime(QDate(2024, 5, 6), QTime(14, 0)));
-    addRequest("245001", "LB030", "P", kMorning.addSecs(-3600), QDateTime(QDate(2024, 5, 6), QTime(13, 5, 9)));
-    addRequest("245001", "LB020", "P", kMorning.addDays(-2), kMorning.addDays(-1));
+    addRequest("245001", "LB30", "P", kMorning.addSecs(-3600), QDateTime(QDate(2024, 5, 6), QTime(13, 5, 9)));
+    addRequest("245001", "LB20", "P", kMorning.addDays(-2), kMorning.addDays(-1));
 
     ui::MsgBoxScript boxes{ui::vbYes, ui::vbNo};
-    EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB030", "LB")) << "Yes: repeat it";
-    EXPECT_TRUE(ConfirmRepeatPostedExam("245001", "LB030", "LB")) << "No: drop the pick";
-    EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB020", "LB")) << "processed yesterday";
+    EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB30", "LB")) << "Yes: repeat it";
+    EXPECT_TRUE(ConfirmRepeatPostedExam("245001", "LB30", "LB")) << "No: drop the pick";
+    EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB20", "LB")) << "processed yesterday";
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].prompt, QStringLiteral("A request for this item was processed today at "
                                                       "05/06/2024 01:05:09 PM. Do you wish to repeat it?"));
@@ -419,7 +419,7 @@ TEST_F(LookupsTest, QuotesAndWildcardsAreOnlyData) {
     state().CurrentPatientType = "O";
     EXPECT_FALSE(IsPersonalAccount("1'B")) << "the odd account number is a company's";
     EXPECT_FALSE(IsPersonalAccount("' or ''='"));
-    addRequest("245001", "LB020", "", kMorning);
+    addRequest("245001", "LB20", "", kMorning);
     ui::MsgBoxScript boxes;
     EXPECT_FALSE(HasPendingExamRequest("%", "%", "%"));
     EXPECT_FALSE(HasPendingExamRequest("245001", "LB0_0", "LB"));
@@ -435,7 +435,7 @@ TEST_F(LookupsTest, DemoUnitAnswersTheLookups) {
     EXPECT_EQ(state().GeneratedChargeSlip, QStringLiteral("HI00000001"));
     EXPECT_TRUE(IsChargeSlipVerified("C000050K"));
     EXPECT_EQ(GetRoomClassification("301-A"), QStringLiteral("C"));
-    EXPECT_EQ(GetLabSectionID("LB020"), QStringLiteral("CHM"));
+    EXPECT_EQ(GetLabSectionID("LB20"), QStringLiteral("CHM"));
     EXPECT_FALSE(IsInventorySwitch89On());
 
     LoadOldAccountsBalance("00012347");
@@ -444,6 +444,6 @@ TEST_F(LookupsTest, DemoUnitAnswersTheLookups) {
     EXPECT_FALSE(state().HasOldBalance) << "paid in full";
 
     ui::MsgBoxScript boxes;
-    EXPECT_TRUE(HasPendingExamRequest("245001", "LB020", "LB"));
-    EXPECT_FALSE(HasPendingExamRequest("245001", "LB030", "LB"));
+    EXPECT_TRUE(HasPendingExamRequest("245001", "LB20", "LB"));
+    EXPECT_FALSE(HasPendingExamRequest("245001", "LB30", "LB"));
 }

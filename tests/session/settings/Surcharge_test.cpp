@@ -170,13 +170,13 @@ TEST_F(SurchargeTest, WithoutAHospitalRowNeitherClockTestPasses) {
 
 TEST_F(SurchargeTest, FirstVisitRateByRateClass) {
     db.exec("insert into Patient_Data..tbOPDFirstRate (RevenueID, ItemID, RateClass, NewRate) values "
-            "('LB', 'LB010', '1', 320), ('LB', 'LB010', '2', 300)");
+            "('LB', 'LB10', '1', 320), ('LB', 'LB10', '2', 300)");
     const struct { const char* why; bool rateG; const char* dept; const char* item; double rate; } kCases[] = {
-        {"regular class", false, "LB", "LB010", 320},
-        {"assessment class", true, "LB", "LB010", 300},
-        {"trailing blanks as the server ignores them", false, "LB", "LB010  ", 320},
+        {"regular class", false, "LB", "LB10", 320},
+        {"assessment class", true, "LB", "LB10", 300},
+        {"trailing blanks as the server ignores them", false, "LB", "LB10  ", 320},
         {"no rate for the item", false, "LB", "LB999", 0},
-        {"other department", false, "HD", "LB010", 0},
+        {"other department", false, "HD", "LB10", 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -187,11 +187,11 @@ TEST_F(SurchargeTest, FirstVisitRateByRateClass) {
 
 TEST_F(SurchargeTest, NotFixedRateOnlyForListedExamsMarkedN) {
     db.exec("insert into Billing..tbBillExamListing (RevenueID, ItemID, FixRate) values "
-            "('LB', 'LB030', 'N'), ('LB', 'LB010', 'Y'), ('LB', 'LB050', NULL), ('PH', 'P001', 'N'), "
+            "('LB', 'LB30', 'N'), ('LB', 'LB10', 'Y'), ('LB', 'LB050', NULL), ('PH', 'P001', 'N'), "
             "('CS', 'C001', 'N')");
     const struct { const char* why; const char* revenue; const char* item; bool notFixed; } kCases[] = {
-        {"listed N", "LB", "LB030", true},
-        {"listed Y", "LB", "LB010", false},
+        {"listed N", "LB", "LB30", true},
+        {"listed Y", "LB", "LB10", false},
         {"listed without a value", "LB", "LB050", false},
         {"not listed", "LB", "LB999", false},
         {"pharmacy, never asked", "PH", "P001", false},
@@ -207,7 +207,7 @@ TEST(SurchargeDemo, DemoUnitHasHolidaysRatesAndListing) {
     testsupport::SessionDb demo;
     demo.seedDemo();
     EXPECT_GT(session::GetOPDFirstRate("HD", "HD001"), 0);
-    EXPECT_TRUE(session::IsNotFixedRate("LB", "LB030"));
+    EXPECT_TRUE(session::IsNotFixedRate("LB", "LB30"));
     demo->pinClock(QDateTime({2026, 12, 25}, {9, 0}));
     EXPECT_TRUE(session::IsHolidayToday());
     EXPECT_EQ(session::state().HolidayName, "Christmas Day");

@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/frmDeletePassword.h"
 #include "session/frmTrails.h"
+#include "session/TryThrottle.h"
 #include "session/frmUserSetting.h"
 
 using namespace testsupport;
@@ -15,6 +16,17 @@ using userwindows::UserWindowsTest;
 namespace {
 
 struct SupervisorPasswordTest : UserWindowsTest {
+    // The waits a guesser meets are recorded, never slept.
+    std::vector<int> waits;
+    session::TryThrottle::Waiter previousWaiter =
+        session::TryThrottle::setWaiter([this](int seconds) { waits.push_back(seconds); });
+    ~SupervisorPasswordTest() override { session::TryThrottle::setWaiter(previousWaiter); }
+
+    int failureAudits() {
+        return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Failed Supervisor Password'")
+            .toInt();
+    }
+
     /// The hospital row with the stored value; no row when withRow is false.
     void setStored(const QVariant& stored, bool withRow = true) {
         db.exec("delete from Patient_Data..tbHospitalInfo");
@@ -83,18 +95,67 @@ TEST_F(SupervisorPasswordTest, GateHasItsCaptionAndMasksThePassword) {
     EXPECT_FALSE(gate.CanAccess());
 }
 
-TEST_F(SupervisorPasswordTest, TriesWithoutLimitThenPasses) {
+TEST_F(SupervisorPasswordTest, FiveWrongTriesAreFreeThenEachTryWaitsLongerAndEveryFailureIsAudited) {
     setStored(hospitaldb::hashSecret(QStringLiteral("boss")));
+    session::state().SignedInEmployeeCode = QStringLiteral("1002");
     ui::MsgBoxScript answers;
     frmDeletePassword gate;
     gate.show();
-    for (const char* wrong : {"bos", "Boss", "boss "})
+    for (const char* wrong : {"bos", "Boss", "boss ", "b", "x"})
         enter(gate, QString::fromLatin1(wrong));
-    EXPECT_EQ(answers.shown().size(), 3u);
-    EXPECT_FALSE(gate.DeleteOK());
+    EXPECT_TRUE(waits.empty()) << "the first five tries do not wait";
+    EXPECT_EQ(answers.shown().size(), 5u);
+    EXPECT_EQ(failureAudits(), 5);
+    EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Failed Supervisor Password' "
+                        "and UserID = '1002'").toInt(), 5) << "under the employee signed in";
+    EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like '%bos%'").toInt(), 0)
+        << "the typed text is never written";
+
+    for (const char* wrong : {"y", "z", "w"})
+        enter(gate, QString::fromLatin1(wrong));
+    EXPECT_EQ(waits, (std::vector<int>{2, 4, 6}));
+    EXPECT_EQ(failureAudits(), 8);
+    EXPECT_TRUE(find<QLineEdit>(&gate, "txtPassword")->isEnabled());
+
+    // The right password still waits its turn, then passes and starts the count again.
     enter(gate, QStringLiteral("boss"));
+    EXPECT_EQ(waits.back(), 8);
     EXPECT_TRUE(gate.DeleteOK());
-    EXPECT_FALSE(gate.isVisible());
+    EXPECT_EQ(failureAudits(), 8);
+    waits.clear();
+    frmDeletePassword again;
+    again.show();
+    enter(again, QStringLiteral("guess"));
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST(SupervisorPasswordTries, TheWaitGrowsToHalfAMinuteAtMost) {
+    const struct { int failures; int seconds; } kCases[] = {{0, 0}, {4, 0}, {5, 2}, {6, 4}, {18, 28}, {19, 30}, {100, 30}};
+    for (const auto& c : kCases) {
+        session::TryThrottle t;
+        for (int i = 0; i < c.failures; ++i) t.failed();
+        EXPECT_EQ(t.delaySeconds(), c.seconds) << c.failures << " failures";
+    }
+}
+
+// The rights editor's and the audit trail's gates count together: a new gate
+// does not give a guesser five more free tries.
+TEST_F(SupervisorPasswordTest, BothGatesShareOneCount) {
+    setStored(hospitaldb::hashSecret(QStringLiteral("boss")));
+    ui::MsgBoxScript answers;
+    {
+        frmDeletePassword rights;
+        rights.setGetForm(frmDeletePassword::OpenUserSetting);
+        rights.show();
+        for (int i = 0; i < 5; ++i)
+            enter(rights, QStringLiteral("guess"));
+    }
+    frmDeletePassword trails;
+    trails.setGetForm(frmDeletePassword::OpenTrails);
+    trails.show();
+    enter(trails, QStringLiteral("guess"));
+    EXPECT_EQ(waits, std::vector<int>{2});
+    EXPECT_EQ(failureAudits(), 6);
 }
 
 TEST_F(SupervisorPasswordTest, EscClosesWithoutAccess) {

@@ -1,0 +1,62 @@
+#include "SavedRows.h"
+
+#include <QLocale>
+
+#include <optional>
+
+#include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
+
+namespace session {
+
+SavedRows readSavedRows(db::Connection& c, const char* sql, const QVariantList& params, const char* byColumn,
+                        const char* atColumn) {
+    const db::Recordset rs = c.query(QString::fromLatin1(sql), params);
+    SavedRows rows;
+    QStringList values;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        for (int f = 0; f < rs.FieldCount(); ++f) {
+            const QVariant v = rs.value(r, f);
+            // A separator no typed text holds, and Null apart from an empty text.
+            values << (v.isNull() ? QStringLiteral("\x1f(null)") : v.toString());
+        }
+    rows.content = values.join(QChar(0x1e));
+    if (!rs.Eof() && rs.hasField(QLatin1String(byColumn)))
+        rows.savedBy = rs.text(QLatin1String(byColumn)).trimmed();
+    if (!rs.Eof() && rs.hasField(QLatin1String(atColumn)))
+        rows.savedAt = rs.dateTime(QLatin1String(atColumn));
+    return rows;
+}
+
+bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QString& key, const QString& what,
+                          SavedRows& read, const std::function<SavedRows()>& reread,
+                          const std::function<void()>& rewrite) {
+    SavedRows expected = read;
+    for (;;) {
+        std::optional<SavedRows> changed;
+        db::rewriteRows(c, lockName, key, [&] {
+            SavedRows now = reread();
+            if (now.content != expected.content) {
+                changed = now;
+                return;   // nothing written; the question is asked outside the lock
+            }
+            rewrite();
+            read = reread();
+        });
+        if (!changed)
+            return true;
+        const QString by = changed->savedBy.isEmpty() ? QStringLiteral("another workstation")
+                                                      : QStringLiteral("employee ") + changed->savedBy;
+        const QString at = changed->savedAt.isValid()
+                               ? QStringLiteral(" on ") +
+                                     QLocale::c().toString(changed->savedAt, QStringLiteral("MM/dd/yyyy hh:mm:ss AP"))
+                               : QString();
+        if (ui::MsgBox(QStringLiteral("The %1 was saved by %2%3, after you opened it. Replace it with your entries?")
+                           .arg(what, by, at),
+                       ui::vbYesNo + ui::vbQuestion, QStringLiteral("Message")) != ui::vbYes)
+            return false;
+        expected = *changed;
+    }
+}
+
+} // namespace session

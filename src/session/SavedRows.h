@@ -1,0 +1,35 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+namespace db { class Connection; }
+
+namespace session {
+
+/// The rows of one thing that a save deletes and rewrites (a stay's summary of
+/// medicines, its nursing profile), as a window read them: their values, and who
+/// saved them last and when. A save compares them with the rows it finds, so a
+/// workstation does not silently replace what another saved meanwhile.
+struct SavedRows {
+    QString content;     ///< every value of every row, in order; empty without rows
+    QString savedBy;     ///< the employee who saved them last; empty when unknown
+    QDateTime savedAt;   ///< when; invalid when unknown
+};
+
+/// The rows the query gives; savedBy and savedAt are the named columns of its first row.
+SavedRows readSavedRows(db::Connection& c, const char* sql, const QVariantList& params, const char* byColumn,
+                        const char* atColumn);
+
+/// Rewrites the thing's rows under its lock (db::rewriteRows with lockName and
+/// key) when they are still the rows `read` holds. When another workstation
+/// changed them, says who and when, and asks first ("what" names the thing);
+/// No writes nothing and gives false. On success `read` holds the rows written.
+/// `reread` reads the rows as the window did; `rewrite` writes the window's rows.
+bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QString& key, const QString& what,
+                          SavedRows& read, const std::function<SavedRows()>& reread,
+                          const std::function<void()>& rewrite);
+
+} // namespace session

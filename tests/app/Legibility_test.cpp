@@ -1,0 +1,128 @@
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "AllWindows.h"
+#include "platform/ui/Twips.h"
+#include "support/Legibility.h"
+
+using testsupport::legibilityFaults;
+
+namespace {
+
+// The check itself: each fault it must find, in a window of its own, and a window that has none.
+TEST(Legibility, FindsEachKindOfFault) {
+    const struct {
+        const char* why;
+        std::function<void(QDialog&)> build;
+        const char* fault;   // "" for none
+    } kCases[] = {
+        {"a caption that fits",
+         [](QDialog& d) { ui::make<QLabel>(&d, "lblName", 120, 120, 1500, 195)->setText("Name"); }, ""},
+        {"a label cut short",
+         [](QDialog& d) { ui::make<QLabel>(&d, "lblName", 120, 120, 600, 195)->setText("Patient Name"); },
+         "w: lblName \"Patient Name\" needs"},
+        {"a label too low for its text",
+         [](QDialog& d) { ui::make<QLabel>(&d, "lblName", 120, 120, 1500, 90)->setText("Name"); },
+         "w: lblName \"Name\" needs"},
+        {"a button caption cut short",
+         [](QDialog& d) { ui::make<QPushButton>(&d, "cmdList", 120, 120, 900, 375)->setText("List of Charges Entered"); },
+         "w: cmdList \"List of Charges Entered\" needs"},
+        {"a check box caption cut short",
+         [](QDialog& d) { ui::make<QCheckBox>(&d, "chkPrint", 120, 120, 500, 255)->setText("Print the slip"); },
+         "w: chkPrint \"Print the slip\" needs"},
+        {"a frame caption cut short",
+         [](QDialog& d) { ui::make<QGroupBox>(&d, "fraPatient", 120, 120, 500, 900)->setTitle("Patient Information"); },
+         "w: fraPatient \"Patient Information\" needs"},
+        {"a box showing a value it cannot hold",
+         [](QDialog& d) { ui::make<QLineEdit>(&d, "txtTime", 120, 120, 600, 285)->setText("12:57:31 AM"); },
+         "w: txtTime \"12:57:31 AM\" needs"},
+        {"a button below the window's edge",
+         [](QDialog& d) { ui::make<QPushButton>(&d, "cmdClose", 120, 2900, 900, 375)->setText("Close"); },
+         "w: cmdClose lies outside the window"},
+        {"a box outside its frame",
+         [](QDialog& d) {
+             auto* frame = ui::make<QGroupBox>(&d, "fraVitals", 120, 120, 2000, 1000);
+             ui::make<QLineEdit>(frame, "txtPulse", 1500, 300, 900, 285);
+         },
+         "w: txtPulse lies outside fraVitals"},
+        {"a box over a label",
+         [](QDialog& d) {
+             ui::make<QLabel>(&d, "lblAge", 120, 120, 600, 195)->setText("Age");
+             ui::make<QLineEdit>(&d, "txtBirthDate", 300, 100, 1200, 285);
+         },
+         "w: txtBirthDate overlaps lblAge \"Age\""},
+        {"a box over the blanks of a label",
+         [](QDialog& d) {
+             ui::make<QLabel>(&d, "lblWeight", 120, 120, 3000, 195)->setText("Weight:                    kgs.");
+             ui::make<QLineEdit>(&d, "txtWeight", 700, 100, 600, 285);
+         },
+         ""},
+        {"boxes on two tabs of one strip never meet",
+         [](QDialog& d) {
+             auto* tabs = ui::make<QTabWidget>(&d, "tabMain", 60, 60, 4000, 2400);
+             for (const char* box : {"txtFirst", "txtSecond"}) {
+                 auto* page = new QWidget;
+                 ui::make<QLineEdit>(page, box, 120, 120, 1200, 285);
+                 tabs->addTab(page, box);
+             }
+         },
+         ""},
+        {"a box on a hidden tab off its page",
+         [](QDialog& d) {
+             auto* tabs = ui::make<QTabWidget>(&d, "tabMain", 60, 60, 4000, 2400);
+             tabs->addTab(new QWidget, "First");
+             auto* page = new QWidget;
+             ui::make<QLineEdit>(page, "txtWeight", 3500, 120, 1200, 285);
+             tabs->addTab(page, "Second");
+         },
+         "w: txtWeight lies outside"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDialog d;
+        d.setFixedSize(ui::twips(4500), ui::twips(3000));
+        c.build(d);
+        d.show();
+        const QStringList faults = legibilityFaults(&d, "w");
+        if (QLatin1String(c.fault).isEmpty()) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+            EXPECT_TRUE(faults.first().startsWith(QLatin1String(c.fault))) << faults.first().toStdString();
+        }
+    }
+}
+
+TEST(Legibility, AWindowsDesignMayLayControlsOverEachOtherOnPurpose) {
+    QDialog d;
+    d.setFixedSize(ui::twips(4500), ui::twips(3000));
+    ui::make<QLabel>(&d, "lblAge", 120, 120, 600, 195)->setText("Age");
+    ui::make<QLineEdit>(&d, "txtBirthDate", 300, 100, 1200, 285);
+    d.show();
+    EXPECT_TRUE(legibilityFaults(&d, "w", {{"lblAge", "txtBirthDate"}}).isEmpty());
+}
+
+// Every window of the program as the demo unit shows it: one database for the whole table.
+TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
+    allwindows::DemoUnit unit;
+    QStringList faults;
+    QStringList looked;
+    for (const allwindows::Window& w : allwindows::windows()) {
+        SCOPED_TRACE(w.name);
+        w.open(unit, [&](QWidget* window) {
+            looked << QLatin1String(w.name);
+            faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside);
+        });
+    }
+    EXPECT_GE(looked.size(), int(allwindows::windows().size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+} // namespace

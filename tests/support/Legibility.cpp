@@ -1,0 +1,387 @@
+#include "Legibility.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+// What a caption shows: "&Save" reads "Save", "&&" one ampersand.
+QString shown(const QString& caption) {
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+QString quoted(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+// A control's name; one without a name of its own by its kind and the nearest named control above it.
+QString nameOf(const QWidget* w) {
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            return QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()), p->objectName());
+    return QLatin1String(w->metaObject()->className());
+}
+
+// The pages a control lies on: it shows only while each of them is the current one.
+using Pages = QList<QPair<const QStackedWidget*, int>>;
+
+bool shownTogether(const Pages& a, const Pages& b) {
+    for (const auto& [stack, page] : a)
+        for (const auto& [otherStack, otherPage] : b)
+            if (stack == otherStack && page != otherPage)
+                return false;
+    return true;
+}
+
+bool isInputBox(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// What a user sees as a control of its own (frames, tabs and plain panels hold controls).
+bool isControl(const QWidget* w) {
+    if (isInputBox(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QProgressBar*>(w) ||
+        qobject_cast<const QTabBar*>(w))
+        return true;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() || !label->pixmap().isNull() || label->frameShape() != QFrame::NoFrame ||
+               label->autoFillBackground();
+    return false;
+}
+
+// Controls whose inner parts are their own business (a combo's box, a grid's cells).
+bool isLeaf(const QWidget* w) {
+    return isInputBox(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QProgressBar*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+struct Placed {
+    QWidget* w;
+    QList<QRect> ink;   // what of it shows, in the window's coordinates
+    Pages pages;
+};
+
+// Where a label's text shows: a box laid over the label's blanks hides nothing (some
+// designs write "Weight:          kgs." and put the box in the gap), one over a word does.
+QList<QRect> labelInk(const QLabel* label, const QRect& rect) {
+    if (label->frameShape() != QFrame::NoFrame || label->autoFillBackground() || !label->pixmap().isNull() ||
+        label->wordWrap() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())) || label->text().contains(QLatin1Char('\n')))
+        return {rect};
+    const QFontMetrics fm(label->font());
+    const QString text = label->buddy() ? shown(label->text()) : label->text();
+    const QRect room = QRect(QPoint(0, 0), rect.size()).marginsRemoved(label->contentsMargins())
+                           .adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                           QSize(fm.horizontalAdvance(text), fm.height()), room);
+    QList<QRect> ink;
+    int start = -1;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || text[i].isSpace();
+        if (!blank && start < 0)
+            start = i;
+        if (blank && start >= 0) {
+            const int left = fm.horizontalAdvance(text.left(start));
+            const int right = fm.horizontalAdvance(text.left(i));
+            ink << (QRect(line.left() + left, line.top(), right - left, line.height()).translated(rect.topLeft()) & rect);
+            start = -1;
+        }
+    }
+    return ink;
+}
+
+class Check {
+public:
+    Check(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
+          const QStringList& keptOutside)
+        : m_window(window), m_name(windowName), m_allowed(allowed), m_keptOutside(keptOutside) {}
+
+    QStringList run() {
+        m_window->ensurePolished();
+        turnEveryPage(m_window);
+        walk(m_window, QPoint(0, 0), m_window->size(), {}, false);
+        overlaps();
+        return m_faults;
+    }
+
+private:
+    // A tab lays out its page only when it first shows it, and a strip of tabs on a
+    // page that never showed is never laid out: each page is shown once, as a user
+    // looking through the window would, then the window goes back to the tabs it had.
+    static void turnEveryPage(QWidget* parent) {
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            auto* stack = qobject_cast<QStackedWidget*>(w);
+            if (!stack || stack->count() < 2) {
+                turnEveryPage(w);
+                continue;
+            }
+            auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+            const int current = stack->currentIndex();
+            for (int i = 0; i < stack->count(); ++i) {
+                if (tabs && tabs->widget(i) == stack->widget(i))
+                    tabs->setCurrentIndex(i);
+                else
+                    stack->setCurrentIndex(i);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                turnEveryPage(stack->widget(i));
+            }
+            if (tabs)
+                tabs->setCurrentIndex(current);
+            else
+                stack->setCurrentIndex(current);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+
+    void fault(const QWidget* w, const QString& what) { m_faults << QStringLiteral("%1: %2 %3").arg(m_name, nameOf(w), what); }
+
+    void walk(QWidget* parent, QPoint origin, QSize area, const Pages& pages, bool scrolled) {
+        const auto* stack = qobject_cast<const QStackedWidget*>(parent);
+        const auto* scrollArea = qobject_cast<const QAbstractScrollArea*>(parent);
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow())
+                continue;
+            // A stack hides the pages that are not current; each is still looked at.
+            const int page = stack ? stack->indexOf(w) : -1;
+            if (w->isHidden() && page < 0)
+                continue;
+            // A scroll area's own bars and corners are its business.
+            if (scrollArea && w != scrollArea->viewport())
+                continue;
+            Pages on = pages;
+            if (page >= 0)
+                on.append({stack, page});
+            const QRect g = w->geometry();
+            if (g.isEmpty())
+                continue;
+            w->ensurePolished();
+            if (!scrolled && !QRect(QPoint(0, 0), area).contains(g) && !m_keptOutside.contains(w->objectName()))
+                fault(w, QStringLiteral("lies outside %1: %2,%3 %4 in %5")
+                             .arg(parent == m_window ? QStringLiteral("the window") : nameOf(parent))
+                             .arg(g.x()).arg(g.y()).arg(sizeText(g.size()), sizeText(area)));
+            texts(w, g.size());
+            if (isControl(w)) {
+                const QRect r = g.translated(origin);
+                const auto* label = qobject_cast<const QLabel*>(w);
+                m_placed.push_back({w, label ? labelInk(label, r) : QList<QRect>{r}, on});
+            }
+            if (!isLeaf(w))
+                walk(w, origin + g.topLeft(), g.size(), on, scrolled || (scrollArea && w == scrollArea->viewport()));
+        }
+    }
+
+    void texts(QWidget* w, QSize size) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            labelText(label, size);
+        else if (auto* check = qobject_cast<QCheckBox*>(w))
+            optionText(check, check->text(), QStyle::SE_CheckBoxContents, size);
+        else if (auto* option = qobject_cast<QRadioButton*>(w))
+            optionText(option, option->text(), QStyle::SE_RadioButtonContents, size);
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            buttonText(button, size);
+        else if (auto* frame = qobject_cast<QGroupBox*>(w))
+            frameCaption(frame, size);
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            tabCaptions(tabs);
+        else if (auto* box = qobject_cast<QLineEdit*>(w))
+            boxText(box, size);
+    }
+
+    void tooBig(const QWidget* w, const QString& text, QSize needed, QSize room) {
+        if (needed.width() > room.width() || needed.height() > room.height())
+            fault(w, QStringLiteral("%1 needs %2 px, has %3").arg(quoted(text), sizeText(needed), sizeText(room)));
+    }
+
+    void labelText(QLabel* label, QSize size) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return;
+        const int frame = 2 * label->frameWidth() + label->contentsMargins().left() + label->contentsMargins().right();
+        if (label->wordWrap()) {
+            // Wrapped text may run down, never across: its longest word must fit, and every line.
+            const QFontMetrics fm(label->font());
+            int widest = 0;
+            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                widest = std::max(widest, fm.horizontalAdvance(label->buddy() ? shown(word) : word));
+            tooBig(label, label->text(), QSize(widest + frame + 2 * std::max(0, label->margin()),
+                                               label->heightForWidth(size.width())),
+                   size);
+        } else {
+            tooBig(label, label->text(), label->sizeHint(), size);
+        }
+    }
+
+    void buttonText(QPushButton* button, QSize size) {
+        if (button->text().isEmpty())
+            return;
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.rect = QRect(QPoint(0, 0), size);
+        opt.text = button->text();
+        opt.icon = button->icon();
+        opt.iconSize = button->iconSize();
+        if (button->isFlat())
+            opt.features |= QStyleOptionButton::Flat;
+        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+        QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        if (!button->icon().isNull())
+            needed.rwidth() += button->iconSize().width() + 4;
+        tooBig(button, button->text(), needed, room.size());
+    }
+
+    void optionText(QAbstractButton* option, const QString& text, QStyle::SubElement contents, QSize size) {
+        if (text.isEmpty())
+            return;
+        QStyleOptionButton opt;
+        opt.initFrom(option);
+        opt.rect = QRect(QPoint(0, 0), size);
+        opt.text = text;
+        const QRect room = option->style()->subElementRect(contents, &opt, option);
+        // The room is where the text starts; the text may run to the control's edge.
+        const QSize needed = option->fontMetrics().size(Qt::TextShowMnemonic, text);
+        tooBig(option, text, needed, QSize(size.width() - room.left(), size.height()));
+    }
+
+    void frameCaption(QGroupBox* frame, QSize size) {
+        if (frame->title().isEmpty())
+            return;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(frame);
+        opt.rect = QRect(QPoint(0, 0), size);
+        opt.text = frame->title();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (frame->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        opt.textAlignment = frame->alignment();
+        const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+        const QSize needed = frame->fontMetrics().size(Qt::TextShowMnemonic, frame->title());
+        tooBig(frame, frame->title(), needed, QSize(size.width() - std::max(0, label.left()), size.height()));
+    }
+
+    void tabCaptions(QTabBar* tabs) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            const QRect r = tabs->tabRect(i);
+            if (!tabs->rect().contains(r)) {
+                fault(tabs, QStringLiteral("tab %1 lies outside its tab strip").arg(quoted(tabs->tabText(i))));
+                continue;
+            }
+            QStyleOptionTab opt;
+            opt.initFrom(tabs);
+            opt.rect = r;
+            opt.text = tabs->tabText(i);
+            opt.shape = tabs->shape();
+            opt.icon = tabs->tabIcon(i);
+            opt.iconSize = tabs->iconSize();
+            const QRect room = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, tabs);
+            const QSize needed = tabs->fontMetrics().size(Qt::TextShowMnemonic, tabs->tabText(i));
+            if (needed.width() > room.width() || needed.height() > r.height())
+                fault(tabs, QStringLiteral("tab %1 needs %2 px, has %3")
+                                .arg(quoted(tabs->tabText(i)), sizeText(needed), sizeText(QSize(room.width(), r.height()))));
+        }
+    }
+
+    // A value the window puts in a box must show whole; typing past the end is the user's to scroll.
+    void boxText(QLineEdit* box, QSize size) {
+        const QString text = box->displayText();
+        if (text.trimmed().isEmpty() || box->echoMode() != QLineEdit::Normal)
+            return;
+        const QMargins m = box->textMargins() + box->contentsMargins();
+        const int frame = box->hasFrame() ? 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+        const int room = size.width() - frame - m.left() - m.right() - 2 * 2;   // the box's own inner margin
+        const int needed = box->fontMetrics().horizontalAdvance(text);
+        if (needed > room)
+            fault(box, QStringLiteral("%1 needs %2 px, has %3").arg(quoted(text)).arg(needed).arg(room));
+        if (box->fontMetrics().height() > size.height() - frame)
+            fault(box, QStringLiteral("%1 is %2 px high, has %3").arg(quoted(text)).arg(box->fontMetrics().height())
+                           .arg(size.height() - frame));
+    }
+
+    bool allowed(const QWidget* a, const QWidget* b) const {
+        const auto names = [](const QString& name, const QWidget* w) { return name.isEmpty() || name == w->objectName(); };
+        for (const AllowedOverlap& o : m_allowed)
+            if ((names(o.first, a) && names(o.second, b)) || (names(o.first, b) && names(o.second, a)))
+                return true;
+        return false;
+    }
+
+    void overlaps() {
+        for (size_t i = 0; i < m_placed.size(); ++i) {
+            const Placed& a = m_placed[i];
+            for (size_t j = 0; j < m_placed.size(); ++j) {
+                const Placed& b = m_placed[j];
+                if (i == j || !isInputBox(a.w) || (isInputBox(b.w) && j < i))
+                    continue;
+                const bool meet = std::any_of(a.ink.begin(), a.ink.end(), [&](const QRect& x) {
+                    return std::any_of(b.ink.begin(), b.ink.end(), [&](const QRect& y) { return x.intersects(y); });
+                });
+                if (!meet || !shownTogether(a.pages, b.pages) || a.w->isAncestorOf(b.w) ||
+                    b.w->isAncestorOf(a.w) || allowed(a.w, b.w))
+                    continue;
+                const auto* label = qobject_cast<const QLabel*>(b.w);
+                const auto* button = qobject_cast<const QAbstractButton*>(b.w);
+                const QString text = label ? QStringLiteral(" ") + quoted(label->text())
+                                     : button && !button->text().isEmpty() ? QStringLiteral(" ") + quoted(button->text())
+                                                                           : QString();
+                fault(a.w, QStringLiteral("overlaps %1%2").arg(nameOf(b.w), text));
+            }
+        }
+    }
+
+    QWidget* m_window;
+    QString m_name;
+    const std::vector<AllowedOverlap>& m_allowed;
+    const QStringList& m_keptOutside;
+    std::vector<Placed> m_placed;
+    QStringList m_faults;
+};
+
+} // namespace
+
+QStringList legibilityFaults(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
+                             const QStringList& keptOutside) {
+    return Check(window, windowName, allowed, keptOutside).run();
+}
+
+} // namespace testsupport
