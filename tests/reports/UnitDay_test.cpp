@@ -5,6 +5,8 @@
 // the same figure to the centavo. The papers are read from their PDFs.
 #include "ReportOutput.h"
 
+#include "charging/ChargeTestData.h"
+
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
 #include "charging/Receivable.h"
@@ -36,11 +38,11 @@ const QString kDayText = kDay.toString(QStringLiteral("MM/dd/yyyy"));
 
 QString reportFile(const QString& name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + name; }
 
+// A line as typed, taken from the shelf of `location` where it is a stock item.
 ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,
                 const char* location = "") {
-    ChargeLine l;
-    l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
-    l.unitPrice = price, l.amount = amount, l.stat = "N", l.location = location;
+    ChargeLine l = chargetest::line(dept, item, qty, price, amount, "N");
+    l.location = location;
     return l;
 }
 
@@ -50,13 +52,7 @@ struct UnitDayTest : ::testing::Test {
 
     UnitDayTest() {
         db->pinClock(QDateTime(kSeeded, QTime(15, 30)));
-        db.seedDemo();
-        db.exec("update Inventory..tbinvent set OnHand = 100");
-        session::State& s = session::state();
-        s.SignedInEmployeeCode = "1001";
-        s.HemoPackageId = "HDPKG01";
-        s.ChargeSlipSuffixCopy = "K";
-        s.UnitStationID = "HD";
+        chargetest::seedReceivableUnit(db);
         // Two visits of the unit's day, registered with nothing posted yet.
         const struct { const char* hosp; const char* idNum; const char* hemoNum; } kStays[] = {
             {"00012345", "262001B", "9901"}, {"00012346", "262002B", "9902"}};
@@ -193,6 +189,15 @@ TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
 
     const QString dayStart = kDayText + " 00:00:00", dayEnd = kDayText + " 23:59:59";
     const QString title = QStringLiteral("HEMODIALYSIS TRANSACTION REPORT");
+    // The workspace's statement (F11): the hospital bill as the workspace computes it.
+    const auto workspaceStatement = [&] {
+        const double bill =
+            db->call("Billing..sp_pars_computehospitalbillsummarized", {"262001B"}).number("HospitalBillSummarized");
+        QVariantList v = statementValues("262001B", "00012345");
+        v.removeAt(1);
+        return OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"), v.mid(0, 13)) &&
+               OpenReportBillingSA("HospitalBill", {"262001B"}) && OpenReportBillingSA("MedicalFee", {"262001B", bill});
+    };
     const struct Reader {
         const char* what;
         std::function<bool()> open;
@@ -236,24 +241,10 @@ TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
                       OpenReportBillingSA("MedicalFee", {"262001B", "PERSONAL"}); },
          "TOTAL PROFESSIONAL FEES", "1,500.00"},
         {"workspace statement, hospital bill",
-         [&] {
-             const double bill = db->call("Billing..sp_pars_computehospitalbillsummarized", {"262001B"})
-                                     .number("HospitalBillSummarized");
-             QVariantList v = statementValues("262001B", "00012345");
-             v.removeAt(1);
-             return OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"), v.mid(0, 13)) &&
-                    OpenReportBillingSA("HospitalBill", {"262001B"}) && OpenReportBillingSA("MedicalFee", {"262001B", bill});
-         },
+         workspaceStatement,
          "HOSPITAL BILL", "13,650.00"},
         {"workspace statement, amount due",
-         [&] {
-             const double bill = db->call("Billing..sp_pars_computehospitalbillsummarized", {"262001B"})
-                                     .number("HospitalBillSummarized");
-             QVariantList v = statementValues("262001B", "00012345");
-             v.removeAt(1);
-             return OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"), v.mid(0, 13)) &&
-                    OpenReportBillingSA("HospitalBill", {"262001B"}) && OpenReportBillingSA("MedicalFee", {"262001B", bill});
-         },
+         workspaceStatement,
          "AMOUNT DUE", "15,150.00"},
         {"daily transactions", [&] { return OpenReport(reportFile("DailyTransactionReport.rpt"), {dayStart, dayEnd, "K", kAddress, kName, title}); },
          "GRAND TOTAL (15 lines)", "20,000.00"},

@@ -56,47 +56,51 @@ void refuseNul(const Params& params) {
     }
 }
 
-// Where a character after the opening one at `open` closes its parenthesis,
-// quotes skipped; -1 when it is never closed.
-qsizetype closingParen(const QString& sql, qsizetype open) {
+// Calls `step(i, ch, depth)` for each character of `sql` from `from` on that is
+// not inside quotes, with the depth of the parentheses around it (an opening one
+// already counted, a closing one no longer); stops when `step` returns false.
+template <class Step>
+void scanOutsideQuotes(QStringView sql, qsizetype from, Step step) {
     int depth = 0;
     QChar quote;
-    for (qsizetype i = open; i < sql.size(); ++i) {
+    for (qsizetype i = from; i < sql.size(); ++i) {
         const QChar ch = sql.at(i);
         if (!quote.isNull()) {
             if (ch == quote) quote = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-        } else if (ch == u'(') {
-            ++depth;
-        } else if (ch == u')' && --depth == 0) {
-            return i;
+            continue;
         }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            continue;
+        }
+        if (ch == u'(') ++depth;
+        else if (ch == u')') --depth;
+        if (!step(i, ch, depth)) return;
     }
-    return -1;
+}
+
+// The position of the parenthesis that closes the one at `open`, parentheses in
+// quotes skipped; -1 when it is never closed.
+qsizetype closingParen(const QString& sql, qsizetype open) {
+    qsizetype close = -1;
+    scanOutsideQuotes(sql, open, [&](qsizetype i, QChar ch, int depth) {
+        if (ch == u')' && depth == 0) close = i;
+        return close < 0;
+    });
+    return close;
 }
 
 // The pieces of a list separated by commas outside quotes and parentheses.
 QStringList splitTopLevel(QStringView list) {
     QStringList out;
-    int depth = 0;
-    QChar quote;
     qsizetype from = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar ch = list.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote) quote = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-        } else if (ch == u'(') {
-            ++depth;
-        } else if (ch == u')') {
-            --depth;
-        } else if (ch == u',' && depth == 0) {
+    scanOutsideQuotes(list, 0, [&](qsizetype i, QChar ch, int depth) {
+        if (ch == u',' && depth == 0) {
             out << list.mid(from, i - from).toString();
             from = i + 1;
         }
-    }
+        return true;
+    });
     out << list.mid(from).toString();
     return out;
 }
@@ -104,16 +108,10 @@ QStringList splitTopLevel(QStringView list) {
 // The "?" marks of a piece of SQL, quoted text skipped.
 int marks(QStringView sql) {
     int n = 0;
-    QChar quote;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote) quote = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-        } else if (ch == u'?') {
-            ++n;
-        }
-    }
+    scanOutsideQuotes(sql, 0, [&](qsizetype, QChar ch, int) {
+        if (ch == u'?') ++n;
+        return true;
+    });
     return n;
 }
 
@@ -171,24 +169,13 @@ std::optional<WriteTarget> writeTarget(const QString& sql) {
         t.table = m.captured(1);
         // The set list ends at the first top-level where, from or returning.
         qsizetype end = sql.size();
-        int depth = 0;
-        QChar quote;
-        for (qsizetype i = m.capturedEnd(); i < sql.size() && end == sql.size(); ++i) {
-            const QChar ch = sql.at(i);
-            if (!quote.isNull()) {
-                if (ch == quote) quote = QChar();
-            } else if (ch == u'\'' || ch == u'"') {
-                quote = ch;
-            } else if (ch == u'(') {
-                ++depth;
-            } else if (ch == u')') {
-                --depth;
-            } else if (depth == 0 && ch.isSpace() &&
-                       setEnd.match(sql, i, QRegularExpression::NormalMatch,
-                                    QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()) {
+        scanOutsideQuotes(sql, m.capturedEnd(), [&](qsizetype i, QChar ch, int depth) {
+            if (depth == 0 && ch.isSpace() &&
+                setEnd.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                    .hasMatch())
                 end = i;
-            }
-        }
+            return end == sql.size();
+        });
         for (const QString& item : splitTopLevel(QStringView(sql).mid(m.capturedEnd(), end - m.capturedEnd()))) {
             const auto a = assignment.match(item);
             const bool whole = a.hasMatch() && storedWhole(a.captured(2));
