@@ -1,10 +1,10 @@
 include(GoogleTest)
 
 # Tests need line numbers in a backtrace, not the program's full optimisation
-# and debug information: lighter flags take about half the time to compile
+# and debug information: the lighter flags take about half the time to compile
 # a test file. (The test precompiled header is built with the same flags.)
 function(hemo_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+  hemo_light_flags(${target})
 endfunction()
 find_package(GTest REQUIRED)
 

@@ -1,7 +1,5 @@
-# One interface target carries the warning flags; -Werror when CI is set (in the
-# environment or as -DCI=ON).
+# One interface target carries the warning flags. Warnings are errors in every
+# build, so a local build and CI compile the same command lines and share the
+# compiler cache.
 add_library(hemo_warnings INTERFACE)
-target_compile_options(hemo_warnings INTERFACE -Wall -Wextra)
-if(DEFINED ENV{CI} OR CI)
-  target_compile_options(hemo_warnings INTERFACE -Werror)
-endif()
+target_compile_options(hemo_warnings INTERFACE -Wall -Wextra -Werror)

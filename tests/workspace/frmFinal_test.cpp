@@ -651,9 +651,10 @@ TEST_F(WorkspaceTest, ASaveAsksBeforeReplacingWhatAnotherWorkstationSavedSinceIt
                 k.type(*this);
                 k.save(*this);
                 EXPECT_FALSE(prompts().mid(again).join(" ").contains("after you opened it"));
-                if (std::string(k.what) == "summary of medicines")
+                if (std::string(k.what) == "summary of medicines") {
                     EXPECT_EQ(db.scalar("select SavedBy from Hemodialysis..tbhemosummarymeds where IdNum = '240101B' "
                                         "and RowNumber = 1").toString(), "1001") << "a save records who saved it";
+                }
             }
         }
     }
