@@ -8,8 +8,8 @@ if(HEMO_LLD)
 endif()
 
 # The system's windows and procedures and the demo unit are compiled lighter than
-# the platform layers that the benchmarks time: -O1 with line tables, enough for
-# a backtrace, at about two thirds of the compile time and half the object size.
+# the platform layers that the benchmarks time: -O1, at about two thirds of the
+# compile time.
 function(hemo_light_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
 endfunction()

@@ -1,8 +1,8 @@
 include(GoogleTest)
 
-# Tests need line numbers in a backtrace, not the program's full optimisation
-# and debug information: the lighter flags take about half the time to compile
-# a test file. (The test precompiled header is built with the same flags.)
+# Tests need line numbers in a backtrace, not the program's full optimisation:
+# the lighter flags take about half the time to compile a test file. (The test
+# precompiled header is built with the same flags.)
 function(hemo_test_flags target)
   hemo_light_flags(${target})
 endfunction()

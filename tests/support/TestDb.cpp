@@ -54,6 +54,19 @@ void fillSchema(db::Connection& c) {
 
 std::unique_ptr<db::Connection> pgAdmin() { return db::Connection::open(postgresSettings(QStringLiteral("postgres"))); }
 
+// Creates the database `name`, a copy of `from` when one is named. From version 15 on,
+// PostgreSQL copies through its write-ahead log unless told to copy the files: for
+// a small template on a test cluster, the files are copied several times faster.
+void pgCreate(db::Connection& admin, const QString& name, const QString& from = {}) {
+    static const bool fileCopy = admin.scalar(QStringLiteral("show server_version_num")).toInt() >= 150000;
+    QString sql = QStringLiteral("create database ") + name;
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" template ") + from;
+        if (fileCopy) sql += QStringLiteral(" strategy = file_copy");
+    }
+    admin.exec(sql);
+}
+
 bool pgExists(db::Connection& admin, const QString& name) {
     return admin.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name}).toInt() > 0;
 }
@@ -68,8 +81,7 @@ void pgEnsureTemplate(const QString& name, const QString& from, const std::funct
         if (!pgExists(*admin, name)) {
             const QString building = name + QStringLiteral("_b");
             admin->exec(QStringLiteral("drop database if exists ") + building);
-            admin->exec(QStringLiteral("create database ") + building +
-                        (from.isEmpty() ? QString() : QStringLiteral(" template ") + from));
+            pgCreate(*admin, building, from);
             {
                 auto c = db::Connection::open(postgresSettings(building));
                 fill(*c);
@@ -154,8 +166,7 @@ TestDb::TestDb(Schema schema) {
             from = schemaTemplateName();
             pgEnsureTemplate(from, {}, fillSchema);
         }
-        pgAdmin()->exec(QStringLiteral("create database ") + m_pgDatabase +
-                        (from.isEmpty() ? QString() : QStringLiteral(" template ") + from));
+        pgCreate(*pgAdmin(), m_pgDatabase, from);
         m_settings = postgresSettings(m_pgDatabase);
     } else {
         m_settings.engine = db::Engine::SQLite;
@@ -205,7 +216,7 @@ void TestDb::seedDemo() {
         m_conn->reopen([&] {
             auto admin = pgAdmin();
             admin->exec(QStringLiteral("drop database ") + m_pgDatabase);
-            admin->exec(QStringLiteral("create database ") + m_pgDatabase + QStringLiteral(" template ") + name);
+            pgCreate(*admin, m_pgDatabase, name);
         });
     } else {
         const QString from = sqliteEnsureTemplate(name, sqliteEnsureTemplate(schemaTemplateName(), {}, fillSchema),
