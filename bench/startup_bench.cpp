@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include "HemoPaths.h"
 
 namespace {
 

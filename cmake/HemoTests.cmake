@@ -8,6 +8,11 @@ function(hemo_test_flags target)
 endfunction()
 find_package(GTest REQUIRED)
 
+# Qt Test puts each test folder's absolute build and source paths on every compile line
+# (for QFINDTESTDATA, which no test uses): without them an object does not depend on
+# where the clone lies, and clones share their objects through the compiler cache.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
 # DATABASE marks tests that touch the database: CI runs them again on PostgreSQL.
 function(hemo_add_test name)

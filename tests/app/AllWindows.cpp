@@ -82,6 +82,7 @@
 #include "workspace/orders/frmExamPicker.h"
 #include "workspace/orders/frmRemarks.h"
 #include "workspace/orders/frmRequest.h"
+#include "HemoPaths.h"
 
 namespace allwindows {
 

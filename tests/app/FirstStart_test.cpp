@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <vector>
+#include "HemoPaths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 namespace apptest {
 

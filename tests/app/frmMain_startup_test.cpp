@@ -18,6 +18,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "session/Lookups.h"
 #include "session/Tirranel_clshemomain.h"
+#include "HemoPaths.h"
 
 using apptest::MainWindowTest;
 using testsupport::find;

@@ -9,6 +9,7 @@
 #include "session/Session.h"
 #include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
+#include "HemoPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 using charging::ChargeLine;
 using namespace testsupport;

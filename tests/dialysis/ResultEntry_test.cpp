@@ -24,6 +24,7 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 namespace {
 

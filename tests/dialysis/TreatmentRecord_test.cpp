@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 namespace {
 

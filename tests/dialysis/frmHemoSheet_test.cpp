@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 namespace {
 

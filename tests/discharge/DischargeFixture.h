@@ -15,6 +15,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 // The demo unit with the head nurse signed in through the current-user
 // component, the server's clock pinned on 05/10/2024 09:00.

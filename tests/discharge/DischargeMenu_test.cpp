@@ -12,6 +12,7 @@
 #include "DischargeFixture.h"
 #include "discharge/DischargePatient.h"
 #include "support/NumberDrawers.h"
+#include "HemoPaths.h"
 
 using namespace testsupport;
 

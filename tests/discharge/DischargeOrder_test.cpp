@@ -14,6 +14,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "reports/frmReport.h"
 #include "support/NumberDrawers.h"
+#include "HemoPaths.h"
 
 using namespace testsupport;
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "support/TestDb.h"
+#include "HemoPaths.h"
 
 using namespace hospitaldb;
 

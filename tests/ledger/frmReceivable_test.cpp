@@ -22,6 +22,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 using charging::ChargeLine;
 using namespace testsupport;

@@ -13,6 +13,7 @@
 #include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 namespace {
 

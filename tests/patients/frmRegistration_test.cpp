@@ -21,6 +21,7 @@
 #include "workspace/orders/AccountGates.h"
 
 #include <QProcess>
+#include "HemoPaths.h"
 
 using apptest::MainWindowTest;
 using patients::kAutoHemoNumber;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 using reporttest::hasLine;
 

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 using charging::ChargeLine;
 

@@ -36,6 +36,7 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 using testsupport::find;
 using testsupport::prompts;

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include "HemoPaths.h"
 
 int main(int argc, char** argv)
 {

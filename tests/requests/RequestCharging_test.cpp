@@ -23,6 +23,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 using namespace testsupport;
 

@@ -8,6 +8,7 @@
 
 #include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
+#include "HemoPaths.h"
 
 namespace {
 

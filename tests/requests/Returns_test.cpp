@@ -32,6 +32,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 using namespace testsupport;
 

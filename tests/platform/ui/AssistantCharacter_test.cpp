@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include "HemoPaths.h"
 
 using ui::AssistantCharacter;
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include "HemoPaths.h"
 
 
 namespace {
