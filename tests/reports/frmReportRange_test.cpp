@@ -52,6 +52,19 @@ struct Shown {
     QVariantList values;
 };
 
+// When the report viewer comes up: reads its file, caption, group tree and values into `shown`, then closes it.
+void readViewerInto(Shown& shown) {
+    testsupport::whenModal([&shown](QWidget* viewer) {
+        auto* v = qobject_cast<frmReportviewer*>(viewer);
+        shown.file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+        shown.caption = v->windowTitle();
+        shown.groupTree = v->CRViewer1->groupTreeShown();
+        for (auto* field : v->CRViewer1->ReportSource()->ParameterFields())
+            shown.values << field->CurrentValue();
+        v->close();
+    });
+}
+
 struct ReportRangeTest : ::testing::Test {
     testsupport::SessionDb db;
     testsupport::ComponentOnTestDb component{db};
@@ -261,15 +274,7 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
                 EXPECT_TRUE(chooser->optCensus[0]->isChecked());
             else
                 chooser->optCensus[size_t(c.option)]->setChecked(true);
-            testsupport::whenModal([&shown](QWidget* viewer) {
-                auto* v = qobject_cast<frmReportviewer*>(viewer);
-                shown.file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
-                shown.caption = v->windowTitle();
-                shown.groupTree = v->CRViewer1->groupTreeShown();
-                for (auto* field : v->CRViewer1->ReportSource()->ParameterFields())
-                    shown.values << field->CurrentValue();
-                v->close();
-            });
+            readViewerInto(shown);
             chooser->cmdView->click();
             chooser->cmdClose->click();
         });
@@ -412,15 +417,7 @@ TEST_F(ReportRangeTest, UncalledAuditLoadersOpenTheirReports)
     w->RangeEndDate = kToday.toString("MM/dd/yyyy");
 
     Shown shown;
-    testsupport::whenModal([&shown](QWidget* viewer) {
-        auto* v = qobject_cast<frmReportviewer*>(viewer);
-        shown.file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
-        shown.caption = v->windowTitle();
-        shown.groupTree = v->CRViewer1->groupTreeShown();
-        for (auto* field : v->CRViewer1->ReportSource()->ParameterFields())
-            shown.values << field->CurrentValue();
-        v->close();
-    });
+    readViewerInto(shown);
     w->LoadDailyAuditReport();
     EXPECT_EQ(shown.file, "DailyAuditReport.rpt");
     EXPECT_EQ(shown.caption, "Audit Report");
