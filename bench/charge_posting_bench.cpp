@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+
 #include "BenchDatabase.h"
 
 #include <memory>
@@ -112,6 +114,7 @@ BENCHMARK(BM_PostTwentyReceivableLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchGuard.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     createFixture();
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

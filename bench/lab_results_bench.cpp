@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+
 #include "BenchDatabase.h"
 
 namespace {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QTemporaryDir dir;
     prepareDatabase(dir.filePath(QStringLiteral("hemodialysis.db")));
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

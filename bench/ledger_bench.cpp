@@ -22,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+#include "HemoPaths.h"
+
 #include "BenchDatabase.h"
 
 #include "BenchSignIn.h"
@@ -87,7 +90,7 @@ bool signIn() {
     s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
     s.HospitalName = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
     s.HospitalAddress = QStringLiteral("1200 Acacia Avenue, Riverside City");
-    SetProgramFolder(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/.."));
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
     return s.HemoConnection != nullptr;
 }
 
@@ -162,6 +165,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the sign-in failed\n");
         return 1;
     }
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+
 #include <memory>
 
 namespace {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     g_list->resize(1600, 900);
     g_list->show();
     QCoreApplication::processEvents();
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+#include "HemoPaths.h"
+
 #include <map>
 #include <memory>
 
@@ -33,7 +36,7 @@ double residentMb()
 
 QString reportsFolder()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../Reports");
+    return QStringLiteral(HEMO_REPORTS_DIR);
 }
 
 struct Fixture {
@@ -132,6 +135,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

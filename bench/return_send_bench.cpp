@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGuard.h"
+
 #include "BenchDatabase.h"
 
 namespace {
@@ -44,6 +46,7 @@ BENCHMARK(BM_SendThirtyReturns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::stopOnMessageBox();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
