@@ -264,7 +264,13 @@ TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     }
     EXPECT_EQ(cell(1, 2), "HD003");
     EXPECT_EQ(w->txtGross->text(), "450.00");
+    // F3 typed in the cell editor is the editor's: the line stays.
+    w->show();
     w->grdTable->setRow(1);
+    w->grdTable->setCol(1);
+    w->grdTable->editCell(1, 1);
+    pressKey(w->txtEntry, Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "HD003");
     pressKey(w->grdTable, Qt::Key_F3);
     EXPECT_EQ(cell(1, 2), "");
     EXPECT_EQ(w->txtGross->text(), "0.00");
