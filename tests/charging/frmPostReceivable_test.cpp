@@ -108,6 +108,9 @@ TEST_F(ReceivableWindowTest, AStayIsLoadedWithItsRoomUnlessClosedToLateCharges) 
         {"picker closed: nothing checked or loaded", "246003", 1, false, {}, "246003", "246001", "00012345", "202-S"},
         {"a visit: no room", "246004B", 0, true, {}, "BAUTISTA,ELENA SORIANO", "246004B", "00012346", ""},
         {"Latecharges unset still takes charges", "246003", 1, true, {}, "NAVARRO,JOSE PASCUAL", "246003", "00012347", "ICU-1"},
+        {"a visit of the unit's own, open and unbilled, but never opened to late charges (Latecharges 0)", "240102B", 0,
+         true, {closed}, "240102B", "246003", "00012347", "ICU-1"},
+        {"a visit open to late charges", "246006B", 0, true, {}, "RAMOS,PEDRO GARCIA", "246006B", "00012349", ""},
     };
     for (const auto& s : kSteps) {
         SCOPED_TRACE(s.why);
