@@ -229,12 +229,25 @@ void ChargeEntryGrid::placeEditor() {
     editor()->setText(text(col));
     m_grid->editCell(m_grid->Row(), col);
     editor()->selectAll();
+    // A look-up may have shown a pick list over the window; closing it gives the
+    // window no activation back, and the editor would stay without caret or keys
+    // (looking like an empty cell) while the user types elsewhere.
+    if (m_grid->isVisible() && !m_grid->isActiveWindow()) m_grid->window()->activateWindow();
 }
 
 void ChargeEntryGrid::nextLine() {
     moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), m_col.dept);
     ComputeGrandTotal();
     placeEditor();
+}
+
+void ChargeEntryGrid::keyDown(int& keyCode) {
+    constexpr int kF3 = 114;
+    if (keyCode == kF3) {
+        keyCode = 0;
+        return;
+    }
+    ui::EntryGrid::keyDown(keyCode);
 }
 
 bool ChargeEntryGrid::enterStep(int col) {

@@ -109,6 +109,9 @@ public:
 
     bool enterStep(int col) override;
     void acceptStep(int col) override;
+    /// F3 typed in the cell editor is the editor's and goes no further: it never
+    /// reaches the window, whose F3 deletes the current line.
+    void keyDown(int& keyCode) override;
 
     bool FixedRateItem = false;
     QString PackageName;

@@ -77,6 +77,13 @@ bool noItemSelected(const QList<PickerItem>& items) {
     return true;
 }
 
+text::Money selectedTotal(const QList<PickerItem>& items) {
+    text::Money total;
+    for (const PickerItem& i : items)
+        if (i.state.trimmed() == QLatin1String("1")) total += text::Money::fromText(i.amount);
+    return total;
+}
+
 bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode, const ChargeColumns& col) {
     for (int r = 1; r < grid.Rows(); ++r)
         if (grid.TextMatrix(r, col.packageCode).trimmed() == packageCode) return true;

@@ -7,6 +7,7 @@
 
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
+#include "platform/text/Money.h"
 
 namespace ui {
 class FlexGrid;
@@ -51,6 +52,9 @@ QString pickerUnitPrice(const QString& amount, const QString& quantity);
 
 /// Every item is un-used.
 bool noItemSelected(const QList<PickerItem>& items);
+
+/// What Accept adds: the amounts of the selected items.
+text::Money selectedTotal(const QList<PickerItem>& items);
 
 /// The package's code is in the package-code column of a row of the grid, from row 1 on.
 bool packageInGrid(const ui::FlexGrid& grid, const QString& packageCode, const ChargeColumns& col = {});

@@ -40,6 +40,7 @@ constexpr auto kRates =
     "HMOICURATE, icurate from Build_File..tbCoOtherRevenue where OtherSectionID = ? and OtherRevenueID = ?";
 
 constexpr auto kStatRate = "select HemoStatRate from Hemodialysis..tbHemo_settings";
+constexpr auto kSenior = "select SeniorCitizen from PATIENT_DATA..tbMaster where HospNum = ?";
 
 // The index of a class letter from "A" up to `last`; -1 for any other text.
 int classIndex(const QString& letter, QChar last) {
@@ -225,5 +226,10 @@ ServiceRates loadServiceRates(const QString& section, const QString& item) {
 }
 
 double loadStatRate() { return session::db().scalar(kStatRate).toDouble(); }
+
+bool isSeniorCitizen(const QString& hospNum) {
+    const auto rs = session::db().query(kSenior, {hospNum.trimmed()});
+    return !rs.Eof() && rs.flag("SeniorCitizen");
+}
 
 } // namespace charging

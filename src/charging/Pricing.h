@@ -105,5 +105,8 @@ PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QStrin
 ServiceRates loadServiceRates(const QString& section, const QString& item);
 /// The unit's stat surcharge percentage; 0 without a settings row.
 double loadStatRate();
+/// The patient's master record says a senior citizen (SeniorCitizen true or 1);
+/// false without a record.
+bool isSeniorCitizen(const QString& hospNum);
 
 } // namespace charging

@@ -51,6 +51,9 @@ const QString kPackageFormat =
     QStringLiteral("  |<Package ID. |< Package Name   |<Amount     |<ChargeSlip ");
 const QString kPackageListFormat = QStringLiteral(
     "  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage |<PackageID");
+// The package lines grid's hidden columns: the dosage a stock reversal carries
+// back, and the mark of a package line's breakdown item.
+constexpr int kStockDosageCol = 11, kBreakdownCol = 12;
 const QString kListFormat =
     QStringLiteral("  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage ");
 
@@ -112,13 +115,16 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     txtHospNum = box(this, QStringLiteral("txtHospNum"), 6500, 120, 1400, true);
     label(this, QStringLiteral("Label3"), QStringLiteral("Adm #: "), 8050, 150, 700);
     txtIDnum = box(this, QStringLiteral("txtIDnum"), 8750, 120, 1400, true);
+    fmSenior = ui::make<QGroupBox>(this, QStringLiteral("fmSenior"), 10400, 30, 1900, 450);
+    label(fmSenior, QStringLiteral("Label5"), QStringLiteral("Senior Citizen"), 120, 120, 1660);
+    fmSenior->hide();
     label(this, QStringLiteral("Label4"), QStringLiteral("Requesting Doctor 1: "), 120, 570, 1700);
     txtDoctorID = box(this, QStringLiteral("txtDoctorID"), 1900, 540, 1100, false);
     // The pick buttons are as high as their boxes: the entry grid starts right below them.
     cmdDoctor = button(this, QStringLiteral("cmdDoctor"), QStringLiteral(". . ."), 3020, 540, 450);
     cmdDoctor->resize(cmdDoctor->width(), ui::twips(315));
     txtDoctor = box(this, QStringLiteral("txtDoctor"), 3500, 540, 3600, true);
-    label(this, QStringLiteral("Label5"), QStringLiteral("Requesting Doctor 2: "), 7300, 570, 1700);
+    label(this, QStringLiteral("Label7"), QStringLiteral("Requesting Doctor 2: "), 7300, 570, 1700);
     txtDoctorID2 = box(this, QStringLiteral("txtDoctorID2"), 9050, 540, 1100, false);
     cmdDoctor2 = button(this, QStringLiteral("cmdDoctor2"), QStringLiteral(". . ."), 10170, 540, 450);
     cmdDoctor2->resize(cmdDoctor2->width(), ui::twips(315));
@@ -236,6 +242,8 @@ void frmCharge::Form_Load() {
     m_selectedPackageLineID.clear();   // a line picked in an earlier opening is no selection now
     if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
     for (ui::FlexGrid* g : {mshflexList, mshflexPackageList, mshflexPackage}) g->setEnabled(false);
+    // The stay's charges show from the start, and again after every posting (which runs this load).
+    if (!txtIDnum->text().trimmed().isEmpty()) loadEnteredCharges();
     session::LoadHemoSettings();
     lblLabel[1]->setVisible(s.isAllowCancelBatchPackage);
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
@@ -246,7 +254,13 @@ void frmCharge::loadPatient() {
     if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
     txtIDnum->setText(s.ChargeIdNum);
     txtHospNum->setText(s.ChargeHospNum);
+    CheckSeniorCitizen(s.ChargeHospNum);
     LoadDefaultDoctor();
+}
+
+// The frame tells the staff; no price of this window depends on it.
+void frmCharge::CheckSeniorCitizen(const QString& hospNum) {
+    if (charging::isSeniorCitizen(hospNum)) fmSenior->show();
 }
 
 bool frmCharge::pricedAsInpatient() const { return MainPatInOut == QLatin1String("I"); }
@@ -475,7 +489,6 @@ void frmCharge::vkCommand1_Click(int index) {
                                             QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
                                                 .arg(txtPxName->text(), s.PostingReferenceNum));
         printPostedSlip();
-        Get_Charges();
         session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, m_printSaveRemark);
         stampLogin();
         break;
@@ -483,7 +496,6 @@ void frmCharge::vkCommand1_Click(int index) {
     case 0:
         if (!validateUser(false)) return;
         if (!saveCharges()) return;
-        Get_Charges();
         txtTotal->setText(QStringLiteral("0"));
         session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
         stampLogin();
@@ -507,9 +519,7 @@ void frmCharge::vkCommand1_Click(int index) {
         m_entry->ComputeGrandTotal();
         break;
     case 3:
-        Get_Charges();
-        LoadColor();
-        Get_PackageCharges();
+        loadEnteredCharges();
         txtTotal->clear();
         break;
     case 2:
@@ -542,6 +552,12 @@ void frmCharge::Get_Charges() {
 
 void frmCharge::LoadColor() { colourReversedLines(mshflexList); }
 
+void frmCharge::loadEnteredCharges() {
+    Get_Charges();
+    LoadColor();
+    Get_PackageCharges();
+}
+
 void frmCharge::LoadColorPackage() { colourReversedLines(mshflexPackageList); }
 
 void frmCharge::mshflexList_Click() {
@@ -568,6 +584,12 @@ void frmCharge::vkcmdOption_Click(int index) {
     session::State& s = session::state();
     const charging::ListedCharge line = selectedLine();
     if (index == 0) return reprintSlip(line);
+    if (line.fromPackageList && isBreakdownRow(mshflexPackageList->Row())) {
+        ui::MsgBox(QStringLiteral("This item is part of the package %1; it is cancelled with the package line.")
+                       .arg(line.packageId.trimmed()),
+                   ui::vbInformation, QStringLiteral("Message"));
+        return;
+    }
     const auto validate = [this, &s]() -> std::optional<charging::CancelValidation> {
         if (!validateUser(true)) return std::nullopt;
         return charging::CancelValidation{s.ValidatedUserID, s.CancelReason};
@@ -626,9 +648,33 @@ void frmCharge::mshflexPackage_Click() {
     const auto rs = session::db().call("Hemodialysis..List_All_KidneyCharges_Package",
                                        {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), package});
     if (!rs.Eof()) mshflexPackageList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    for (int c = kStockDosageCol; c < mshflexPackageList->Cols(); ++c) mshflexPackageList->setColWidth(c, 0);
     mshflexPackageList->setRedraw(true);
     mshflexPackageList->setEnabled(true);
     LoadColorPackage();
+    markPackageBreakdown();
+}
+
+// A package line's recorded items are its breakdown: part of the package line's
+// amount, never billed themselves, so their amounts are shown apart from the
+// billed ones.
+void frmCharge::markPackageBreakdown() {
+    ui::FlexGrid* g = mshflexPackageList;
+    g->setRedraw(false);
+    for (int r = 1; r < g->Rows(); ++r) {
+        if (!isBreakdownRow(r)) continue;
+        g->setTextMatrix(r, 3, QStringLiteral("in package: ") + g->TextMatrix(r, 3));
+        const QString amount = g->TextMatrix(r, 5).trimmed();
+        g->setTextMatrix(r, 5, QLatin1Char('[') + amount + QLatin1Char(']'));
+        if (!(text::Val(amount) < 0))
+            for (int c = 1; c < g->Cols(); ++c) g->gridModel()->setCellForeColor(r, c, QColor(112, 112, 112));
+    }
+    g->setRedraw(true);
+}
+
+bool frmCharge::isBreakdownRow(int row) const {
+    return row >= 1 && row < mshflexPackageList->Rows() &&
+           mshflexPackageList->TextMatrix(row, kBreakdownCol) == QLatin1String("Y");
 }
 
 void frmCharge::mshflexPackageList_Click() {

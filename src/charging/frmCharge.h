@@ -67,6 +67,7 @@ public:
     QLineEdit* txtPackageID{};
     QLineEdit* txtPackRefNum{};
     QLabel* lblDeptCode{};
+    QGroupBox* fmSenior{};   ///< "Senior Citizen", shown for a senior citizen
 
     charging::ChargeEntryGrid& entry() { return *m_entry; }
 
@@ -81,6 +82,8 @@ public:
     void mshflexPackage_Click();
     void mshflexPackage_DblClick();
     void LoadColorPackage();
+    /// The package lines grid's row is an item of a package line's breakdown.
+    bool isBreakdownRow(int row) const;
     void mshflexPackageList_Click();
     void mshflexList_MouseDown(int button, int shift, int x, int y);
     /// The package line last clicked in the package lines grid.
@@ -109,6 +112,8 @@ protected:
     QString m_printSaveRemark = QStringLiteral("Click Print/Save Button On Charge-Entry;");
 
     void LoadPatientRoom(const QString& idNum);
+    /// The stay's individual charges (coloured) and its packages.
+    void loadEnteredCharges();
     void printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
                    const QString& caption);
     static void stampLogin();
@@ -128,12 +133,14 @@ private:
     void build(const charging::ChargeLayout& layout, charging::PriceRule rule);
     void LoadChargingCodes();
     void LoadDefaultDoctor();
+    void CheckSeniorCitizen(const QString& hospNum);
     void cmdDoctor_Click(int which);
     void txtDoctorID_Enter(int which);
     void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
     bool saveCharges();
     charging::ListedCharge selectedLine() const;
+    void markPackageBreakdown();
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
     QString m_selectedPackageLineID;

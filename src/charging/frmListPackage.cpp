@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -98,7 +99,7 @@ void frmListPackage::mshflexPackage_Click() {
     else CurrentPackageCode = code;
     LoadPackageItems(code);
     lblInfo[1]->setText(mshflexPackage->TextMatrix(row, 2));
-    lblInfo[2]->setText(QStringLiteral("Gross: ") + mshflexPackage->TextMatrix(row, 3).trimmed());
+    showGross();
     mshflexPackage->setRedraw(false);
     auto* model = mshflexPackage->gridModel();
     for (int r = 0; r < mshflexPackage->Rows(); ++r)
@@ -174,6 +175,12 @@ void frmListPackage::mshflexPackageItems_Click() {
     for (int c = 1; c < mshflexPackageItems->Cols(); ++c)
         mshflexPackageItems->gridModel()->setCellForeColor(row, c, selected ? QColor(255, 0, 0) : QColor());
     mshflexPackageItems->setRedraw(true);
+    showGross();
+}
+
+// The gross is what Accept would add: an item switched to un-used leaves it.
+void frmListPackage::showGross() {
+    lblInfo[2]->setText(QStringLiteral("Gross: ") + text::Format(charging::selectedTotal(items()), QStringLiteral("#,##0.00")));
 }
 
 QList<charging::PickerItem> frmListPackage::items() const {

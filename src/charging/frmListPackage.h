@@ -47,6 +47,7 @@ public:
 private:
     QList<charging::PickerItem> items() const;
     void setStateIcon(int row);
+    void showGross();
 
     charging::PickerCaller m_caller;
 };

@@ -42,10 +42,10 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     nameLabel->resize(ui::twips(1760), nameLabel->height());
     txtPxName->setGeometry(ui::twipsRect(1900, 120, 3740, 315));
     findChild<QLabel*>(QStringLiteral("Label4"))->setText(QStringLiteral("Requesting Doctor: "));
-    findChild<QLabel*>(QStringLiteral("Label5"))->setText(QStringLiteral("Requesting Doctor 2: "));
+    findChild<QLabel*>(QStringLiteral("Label7"))->setText(QStringLiteral("Requesting Doctor 2: "));
     txtPxName->setReadOnly(false);
     // The second doctor is kept for the charging rows but never shown.
-    for (QWidget* w : std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("Label5")), txtDoctorID2,
+    for (QWidget* w : std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("Label7")), txtDoctorID2,
                                                        cmdDoctor2, txtDoctor2})
         w->hide();
 
@@ -126,6 +126,8 @@ void frmPostReceivable::LoadReceivablePatient() {
     txtHospNum->setText(rs.text("HospNum"));
     txtRoomid->clear();
     if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
+    // The lists follow the chosen stay: no line of another stay is left there to reprint or cancel.
+    loadEnteredCharges();
 }
 
 void frmPostReceivable::printPostedSlip() {

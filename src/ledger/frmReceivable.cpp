@@ -33,7 +33,6 @@ constexpr auto kDepartments =
     "order by RevenueID";
 constexpr auto kRevenueCodes =
     "select RevenueID, ItemName as RevenueName from Build_File..tbCoRevenueCode where KidneyActive = ? order by RevenueID";
-constexpr auto kSenior = "select SeniorCitizen from PATIENT_DATA..tbMaster where HospNum = ?";
 constexpr auto kSlipReport = "Chargeslip.RPT";
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width) {
@@ -129,7 +128,6 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     m_entry = std::make_unique<charging::ChargeEntryGrid>(grdTable, nullptr, txtGross, patient, charging::classRateLayout());
     txtEntry = m_entry->editor();
     grdTable->installEventFilter(this);
-    txtEntry->installEventFilter(this);
 
     ui::routeBoxKeys(txtSname, {}, [this](int& key) { txtSname_KeyPress(key); });
     connect(cmdSave, &QPushButton::clicked, this, &frmReceivable::cmdSave_Click);
@@ -238,13 +236,8 @@ void frmReceivable::LoadReceivablePatient() {
 }
 
 void frmReceivable::CheckSeniorCitizen(const QString& hospNum) {
-    m_isSeniorCitizen = false;
-    fmSenior->hide();
-    const auto rs = session::db().query(kSenior, {hospNum});
-    if (!rs.Eof() && rs.flag("SeniorCitizen")) {
-        fmSenior->show();
-        m_isSeniorCitizen = true;
-    }
+    m_isSeniorCitizen = charging::isSeniorCitizen(hospNum);
+    fmSenior->setVisible(m_isSeniorCitizen);
 }
 
 void frmReceivable::removeCurrentRow() {
@@ -270,10 +263,10 @@ void frmReceivable::cmdDelete_Click() {
         removeCurrentRow();
 }
 
-// F3 in the grid or its editor removes the current row (the only row is emptied).
+// F3 on the grid removes the current row (the only row is emptied); typed in the
+// cell editor it deletes nothing.
 bool frmReceivable::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3 &&
-        (watched == grdTable || watched == txtEntry)) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3 && watched == grdTable) {
         removeCurrentRow();
         return true;
     }

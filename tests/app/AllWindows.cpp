@@ -218,6 +218,9 @@ const std::vector<Window>& windows() {
          }},
         {"frmCharge",
          [](DemoUnit& u, const Look& look) {
+             // As "Post &Charge" opens it: the patient handed over before the load.
+             session::state().ChargeHospNum = u.main().txtHospNum->text();
+             session::state().ChargeIdNum = u.main().txtIDnum->text();
              frmCharge w(u.main().txtPatInOut->text(), u.main().txtIDnum->text(), &u.main());
              w.txtPxName->setText(u.main().txtPatName->text());
              w.txtHospNum->setText(u.main().txtHospNum->text());

@@ -1,16 +1,32 @@
 #include "charging/frmCharge.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "ReportOutput.h"
 #include "charging/ChargeEntryGrid.h"
+#include "charging/ChargeTestData.h"
+#include "charging/frmListPackage.h"
+#include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "HemoPaths.h"
 
 namespace {
 
@@ -136,11 +152,17 @@ TEST_F(ChargeWindowTest, ADoctorOutsideTheListIsTypedByNameAndEnterGoesToTheGrid
     EXPECT_EQ(w->txtDoctorID->text(), "0");
 }
 
-// F3 that no control takes deletes the current line, as in the receivable window.
-TEST_F(ChargeWindowTest, F3DeletesTheCurrentLine) {
+// F3 that no control takes deletes the current line, as in the receivable window;
+// typed in the cell editor it deletes nothing.
+TEST_F(ChargeWindowTest, F3DeletesTheCurrentLineButNotFromTheCellEditor) {
+    w->show();
     key("HD");
     key("HD001");
     ASSERT_EQ(cell(1, 2), "HD001");
+    ASSERT_TRUE(w->txtEntry->isVisible());
+    testsupport::pressKey(w->txtEntry, Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "HD001");
+    EXPECT_TRUE(w->txtEntry->isVisible());
     testsupport::pressKey(w.get(), Qt::Key_F3);
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(1, 2), "");
@@ -199,6 +221,198 @@ TEST_F(ChargeWindowTest, APickedPackageLineIsForgottenOnTheFirstTabAndAtTheNextL
     w->mshflexPackageList_Click();
     w->Form_Load();
     EXPECT_TRUE(w->SelectedPackageLineID().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::click;
+using testsupport::find;
+using testsupport::whenModal;
+
+// The window as a nurse meets it: shown, and every key typed where the focus is.
+struct ChargeWindowAtWork : ChargeWindowTest {
+    ChargeWindowAtWork() {
+        EXPECT_TRUE(session::LoadKidneySettings());   // as the sign-in reads them: the package department
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    // Types the text where the focus is and presses Enter there.
+    void typeEnter(const QString& text = {}) {
+        QApplication::processEvents();   // what the window does between two keys
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        if (!text.isEmpty()) QTest::keyClicks(focus, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    double billed(ui::FlexGrid* g, int amountCol, const std::function<bool(int)>& counts) {
+        double sum = 0;
+        for (int r = 1; r < g->Rows(); ++r)
+            if (counts(r)) sum += text::Val(g->TextMatrix(r, amountCol));
+        return sum;
+    }
+};
+
+// A doctor's fee goes into the line's unit price, and so into its amount and the
+// grand total, whether the doctor is typed by code or picked by name from the list.
+TEST_F(ChargeWindowAtWork, ADoctorsFeeGoesIntoThePriceWhetherTheDoctorIsTypedOrPicked) {
+    const struct { const char* why; const char* typed; bool fromList; } kCases[] = {
+        {"typed by code", "D0101", false},
+        {"picked by name from the list", "0", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);   // into the Dept.Code cell
+        typeEnter("MD");
+        if (c.fromList)
+            whenModal([](QWidget* list) {
+                auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+                for (int r = 1; r < codes->Rows(); ++r)
+                    if (codes->TextMatrix(r, 1).startsWith(QLatin1String("SANTOS"))) codes->setRow(r);
+                click(find<QPushButton>(list, "cmdSelect"));
+            });
+        typeEnter(QString::fromLatin1(c.typed));
+        EXPECT_EQ(cell(1, 2), "D0101");
+        EXPECT_EQ(cell(1, 3), "DR. MIGUEL SANTOS");
+        EXPECT_TRUE(w->txtEntry->isVisible());
+        typeEnter();         // no dosage
+        typeEnter();         // quantity 1
+        typeEnter("1500");   // the fee
+        EXPECT_EQ(cell(1, 4), "");
+        EXPECT_EQ(cell(1, 6), "1500");
+        EXPECT_EQ(cell(1, 7), "1500");
+        EXPECT_EQ(w->txtTotal->text(), "1500.00");
+    }
+}
+
+// The frame shows at load for a patient whose master record says so; the prices
+// are everybody's.
+TEST_F(ChargeWindowTest, ASeniorCitizenIsShownAtLoadAndPaysTheSamePrices) {
+    const struct { const char* hospNum; const char* idNum; bool senior; } kCases[] = {
+        {"00012346", "240102B", true},
+        {"00012347", "240103B", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.hospNum);
+        auto& s = session::state();
+        s.ChargeHospNum = c.hospNum;
+        s.ChargeIdNum = c.idNum;
+        w = std::make_unique<frmCharge>("O", c.idNum);
+        w->show();
+        EXPECT_EQ(w->fmSenior->isVisible(), c.senior);
+        EXPECT_EQ(find<QLabel>(w->fmSenior, "Label5")->text(), "Senior Citizen");
+        key("HD");
+        key("HD001");
+        EXPECT_EQ(cell(1, 6), "3500");
+    }
+}
+
+// The picker's gross is what Accept adds; the package posted shows at once on the
+// "Package Charges" tab at what was billed, and the slip prints the same total.
+TEST_F(ChargeWindowAtWork, APickedPackageIsBilledAtThePickersGrossAndListedAtOnce) {
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    // The stay's charges are listed from the opening on.
+    EXPECT_TRUE(w->mshflexList->isEnabled());
+    EXPECT_EQ(w->mshflexList->TextMatrix(1, 2), "HD001");
+    EXPECT_EQ(w->mshflexList->TextMatrix(2, 2), "HD003");
+    EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
+    const int listed = w->mshflexList->Rows();
+
+    QString gross;
+    whenModal([&](QWidget* dialog) {
+        auto* picker = qobject_cast<frmListPackage*>(dialog);
+        ASSERT_TRUE(picker);
+        ASSERT_EQ(picker->mshflexPackage->TextMatrix(1, 1), "PK01");
+        picker->mshflexPackage->setRow(1);
+        emit picker->mshflexPackage->Click();
+        gross = picker->lblInfo[2]->text();
+        click(picker->cmdOption[1]);
+    });
+    click(w->vkbtnHemoPckge);
+    EXPECT_EQ(gross, "Gross: 6,230.00") << "the creatinine is left un-used";
+    EXPECT_EQ(w->txtTotal->text(), "6230.00");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("slip.pdf");
+    QStringList slipText;
+    whenModal([&](QWidget* validation) {
+        QTest::keyClicks(find<QLineEdit>(validation, "txtUserID"), "1002");
+        QTest::keyClick(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+        QTest::keyClicks(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+        whenModal([&](QWidget* viewer) {
+            session::state().CurrentReport->render()->writePdf(pdf);
+            slipText = reporttest::pdfPages(pdf);
+            viewer->close();
+        });
+        QTest::keyClick(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+    });
+    ui::MsgBoxScript boxes;
+    click(w->vkCommand1[5]);
+    EXPECT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
+    const QString slip = session::state().PostingReferenceNum;
+    ASSERT_FALSE(slip.isEmpty());
+    ASSERT_EQ(slipText.size(), 1);
+    const QString paper = reporttest::lines(slipText[0]).join(' ');
+    EXPECT_TRUE(paper.contains(QStringLiteral("TOTAL 6,230.00"))) << paper.toStdString();
+
+    ASSERT_EQ(w->mshflexPackage->TextMatrix(1, 1), "PK01");
+    EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 2), "DIALYSIS PACKAGE");
+    EXPECT_EQ(text::Val(w->mshflexPackage->TextMatrix(1, 3)), 6230);
+    EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 4), slip);
+    EXPECT_TRUE(w->mshflexPackage->isEnabled());
+    w->SSTab1->setCurrentIndex(1);
+    w->mshflexPackage->setRow(1);
+    emit w->mshflexPackage->Click();
+    ui::FlexGrid* lines = w->mshflexPackageList;
+    EXPECT_EQ(lines->Rows(), 7);   // the six items picked, each billed
+    EXPECT_EQ(billed(lines, 5, [](int) { return true; }), 6230);
+    // And the list of individual charges shows them after the stay's earlier lines.
+    EXPECT_EQ(w->mshflexList->Rows(), listed + 6);
+    SetProgramFolder(QString());
+}
+
+// A package line is billed once: its recorded items are shown as its breakdown,
+// so the billed figures of the package lines grid add up to the package's amount,
+// and an item of the breakdown is not cancelled on its own.
+TEST_F(ChargeWindowAtWork, APackageLinesItemsShowAsItsBreakdownNotAsBilledMoney) {
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    charging::ChargeLine package = chargetest::line("HDPKG01", "PK01", "1", "6480", "6480");
+    package.description = "DIALYSIS PACKAGE";
+    charging::appendLines(*w->mshflexEntry, {package});
+    chargetest::validateWhenAsked("1002", "nurse2");
+    click(w->vkCommand1[0]);
+    const QString slip = session::state().PostingReferenceNum;
+    ASSERT_FALSE(slip.isEmpty());
+
+    ASSERT_EQ(w->mshflexPackage->TextMatrix(1, 1), "PK01");
+    EXPECT_EQ(text::Val(w->mshflexPackage->TextMatrix(1, 3)), 6480);
+    w->SSTab1->setCurrentIndex(1);
+    w->mshflexPackage->setRow(1);
+    emit w->mshflexPackage->Click();
+    ui::FlexGrid* lines = w->mshflexPackageList;
+    ASSERT_EQ(lines->Rows(), 9);   // the package line and its seven items
+    EXPECT_EQ(lines->TextMatrix(1, 2), "PK01");
+    EXPECT_FALSE(w->isBreakdownRow(1));
+    for (int r = 2; r < lines->Rows(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(w->isBreakdownRow(r));
+        EXPECT_TRUE(lines->TextMatrix(r, 3).startsWith(QLatin1String("in package: "))) << lines->TextMatrix(r, 3).toStdString();
+        EXPECT_TRUE(lines->TextMatrix(r, 5).startsWith(QLatin1Char('['))) << lines->TextMatrix(r, 5).toStdString();
+    }
+    EXPECT_EQ(billed(lines, 5, [&](int r) { return !w->isBreakdownRow(r); }), 6480);
+
+    const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt();
+    lines->setRow(2);
+    w->mshflexPackageList_Click();
+    ui::MsgBoxScript boxes{ui::vbYes};
+    w->vkcmdOption_Click(1);
+    EXPECT_EQ(testsupport::prompts(boxes),
+              QStringList{"This item is part of the package PK01; it is cancelled with the package line."});
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
     picker.mshflexPackage->setRow(1);
     picker.mshflexPackage_Click();
     EXPECT_EQ(packageBox.text(), "PK01");
-    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 2300");
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 250.00") << "what Accept adds: the creatinine is left un-used";
     ASSERT_EQ(picker.mshflexPackageItems->Rows(), 4);
     EXPECT_FALSE(picker.mshflexPackageItems->gridModel()->cellPicture(1, 1).isNull());
 
@@ -54,6 +54,14 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
     picker.mshflexPackageItems->setRow(2);
     picker.mshflexPackageItems_Click();
     EXPECT_EQ(picker.mshflexPackageItems->TextMatrix(2, 8), "2");
+    // With item checking an item switched to un-used leaves the gross, and back joins it.
+    session::state().AllowPackageChecking = true;
+    picker.mshflexPackageItems->setRow(1);
+    picker.mshflexPackageItems_Click();
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 100.00");
+    picker.mshflexPackageItems_Click();
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 250.00");
+    session::state().AllowPackageChecking = false;
 
     picker.cmdOption_Click(1);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
@@ -62,6 +70,8 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
     EXPECT_EQ(charging::lineAt(target, 1).unitPrice, "75");
     EXPECT_EQ(charging::lineAt(target, 2).unitPrice, "33.3333333333333");
     EXPECT_EQ(charging::lineAt(target, 2).packageCode, "PK01");
+    EXPECT_EQ(text::Money::fromText(charging::lineAt(target, 1).amount) + text::Money::fromText(charging::lineAt(target, 2).amount),
+              text::Money::fromText("250")) << "the grid takes what the gross said";
     EXPECT_EQ(packageBox.text(), "PK01");
 }
 

@@ -108,6 +108,9 @@ TEST_F(ReceivableWindowTest, AStayIsLoadedWithItsRoomUnlessClosedToLateCharges) 
         {"picker closed: nothing checked or loaded", "246003", 1, false, {}, "246003", "246001", "00012345", "202-S"},
         {"a visit: no room", "246004B", 0, true, {}, "BAUTISTA,ELENA SORIANO", "246004B", "00012346", ""},
         {"Latecharges unset still takes charges", "246003", 1, true, {}, "NAVARRO,JOSE PASCUAL", "246003", "00012347", "ICU-1"},
+        {"a visit of the unit's own, open and unbilled, but never opened to late charges (Latecharges 0)", "240102B", 0,
+         true, {closed}, "240102B", "246003", "00012347", "ICU-1"},
+        {"a visit open to late charges", "246006B", 0, true, {}, "RAMOS,PEDRO GARCIA", "246006B", "00012349", ""},
     };
     for (const auto& s : kSteps) {
         SCOPED_TRACE(s.why);
@@ -182,6 +185,25 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->txtIDnum->text(), "246001");
     EXPECT_FALSE(w->optType[1]->isChecked());
     EXPECT_GT(w->mshflexList->Rows(), 2);
+    EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "PKG001") << "the package line shows on its tab at once";
+
+    // Another stay chosen: its own lists, no line of the stay before.
+    ASSERT_TRUE(choose("246003", 1).isEmpty());
+    for (int r = 1; r < w->mshflexList->Rows(); ++r) EXPECT_NE(w->mshflexList->TextMatrix(r, 6), slip);
+    EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
+}
+
+// F3 typed in the cell editor deletes no line; F3 that reaches the window does.
+TEST_F(ReceivableWindowTest, F3InTheCellEditorDeletesNoLine) {
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    w->show();
+    key("HD");
+    key("HD001");
+    ASSERT_TRUE(w->txtEntry->isVisible());
+    pressKey(w->txtEntry, Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "HD001");
+    pressKey(w.get(), Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "");
 }
 
 // "&Print/Save" chooses the slip by the package picked: none, the charge slip;

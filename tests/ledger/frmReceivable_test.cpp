@@ -1,5 +1,6 @@
 #include "ledger/frmReceivable.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,35 @@ TEST_F(ReceivableEntryTest, AnEmptyQuantityAndAFailedLookUpShowTheWindowsOwnMess
     EXPECT_EQ(w->grdTable->Col(), 2);
 }
 
+// A doctor picked by name from the pick list takes the fee typed next, as one
+// typed by code does: the line entry has the keys again once the list closes.
+TEST_F(ReceivableEntryTest, ADoctorPickedFromTheListTakesTheFeeTypedNext) {
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto typeEnter = [](const QString& text) {
+        QApplication::processEvents();   // what the window does between two keys
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClicks(focus, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter("MD");
+    whenModal([](QWidget* list) {
+        auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+        for (int r = 1; r < codes->Rows(); ++r)
+            if (codes->TextMatrix(r, 1).startsWith(QLatin1String("SANTOS"))) codes->setRow(r);
+        click(find<QPushButton>(list, "cmdSelect"));
+    });
+    typeEnter("0");
+    EXPECT_EQ(cell(1, 3), "(PF) DR. SANTOS, MIGUEL");
+    typeEnter("1500");
+    EXPECT_EQ(cell(1, 6), "1500.00");
+    EXPECT_EQ(w->txtGross->text(), "1500.00");
+}
+
 TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     ASSERT_TRUE(choose("246004B", 0).isEmpty());
     {
@@ -264,7 +295,13 @@ TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     }
     EXPECT_EQ(cell(1, 2), "HD003");
     EXPECT_EQ(w->txtGross->text(), "450.00");
+    // F3 typed in the cell editor is the editor's: the line stays.
+    w->show();
     w->grdTable->setRow(1);
+    w->grdTable->setCol(1);
+    w->grdTable->editCell(1, 1);
+    pressKey(w->txtEntry, Qt::Key_F3);
+    EXPECT_EQ(cell(1, 2), "HD003");
     pressKey(w->grdTable, Qt::Key_F3);
     EXPECT_EQ(cell(1, 2), "");
     EXPECT_EQ(w->txtGross->text(), "0.00");

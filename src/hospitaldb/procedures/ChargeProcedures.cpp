@@ -255,26 +255,43 @@ QString packageDepartment(db::Connection& c) {
     return c.scalar("select max(HemoPackageId) from Hemodialysis..tbKidneySettings").toString().trimmed();
 }
 
-// The stay's package lines (hospital number, stay, source 'KS'): PackageID,
-// PackageName, Amount (what stands of the line after its cancellations) and
-// ChargeSlip, in the order posted.
+// The packages charged to the stay (hospital number, stay, source 'KS'), one row
+// per package and slip: PackageID, PackageName, Amount (what stands of it after
+// its cancellations) and ChargeSlip, in the order posted. A package is either a
+// package line of the unit's package department, billed at its own amount, or
+// the items picked or expanded from a package and billed one by one under its
+// code; either way its amount is what its billed lines add up to.
 db::Recordset Get_Package_Charges(db::Connection& c, const db::Args& a) {
-    return c.query("select ItemID as PackageID, max(Description) as PackageName, sum(Amount) as Amount, "
-                   "RefNum as ChargeSlip from Hemodialysis..vwKidneyChargeLines "
-                   "where HospNum = ? and IdNum = ? and RevenueID = ? "
-                   "group by ItemID, RefNum order by min(LineOrder)",
-                   {a.text(0), a.text(1), packageDepartment(c)});
+    const QString packageDept = packageDepartment(c);
+    return c.query("select PackageID, max(PackageName) as PackageName, sum(Amount) as Amount, ChargeSlip from ("
+                   "select ItemID as PackageID, Description as PackageName, Amount, RefNum as ChargeSlip, TransDate, "
+                   "LineOrder from Hemodialysis..vwKidneyChargeLines where HospNum = ? and IdNum = ? and RevenueID = ? "
+                   "union all "
+                   "select v.PackageID, coalesce(b.Description, u.PackageName, v.PackageID), v.Amount, v.RefNum, "
+                   "v.TransDate, v.LineOrder from Hemodialysis..vwKidneyChargeLines v "
+                   "left join (select PackageCode, max(Description) as Description from Build_File..tbCoPackage "
+                   "group by PackageCode) b on b.PackageCode = v.PackageID "
+                   "left join (select PackageCode, max(PackageName) as PackageName from Hemodialysis..tbHemoPackage "
+                   "group by PackageCode) u on u.PackageCode = v.PackageID "
+                   "where v.HospNum = ? and v.IdNum = ? and v.PackageID <> '' and v.RevenueID <> ?) x "
+                   "group by PackageID, ChargeSlip order by min(TransDate), min(LineOrder)",
+                   {a.text(0), a.text(1), packageDept, a.text(0), a.text(1), packageDept});
 }
 
 // The lines of one package of the stay (hospital number, stay, source 'KS',
 // package): the package line and its cancellation, the picked items charged
 // under the package, and the recorded items of the package line. Columns as
-// the list of entered charges.
+// the list of entered charges, then Breakdown: 'Y' on a recorded item, which is
+// part of its package line's amount and no charge of its own. A package line
+// comes before its items.
 db::Recordset List_All_KidneyCharges_Package(db::Connection& c, const db::Args& a) {
     const QString hospNum = a.text(0), idNum = a.text(1), package = a.text(3).trimmed();
     return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
-                                  "Dosage, PackageID, StockDosage from (%1 union all %2) x "
-                                  "where PackageID = ? or (ItemID = ? and RevenueID = ?) order by TransDate, LineOrder")
+                                  "Dosage, PackageID, StockDosage, Breakdown from ("
+                                  "select x.*, '' as Breakdown from (%1) x union all "
+                                  "select y.*, 'Y' from (%2) y) z "
+                                  "where PackageID = ? or (ItemID = ? and RevenueID = ?) "
+                                  "order by TransDate, RefNum, Breakdown, LineOrder")
                        .arg(chargeLinesOf(), QLatin1String(kPackageItemLines)),
                    {hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package, packageDepartment(c)});
 }

@@ -1,5 +1,6 @@
 #include "Brenmark_clsCodeSearch.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QStringList>
@@ -142,7 +143,7 @@ int showPickList(const QString& title, const db::Recordset& candidates, clsCodeS
         headings << c.heading;
     }
     const int gridWidth = std::max(6360, columnsWidth + 360);   // the rows' scroll bar beside the columns
-    QDialog dialog;
+    QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("frmCodeSearch"));
     dialog.setWindowTitle(title);
     dialog.setFixedSize(ui::twips(gridWidth + 240), ui::twips(6000));
