@@ -560,6 +560,7 @@ charging::ListedCharge frmCharge::selectedLine() const {
     charging::ListedCharge l;
     l.dept = c(1), l.item = c(2), l.description = c(3), l.quantity = c(4), l.amount = c(5), l.slip = c(6);
     l.initial = c(7), l.location = c(8), l.dosage = c(9), l.packageId = c(10), l.stockDosage = c(11);
+    l.lineSource = c(12), l.lineId = c(13);
     l.fromPackageList = g == mshflexPackageList;
     return l;
 }
