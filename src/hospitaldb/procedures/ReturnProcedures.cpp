@@ -44,8 +44,12 @@ db::Recordset sp_Nurse_Append_tbBillAdjustInfo(db::Connection& c, const db::Args
 // was billed in the package's amount, so its unit amount is 0 and its return
 // credits nothing.
 db::Recordset Pharma_GetReturnable(db::Connection& c, const db::Args& a) {
-    const QString slip = a.text(0).trimmed(), item = a.text(1).trimmed();
-    const QString stay = a.has(2) ? a.text(2).trimmed() : QString(), kind = a.has(3) ? a.text(3).trimmed() : QString();
+    // Empty, never Null: "? = ''" must hold for a value left out, on every engine.
+    const auto given = [&a](int i) {
+        const QString t = a.has(i) ? a.text(i).trimmed() : QString();
+        return t.isEmpty() ? QStringLiteral("") : t;
+    };
+    const QString slip = given(0), item = given(1), stay = given(2), kind = given(3);
     const auto stock = c.query(
         "select coalesce(sum(case when s.Quantity > 0 then s.Quantity else 0 end), 0) as Issued, "
         "coalesce(sum(s.Quantity), 0) as Held, "
