@@ -29,8 +29,15 @@ void BM_SendThirtyReturns(benchmark::State& state) {
     send.user = "1001";
     send.reason = "UNUSED, RETURNED TO PHARMACY";
     send.station = "HD";
-    for (int i = 0; i < 30; ++i)
-        send.lines.append({QStringLiteral("K9%1").arg(i, 5, 10, QLatin1Char('0')), "20005", "30", "2", "10.00"});
+    // Thirty slips that issued the stay enough tablets for every round of the benchmark.
+    for (int i = 0; i < 30; ++i) {
+        const QString slip = QStringLiteral("K9%1").arg(i, 5, 10, QLatin1Char('0'));
+        c->exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+                "Amount, UserID, LocationID, InventoryType, StockCardRevenueID, PatientType) "
+                "values ('00012349', '245001', '20005', ?, ?, 1000000, 1000000, 5000000, '1001', '20', 'PH', 'PH', 'I')",
+                {c->now(), slip});
+        send.lines.append({slip, "20005", "1000000", "2", "10.00"});
+    }
     for (auto _ : state) {
         const QString memo = requests::SendReturns(*c, send);
         benchmark::DoNotOptimize(memo);

@@ -33,6 +33,19 @@ constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoU
 constexpr auto kLockUnitCounter =
     "update Hemodialysis..tbKidneyChargeSlip set EmployeeID = EmployeeID where CounterID = 'UNIT'";
 
+// The stay's net, as every statement reads it.
+constexpr auto kStayNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
+// The posted lines of an item on a slip that are not cancelled yet, in the order posted.
+constexpr auto kStandingLines =
+    "select v.LineSource, v.LineOrder, v.Quantity, v.Amount from Hemodialysis..vwKidneyChargeLines v "
+    "where v.IdNum = ? and v.RefNum = ? and v.ItemID = ? and v.RevenueID = ? and v.Status = 'X' and not exists ("
+    "select 1 from Hemodialysis..tbKidneyCancelledLines x where x.LineSource = v.LineSource and x.LineID = v.LineOrder) "
+    "order by v.TransDate, v.LineOrder";
+constexpr auto kIsCancelled = "select count(*) from Hemodialysis..tbKidneyCancelledLines where LineSource = ? and LineID = ?";
+constexpr auto kRecordCancelled =
+    "insert into Hemodialysis..tbKidneyCancelledLines (LineSource, LineID, RefNum, ItemID, UserID, CancelledAt) "
+    "values (?, ?, ?, ?, ?, ?)";
+
 const QString kDeptHD = QStringLiteral("HD");
 
 // The stock location and stock-card revenue of a stock department; nothing for
@@ -160,6 +173,55 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
     if (ctx.afterServiceLine) ctx.afterServiceLine(c, l, slip);
 }
 
+// A posted line as stored: what its cancellation reverses.
+struct PostedLine {
+    QString source;
+    qint64 id = 0;
+    double quantity = 0;
+    text::Money amount;
+};
+
+// The posted line a listed row names (a row that names none: the first of its
+// item on its slip still standing); Refused when it is cancelled already or is
+// no line of this stay's item and slip.
+PostedLine postedLine(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line) {
+    const auto rs = c.query(kStandingLines,
+                            {ctx.idNum.trimmed(), line.slip.trimmed(), line.item.trimmed(), line.dept.trimmed()});
+    const bool named = !line.lineId.trimmed().isEmpty();
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        if (named && (rs.value(r, 0).toString() != line.lineSource.trimmed() ||
+                      rs.value(r, 1).toLongLong() != line.lineId.trimmed().toLongLong()))
+            continue;
+        return {rs.value(r, 0).toString(), rs.value(r, 1).toLongLong(), rs.value(r, 2).toDouble(),
+                text::Money::fromDouble(rs.value(r, 3).toDouble())};
+    }
+    if (!named || c.scalar(kIsCancelled, {line.lineSource.trimmed(), line.lineId.trimmed().toLongLong()}).toInt() > 0)
+        throw Refused({QStringLiteral("This charge was already cancelled."), ui::vbInformation, QStringLiteral("Message")});
+    throw Refused({QStringLiteral("This charge is not on record; it cannot be cancelled."), ui::vbInformation,
+                   QStringLiteral("Message")});
+}
+
+// A discount lowers the bill, never below nothing: the stay's net with this
+// posting's lines must stay at zero or above. Inside the posting's transaction
+// it holds the stay's money lock, so two discounts posted at once are weighed
+// one after the other.
+std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+    text::Money charges, discounts;
+    for (const ChargeLine& line : lines) {
+        const ChargeLine l = prepared(line);
+        if (!isCompleteForSaving(ctx, l)) continue;
+        (isDiscount(l) ? discounts : charges) += text::Money::fromText(l.amount);
+    }
+    if (discounts.isZero()) return std::nullopt;
+    if (c.transactionDepth() > 0) c.lock(QStringLiteral("stay money"), ctx.idNum.trimmed());
+    const text::Money bill = text::Money::fromDouble(c.scalar(kStayNet, {ctx.idNum.trimmed()}).toDouble()) + charges;
+    if (bill + discounts >= text::Money()) return std::nullopt;
+    const text::Money room = bill > text::Money() ? bill : text::Money();
+    return Refusal{QStringLiteral("A discount of %1 is more than the bill of %2: at most %3 can still be discounted.")
+                       .arg((-discounts).format(), bill.format(), room.format()),
+                   ui::vbInformation, QStringLiteral("Message")};
+}
+
 Refusal notANumber(int lineNo, const QString& what, const QString& value) {
     return {QStringLiteral("Line %1: the %2 \"%3\" is not a number.").arg(lineNo).arg(what, value),
             ui::vbInformation, QStringLiteral("Message")};
@@ -227,7 +289,7 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
         if (!noPrice && !text::IsNumeric(l.unitPrice)) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice);
         if (!text::IsNumeric(l.amount)) return notANumber(i + 1, QStringLiteral("amount"), l.amount);
     }
-    return std::nullopt;
+    return checkDiscounts(session::db(), ctx, lines);
 }
 
 PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const QString& validatedUser) {
@@ -281,12 +343,11 @@ std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge&
     if (!(sign * standing.number("Amount") > 0))
         return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
                        QStringLiteral("Message")};
-    if (ctx.cancelCheck) {
-        try {
-            ctx.cancelCheck(line);
-        } catch (const Refused& r) {
-            return r.refusal;
-        }
+    try {
+        if (ctx.cancelCheck) ctx.cancelCheck(line);
+        postedLine(session::db(), ctx, line);
+    } catch (const Refused& r) {
+        return r.refusal;
     }
     return std::nullopt;
 }
@@ -300,6 +361,7 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
         throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
                        QStringLiteral("Information")});
     if (const auto refusal = checkCancel(ctx, line)) throw Refused(*refusal);
+    const PostedLine posted = postedLine(c, ctx, line);
 
     const QDateTime at = c.now();
     const QString patientType = patientTypeOf(ctx.idNum);
@@ -311,8 +373,8 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
         m.ItemID = line.item.trimmed();
         m.TransDate = at;
         m.RefNum = line.slip;
-        m.Quantity = -text::Val(line.quantity);
-        m.Amount = -text::Money::fromText(line.amount);
+        m.Quantity = -posted.quantity;
+        m.Amount = -posted.amount;
         m.UserID = validatedUser;
         m.Dosage = line.fromPackageList ? line.packageId : line.stockDosage;
         // Back into the location the line was issued from.
@@ -327,12 +389,12 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
     } else {
         const bool package = !packageDept.isEmpty() && line.dept == packageDept;
         if (package && packageHooks().cancelItems) packageHooks().cancelItems(ctx, line.slip, line.item.trimmed());
-        db::Params row{ctx.hospNum, ctx.idNum, line.item, text::Money::fromText(line.amount).toDouble(),
-                       text::Val(line.quantity), at, line.dept, validatedUser, patientType, QStringLiteral("C"),
-                       ctx.roomId, line.slip, QString(), reason};
+        db::Params row{ctx.hospNum, ctx.idNum, line.item, posted.amount.toDouble(), posted.quantity, at, line.dept,
+                       validatedUser, patientType, QStringLiteral("C"), ctx.roomId, line.slip, QString(), reason};
         if (!package) row << line.packageId;
         c.call(ctx.cancelProcedure, row);
     }
+    c.exec(kRecordCancelled, {posted.source, posted.id, line.slip.trimmed(), line.item.trimmed(), validatedUser, at});
     session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
                                         QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));
     tx.commit();

@@ -53,7 +53,7 @@ bool isCompleteForSaving(const ChargeContext& context, const ChargeLine& line);
 
 /// The checks before the user is asked to validate: a stay chosen, the mode's
 /// line checks, a closed bill, no requesting doctor, no line, a last line without an amount,
-/// and numbers that are no numbers.
+/// numbers that are no numbers, and discounts that would take the stay's net below zero.
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
 
 struct PostResult {
@@ -71,14 +71,20 @@ PostResult post(const ChargeContext& context, const QList<ChargeLine>& lines, co
 struct ListedCharge {
     QString dept, item, description, quantity, amount, slip, initial, location, dosage, packageId, stockDosage;
     bool fromPackageList = false;   ///< the line was picked in the package lines grid
+    /// The posted line the row shows, where it is kept ("C" the unit's charges, "S"
+    /// the log book of stock lines) and its row; empty where a list groups lines.
+    QString lineSource, lineId;
 };
 
 /// The checks before the user confirms a cancellation: an empty or unknown line,
-/// a line whose result was entered, a line already cancelled.
+/// a line whose result was entered, a line already cancelled (the posted line the
+/// row names, or, where it names none, every posted line of its item on its slip).
 std::optional<Refusal> checkCancel(const ChargeContext& context, const ListedCharge& line);
 
 /// Cancels one posted line for the validated user, who must hold the right to
-/// cancel charges; the checks run again inside the transaction.
+/// cancel charges; the checks run again inside the transaction. The reversal is
+/// the stored line's quantity and amount, whatever the list showed, and the line
+/// is recorded as cancelled, so it is never reversed twice.
 void cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
             const QString& reason);
 

@@ -52,8 +52,9 @@ const QString kPackageFormat =
 const QString kPackageListFormat = QStringLiteral(
     "  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage |<PackageID");
 // The package lines grid's hidden columns: the dosage a stock reversal carries
-// back, and the mark of a package line's breakdown item.
-constexpr int kStockDosageCol = 11, kBreakdownCol = 12;
+// back, the line's source and row (12, 13), and the mark of a package line's
+// breakdown item.
+constexpr int kStockDosageCol = 11, kBreakdownCol = 14;
 const QString kListFormat =
     QStringLiteral("  |<Dept. |<Item. #|< Item   Description    |<QTY|<Amount |<ChargeSlip |<Initial |< Location # |<Dosage ");
 
@@ -576,6 +577,7 @@ charging::ListedCharge frmCharge::selectedLine() const {
     charging::ListedCharge l;
     l.dept = c(1), l.item = c(2), l.description = c(3), l.quantity = c(4), l.amount = c(5), l.slip = c(6);
     l.initial = c(7), l.location = c(8), l.dosage = c(9), l.packageId = c(10), l.stockDosage = c(11);
+    l.lineSource = c(12), l.lineId = c(13);
     l.fromPackageList = g == mshflexPackageList;
     return l;
 }

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/text/Money.h"
+
 namespace db { class Connection; }
 
 namespace requests {
@@ -21,11 +23,28 @@ struct ReturnSend {
     QList<ReturnLine> lines;
 };
 
+/// What a stay still holds of an item issued on a charge slip, as a return may
+/// take it back: read through INVENTORY..Pharma_GetReturnable.
+struct Returnable {
+    double issued = 0;      ///< what was issued on the slip
+    double returnable = 0;  ///< issued less what is cancelled, returned or pending
+    text::Money unit;       ///< what one unit was charged; 0 for an item of a package
+    QString packageId;      ///< the package the item was issued in; empty when charged by itself
+    bool isPackageItem() const { return !packageId.isEmpty(); }
+};
+Returnable returnable(db::Connection& c, const QString& idNum, const QString& chargeSlip, const QString& code,
+                      bool supplies);
+
 /// Writes the send in one transaction: the credit memo drawn (skipping used
 /// numbers), the user's old print lines of that memo erased, then per line the
 /// return request, the bill adjustment and the reason on the memo's stock-card
-/// rows. Returns the credit memo. No stay or no line is a db::Error before the
-/// memo is drawn; a db::Error leaves nothing written.
+/// rows. Returns the credit memo. The lines are checked first, under a lock on
+/// the stay's returns so that two workstations cannot both return the same
+/// units: a quantity below 1, an item not issued to the stay in this mode on that
+/// slip, or more than the stay still holds of it is a db::Error naming the item.
+/// Each line is credited at what its units were charged (nothing, and no bill
+/// adjustment, for an item of a package). No stay, no line or a refused line is a
+/// db::Error before the memo is drawn; a db::Error leaves nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);
 
 } // namespace requests

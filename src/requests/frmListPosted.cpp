@@ -19,6 +19,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/PatientInfoFrame.h"
+#include "requests/ReturnSend.h"
 #include "reports/ReportHelpers.h"
 #include "session/CommandStrings.h"
 #include "session/Session.h"
@@ -289,10 +290,14 @@ void frmListPosted::GetChargeRecords(const QString& idNum, const QString& refNum
             QString description = creditMemoDescription(drug.DrugName, drug.Description, drug.GenericName);
             if (drug.Classification.ClassificationCode == QLatin1String("I"))
                 description += QStringLiteral(" (") + drug.Classification.Classification + QStringLiteral(")");
+            // An item of a package was billed in the package: its line credits nothing and says why.
+            const QString slip = lines.value(i, QStringLiteral("RefNum")).toString();
+            const bool packageItem = requests::returnable(c, idNum, slip, item, m_isCSRMode).isPackageItem();
+            if (packageItem) description += QStringLiteral(" (PACKAGE ITEM)");
             session::AppendCreditMemo(employee, refNum, description,
                                       std::abs(lines.value(i, QStringLiteral("Quantity")).toDouble()),
-                                      lines.value(i, QStringLiteral("Amount")).toDouble(),
-                                      lines.value(i, QStringLiteral("RefNum")).toString(), 0, txtFind->text().trimmed());
+                                      packageItem ? 0.0 : lines.value(i, QStringLiteral("Amount")).toDouble(), slip, 0,
+                                      txtFind->text().trimmed());
         }
         tx.commit();
     }

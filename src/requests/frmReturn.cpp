@@ -39,7 +39,7 @@ namespace {
 constexpr int kLines = 30;
 constexpr int kCols = 12;
 enum Col { cSlip = 0, cCode = 1, cDesc = 2, cIssued = 3, cReturned = 4, cStock = 5, cAmount = 6, cRemarks = 7,
-           cSellingPrice = 8, cUnitAmount = 10 };
+           cSellingPrice = 8, cPackage = 9, cUnitAmount = 10 };
 
 constexpr auto kEntryFormat =
     "<Charge Slip |<Code |<Product Description |<Qty. Issued |<Qty. Returned|<Stock |<Amount |<Remarks/Reason";
@@ -395,8 +395,10 @@ void frmReturn::hideEditor() {
     flexMSEntry->hideEditor();
 }
 
+// A package's item has nothing to credit: it is sent with its amount of 0.
 bool frmReturn::IsReturnRowSendable(int row) const {
-    return text::Val(cell(row, cReturned)) > 0 && text::Val(cell(row, cAmount)) > 0 &&
+    const bool credited = text::Val(cell(row, cAmount)) > 0 || !cell(row, cPackage).trimmed().isEmpty();
+    return text::Val(cell(row, cReturned)) > 0 && credited &&
            !cell(row, cCode).trimmed().isEmpty() && !cell(row, cSlip).trimmed().isEmpty();
 }
 
@@ -512,7 +514,12 @@ void frmReturn::Pick() {
             Talvex::clsDrug& drug = session::DrugComponent();
             const QString location = m_isCSRMode ? QStringLiteral("21") : QStringLiteral("20");
             if (drug.SearchDrug(code, location, lblPatInfo[9]->text())) {
-                flexMSEntry->setTextMatrix(row, cDesc, drug.DrugName + QStringLiteral(" ") + drug.Description);
+                // An item issued in a package goes back to stock but credits nothing: the line says so.
+                const requests::Returnable held = requests::returnable(session::db(), idNum, slip, code, m_isCSRMode);
+                flexMSEntry->setTextMatrix(row, cDesc, drug.DrugName + QStringLiteral(" ") + drug.Description +
+                                                           (held.isPackageItem() ? QStringLiteral(" (PACKAGE ITEM)")
+                                                                                 : QString()));
+                flexMSEntry->setTextMatrix(row, cPackage, held.packageId);
                 flexMSEntry->setTextMatrix(row, cStock, text::Format(drug.Invent.StockOnHand));
                 flexMSEntry->setTextMatrix(row, cSellingPrice, drug.Invent.SellingPriceIn.toString());
                 if (issued.IssuedQuantity > 0) flexMSEntry->setTextMatrix(row, cUnitAmount, GetActualAmount(slip, code));

@@ -285,4 +285,153 @@ TEST_F(ChargePostingTest, CancellingReversesOneLineOnceForAUserWithTheRight) {
               "Can't Cancel this Charges. You have already entered a result for this charge!");
 }
 
+// A listed row as the list of entered charges gives it, with the hidden line it names.
+charging::ListedCharge listedRow(const db::Recordset& listed, int r) {
+    charging::ListedCharge l;
+    const auto at = [&](int col) { return listed.value(r, col).toString(); };
+    l.dept = at(0), l.item = at(1), l.description = at(2), l.quantity = at(3), l.amount = at(4), l.slip = at(5);
+    l.location = at(7), l.packageId = at(9), l.stockDosage = at(10), l.lineSource = at(11), l.lineId = at(12);
+    return l;
+}
+
+// A cancellation reverses the stored line the row names, once: a row listed
+// with another quantity or amount reverses what was posted, a stale second
+// cancel of a line of an item posted twice on one slip is refused instead of
+// taking the other line, and a row that names no line (a list that groups
+// them) takes one standing line at a time.
+TEST_F(ChargePostingTest, ACancelReversesTheStoredLineItNamesOnce) {
+    const auto slip = charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"),
+                                               line("HD", "HD001", "1", "3500", "3500"),
+                                               line("CS", "21001", "2", "1350", "2700", "21")},
+                                     "N1").slip;
+    const auto listed = db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"});
+    ASSERT_EQ(listed.RecordCount(), 3);
+    const auto slipTotal = [&] {
+        return db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", {"00000001", "2401B", "KS", slip})
+            .number("Amount");
+    };
+    const auto refusalOf = [&](const charging::ListedCharge& l) -> QString {
+        try {
+            charging::cancel(visit(), l, "N1", "wrong patient");
+        } catch (const charging::Refused& r) {
+            return r.refusal.text;
+        }
+        return {};
+    };
+    QList<charging::ListedCharge> services;
+    charging::ListedCharge stock;
+    for (int r = 0; r < listed.RecordCount(); ++r)
+        (listedRow(listed, r).item == "HD001" ? services.emplaceBack() : stock) = listedRow(listed, r);
+    ASSERT_EQ(services.size(), 2);
+    auto first = services[0], second = services[1];
+    ASSERT_NE(first.lineId, second.lineId);
+
+    first.quantity = "5", first.amount = "17500";   // listed as 5 x 3,500.00
+    EXPECT_EQ(refusalOf(first), "");
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where Status = 'C' and Amount = -3500 "
+                    "and Quantity = -1"), 1);
+    EXPECT_EQ(slipTotal(), 6200);
+
+    EXPECT_EQ(charging::checkCancel(visit(), first)->text, "This charge was already cancelled.");
+    EXPECT_EQ(refusalOf(first), "This charge was already cancelled.") << "the stale cancel never takes line 2";
+    EXPECT_EQ(slipTotal(), 6200);
+    auto elsewhere = second;
+    elsewhere.lineId = "999";   // no line of this item and slip
+    EXPECT_EQ(refusalOf(elsewhere), "This charge is not on record; it cannot be cancelled.");
+    EXPECT_EQ(refusalOf(second), "");
+    EXPECT_EQ(slipTotal(), 2700);
+
+    stock.quantity = "5", stock.amount = "6750";
+    EXPECT_EQ(refusalOf(stock), "");
+    EXPECT_EQ(count("select count(*) from Inventory..tbInvStockCard where Quantity = -2 and Amount = -2700"), 1);
+    EXPECT_EQ(onHand("21001"), 10);
+    EXPECT_EQ(slipTotal(), 0);
+
+    // Rows that name no line: one standing line each, then nothing stands.
+    const auto again = charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"),
+                                                line("HD", "HD001", "1", "3500", "3500")},
+                                      "N1").slip;
+    charging::ListedCharge grouped;
+    grouped.dept = "HD", grouped.item = "HD001", grouped.slip = again, grouped.quantity = "2", grouped.amount = "7000";
+    EXPECT_EQ(refusalOf(grouped), "");
+    EXPECT_EQ(refusalOf(grouped), "");
+    EXPECT_EQ(refusalOf(grouped), "Can't Cancel this Charges. The Total Amount is already Zero!");
+    EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount"), 0);
+}
+
+// A discount lowers the bill, never below nothing: a posting whose discounts
+// would take the stay's net (as every statement reads it) below zero is refused
+// with what can still be discounted, and writes nothing.
+TEST_F(ChargePostingTest, ADiscountNeverTakesTheStaysNetBelowZero) {
+    const auto discount = [](const char* amount) { return line("SM", "", "", "", amount); };
+    const auto net = [&] {
+        return db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount");
+    };
+    const struct { const char* why; QList<ChargeLine> lines; QString refusal; double net; } kCases[] = {
+        {"larger than the slip's own charge", {line("HD", "HD001", "1", "3500", "3500"), discount("10000")},
+         "A discount of 10,000.00 is more than the bill of 3,500.00: at most 3,500.00 can still be discounted.", 0},
+        {"alone on a stay without charges", {discount("100")},
+         "A discount of 100.00 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
+        {"all of the slip's charge", {line("HD", "HD001", "1", "3500", "3500"), discount("3500")}, "", 0},
+        {"a cent on a stay at nothing", {discount("0.01")},
+         "A discount of 0.01 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
+        {"a charge", {line("HD", "HD001", "1", "3500", "3500")}, "", 3500},
+        {"part of the stay's net, alone", {discount("1000")}, "", 2500},
+        {"a cent more than is left", {discount("2500.01")},
+         "A discount of 2,500.01 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
+        {"two discounts that together are more", {discount("2000"), discount("600")},
+         "A discount of 2,600.00 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
+        {"what is left", {discount("2500")}, "", 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const int rows = count("select count(*) from Hemodialysis..tbKidneyCharges");
+        const int counter = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'");
+        const auto before = charging::checkPosting(visit(), c.lines);
+        EXPECT_EQ(before ? before->text : QString(), c.refusal) << "the window's check before the validation";
+        QString refusal;
+        try {
+            charging::post(visit(), c.lines, "N1");
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(net(), c.net);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges"), rows);
+            EXPECT_EQ(count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'"), counter);
+        }
+    }
+}
+
+// An amount of 10^12 or more (a line's amount, a quantity times its price, a
+// discount) is refused on both engines with one message naming the field,
+// before anything is written.
+TEST_F(ChargePostingTest, AmountsBeyondTheirPrecisionAreRefusedNamingTheField) {
+    const struct { const char* why; ChargeLine line; } kCases[] = {
+        {"one line", line("HD", "HD001", "1", "1000000000000", "1000000000000")},
+        {"a quantity times its price", line("HD", "HD001", "400000", "2500000", "1000000000000")},
+        {"a discount", line("SM", "", "", "", "1000000000000")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const int counter = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'");
+        QString refusal;
+        try {
+            charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"), c.line}, "N1");
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        if (QString::fromLatin1(c.why) == QLatin1String("a discount"))
+            EXPECT_TRUE(refusal.startsWith("A discount of 1,000,000,000,000.00 is more than the bill")) << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, "Amount holds at most 12 digits before the decimal point; the value given, "
+                               "1000000000000.00, has more. Correct it and try again.");
+        EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges"), 0);
+        EXPECT_EQ(count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'"), counter);
+    }
+}
+
 } // namespace

@@ -13,11 +13,13 @@
 
 #include "ReportOutput.h"
 #include "charging/ChargeEntryGrid.h"
+#include "charging/ChargePosting.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmListPackage.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
+#include "platform/text/Money.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -221,6 +223,102 @@ TEST_F(ChargeWindowTest, APickedPackageLineIsForgottenOnTheFirstTabAndAtTheNextL
     w->mshflexPackageList_Click();
     w->Form_Load();
     EXPECT_TRUE(w->SelectedPackageLineID().isEmpty());
+}
+
+// Answers the validation the window asks for: the user, the code and, for a
+// cancellation, the reason.
+void validateAs(const char* user, const char* code, const char* reason = "") {
+    using namespace testsupport;
+    whenModal([=](QWidget* dialog) {
+        typeText(find<QLineEdit>(dialog, "txtUserID"), QString::fromLatin1(user));
+        pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+        typeText(find<QLineEdit>(dialog, "txtAccessCode"), QString::fromLatin1(code));
+        if (*reason == 0) {
+            pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
+            return;
+        }
+        typeText(find<QLineEdit>(dialog, "txtReason"), QString::fromLatin1(reason));
+        pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
+    });
+}
+
+charging::ChargeContext demoVisit() {
+    charging::ChargeContext c = chargetest::visit();
+    c.hospNum = "00012345", c.idNum = "240101B";
+    return c;
+}
+
+// The list keeps showing a cancelled line beside its reversal: cancelling that
+// row again is refused, not taken out of the other line of the same item.
+TEST_F(ChargeWindowTest, ALineCancelledFromTheListCannotBeCancelledAgain) {
+    const QString slip = charging::post(demoVisit(), {chargetest::line("HD", "HD001", "1", "3500", "3500"),
+                                                      chargetest::line("HD", "HD001", "1", "3500", "3500")},
+                                        "1001")
+                             .slip;
+    const auto slipTotal = [&] {
+        return db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip",
+                        {"00012345", "240101B", "KS", slip})
+            .number("Amount");
+    };
+    w->Get_Charges();
+    const auto firstRow = [&] {
+        for (int r = 1; r < w->mshflexList->Rows(); ++r)
+            if (w->mshflexList->TextMatrix(r, 6) == slip && w->mshflexList->TextMatrix(r, 2) == "HD001") return r;
+        return 0;
+    };
+    ASSERT_GT(firstRow(), 0);
+    w->mshflexList->setRow(firstRow());
+    {
+        ui::MsgBoxScript boxes{ui::vbYes};
+        validateAs("1001", "nurse1", "WRONG PATIENT");
+        w->vkcmdOption_Click(1);
+        EXPECT_TRUE(testsupport::prompts(boxes).contains("Are you sure you want to Cancel this Charge?"));
+    }
+    EXPECT_EQ(slipTotal(), 3500);
+    w->mshflexList->setRow(firstRow());
+    ui::MsgBoxScript boxes{ui::vbYes};
+    w->vkcmdOption_Click(1);
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"This charge was already cancelled."});
+    EXPECT_EQ(slipTotal(), 3500);
+}
+
+// The window's save path shows the save's refusal of a discount above the bill
+// (before the validation and, past it, from the save itself) and of an amount
+// beyond its field, and keeps every line typed.
+TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondItsField) {
+    const double net =
+        db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", "240101B", "KS"}).number("Amount");
+    const QString bill = text::Money::fromDouble(net + 3500).format();
+    const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt();
+    const QString discount = QString::number(net + 3500 + 10000, 'f', 2);
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N"),
+                                             chargetest::line("SM", "SM", "1", "", discount.toLatin1().constData(), "N")});
+    const QString refusal = QStringLiteral("A discount of %1 is more than the bill of %2: at most %2 can still be "
+                                           "discounted.")
+                                .arg(text::Money::fromDouble(net + 3500 + 10000).format(), bill);
+    {
+        ui::MsgBoxScript boxes{ui::vbOK};
+        w->vkCommand1_Click(5);
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
+    }
+    {
+        ui::MsgBoxScript boxes{ui::vbOK};
+        validateAs("1001", "nurse1");
+        w->vkCommand1_Click(0);
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
+    EXPECT_EQ(cell(2, 1), "SM") << "the lines stay";
+
+    w = std::make_unique<frmCharge>("O", "240101B");
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "400000", "2500000", "1000000000000", "N")});
+    ui::MsgBoxScript boxes{ui::vbOK};
+    validateAs("1001", "nurse1");
+    w->vkCommand1_Click(0);
+    EXPECT_EQ(testsupport::prompts(boxes),
+              QStringList{"The charges were not saved: Amount holds at most 12 digits before the decimal point; the "
+                          "value given, 1000000000000.00, has more. Correct it and try again."});
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
 }
 
 } // namespace

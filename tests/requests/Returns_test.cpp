@@ -16,6 +16,7 @@
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
@@ -23,6 +24,7 @@
 #include "requests/frmListPosted.h"
 #include "requests/frmPharmacyRequest.h"
 #include "requests/frmPendingReturnedItems.h"
+#include "requests/ReturnSend.h"
 #include "requests/frmReturn.h"
 #include "session/CommandStrings.h"
 #include "session/Lookups.h"
@@ -398,6 +400,219 @@ TEST_F(ReturnsTest, ConcurrentSendsNeverShareACreditMemo) {
         }
     EXPECT_EQ(drawn, 40);
     EXPECT_EQ(numbers.size(), 40);
+}
+
+namespace {
+
+constexpr auto kCalcium = "CALCIUM CARBONATE 500 MG TABLET (20005)";
+
+// What a return may change, as one text: the requests, the bill adjustments,
+// the credit-memo counter and the stock.
+QString returnsSnapshot(db::Connection& c) {
+    const char* const kRead[] = {
+        "select count(*) || '/' || coalesce(sum(Quantity), 0) from Inventory..tbPharmaCommunication",
+        "select count(*) || '/' || coalesce(sum(Amount), 0) from Billing..tbBillAdjustInfo",
+        "select CreditMemo from Inventory..tbInvSlipCounter",
+        "select count(*) || '/' || coalesce(sum(Quantity), 0) from Inventory..tbInvStockCard",
+        "select sum(OnHand) from Inventory..tbinvent",
+    };
+    QStringList values;
+    for (const char* sql : kRead) values << c.scalar(sql).toString();
+    return values.join(u' ');
+}
+
+requests::ReturnSend sendOf(QList<requests::ReturnLine> lines, bool supplies = false) {
+    requests::ReturnSend r;
+    r.hospNum = "00012349", r.idNum = kStay, r.user = "1001", r.station = "HD", r.reason = "NOT GIVEN";
+    r.supplies = supplies, r.lines = std::move(lines);
+    return r;
+}
+
+QString refusalOf(db::Connection& c, const requests::ReturnSend& send) {
+    try {
+        requests::SendReturns(c, send);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+// The save refuses by itself what the stay does not hold, whoever calls it:
+// each refusal names the item, writes nothing and draws no number.
+TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
+    const QString more = QStringLiteral("The return was not saved: %1 can still be returned of %2 on charge slip %3 "
+                                        "(%4 issued, less what is cancelled, returned or pending); %5 is more.");
+    const struct { const char* why; QList<requests::ReturnLine> lines; bool supplies; QString refusal; } kCases[] = {
+        {"more than was issued", {{"K000201", "20005", "30", "50", "250"}}, false, more.arg("30", kCalcium, "K000201", "30", "50")},
+        {"two lines that together are more", {{"K000201", "20005", "30", "20", "100"}, {"K000201", "20005", "30", "11", "55"}},
+         false, more.arg("10", kCalcium, "K000201", "30", "11")},
+        {"more than is left after a return", {{"K000201", "20001", "3", "3", "1050"}}, false,
+         more.arg("2", "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL (20001)", "K000201", "3", "3")},
+        {"more than is left besides a pending return", {{"K000201", "20003", "2", "2", "1440"}}, false,
+         more.arg("1", "IRON SUCROSE 100 MG/5 ML AMPULE (20003)", "K000201", "2", "2")},
+        {"a negative quantity", {{"K000201", "20005", "30", "-5", "-25"}}, false,
+         QStringLiteral("The return was not saved: the quantity returned of %1 must be at least 1.").arg(kCalcium)},
+        {"less than one", {{"K000201", "20005", "30", "0.5", "2.50"}}, false,
+         QStringLiteral("The return was not saved: the quantity returned of %1 must be at least 1.").arg(kCalcium)},
+        {"no number", {{"K000201", "20005", "30", "ten", "0"}}, false,
+         QStringLiteral("The return was not saved: the quantity returned of %1 must be at least 1.").arg(kCalcium)},
+        {"a slip the stay never had", {{"K999999", "20005", "30", "1", "5"}}, false,
+         QStringLiteral("The return was not saved: %1 was not issued to this stay on charge slip K999999.").arg(kCalcium)},
+        {"an item not on that slip", {{"K000202", "20005", "30", "1", "5"}}, false,
+         QStringLiteral("The return was not saved: %1 was not issued to this stay on charge slip K000202.").arg(kCalcium)},
+        {"a supply sent as a medicine", {{"K000202", "21003", "4", "1", "80"}}, false,
+         "The return was not saved: AV FISTULA NEEDLE 16G (21003) was not issued to this stay on charge slip K000202."},
+        {"a line without its slip", {{"", "20005", "30", "1", "5"}}, false,
+         "The return was not saved: a line has no charge slip or no item."},
+    };
+    const QString before = returnsSnapshot(c());
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(refusalOf(c(), sendOf(k.lines, k.supplies)), k.refusal);
+        EXPECT_EQ(returnsSnapshot(c()), before);
+        EXPECT_EQ(c().transactionDepth(), 0);
+    }
+
+    // All 30 once; the same 30 again is refused, as is the one the other workstation would add.
+    EXPECT_EQ(refusalOf(c(), sendOf({{"K000201", "20005", "30", "30", "150"}})), "");
+    const QString afterOne = returnsSnapshot(c());
+    EXPECT_EQ(refusalOf(c(), sendOf({{"K000201", "20005", "30", "30", "150"}})), more.arg("0", kCalcium, "K000201", "30", "30"));
+    EXPECT_EQ(returnsSnapshot(c()), afterOne);
+    // The save credits what the units were charged, not what its caller says.
+    EXPECT_EQ(scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100003'").toDouble(), 150);
+    EXPECT_EQ(scalar("select Amount from Billing..tbBillAdjustInfo where Refnum = '100003'").toDouble(), 150);
+}
+
+// The window checks a quantity only when it is committed (scrolling stores it
+// unchecked): the send then shows the save's refusal, keeps the lines and the
+// number, and stays usable.
+TEST_F(ReturnsTest, WindowShowsTheSavesRefusalOfAQuantityStoredUnchecked) {
+    const QString before = returnsSnapshot(c());
+    ReturnWindow r;
+    r.pick(1, "20005");
+    r.w.flexMSEntry->setTextMatrix(1, 4, "50");   // what a scroll leaves in the cell
+    r.w.flexMSEntry->setTextMatrix(1, 6, "250.00");
+    r.go(2, 1);
+    ASSERT_TRUE(r.w.cmdPrintSave->isEnabled());
+    validateAs("1001", "nurse1", "NOT GIVEN");
+    r.w.cmdPrintSave_Click();
+    EXPECT_EQ(prompts(boxes).last(),
+              QStringLiteral("The return was not saved: 30 can still be returned of %1 on charge slip K000201 (30 issued, "
+                             "less what is cancelled, returned or pending); 50 is more.").arg(kCalcium));
+    EXPECT_EQ(returnsSnapshot(c()), before);
+    EXPECT_EQ(r.at(1, 4), "50") << "the line stays for the nurse to correct";
+    EXPECT_EQ(r.w.lblPatInfo[5]->text(), " 100003");
+    EXPECT_TRUE(r.w.cmdPrintSave->isEnabled());
+}
+
+// Two workstations send the return of the same 30 units at once: one is
+// accepted, the other refused, and after the pharmacy posts the accepted
+// memo the stock and the bill have moved by exactly those 30 units.
+TEST_F(ReturnsTest, TwoWorkstationsReturningTheSameUnitsAtOnceOneIsRefused) {
+    const double onHand =
+        scalar("select OnHand from Inventory..tbinvent where ItemID = '20005' and LocationID = '20'").toDouble();
+    const auto out = runDrawersTogether(QStringLiteral(HEMO_MEMO_DRAWER), db, 2, 1, {QStringLiteral("return")});
+    QStringList memos, refusals;
+    for (const QStringList& lines : out)
+        for (const QString& line : lines) (line.startsWith("refused: ") ? refusals : memos) << line;
+    ASSERT_EQ(memos.size(), 1) << memos.join(u'|').toStdString() << refusals.join(u'|').toStdString();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].contains("0 can still be returned of " + QString::fromLatin1(kCalcium)))
+        << refusals[0].toStdString();
+
+    c().call("INVENTORY..Pharma_PostCreditMemo", {memos[0], "PHARM1"});
+    EXPECT_EQ(scalar("select OnHand from Inventory..tbinvent where ItemID = '20005' and LocationID = '20'").toDouble(),
+              onHand + 30);
+    EXPECT_EQ(scalar("select sum(Amount) from Billing..tbBillAdjustInfo where ItemID = '20005'").toDouble(), 150);
+    EXPECT_EQ(scalar("select sum(Quantity) from Inventory..tbInvStockCard where IdNum = ? and ItemID = '20005'",
+                     {kStay}).toDouble(), 0) << "all 30 back, none more";
+    EXPECT_EQ(session::DrugComponent().QuantityIssued(kStay, "20005"), 0);
+}
+
+// The pharmacy never posts more back than the stay holds, even for requests
+// written before the save checked them.
+TEST_F(ReturnsTest, PostingRefusesAMemoAboveWhatTheStayHolds) {
+    c().exec("insert into Inventory..tbPharmaCommunication (IDNum, HospNum, ChargeSlip, ItemID, CreditMemo, ReturnType, "
+             "QtyIssued, Quantity, Amount, RequestDate, UserID, StationID, RecordStatus, isPosted) values "
+             "(?, '00012349', 'K000201', '20005', '100050', 'PC', 30, 50, 250, ?, '1001', 'HD', '', 0)",
+             {kStay, kNow});
+    const QString before = returnsSnapshot(c());
+    try {
+        c().call("INVENTORY..Pharma_PostCreditMemo", {"100050", "PHARM1"});
+        ADD_FAILURE() << "posted 50 of 30";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Credit memo 100050 returns 50 of item 20005 on charge slip K000201, but the stay holds "
+                               "only 30 of it; nothing was posted.");
+    }
+    EXPECT_EQ(returnsSnapshot(c()), before);
+}
+
+// An item issued inside a package goes back to stock through the window, but
+// it credits nothing: its request and its memo line read 0.00 and say it was a
+// package item, no bill adjustment is written (by the send or the posting), and
+// the stay's statement stays as it was.
+TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
+    // Two needles of the dialysis package, issued under the package's slip with no charge line of their own.
+    c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
+             "values ('00012349', ?, '21003', ?, 'K000203', 2, 2, 160, '1001', 'PRN', '21', '301-A', 'CS', 'CS', 'I', "
+             "'PK01')",
+             {kStay, kNow.addDays(-1)});
+    const auto stayNet = [&] {
+        return scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?", {kStay})
+            .toDouble();
+    };
+    const double net = stayNet();
+    const double onHand =
+        scalar("select OnHand from Inventory..tbinvent where ItemID = '21003' and LocationID = '21'").toDouble();
+    const int adjustments = scalar(kAdjustments).toInt();
+
+    ReturnWindow r(true);
+    r.pick(1, "21003", "K000203");
+    EXPECT_TRUE(r.at(1, 2).endsWith(" (PACKAGE ITEM)")) << r.at(1, 2).toStdString();
+    r.quantity(1, "2");
+    EXPECT_EQ(text::Val(r.at(1, 6)), 0);
+    EXPECT_TRUE(r.w.cmdPrintSave->isEnabled()) << "a package's item is sent with nothing to credit";
+    validateAs("1001", "nurse1", "PACKAGE NEEDLES NOT USED");
+    r.w.cmdPrintSave_Click();
+    EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(u'|').toStdString();
+    EXPECT_EQ(scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100003'").toDouble(), 0);
+    EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments);
+
+    c().call("INVENTORY..Pharma_PostCreditMemo", {"100003", "PHARM1"});
+    EXPECT_EQ(scalar("select OnHand from Inventory..tbinvent where ItemID = '21003' and LocationID = '21'").toDouble(),
+              onHand + 2);
+    EXPECT_EQ(scalar("select Amount from Inventory..tbInvStockCard where CreditMemoNum = '100003'").toDouble(), 0);
+    EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments);
+    EXPECT_EQ(stayNet(), net) << "no statement shows a credit";
+
+    // The credit memo, reprinted from the posted list.
+    frmListPosted posted;
+    posted.setIsCSRMode(true);
+    posted.setIdNum(kStay);
+    posted.Form_Load();
+    int returned = 0;
+    for (int row = 1; row < posted.flexMSHList->Rows(); ++row)
+        if (posted.flexMSHList->TextMatrix(row, 1) == "100003") returned = row;
+    ASSERT_GT(returned, 0);
+    posted.flexMSHList->setRow(returned);
+    posted.flexMSHList_Click();
+    QTemporaryDir dir;
+    QString memo;
+    whenModal([&](QWidget* viewer) {
+        const QString file = dir.filePath("memo.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        memo = reporttest::lines(reporttest::pdfPages(file).join(QLatin1Char('\n'))).join(QLatin1Char(' '));
+        viewer->close();
+    });
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    posted.cmdPrint_Click();
+    EXPECT_TRUE(memo.contains("AV FISTULA NEEDLE 16G (PACKAGE ITEM)")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("0.00")) << memo.toStdString();
+    EXPECT_FALSE(memo.contains("160.00")) << memo.toStdString();
+    EXPECT_FALSE(memo.contains("80.00")) << memo.toStdString();
 }
 
 namespace {

@@ -13,10 +13,17 @@ namespace {
 // returned stock line, as the one reading of a stay's money gives them (the view
 // Hemodialysis..vwKidneyChargeLines). Columns by position: 1 RevenueID, 2 ItemID,
 // 3 Description, 4 Quantity, 5 Amount, 6 RefNum, 7 UserID, 8 LocationID,
-// 9 Dosage, 10 PackageID, 11 Dosage again (what a stock reversal carries back).
+// 9 Dosage, 10 PackageID, 11 Dosage again (what a stock reversal carries back),
+// and, for the order and the cancellation of a line, TransDate, LineOrder and
+// LineSource (where the line is kept).
 constexpr auto kChargeLineColumns =
     "RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, Dosage, PackageID, "
-    "Dosage as StockDosage, TransDate, LineOrder";
+    "Dosage as StockDosage, TransDate, LineOrder, LineSource";
+// What the lists show of them: columns 1 to 11, then the line's source and row
+// (hidden; a cancellation names its line by them).
+constexpr auto kListedColumns =
+    "RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, Dosage, PackageID, StockDosage, "
+    "LineSource, LineOrder";
 
 // The lines of a stay by its hospital and admission numbers (two values).
 QString chargeLinesOf() {
@@ -31,9 +38,8 @@ QString chargeLinesOfStay() {
 }
 
 db::Recordset chargeLines(db::Connection& c, const QString& hospNum, const QString& idNum) {
-    return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
-                                  "Dosage, PackageID, StockDosage from (%1) x order by TransDate, LineOrder")
-                       .arg(chargeLinesOf()),
+    return c.query(QStringLiteral("select %1 from (%2) x order by TransDate, LineOrder")
+                       .arg(QLatin1String(kListedColumns), chargeLinesOf()),
                    {hospNum, idNum});
 }
 
@@ -241,11 +247,13 @@ db::Recordset spHemo_ShowReceivable(db::Connection& c, const db::Args& a) {
 // charged has one). Same columns as kChargeLineColumns.
 constexpr auto kPackageItemLines =
     "select p.RevenueID, p.ItemID, p.Description, p.Quantity, p.Amount, p.RefNum, p.UserID, '' as LocationID, "
-    "'' as Dosage, coalesce(p.PackageID, '') as PackageID, '' as StockDosage, p.TransDate, p.PackageChargeID as LineOrder "
+    "'' as Dosage, coalesce(p.PackageID, '') as PackageID, '' as StockDosage, p.TransDate, p.PackageChargeID as LineOrder, "
+    "'P' as LineSource "
     "from Hemodialysis..tbKidneyPackageItemCharges p where p.HospNum = ? and p.IdNum = ? "
     "union all "
     "select s.StockCardRevenueID, s.ItemID, coalesce(m.DrugName, ''), s.Quantity, s.Amount, s.RefNum, s.UserID, "
-    "coalesce(s.LocationID, ''), coalesce(s.Dosage, ''), s.PackageID, coalesce(s.Dosage, ''), s.TransDate, s.StockCardID "
+    "coalesce(s.LocationID, ''), coalesce(s.Dosage, ''), s.PackageID, coalesce(s.Dosage, ''), s.TransDate, s.StockCardID, "
+    "'I' "
     "from Inventory..tbInvStockCard s left join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
     "where s.HospNum = ? and s.IdNum = ? and coalesce(s.PackageID, '') <> '' and not exists ("
     "select 1 from Hemodialysis..tbhemodialysisLogbook l where l.IdNum = s.IdNum and l.RefNum = s.RefNum "
@@ -286,13 +294,12 @@ db::Recordset Get_Package_Charges(db::Connection& c, const db::Args& a) {
 // comes before its items.
 db::Recordset List_All_KidneyCharges_Package(db::Connection& c, const db::Args& a) {
     const QString hospNum = a.text(0), idNum = a.text(1), package = a.text(3).trimmed();
-    return c.query(QStringLiteral("select RevenueID, ItemID, Description, Quantity, Amount, RefNum, UserID, LocationID, "
-                                  "Dosage, PackageID, StockDosage, Breakdown from ("
-                                  "select x.*, '' as Breakdown from (%1) x union all "
-                                  "select y.*, 'Y' from (%2) y) z "
+    return c.query(QStringLiteral("select %1, Breakdown from ("
+                                  "select x.*, '' as Breakdown from (%2) x union all "
+                                  "select y.*, 'Y' from (%3) y) z "
                                   "where PackageID = ? or (ItemID = ? and RevenueID = ?) "
                                   "order by TransDate, RefNum, Breakdown, LineOrder")
-                       .arg(chargeLinesOf(), QLatin1String(kPackageItemLines)),
+                       .arg(QLatin1String(kListedColumns), chargeLinesOf(), QLatin1String(kPackageItemLines)),
                    {hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package, packageDepartment(c)});
 }
 

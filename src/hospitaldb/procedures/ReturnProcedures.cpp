@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "platform/db/Connection.h"
+#include "platform/text/Money.h"
 
 namespace hospitaldb {
 
@@ -34,12 +35,51 @@ db::Recordset sp_Nurse_Append_tbBillAdjustInfo(db::Connection& c, const db::Args
     return {};
 }
 
+// What a stay holds of an item issued on a charge slip, as returns read it
+// (slip, item, and optionally the stay and the inventory kind "PH"/"CS", ''
+// for any): Issued (what the issues came to), Held (net of every movement since:
+// cancellations and posted returns), Pending (return requests not yet posted),
+// UnitAmount (what one unit was charged) and PackageID. An item issued as part of
+// a package (its issue tagged with the package and no log-book line charging it)
+// was billed in the package's amount, so its unit amount is 0 and its return
+// credits nothing.
+db::Recordset Pharma_GetReturnable(db::Connection& c, const db::Args& a) {
+    // Empty, never Null: "? = ''" must hold for a value left out, on every engine.
+    const auto given = [&a](int i) {
+        const QString t = a.has(i) ? a.text(i).trimmed() : QString();
+        return t.isEmpty() ? QStringLiteral("") : t;
+    };
+    const QString slip = given(0), item = given(1), stay = given(2), kind = given(3);
+    const auto stock = c.query(
+        "select coalesce(sum(case when s.Quantity > 0 then s.Quantity else 0 end), 0) as Issued, "
+        "coalesce(sum(s.Quantity), 0) as Held, "
+        "coalesce(sum(case when s.Quantity > 0 then s.Amount else 0 end), 0) as IssuedAmount, "
+        "coalesce(max(case when s.Quantity > 0 then nullif(s.PackageID, '') end), '') as PackageID, "
+        "(select count(*) from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
+        "and l.Status = 'X' and (? = '' or l.IdNum = ?)) as Charged "
+        "from Inventory..tbInvStockCard s where s.RefNum = ? and upper(s.ItemID) = upper(?) "
+        "and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?)",
+        {slip, item, stay, stay, slip, item, stay, stay, kind, kind});
+    const QVariant pending = c.scalar(
+        "select coalesce(sum(Quantity), 0) from Inventory..tbPharmaCommunication where ChargeSlip = ? "
+        "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = ''",
+        {slip, item, stay, stay});
+    const double issued = stock.number("Issued");
+    const QString package = stock.integer("Charged") == 0 ? stock.text("PackageID").trimmed() : QString();
+    const text::Money unit = issued > 0 && package.isEmpty()
+                                 ? text::Money::fromDouble(stock.number("IssuedAmount") / issued)
+                                 : text::Money();
+    return db::Recordset({QStringLiteral("Issued"), QStringLiteral("Held"), QStringLiteral("Pending"),
+                          QStringLiteral("UnitAmount"), QStringLiteral("PackageID")},
+                         {issued, stock.number("Held"), pending.toDouble(), unit.toDouble(), package});
+}
+
 // The unit amount charged for an item on a charge slip: what its issues came to
-// per unit.
+// per unit, 0 for an item of a package; no row when nothing was issued.
 db::Recordset Pharma_GetActualAmount(db::Connection& c, const db::Args& a) {
-    return c.query("select sum(Amount) / sum(Quantity) as Amount from Inventory..tbInvStockCard "
-                   "where RefNum = ? and ItemID = ? and Quantity > 0 having sum(Quantity) > 0",
-                   {a.text(0).trimmed(), a.text(1).trimmed()});
+    const auto held = c.call("INVENTORY..Pharma_GetReturnable", {a.text(0), a.text(1)});
+    if (!(held.number("Issued") > 0)) return db::Recordset({QStringLiteral("Amount")}, {});
+    return db::Recordset({QStringLiteral("Amount")}, {held.number("UnitAmount")});
 }
 
 // The lines of one credit memo of a stay, for its slip: who posted it, who
@@ -81,8 +121,9 @@ db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a)
 // The pharmacy's posting of a credit memo (a standalone unit has no pharmacy
 // program to do it): for every pending line, the stock comes back to the
 // location it was issued from, a negative stock-card row records the return
-// under the credit memo with its reason, and the request is marked posted.
-// All or nothing. Values: credit memo, the posting user. Returns Posted = lines.
+// under the credit memo with its reason (its amount 0 for an item of a package),
+// and the request is marked posted. A line above what the stay still holds
+// posts nothing. All or nothing. Values: credit memo, the posting user. Returns Posted = lines.
 db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
     const QString memo = a.text(0).trimmed();
     const QString user = a.text(1).trimmed();
@@ -106,7 +147,14 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
                                      ? issue.text("LocationID")
                                      : (supplies ? QStringLiteral("21") : QStringLiteral("20"));
         const QString kind = supplies ? QStringLiteral("CS") : QStringLiteral("PH");
-        const double quantity = rs.value(i, 7).toDouble(), amount = rs.value(i, 8).toDouble();
+        // Never more back than the stay holds; an item of a package credits nothing.
+        const auto held = c.call("INVENTORY..Pharma_GetReturnable", {slip, item, idNum});
+        const double quantity = rs.value(i, 7).toDouble();
+        const double amount = held.text("PackageID").isEmpty() ? rs.value(i, 8).toDouble() : 0.0;
+        if (quantity > held.number("Held"))
+            throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
+                                           "only %5 of it; nothing was posted.")
+                                .arg(memo, QString::number(quantity), item, slip, QString::number(held.number("Held"))));
         if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
                    {quantity, item, location}) != 1)
             throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));
@@ -129,6 +177,7 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
 void registerReturnProcedures(db::ProcedureRegistry& r) {
     r.add("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile", sp_Nurse_Save_CreditMemo_CommunicationFile, 13);
     r.add("STATION..sp_Nurse_Append_tbBillAdjustInfo", sp_Nurse_Append_tbBillAdjustInfo, 8);
+    r.add("INVENTORY..Pharma_GetReturnable", Pharma_GetReturnable, -1);
     r.add("INVENTORY..Pharma_GetActualAmount", Pharma_GetActualAmount, 2);
     r.add("Inventory..Pharma_GetCMPrint", Pharma_GetCMPrint, 2);
     r.add("STATION..LoadPendingReturnedItems", LoadPendingReturnedItems, 1);

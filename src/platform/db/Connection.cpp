@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <optional>
 
 struct sqlite3;
@@ -199,6 +200,14 @@ Error tooLongFor(const QString& column, int limit, qsizetype given) {
                      .arg(column).arg(limit).arg(given));
 }
 
+Error tooLargeFor(const QString& column, int wholeDigits, double given, int scale) {
+    return Error(QStringLiteral("%1 holds at most %2 digits before the decimal point; the value given, %3, has more. "
+                                "Correct it and try again.")
+                     .arg(column)
+                     .arg(wholeDigits)
+                     .arg(QString::number(given, 'f', scale)));
+}
+
 // PostgreSQL's "value too long for type character varying(50)" names neither the
 // field nor the value. The declared lengths were checked before the statement
 // ran, so the value is one the statement reshapes: say what the field holds.
@@ -227,61 +236,107 @@ QString Settings::describe() const {
 namespace {
 
 using Targets = QHash<QString, std::optional<WriteTarget>>;
-using Lengths = QHash<QString, QHash<QString, int>>;   // engine table -> lower-case column -> declared length
 
-// The declared lengths of a table's character columns, read from the engine's
-// catalogue once per connection; nothing (and nothing kept) for a table the
-// engine does not have.
-const QHash<QString, int>* declaredLengths(Connection& c, Lengths& lengths, const QString& table) {
+// What a column declares: the length of a character column, the precision and
+// scale of a NUMERIC(p,s) one; 0 where it declares none.
+struct Declared {
+    int length = 0;
+    int precision = 0;
+    int scale = 0;
+};
+using Columns = QHash<QString, Declared>;    // lower-case column -> what it declares
+using Declarations = QHash<QString, Columns>;   // engine table -> its columns
+
+// What a table's columns declare, read from the engine's catalogue once per
+// connection; nothing (and nothing kept) for a table the engine does not have.
+const Columns* declaredSizes(Connection& c, Declarations& tables, const QString& table) {
     static const QRegularExpression qualified(
         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
     const auto m = qualified.match(table);
     const QString engineTable = m.hasMatch() ? c.tableName(m.captured(1), m.captured(2)) : table.toLower();
-    if (const auto known = lengths.constFind(engineTable); known != lengths.cend()) return &*known;
-    QHash<QString, int> columns;
+    if (const auto known = tables.constFind(engineTable); known != tables.cend()) return &*known;
+    Columns columns;
     bool exists = false;
     if (c.engine() == Engine::SQLite) {
         static const QRegularExpression sized(
             QStringLiteral("^\\s*(?:n?varchar|n?char|character(?:\\s+varying)?|varying\\s+character|native\\s+character)"
                            "\\s*\\(\\s*(\\d+)\\s*\\)"),
             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression numeric(
+            QStringLiteral("^\\s*(?:numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"),
+            QRegularExpression::CaseInsensitiveOption);
         const Recordset rs = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {engineTable});
         for (int r = 0; r < rs.RecordCount(); ++r) {
             exists = true;
-            const auto t = sized.match(rs.value(r, 1).toString());
-            if (t.hasMatch()) columns.insert(rs.value(r, 0).toString().toLower(), t.captured(1).toInt());
+            const QString type = rs.value(r, 1).toString();
+            if (const auto t = sized.match(type); t.hasMatch())
+                columns.insert(rs.value(r, 0).toString().toLower(), {t.captured(1).toInt(), 0, 0});
+            else if (const auto n = numeric.match(type); n.hasMatch())
+                columns.insert(rs.value(r, 0).toString().toLower(), {0, n.captured(1).toInt(), n.captured(2).toInt()});
         }
     } else {
         const qsizetype dot = engineTable.indexOf(u'.');
         const Recordset rs = c.query(
-            QStringLiteral("select column_name, character_maximum_length from information_schema.columns "
-                           "where table_schema = %1 and table_name = ?")
+            QStringLiteral("select column_name, character_maximum_length, "
+                           "case when data_type = 'numeric' then numeric_precision end, "
+                           "case when data_type = 'numeric' then numeric_scale end "
+                           "from information_schema.columns where table_schema = %1 and table_name = ?")
                 .arg(dot < 0 ? QStringLiteral("current_schema()") : QStringLiteral("?")),
             dot < 0 ? Params{engineTable} : Params{engineTable.left(dot), engineTable.mid(dot + 1)});
         for (int r = 0; r < rs.RecordCount(); ++r) {
             exists = true;
-            if (!rs.value(r, 1).isNull()) columns.insert(rs.value(r, 0).toString().toLower(), rs.value(r, 1).toInt());
+            const Declared d{rs.value(r, 1).toInt(), rs.value(r, 2).toInt(), rs.value(r, 3).toInt()};
+            if (d.length > 0 || d.precision > 0) columns.insert(rs.value(r, 0).toString().toLower(), d);
         }
     }
     if (!exists) return nullptr;
-    return &*lengths.insert(engineTable, columns);
+    return &*tables.insert(engineTable, columns);
 }
 
-// Text longer than its column is refused before it is sent, with the same
-// message on both engines: SQLite would keep it and PostgreSQL refuse it, and a
-// database filled on one must move to the other.
-void checkLengths(Connection& c, Targets& targets, Lengths& lengths, const QString& sql, const Params& params) {
-    bool anyText = false;
-    for (const QVariant& p : params) anyText = anyText || p.typeId() == QMetaType::QString;
-    if (!anyText) return;
+// A number as a NUMERIC column would store it, when the value is one.
+std::optional<double> numberOf(const QVariant& p) {
+    switch (p.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return p.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double v = p.toString().trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The whole digits a value takes once rounded to the column's scale.
+int wholeDigits(double value, int scale) {
+    const double rounded = std::round(std::fabs(value) * std::pow(10.0, scale)) / std::pow(10.0, scale);
+    int digits = 0;
+    for (double limit = 1; rounded >= limit && digits < 400; limit *= 10) ++digits;
+    return digits;
+}
+
+// A value that does not fit its column is refused before it is sent, with the
+// same message on both engines, naming the field: SQLite would keep a text too
+// long or an amount too large and PostgreSQL refuse it, and a database filled on
+// one must move to the other.
+void checkFits(Connection& c, Targets& targets, Declarations& tables, const QString& sql, const Params& params) {
+    bool anyValue = false;
+    for (const QVariant& p : params) anyValue = anyValue || numberOf(p) || p.typeId() == QMetaType::QString;
+    if (!anyValue) return;
     auto target = targets.constFind(sql);
     if (target == targets.cend()) target = targets.insert(sql, writeTarget(sql));
     if (!*target) return;
     // A copy: reading the catalogue runs statements of its own, which may grow the cache.
     const WriteTarget write = **target;
-    const QHash<QString, int>* declared = nullptr;
+    const Columns* declared = nullptr;
     try {
-        declared = declaredLengths(c, lengths, write.table);
+        declared = declaredSizes(c, tables, write.table);
     } catch (const Error&) {
         return;   // the statement itself will say what is wrong with the table
     }
@@ -289,11 +344,17 @@ void checkLengths(Connection& c, Targets& targets, Lengths& lengths, const QStri
     const QStringList& columns = write.columns;
     for (int i = 0; i < params.size() && i < columns.size(); ++i) {
         const QVariant& p = params.at(i);
-        if (columns[i].isEmpty() || p.typeId() != QMetaType::QString) continue;
-        const int limit = declared->value(columns[i].toLower(), 0);
-        if (limit <= 0) continue;
-        const qsizetype given = storedLength(p.toString());
-        if (given > limit) throw tooLongFor(columns[i], limit, given);
+        if (columns[i].isEmpty() || p.isNull()) continue;
+        const Declared d = declared->value(columns[i].toLower());
+        if (d.length > 0 && p.typeId() == QMetaType::QString) {
+            const qsizetype given = storedLength(p.toString());
+            if (given > d.length) throw tooLongFor(columns[i], d.length, given);
+        } else if (d.precision > 0) {
+            const auto number = numberOf(p);
+            if (!number) continue;
+            const int room = d.precision - d.scale;
+            if (wholeDigits(*number, d.scale) > room) throw tooLargeFor(columns[i], room, *number, d.scale);
+        }
     }
 }
 
@@ -311,7 +372,7 @@ struct Connection::Impl {
     QHash<QString, QString> translated;
     std::unique_ptr<SqliteStatements> sqlite;   // SQLite: statements run on the driver's own handle
     Targets targets;
-    Lengths lengths;
+    Declarations declared;
 };
 
 Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
@@ -460,7 +521,11 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
     q.setForwardOnly(true);
     auto fail = [&] {
         static const QString stringTooLong = QStringLiteral("22001");
+        static const QString numberTooLarge = QStringLiteral("22003");
         if (q.lastError().nativeErrorCode() == stringTooLong) return tooLong(engineText(q.lastError()));
+        // A number the statement computes itself, past the declared checks.
+        if (q.lastError().nativeErrorCode() == numberTooLarge)
+            return Error(QStringLiteral("A number is larger than its field holds. Correct it and try again."));
         return Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
     };
     // A statement without values runs as it stands: PostgreSQL cannot prepare
@@ -480,7 +545,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 Recordset Connection::query(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
-    checkLengths(*this, d->targets, d->lengths, sql, params);
+    checkFits(*this, d->targets, d->declared, sql, params);
     if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
@@ -502,8 +567,8 @@ Recordset Connection::query(const QString& sql, const Params& params) {
 int Connection::exec(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
-    if (changesSchema(sql)) d->lengths.clear();
-    checkLengths(*this, d->targets, d->lengths, sql, params);
+    if (changesSchema(sql)) d->declared.clear();
+    checkFits(*this, d->targets, d->declared, sql, params);
     if (d->sqlite) {
         int changes = 0;
         d->sqlite->run(translate(sql), adapted(params), sql, &changes);
@@ -516,7 +581,7 @@ int Connection::exec(const QString& sql, const Params& params) {
 QVariant Connection::scalar(const QString& sql, const Params& params) {
     refuseNul(params);
     ++m_statements;
-    checkLengths(*this, d->targets, d->lengths, sql, params);
+    checkFits(*this, d->targets, d->declared, sql, params);
     if (d->sqlite) {
         const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
         return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();

@@ -241,6 +241,53 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
     EXPECT_THROW(db.exec("insert into Hemodialysis..tbSpecimens (Tube) values (?)", {"EDTA"}), db::Error);
 }
 
+// A number beyond its column's declared precision is refused on both engines with
+// one message naming the field (SQLite would keep it, PostgreSQL would refuse it
+// with its own words); what fits once rounded to the scale is stored.
+TEST_F(ConnectionTest, NumbersBeyondTheirPrecisionAreRefusedOnBothEnginesNamingTheField) {
+    db.exec("create table Hemodialysis..tbLines (Item varchar(10), Amount numeric(14,2), Quantity numeric(12,2), "
+            "Counted integer)");
+    const QString ok;
+    const QString tooLarge = "Amount holds at most 12 digits before the decimal point; the value given, %1, has more. "
+                             "Correct it and try again.";
+    const struct { const char* why; const char* sql; db::Params params; QString refusal; } kCases[] = {
+        {"the largest amount", "insert into Hemodialysis..tbLines (Item, Amount) values (?, ?)", {"A", 999999999999.99}, ok},
+        {"10^12", "insert into Hemodialysis..tbLines (Item, Amount) values (?, ?)", {"B", 1e12},
+         tooLarge.arg("1000000000000.00")},
+        {"a negative amount (a discount)", "insert into Hemodialysis..tbLines (Amount) values (?)", {-1e12},
+         tooLarge.arg("-1000000000000.00")},
+        {"rounded up past the limit", "insert into Hemodialysis..tbLines (Amount) values (?)", {999999999999.996},
+         tooLarge.arg("1000000000000.00")},
+        {"a whole number", "insert into Hemodialysis..tbLines (Amount) values (?)", {qint64(5000000000000)},
+         tooLarge.arg("5000000000000.00")},
+        {"a number given as text", "insert into Hemodialysis..tbLines (Amount) values (?)", {"12345678901234"},
+         tooLarge.arg("12345678901234.00")},
+        {"another field, named", "update Hemodialysis..tbLines set Quantity = ? where Item = ?", {1e10, "A"},
+         "Quantity holds at most 10 digits before the decimal point; the value given, 10000000000.00, has more. "
+         "Correct it and try again."},
+        {"a large number looked for is not stored", "update Hemodialysis..tbLines set Counted = ? where Amount < ?",
+         {1, 1e20}, ok},
+        {"an integer column has no declared precision", "insert into Hemodialysis..tbLines (Counted) values (?)",
+         {2000000000}, ok},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const int rows = db.scalar("select count(*) from Hemodialysis..tbLines").toInt();
+        if (c.refusal.isEmpty()) {
+            EXPECT_NO_THROW(db.exec(c.sql, c.params));
+            continue;
+        }
+        try {
+            db.exec(c.sql, c.params);
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbLines").toInt(), rows);
+    }
+    EXPECT_DOUBLE_EQ(db.scalar("select Amount from Hemodialysis..tbLines where Item = 'A'").toDouble(), 999999999999.99);
+}
+
 // Two workstations rewrite one owner's lines at once (delete, then insert under
 // a unique key): the second waits for the first and then replaces its rows.
 TEST_F(ConnectionTest, RewritesOfOneThingQueue) {
