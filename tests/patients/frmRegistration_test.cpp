@@ -12,6 +12,7 @@
 #include "app/MainWindowFixture.h"
 #include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
+#include "patients/frmMasterSearch.h"
 #include "patients/frmRegistration.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/db/Recordset.h"
@@ -453,6 +454,34 @@ TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesN
     ui::MsgBoxScript afterSave;
     QTest::mouseClick(list->lblEdit, Qt::LeftButton);
     EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
+}
+
+// A person picked in the master search brings the master file's birth date and
+// age; the birth date typed in the search is a search criterion only.
+TEST_F(RegistrationTest, APickedPersonsBirthDateAndAgeComeFromTheMasterFile) {
+    frmMasterSearch search(w.get());
+    search.show();
+    testsupport::typeText(search.txtName[0], "SANTIAGO");
+    testsupport::typeText(search.txtBirthYear, "1990");
+    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes};
+    testsupport::click(search.Option1[0]);   // "Male" runs the search
+    int row = 1;
+    while (row < search.grdPatient->Rows() && search.grdPatient->TextMatrix(row, 3) != "00012354")
+        ++row;
+    ASSERT_LT(row, search.grdPatient->Rows());
+    QString birthDate, age, lastName;
+    testsupport::whenModal([&](QWidget* window) {
+        auto* reg = static_cast<frmRegistration*>(window);
+        birthDate = reg->txtBirthDate->Text();
+        age = reg->txtAge->text();
+        lastName = reg->txtLastName->text();
+        reg->close();
+    });
+    search.grdPatient->setRow(row);
+    testsupport::pressKey(search.grdPatient, Qt::Key_Return);
+    EXPECT_EQ(lastName, "SANTIAGO") << prompts(boxes).join('|').toStdString();
+    EXPECT_EQ(birthDate, "12/01/1990");
+    EXPECT_GE(text::Val(age), 33);
 }
 
 // Tabbing reaches the older buttons below the window's edge.
