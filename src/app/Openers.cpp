@@ -1,6 +1,5 @@
 #include "Openers.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,15 +44,7 @@ void showSearchPatient(frmMain& main) {
     main.mdiArea->setActiveSubWindow(sub);
 }
 
-void closeSearchPatient(frmMain& main) {
-    const QString name = QStringLiteral("frmSearchPatient");
-    for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == name)
-            sub->close();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            w->close();
-}
+void closeSearchPatient(frmMain&) { frmSearchPatient::unload(); }
 
 void showCharge(frmMain& main, const QString& patientName, const QString& hospNum, const QString& idNum,
                 bool outpatient) {

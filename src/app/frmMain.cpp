@@ -14,6 +14,7 @@
 
 #include "app/DesignTimer.h"
 #include "app/Openers.h"
+#include "app/frmSplash.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -173,7 +174,6 @@ bool frmMain::startUp() {
 
     // The code search needs no preparing: it reads through the session's connection.
     s.ChargeSlipSuffixCopy = s.ChargeslipSuffix;
-    mnuMLedger->setEnabled(false);
     // The drug components need no connecting: each reads through the session's connection.
 
     loadBackgroundPicture();
@@ -263,8 +263,13 @@ void frmMain::showPatientList(bool maximised) {
     mdiArea->setActiveSubWindow(sub);
 }
 
+// The start-up display; the timer is never enabled, so nothing shows it.
 void frmMain::Timer1_Timer() {
     Timer1->setEnabled(false);
+    {
+        frmSplash splash(this);
+        splash.exec();
+    }
     app::showSearchPatient(*this);
 }
 

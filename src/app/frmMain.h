@@ -206,6 +206,7 @@ private:
     // The menus
     void mnuPatientList_Click();
     void mnuLedger_Click();
+    bool ledgerPatientChosen();
     void mnuReceivable_Click();
     void mnuReceivableEntry_Click();
     void mnuReceivableEntryList_Click();
@@ -216,6 +217,7 @@ private:
     void mnuExit_Click();
     void mnuResultEntry_Click();
     void mnuResultInquiry_Click();
+    void mnuMonthTrans_Click();
     void mnuSupplies_Click();
     void mnuMedS_Click();
     void mnuOnHand_Click();

@@ -123,6 +123,7 @@ void frmMain::buildMenus() {
     mnuComm = item(mnuReport, "mnuComm", "Commission Report");
     mnuDaily = item(mnuReport, "mnuDaily", "Daily Transaction Report", Disabled | Hidden);
     mnuReportDailyTrans = item(mnuReport, "mnuReportDailyTrans", "Daily Transaction Report All");
+    // Shown and enabled with the reports right (session::ApplyUserRights): the only door to report type 6.
     mnuMonthTrans = item(mnuReport, "mnuMonthTrans", "Monthly Transaction Report", Disabled | Hidden);
     mnuReportAdjustment = item(mnuReport, "mnuReportAdjustment", "Daily Adjustment/Cancellation Report");
     mnuCensus = item(mnuReport, "mnuCensus", "Census Report");
@@ -131,8 +132,8 @@ void frmMain::buildMenus() {
     mnuSupplies = item(mnuStockReport, "mnuSupplies", "Hemo Supplies");
     mnuMedS = item(mnuStockReport, "mnuMedS", "Hemo Medicines");
     mnuOnHand = item(mnuReport, "mnuOnHand", "Hemo On-Hand Stock Report");
-    // Shown, unlike the original's hidden item: nothing else opens the price list.
-    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List");
+    // Shown and enabled with the reports right: the only door to the price list.
+    mnuHemoPriceList = item(mnuReport, "mnuHemoPriceList", "Hemodialysis Price List", Disabled | Hidden);
     mnuseparators = separator(mnuReport, "mnuseparators");
 
     mnuMLedger = item(bar, "mnuMLedger", "Patient's Ledger", Disabled);
@@ -156,6 +157,7 @@ void frmMain::buildMenus() {
     mnuRequestCancel = item(mnuMaintenance, "mnuRequestCancel", "Request Cancellation Entry", Disabled);
     mnuCSRMenu = item(mnuMaintenance, "mnuCSRMenu", "CSR Menu", Disabled);
     mnuLock = item(mnuMaintenance, "mnuLock", "Lock", Enabled, QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Shown and enabled with the maintenance right: the only door to the system updates window.
     mnuSysUpdates = item(mnuMaintenance, "mnuSysUpdates", "System Updates", Disabled | Hidden);
 
     mnuPrevious = item(bar, "mnuPrevious", "View Previous Patients");
@@ -179,11 +181,12 @@ void frmMain::buildMenus() {
         {mnuReportAudit, 1, "A", false},   {mnuAuditIn, 1, "I", false},       {mnuAuditOut, 1, "O", false},
         {mnuAuditCash, 1, "C", false},     {mnuReportMonthly, 2, "A", false}, {mnuMonthIn, 2, "I", false},
         {mnuMonthOut, 2, "O", false},      {mnuMonthCash, 2, "C", false},     {mnuComm, 10, nullptr, true},
-        {mnuReportDailyTrans, 4, nullptr, false}, {mnuMonthTrans, 6, nullptr, false},
+        {mnuReportDailyTrans, 4, nullptr, false},
         {mnuReportAdjustment, 5, nullptr, false}, {mnuCensus, 9, nullptr, true}, {mnuLogbook, 11, "L", false},
     };
     for (const auto& r : kRanges)
         connectReportRange(r.item, r.reportType, r.whatReport ? QString::fromLatin1(r.whatReport) : none, r.modal);
+    onTrigger(mnuMonthTrans, &frmMain::mnuMonthTrans_Click);
     onTrigger(mnuSupplies, &frmMain::mnuSupplies_Click);
     onTrigger(mnuMedS, &frmMain::mnuMedS_Click);
     onTrigger(mnuOnHand, &frmMain::mnuOnHand_Click);
@@ -216,13 +219,19 @@ void frmMain::mnuPatientList_Click() {
     showPatientList(false);
 }
 
+// Both ledger items are one door, enabled by the patient-ledger right: each asks
+// for a patient first.
+bool frmMain::ledgerPatientChosen() {
+    if (!session::state().CurrentHospNum.isEmpty())
+        return true;
+    ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::vbInformation,
+               QStringLiteral("Message"));
+    return false;
+}
+
 void frmMain::mnuLedger_Click() {
-    if (session::state().CurrentHospNum.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::vbInformation,
-                   QStringLiteral("Message"));
-        return;
-    }
-    app::showLedger(*this, true);
+    if (ledgerPatientChosen())
+        app::showLedger(*this, true);
 }
 
 // The password gate opens the rights editor itself after a correct password.
@@ -291,6 +300,12 @@ void frmMain::mnuResultInquiry_Click() {
         noRecordsFound();
 }
 
+// The items that are the only door to their window check the right again when triggered.
+void frmMain::mnuMonthTrans_Click() {
+    if (session::CheckSignedInRight(&session::UserRights::isReports))
+        app::showReportRange(*this, 6, QString(), false);
+}
+
 void frmMain::mnuSupplies_Click() {
     session::state().StockReportLocation = QStringLiteral("CS");
     app::showReportRange(*this, 8, QString(), false);
@@ -309,6 +324,8 @@ void frmMain::mnuOnHand_Click() {
 }
 
 void frmMain::mnuHemoPriceList_Click() {
+    if (!session::CheckSignedInRight(&session::UserRights::isReports))
+        return;
     const session::State& s = session::state();
     OpenReport(ReportFilePath(QStringLiteral("HemoPriceList.RPT")), {s.HospitalName, s.HospitalAddress});
     ShowReportViewer(false, QStringLiteral("Hemodialysis Price List"), false);
@@ -316,7 +333,7 @@ void frmMain::mnuHemoPriceList_Click() {
 
 // The ledger is for users with the patient-ledger right, however it is reached.
 void frmMain::mnuMLedger_Click() {
-    if (session::CheckSignedInRight(&session::UserRights::isPatientLedger))
+    if (session::CheckSignedInRight(&session::UserRights::isPatientLedger) && ledgerPatientChosen())
         app::showLedger(*this, false);
 }
 
@@ -395,11 +412,17 @@ void frmMain::mnuLock_Click() {
         QCoreApplication::exit(1);
         return;
     }
-    // An unlock as another employee is a new sign-in: the status bar names who works now.
+    // An unlock as another employee is a new sign-in: the status bar names who works
+    // now, and the patient list offers what their rights allow.
     if (session::state().CurrentUser)
         sbStatusBarPanel1->setText(session::state().CurrentUser->EmployeeName());
+    if (m_patients)
+        m_patients->applyRights();
 }
 
-void frmMain::mnuSysUpdates_Click() { app::showSystemUpdates(*this); }
+void frmMain::mnuSysUpdates_Click() {
+    if (session::CheckSignedInRight(&session::UserRights::isMaintenance))
+        app::showSystemUpdates(*this);
+}
 
 void frmMain::mnuPrevious_Click() { app::showPreviousPatient(*this); }

@@ -77,6 +77,7 @@ constexpr int kMainWindowColumns = 7;
 constexpr int kMainWindowDischargeWidth = 2800;
 
 constexpr int kListLeft = 3360;
+constexpr int kKeyPageUp = 33, kKeyArrowDown = 40;   // page up, page down, end, home and the four arrows
 constexpr int kReloadAfterSeconds = 5 * 60;
 const QColor kLinkColour(0x00, 0x00, 0x80);   // &H800000
 const QColor kLinkHotColour(0xFF, 0x00, 0x00);   // &HFF
@@ -175,6 +176,11 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     connect(ListView1, &ui::ListView::Click, this, [this] { guarded(&frmHemoPatients::ListView1_Click); });
     connect(ListView1, &ui::ListView::ColumnClick, this, &frmHemoPatients::ListView1_ColumnClick);
     connect(ListView1, &ui::ListView::MouseDown, this, &frmHemoPatients::ListView1_MouseDown);
+    // A row reached with the arrow, page, home or end keys is chosen as a click chooses it, once the key has moved the highlight.
+    connect(ListView1, &ui::ListView::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode >= kKeyPageUp && keyCode <= kKeyArrowDown)
+            QTimer::singleShot(0, this, [this] { guarded(&frmHemoPatients::chooseHighlightedRow); });
+    });
 
     fraLoad = ui::make<QGroupBox>(this, QStringLiteral("fraLoad"), 6600, 3000, 3615, 1215);
     fraLoad->setTitle(QStringLiteral("Loading"));
@@ -266,7 +272,8 @@ void frmHemoPatients::Form_Load() {
     const session::State& s = session::state();
     setLinkShown(lblDischarge, Shape4, s.AllowToDischargePatients);
     LoadRevokeEditRights(session::CurrentEmployeeCode());
-    setLinkShown(lblEdit, Shape1, s.AllowRegisterPatient);
+    // Edit needs the setting and the right; the links never wait for an activation to follow the rights.
+    LoadEditReceivableRights(session::CurrentEmployeeCode());
     Load_Patient();
     placeInMainWindow();
     // The background picture beside the program; without it the strip stays plain.
@@ -294,7 +301,12 @@ void frmHemoPatients::placeInMainWindow() {
                      qMax(0, main->height() - ui::twips(2000)));
 }
 
-void frmHemoPatients::Form_Activate() { LoadEditReceivableRights(session::CurrentEmployeeCode()); }
+void frmHemoPatients::Form_Activate() { applyRights(); }
+
+void frmHemoPatients::applyRights() {
+    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    LoadEditReceivableRights(session::CurrentEmployeeCode());
+}
 
 void frmHemoPatients::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -382,6 +394,7 @@ void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const
     ListView1->addItems(std::move(rows));
     lblRecordTotal->setText(QStringLiteral("Out of   ") + QString::number(rs.RecordCount()));
     LastLoadAt = QDateTime::currentDateTimeUtc();
+    followPanel();
 }
 
 void frmHemoPatients::vkcmdSearch_Click() { Load_Patient(); }
@@ -402,10 +415,7 @@ void frmHemoPatients::ListView1_ColumnClick(int column) {
     ListView1->setSortOrder(m_sortDescending ? ui::lvwDescending : ui::lvwAscending);
     ListView1->setSortKey(column);
     ListView1->setSorted(true);
-    // The record counter names the chosen row where the sort has put it.
-    if (!LblRecNo->text().isEmpty())
-        if (const ui::ListItem row = ListView1->SelectedItem())
-            LblRecNo->setText(QString::number(row.Index()));
+    followPanel();
 }
 
 // Five minutes after the last fill, whatever filled it.
@@ -422,6 +432,8 @@ void frmHemoPatients::ListView1_Click() {
     if (!row)
         return;
     session::State& s = session::state();
+    m_chosenHospNum = row.Text();
+    m_chosenIdNum = row.SubItems(1);
     selectPatient(row.Text(), row.SubItems(1), row.SubItems(2), row.SubItems(5), row.SubItems(6));
     if (auto* datasheet = mainControl<QPushButton>("Picture1", "cmdDatasheet"))
         datasheet->setVisible(true);
@@ -435,6 +447,49 @@ void frmHemoPatients::ListView1_Click() {
         s.CurrentPWDStatus = QStringLiteral("PWD Patient");
         setStatusText(s.CurrentPWDStatus);
     }
+}
+
+// The highlighted row names the panel's patient: after a fill or a sort the
+// panel's stay is highlighted again; a stay the list does not show leaves no row
+// highlighted, and when the list's own choice is gone, the choice is cleared
+// everywhere, so that the buttons ask for a patient instead of acting on it.
+void frmHemoPatients::followPanel() {
+    const QString hospNum = panelText("txtHospNum");
+    const QString idNum = panelText("txtIDnum");
+    ui::ListItem found;
+    for (int r = 0; !hospNum.isEmpty() && !found && r < ListView1->itemCount(); ++r)
+        if (const ui::ListItem row = ListView1->item(r); row.Text() == hospNum && row.SubItems(1) == idNum)
+            found = row;
+    ListView1->setSelectedItem(found);
+    LblRecNo->setText(found ? QString::number(found.Index()) : QString());
+    if (found || hospNum.isEmpty() || hospNum != m_chosenHospNum || idNum != m_chosenIdNum)
+        return;
+    m_chosenHospNum.clear();
+    m_chosenIdNum.clear();
+    for (const char* box : {"txtHospNum", "txtIDnum", "txtPatName", "txtPatInOut", "txtBillingDate"})
+        setPanelText(box, QString());
+    setStatusText(QString());
+    session::State& s = session::state();
+    s.CurrentPWDStatus.clear();
+    if (s.CurrentHospNum == hospNum && s.CurrentIdNum == idNum) {
+        s.CurrentHospNum.clear();
+        s.CurrentIdNum.clear();
+    }
+    if (s.SelectedIdNum == idNum) {
+        s.SelectedHospNum.clear();
+        s.SelectedIdNum.clear();
+    }
+}
+
+void frmHemoPatients::chooseHighlightedRow() {
+    const ui::ListItem row = ListView1->SelectedItem();
+    if (row && (row.Text() != panelText("txtHospNum") || row.SubItems(1) != panelText("txtIDnum")))
+        ListView1_Click();
+}
+
+frmHemoPatients* frmHemoPatients::existing() {
+    QWidget* main = session::mainWindow();
+    return main ? main->findChild<frmHemoPatients*>() : nullptr;
 }
 
 void frmHemoPatients::ListView1_MouseDown(int button, int, int, int) {
@@ -451,13 +506,13 @@ void frmHemoPatients::ListView1_MouseDown(int button, int, int, int) {
 // ---------------------------------------------------------------------------
 // Rights
 
+// A link is offered only to an employee who holds its right; an employee without
+// a rights row holds none, as for the main window's buttons.
 void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
     HasEditRight = false;
     HasRevokeRight = false;
     HasReceivableRight = false;
     const session::UserRights rights = session::LoadUserRights(employeeCode);
-    if (!rights.found)
-        return;
     setLinkShown(lblRevoke, Shape3, rights.isRevokeRegister);
     HasRevokeRight = rights.isRevokeRegister;
     HasEditRight = rights.isEditRegister;
@@ -466,10 +521,7 @@ void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
 
 void frmHemoPatients::LoadEditReceivableRights(const QString& employeeCode) {
     const session::UserRights rights = session::LoadUserRights(employeeCode);
-    if (!rights.found)
-        return;
-    if (session::state().AllowRegisterPatient)
-        setLinkShown(lblEdit, Shape1, rights.isEditRegister);
+    setLinkShown(lblEdit, Shape1, session::state().AllowRegisterPatient && rights.isEditRegister);
     setLinkShown(lblReceivableEntry, Shape2, rights.isReceivableEntry);
 }
 
@@ -532,6 +584,8 @@ void frmHemoPatients::selectPatient(const QString& hospNum, const QString& idNum
     if (QWidget* main = session::mainWindow())
         if (auto* panel = main->findChild<QWidget*>(QStringLiteral("fraPat")))
             panel->setVisible(true);
+    if (frmHemoPatients* list = existing())
+        list->followPanel();
 }
 
 void frmHemoPatients::lblReceivableEntry_Click() {
@@ -568,6 +622,9 @@ void frmHemoPatients::lblRevoke_Click() {
     const QString name = panelText("txtPatName");
     if (s.CurrentHospNum.isEmpty())
         return message(QStringLiteral("Please Select a Patient to Revoke Registration!"));
+    // Refused before any question: an employee without the right is not asked for an access code.
+    if (!HasRevokeRight)
+        return unauthorized();
     if (HasKidneyCharges(s.CurrentHospNum, s.CurrentIdNum)) {
         ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
         return;

@@ -32,6 +32,14 @@ public:
     void Form_Load();
     /// Each time the window becomes the active one: the labels the rights allow.
     void Form_Activate();
+    /// The links the signed-in employee's rights allow (after another employee unlocks, too).
+    void applyRights();
+    /// The list in the main window; null when none is loaded.
+    static frmHemoPatients* existing();
+    /// Highlights the row of the main window's panel's patient and numbers it in
+    /// "Record No."; without that row nothing is highlighted, and when the row was
+    /// this list's choice, the panel and the session's current patient are cleared.
+    void followPanel();
     /// Reloads the list from the three search boxes.
     void Load_Patient();
 
@@ -127,6 +135,7 @@ protected:
 
 private:
     void buildSearchPanel();
+    void chooseHighlightedRow();
     void buildLinks();
     void showPicture();
 
@@ -136,5 +145,7 @@ private:
     void placeInMainWindow();
 
     bool m_activationHooked = false;
+    // The stay last chosen in this list: when its row is gone, the choice is cleared.
+    QString m_chosenHospNum, m_chosenIdNum;
     bool m_sortDescending = false;
 };

@@ -1,12 +1,12 @@
 #include "frmRegistration.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +22,7 @@
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmMasterSearch.h"
+#include "patients/frmSearchPatient.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -400,14 +401,18 @@ void frmRegistration::buildControls() {
     vkCmdSave = button(this, "vkCmdSave", QStringLiteral("&Save"), 14100, 1680, 1350, 700);
     vkcmdClose = button(this, "vkcmdClose", QStringLiteral("&Close"), 14100, 2460, 1350, 700);
 
-    // Below the visible area, so never in view: hidden, out of the Tab order too.
+    // Below the visible area: the buttons are never in view, but they are enabled
+    // and keep their places in the Tab order, so tabbing reaches them.
     cmdClear = button(this, "cmdClear", QStringLiteral("Clear Entries"), 120, 10080, 1500, 500);
     cmdSave = button(this, "cmdSave", QStringLiteral("&Save"), 1700, 10080, 1200, 500);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Cancel"), 3000, 10080, 1200, 500);
     lblStatus = ui::make<QLabel>(this, QStringLiteral("lblStatus"), 4300, 10080, 1200, 300);
     txtHemoRegister = box(this, "txtHemoRegister", 5600, 10080, 600);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdClear, cmdSave, cmdClose, lblStatus, txtHemoRegister})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblStatus, txtHemoRegister})
         w->hide();
+    // Tabbing is their only way in: their captions' access keys stay with the visible "&Save" and "&Close".
+    for (QPushButton* b : {cmdClear, cmdSave, cmdClose})
+        b->setShortcut(QKeySequence());
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -625,10 +630,9 @@ void frmRegistration::showRevokeForNumber() {
         vkRevoke->setVisible(false);
 }
 
+// Offered only with the revoke right; an employee without a rights row holds none.
 void frmRegistration::LoadRevokeRight(const QString& employeeCode) {
-    const session::UserRights rights = session::LoadUserRights(employeeCode);
-    if (rights.found)
-        vkRevoke->setVisible(rights.isRevokeRegister);
+    vkRevoke->setVisible(session::LoadUserRights(employeeCode).isRevokeRegister);
 }
 
 void frmRegistration::cmdClear_Click() {
@@ -1213,17 +1217,18 @@ void frmRegistration::finishSave(bool resetAll) {
         lblStatus->clear();
     }
     close();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmSearchPatient"))
-            w->close();
-    if (QWidget* main = session::mainWindow())
-        if (auto* list = main->findChild<frmHemoPatients*>())
-            ui::runShowingErrors([list] { list->Command2_Click(); });
+    frmSearchPatient::unload();
+    frmHemoPatients* list = frmHemoPatients::existing();
+    if (list)
+        ui::runShowingErrors([list] { list->Command2_Click(); });
     if (resetAll) {
         s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
         for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
             if (auto* b = patients::mainControl<QLineEdit>(name))
                 b->clear();
+        // No patient on the panel: none highlighted in the list either.
+        if (list)
+            list->followPanel();
     }
 }
 

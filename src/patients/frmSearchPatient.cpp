@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,16 +65,22 @@ void restoreMainWindow() {
         for (const char* name : {"cmdCash", "cmdPostCharge", "cmdResultEntry", "cmdCSRRequest", "cmdPharmacy",
                                  "mnuViewResults"})
             session::setEnabledByName(main, QLatin1String(name), true);
-        session::setEnabledByName(main, QStringLiteral("mnuMLedger"), false);
         const auto& user = session::state().CurrentUser;
         session::ApplyUserRights(main, user ? user->EmployeeCode() : session::state().SignedInEmployeeCode);
     }
+}
+
+// The patient list's highlighted row follows the panel's patient.
+void panelChanged() {
+    if (frmHemoPatients* list = frmHemoPatients::existing())
+        list->followPanel();
 }
 
 void clearPanel() {
     for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
         if (auto* box = patients::mainControl<QLineEdit>(name))
             box->clear();
+    panelChanged();
 }
 
 } // namespace
@@ -93,6 +100,17 @@ frmSearchPatient& frmSearchPatient::instance() {
 }
 
 frmSearchPatient* frmSearchPatient::existing() { return g_instance; }
+
+void frmSearchPatient::unload() {
+    frmSearchPatient* w = g_instance;
+    if (!w)
+        return;
+    // A child of the main window closes with its frame.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
 
 frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmSearchPatient"));
@@ -314,8 +332,6 @@ void frmSearchPatient::ListView1_Click() {
     session::State& s = session::state();
     s.CurrentHospNum = row.Text();
     s.CurrentIdNum = row.SubItems(1);
-    if (QWidget* main = session::mainWindow())
-        session::setEnabledByName(main, QStringLiteral("mnuMLedger"), true);
     const struct { const char* box; QString value; } panel[] = {
         {"txtHospNum", row.Text()},
         {"txtIDnum", row.SubItems(1)},
@@ -328,6 +344,7 @@ void frmSearchPatient::ListView1_Click() {
             box->setText(p.value);
     if (auto* frame = patients::mainControl<QWidget>("fraPat"))
         frame->setVisible(true);
+    panelChanged();
 }
 
 // Typing a name over the list starts the registration; Esc, Backspace, Enter
@@ -404,7 +421,7 @@ void frmSearchPatient::lblEdit_Click() {
     search.exec();
 }
 
-// The main window's buttons come back with the user's rights; the ledger item goes with the row.
+// The main window's buttons come back with the user's rights.
 void frmSearchPatient::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
     if (!e->isAccepted())

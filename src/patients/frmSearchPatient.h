@@ -25,6 +25,9 @@ public:
     static frmSearchPatient& instance();
     /// The instance when one exists; null otherwise.
     static frmSearchPatient* existing();
+    /// Closes the instance when there is one, as the main window's patient-list
+    /// commands and a saved registration do.
+    static void unload();
 
     std::array<QRadioButton*, 3> optPatientType{};   ///< "optPatientType(0)" In, (1) Out, (2) the cash letter
     std::array<QLineEdit*, 3> txtSearch{};           ///< last name, hospital number, admission number

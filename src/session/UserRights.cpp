@@ -118,6 +118,7 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"mnuChange", r.isMaintenance},   // the charge-slip tool is a maintenance task
         {"mnuReport", r.isReports},
         {"mnuLedger", r.isPatientLedger},
+        {"mnuMLedger", r.isPatientLedger},   // the menu bar's door to the same ledger
         {"mnuNursePending", r.isPostCharge},
         {"mnuRequestCancel", r.isCancelCharges},
         {"mnuCSRMenu", r.isCSRReqeust},
@@ -125,10 +126,14 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
     // Items that are the only door to their window are shown and enabled with the
-    // right: the machine file (maintenance), the class-rate receivable entry and
-    // the receivable entry list.
+    // right: the machine file and the system updates (maintenance), the monthly
+    // transaction report and the price list (reports), the class-rate receivable
+    // entry and the receivable entry list.
     const struct { const char* item; bool granted; } doors[] = {
         {"mnuMachine", r.isMaintenance},
+        {"mnuSysUpdates", r.isMaintenance},
+        {"mnuMonthTrans", r.isReports},
+        {"mnuHemoPriceList", r.isReports},
         {"mnuReceivableEntry", r.isReceivableEntry},
         {"mnuReceivableEntryList", r.isReceivableEntry},
     };

@@ -36,10 +36,11 @@ bool CheckSignedInRight(bool UserRights::*right);
 void ShowNoRightMessage();
 
 /// Enables or disables the main window's rights-bound controls (cmdRegister,
-/// cmdCash, cmdResultEntry, cmdPostCharge, cmdCSRRequest, cmdPharmacy and the
-/// menus mnuMaintenance, mnuReport, mnuLedger) by the employee's rights, and shows
-/// the item mnuMachine only with the maintenance right and mnuReceivableEntryList
-/// only with the receivable entry right. Finds the
+/// cmdCash, cmdResultEntry, cmdPostCharge, cmdCSRRequest, cmdPharmacy, the
+/// menus mnuMaintenance, mnuReport, and both ledger items mnuLedger and mnuMLedger)
+/// by the employee's rights, and shows the items mnuMachine and mnuSysUpdates only
+/// with the maintenance right, mnuMonthTrans and mnuHemoPriceList only with the
+/// reports right and mnuReceivableEntryList only with the receivable entry right. Finds the
 /// top-level window named "frmMain"; without one it does nothing. A database error
 /// reaches the caller and leaves the controls as they were.
 void ApplyUserRights(const QString& employeeCode);

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <stdexcept>
 
 #include "app/frmMain.h"
+#include "app/frmSplash.h"
+#include "app/frmSystemUpdates.h"
 #include "assessment/frmAssessStatus.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/frmCharge.h"
@@ -196,6 +199,17 @@ const std::vector<Window>& windows() {
         // The main window with a patient chosen, its patient list inside it.
         // The patient list's picture lies under its search panel.
         {"frmMain", [](DemoUnit& u, const Look& look) { look(&u.main()); }, {{"Image1", ""}}},
+        // Looked at once faded in, before it closes itself.
+        {"frmSplash",
+         [](DemoUnit& u, const Look& look) {
+             frmSplash w(&u.main());
+             w.show();
+             w.Timer1->stop();
+             settle();
+             look(&w);
+             w.close();
+         }},
+        {"frmSystemUpdates", [](DemoUnit& u, const Look& look) { frmSystemUpdates w(&u.main()); shown(w, look); }},
         {"frmSearchPatient",
          [](DemoUnit& u, const Look& look) {
              frmSearchPatient& w = frmSearchPatient::instance();
@@ -215,7 +229,10 @@ const std::vector<Window>& windows() {
              r.revokeAllowed = true;
              frmRegistration w(r, &u.main());
              shown(w, look);
-         }},
+         },
+         {},
+         // The older buttons lie below the window's edge by design; Tab reaches them.
+         {QStringLiteral("cmdClear"), QStringLiteral("cmdSave"), QStringLiteral("cmdClose")}},
         {"frmCharge",
          [](DemoUnit& u, const Look& look) {
              // As "Post &Charge" opens it: the patient handed over before the load.

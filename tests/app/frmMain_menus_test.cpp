@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
         EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
         EXPECT_EQ(boxes.shown()[0].title, "Message");
     }
-    // The ledger opens on the current stay; closing it opens the second ledger item.
+    // The ledger opens on the current stay; the second ledger item stays open with the right.
     session::State& s = session::state();
     s.CurrentHospNum = QStringLiteral("00018801");
     s.CurrentIdNum = QStringLiteral("238801");
@@ -201,7 +201,6 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
         shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
         ledger->close();
     });
-    EXPECT_FALSE(w->mnuMLedger->isEnabled());
     w->mnuLedger->trigger();
     EXPECT_EQ(shown, "frmLedger BUENAVENTURA");
     EXPECT_TRUE(boxes.shown().empty());
@@ -219,12 +218,22 @@ TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {
         ASSERT_TRUE(start(u.employee, u.accessCode));
         w->mnuViewResults->setEnabled(true);   // as the patient search leaves it
         ui::ListView* list = w->patientList()->ListView1;
-        ASSERT_GT(list->itemCount(), 0);
+        ASSERT_GT(list->itemCount(), 1);
+        {
+            // No patient chosen: no row is highlighted and nothing happens.
+            ui::MsgBoxScript boxes;
+            w->mnuViewResults->trigger();
+            EXPECT_FALSE(frmFinal::openInstance());
+            EXPECT_TRUE(prompts(boxes).isEmpty());
+        }
+        list->setSelectedItem(list->item(1));
+        emit list->Click();
         const ui::ListItem row = list->SelectedItem();
         ASSERT_TRUE(row);
+        auto& s = session::state();
+        s.CurrentPatientType = QStringLiteral("X");
         ui::MsgBoxScript boxes;
         w->mnuViewResults->trigger();
-        auto& s = session::state();
         if (u.opens) {
             frmFinal* workspace = frmFinal::openInstance();
             ASSERT_TRUE(workspace) << "the workspace opens without waiting";
@@ -236,7 +245,7 @@ TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {
         } else {
             EXPECT_EQ(prompts(boxes),
                       QStringList{"You don't have enough rights to perform this operation."});
-            EXPECT_TRUE(s.CurrentHospNum.isEmpty());
+            EXPECT_EQ(s.CurrentPatientType, "X") << "the refusal takes nothing from the row";
         }
         w.reset();
     }
@@ -275,22 +284,49 @@ TEST_F(MainWindowTest, StockReportsAndCashPatient) {
     EXPECT_TRUE(session::HemoSessionObject().blnCash());
 }
 
-TEST_F(MainWindowTest, PriceListIsReachableBehindTheReportsRight) {
+// Three windows whose only door is their menu item: shown and enabled with the
+// matching right; without it the door stays shut even when triggered.
+TEST_F(MainWindowTest, ItemsThatAreTheOnlyDoorFollowTheirRight) {
     copyReports();
-    ASSERT_TRUE(start());
-    EXPECT_TRUE(w->mnuHemoPriceList->isVisible());
-    EXPECT_TRUE(w->mnuHemoPriceList->isEnabled());
-    EXPECT_TRUE(w->mnuReport->menuAction()->isEnabled());
-
-    bool opened = false;
-    testsupport::whenModal([&opened](QWidget* viewer) {
-        opened = true;
-        viewer->close();
-    });
-    ui::MsgBoxScript boxes;
-    w->mnuHemoPriceList->trigger();
-    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
-    EXPECT_TRUE(opened);
+    const QString noRight = QStringLiteral("You don't have enough rights to perform this operation.");
+    const struct {
+        const char* employee;
+        const char* accessCode;
+        QAction* frmMain::*item;
+        bool right;
+        const char* opens;   // the window's objectName, or the viewer's caption
+    } kCases[] = {
+        {"1002", "nurse2", &frmMain::mnuMonthTrans, true, "frmReportRange 6"},
+        {"1002", "nurse2", &frmMain::mnuHemoPriceList, true, "Hemodialysis Price List"},
+        {"1002", "nurse2", &frmMain::mnuSysUpdates, false, ""},
+        {"1001", "nurse1", &frmMain::mnuSysUpdates, true, "frmSystemUpdates"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.employee) + " " + c.opens);
+        session::reset();
+        ASSERT_TRUE(start(c.employee, c.accessCode));
+        QAction* item = w.get()->*c.item;
+        EXPECT_EQ(item->isVisible(), c.right);
+        EXPECT_EQ(item->isEnabled(), c.right);
+        QString opened;
+        if (c.right && item != w->mnuMonthTrans)
+            testsupport::whenModal([&opened](QWidget* window) {
+                opened = window->objectName() == "frmSystemUpdates" ? window->objectName() : window->windowTitle();
+                window->close();
+            });
+        ui::MsgBoxScript boxes;
+        item->setEnabled(true);
+        item->trigger();
+        if (item == w->mnuMonthTrans) {
+            frmReportRange* range = frmReportRange::current();
+            ASSERT_TRUE(range && range->isVisible());
+            opened = QStringLiteral("frmReportRange %1").arg(range->reportType());
+            range->close();
+        }
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(prompts(boxes), c.right ? QStringList{} : QStringList{noRight});
+        w.reset();
+    }
 }
 
 TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
@@ -401,17 +437,15 @@ TEST_F(MainWindowTest, CF4EntrySaysItIsNotInstalledUnderItsTitle) {
     }
 }
 
-// The hidden "System Updates" says what the workstation runs, not that it is missing.
+// "System Updates" says what the workstation runs, not that it is missing.
 TEST_F(MainWindowTest, SystemUpdatesShowsTheVersionAndTheDatabasesStep) {
     ASSERT_TRUE(start());
-    EXPECT_FALSE(w->mnuSysUpdates->isVisible());
     QString shown;
     testsupport::whenModal([&shown](QWidget* updates) {
         shown = updates->windowTitle() + QLatin1Char('|') + find<QLabel>(updates, "lblVersion")->text();
         updates->close();
     });
     ui::MsgBoxScript boxes;
-    w->mnuSysUpdates->setEnabled(true);
     w->mnuSysUpdates->trigger();
     EXPECT_TRUE(boxes.shown().empty());
     const int steps = hospitaldb::latestSchemaVersion();

@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, RegisterOpensTheSearchAndThePatientListGivesTheButtonsBac
     EXPECT_EQ(frmSearchPatient::existing(), nullptr);
     EXPECT_TRUE(w->cmdPostCharge->isEnabled());
     EXPECT_FALSE(w->cmdCash->isEnabled()) << "closing the search does not grant what the rights deny";
-    EXPECT_FALSE(w->mnuMLedger->isEnabled());
+    EXPECT_TRUE(w->mnuMLedger->isEnabled()) << "the staff nurse's ledger right";
     EXPECT_TRUE(prompts(boxes).isEmpty());
 }
 

@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, StartUpSignsInFillsTheSessionAndWritesTheLoginRecord) {
     EXPECT_TRUE(login.isNull("LogOutDate"));
 
     // Menus and timers as start-up leaves them; the character loaded and hidden.
-    EXPECT_FALSE(w->mnuMLedger->isEnabled());
+    EXPECT_TRUE(w->mnuMLedger->isEnabled()) << "the head nurse's ledger right";
     EXPECT_TRUE(w->mnuAssessment->isEnabled()) << "the demo unit enables assessments";
     EXPECT_FALSE(find<QMenu>(w.get(), "mnuRequest(1)")->isEnabled());
     EXPECT_TRUE(w->tmrServerDateTime->Enabled());
@@ -130,6 +130,7 @@ TEST_F(MainWindowTest, RightsEnableOnlyTheUsersButtonsAndMenus) {
         EXPECT_EQ(w->mnuMaintenance->menuAction()->isEnabled(), u.maintenance);
         EXPECT_EQ(w->mnuReport->menuAction()->isEnabled(), u.reports);
         EXPECT_EQ(w->mnuLedger->isEnabled(), u.ledger);
+        EXPECT_EQ(w->mnuMLedger->isEnabled(), u.ledger);
         EXPECT_TRUE(w->cmdPatientList->isEnabled());
         w.reset();
     }

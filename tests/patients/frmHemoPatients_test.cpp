@@ -6,8 +6,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 #include "app/MainWindowFixture.h"
@@ -52,6 +54,26 @@ struct PatientListTest : MainWindowTest {
     }
 
     static void whenValidated(const QString& user, const QString& code) { apptest::whenValidated(user, code); }
+
+    /// Lets the list's refresh timer fire once its five minutes have passed.
+    void fireRefreshTimer() {
+        const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
+        list->LastLoadAt = stale;
+        list->Timer1->start(1);
+        QElapsedTimer waited;
+        waited.start();
+        while (list->LastLoadAt == stale && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        list->Timer1->start(60000);
+        ASSERT_NE(list->LastLoadAt, stale) << "the timer did not refresh the list";
+    }
+
+    /// A click on a column heading, as a user gives it.
+    void clickHeading(int column) {
+        QHeaderView* header = list->ListView1->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
 
     QStringList listed() {
         QStringList out;
@@ -267,6 +289,75 @@ TEST_F(PatientListTest, TimerReloadsFiveMinutesAfterTheLastFill) {
     }
 }
 
+// The highlighted row, "Record No." and the panel name one patient, whatever refills or sorts the list.
+TEST_F(PatientListTest, TheChosenPatientStaysHighlightedAfterTheTimerASortAndASearch) {
+    clickRow("240103B");
+    ASSERT_NE(rowOf("240103B"), 0) << "the fixture's patient must not be the first row";
+    const struct { const char* why; std::function<void()> refill; } kCases[] = {
+        {"the refresh timer fired", [this] { fireRefreshTimer(); }},
+        {"a sort by the name heading", [this] { clickHeading(2); }},
+        {"the timer again, on the sorted list", [this] { fireRefreshTimer(); }},
+        {"the other order", [this] { clickHeading(2); }},
+        {"the Search button", [this] { testsupport::click(list->vkcmdSearch); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        c.refill();
+        const ui::ListItem row = list->ListView1->SelectedItem();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row.SubItems(1), "240103B");
+        EXPECT_EQ(list->LblRecNo->text(), QString::number(rowOf("240103B") + 1));
+        EXPECT_EQ(w->txtIDnum->text(), "240103B");
+        EXPECT_EQ(session::state().CurrentIdNum, "240103B");
+    }
+    // A row reached with the keys is the chosen one.
+    list->ListView1->setFocus();
+    testsupport::pressKey(list->ListView1, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    const ui::ListItem below = list->ListView1->SelectedItem();
+    ASSERT_TRUE(below);
+    EXPECT_NE(below.SubItems(1), "240103B");
+    EXPECT_EQ(w->txtIDnum->text(), below.SubItems(1));
+    EXPECT_EQ(list->LblRecNo->text(), QString::number(below.Index()));
+}
+
+TEST_F(PatientListTest, AChosenPatientWhoseRowIsGoneIsChosenNoLongerAndTheButtonsAskForOne) {
+    clickRow("240103B");
+    // Revoked at another workstation: the next refresh no longer lists the stay.
+    db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R', DcrDate = ? where IdNum = '240103B'",
+            {QDateTime(QDate(2024, 5, 9), QTime(9, 0))});
+    fireRefreshTimer();
+    ASSERT_EQ(rowOf("240103B"), -1);
+    EXPECT_FALSE(list->ListView1->SelectedItem()) << "no row stays highlighted";
+    EXPECT_TRUE(list->LblRecNo->text().isEmpty());
+    for (QLineEdit* box : {w->txtHospNum, w->txtIDnum, w->txtPatName, w->txtPatInOut, w->txtBillingDate})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+    EXPECT_TRUE(session::state().CurrentHospNum.isEmpty());
+    EXPECT_TRUE(session::state().CurrentIdNum.isEmpty());
+
+    const struct { const char* why; std::function<void()> act; const char* prompt; } kActions[] = {
+        {"Edit", [this] { QTest::mouseClick(list->lblEdit, Qt::LeftButton); },
+         "Please Select a Patient to Edit Registration!"},
+        {"Revoke", [this] { QTest::mouseClick(list->lblRevoke, Qt::LeftButton); }, "No patient found."},
+        {"Post Charge", [this] { testsupport::click(w->cmdPostCharge); }, "Select a patient."},
+        {"Nurse Activity", [this] { testsupport::click(w->cmdResultEntry); }, "Select a patient."},
+        {"the ledger", [this] { w->mnuLedger->trigger(); }, "Please Select a Patient to Edit Registration!"},
+    };
+    for (const auto& a : kActions) {
+        SCOPED_TRACE(a.why);
+        ui::MsgBoxScript boxes;
+        a.act();
+        EXPECT_EQ(prompts(boxes), QStringList{a.prompt});
+    }
+
+    // A patient chosen in another window, whom the list does not show, stays chosen: nothing is highlighted.
+    frmHemoPatients::selectPatient("00012349", "245099", "RAMOS, PEDRO", "", "I");
+    fireRefreshTimer();
+    EXPECT_FALSE(list->ListView1->SelectedItem());
+    EXPECT_TRUE(list->LblRecNo->text().isEmpty());
+    EXPECT_EQ(w->txtIDnum->text(), "245099");
+}
+
 TEST_F(PatientListTest, PatientListAfterTheListWasClosedShowsItAsAtStartUp) {
     auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
     ASSERT_TRUE(sub);
@@ -478,8 +569,8 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
         {"edit and receivable", QStringList{"isEditRegister", "isReceivableEntry"}, true, false, true, true, false, false},
         {"edit right, registering off", QStringList{"isEditRegister", "isReceivableEntry"}, false, false, false, true,
          false, false},
-        {"no rights row: as designed, settings apart", std::nullopt, true, false, true, true, true, false},
-        {"no rights row, registering off", std::nullopt, false, true, false, true, true, true},
+        {"no rights row: no rights", std::nullopt, true, false, false, false, false, false},
+        {"no rights row, discharging on", std::nullopt, false, true, false, false, false, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -496,5 +587,68 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
         EXPECT_EQ(!fresh.Shape3->isHidden(), c.revoke);
         EXPECT_EQ(!fresh.lblDischarge->isHidden(), c.discharge);
         EXPECT_EQ(!fresh.Shape4->isHidden(), c.discharge);
+    }
+}
+
+// The clerk holds neither the edit nor the revoke right: neither link is offered,
+// not even after the head nurse unlocks the screen for her, and a revoke that
+// reaches her anyway is refused before any question or access code.
+TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
+    startSignedIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+    frmHemoPatients* list = w->patientList();
+    EXPECT_FALSE(list->lblRevoke->isHidden());
+    testsupport::whenModal([](QWidget* lock) {
+        apptest::whenSignIn(QStringLiteral("1003"), QStringLiteral("clerk3"));
+        testsupport::click(find<QPushButton>(lock, "vkCmdOK"));
+    });
+    w->mnuLock->trigger();
+    ASSERT_EQ(session::state().SignedInEmployeeCode, "1003");
+
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "signed in at start-up" : "after the unlock");
+        if (restarted) {
+            w.reset();
+            session::reset();
+            startSignedIn(QStringLiteral("1003"), QStringLiteral("clerk3"));
+            list = w->patientList();
+        }
+        EXPECT_TRUE(list->lblEdit->isHidden());
+        EXPECT_TRUE(list->lblRevoke->isHidden());
+        EXPECT_FALSE(list->lblReceivableEntry->isHidden());
+
+        list->ListView1->setSelectedItem(list->ListView1->item(1));
+        emit list->ListView1->Click();
+        ASSERT_FALSE(w->txtHospNum->text().isEmpty());
+        // A question would be answered No, so no access code could be asked after it.
+        ui::MsgBoxScript boxes{ui::vbNo};
+        list->lblRevoke_Click();
+        EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
+    }
+}
+
+// Both ledger items are one door: enabled together by the patient-ledger right.
+TEST_F(MainWindowTest, BothLedgerItemsFollowTheLedgerRight) {
+    const struct { const char* employee; const char* accessCode; bool ledger; } kUsers[] = {
+        {"1003", "clerk3", true},
+        {"1002", "nurse2", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.employee);
+        db.exec("update Hemodialysis..tbHemoUserSetting set isPatientLedger = ? where EmpID = ?",
+                {u.ledger ? 1 : 0, QString::fromLatin1(u.employee)});
+        session::reset();
+        startSignedIn(QLatin1String(u.employee), QLatin1String(u.accessCode));
+        EXPECT_EQ(w->mnuLedger->isEnabled(), u.ledger);
+        EXPECT_EQ(w->mnuMLedger->isEnabled(), u.ledger);
+        // Choosing a patient in the search and closing it changes neither.
+        testsupport::click(w->cmdRegister);
+        testsupport::click(w->cmdPatientList);
+        EXPECT_EQ(w->mnuMLedger->isEnabled(), u.ledger);
+        if (u.ledger) {
+            ui::MsgBoxScript boxes;
+            w->mnuMLedger->trigger();
+            EXPECT_EQ(prompts(boxes), QStringList{"Please Select a Patient to Edit Registration!"});
+        }
+        w.reset();
     }
 }

@@ -1,18 +1,25 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "app/MainWindowFixture.h"
 #include "patients/RegistrationRequest.h"
+#include "patients/frmHemoPatients.h"
+#include "patients/frmMasterSearch.h"
 #include "patients/frmRegistration.h"
+#include "patients/frmSearchPatient.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -390,6 +397,124 @@ TEST_F(RegistrationTest, MedicarePickerFollowsTheSearchBoxAndEmptiesOnNoMatch) {
     EXPECT_EQ(w.txtMedTypeID->text(), "C");
     EXPECT_EQ(w.txtMedType->text(), "CHILD");
     EXPECT_FALSE(w.frameMed->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// After a save
+
+// The road of a registration: a patient chosen in the list, "&Register", a
+// double-click on an open visit in "Patient Searching", Save.
+TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesNoPatientChosen) {
+    w->show();
+    frmHemoPatients* list = w->patientList();
+    const auto rowOf = [](ui::ListView* view, const QString& idNum) {
+        for (int i = 0; i < view->itemCount(); ++i)
+            if (view->item(i).SubItems(1) == idNum)
+                return view->item(i);
+        return ui::ListItem();
+    };
+    const auto click = [](ui::ListView* view, const ui::ListItem& row, bool twice = false) {
+        ASSERT_TRUE(row);
+        const QPoint at = view->visualRect(view->listModel()->index(row.Index() - 1, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    click(list->ListView1, rowOf(list->ListView1, "240103B"));
+    ASSERT_EQ(w->txtIDnum->text(), "240103B");
+
+    testsupport::click(w->cmdRegister);
+    frmSearchPatient* search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(w->cmdPostCharge->isEnabled());
+    search->optPatientType[1]->click();   // the open outpatient visits
+    ASSERT_TRUE(rowOf(search->ListView1, "770001B")) << search->ListView1->itemCount();
+    ui::MsgBoxScript opening;
+    click(search->ListView1, rowOf(search->ListView1, "770001B"), true);
+    ASSERT_TRUE(prompts(opening).isEmpty()) << prompts(opening).join('|').toStdString();
+    const QPointer<frmRegistration> registration = testsupport::findWindow<frmRegistration>("frmRegistration");
+    ASSERT_EQ(registration->txtIDnum->text(), "770001B");
+
+    ui::MsgBoxScript boxes;
+    apptest::whenValidated("1001", "nurse1");
+    testsupport::click(registration->vkCmdSave);
+    EXPECT_EQ(prompts(boxes), (QStringList{kTimeQuestion, kSaved}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(registration.isNull()) << "the registration closes";
+    EXPECT_EQ(frmSearchPatient::existing(), nullptr) << "the search closes with the saved registration";
+    EXPECT_TRUE(w->cmdPostCharge->isEnabled());
+    EXPECT_TRUE(w->cmdResultEntry->isEnabled());
+    // The panel is emptied, so the list names nobody either.
+    EXPECT_TRUE(w->txtHospNum->text().isEmpty());
+    EXPECT_TRUE(w->txtIDnum->text().isEmpty());
+    EXPECT_TRUE(rowOf(list->ListView1, "770001B")) << "the new registration is listed";
+    EXPECT_FALSE(list->ListView1->SelectedItem());
+    EXPECT_TRUE(list->LblRecNo->text().isEmpty());
+    ui::MsgBoxScript afterSave;
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
+}
+
+// A person picked in the master search brings the master file's birth date and
+// age; the birth date typed in the search is a search criterion only.
+TEST_F(RegistrationTest, APickedPersonsBirthDateAndAgeComeFromTheMasterFile) {
+    frmMasterSearch search(w.get());
+    search.show();
+    testsupport::typeText(search.txtName[0], "SANTIAGO");
+    testsupport::typeText(search.txtBirthYear, "1990");
+    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes};
+    testsupport::click(search.Option1[0]);   // "Male" runs the search
+    int row = 1;
+    while (row < search.grdPatient->Rows() && search.grdPatient->TextMatrix(row, 3) != "00012354")
+        ++row;
+    ASSERT_LT(row, search.grdPatient->Rows());
+    QString birthDate, age, lastName;
+    testsupport::whenModal([&](QWidget* window) {
+        auto* reg = static_cast<frmRegistration*>(window);
+        birthDate = reg->txtBirthDate->Text();
+        age = reg->txtAge->text();
+        lastName = reg->txtLastName->text();
+        reg->close();
+    });
+    search.grdPatient->setRow(row);
+    testsupport::pressKey(search.grdPatient, Qt::Key_Return);
+    EXPECT_EQ(lastName, "SANTIAGO") << prompts(boxes).join('|').toStdString();
+    EXPECT_EQ(birthDate, "12/01/1990");
+    EXPECT_GE(text::Val(age), 33);
+}
+
+// Tabbing reaches the older buttons below the window's edge.
+TEST_F(RegistrationTest, TheOlderButtonsBelowTheEdgeAreReachedByTab) {
+    frmRegistration reg(existingPerson(kAutoHemoNumber));
+    reg.show();
+    reg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+    // From "&Close", the Tab key visits the buttons below the edge.
+    reg.vkcmdClose->setFocus();
+    QStringList visited;
+    for (int presses = 0; presses < 200 && QApplication::focusWidget() != reg.cmdClear; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), reg.cmdClear) << visited.join(' ').toStdString();
+    for (QPushButton* b : {reg.cmdClear, reg.cmdSave, reg.cmdClose}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_GE(b->y(), reg.height()) << "below the window's edge";
+    }
+    EXPECT_EQ(reg.cmdClear->text(), "Clear Entries");
+    EXPECT_EQ(reg.cmdSave->text(), "&Save");
+    EXPECT_EQ(reg.cmdClose->text(), "&Cancel");
+    QTest::keyClick(reg.cmdClear, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), reg.cmdSave);
+    QTest::keyClick(reg.cmdSave, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), reg.cmdClose);
+
+    // "Clear Entries" pressed from the keyboard, as a user who tabbed to it does.
+    reg.cmdClear->setFocus();
+    QTest::keyClick(reg.cmdClear, Qt::Key_Space);
+    EXPECT_TRUE(reg.txtLastName->text().isEmpty());
 }
 
 // ---------------------------------------------------------------------------

@@ -122,7 +122,6 @@ TEST_F(SearchPatientTest, ClickMakesTheRowTheMainWindowsPatient) {
     EXPECT_EQ(main.box("txtPatName"), "DELA CRUZ, JUAN SANTOS");
     EXPECT_EQ(main.box("txtPatInOut"), "I");
     EXPECT_TRUE(main.findChild<QFrame*>("fraPat")->isVisible());
-    EXPECT_TRUE(main.enabled("mnuMLedger"));
 
     // The cash letter's rows are outpatients on the panel.
     frmSearchPatient::existing()->optPatientType[2]->click();
@@ -214,7 +213,7 @@ TEST_F(SearchPatientTest, ClosingGivesTheButtonsBackByTheUsersRights) {
     EXPECT_FALSE(main.enabled("cmdPostCharge"));
     EXPECT_FALSE(main.enabled("cmdResultEntry"));
     EXPECT_TRUE(main.enabled("mnuViewResults"));
-    EXPECT_FALSE(main.enabled("mnuMLedger"));
+    EXPECT_TRUE(main.enabled("mnuMLedger")) << "the clerk's ledger right";
     EXPECT_EQ(frmSearchPatient::existing(), nullptr);
     EXPECT_TRUE(session::state().SearchPatientOpen);
 }
