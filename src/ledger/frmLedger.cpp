@@ -27,6 +27,7 @@
 #include "reports/frmReportRange.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
+#include "session/UserRights.h"
 #include "workspace/frmFinal.h"
 
 namespace {
@@ -378,10 +379,11 @@ bool frmLedger::PrintCompleteStatement() {
     return true;
 }
 
-// However the window closes, the main window's second ledger item is open again.
+// However the window closes, the main window's second ledger item is open again
+// to those who hold the ledger right.
 void frmLedger::Form_Unload() {
     if (auto* item = patients::mainControl<QAction>("mnuMLedger"))
-        item->setEnabled(true);
+        item->setEnabled(session::LoadUserRights(session::state().SignedInEmployeeCode).isPatientLedger);
 }
 
 namespace ledger {
