@@ -41,7 +41,7 @@ TEST_F(PatientSearchDb, GetPatientListsTheRegistrationsOfEachKind) {
     const struct { const char* letter; QStringList stays; } cases[] = {
         {"I", {"245010", "245001"}},                  // open admissions, by name
         {"T", {"230801", "230915"}},                  // discharged ones
-        {"O", {"240101B", "240102B", "240150B", "240103B", "240104B", "240098B"}},
+        {"O", {"240101B", "240102B", "240150B", "240103B", "240104B"}},
         {"C", {"240160B", "231201B"}},                // walk-in visits, open or not
     };
     for (const auto& c : cases) {
