@@ -15,14 +15,12 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
-#include "platform/reporting/ReportViewer.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
-#include "reports/frmReport.h"
 #include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -112,6 +110,7 @@ void showDischargeOrder(frmFinal& workspace) {
                                   workspace.txtStatus->text(),
                                   text::IsNumeric(workspace.txtId->text().trimmed()) ? QStringLiteral("I") : QStringLiteral("O")};
     frmHBPS order(patient, &workspace);
+    frmFinal::keepHeaderInView(order);
     order.exec();
 }
 
@@ -274,9 +273,13 @@ void frmHBPS::loadOutpatientFields() {
     s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);
     s.CurrentRoom = QStringLiteral("OPD");
+    // The visit's own numbers and room: emptied above, they would print blank.
+    auto& f = s.DischargeOrderFields;
+    f.Hospnum = m_patient.HospNum;
+    f.Idnum = m_patient.IdNum;
+    f.RoomNum = s.CurrentRoom;
     if (!visit.Patient.LoadPatient(m_patient.HospNum))
         return;
-    auto& f = s.DischargeOrderFields;
     f.Lastname = visit.Patient.LastName.trimmed();
     f.Firstname = visit.Patient.FirstName.trimmed();
     f.Middlename = visit.Patient.MiddleName.trimmed();
@@ -396,13 +399,20 @@ void frmHBPS::ReloadDischargeOrder() {
         const db::Recordset rs = session::db().call(kOutpatient, {m_patient.HospNum});
         s.CurrentRoomClass = QStringLiteral("A");
         s.CurrentRoom = QStringLiteral("OPD");
+        f.Hospnum = m_patient.HospNum;
+        f.Idnum = m_patient.IdNum;
+        f.RoomNum = s.CurrentRoom;
         if (!rs.Eof()) {
             f.Lastname = rs.text("LastName");
             f.Firstname = rs.text("FirstName");
             f.Middlename = rs.text("MiddleName");
-            f.AdmissionDate = dateText(rs.dateTime("admission date"));
-            f.AdmissionTime = timeText(rs.dateTime("admission date"));
         }
+        // The visit's own admission: the patient's latest visit may be another one.
+        auto& visit = patientSearch().PatientClass.clsOutPatient;
+        const QDateTime admitted = visit.OpenOutPatient(m_patient.IdNum, m_patient.HospNum) ? visit.AdmissionDate
+                                                                                           : rs.dateTime("admission date");
+        f.AdmissionDate = dateText(admitted);
+        f.AdmissionTime = timeText(admitted);
         f.Doctor1 = txtMedicalFees->toPlainText();
         f.Operation = txtOperation->toPlainText();
         f.Diagnosis = txtMedDiagnosis->toPlainText();
@@ -413,7 +423,6 @@ void frmHBPS::ReloadDischargeOrder() {
             s.CurrentPatientSex = p.Sex;
             s.CurrentPatientAge = p.Age;
             f.Status = m_patient.CivilStatus;
-            f.Idnum = m_patient.IdNum;
             f.Billupto = isBlank(dtpBill) ? QString() : dtpBill->text();
             f.NoticeDate = isBlank(dtpOrder) ? QString() : dtpOrder->text();
             f.NoticeTime = dtpOrderTime->text();
@@ -443,13 +452,7 @@ void frmHBPS::PrintDischargeOrder() {
         for (const auto& [name, value] : values)
             if (field->Name().compare(name, Qt::CaseInsensitive) == 0)
                 field->AddCurrentValue(value);
-    auto* window = new frmReport(session::mainWindow());
-    window->setWindowTitle(QStringLiteral("PATIENT'S LEDGER"));
-    window->crvReport->setReportSource(s.CurrentReport);
-    window->crvReport->setEnableGroupTree(false);
-    window->crvReport->ViewReport();
-    window->show();
-    s.CurrentReport.reset();
+    ShowInReportWindow(QStringLiteral("PATIENT'S LEDGER"), false);
 }
 
 bool frmHBPS::eventFilter(QObject* watched, QEvent* event) {

@@ -14,10 +14,44 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QTextEdit>
 
 namespace {
+
+// The window a report window opens over: the modal window in use (a window beside
+// it could be neither scrolled nor closed until it closes), else the active one,
+// else the main window.
+QWidget* reportOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return session::mainWindow();
+}
+
+// A report window outlives the modal window it opened over: when that closes, the
+// window passes to the one in use then and stays open and usable.
+void followOwner(QWidget* window, QWidget* owner)
+{
+    auto* dialog = qobject_cast<QDialog*>(owner);
+    if (!dialog || dialog == session::mainWindow())
+        return;
+    QObject::connect(dialog, &QDialog::finished, window, [window, dialog] {
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next || next == dialog)
+            next = session::mainWindow();
+        const bool maximised = window->isMaximized();
+        window->setParent(next, window->windowFlags());
+        if (maximised)
+            window->showMaximized();
+        else
+            window->show();
+        followOwner(window, next);
+    });
+}
 
 // What sets the openers apart.
 struct OpenerRules {
@@ -212,7 +246,7 @@ void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPri
     if (!s.CurrentReport)
         return;   // the opener has told the user why
     {
-        frmReportviewer viewer(QApplication::activeWindow());
+        frmReportviewer viewer(reportOwner());
         viewer.setShowGroupTree(showGroupTree);
         viewer.setWindowTitle(caption);
         viewer.setDirectPrint(directPrint);
@@ -226,7 +260,9 @@ void ShowInReportWindow(const QString& caption, bool enableGroupTree, bool displ
     auto& s = session::state();
     if (!s.CurrentReport)
         return;
-    auto* window = new frmReport(session::mainWindow());
+    QWidget* owner = reportOwner();
+    auto* window = new frmReport(owner);
+    followOwner(window, owner);
     window->setWindowTitle(caption);
     window->crvReport->setReportSource(s.CurrentReport);
     window->crvReport->setEnableGroupTree(enableGroupTree);

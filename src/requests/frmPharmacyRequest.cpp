@@ -12,6 +12,7 @@
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
+#include "workspace/frmFinal.h"
 
 namespace requests {
 
@@ -132,9 +133,11 @@ void frmPharmacyRequest::cmdRequest_Click(int index) {
         }
         if (pharmacy()) {
             frmPHEntry entry(m_patient, this);
+            frmFinal::keepHeaderInView(entry);
             entry.exec();
         } else {
             frmCSREntry entry(m_patient, this);
+            frmFinal::keepHeaderInView(entry);
             entry.exec();
         }
         break;
@@ -149,6 +152,7 @@ void frmPharmacyRequest::cmdRequest_Click(int index) {
             returns.setIsCSRMode(!pharmacy());
             returns.setPatientID(m_patient.idNum);
             returns.setReturnOrAdjustment(1);
+            frmFinal::keepHeaderInView(returns);
             returns.exec();
         }
         break;

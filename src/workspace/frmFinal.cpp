@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -440,7 +441,19 @@ void frmFinal::loadOutpatientHeader() {
     txtBp->setText(visit.OPDHistory.BloodPressure);
     txtATemp->setText(visit.OPDHistory.Temperature);
     txtAWt->setText(visit.OPDHistory.Weight);
+    showSavedVitalSigns();
     txtDateAdmitted->setText(text::serverDate(visit.AdmissionDate.date()));
+}
+
+// The visit's blood pressure and temperature as the vital-signs tab last saved them;
+// until the first save, the values taken at the door. The tab records no weight.
+void frmFinal::showSavedVitalSigns() {
+    db::Recordset rs = Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4"));
+    if (rs.RecordCount() == 0)
+        return;
+    rs.MoveLast();
+    txtBp->setText(rs.text("BLOOD PRESSURE").trimmed());
+    txtATemp->setText(rs.text("Temperature").trimmed());
 }
 
 void frmFinal::LoadAccountName() {
@@ -529,7 +542,11 @@ void frmFinal::cmdSaveVitalSign_Click() {
         return;   // the entries stay for another try
     clearVitalEntries();
     mskBloodP->setFocus();
-    ui::runShowingErrors([this] { Get_VitalSigns(); });
+    ui::runShowingErrors([this] {
+        Get_VitalSigns();
+        if (m_patientType != QLatin1String("I"))
+            showSavedVitalSigns();
+    });
 }
 
 void frmFinal::keyPressEvent(QKeyEvent* event) {
@@ -674,6 +691,7 @@ void frmFinal::cmdNextPatient_Click(int index) {
     {
         s.RequestTypeCode = index == 7 ? QStringLiteral("PH") : QStringLiteral("CS");
         requests::frmPharmacyRequest menu(s.RequestTypeCode, {txtPno->text(), txtId->text()}, this);
+        keepHeaderInView(menu);
         menu.exec();
         break;
     }
@@ -685,12 +703,35 @@ void frmFinal::cmdNextPatient_Click(int index) {
 // The request windows take the header's patient: the lines go to this workspace's patient.
 void frmFinal::OpenPharmacyEntry() {
     requests::frmPHEntry entry({txtPno->text(), txtId->text()}, this);
+    keepHeaderInView(entry);
     entry.exec();
 }
 
 void frmFinal::OpenCentralSuppliesEntry() {
     requests::frmCSREntry entry({txtPno->text(), txtId->text()}, this);
+    keepHeaderInView(entry);
     entry.exec();
+}
+
+// A window opened over the workspace (or over a window of it) stands below the
+// patient header, so the nurse sees whose request it is; it moves up only as far
+// as the screen requires.
+void frmFinal::keepHeaderInView(QWidget& window) {
+    frmFinal* workspace = nullptr;
+    for (QWidget* p = window.parentWidget(); p && !workspace; p = p->parentWidget())
+        workspace = qobject_cast<frmFinal*>(p);
+    if (!workspace || !workspace->isVisible())
+        return;
+    const QWidget* header = workspace->findChild<QGroupBox*>(QStringLiteral("fraHeader"));
+    const QSize size = window.frameGeometry().size();
+    int x = workspace->frameGeometry().center().x() - size.width() / 2;
+    int y = header->mapToGlobal(QPoint(0, header->height())).y() + 2;
+    if (const QScreen* screen = workspace->screen()) {
+        const QRect area = screen->availableGeometry();
+        x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
+        y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
+    }
+    window.move(x, y);
 }
 
 void frmFinal::OpenChargeEntry() {

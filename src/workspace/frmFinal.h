@@ -72,6 +72,8 @@ public:
     void Get_VitalSigns();
     /// Navigation by index, with the account gates of each way.
     void cmdNextPatient_Click(int index);
+    /// Places a window opened over the workspace below its patient header.
+    static void keepHeaderInView(QWidget& window);
 
     // Values of the header for the prints and windows that follow.
     QString HeaderAccountNumber;
@@ -210,6 +212,7 @@ private:
     void clearVitalEntries();
     void clearHeader();
     void loadAdmissionHeader();
+    void showSavedVitalSigns();
     void loadOutpatientHeader();
     void loadDiet();
     bool pharmacyGate(const char* allowanceColumn);

@@ -291,6 +291,7 @@ void frmFinal::openRequestEntry(const QString& caption, const QString& dept, con
     entry.txtDept->setText(dept);
     if (department)
         frmRequest::Department = *department;
+    keepHeaderInView(entry);
     entry.exec();
 }
 
@@ -314,6 +315,7 @@ void frmFinal::lstListOthers_Click(QListWidgetItem* item) {
             workspace::untick(item);
             return;
         }
+        keepHeaderInView(*p);
         p->exec();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -85,7 +86,12 @@ void frmFinal::buildProfile(QWidget* tab) {
         auto* label = ui::make<QLabel>(Frame6, QStringLiteral("lbl") + QLatin1String(b.name).mid(3), 120, b.top + 30, 1800, 255);
         label->setText(QLatin1String(b.label));
         *b.box = ui::make<QLineEdit>(Frame6, QLatin1String(b.name), 1950, b.top, 4500, 315);
+        // The header fills them and the profile never saves them: they read as read-only,
+        // also once Edit opens the frame around them.
         (*b.box)->setReadOnly(true);
+        QPalette look = (*b.box)->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+        (*b.box)->setPalette(look);
     }
     auto* briefLabel = ui::make<QLabel>(Frame6, QStringLiteral("lblBriefHistory"), 120, 1650, 1800, 255);
     briefLabel->setText(QStringLiteral("Brief History:"));

@@ -307,12 +307,12 @@ TEST_F(PanelTest, PatientListEmptiesThePanelAndReloadsTheList) {
     ASSERT_EQ(view->columnHeaderCount(), 7);
     EXPECT_EQ(view->columnHeaderText(4), "Discharge Date");
     EXPECT_NEAR(view->columnHeaderWidth(4), 2800, 15);   // kept in whole pixels
-    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   5");
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   6");
     QStringList admissions;
     for (int i = 0; i < view->itemCount(); ++i)
         admissions << view->item(i).SubItems(1);
     admissions.sort();
-    EXPECT_EQ(admissions, (QStringList{"240101B", "240103B", "240104B", "240105B", "245001"}));
+    EXPECT_EQ(admissions, (QStringList{"240098B", "240101B", "240103B", "240104B", "240105B", "245001"}));
     for (int i = 0; i < view->itemCount(); ++i) {
         const ui::ListItem row = view->item(i);
         if (row.SubItems(1) == "240104B") {

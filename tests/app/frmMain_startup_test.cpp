@@ -81,8 +81,8 @@ TEST_F(MainWindowTest, StartUpSignsInFillsTheSessionAndWritesTheLoginRecord) {
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isVisibleTo(w.get()));
     EXPECT_EQ(list->windowTitle(), "Patient List");
-    EXPECT_EQ(list->ListView1->itemCount(), 5);
-    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   5");
+    EXPECT_EQ(list->ListView1->itemCount(), 6);
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   6");
     EXPECT_FALSE(list->fraLoad->isVisibleTo(list));
     EXPECT_FALSE(w->fraPat->isVisibleTo(w.get()));
     EXPECT_TRUE(w->lblStatus->text().isEmpty());

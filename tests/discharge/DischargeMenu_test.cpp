@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
 
 #include "DischargeFixture.h"
+#include "discharge/frmClearPatient.h"
 #include "discharge/DischargePatient.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
@@ -236,6 +238,50 @@ TEST_F(DischargeMenuTest, DischargeKilledAtTheAuditLeavesEverythingAsItWas) {
     EXPECT_EQ(w.txtRemarks->text(), "KEEP ME");
     EXPECT_TRUE(hemoDischarge("240103B").isNull());
     EXPECT_TRUE(visitDischarge("240103B").isNull());
+}
+
+// The demo unit holds one stay that Billing has billed: its notice is cleared in
+// the unit, and it is the one visit the discharge menu lets through. Every other
+// demo visit is refused until Billing bills it, cleared notice or not.
+TEST_F(DischargeMenuTest, DemoUnitsBilledVisitWalksTheWholeRoad) {
+    const QString notBilled = QStringLiteral("Unable to proceed, Patient not yet clear from Billing Department.");
+    for (const auto& [hosp, idNum] : {std::pair{"00012345", "240101B"}, {"00012346", "240102B"}, {"00012347", "240103B"},
+                                      {"00012348", "240104B"}}) {
+        SCOPED_TRACE(idNum);
+        ui::MsgBoxScript boxes;
+        discharge::showDischargeMenu(nullptr, stay(hosp, idNum));
+        EXPECT_EQ(prompts(boxes), QStringList{notBilled});
+    }
+
+    {
+        frmClearPatient clear(QStringLiteral("240098B"));
+        clear.show();
+        EXPECT_EQ(clear.txtSname->text(), "CASTILLO");
+        EXPECT_EQ(clear.txtClearDate->text(), "For clearing");
+        clear.txtClearRemarks->setPlainText(QStringLiteral("BILLED; PAID AT THE CASHIER."));
+        ui::MsgBoxScript boxes;
+        validateAs("1001", "nurse1");
+        clear.cmdSave_Click();
+        EXPECT_EQ(prompts(boxes), QStringList{"Patient has been cleared for discharge."});
+    }
+
+    bool opened = false;
+    whenModal([&](QWidget* window) {
+        auto* menu = qobject_cast<frmDischargeMenu*>(window);
+        ASSERT_TRUE(menu);
+        opened = true;
+        pick(menu->cmbResult, "Improved");
+        pick(menu->cmbDisposition, "Discharged");
+        menu->OptMDischarge[3]->setChecked(true);
+        validateAs("1001", "nurse1");
+        menu->cmdOptions_Click(0);
+    });
+    ui::MsgBoxScript boxes{ui::vbYes};
+    discharge::showDischargeMenu(nullptr, stay("00012344", "240098B"));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));
+    EXPECT_FALSE(visitDischarge("240098B").isNull());
+    EXPECT_FALSE(hemoDischarge("240098B").isNull());
 }
 
 TEST_F(DischargeMenuTest, EveryOpenerPassesTheUnitsGates) {

@@ -31,7 +31,7 @@ TEST_F(DischargeNoticeTest, ListMarksEachNoticeAndEveryOpeningResetsItsOutputs) 
     db.exec("insert into Hemodialysis..tbKidneyDischargeNotice (IdNum, NoticeDate) values ('240101B', NULL)");
     {
         frmDischargeNotice w;
-        ASSERT_EQ(w.lvwRequest->itemCount(), 3);
+        ASSERT_EQ(w.lvwRequest->itemCount(), 4);
         const struct { const char* idNum; const char* icon; QString noticeTime; } kRows[] = {
             {"245001", "open", text::GeneralDate(QDate(2024, 5, 8), QTime(10, 30))},
             {"240102B", "clear", text::GeneralDate(QDate(2024, 5, 6), QTime(12, 10))},

@@ -36,6 +36,21 @@ struct DischargeOrderTest : DischargeTest {
                 w->close();
     }
     ~DischargeOrderTest() override { closeReportWindows(); }
+
+    // The text of the printed order that the report window shows, read back from its PDF.
+    static QString printedOrder() {
+        frmReport* print = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReport") && w->isVisible())
+                print = qobject_cast<frmReport*>(w);
+        if (!print)
+            return QStringLiteral("<no print>");
+        EXPECT_EQ(print->windowTitle(), "PATIENT'S LEDGER");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("hbps.pdf"));
+        print->crvReport->ReportSource()->render()->writePdf(pdf);
+        return reporttest::lines(reporttest::pdfPages(pdf).join(QLatin1Char('\n'))).join(QLatin1Char('\n'));
+    }
 };
 
 } // namespace
@@ -169,20 +184,13 @@ TEST_F(DischargeOrderTest, FinalPrintingValidatesSendsPrintsTheOrderAndLocksIt) 
     EXPECT_EQ(auditLines("Send Discharge Notice%"), 1);
 
     // The print of the order, in the report window.
-    frmReport* print = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmReport") && w->isVisible())
-            print = qobject_cast<frmReport*>(w);
-    ASSERT_NE(print, nullptr);
-    EXPECT_EQ(print->windowTitle(), "PATIENT'S LEDGER");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("hbps.pdf"));
-    print->crvReport->ReportSource()->render()->writePdf(pdf);
-    const QString text = reporttest::pdfPages(pdf).join(QLatin1Char('\n'));
+    const QString text = printedOrder();
     EXPECT_TRUE(text.contains("DISCHARGE ORDER / PROCESSING SHEET")) << text.toStdString();
     EXPECT_TRUE(text.contains("RAMOS, PEDRO GARCIA")) << text.toStdString();
     EXPECT_TRUE(text.contains("05/09/2024")) << "bill up to";
     EXPECT_TRUE(text.contains("DR. SANTOS, MIGUEL")) << "the order's fees";
+    EXPECT_TRUE(text.contains("Hospital # 00012349")) << text.toStdString();
+    EXPECT_TRUE(text.contains("301-A")) << "the room";
 
     frmHBPS again(kInpatient);
     EXPECT_FALSE(again.Command1[0]->isEnabled());
@@ -192,6 +200,29 @@ TEST_F(DischargeOrderTest, FinalPrintingValidatesSendsPrintsTheOrderAndLocksIt) 
                                     {"245001", "X", "1001", QVariant(), QVariant(), QVariant(), QVariant(), "", "", "", "", "S"}),
                  db::Error);
     EXPECT_EQ(notice("245001").text("RecordStatus"), "F");
+}
+
+// A visit's final order prints the stay's own numbers and room, and every label
+// says what is printed beside it: the fee lines typed, the time the order was made.
+TEST_F(DischargeOrderTest, VisitsFinalOrderPrintsItsNumbersAndLabelsWhatItPrints) {
+    {
+        frmHBPS w(kVisit);
+        w.show();
+        w.txtMedicalFees->setPlainText(QStringLiteral("DR. SANTOS, MIGUEL 1500.00"));
+        ui::MsgBoxScript boxes;
+        validateAs("1001", "nurse1");
+        w.SendDischargeOrder(1);
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(" | ").toStdString();
+    }
+    const QString text = printedOrder();
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains("NAVARRO, JOSE PASCUAL Room OPD"));
+    EXPECT_TRUE(text.contains("Hospital # 00012347 Admission # 240103B"));
+    EXPECT_TRUE(text.contains("Ordered 05/10/2024 09:00 AM"));
+    EXPECT_TRUE(text.contains("Civil Status Single Admitted 05/07/2024 07:45 AM")) << "the visit's own admission";
+    EXPECT_TRUE(text.contains("Prepared 05/10/2024 09:00 AM Doctor / Fee DR. SANTOS, MIGUEL 1500.00"));
+    EXPECT_FALSE(text.contains("Discharged")) << "the visit is not discharged";
+    EXPECT_FALSE(text.contains("Attending")) << "a fee line is no attending doctor";
 }
 
 TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {

@@ -207,7 +207,7 @@ TEST_F(PatientListTest, SearchesAsTypedWithQuotesWildcardsAndLongText) {
     EXPECT_TRUE(lastName->text().isEmpty());
     EXPECT_EQ(list->lblRecordTotal->text(), "Out of   0");
     testsupport::click(list->vkcmdSearch);
-    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   11");
+    EXPECT_EQ(list->lblRecordTotal->text(), "Out of   12");
 }
 
 TEST_F(PatientListTest, HeaderClicksFlipOneOrderForAllColumns) {

@@ -13,6 +13,11 @@
 #include "support/SessionDb.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -163,6 +168,55 @@ TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
     EXPECT_TRUE(strings.contains("Visit 240101B"));
     EXPECT_TRUE(strings.contains("Diagnosis 6"));
+}
+
+// The Save dialog opens in the user's documents folder (or home), not in the
+// program's folder where the program was started; a file named before keeps its folder.
+TEST_F(ViewerTest, ExportDialogOpensInTheUsersDocuments)
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    const QString earlier = dir.filePath("earlier.xlsx");
+    reporting::FileDialogScript dialogs{QString(), earlier, QString()};
+    show(false, false, [&](frmReportviewer& w) {
+        w.imgRTF->click();     // cancelled
+        w.imgExcel->click();   // written to the temporary folder
+        w.imgExcel->click();   // opens where the last file went
+    });
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].startPath, documents);
+    EXPECT_NE(QFileInfo(dialogs.shown()[0].startPath).absoluteFilePath(), QDir::currentPath());
+    EXPECT_EQ(dialogs.shown()[1].startPath, documents);
+    EXPECT_EQ(dialogs.shown()[2].startPath, earlier);
+}
+
+// An older report window opened while a modal window is in use can be used at
+// once (the modal window does not block it) and stays open when that closes.
+TEST_F(ViewerTest, OlderWindowOpenedOverAModalWindowIsUsableAndOutlivesIt)
+{
+    QDialog modal;
+    modal.setObjectName("aModalWindow");
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+    ShowInReportWindow("AUDIT REPORT", false);
+    QPointer<frmReport> w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<frmReport*>(top); r && r->isVisible())
+            w = r;
+    ASSERT_TRUE(w);
+    // A click through the window system, as a user's: a blocked window drops it.
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->cmdMore->mapTo(w, w->cmdMore->rect().center()));
+    EXPECT_FALSE(w->pctMore->isHidden()) << "the report window takes the click while the modal window is open";
+
+    modal.accept();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible()) << "closing the modal window leaves the report open";
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->cmdMore->mapTo(w, w->cmdMore->rect().center()));
+    EXPECT_TRUE(w->pctMore->isHidden());
+    w->close();
 }
 
 TEST_F(ViewerTest, PrintImagePrintsAndExportErrorsAreShown)

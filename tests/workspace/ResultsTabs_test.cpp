@@ -155,6 +155,11 @@ TEST_F(ResultsTabsTest, RadiologyClickShowsTheRowAndPrintSendsThatRowsOwnValues)
     EXPECT_EQ(label("lblXrayInfo", 9), "CHEST X-RAY, PA VIEW");
     EXPECT_EQ(label("lblXrayInfo", 11), "DELA PAZ , ANTONIO ") << "the x-ray list has no middle name";
     EXPECT_TRUE(tabs().txtXrayInterp->toPlainText().startsWith("CHEST PA:"));
+    // The list shows the interpretation's words on one line, not its rich-text codes.
+    const QString listed = grid("mshflexXray")->TextMatrix(2, 8);
+    EXPECT_TRUE(listed.startsWith("CHEST PA:")) << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QLatin1Char('{')) || listed.contains(QLatin1Char('\\')) || listed.contains(QLatin1Char('\n')))
+        << listed.toStdString();
     QTextCursor impression = tabs().txtXrayInterp->document()->find(QStringLiteral("IMPRESSION"));
     ASSERT_FALSE(impression.isNull());
     EXPECT_GE(impression.charFormat().fontWeight(), QFont::Bold) << "the interpretation keeps its bold";
@@ -354,6 +359,7 @@ TEST_F(ResultsTabsTest, NuclearAndPulmonaryInterpretationsShowFormatted) {
         SCOPED_TRACE(t.grid);
         tabs().setCurrentIndex(t.tab);
         clickRow(grid(t.grid), 1);
+        EXPECT_EQ(grid(t.grid)->TextMatrix(1, 8), "Findings within limits. IMPRESSION: O'NEIL 50%_ normal study.");
         QTextEdit* box = tabs().*t.box;
         const QString text = box->toPlainText();
         EXPECT_TRUE(text.startsWith("Findings within limits.")) << text.toStdString();

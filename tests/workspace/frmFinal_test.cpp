@@ -154,6 +154,30 @@ TEST_F(WorkspaceTest, VitalSignsSaveWithTheServersTimeAndTheSignedInNurse) {
     EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied";
 }
 
+// A visit's header shows the vital signs as last saved on the vital-signs tab, at
+// once and whenever the workspace is opened again; the weight is the visit's own.
+TEST_F(WorkspaceTest, VisitHeaderShowsTheLastSavedVitalSigns) {
+    db.exec("update Patient_Data..tbOutPatientHistory set Weight = '71.0' where IdNum = '240103B'");
+    openFor("240103B", "00012347", "O");
+    EXPECT_EQ(box("txtBp"), "");
+    EXPECT_EQ(box("txtATemp"), "");
+    w.tabSSTab1->setCurrentIndex(3);
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+    click(w.cmdSaveVitalSign);
+    ASSERT_EQ(vitalRows("240103B"), 1);
+    EXPECT_EQ(box("txtBp"), "130/085") << "the header follows the save";
+    EXPECT_EQ(box("txtATemp"), "37.20");
+    EXPECT_EQ(box("txtAWt"), "71.0");
+
+    openFor("245001", "00012349", "I");
+    EXPECT_EQ(box("txtBp"), "") << "an admission's header shows none";
+    openFor("240103B", "00012347", "O");
+    EXPECT_EQ(box("txtBp"), "130/085") << "and again on reopening";
+    EXPECT_EQ(box("txtATemp"), "37.20");
+    EXPECT_EQ(box("txtAWt"), "71.0");
+}
+
 TEST_F(WorkspaceTest, FailedVitalSignSaveRollsBackAndKeepsTheEntries) {
     openFor("245001", "00012349", "I");
     // The statement writes its row and then fails.
@@ -216,6 +240,28 @@ TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
               "Unable to discharge in-patient, Admitting Department are allowed to Discharge this Patient..");
 }
 
+// The request windows and the discharge order open below the workspace's patient
+// header, so the nurse sees whose request she is making.
+TEST_F(WorkspaceTest, WindowsOpenedOverTheWorkspaceLeaveItsHeaderInView) {
+    openFor("245001", "00012349", "I");
+    const auto* header = find<QGroupBox>(&w, "fraHeader");
+    const QRect headerOnScreen(header->mapToGlobal(QPoint(0, 0)), header->size());
+    for (Qt::Key key : {Qt::Key_F6, Qt::Key_F9}) {
+        QString opened;
+        QRect at;
+        whenModal([&](QWidget* window) {
+            opened = window->objectName();
+            at = window->frameGeometry();
+            window->close();
+        });
+        pressKey(&w, key);
+        SCOPED_TRACE(opened.toStdString());
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_FALSE(at.intersects(headerOnScreen));
+        EXPECT_GE(at.top(), headerOnScreen.bottom());
+    }
+}
+
 TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     openFor("245001", "00012349", "I");
     boxes.answer(ui::vbNo);
@@ -226,6 +272,32 @@ TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
+}
+
+// The admission notes that the header fills are not the profile's to edit: with
+// the frames opened by Edit they still look read-only and keep their text.
+TEST_F(WorkspaceTest, ProfileAdmissionNotesLookReadOnlyWhenTheFramesAreOpen) {
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    click(w.cmdEdit);
+    ASSERT_TRUE(w.Frame6->isEnabled());
+    auto background = [](QWidget* box) {
+        const QImage picture = box->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    w.txtBriefHistory->clear();
+    const QColor editable = background(w.txtBriefHistory);
+    for (QLineEdit* box : {w.txtImpression, w.txtADMDiagnosis, w.txtMannerOfAdmission, w.txtChiefComplaints}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString before = box->text();
+        box->clear();   // its middle shows the background only
+        EXPECT_NE(background(box), editable) << "it must not look like a box that takes typing";
+        box->setText(before);
+        typeInto(box, "TYPED");
+        EXPECT_EQ(box->text(), before);
+    }
+    typeText(w.txtBriefHistory, "TYPED");
+    EXPECT_EQ(w.txtBriefHistory->toPlainText(), "TYPED") << "the profile's own notes take typing";
 }
 
 TEST_F(WorkspaceTest, ProfileLoadsEachPatientsOwnAndNothingOfTheLast) {

@@ -1,7 +1,5 @@
 #include "Ferrowin_clsConfinementResults.h"
 
-#include <QTextDocument>
-
 #include "platform/db/Connection.h"
 #include "platform/reporting/RichText.h"
 #include "platform/text/Dates.h"
@@ -37,20 +35,12 @@ db::Recordset medicines(db::Connection& c, const QString& idNum) {
                          cells);
 }
 
-// The interpretation as the summary writes it: the radiologist's words without
-// the rich-text codes they are kept in.
-QString plainInterpretation(const QVariant& stored) {
-    QTextDocument document;
-    document.setHtml(reporting::richTextHtml(stored));
-    return document.toPlainText().trimmed();
-}
-
 db::Recordset examinations(db::Connection& c, const QString& idNum, const QString& section) {
     db::Recordset rs = c.query(kExaminations, {idNum, section});
     QList<QVariant> cells;
     for (; !rs.Eof(); rs.MoveNext())
         cells << rs.text("ExamName") << text::serverDate(rs.dateTime("TransDate").date())
-              << plainInterpretation(rs.Fields("Interpretation"));
+              << reporting::richTextPlain(rs.Fields("Interpretation"));
     return db::Recordset({QStringLiteral("Examination"), QStringLiteral("Exam. Date"), QStringLiteral("INTERPRETATION")},
                          cells);
 }

@@ -3,10 +3,13 @@
 #include "PagedReport.h"
 #include "ReportError.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace reporting {
 
@@ -33,14 +36,26 @@ QString CommonDialog::qtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+// Where a Save dialog opens: the folder of the file named before, else the user's
+// documents folder (the home folder when there is none), never the program's own.
+QString CommonDialog::startPath() const
+{
+    if (!FileName.isEmpty() && QFileInfo(FileName).isAbsolute())
+        return FileName;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return FileName.isEmpty() ? folder : QDir(folder).filePath(FileName);
+}
+
 bool CommonDialog::ShowSave()
 {
     QString chosen;
     if (g_fileScript) {
-        chosen = g_fileScript->next(Filter, DialogTitle);
+        chosen = g_fileScript->next(Filter, DialogTitle, startPath());
     } else {
         chosen = QFileDialog::getSaveFileName(m_parent, DialogTitle.isEmpty() ? tr("Save As") : DialogTitle,
-                                              FileName, qtFilter(Filter));
+                                              startPath(), qtFilter(Filter));
     }
     if (chosen.isEmpty())
         return false;
@@ -59,14 +74,14 @@ FileDialogScript::~FileDialogScript()
     g_fileScript = m_previous;
 }
 
-QString FileDialogScript::next(const QString& filter, const QString& title)
+QString FileDialogScript::next(const QString& filter, const QString& title, const QString& startPath)
 {
     QString answer;
     if (!m_answers.empty()) {
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_shown.push_back({filter, title, answer});
+    m_shown.push_back({filter, title, answer, startPath});
     return answer;
 }
 

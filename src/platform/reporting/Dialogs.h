@@ -32,6 +32,9 @@ public:
 
     /// The filter in Qt's form: "Microsof Excel (*.xls)".
     static QString qtFilter(const QString& filter);
+    /// Where the Save dialog opens: the file named before when it has a folder,
+    /// else the user's documents folder (or home).
+    QString startPath() const;
 
 private:
     QWidget* m_parent;
@@ -46,6 +49,7 @@ public:
         QString filter;
         QString title;
         QString answer;
+        QString startPath;   ///< where the dialog would have opened
     };
     FileDialogScript(std::initializer_list<QString> answers = {});
     ~FileDialogScript();
@@ -57,7 +61,7 @@ public:
 
 private:
     friend class CommonDialog;
-    QString next(const QString& filter, const QString& title);
+    QString next(const QString& filter, const QString& title, const QString& startPath);
 
     std::deque<QString> m_answers;
     std::vector<Shown> m_shown;

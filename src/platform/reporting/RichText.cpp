@@ -1,6 +1,7 @@
 #include "RichText.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 
 #include <cctype>
 
@@ -241,6 +242,13 @@ QString richTextHtml(const QVariant& value)
     while (html.endsWith(QLatin1String("<br/>")))
         html.chop(5);
     return html;
+}
+
+QString richTextPlain(const QVariant& value)
+{
+    QTextDocument document;
+    document.setHtml(richTextHtml(value));
+    return document.toPlainText().trimmed();
 }
 
 } // namespace reporting

@@ -10,4 +10,8 @@ namespace reporting {
 /// escaped. Fonts, colours, pictures and tables of the RTF are left out.
 QString richTextHtml(const QVariant& value);
 
+/// The same value's words as plain text, without the rich-text codes: paragraphs
+/// as lines, leading and trailing white space trimmed.
+QString richTextPlain(const QVariant& value);
+
 } // namespace reporting

@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -46,6 +48,8 @@ constexpr int kScreenMargin = 24;
 
 constexpr Qt::WindowFlags kFloatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+// A character that belongs to a window stays above that window only, not above every program.
+constexpr Qt::WindowFlags kOwnedFlags = kFloatingFlags & ~Qt::WindowFlags(Qt::WindowStaysOnTopHint);
 
 struct Frame {
     int picture = 0;
@@ -205,6 +209,7 @@ public:
     }
 
     std::function<void(QMouseEvent*)> onDoubleClick;
+    std::function<void()> onDragged;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -217,9 +222,26 @@ protected:
         if (onDoubleClick)
             onDoubleClick(e);
     }
+    // The user drags the character aside with the left button, as she would a window.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_grab = e->globalPosition().toPoint() - pos();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!m_grab)
+            return;
+        move(e->globalPosition().toPoint() - *m_grab);
+        if (onDragged)
+            onDragged();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            m_grab.reset();
+    }
 
 private:
     QPixmap m_picture;
+    std::optional<QPoint> m_grab;   // where the pointer holds the character while dragging
 };
 
 // The speech balloon: a rounded box with a tail towards the character.
@@ -293,6 +315,7 @@ struct AssistantCharacter::Private {
     std::optional<Character> character;
     std::unique_ptr<CharacterWindow> window;
     BalloonWindow* balloon = nullptr;          // owned by the window
+    QPointer<QWidget> owner;                   // the window the character belongs to, if any
 
     std::deque<Request> queue;
     std::optional<Request> current;            // the request playing on the timer
@@ -366,6 +389,11 @@ struct AssistantCharacter::Private {
             }
             if (!window->isVisible()) {
                 showRest();
+                // Kept above its owner's window, and with it behind the windows over it.
+                if (owner && owner->window()->windowHandle()) {
+                    window->winId();
+                    window->windowHandle()->setTransientParent(owner->window()->windowHandle());
+                }
                 window->show();
             }
             return false;
@@ -464,6 +492,13 @@ struct AssistantCharacter::Private {
 
 AssistantCharacter::AssistantCharacter(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
     d->window = std::make_unique<CharacterWindow>();
+    d->owner = qobject_cast<QWidget*>(parent);
+    if (d->owner)
+        d->window->setWindowFlags(kOwnedFlags);
+    d->window->onDragged = [this] {
+        if (d->balloon->isVisible())
+            d->placeBalloon();
+    };
     d->balloon = new BalloonWindow(d->window.get());
     d->timer.setSingleShot(true);
     connect(&d->timer, &QTimer::timeout, this, [this] { d->onTimer(); });

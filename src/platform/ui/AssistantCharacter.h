@@ -32,6 +32,9 @@ namespace ui {
 class AssistantCharacter : public QObject {
     Q_OBJECT
 public:
+    /// With a widget as parent, the character belongs to that widget's window: it
+    /// stays above that window only. Without one it stays above every window. The
+    /// user can drag the character aside with the left button.
     explicit AssistantCharacter(QObject* parent = nullptr);
     ~AssistantCharacter() override;
 

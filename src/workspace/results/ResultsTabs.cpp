@@ -110,7 +110,15 @@ clsLaboratoryTabularFormat& sharedLabTabularFormat() {
 
 } // namespace
 
-int fillResultList(ui::FlexGrid& grid, const db::Recordset& records, const QStringList& fields) {
+QString resultRowKey(const ui::FlexGrid& grid, int row) {
+    QStringList cells{grid.objectName()};
+    for (int col = 1; col <= 4; ++col)
+        cells << grid.TextMatrix(row, col);
+    return cells.join(QChar(0x1f));
+}
+
+int fillResultList(ui::FlexGrid& grid, const db::Recordset& records, const QStringList& fields,
+                   QHash<QString, QString>* interpretations) {
     db::Recordset rs = records;
     const int count = rs.RecordCount();
     grid.setRows(1 + std::max(count, 1));
@@ -134,6 +142,16 @@ int fillResultList(ui::FlexGrid& grid, const db::Recordset& records, const QStri
                                                      : QLocale::c().toString(at, QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
             }
             grid.setTextMatrix(r + 1, col, text);
+        }
+    // An interpretation is kept as rich text: the list shows its words on one line,
+    // the reader beside it the text as formatted.
+    const int interpretation = int(fields.indexOf(QStringLiteral("INTERPRETATION")));
+    if (interpretation > 0)
+        for (int row = 1; row <= count; ++row) {
+            const QString stored = grid.TextMatrix(row, interpretation);
+            if (interpretations)
+                interpretations->insert(resultRowKey(grid, row), stored);
+            grid.setTextMatrix(row, interpretation, reporting::richTextPlain(stored).simplified());
         }
     return count;
 }
@@ -296,7 +314,8 @@ void ResultsTabs::loadRadiology(int tab) {
                    {QString(), QStringLiteral("TRANS. NO"), QStringLiteral("EXAM. NAME"), QStringLiteral("TRANS. DATE"),
                     QStringLiteral("RESULT DATE"), QStringLiteral("DR. LASTNAME"), QStringLiteral("DR. FIRSTNAME"),
                     r.middleName ? QStringLiteral("Dr. MiddleName") : QString(), QStringLiteral("INTERPRETATION"),
-                    QStringLiteral("IdNum")});
+                    QStringLiteral("IdNum")},
+                   &m_interpretations);
 }
 
 int ResultsTabs::selectedRow(const ui::FlexGrid& grid) {
@@ -326,7 +345,7 @@ void ResultsTabs::radiologyClick(int tab) {
     lblXrayInfo[r.examName]->setText(g.TextMatrix(row, 2));
     lblXrayInfo[r.doctor]->setText(g.TextMatrix(row, 5) + QStringLiteral(" , ") + g.TextMatrix(row, 6) +
                                    QLatin1Char(' ') + g.TextMatrix(row, 7));
-    r.interpretation->setHtml(reporting::richTextHtml(g.TextMatrix(row, 8)));
+    r.interpretation->setHtml(reporting::richTextHtml(m_interpretations.value(resultRowKey(g, row))));
 }
 
 void ResultsTabs::PrintRadiologyResult(int tab) {
@@ -687,7 +706,8 @@ void ResultsTabs::loadClinical(bool nuclear) {
                                      {QString(), QStringLiteral("TRANS. NO."), QStringLiteral("EXAM. NAME"),
                                       QStringLiteral("TRANS. DATE"), QStringLiteral("RESULT DATE"),
                                       QStringLiteral("DR. LASTNAME"), QStringLiteral("DR. FIRSTNAME"),
-                                      QStringLiteral("Dr. MiddleName"), QStringLiteral("INTERPRETATION")});
+                                      QStringLiteral("Dr. MiddleName"), QStringLiteral("INTERPRETATION")},
+                                     &m_interpretations);
     grid.setEnabled(count > 0);
 }
 
@@ -708,7 +728,7 @@ void ResultsTabs::clinicalClick(bool nuclear) {
     labels[9]->setText(g.TextMatrix(row, 5) + QStringLiteral(" , ") + g.TextMatrix(row, 6) + QLatin1Char(' ') +
                        g.TextMatrix(row, 7));
     // Kept as rich text, as radiology's are: shown formatted, plain text as typed.
-    box->setHtml(reporting::richTextHtml(g.TextMatrix(row, 8)));
+    box->setHtml(reporting::richTextHtml(m_interpretations.value(resultRowKey(g, row))));
 }
 
 } // namespace workspace

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QTabWidget>
 
@@ -98,11 +99,17 @@ private:
     std::function<void()> m_exit;
     bool m_ctFlag = true, m_ptFlag = true;
     std::unique_ptr<Radiology> m_radiology[3];
+    QHash<QString, QString> m_interpretations;   ///< each listed result's stored text, by resultRowKey
 };
 
 /// Fills a list grid with one row per record under the heading row: column i takes
 /// the field fields[i] as text (Null as empty text; an empty name leaves the column
 /// empty). No record leaves one empty row. Returns the number of records.
-int fillResultList(ui::FlexGrid& grid, const db::Recordset& rs, const QStringList& fields);
+/// The field "INTERPRETATION" is shown as plain text; its stored (rich) text goes
+/// into interpretations, when given, under the row's resultRowKey.
+int fillResultList(ui::FlexGrid& grid, const db::Recordset& rs, const QStringList& fields,
+                   QHash<QString, QString>* interpretations = nullptr);
+/// A listed result's key: the list and the row's number, exam and dates, which a sort keeps together.
+QString resultRowKey(const ui::FlexGrid& grid, int row);
 
 } // namespace workspace

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -189,4 +190,35 @@ TEST_F(AssistantTest, DoubleClickNamesTheCharacterButtonShiftAndPosition) {
         const QPoint global = merlin.window()->mapToGlobal(at);
         EXPECT_EQ(spy.at(0), QVariantList({QStringLiteral("merlin"), c.vbButton, c.vbShift, global.x(), global.y()}));
     }
+}
+
+// The character of a window stays with that window, not above every program, and
+// the user drags it off whatever it covers; a click alone leaves it in place.
+TEST(AssistantOwnedByAWindow, StaysWithItsWindowAndIsDraggedAside) {
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    AssistantCharacter merlin(&owner);
+    merlin.Load(QStringLiteral("merlin"), shippedCharacter());
+    merlin.Show();
+    merlin.MoveTo(650, 450);
+    merlin.finishQueue();
+    QWidget* character = merlin.window();
+    ASSERT_TRUE(character->isVisible());
+    EXPECT_FALSE(character->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(character->windowHandle(), nullptr);
+    EXPECT_EQ(character->windowHandle()->transientParent(), owner.windowHandle());
+
+    const QPoint start = character->pos();
+    QTest::mouseClick(character, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(character->pos(), start);
+    QTest::mousePress(character, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseMove(character, QPoint(30 - 200, 40 - 100));
+    QTest::mouseRelease(character, Qt::LeftButton, {}, QPoint(30 - 200, 40 - 100));
+    EXPECT_EQ(character->pos(), start + QPoint(-200, -100));
+    QTest::mouseMove(character, QPoint(0, 0));
+    EXPECT_EQ(character->pos(), start + QPoint(-200, -100)) << "released: it no longer follows the pointer";
+
+    AssistantCharacter alone;
+    EXPECT_TRUE(alone.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
