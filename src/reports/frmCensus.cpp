@@ -75,7 +75,7 @@ void frmCensus::cmdView_Click()
         }
     }
     if (OpenReport(ReportFilePath(QString::fromLatin1(kCensus[option].file)), {start, end}))
-        ShowReportViewer(true, QString::fromLatin1(kCensus[option].viewerCaption), false);
+        ShowReportViewer(true, QString::fromLatin1(kCensus[option].viewerCaption), true);
 }
 
 void frmCensus::ShowCensusInReportWindow()

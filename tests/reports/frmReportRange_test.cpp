@@ -250,7 +250,7 @@ TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
         EXPECT_TRUE(box->text().isEmpty());
 }
 
-TEST_F(ReportRangeTest, CensusViewShowsTheChosenReportForWholeDays)
+TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
 {
     frmReportRange* w = open(9);
     w->dtpStartDate->setDate(kToday.addDays(-1));
@@ -285,10 +285,10 @@ TEST_F(ReportRangeTest, CensusViewShowsTheChosenReportForWholeDays)
         EXPECT_TRUE(shown.groupTree);
         EXPECT_EQ(shown.values, (QVariantList{QDateTime(kToday.addDays(-1), QTime(0, 0)),
                                               QDateTime(kToday, QTime(23, 59, 59))}));
-        // View shows it; only the viewer's Print image prints.
-        EXPECT_EQ(printer.direct(), 0);
+        // Sent to the default printer before it is shown, without a dialog.
+        EXPECT_EQ(printer.direct(), 1);
         EXPECT_EQ(printer.asked(), 0);
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(QFile::exists(pdf));
     }
 }
 
