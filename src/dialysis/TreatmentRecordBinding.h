@@ -1,9 +1,14 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QWidget;
 class clsSaveTreatmentRecord;
+namespace db { class Connection; }
 
 namespace treatment {
 
@@ -63,5 +68,12 @@ void SheetToTreatmentRecord(const SheetControls& sheet, const SessionValues& ses
 /// Copies the record onto the sheet: every shown field (RequestNum, PatientType,
 /// ResultDate and UserId are not shown); a flagged text only while its flag is set.
 void TreatmentRecordToSheet(const clsSaveTreatmentRecord& record, SheetControls& sheet);
+
+/// The characters each column of a sheet's grid takes: the shortest declared
+/// length of the stored columns that the grid column fills (given per grid
+/// column); 0 where they are text of any length.
+std::vector<int> storedLengths(db::Connection& c, const QString& table, const QList<QStringList>& columnsByGridColumn);
+/// The record's columns that a grid of the hemodialysis sheet fills, per grid column.
+QList<QStringList> recordColumnsOf(const char* grid, int cols);
 
 } // namespace treatment

@@ -30,6 +30,11 @@ constexpr auto kTitle = "Hemodialysis Patient";
 constexpr std::array<int, 10> kPatientWidths = {1, 1200, 1200, 4000, 1800, 1500, 4000, 2, 0, 0};
 constexpr std::array<int, 6> kResultWidthsAtLoad = {1, 1500, 2000, 7000, 1, -1};
 constexpr std::array<int, 6> kResultWidthsOfSearch = {1, 1800, 1800, 1500, 2500, 10000};
+// The result list's headings, from column 1: the stored session's hospital and
+// admission numbers, the sheet's key, the session's request number, then name,
+// date, patient type and encoder. They replace the field names a binding brings.
+const std::array<const char*, 8> kResultHeadings = {"HOSP. #",   "IDNUM #",   "REQUEST #",    "REQUESTNUM",
+                                                    "PATIENT",   "TRANSDATE", "PATIENT TYPE", "ENCODER"};
 
 // An admission number of digits is an admission ("I"); anything else a visit.
 QString patientType(const QString& idNum) { return text::IsNumeric(idNum) ? QStringLiteral("I") : QStringLiteral("O"); }
@@ -142,8 +147,7 @@ void frmHemoResultEntry::Form_Load() {
         dtAdmDate->setEnabled(false);
     }
     shapeResultList(kResultWidthsAtLoad);
-    const char* headings[] = {"HOSP. #", "IDNUM #", "ADMISSION DATE", "REQUESTNUM"};
-    for (int c = 0; c < 4; ++c) MSHFlexKidneyList->setTextMatrix(0, c + 1, QLatin1String(headings[c]));
+    headResultList();
     // Select reopens the current row's session, so it waits for a row.
     cmdExit[1]->setEnabled(false);
 }
@@ -170,8 +174,14 @@ void frmHemoResultEntry::shapeResultList(const std::array<int, 6>& widths) {
         if (widths[size_t(c)] >= 0) MSHFlexKidneyList->setColWidth(c, widths[size_t(c)]);
 }
 
+void frmHemoResultEntry::headResultList() {
+    for (int c = 0; c < int(kResultHeadings.size()) && c + 1 < MSHFlexKidneyList->Cols(); ++c)
+        MSHFlexKidneyList->setTextMatrix(0, c + 1, QLatin1String(kResultHeadings[size_t(c)]));
+}
+
 void frmHemoResultEntry::bindResults(const db::Recordset& rs) {
     MSHFlexKidneyList->setRecordset(rs);
+    headResultList();
     cmdExit[1]->setEnabled(hasResultRow());
 }
 

@@ -72,6 +72,7 @@ private:
     void shapePatientList();
     void shapeResultList(const std::array<int, 6>& widths);
     void searchResults();
+    void headResultList();
     void bindResults(const db::Recordset& rs);
     bool hasResultRow() const;
 

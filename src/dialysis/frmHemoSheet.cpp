@@ -33,6 +33,7 @@ namespace {
 
 constexpr auto kTitle = "Hemodialysis";
 constexpr auto kReportFile = "DialysisLoadReport.RPT";
+constexpr auto kRecordTable = "Hemodialysis..tbHemodialysisResultEntry";
 const QColor kEntryColour(255, 255, 192);
 
 QString withoutTrailingBlanks(QString s) {
@@ -515,6 +516,10 @@ void frmHemoSheet::shapeGrids() {
         g.autoReturn->setText(QStringLiteral("Auto Return to Col. 1"));
         g.autoReturn->setChecked(true);
         *g.editor = new ui::CellEditor(g.grid, g.autoReturn, QLatin1String(g.box), g.highlight);
+        // A cell takes what its stored field holds: typing stops where the save would refuse.
+        const QByteArray grid = g.grid->objectName().toLatin1();
+        (*g.editor)->setColumnLengths(treatment::storedLengths(session::db(), QLatin1String(kRecordTable),
+                                                               treatment::recordColumnsOf(grid.constData(), g.cols)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include "dialysis/SheetClose.h"
+#include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/TreatmentNumberRules.h"
 #include "dialysis/TreatmentSheetSave.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
@@ -41,6 +42,7 @@ const QColor kEntryColour(255, 255, 192);
 // The grid keeps the seven readings the sheet stores; rows beyond them would
 // take typing that is never saved.
 constexpr int kReadings = 7;
+constexpr auto kSheetTable = "Hemodialysis..tbHemoTreatmentSheet";
 const char* const kGridHeadings[] = {"TIME", "BP", "PR", "BFR", "AP", "VP", "TMP", "UFV"};
 
 // The controls of the save's values 1 to 66 and 123 to 130 in order; "" is the
@@ -403,6 +405,11 @@ void frmTreatmentSheet::buildTabs() {
     flxDialysis->setFixedRows(1);
     flxDialysis->setFixedCols(0);
     editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kEntryColour);
+    // A cell takes what its stored reading holds: typing stops where the save would refuse.
+    QList<QStringList> readingColumns(8);
+    for (int r = 0; r < kReadings; ++r)
+        for (int c = 0; c < 8; ++c) readingColumns[c] << hospitaldb::treatmentSheetColumns().at(kFirstCell - 1 + 8 * r + c);
+    editorT1->setColumnLengths(treatment::storedLengths(session::db(), QLatin1String(kSheetTable), readingColumns));
     auto* Frame12 = new QGroupBox;
     Frame12->setObjectName(QStringLiteral("Frame12"));
     SSTab1->addTab(Frame12, QStringLiteral("Nurse's Notes"));

@@ -1,5 +1,7 @@
 #include "RequestEntryGrid.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -58,7 +60,9 @@ QString plainNumber(double value) { return QString::number(value, 'g', 15); }
 
 RequestEntryGrid::RequestEntryGrid(Kind kind, ui::FlexGrid* grid, QLabel* prompt, std::function<QString()> idNum,
                                    QObject* parent)
-    : ui::EntryGrid(grid, prompt, gridParams(kind), parent), m_kind(kind), m_idNum(std::move(idNum)) {}
+    : ui::EntryGrid(grid, prompt, gridParams(kind), parent), m_kind(kind), m_idNum(std::move(idNum)) {
+    m_grid->installEventFilter(this);
+}
 
 int RequestEntryGrid::priceColumn() const { return m_params.cols - 1; }
 QString RequestEntryGrid::text(int col) const { return m_grid->TextMatrix(m_grid->Row(), col); }
@@ -271,6 +275,27 @@ bool RequestEntryGrid::enterStep(int col) {
     default:
         return true;
     }
+}
+
+// A click elsewhere in the grid first commits what was typed and not yet
+// entered, as Enter would (the item looked up, the quantity checked); a refusal
+// says why and keeps the cursor and the typing where they are. Enter on the grid
+// itself, its editor closed, opens the editor on the current cell: Enter belongs
+// to the grid and never presses a button of the window.
+bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress && m_grid->isEditing()) {
+        const QString typed = editor()->text();
+        const bool pending = !typed.trimmed().isEmpty() && typed != m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
+        if (pending && !enterStep(m_grid->Col())) return true;
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_grid->isEditing()) refreshEditor();
+            return true;
+        }
+    }
+    return ui::EntryGrid::eventFilter(watched, event);
 }
 
 QList<Line> RequestEntryGrid::completeLines() const {

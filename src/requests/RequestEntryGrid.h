@@ -41,6 +41,9 @@ public:
 
     double ItemStockOnHand = 0;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int priceColumn() const;
     QString location() const { return pharmacy() ? QStringLiteral("20") : QStringLiteral("21"); }

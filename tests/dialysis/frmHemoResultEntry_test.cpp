@@ -103,6 +103,10 @@ TEST_F(ResultEntryWindowTest, AStoredSheetIsFoundAsTypedAndReopensWithEveryValue
     testsupport::pressKey(picker.txtSearch, Qt::Key_Backspace);   // the search follows the text as it is now
     auto* results = picker.MSHFlexKidneyList;
     ASSERT_EQ(results->TextMatrix(1, 3), "1");
+    // Each search keeps the list's headings, not the fields' names.
+    const char* headings[] = {"HOSP. #", "IDNUM #", "REQUEST #", "REQUESTNUM", "PATIENT", "TRANSDATE", "PATIENT TYPE",
+                              "ENCODER"};
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(results->TextMatrix(0, c + 1), headings[c]);
     EXPECT_TRUE(picker.cmdExit[1]->isEnabled());
 
     bool shown = false;

@@ -397,3 +397,32 @@ TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
 }
 
 } // namespace
+
+// A cell takes what its stored field holds: the sheet's fields are text of any
+// length, so an event typed past the design's twenty characters is kept whole,
+// on screen, in the store and when the sheet is opened again.
+TEST_F(HemoSheetTest, AnIntradialyticEventIsTypedAndStoredWhole) {
+    const QString event = "Mild hypotension, NS 200 mL bolus; BP rechecked after 15 minutes";
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7003");
+    {
+        frmHemoSheet w;
+        w.show();
+        testsupport::typeInto(box(&w, "txtPreDialysis(39)"), "7003");
+        find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(2);
+        auto* grid = find<ui::FlexGrid>(&w, "flxDialysis2");
+        grid->setRow(1);
+        grid->setCol(1);
+        grid->setFocus();
+        typeKeys(&w, event);
+        EXPECT_EQ(find<QLineEdit>(&w, "T3")->text(), event);
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(grid->TextMatrix(1, 1), event);
+        testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+        EXPECT_EQ(testsupport::prompts(answers), QStringList{"Successfully Saved..."});
+    }
+    EXPECT_EQ(stored("IntraDialyticEvent1", "KS7003").toString(), event);
+    open(false, "O", "00077001", "260001B", "KS7003");
+    frmHemoSheet again;
+    EXPECT_EQ(find<ui::FlexGrid>(&again, "flxDialysis2")->TextMatrix(1, 1), event);
+}

@@ -191,3 +191,49 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_TRUE(check.readAll().startsWith("These are the ward's notes"));
 }
+
+// With no cashier's program at the unit, post-assessment posts a paid assessment
+// as the cashier would: the receipt, and its lines in the unit's log book, where
+// the session waits for its dialysis sheet. Once only, and never a revoked one.
+TEST_F(AdminTool, PostAssessmentPostsAPaidAssessmentOnce) {
+    ASSERT_EQ(onDb({"init"}).exitCode, 0);
+    ASSERT_EQ(onDb({"demo"}).exitCode, 0);
+    Result r = onDb({"post-assessment", "KS503"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Posted assessment KS503: 2 line(s) in the unit's log book.")) << r.out.toStdString();
+    {
+        auto c = open();
+        registerProcedures(c->procedures());
+        EXPECT_EQ(c->scalar("select Amount from Billing..tbCashCommunication where RefNum = 'KS503'").toDouble(), 4850);
+        const auto lines = c->query("select ItemID, Description, RecordStatus, PatientType, UserID, RoomID "
+                                    "from Hemodialysis..tbhemodialysisLogbook where RefNum = 'KS503' order by LogbookID");
+        ASSERT_EQ(lines.RecordCount(), 2);
+        EXPECT_EQ(lines.text("Description"), "HEMODIALYSIS SESSION (4 HOURS)");
+        EXPECT_EQ(lines.text("RecordStatus"), "");
+        EXPECT_EQ(lines.text("PatientType"), "O");
+        EXPECT_EQ(lines.text("UserID"), "CASHIER");
+        EXPECT_EQ(lines.text("RoomID"), "OPD");
+        // The session now waits for its sheet in the result-entry list; the assessment is processed.
+        const auto waiting = c->call("Hemodialysis..spKidney_ListKidneyPatient", {"1"});
+        int found = 0;
+        for (int i = 0; i < waiting.RecordCount(); ++i) found += waiting.value(i, "RequestNum").toString() == "KS503";
+        EXPECT_EQ(found, 2);
+        const auto revoke = c->call("Hemodialysis..spKidney_AssessRevoke", {"NAVARRO", "KS503", "00012347", "1001"});
+        EXPECT_EQ(revoke.text("Result"), "P");
+    }
+    const struct { const char* why; QStringList args; int exitCode; const char* message; } kRefusals[] = {
+        {"posted already", {"post-assessment", "KS503"}, 1, "Assessment KS503 is already posted."},
+        {"revoked", {"post-assessment", "KS505"}, 1, "Assessment KS505 was revoked; it cannot be posted."},
+        {"unknown", {"post-assessment", "KS999"}, 1, "No assessment has the number KS999."},
+        {"no number", {"post-assessment"}, 2, "post-assessment needs NUMBER and takes an optional USER."},
+    };
+    for (const auto& c : kRefusals) {
+        SCOPED_TRACE(c.why);
+        r = onDb(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+    EXPECT_EQ(open()->scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where RefNum in ('KS503', 'KS505')")
+                  .toInt(),
+              2);
+}

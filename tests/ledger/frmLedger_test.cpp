@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "ReportOutput.h"
+#include "dialysis/frmHemoSheet.h"
+#include "dialysis/frmTreatmentSheet.h"
 #include "ledger/StatementOfAccount.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/reporting/PagedReport.h"
@@ -23,7 +26,9 @@
 #include "reports/ReportHelpers.h"
 #include "reports/frmReportRange.h"
 #include "reports/frmReportviewer.h"
+#include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -383,4 +388,60 @@ TEST(PatientCertificate, OneRowPerPatientReplacedBySave) {
     EXPECT_EQ(rs.value(0, "Remarks").toString(), "it's 100%_done");
     EXPECT_EQ(rs.value(1, "Remarks").toString(), "");
     EXPECT_THROW(db->call("HemoDialysis..sp_Hemo_PatientCertificate", {" ", "notes"}), db::Error);
+}
+
+// The certificate prints the sessions the unit's sheets saved, whichever sheet
+// saved them: the hemodialysis sheet's dialyzer and weights and the treatment
+// sheet's, each typed into its window, read back from the printed page.
+TEST_F(LedgerTest, TheCertificatePrintsTheSessionsOfEitherSheet) {
+    ui::MsgBoxScript answers;
+    Tirranel::clshemomain& hemo = session::HemoSessionObject();
+    hemo.setDialysis(true);
+    hemo.setStrGlobalPatientType("O");
+    hemo.setStrGlobalHospnum("00012345");
+    hemo.setStrGlobalIdnum(kVisit);
+    hemo.setStrRequestNumber("KS9101");
+    {
+        frmHemoSheet sheet;
+        typeInto(find<QLineEdit>(&sheet, "txtPreDialysis(39)"), "1101");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(17)"), "F8 HPS");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(3)"), "57.5");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(4)"), "55.3");
+        click(find<QPushButton>(&sheet, "cmdDialysis(1)"));
+    }
+    {
+        frmTreatmentSheet sheet;
+        sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {kVisit}), "KS9102", "HD001");
+        typeInto(sheet.txtDialysisNo, "1102");
+        typeInto(sheet.txtMachineNo, "HD-2");
+        typeInto(sheet.txtDialyzer, "FX60");
+        typeInto(sheet.txtWT_Pre, "58.1");
+        typeInto(sheet.txtWT_Post, "56.0");
+        click(sheet.cmdSave);
+    }
+    EXPECT_EQ(prompts(answers), QStringList{"Successfully Saved..."});   // the treatment sheet closes without one
+
+    auto w = openOn(QString::fromLatin1(kVisit));
+    click(w->optMode[3]);
+    QString printed;
+    whenModal([&](QWidget* modal) {
+        auto* range = qobject_cast<frmReportRange*>(modal);
+        ASSERT_TRUE(range) << modal->objectName().toStdString();
+        range->dtpStartDate->setDate(QDate(2024, 5, 10));
+        range->dtpEndDate->setDate(QDate(2024, 5, 10));
+        whenModal([&](QWidget* shown) {
+            auto* viewer = qobject_cast<frmReportviewer*>(shown);
+            ASSERT_TRUE(viewer) << shown->objectName().toStdString();
+            const QString file = dir.filePath(QStringLiteral("certificate.pdf"));
+            viewer->CRViewer1->ReportSource()->render()->writePdf(file);
+            printed = reporttest::lines(reporttest::pdfPages(file).join(QLatin1Char('\n'))).join(QLatin1Char('\n'));
+            viewer->close();
+        });
+        click(range->cmdView);
+        range->close();
+    });
+    click(w->cmdView);
+    EXPECT_TRUE(printed.contains("underwent 2 hemodialysis session(s)")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("05/10/2024 09:00 AM 240101B 1101 F8 HPS 57.5 55.3")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("05/10/2024 09:00 AM 240101B 1102 HD-2 FX60 58.1 56.0")) << printed.toStdString();
 }

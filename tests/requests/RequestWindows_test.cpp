@@ -2,9 +2,12 @@
 
 #include "RequestFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -479,5 +482,76 @@ TEST_F(RequestWindowTest, OlderButtonsSaveValidatedCloseAndDelete) {
             EXPECT_EQ(w.mshflexEntry->TextMatrix(1, c), "");
         }
         EXPECT_EQ(g.editor()->text(), "");
+    }
+}
+
+// The code editor as a nurse meets it: it covers its whole cell, from the window's
+// first showing; Enter in it enters the code and never presses a button of the
+// window; a click on another cell enters what was typed (or says why not) rather
+// than dropping it.
+TEST_F(RequestWindowTest, TheCodeEditorCoversItsCellEnterStaysInTheGridAndAClickKeepsTheTyping) {
+    const auto cellRect = [](ui::FlexGrid* grid, int row, int col) {
+        return grid->visualRect(grid->gridModel()->index(row, col));
+    };
+    for (const bool pharmacy : {false, true}) {
+        SCOPED_TRACE(pharmacy ? "pharmacy" : "supply");
+        std::unique_ptr<requests::frmRequestEntry> w;
+        if (pharmacy) w = std::make_unique<requests::frmPHEntry>(kVisit);
+        else w = std::make_unique<requests::frmCSREntry>(kVisit);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ui::FlexGrid* grid = w->mshflexEntry;
+        QLineEdit* box = w->findChild<QLineEdit*>("txtEntry");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(w->focusWidget(), box);
+        EXPECT_EQ(box->geometry(), cellRect(grid, 1, RequestEntryGrid::kCode));
+
+        // Enter enters the code; the reprint list does not open.
+        bool reprinted = false;
+        QObject::connect(w->cmdRePrint, &QPushButton::pressed, w.get(), [&reprinted] { reprinted = true; });
+        QTimer::singleShot(2000, w.get(), [] {
+            if (auto* list = qobject_cast<requests::frmReprintRequestForm*>(QApplication::activeModalWidget())) list->close();
+        });
+        ui::MsgBoxScript boxes;
+        QTest::keyClicks(w->focusWidget(), pharmacy ? "20001" : "21003");
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(reprinted);
+        EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kCode), pharmacy ? "20001" : "21003");
+        EXPECT_EQ(grid->Col(), pharmacy ? int(RequestEntryGrid::kDosage) : int(RequestEntryGrid::kQuantity));
+        EXPECT_EQ(box->geometry(), cellRect(grid, 1, grid->Col()));
+        EXPECT_EQ(w->focusWidget(), box);
+
+        // Enter on the grid itself, the editor closed: the editor opens again, no button is pressed.
+        if (pharmacy) {
+            grid->setTextMatrix(1, RequestEntryGrid::kDosage, "OD");
+            grid->setCol(RequestEntryGrid::kQuantity);
+        }
+        grid->hideEditor();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_FALSE(reprinted);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->geometry(), cellRect(grid, 1, RequestEntryGrid::kQuantity));
+
+        // A quantity typed, then a click on the remarks: the quantity is entered, not lost.
+        QTest::keyClicks(w->focusWidget(), "2");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          cellRect(grid, 1, RequestEntryGrid::kRemarks).center());
+        EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kQuantity), "2");
+        EXPECT_EQ(grid->Col(), int(RequestEntryGrid::kRemarks));
+        EXPECT_EQ(box->geometry(), cellRect(grid, 1, RequestEntryGrid::kRemarks));
+
+        // A code that does not exist, then a click elsewhere: said, and the typing stays in its cell.
+        grid->setRow(2);
+        grid->setCol(RequestEntryGrid::kCode);
+        box->setFocus();
+        QTest::keyClicks(box, "99999");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(grid, 1, RequestEntryGrid::kRemarks).center());
+        EXPECT_EQ(prompts(boxes).last(), "Code Not Exists!");
+        EXPECT_EQ(grid->Row(), 2);
+        EXPECT_EQ(grid->Col(), int(RequestEntryGrid::kCode));
+        EXPECT_EQ(box->text(), "99999");
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(reprinted);
     }
 }

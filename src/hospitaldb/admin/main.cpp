@@ -38,6 +38,10 @@ const char* const kUsage =
     "  set-supervisor-password      set the supervisor password (asks for it)\n"
     "  post-return MEMO [USER]      post a credit memo's pending returns as the pharmacy\n"
     "                               would: stock back, stock-card returns, requests posted\n"
+    "  post-assessment NUMBER [USER]\n"
+    "                               post a paid cash assessment as the cashier would: the\n"
+    "                               receipt, and its lines in the unit's log book, where\n"
+    "                               the session waits for its dialysis sheet\n"
     "  upgrade                      bring the schema to this program's version\n"
     "  version                      show the schema versions of the program and the database\n"
     "\n"
@@ -242,7 +246,7 @@ QStringList parseRights(const QString& given) {
 
 int run(const Command& cmd) {
     static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
-                                   "upgrade", "version", "post-return"};
+                                   "upgrade", "version", "post-return", "post-assessment"};
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
@@ -262,6 +266,9 @@ int run(const Command& cmd) {
     } else if (cmd.name == QLatin1String("post-return")) {
         if (cmd.args.isEmpty() || cmd.args.size() > 2 || cmd.args[0].trimmed().isEmpty())
             throw Failure{QStringLiteral("post-return needs MEMO and takes an optional USER."), kBadUsage};
+    } else if (cmd.name == QLatin1String("post-assessment")) {
+        if (cmd.args.isEmpty() || cmd.args.size() > 2 || cmd.args[0].trimmed().isEmpty())
+            throw Failure{QStringLiteral("post-assessment needs NUMBER and takes an optional USER."), kBadUsage};
     } else {
         expectArgs(cmd, 0, "takes no arguments.");
     }
@@ -320,6 +327,13 @@ int run(const Command& cmd) {
         const QString user = cmd.args.size() > 1 ? cmd.args[1].trimmed() : QStringLiteral("PHARMACY");
         const auto rs = c->call(QStringLiteral("INVENTORY..Pharma_PostCreditMemo"), {memo, user});
         say(QStringLiteral("Posted %1 returned line(s) of credit memo %2.").arg(rs.number("Posted")).arg(memo));
+    } else if (cmd.name == QLatin1String("post-assessment")) {
+        requireSchema(*c);
+        hospitaldb::registerProcedures(c->procedures());
+        const QString number = cmd.args[0].trimmed();
+        const QString user = cmd.args.size() > 1 ? cmd.args[1].trimmed() : QStringLiteral("CASHIER");
+        const auto rs = c->call(QStringLiteral("Billing..spCashier_PostAssessment"), {number, user});
+        say(QStringLiteral("Posted assessment %1: %2 line(s) in the unit's log book.").arg(number).arg(rs.number("Posted")));
     } else if (cmd.name == QLatin1String("set-supervisor-password")) {
         requireSchema(*c);
         if (c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() == 0)

@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include <QDateTime>
 #include "platform/text/Money.h"
+#include "platform/text/Val.h"
 
 namespace hospitaldb {
 
@@ -84,9 +85,67 @@ db::Recordset spKidney_AssessRevoke(db::Connection& c, const db::Args& a) {
     return db::Recordset({QStringLiteral("Result")}, {result});
 }
 
+// The cashier's posting of a paid assessment, which the hospital's billing
+// program does (the admin tool stands in for it where there is none): the
+// receipt marks the assessment processed, so it can no longer be revoked, and
+// each of its lines enters the unit's log book under the assessment's number,
+// waiting for the session's dialysis sheet as a posted supply line does. The
+// money stays the cashier's: the log-book lines are no charges of the unit.
+// All or nothing. Values: assessment number, the posting user. Returns Posted =
+// the lines entered.
+db::Recordset spCashier_PostAssessment(db::Connection& c, const db::Args& a) {
+    const QString number = a.text(0).trimmed();
+    const QString user = a.text(1).trimmed();
+    if (number.isEmpty()) throw db::Error(QStringLiteral("Give the number of the assessment to post."));
+    db::Transaction tx(c);
+    const db::Recordset lines =
+        c.query("select a.IdNum, a.HospNum, a.ItemID, a.RevenueID, a.Quantity, a.Amount, a.DoctorID, a.DoctorName, "
+                "coalesce(a.Status, '') as Status, "
+                "coalesce(o.OtherRevenue, i.DrugName, r.ItemName, a.ItemID) as Description "
+                "from Billing..tbCashAssessment a "
+                "left join Build_File..tbCoOtherRevenue o on o.OtherSectionID = a.RevenueID and o.OtherRevenueID = a.ItemID "
+                "left join Inventory..tbInvMaster i on i.ItemID = a.ItemID "
+                "left join Build_File..tbCoRevenueCode r on r.RevenueID = a.RevenueID "
+                "where a.RefNum = ? order by a.AssessmentID",
+                {number});
+    if (lines.RecordCount() == 0) throw db::Error(QStringLiteral("No assessment has the number %1.").arg(number));
+    for (int i = 0; i < lines.RecordCount(); ++i)
+        if (lines.value(i, "Status").toString() == QLatin1String("R"))
+            throw db::Error(QStringLiteral("Assessment %1 was revoked; it cannot be posted.").arg(number));
+    if (c.scalar("select count(*) from Billing..tbCashCommunication where RefNum = ? and coalesce(Status, '') <> 'C'",
+                 {number})
+            .toInt() > 0)
+        throw db::Error(QStringLiteral("Assessment %1 is already posted.").arg(number));
+
+    const QString idNum = lines.value(0, "IdNum").toString(), hospNum = lines.value(0, "HospNum").toString();
+    const bool admission = text::IsNumeric(idNum.trimmed());
+    const QVariant room = admission
+        ? c.scalar("select RoomID from Patient_Data..tbPatient where IdNum = ?", {idNum})
+        : QVariant(QStringLiteral("OPD"));
+    const QDateTime at = c.now();
+    text::Money total;
+    for (int i = 0; i < lines.RecordCount(); ++i) {
+        const text::Money amount = text::Money::fromText(lines.value(i, "Amount").toString());
+        total += amount;
+        c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, DoctorID, "
+               "RecordStatus, ItemID, RevenueID, Description, Quantity, Amount, PatientType, UserID, RequestDoctorName) "
+               "values (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?)",
+               {hospNum, idNum, number, at, room, lines.value(i, "DoctorID"), lines.value(i, "ItemID"),
+                lines.value(i, "RevenueID"), lines.value(i, "Description"), lines.value(i, "Quantity"),
+                amount.toDouble(), admission ? QStringLiteral("I") : QStringLiteral("O"), user,
+                lines.value(i, "DoctorName")});
+    }
+    c.exec("insert into Billing..tbCashCommunication (RefNum, IdNum, HospNum, Amount, TransDate, Status) "
+           "values (?, ?, ?, ?, ?, '')",
+           {number, idNum, hospNum, total.toDouble(), at});
+    tx.commit();
+    return db::Recordset({QStringLiteral("Posted")}, {lines.RecordCount()});
+}
+
 } // namespace
 
 void registerAssessmentProcedures(db::ProcedureRegistry& r) {
+    r.add("Billing..spCashier_PostAssessment", spCashier_PostAssessment, 2);
     r.add("Patient_Data..spPatient_data_Assessment", spPatient_data_Assessment, 14);
     r.add("Hemodialysis..spKidney_AssessmentStatusNew", spKidney_AssessmentStatusNew, 2);
     r.add("Hemodialysis..spKidney_AssessmentStatus", spKidney_AssessmentStatus, 0);

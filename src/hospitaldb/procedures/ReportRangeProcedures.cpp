@@ -53,9 +53,36 @@ db::Recordset spKidney_LoadAuditReport(db::Connection& c, const db::Args& a) {
                    {a.text(0).trimmed(), from, to});
 }
 
+// A patient's dialysis sessions from the start day to the end day, both whole
+// days, oldest first (hospital number, start, end): one row per stored sheet,
+// from the hemodialysis sheet's record and from the treatment sheet alike, so a
+// unit reads its sessions whichever sheet it keeps. Columns: TransDate, IdNum,
+// RequestNum, DialysisNumber, MachineNumber, Dialyzer, PreHDWt, PostHDWt. A
+// record written by the older dialysis sheet gives its own columns where the
+// hemodialysis sheet's fields are empty.
+db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
+    const QDateTime from(rangeDay(a, 1), QTime(0, 0));
+    const QDateTime to(rangeDay(a, 2).addDays(1), QTime(0, 0));
+    return c.query("select s.TransDate, s.IdNum, s.RequestNum, s.DialysisNumber, s.MachineNumber, s.Dialyzer, "
+                   "s.PreHDWt, s.PostHDWt "
+                   "from (select e.HospNum, e.TransDate, e.IdNum, e.RequestNum, e.DialysisNumber, e.MachineNumber, "
+                   "coalesce(nullif(e.DialyzerType, ''), e.Dialyzer) as Dialyzer, "
+                   "coalesce(nullif(e.WtPreHD, ''), e.PreHDWt) as PreHDWt, "
+                   "coalesce(nullif(e.WtPostHD, ''), e.PostHDWt) as PostHDWt "
+                   "from Hemodialysis..tbHemodialysisResultEntry e "
+                   "union all "
+                   "select t.HospNum, t.TransDate, t.IdNum, t.RequestNum, t.DialysisNo, t.Machine, t.Dialyzer, "
+                   "t.WT_Pre, t.WT_Post "
+                   "from Hemodialysis..tbHemoTreatmentSheet t) s "
+                   "where s.HospNum = ? and s.TransDate >= ? and s.TransDate < ? "
+                   "order by s.TransDate, s.RequestNum",
+                   {a.text(0).trimmed(), from, to});
+}
+
 } // namespace
 
 void registerReportRangeProcedures(db::ProcedureRegistry& r) {
+    r.add("Hemodialysis..spKidney_PatientSessions", spKidney_PatientSessions, 3);
     r.add("Hemodialysis..spLoad_RevenueList", spLoad_RevenueList);
     r.add("Hemodialysis..spLoad_ProcedureList", spLoad_ProcedureList);
     r.add("Hemodialysis..spKidney_LoadAuditReport", spKidney_LoadAuditReport, 3);

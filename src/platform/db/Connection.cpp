@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DeclaredLengths.h"
 
 #include "SqliteStatements.h"
 
@@ -357,6 +358,16 @@ void checkFits(Connection& c, Targets& targets, Declarations& tables, const QStr
         }
     }
 }
+
+} // namespace
+
+QHash<QString, int> declaredLengths(Connection& c, const QString& table) {
+    Lengths lengths;
+    const QHash<QString, int>* declared = declaredLengths(c, lengths, table);
+    return declared ? *declared : QHash<QString, int>();
+}
+
+namespace {
 
 bool changesSchema(const QString& sql) {
     static const QRegularExpression ddl(QStringLiteral("^\\s*(?:create|alter|drop|pragma\\s+schema_version)\\s"),

@@ -23,7 +23,6 @@ CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& box
     : QObject(grid), m_grid(grid), m_autoReturn(autoReturn), m_highlight(highlight) {
     QLineEdit* b = m_grid->editor();
     b->setObjectName(boxName);
-    b->setMaxLength(kBoxLimit);
     b->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
     b->installEventFilter(this);
     // Tab reaches neither grid nor box as a key: the focus chain takes it first.
@@ -102,10 +101,18 @@ void CellEditor::grid_MouseDown(int button) {
     moveTo(row == 0 ? 1 : row, col == 0 ? 1 : col);
 }
 
+void CellEditor::setColumnLengths(std::vector<int> lengths) { m_lengths = std::move(lengths); }
+
+int CellEditor::columnLength(int col) const {
+    return col >= 0 && col < int(m_lengths.size()) ? std::max(m_lengths[size_t(col)], 0) : 0;
+}
+
 void CellEditor::OpenCellEditor() {
     ShowCurrentCell();
-    // A stored text longer than the box's limit opens whole: the limit only stops typing.
-    box()->setMaxLength(std::max(kBoxLimit, int(m_grid->Text().size())));
+    // A stored text longer than its column's length opens whole: the length only stops typing.
+    const int length = columnLength(m_grid->Col());
+    constexpr int kAnyLength = 32767;   // the box's own default
+    box()->setMaxLength(length > 0 ? std::max(length, int(m_grid->Text().size())) : kAnyLength);
     m_grid->editCell(m_grid->Row(), m_grid->Col());
 }
 

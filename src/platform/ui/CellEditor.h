@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QCheckBox;
 class QLineEdit;
 
@@ -18,6 +20,9 @@ class FlexGrid;
 /// (Ctrl+Tab leaves it); the arrows leave the box at the ends of its text;
 /// Escape brings back the text the cell had when it became current. The cell always holds the box's exact text, and every way of
 /// closing the box keeps it there. Row 0 is the heading row and never current.
+/// The box takes, in each column, no more characters than the column's stored
+/// field holds, so typing stops where the save would; a column given no length
+/// takes text of any length.
 class CellEditor : public QObject {
     Q_OBJECT
 public:
@@ -31,14 +36,17 @@ public:
     /// load has put the current cell in place.
     void rememberCurrentCell();
 
+    /// The characters each column's cells take, from column 0; 0 (or a column not
+    /// given) takes any length. The window gives its stored fields' declared lengths.
+    void setColumnLengths(std::vector<int> lengths);
+    int columnLength(int col) const;
+
     void OpenCellEditor();
     void AdvanceCell();
     /// Moves back the way AdvanceCell moves on: the previous column, from column 0
     /// the last column of the row above; nothing from the first data cell.
     void RetreatCell();
     void ShowCurrentCell();
-
-    static constexpr int kBoxLimit = 20;   ///< characters the box takes by typing
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +66,7 @@ private:
     FlexGrid* m_grid;
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
+    std::vector<int> m_lengths;
 };
 
 } // namespace ui

@@ -585,6 +585,8 @@ void FlexGrid::applyLayout() {
     updateGeometries();
     if (m_corner)
         m_corner->update();
+    // An open editor keeps covering its cell when the cell's size changes.
+    placeEditor();
 }
 
 void FlexGrid::setRows(int rows) {

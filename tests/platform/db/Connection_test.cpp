@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/DeclaredLengths.h"
 
 #include "support/TestDb.h"
 
@@ -239,6 +240,18 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
     // A column added later is known to the check at once.
     db.exec("alter table Hemodialysis..tbSpecimens add column Tube varchar(3)");
     EXPECT_THROW(db.exec("insert into Hemodialysis..tbSpecimens (Tube) values (?)", {"EDTA"}), db::Error);
+
+    // The lengths a window gives its boxes, so that typing stops where the save would refuse.
+    const struct { const char* table; const char* column; int length; } kLengths[] = {
+        {"Hemodialysis..tbSpecimens", "SpecimenID", 20}, {"hemodialysis..TBSPECIMENS", "patientname", 50},
+        {"Hemodialysis..tbSpecimens", "Code", 4},        {"Hemodialysis..tbSpecimens", "Tube", 3},
+        {"Hemodialysis..tbSpecimens", "Note", 0},        {"Hemodialysis..tbSpecimens", "NoSuchColumn", 0},
+        {"Hemodialysis..tbNoSuchTable", "Note", 0},
+    };
+    for (const auto& l : kLengths)
+        EXPECT_EQ(db::declaredLengths(db.conn(), QLatin1String(l.table)).value(QString::fromLatin1(l.column).toLower(), 0),
+                  l.length)
+            << l.table << l.column;
 }
 
 // A number beyond its column's declared precision is refused on both engines with

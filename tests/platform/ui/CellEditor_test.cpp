@@ -210,19 +210,32 @@ TEST_F(CellEditorTest, TheCellTakesTheBoxsExactText) {
     key(box(), Qt::Key_Up);
     EXPECT_EQ(grid->TextMatrix(3, 1), "1205/80");
 
-    // Typing stops at 20 characters; a longer stored text opens whole.
+}
+
+// Typing stops at the column's length; a column without one takes any length,
+// and a stored text longer than its column's length opens whole.
+TEST_F(CellEditorTest, EachColumnTakesWhatItsFieldHolds) {
+    editor->setColumnLengths({0, 0, 0, 0, 6});
     at(4, 4);
     QTest::keyClicks(grid, "1");
-    QTest::keyClicks(box(), "23456789012345678901234");
-    EXPECT_EQ(grid->TextMatrix(4, 4), "12345678901234567890");
+    QTest::keyClicks(box(), "23456789");
+    EXPECT_EQ(box()->text(), "123456");
+    EXPECT_EQ(grid->TextMatrix(4, 4), "123456");
     key(box(), Qt::Key_Return);
-    const QString longEvent = "Muscle cramps; saline 100 mL given.";
-    grid->setTextMatrix(5, 4, longEvent);
+
+    const QString longEvent = "Muscle cramps; saline 100 mL given, relieved after ten minutes.";
+    at(4, 1);
+    QTest::keyClicks(grid, longEvent.left(1));
+    QTest::keyClicks(box(), longEvent.mid(1));
+    key(box(), Qt::Key_Return);
+    EXPECT_EQ(grid->TextMatrix(4, 1), longEvent);
+
+    grid->setTextMatrix(5, 4, "36.5 C axillary");
     at(5, 4);
     key(grid, Qt::Key_F2);
-    EXPECT_EQ(box()->text(), longEvent);
+    EXPECT_EQ(box()->text(), "36.5 C axillary");
     key(box(), Qt::Key_Return);
-    EXPECT_EQ(grid->TextMatrix(5, 4), longEvent);
+    EXPECT_EQ(grid->TextMatrix(5, 4), "36.5 C axillary");
 }
 
 TEST_F(CellEditorTest, EscapeOnTheFirstCellRestoresWhatTheLoadPutThere) {
