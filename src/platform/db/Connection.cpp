@@ -362,9 +362,12 @@ void checkFits(Connection& c, Targets& targets, Declarations& tables, const QStr
 } // namespace
 
 QHash<QString, int> declaredLengths(Connection& c, const QString& table) {
-    Lengths lengths;
-    const QHash<QString, int>* declared = declaredLengths(c, lengths, table);
-    return declared ? *declared : QHash<QString, int>();
+    Declarations tables;
+    QHash<QString, int> lengths;
+    if (const Columns* declared = declaredSizes(c, tables, table))
+        for (auto it = declared->cbegin(); it != declared->cend(); ++it)
+            if (it->length > 0) lengths.insert(it.key(), it->length);
+    return lengths;
 }
 
 namespace {
