@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 
@@ -23,7 +24,7 @@ CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& box
     : QObject(grid), m_grid(grid), m_autoReturn(autoReturn), m_highlight(highlight) {
     QLineEdit* b = m_grid->editor();
     b->setObjectName(boxName);
-    b->setMaxLength(kBoxLimit);
+    setMaxCharacters(b, kBoxLimit);
     b->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
     b->installEventFilter(this);
     // Tab reaches neither grid nor box as a key: the focus chain takes it first.
@@ -105,7 +106,7 @@ void CellEditor::grid_MouseDown(int button) {
 void CellEditor::OpenCellEditor() {
     ShowCurrentCell();
     // A stored text longer than the box's limit opens whole: the limit only stops typing.
-    box()->setMaxLength(std::max(kBoxLimit, int(m_grid->Text().size())));
+    setMaxCharacters(box(), std::max(kBoxLimit, int(m_grid->Text().toUcs4().size())));
     m_grid->editCell(m_grid->Row(), m_grid->Col());
 }
 
