@@ -20,6 +20,8 @@ QVariant bare(const QString& t) { return t.trimmed().isEmpty() ? QVariant(0) : Q
 } // namespace
 
 QString SendReturns(db::Connection& c, const ReturnSend& send) {
+    session::refuseUnknownStay(c, send.hospNum, send.idNum, QStringLiteral("The return"));
+    session::refuseBlankLines(send.lines, {{"item code", &ReturnLine::code}}, QStringLiteral("The return"));
     session::refuseWithoutStay(send.hospNum, send.idNum, QStringLiteral("The return"));
     session::refuseWithoutLines(send.lines.size(), QStringLiteral("The return"));
     const QString kind = send.supplies ? QStringLiteral("CC") : QStringLiteral("PC");

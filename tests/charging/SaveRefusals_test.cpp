@@ -152,6 +152,12 @@ TEST_F(SaveRefusalsTest, NoStayOrNoLineDrawsNoNumberAndWritesNothing) {
                                          {oneExam[0], {"", "LB010", "CBC", "350", "HEM", "N", "", "", "BLD"}});
          },
          "The examination request was not saved: line 2 has no department."},
+        {"return, a visit that does not exist",
+         [&] { requests::SendReturns(session::db(), returnSend("00000001", "2409B", oneReturn)); },
+         "The return was not saved: patient 00000001 has no admission or visit 2409B."},
+        {"return, a line without its item",
+         [&] { requests::SendReturns(session::db(), returnSend("00000001", "2401B", {{"C41K", " ", "2", "1", "1350"}})); },
+         "The return was not saved: line 1 has no item code."},
         {"assessment, no stay", [&] {
              assessment::Assessment a = assessmentOf({{"LB", "LB010", "CBC", "1", "350", ""}});
              a.idNum.clear();
