@@ -53,14 +53,23 @@ QString drawAssessmentNumber(const QString& idNum) {
 }
 
 QString saveAssessment(const Assessment& a, const QString& userID) {
+    const QString what = QStringLiteral("The assessment");
+    session::refuseWithoutStay(a.hospNum, a.idNum, what);
     qsizetype lines = 0;
     for (const AssessmentLine& l : a.lines)
         if (!l.department.isEmpty()) ++lines;
-    session::refuseWithoutLines(lines, QStringLiteral("The assessment"));
+    session::refuseWithoutLines(lines, what);
     db::Connection& c = session::db();
     session::LoadHemoSettings();
     const QString user = userID.trimmed();
     db::Transaction tx(c);
+    session::refuseUnknownStay(c, a.hospNum, a.idNum, what);
+    for (qsizetype i = 0; i < a.lines.size(); ++i) {
+        const AssessmentLine& l = a.lines[i];
+        if (l.department.isEmpty()) continue;
+        session::refuseBlankLine(i + 1, l.department, QStringLiteral("department"), what);
+        session::refuseBlankLine(i + 1, l.code, QStringLiteral("code"), what);
+    }
     const QString number = drawAssessmentNumber(a.idNum);
     for (const AssessmentLine& l : a.lines) {
         if (l.department.isEmpty()) continue;

@@ -14,6 +14,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/AuditTrail.h"
 #include "session/Lookups.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/SharedComponents.h"
@@ -298,6 +299,7 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
     // The checks read the stay inside the transaction: a bill closed meanwhile is refused.
     db::Transaction tx(c);
     if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
+    session::refuseUnknownStay(c, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
     if (ctx.recheck) ctx.recheck(c);
     session::LoadHemoSettings();
     const QDateTime at = c.now();

@@ -2,6 +2,7 @@
 
 #include "dialysis/clsSaveTreatmentRecord.h"
 #include "platform/db/Connection.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 
@@ -19,6 +20,11 @@ constexpr auto kMarkSheetEntry =
 // log-book row per item: the one sheet takes all of them off the waiting list.
 constexpr auto kMarkSessionEntry =
     "update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where IdNum = ? and RefNum = ?";
+constexpr auto kSheetTable = "Hemodialysis..tbHemoTreatmentSheet";
+// The stored sheet with who saved it last: the first author until someone changes it.
+constexpr auto kStoredSheet =
+    "select s.*, coalesce(s.ModifiedBy, s.UserId) as SavedBy, coalesce(s.ModifiedDate, s.TransDate) as SavedAt "
+    "from Hemodialysis..tbHemoTreatmentSheet s where s.RequestNum = ?";
 
 } // namespace
 
@@ -42,6 +48,7 @@ void saveSheet(clsSaveTreatmentRecord& record) {
     const QString missing = missingKey(record);
     if (!missing.isEmpty()) throw db::Error(missing);
     db::Transaction tx(session::db());
+    session::refuseUnknownStay(session::db(), record.HospNum(), record.IdNum(), QStringLiteral("The sheet"));
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     // The file values are read for this sheet's patient at every save: a stored
     // sheet's update must not carry the file number of the last new sheet opened.
@@ -52,21 +59,45 @@ void saveSheet(clsSaveTreatmentRecord& record) {
     tx.commit();
 }
 
-QString saveTreatmentSheet(const QStringList& values) {
-    // Refused before the transaction: no sheet number is drawn for a sheet without a stay.
-    const QString missing = missingStay(values.value(1), values.value(2));
+QString missingSheetKey(const QStringList& values) {
+    const QString stay = missingStay(values.value(1), values.value(2));
+    if (!stay.isEmpty()) return stay;
+    if (values.value(9).trimmed().isEmpty())
+        return QStringLiteral("The sheet names no employee who wrote it; it cannot be saved.");
+    return {};
+}
+
+session::SavedRows readStoredSheet(const QString& requestNum) {
+    return session::readSavedRows(session::db(), kStoredSheet, {requestNum}, "SavedBy", "SavedAt");
+}
+
+QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened) {
+    // Refused before the transaction: no sheet number is drawn for a sheet without its keys.
+    const QString missing = missingSheetKey(values);
     if (!missing.isEmpty()) throw db::Error(missing);
     db::Connection& c = session::db();
-    db::Transaction tx(c);
-    const db::Recordset rs = c.call(kSaveTreatmentSheet, db::Params(values.begin(), values.end()));
-    const QString idNum = values.value(2), refNum = values.value(128), itemId = values.value(129);
-    if (values.value(0).isEmpty() && !refNum.trimmed().isEmpty()) {
-        c.exec(kMarkSheetEntry, {idNum, itemId, refNum});
-        c.exec(kMarkSessionEntry, {idNum, refNum});
+    QString number = values.value(0);
+    const auto store = [&] {
+        session::refuseUnknownStay(c, values.value(1), values.value(2), QStringLiteral("The treatment sheet"));
+        const db::Recordset rs = c.call(kSaveTreatmentSheet, db::Params(values.begin(), values.end()));
+        const QString idNum = values.value(2), refNum = values.value(128), itemId = values.value(129);
+        if (values.value(0).isEmpty() && !refNum.trimmed().isEmpty()) {
+            c.exec(kMarkSheetEntry, {idNum, itemId, refNum});
+            c.exec(kMarkSessionEntry, {idNum, refNum});
+        }
+        if (rs.RecordCount()) number = rs.text(QStringLiteral("RequestNum"));
+    };
+    if (number.isEmpty() || !opened) {
+        db::Transaction tx(c);
+        store();
+        tx.commit();
+        return number;
     }
-    const QString number = rs.RecordCount() ? rs.text(QStringLiteral("RequestNum")) : values.value(0);
-    tx.commit();
-    return number;
+    // Another workstation's change since this one opened the sheet is not replaced without a word.
+    const bool saved = session::rewriteUnlessChanged(
+        c, QString::fromLatin1(kSheetTable), number, QStringLiteral("treatment sheet"), *opened,
+        [&] { return readStoredSheet(values.value(0)); }, store);
+    return saved ? number : QString();
 }
 
 } // namespace treatment

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "session/SavedRows.h"
+
 class clsSaveTreatmentRecord;
 
 namespace treatment {
@@ -21,12 +23,25 @@ QString missingKey(const clsSaveTreatmentRecord& record);
 /// a db::Error rolls all of it back and goes to the caller.
 void saveSheet(clsSaveTreatmentRecord& record);
 
+/// Why a treatment sheet of these 130 values cannot be stored: the message naming
+/// the first of the hospital number, the admission number and the employee that
+/// is empty; empty when all three are there.
+QString missingSheetKey(const QStringList& values);
+
+/// The stored treatment sheet of a number as a save compares it: every column,
+/// who saved it last and when.
+session::SavedRows readStoredSheet(const QString& requestNum);
+
 /// Stores a treatment sheet from its 130 values and, for a new sheet (empty
 /// value 1), marks the log-book entry it documents (values 3, 130, 129) and
 /// takes every entry of its session (values 3, 129) off the waiting list, in one
-/// transaction. A sheet without hospital or admission number is refused
-/// (db::Error) before any number is drawn. Returns the sheet's number; a
+/// transaction. A sheet without hospital number, admission number or employee,
+/// of a stay that does not exist, or a second new sheet of a session is refused
+/// (db::Error) before any number is drawn. A stored sheet is changed under its
+/// lock; when `opened` holds the sheet as the window read it and another
+/// workstation saved it since, the user is asked before it is replaced (an empty
+/// number when the answer is No: nothing written). Returns the sheet's number; a
 /// db::Error rolls everything back.
-QString saveTreatmentSheet(const QStringList& values);
+QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened = nullptr);
 
 } // namespace treatment

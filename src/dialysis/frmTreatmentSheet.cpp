@@ -543,6 +543,8 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
     txtTransNum->setText(m_requestNum);
     txtRefnum->setText(m_refNum);
     txtItemID->setText(m_itemId);
+    // As it was opened: a save tells the nurse when another workstation changed it since.
+    m_opened = treatment::readStoredSheet(m_requestNum);
     editorT1->rememberCurrentCell();
     markShown();
 }
@@ -643,7 +645,7 @@ bool frmTreatmentSheet::checkNumbers() {
 // Stores the sheet and closes the window. A refused number or a failed save
 // leaves the window open with everything typed and the database as it was.
 void frmTreatmentSheet::cmdSave_Click() {
-    const QString missing = treatment::missingStay(txtHospNum->text(), txtIDnum->text());
+    const QString missing = treatment::missingSheetKey(sheetValues());
     if (!missing.isEmpty()) {
         ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTitle));
         return;
@@ -651,7 +653,8 @@ void frmTreatmentSheet::cmdSave_Click() {
     if (!checkNumbers()) return;
     const bool newSheet = m_requestNum.isEmpty();
     try {
-        const QString number = treatment::saveTreatmentSheet(sheetValues());
+        const QString number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened);
+        if (number.isEmpty()) return;   // the other workstation's sheet is kept; the entries stay
         m_requestNum = number;
         txtTransNum->setText(number);
     } catch (const db::Error& e) {

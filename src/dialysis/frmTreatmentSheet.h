@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "session/SavedRows.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -151,6 +153,7 @@ private:
 
     QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
+    session::SavedRows m_opened;   ///< the stored sheet as it was opened
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;
 };

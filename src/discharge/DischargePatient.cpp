@@ -5,6 +5,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
 #include "session/AuditTrail.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 
@@ -79,6 +80,7 @@ bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVa
     db::Transaction tx(c);
     // Windows discharging the same stay queue here; a later one finds it discharged.
     c.lock(QString::fromLatin1(kRegistrationTable), patient.IdNum);
+    session::refuseUnknownStay(c, patient.HospNum, patient.IdNum, QStringLiteral("The discharge"));
     if (c.scalar(kDischargedRegistration, {patient.IdNum, patient.HospNum}).toInt() > 0)
         return false;
     c.call(kDischarge, values);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -31,6 +32,7 @@
 #include "platform/text/TextHelpers.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MaskedDate.h"
@@ -164,7 +166,7 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int le
 QLineEdit* box(QWidget* parent, const char* name, int left, int top, int width, int maxLength = 0) {
     auto* b = ui::make<QLineEdit>(parent, QString::fromLatin1(name), left, top, width, 315);
     if (maxLength > 0)
-        b->setMaxLength(maxLength);
+        ui::setMaxCharacters(b, maxLength);
     return b;
 }
 
@@ -320,7 +322,8 @@ void frmRegistration::buildControls() {
     caption(Frame3, QStringLiteral("E-mail "), 120, y);
     txtEmail = box(Frame3, "txtEmail", 1400, y, 2400);
     caption(Frame3, QStringLiteral("Mobile #"), 3900, y, 800);
-    txtMobile = box(Frame3, "txtMobile", 4700, y, 1300, 11);
+    txtMobile = box(Frame3, "txtMobile", 4700, y, 1300);
+    ui::setMaxCharacters(txtMobile, 11, QStringLiteral("[0-9]*"));   // the box takes digits only
     caption(Frame3, QStringLiteral("Tel.#"), 6100, y, 500);
     txtTelNum = box(Frame3, "txtTelNum", 6600, y, 1200, 12);
     for (QLineEdit* b : {txtNationality, txtReligion, txtZipCodeName4}) {
@@ -1028,9 +1031,10 @@ bool frmRegistration::txtBirthDate_Validate() {
     return false;
 }
 
+// Digits only, eleven at least: a sign, an exponent, separators or a blank make no mobile number.
 bool frmRegistration::mobileNumberValid() const {
-    const QString mobile = txtMobile->text();
-    return mobile.size() >= 11 && text::IsNumeric(mobile);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{11,}$"));
+    return digits.match(txtMobile->text()).hasMatch();
 }
 
 void frmRegistration::txtMobile_Validate() {

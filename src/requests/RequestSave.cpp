@@ -32,14 +32,17 @@ bool Check_IfHMO(const QString& idNum) {
 }
 
 Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, const QString& validatedUser) {
-    session::refuseWithoutStay(patient.hospNum, patient.idNum, QStringLiteral("The request"));
-    session::refuseWithoutLines(lines.size(), QStringLiteral("The request"));
+    const QString what = QStringLiteral("The request");
+    session::refuseWithoutStay(patient.hospNum, patient.idNum, what);
+    session::refuseWithoutLines(lines.size(), what);
     const bool pharmacy = kind == Kind::Pharmacy;
     const session::State& s = session::state();
     db::Connection& c = session::db();
 
     Saved saved;
     db::Transaction tx(c);
+    session::refuseUnknownStay(c, patient.hospNum, patient.idNum, what);
+    session::refuseBlankLines(lines, {{"item code", &Line::code}}, what);
     const QString patientType = GetHemoPatientType(patient.idNum);
     const QString doctor = GetDoctorID(patient.idNum);
     if (s.AllowPrintRequestForm) saved.requestNumber = session::DrawRequestNumber(c);

@@ -82,6 +82,8 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 }
 
 QString SendReturns(db::Connection& c, const ReturnSend& send) {
+    session::refuseUnknownStay(c, send.hospNum, send.idNum, QStringLiteral("The return"));
+    session::refuseBlankLines(send.lines, {{"item code", &ReturnLine::code}}, QStringLiteral("The return"));
     session::refuseWithoutStay(send.hospNum, send.idNum, QStringLiteral("The return"));
     session::refuseWithoutLines(send.lines.size(), QStringLiteral("The return"));
     const QString kind = send.supplies ? QStringLiteral("CC") : QStringLiteral("PC");

@@ -1,9 +1,12 @@
 #include "TryThrottle.h"
 
 #include <QEventLoop>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <algorithm>
+
+#include "platform/db/Connection.h"
 
 namespace session {
 
@@ -12,6 +15,14 @@ namespace {
 constexpr int kFreeTries = 5;
 constexpr int kStepSeconds = 2;
 constexpr int kLongestWait = 30;
+
+constexpr auto kFailures = "select Failures from Password..tbSupervisorPasswordTries where Workstation = ?";
+constexpr auto kFailuresRow =
+    "insert into Password..tbSupervisorPasswordTries (Workstation, Failures) values (?, 0) "
+    "on conflict (Workstation) do nothing";
+constexpr auto kAddFailure =
+    "update Password..tbSupervisorPasswordTries set Failures = Failures + 1, LastFailure = ? where Workstation = ?";
+constexpr auto kClearFailures = "update Password..tbSupervisorPasswordTries set Failures = 0 where Workstation = ?";
 
 void waitInEventLoop(int seconds) {
     QEventLoop loop;
@@ -46,5 +57,20 @@ TryThrottle& SupervisorPasswordTries() {
     static TryThrottle tries;
     return tries;
 }
+
+QString WorkstationName() {
+    const QString host = QSysInfo::machineHostName().trimmed();
+    return host.isEmpty() ? QStringLiteral("(unnamed)") : host.left(100);
+}
+
+int SupervisorFailures(db::Connection& c) { return c.scalar(kFailures, {WorkstationName()}).toInt(); }
+
+int RecordSupervisorFailure(db::Connection& c) {
+    c.exec(kFailuresRow, {WorkstationName()});
+    c.exec(kAddFailure, {c.now(), WorkstationName()});
+    return SupervisorFailures(c);
+}
+
+void ClearSupervisorFailures(db::Connection& c) { c.exec(kClearFailures, {WorkstationName()}); }
 
 } // namespace session

@@ -1,5 +1,9 @@
 #pragma once
+#include <QString>
+
 #include <functional>
+
+namespace db { class Connection; }
 
 namespace session {
 
@@ -18,6 +22,7 @@ public:
     void waitBeforeTry() const;
     void failed() { ++m_failures; }
     void passed() { m_failures = 0; }
+    void setFailures(int failures) { m_failures = failures; }
     int failures() const { return m_failures; }
 
     /// Replaces the waiter of every throttle (tests record instead of sleeping);
@@ -29,7 +34,19 @@ private:
 };
 
 /// The supervisor password's count, shared by the rights editor's and the audit
-/// trail's gates. A new session (reset) starts it again.
+/// trail's gates: a mirror of this workstation's count in the database, which
+/// the gates read before each try (see SupervisorFailures).
 TryThrottle& SupervisorPasswordTries();
+
+/// The name the database keeps this workstation's count under: its host name.
+QString WorkstationName();
+/// This workstation's failed supervisor passwords in a row, as the database keeps
+/// them, so that a new program start does not give five more free tries.
+int SupervisorFailures(db::Connection& c);
+/// Counts one more failure of this workstation in the caller's transaction;
+/// gives the new count.
+int RecordSupervisorFailure(db::Connection& c);
+/// A right password starts this workstation's count again.
+void ClearSupervisorFailures(db::Connection& c);
 
 } // namespace session

@@ -54,23 +54,30 @@ void frmDeletePassword::done(int result) {
 
 void frmDeletePassword::cmdEnter_Click() {
     session::TryThrottle& tries = session::SupervisorPasswordTries();
-    if (tries.delaySeconds() > 0) {
-        // Past five wrong passwords in a row each try waits, and the gate takes no keys meanwhile.
-        txtPassword->setEnabled(false);
-        cmdEnter->setEnabled(false);
-        tries.waitBeforeTry();
-        txtPassword->setEnabled(true);
-        cmdEnter->setEnabled(true);
-    }
     bool valid = false;
     try {
-        valid = !session::db().call(QString::fromLatin1(kCheckPassword), {txtPassword->text()}).Eof();
-        if (!valid) {
-            // Each wrong password is on the audit trail, under the employee signed in; never the text typed.
-            tries.failed();
+        db::Connection& c = session::db();
+        // The count is this workstation's, kept in the database: starting the program again does not reset it.
+        tries.setFailures(session::SupervisorFailures(c));
+        if (tries.delaySeconds() > 0) {
+            // Past five wrong passwords in a row each try waits, and the gate takes no keys meanwhile.
+            txtPassword->setEnabled(false);
+            cmdEnter->setEnabled(false);
+            tries.waitBeforeTry();
+            txtPassword->setEnabled(true);
+            cmdEnter->setEnabled(true);
+        }
+        valid = !c.call(QString::fromLatin1(kCheckPassword), {txtPassword->text()}).Eof();
+        db::Transaction tx(c);
+        if (valid) {
+            session::ClearSupervisorFailures(c);
+        } else {
+            // Each wrong password is counted and on the audit trail, under the employee signed in; never the text typed.
+            tries.setFailures(session::RecordSupervisorFailure(c));
             session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
                                                 QStringLiteral("Failed Supervisor Password"));
         }
+        tx.commit();
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbCritical);
         txtPassword->setFocus();

@@ -35,6 +35,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Lookups.h"
 #include "session/NotAvailable.h"
+#include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/UserRights.h"
@@ -532,6 +533,7 @@ void frmFinal::cmdSaveVitalSign_Click() {
     ui::runShowingErrors([&] {
         db::Connection& c = session::db();
         db::Transaction t(c);
+        session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
         // The server's clock at the save, and the employee signed in now.
         c.call(kUpdateVitalSigns, {txtId->text(), text::serverDateTime(c.now()), entry.bloodPressure, entry.temperature,
                                    entry.pulseRate, entry.respiratoryRate, session::CurrentEmployeeCode()});

@@ -12,18 +12,15 @@
 
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
-#include "platform/text/Dates.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "workspace/NursingProfile.h"
 
 namespace {
 
 constexpr auto kProfile = "Select * from STATION..tbNurseProfile where Hospnum = ? and IDNum = ?";
 constexpr auto kMasterAllergies = "Select * from PATIENT_DATA..tbMasterAllergies Where Hospnum = ?";
-constexpr auto kSaveAllergy = "HemoDialysis..Nurse_Save_Allergy";
-constexpr auto kSaveProfile = "HemoDialysis..Nurse_Save_Profile";
-constexpr auto kProfileLock = "Station..tbNurseProfile";
 
 const char* const kAllergyCaptions[12] = {"Fish (tuna)", "Eggs", "Shrimps", "Crabs", "Chicken", "Salted Fish",
                                           "Anchovy Sauce", "Penicillin", "Aspirin", "Urobison (IVP)", "Pollens",
@@ -235,50 +232,34 @@ void frmFinal::LoadPatientProfile() {
     m_profileRead = readProfileRows();
 }
 
-// The stay's profile with the patient's further allergies: the two rows a profile save rewrites.
 session::SavedRows frmFinal::readProfileRows() {
-    db::Connection& c = session::db();
-    session::SavedRows rows =
-        session::readSavedRows(c, kProfile, {txtPno->text().trimmed(), txtId->text().trimmed()}, "UserID", "TransDate");
-    rows.content += QChar(0x1d) + session::readSavedRows(c, kMasterAllergies, {txtPno->text().trimmed()}, "", "").content;
-    return rows;
+    return workspace::readNursingProfile(session::db(), txtPno->text(), txtId->text());
 }
 
 void frmFinal::cmdSaveprofile_Click() {
-    const QStringList allergies = tickedCodes(chkAllergy, 12, 5, kAllergyCodes);
-    const QStringList past = tickedCodes(chkPh, 18, 4);
-    const QStringList social = tickedCodes(chkPSH, 3, 3);
-    const QStringList family = tickedCodes(chkFH, 8, 4);
+    workspace::NursingProfile p;
+    p.hospNum = txtPno->text();
+    p.idNum = txtId->text();
+    p.allergies = tickedCodes(chkAllergy, 12, 5, kAllergyCodes);
+    p.allergyOthers = txtAllergyOthers->toPlainText();
+    for (int i = 5; i < 12; ++i) p.moreAllergies << m_allergyCodes[i];
+    for (QPlainTextEdit* box : {txtBriefHistory, txtSkin, txtHeadNeck, txtThorax, txtAbdomen, txtExtremeties,
+                                txtLympNodes, txtGenitalia, txtRectal, txtNeurological})
+        p.notes << box->toPlainText();
+    p.past = tickedCodes(chkPh, 18, 4);
+    p.social = tickedCodes(chkPSH, 3, 3);
+    p.family = tickedCodes(chkFH, 8, 4);
+    p.familyOthers = txtFMOthers->toPlainText();
+    p.otherFindings = txtOtherPE->text();
     bool saved = false;
+    // Allergies and profile stand or fall together; the later of two workstations is asked before it
+    // replaces what the other saved. The nurse signed in now writes it, not an earlier validation.
     ui::runShowingErrors([&] {
-        db::Connection& c = session::db();
-        // Allergies and profile stand or fall together; two workstations saving the same stay queue, and
-        // the later one is asked before it replaces what the other saved.
-        saved = session::rewriteUnlessChanged(
-            c, QString::fromLatin1(kProfileLock), txtPno->text().trimmed() + QLatin1Char('/') + txtId->text().trimmed(),
-            QStringLiteral("nursing profile"), m_profileRead, [this] { return readProfileRows(); }, [&] {
-        QVariantList allergyValues{txtPno->text()};
-        for (const QString& code : allergies) allergyValues << code;
-        allergyValues << txtAllergyOthers->toPlainText();
-        for (int i = 5; i < 12; ++i) allergyValues << m_allergyCodes[i];
-        c.call(kSaveAllergy, allergyValues);
-
-        QVariantList profileValues{txtPno->text(), txtId->text()};
-        for (QPlainTextEdit* box : {txtBriefHistory, txtSkin, txtHeadNeck, txtThorax, txtAbdomen, txtExtremeties,
-                                    txtLympNodes, txtGenitalia, txtRectal, txtNeurological})
-            profileValues << box->toPlainText();
-        for (const QString& code : past) profileValues << code;
-        for (const QString& code : social) profileValues << code;
-        for (const QString& code : family) profileValues << code;
-        // The moment of the save and the nurse signed in, not a date nobody set or an earlier validation.
-        profileValues << text::serverDateTime(c.now()) << session::CurrentEmployeeCode() << txtFMOthers->toPlainText()
-                      << txtOtherPE->text();
-        c.call(kSaveProfile, profileValues);
-        });
+        saved = workspace::saveNursingProfile(session::db(), p, m_profileRead, session::CurrentEmployeeCode());
     });
     if (!saved)
         return;
-    for (int i = 0; i < 5; ++i) m_allergyCodes[i] = allergies[i];
+    for (int i = 0; i < 5; ++i) m_allergyCodes[i] = p.allergies[i];
     ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Message"));
     setProfileEditable(false);
 }

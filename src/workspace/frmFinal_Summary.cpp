@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -35,7 +36,7 @@ void frmFinal::buildSummary(QWidget* tab) {
     flxSummary = new ui::FlexGrid(frame);
     flxSummary->setObjectName(QStringLiteral("flxSummary"));
     flxSummary->setGeometry(ui::twipsRect(120, 240, 13150, 4650));
-    flxSummary->editor()->setMaxLength(20);
+    ui::setMaxCharacters(flxSummary->editor(), 20);
     const char* kCaptions[3] = {"&Exit", "&Save", "&Print/Save"};
     for (int i = 0; i < 3; ++i) {
         auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdSummary(%1)").arg(i), 9000 + i * 1500, 5160, 1400, 450);

@@ -13,6 +13,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "session/SaveChecks.h"
 #include "session/SharedComponents.h"
 #include "session/Session.h"
 #include "workspace/frmFinal.h"
@@ -99,6 +100,7 @@ void frmPostDiet::Command1_Click(int index) {
     try {
         db::Connection& c = session::db();
         db::Transaction t(c);
+        session::refuseUnknownStay(c, m_workspace.txtPno->text(), m_workspace.txtId->text(), QStringLiteral("The diet"));
         // The server's clock at the save, the nurse signed in now.
         c.call(kAppendDiet, {m_workspace.txtId->text(), m_workspace.txtPno->text(), txtDietCode->text(),
                              text::serverDateTime(c.now()), txtRemarks->toPlainText(),

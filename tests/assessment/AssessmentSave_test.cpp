@@ -126,6 +126,7 @@ TEST_F(AssessmentSaveTest, TaxRegisteredNumbersAdvanceOnlyTheirPatientTypesSerie
     EXPECT_EQ(last("I"), in);
     EXPECT_EQ(session::state().BIRSlipPatientType, "O");
     EXPECT_EQ(db.scalar("select AssessmentNum from Billing..tbAssessmentNum").toInt(), 1024);
+    a.hospNum = QStringLiteral("00012349");   // the admission's patient
     a.idNum = QStringLiteral("245001");
     EXPECT_TRUE(assessment::saveAssessment(a, "1002").startsWith("HI"));
     EXPECT_EQ(last("I"), in + 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ChargeLayout, TheReceivableLayoutDiffersInLabelsAndDescriptionLength) {
         entry.AddRow1(1);
         EXPECT_EQ(g.TextMatrix(2, 0), c.secondLabel);
         entry.PutTextBox(3, 1);
-        EXPECT_EQ(entry.editor()->maxLength(), c.descriptionLength);
+        EXPECT_EQ(ui::maxCharacters(entry.editor()), c.descriptionLength);
         EXPECT_EQ(g.ColWidth(10), 0);
     }
 }

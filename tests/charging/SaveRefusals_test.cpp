@@ -13,8 +13,9 @@
 #include "workspace/orders/ExamRequestSave.h"
 #include "ChargeTestData.h"
 
-// Every save refuses a record without a stay or without a line by itself, before
-// it draws a number: whoever calls it, no counter moves and no row is written.
+// Every save refuses a record without a stay, of a stay that does not exist, without
+// a line or with a blank line by itself, before it draws a number: whoever calls
+// it, no counter moves and no row is written.
 namespace {
 
 struct SaveRefusalsTest : ::testing::Test {
@@ -24,6 +25,8 @@ struct SaveRefusalsTest : ::testing::Test {
         db.exec("insert into Hemodialysis..tbHemo_settings (isForBIR, HemoStatRate) values (0, 30)");
         db.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) "
                 "values ('HD', 'HEMODIALYSIS', 'Y', '', '')");
+        // The stay the saves name; "2402B" is a visit of another patient.
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('2401B', '00000001'), ('2402B', '00000002')");
         session::State& s = session::state();
         s.ChargeSlipSuffixCopy = "K";
         s.SignedInEmployeeCode = "N1";
@@ -121,6 +124,58 @@ TEST_F(SaveRefusalsTest, NoStayOrNoLineDrawsNoNumberAndWritesNothing) {
         {"assessment, only lines without a department",
          [&] { assessment::saveAssessment(assessmentOf({{"", "HD001", "HEMODIALYSIS", "1", "3500", ""}}), "N1"); },
          "The assessment was not saved: it has no line."},
+        {"charge, a visit that does not exist", [&] { charging::post(withStay("00000001", "2409B"), oneCharge, "N1"); },
+         "The charge was not saved: patient 00000001 has no admission or visit 2409B."},
+        {"charge, another patient's visit", [&] { charging::post(withStay("00000001", "2402B"), oneCharge, "N1"); },
+         "The charge was not saved: patient 00000001 has no admission or visit 2402B."},
+        {"supply request, a visit that does not exist",
+         [&] { requests::saveRequest(requests::Kind::Supply, {"00000001", "2409B"}, oneRequest, "N1"); },
+         "The request was not saved: patient 00000001 has no admission or visit 2409B."},
+        {"medicine request, a blank line after a good one",
+         [&] {
+             requests::saveRequest(requests::Kind::Pharmacy, {"00000001", "2401B"},
+                                   {oneRequest[0], {" ", "", "", "1", "0", "", "0"}}, "N1");
+         },
+         "The request was not saved: line 2 has no item code."},
+        {"examination request, another patient's visit",
+         [&] { workspace::saveExamRequests(session::db(), examContext("00000001", "2402B"), oneExam); },
+         "The examination request was not saved: patient 00000001 has no admission or visit 2402B."},
+        {"examination request, a line without its exam",
+         [&] {
+             workspace::saveExamRequests(session::db(), examContext("00000001", "2401B"),
+                                         {{"LB", "", "", "350", "HEM", "N", "", "", "BLD"}});
+         },
+         "The examination request was not saved: line 1 has no exam code."},
+        {"examination request, a line without its department",
+         [&] {
+             workspace::saveExamRequests(session::db(), examContext("00000001", "2401B"),
+                                         {oneExam[0], {"", "LB010", "CBC", "350", "HEM", "N", "", "", "BLD"}});
+         },
+         "The examination request was not saved: line 2 has no department."},
+        {"return, a visit that does not exist",
+         [&] { requests::SendReturns(session::db(), returnSend("00000001", "2409B", oneReturn)); },
+         "The return was not saved: patient 00000001 has no admission or visit 2409B."},
+        {"return, a line without its item",
+         [&] { requests::SendReturns(session::db(), returnSend("00000001", "2401B", {{"C41K", " ", "2", "1", "1350"}})); },
+         "The return was not saved: line 1 has no item code."},
+        {"assessment, no stay", [&] {
+             assessment::Assessment a = assessmentOf({{"LB", "LB010", "CBC", "1", "350", ""}});
+             a.idNum.clear();
+             assessment::saveAssessment(a, "N1");
+         },
+         "The assessment was not saved: no patient's stay is chosen."},
+        {"assessment, a visit that does not exist", [&] {
+             assessment::Assessment a = assessmentOf({{"LB", "LB010", "CBC", "1", "350", ""}});
+             a.idNum = "2409B";
+             assessment::saveAssessment(a, "N1");
+         },
+         "The assessment was not saved: patient 00000001 has no admission or visit 2409B."},
+        {"assessment, a line without its code",
+         [&] {
+             assessment::saveAssessment(
+                 assessmentOf({{"LB", "LB010", "CBC", "1", "350", ""}, {"LB", " ", "CBC", "1", "350", ""}}), "N1");
+         },
+         "The assessment was not saved: line 2 has no code."},
     };
     const QString before = snapshot();
     for (const auto& c : kCases) {

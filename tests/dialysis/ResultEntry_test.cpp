@@ -8,6 +8,7 @@
 #include "hospitaldb/TreatmentSheetColumns.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/NumberDrawers.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTextEdit>
@@ -42,6 +44,7 @@ struct ResultEntryTest : dialysistest::DemoUnitTest {
         for (int i = 0; i < 130; ++i) v << QString();
         v[1] = QStringLiteral("00012346");
         v[2] = idNum;
+        v[9] = QStringLiteral("1001");
         v[128] = ref;
         v[129] = item;
         return v;
@@ -204,6 +207,107 @@ TEST_F(ResultEntryTest, AFailedSaveLeavesNeitherSheetNorMark) {
     EXPECT_THROW(treatment::saveTreatmentSheet(unknown), db::Error);
 }
 
+// A session has one sheet, and a sheet has its employee and its stay: each
+// refusal names what is wrong, draws no number and writes nothing.
+TEST_F(ResultEntryTest, ASecondSheetOfASessionASheetWithoutEmployeeOrStayAreRefused) {
+    const auto sheetOf = [](const char* hospNum, const char* idNum, const char* session, const char* user) {
+        QStringList v = blankSheet(QLatin1String(idNum), QLatin1String(session), "HD001");
+        v[1] = QLatin1String(hospNum);
+        v[9] = QLatin1String(user);
+        return v;
+    };
+    const struct {
+        const char* why;
+        QStringList values;
+        const char* message;
+    } kCases[] = {
+        {"the demo session's sheet is number 1", sheetOf("00012347", "240103B", "KS1007", "1002"),
+         "The treatment sheet of session KS1007 was already saved as number 1 by employee 1001. Open it from the "
+         "stored sheets to change it."},
+        {"no employee", sheetOf("00012346", "240102B", "KS1005", ""),
+         "The sheet names no employee who wrote it; it cannot be saved."},
+        {"only blanks for the employee", sheetOf("00012346", "240102B", "KS1005", "  "),
+         "The sheet names no employee who wrote it; it cannot be saved."},
+        {"a visit that does not exist", sheetOf("00012346", "249999B", "KS1005", "1001"),
+         "The treatment sheet was not saved: patient 00012346 has no admission or visit 249999B."},
+        {"another patient's visit", sheetOf("00012346", "240103B", "KS1005", "1001"),
+         "The treatment sheet was not saved: patient 00012346 has no admission or visit 240103B."},
+    };
+    const auto state = [this] {
+        return db->scalar("select (select count(*) from Hemodialysis..tbHemoTreatmentSheet) || '/' || "
+                          "(select LastNumber from Hemodialysis..tbHemoLastTreatmentSheet) || '/' || "
+                          "(select count(*) from Hemodialysis..tbhemodialysisLogbook where RecordStatus = 'R')")
+            .toString();
+    };
+    const QString before = state();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QString refusal;
+        try {
+            treatment::saveTreatmentSheet(c.values);
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QLatin1String(c.message));
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(session::db().transactionDepth(), 0);
+    }
+
+    // Through the window: a second new sheet of the session is refused, the window keeps what was typed.
+    frmTreatmentSheet second;
+    second.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240103B"}), "KS1007", "HD001");
+    second.txtNurseNotes->setPlainText("Second sheet of the same session.");
+    ui::MsgBoxScript shown;
+    testsupport::click(find<QPushButton>(&second, "cmdSave"));
+    ASSERT_EQ(shown.shown().size(), 1u);
+    EXPECT_TRUE(shown.shown()[0].prompt.startsWith("The treatment sheet of session KS1007 was already saved as number 1"));
+    EXPECT_NE(second.result(), QDialog::Accepted);
+    EXPECT_EQ(second.txtNurseNotes->toPlainText(), "Second sheet of the same session.");
+    EXPECT_EQ(state(), before);
+}
+
+// Two workstations open the stored sheet; the later save is told who changed it
+// meanwhile and when, and replaces it only when the nurse says so.
+TEST_F(ResultEntryTest, ASheetChangedOnAnotherWorkstationIsNotReplacedWithoutAsking) {
+    frmTreatmentSheet mine;
+    mine.showStored(db->call("Hemodialysis..spretrieveresults", {"1"}));
+    frmTreatmentSheet theirs;
+    theirs.showStored(db->call("Hemodialysis..spretrieveresults", {"1"}));
+    QStringList other = theirs.sheetValues();
+    other[9] = "1002";
+    other[64] = "Changed on the other workstation.";
+    ASSERT_EQ(treatment::saveTreatmentSheet(other), "1");
+
+    mine.txtNurseNotes->setPlainText("Mine.");
+    const auto stored = [this](const char* column) {
+        return db->scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoTreatmentSheet where RequestNum = '1'")
+                              .arg(QLatin1String(column)))
+            .toString();
+    };
+    {
+        ui::MsgBoxScript answers{ui::vbNo};
+        testsupport::click(find<QPushButton>(&mine, "cmdSave"));
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].prompt, "The treatment sheet was saved by employee 1002 on 05/08/2024 10:00:00 AM, "
+                                             "after you opened it. Replace it with your entries?");
+        EXPECT_NE(mine.result(), QDialog::Accepted);
+        EXPECT_EQ(stored("NurseNote"), "Changed on the other workstation.");
+        EXPECT_EQ(mine.txtNurseNotes->toPlainText(), "Mine.");
+    }
+    {
+        ui::MsgBoxScript answers{ui::vbYes};
+        testsupport::click(find<QPushButton>(&mine, "cmdSave"));
+        EXPECT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(mine.result(), QDialog::Accepted);
+        EXPECT_EQ(stored("NurseNote"), "Mine.");
+        EXPECT_EQ(stored("ModifiedBy"), "1001");
+        EXPECT_EQ(stored("UserId"), "1001") << "the first author stays";
+    }
+    EXPECT_EQ(db->scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Update Treatment Sheet : 1'")
+                  .toInt(),
+              2);
+}
+
 TEST_F(ResultEntryTest, InquiryCountsTheStoreTheSettingOpens) {
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     db->exec("delete from Hemodialysis..tbHemodialysisResultEntry");
@@ -314,6 +418,23 @@ TEST(ResultEntryProcesses, WorkstationsSavingTogetherGetDistinctSheetNumbersAndM
         }
         EXPECT_EQ(seen.size(), 3 * kEach);
     }
+}
+
+TEST(ResultEntryProcesses, WorkstationsSavingANewSheetOfOneSessionTogetherMakeOneSheet) {
+    testsupport::TestDb db;
+    db.seedDemo();
+    const auto count = [&db](const char* sql) { return db.conn().scalar(sql).toInt(); };
+    const int before = count("select count(*) from Hemodialysis..tbHemoTreatmentSheet");
+    const auto drawn = testsupport::runDrawersTogether(HEMO_SHEET_DRAWER, db, 4, 1, {QStringLiteral("session")});
+    QStringList numbers;
+    for (const QStringList& lines : drawn)
+        for (const QString& n : lines)
+            if (n != QLatin1String("refused")) numbers << n;
+    EXPECT_EQ(numbers.size(), 1) << numbers.join(' ').toStdString();
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS9001'"), 1);
+    EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoTreatmentSheet"), before + 1);
+    // The refused saves drew no number: the series stands at the one sheet saved.
+    EXPECT_EQ(count("select LastNumber from Hemodialysis..tbHemoLastTreatmentSheet"), numbers.value(0).toInt());
 }
 
 } // namespace

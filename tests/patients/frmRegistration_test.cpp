@@ -670,6 +670,59 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
 }
 
+// A mobile number is digits only: the box takes no other key, and a number that
+// reaches the box another way (pasted, set) is refused by the save, naming the
+// field, with nothing written.
+TEST_F(RegistrationTest, AMobileNumberIsDigitsOnly) {
+    const QString mobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
+    const QString tables = QStringLiteral(
+        "select (select count(*) from Hemodialysis..tbHemoMaster) || '/' || (select count(*) from Patient_Data..tbMaster) "
+        "|| '/' || (select count(*) from Patient_Data..tbOutPatient) || '/' || (select max(opdID) from "
+        "Patient_Data..tbAdmLastNumber)");
+    const QString before = db.scalar(tables).toString();
+    for (const char* given : {"12345678e10", "1.0000000E1", "-0917123456", "0,917,123,4", "0917123456 ", "+0917123456"}) {
+        SCOPED_TRACE(given);
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.txtMobile->setText(QString::fromLatin1(given));
+        w.txtMobile->setModified(true);
+        w.txtHistory->setFocus();
+        ui::MsgBoxScript shown;
+        w.vkCmdSave_Click();
+        EXPECT_EQ(prompts(shown), QStringList{mobile});
+        EXPECT_EQ(w.focusWidget(), w.txtMobile);
+        EXPECT_FALSE(w.saved());
+    }
+    EXPECT_EQ(db.scalar(tables).toString(), before);
+
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    testsupport::typeInto(w.txtMobile, "0917-123e45.67 89");
+    EXPECT_EQ(w.txtMobile->text(), "09171234567") << "digits only, eleven at most";
+    EXPECT_EQ(save(w).last(), kSaved);
+    EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = ?", {session::state().CurrentHospNum})
+                  .toString(),
+              "09171234567");
+}
+
+// A box counts characters as its column does: an emoji is one character and is
+// never cut in half, so what the box shows is what is stored.
+TEST_F(RegistrationTest, ABoxTakesWholeCharactersUpToItsLength) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.txtDoctorID->insert(QStringLiteral("D") + smile.repeated(6));   // seven characters into a box of six
+    EXPECT_EQ(w.txtDoctorID->text(), QStringLiteral("D") + smile.repeated(5));
+    testsupport::typeHalves(w.txtDoctorID, smile);   // one half at a time, as a keyboard may send it
+    EXPECT_EQ(w.txtDoctorID->text(), QStringLiteral("D") + smile.repeated(5)) << "no half character is taken";
+    w.txtOccupation->insert(QStringLiteral("PEÑA ") + smile.repeated(40));
+    EXPECT_EQ(w.txtOccupation->text().toUcs4().size(), 30);
+    EXPECT_EQ(save(w).last(), kSaved);
+    const db::Recordset rs = db.query("select o.DoctorID1, m.Occupation from Patient_Data..tbOutPatient o join "
+                                      "Patient_Data..tbMaster m on m.HospNum = o.HospNum where o.IdNum = ?",
+                                      {session::state().CurrentIdNum});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("DoctorID1"), QStringLiteral("D") + smile.repeated(5));
+    EXPECT_EQ(rs.text("Occupation"), QStringLiteral("PEÑA ") + smile.repeated(25));
+}
+
 // ---------------------------------------------------------------------------
 // The departments' allowances of a registered stay
 

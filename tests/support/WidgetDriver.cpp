@@ -32,6 +32,11 @@ void typeText(QWidget* w, const QString& text) {
     QTest::keyClicks(w, text);
 }
 
+void typeHalves(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar unit : text) QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+}
+
 void typeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();

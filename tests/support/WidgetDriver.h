@@ -73,6 +73,9 @@ T* findWindow(const QString& objectName) {
 
 /// Focuses the widget and types the text key by key (its key handlers run).
 void typeText(QWidget* w, const QString& text);
+/// Sends the text as key presses of one UTF-16 unit each, non-ASCII too: a
+/// character beyond the Basic Multilingual Plane arrives in two halves.
+void typeHalves(QWidget* w, const QString& text);
 /// Selects all of the box's text and types over it; an empty text deletes it.
 void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.

@@ -16,6 +16,7 @@
 #include "patients/search/SearchFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Lookups.h"
 #include "session/RequestNumber.h"
@@ -439,7 +440,7 @@ TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRema
         entry.txtDept->setText(QLatin1String(c.dept));
         entry.show();
         // Every demo code fits the four characters of the code box: it is found as typed, no pick list.
-        EXPECT_EQ(entry.txtEntry->maxLength(), 4);
+        EXPECT_EQ(ui::maxCharacters(entry.txtEntry), 4);
         if (QLatin1String(c.dept) == QLatin1String("LB"))
             whenModal([](QWidget* d) {
                 find<QPlainTextEdit>(d, "txtRemarks")->setPlainText(QStringLiteral("fasting\r\nsince 10 pm"));

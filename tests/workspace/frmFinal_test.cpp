@@ -28,6 +28,9 @@
 #include "requests/frmRequestEntry.h"
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
+#include "workspace/NursingProfile.h"
+#include "support/NumberDrawers.h"
+#include "HemoPaths.h"
 
 using namespace testsupport;
 
@@ -730,4 +733,64 @@ TEST_F(WorkspaceTest, ASaveAsksBeforeReplacingWhatAnotherWorkstationSavedSinceIt
             }
         }
     }
+}
+
+// Another stay of the same patient: its profile save rewrote the patient's
+// allergies after this window read them, so this window's save asks first.
+TEST_F(WorkspaceTest, AProfileSavedForTheSamePatientsOtherStayIsNotReplacedWithoutAsking) {
+    db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate) values ('245099', '00012349', ?)",
+            {QDateTime(QDate(2024, 5, 9), QTime(8, 0))});
+    openFor("245001", "00012349", "I");
+    w.tabSSTab1->setCurrentIndex(4);
+    click(w.cmdEdit);
+    w.txtAllergyOthers->setPlainText("MINE");
+
+    workspace::NursingProfile other;
+    other.hospNum = "00012349", other.idNum = "245099", other.allergyOthers = "OTHER";
+    other.allergies = QStringList{"F2", {}, {}, {}, {}};
+    for (int i = 0; i < 7; ++i) other.moreAllergies << QString();
+    for (int i = 0; i < 10; ++i) other.notes << QString();
+    other.past = other.family = QStringList{{}, {}, {}, {}};
+    other.social = QStringList{{}, {}, {}};
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(10, 15, 30)));
+    session::SavedRows otherRead = workspace::readNursingProfile(session::db(), "00012349", "245099");
+    ASSERT_TRUE(workspace::saveNursingProfile(session::db(), other, otherRead, "1002"));
+
+    const auto others = [this] {
+        return db.scalar("select Others from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString();
+    };
+    boxes.answer(ui::vbNo);
+    qsizetype before = prompts().size();
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().mid(before).join(" | ").toStdString(),
+              "The nursing profile was saved by employee 1002 on 05/10/2024 10:15:30 AM, after you opened it. "
+              "Replace it with your entries?");
+    EXPECT_EQ(others(), "OTHER");
+    EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay";
+
+    boxes.answer(ui::vbYes);
+    before = prompts().size();
+    click(w.cmdSaveprofile);
+    EXPECT_EQ(prompts().mid(before).last(), "Patient Profile successfully save..");
+    EXPECT_EQ(others(), "MINE");
+    EXPECT_EQ(db.scalar("select count(*) from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toInt(), 1);
+}
+
+// Workstations saving the profiles of two stays of one patient at once queue on
+// the patient's allergy row: no raw duplicate-key error, one allergy row, and a
+// save that finds the rows changed since it read them asks before replacing them.
+TEST(ProfileProcesses, ProfilesOfOnePatientsTwoStaysSavedAtOnceQueueAndAsk) {
+    testsupport::TestDb db;
+    db.seedDemo();
+    db.conn().exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate) values ('245099', '00012349', ?)",
+                   {QDateTime(QDate(2024, 5, 9), QTime(8, 0))});
+    const auto drawn = testsupport::runDrawersTogether(HEMO_PROFILE_DRAWER, db, 4, 2);
+    QStringList all;
+    for (const QStringList& lines : drawn) all += lines;
+    ASSERT_EQ(all.size(), 8) << all.join(" | ").toStdString();
+    EXPECT_EQ(all.count("saved") + all.count("saved after a question"), 8) << all.join(" | ").toStdString();
+    // A drawer's second save read its rows before its own first save rewrote the allergies: it is asked.
+    EXPECT_GE(all.count("saved after a question"), 4);
+    EXPECT_EQ(db.conn().scalar("select count(*) from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toInt(), 1);
+    EXPECT_EQ(db.conn().scalar("select count(*) from Station..tbNurseProfile where HospNum = '00012349'").toInt(), 2);
 }

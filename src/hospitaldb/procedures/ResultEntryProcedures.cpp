@@ -31,6 +31,8 @@ constexpr auto kWaitingColumns =
     "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
     "left join Patient_Data..tbPatient p on p.IdNum = l.IdNum ";
 
+constexpr auto kSheetTable = "Hemodialysis..tbHemoTreatmentSheet";
+
 int sheetVersion(db::Connection& c) {
     return int(c.scalar("select coalesce(TreatmentSheetVersion, 0) from Hemodialysis..tbHemo_settings limit 1")
                    .toLongLong());
@@ -175,7 +177,9 @@ db::Recordset spretrieveresults(db::Connection& c, const db::Args& a) {
 
 // Stores a treatment sheet from its 130 values, kept as given. An empty value 1
 // makes a new sheet under the next number of the series, drawn atomically, by
-// the user of value 10 at the server's time. Otherwise the sheet of that number
+// the user of value 10 at the server's time; a session (admission number and
+// value 129) that has a sheet already is refused before the draw, as is a sheet
+// without hospital number, admission number or user. Otherwise the sheet of that number
 // has its values replaced (an unknown number is an error) but keeps its first
 // author and date: value 10 is recorded as who changed it, with the time, and
 // the change is written to the audit trail. Returns one row: the sheet's RequestNum.
@@ -186,8 +190,24 @@ db::Recordset spSaveHemoTreatmentSheet(db::Connection& c, const db::Args& a) {
     if (a.text(1).trimmed().isEmpty() || a.text(2).trimmed().isEmpty())
         throw db::Error(QStringLiteral("A treatment sheet needs a hospital number and an admission number."));
     const qsizetype author = columns.indexOf(QStringLiteral("UserId"));
+    if (a.text(int(author)).trimmed().isEmpty())
+        throw db::Error(QStringLiteral("A treatment sheet needs the employee who writes it."));
     QString request = a.text(0);
+    const QString idNum = a.text(2), session = a.text(int(columns.indexOf(QStringLiteral("RefNum"))));
     db::Transaction tx(c);
+    // Workstations writing the same sheet, or a new sheet of the same session, queue here.
+    c.lock(QString::fromLatin1(kSheetTable), request.isEmpty() ? idNum + QChar(0x1f) + session : request);
+    if (request.isEmpty() && !session.isEmpty()) {
+        // A session has one sheet: a second one is refused before a number is drawn.
+        const db::Recordset stored =
+            c.query("select RequestNum, UserId from Hemodialysis..tbHemoTreatmentSheet where IdNum = ? and RefNum = ?",
+                    {idNum, session});
+        if (!stored.Eof())
+            throw db::Error(QStringLiteral("The treatment sheet of session %1 was already saved as number %2 by "
+                                           "employee %3. Open it from the stored sheets to change it.")
+                                .arg(session, stored.text(QStringLiteral("RequestNum")).trimmed(),
+                                     stored.text(QStringLiteral("UserId")).trimmed()));
+    }
     if (request.isEmpty()) {
         db::Params values;
         for (int i = 1; i < a.size(); ++i) values << a.text(i);

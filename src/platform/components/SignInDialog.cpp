@@ -11,6 +11,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -46,7 +47,7 @@ SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCode
 
     txtEmployeeCode = new QLineEdit(this);
     txtEmployeeCode->setObjectName(QStringLiteral("txtEmployeeCode"));
-    txtEmployeeCode->setMaxLength(20);
+    ui::setMaxCharacters(txtEmployeeCode, 20);
     txtAccessCode = new QLineEdit(this);
     txtAccessCode->setObjectName(QStringLiteral("txtAccessCode"));
     txtAccessCode->setEchoMode(QLineEdit::Password);

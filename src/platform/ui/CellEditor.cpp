@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 
@@ -110,9 +111,9 @@ int CellEditor::columnLength(int col) const {
 void CellEditor::OpenCellEditor() {
     ShowCurrentCell();
     // A stored text longer than its column's length opens whole: the length only stops typing.
+    // Characters are counted whole; a column without a length takes any text.
     const int length = columnLength(m_grid->Col());
-    constexpr int kAnyLength = 32767;   // the box's own default
-    box()->setMaxLength(length > 0 ? std::max(length, int(m_grid->Text().size())) : kAnyLength);
+    setMaxCharacters(box(), length > 0 ? std::max(length, int(m_grid->Text().toUcs4().size())) : 0);
     m_grid->editCell(m_grid->Row(), m_grid->Col());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 
 namespace ui {
@@ -70,7 +71,7 @@ void EntryGrid::PutTextBox(int col, int row) {
     setPrompt(col);
     if (ExcemptCol(col)) return;
     const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
-    editor()->setMaxLength(length > 0 ? length : 32767);
+    setMaxCharacters(editor(), length);
     m_grid->editCell(row, col);
 }
 
@@ -157,7 +158,7 @@ void EntryGrid::onEnterCell() {
         return;
     }
     const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
-    editor()->setMaxLength(length > 0 ? length : 32767);
+    setMaxCharacters(editor(), length);
     m_grid->editCell(m_grid->Row(), col);
     editor()->selectAll();
     emit cellEntered();

@@ -26,10 +26,13 @@ constexpr auto kPrintGroup =
 } // namespace
 
 ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines) {
-    session::refuseWithoutStay(ctx.hospNum, ctx.idNum, QStringLiteral("The examination request"));
-    session::refuseWithoutLines(lines.size(), QStringLiteral("The examination request"));
+    const QString what = QStringLiteral("The examination request");
+    session::refuseWithoutStay(ctx.hospNum, ctx.idNum, what);
+    session::refuseWithoutLines(lines.size(), what);
     ExamSaveResult result;
     db::Transaction tx(c);
+    session::refuseUnknownStay(c, ctx.hospNum, ctx.idNum, what);
+    session::refuseBlankLines(lines, {{"department", &ExamOrderLine::dept}, {"exam code", &ExamOrderLine::code}}, what);
     result.savedAt = c.now();
     const QDateTime at = result.savedAt;
     // The dialysis registration's type, for these lines only.

@@ -138,6 +138,43 @@ TEST(SupervisorPasswordTries, TheWaitGrowsToHalfAMinuteAtMost) {
     }
 }
 
+// The count is the workstation's and kept in the database: starting the program
+// again (a new session, a new gate) gives no new free tries, another
+// workstation's failures do not slow this one, and the right password starts
+// the count again.
+TEST_F(SupervisorPasswordTest, AProgramStartedAgainKeepsTheWorkstationsCount) {
+    setStored(hospitaldb::hashSecret(QStringLiteral("boss")));
+    db.exec("insert into Password..tbSupervisorPasswordTries (Workstation, Failures) values ('ANOTHER-PC', 40)");
+    ui::MsgBoxScript answers;
+    {
+        frmDeletePassword gate;
+        gate.show();
+        for (int i = 0; i < 5; ++i) enter(gate, QStringLiteral("guess"));
+    }
+    EXPECT_TRUE(waits.empty()) << "another workstation's failures do not count here";
+    const auto stored = [this] {
+        return db.scalar("select Failures from Password..tbSupervisorPasswordTries where Workstation = ?",
+                         {session::WorkstationName()}).toInt();
+    };
+    EXPECT_EQ(stored(), 5);
+
+    // What a new start does to the program's own state.
+    session::reset();
+    session::state().HemoConnection = &db.conn();
+    frmDeletePassword restarted;
+    restarted.show();
+    enter(restarted, QStringLiteral("guess"));
+    EXPECT_EQ(waits, std::vector<int>{2}) << "the sixth failure in a row waits, restart or not";
+    EXPECT_EQ(stored(), 6);
+    EXPECT_EQ(failureAudits(), 6) << "each failure stays on the audit trail";
+
+    enter(restarted, QStringLiteral("boss"));
+    EXPECT_TRUE(restarted.DeleteOK());
+    EXPECT_EQ(stored(), 0);
+    EXPECT_EQ(db.scalar("select Failures from Password..tbSupervisorPasswordTries where Workstation = 'ANOTHER-PC'")
+                  .toInt(), 40);
+}
+
 // The rights editor's and the audit trail's gates count together: a new gate
 // does not give a guesser five more free tries.
 TEST_F(SupervisorPasswordTest, BothGatesShareOneCount) {

@@ -1,0 +1,59 @@
+#include "BoxLength.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// Cuts what does not fit from the text just typed or pasted (it ends at the
+// cursor), whole characters only; a validator may change the text it is given.
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(QObject* parent, int characters, const QString& pattern)
+        : QValidator(parent), m_characters(characters),
+          m_pattern(pattern.isEmpty() ? QRegularExpression() : QRegularExpression(QRegularExpression::anchoredPattern(pattern))) {}
+
+    int characters() const { return m_characters; }
+
+    State validate(QString& input, int& pos) const override {
+        if (m_pattern.isValid() && !m_pattern.pattern().isEmpty() && !m_pattern.match(input).hasMatch())
+            return Invalid;
+        if (m_characters <= 0) return Acceptable;
+        qsizetype count = input.toUcs4().size();
+        while (count > m_characters) {
+            // The character before the cursor, or the last one when the cursor is at the start.
+            qsizetype end = pos > 0 ? pos : input.size();
+            qsizetype width = end >= 2 && input.at(end - 1).isLowSurrogate() && input.at(end - 2).isHighSurrogate() ? 2 : 1;
+            input.remove(end - width, width);
+            if (pos > 0) pos -= int(width);
+            --count;
+        }
+        return Acceptable;
+    }
+
+private:
+    int m_characters;
+    QRegularExpression m_pattern;
+};
+
+} // namespace
+
+void setMaxCharacters(QLineEdit* box, int characters, const QString& pattern) {
+    // Room for two halves per character: the box must not cut before the limit does.
+    box->setMaxLength(characters > 0 ? std::min(2 * characters, 32767) : 32767);
+    const auto* previous = dynamic_cast<const CharacterLimit*>(box->validator());
+    box->setValidator(new CharacterLimit(box, characters, pattern));
+    delete previous;
+}
+
+int maxCharacters(const QLineEdit* box) {
+    const auto* limit = dynamic_cast<const CharacterLimit*>(box->validator());
+    return limit ? limit->characters() : 0;
+}
+
+} // namespace ui

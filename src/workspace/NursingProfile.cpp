@@ -1,0 +1,54 @@
+#include "NursingProfile.h"
+
+#include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
+#include "session/SaveChecks.h"
+
+namespace workspace {
+
+namespace {
+
+constexpr auto kProfile = "Select * from STATION..tbNurseProfile where Hospnum = ? and IDNum = ?";
+constexpr auto kMasterAllergies = "Select * from PATIENT_DATA..tbMasterAllergies Where Hospnum = ?";
+constexpr auto kLatestProfile =
+    "select UserID, TransDate from STATION..tbNurseProfile where Hospnum = ? order by TransDate desc limit 1";
+constexpr auto kSaveAllergy = "HemoDialysis..Nurse_Save_Allergy";
+constexpr auto kSaveProfile = "HemoDialysis..Nurse_Save_Profile";
+// The allergy row is the patient's: every profile save of any stay of the patient takes its lock.
+constexpr auto kAllergyLock = "Patient_Data..tbMasterAllergies";
+
+} // namespace
+
+session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum, const QString& idNum) {
+    const QString hosp = hospNum.trimmed();
+    session::SavedRows rows = session::readSavedRows(c, kProfile, {hosp, idNum.trimmed()}, "", "");
+    rows.content += QChar(0x1d) + session::readSavedRows(c, kMasterAllergies, {hosp}, "", "").content;
+    const session::SavedRows latest = session::readSavedRows(c, kLatestProfile, {hosp}, "UserID", "TransDate");
+    rows.savedBy = latest.savedBy;
+    rows.savedAt = latest.savedAt;
+    return rows;
+}
+
+bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user) {
+    return session::rewriteUnlessChanged(
+        c, QString::fromLatin1(kAllergyLock), p.hospNum.trimmed(), QStringLiteral("nursing profile"), read,
+        [&] { return readNursingProfile(c, p.hospNum, p.idNum); }, [&] {
+            session::refuseUnknownStay(c, p.hospNum, p.idNum, QStringLiteral("The nursing profile"));
+            QVariantList allergyValues{p.hospNum};
+            for (const QString& code : p.allergies) allergyValues << code;
+            allergyValues << p.allergyOthers;
+            for (const QString& code : p.moreAllergies) allergyValues << code;
+            c.call(kSaveAllergy, allergyValues);
+
+            QVariantList profileValues{p.hospNum, p.idNum};
+            for (const QString& note : p.notes) profileValues << note;
+            for (const QString& code : p.past) profileValues << code;
+            for (const QString& code : p.social) profileValues << code;
+            for (const QString& code : p.family) profileValues << code;
+            // The moment of the save, not a date nobody set.
+            profileValues << text::serverDateTime(c.now()) << user << p.familyOthers << p.otherFindings;
+            c.call(kSaveProfile, profileValues);
+        });
+}
+
+} // namespace workspace
