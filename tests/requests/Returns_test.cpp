@@ -372,9 +372,11 @@ TEST_F(ReturnsTest, PostedListTotalsAndTheCreditMemoReprint) {
     w.setIdNum(kStay);
     w.Form_Load();
     EXPECT_EQ(w.windowTitle(), "List of Posted Medicines");
-    EXPECT_EQ(w.lblTotalPosted->text(), "2,640.00");
+    // The slip's heparin 1,050.00, iron 1,440.00 and tablets 150.00, and the heparin
+    // vial given during the session, charged at 380.00.
+    EXPECT_EQ(w.lblTotalPosted->text(), "3,020.00");
     EXPECT_EQ(w.lblTotalReturn->text(), "350.00");
-    EXPECT_EQ(w.lblTotal->text(), "2,290.00");
+    EXPECT_EQ(w.lblTotal->text(), "2,670.00");
     EXPECT_TRUE(w.cdmPrintPosted->isEnabled());
     int returned = 0;
     for (int r = 1; r < w.flexMSHList->Rows(); ++r)
