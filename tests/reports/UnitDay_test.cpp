@@ -11,8 +11,10 @@
 #include "assessment/frmAssessStatus.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
+#include "charging/frmCharge.h"
 #include "charging/Receivable.h"
 #include "ledger/ReceivableStay.h"
+#include "patients/frmBalanceCheck.h"
 #include "ledger/frmListReceivable.h"
 #include "reports/ReportHelpers.h"
 #include "requests/ReturnSend.h"
@@ -434,6 +436,10 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     ASSERT_FALSE(assessed.isEmpty());
     db->pinClock(at2(15));
 
+    // The billing program closes the first stay's bill: 10,000.00 paid of its 15,150.00.
+    db.exec("insert into Billing..tbBills (IdNum, HospNum, BillingDate, TotalCharges, TotalDiscount, TotalPayment) "
+            "values ('262001B', '00012345', ?, 15150, 0, 10000)",
+            {at(16)});
     // The PhilHealth census lists the stays that carry a number.
     db.exec("update Hemodialysis..tbHemoMaster set PHICID = 'PH-01-000000001' where IdNum = '262001B'");
 
@@ -464,6 +470,17 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     EXPECT_EQ(medicines.lblTotal->text(), "350.00");   // one heparin vial
     ASSERT_GT(returnedRow, 0);
 
+    session::State& charging = session::state();
+    charging.ChargeIdNum = "262001B", charging.ChargeHospNum = "00012345", charging.CurrentRoomClass = "A";
+    frmCharge chargeWindow("O", "262001B");
+    chargeWindow.Get_Charges();
+    // The list holds every line of the stay: 15,150.00 (9,190.00 + 6,480.00 + 450.00 - 450.00 - 520.00).
+    EXPECT_EQ(columnTotal(*chargeWindow.mshflexList, 5), 15150.0);
+    chargeWindow.Get_PackageCharges();
+    ASSERT_GE(chargeWindow.mshflexPackage->Rows(), 2);
+    EXPECT_EQ(chargeWindow.mshflexPackage->TextMatrix(1, 1), "PK01");
+    EXPECT_EQ(columnTotal(*chargeWindow.mshflexPackage, 3), 6480.0);   // the package once, at its own amount
+
     const ledger::ReceivableStay lateStay{"00012345", "262001B", "OPD", true};
     ledger::frmListReceivable lateCharges(lateStay);
     EXPECT_EQ(columnTotal(*lateCharges.grdCharges, 7), 450.0);   // the one late charge, dialyzer reprocessing
@@ -478,9 +495,12 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     const QString dayStart = kDayText + " 00:00:00", dayEnd = kDayText + " 23:59:59";
     const QString title = QStringLiteral("HEMODIALYSIS TRANSACTION REPORT");
     const QString postedPrint = printedBy([&] { supplies.cdmPrintPosted_Click(); });
-    const QString printer = session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode() : QString();
+    const session::State& s = session::state();
+    const QString printer = s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
     supplies.flexMSHList->setRow(returnedRow);
+    ui::MsgBoxScript quiet;
     const QString memoPrint = printedBy([&] { supplies.cmdPrint_Click(); });
+    EXPECT_TRUE(quiet.shown().empty()) << testsupport::prompts(quiet).join('\n').toStdString();
     const auto audit = [&](const char* kind, const char* heading, const QString& day) {
         return [=] { return OpenReport(reportFile("KidneyAudit.rpt"), {day, day, kind, "1001", heading, kName, kAddress}); };
     };
@@ -529,6 +549,14 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
          {}, "TOTAL PATIENTS: 1", "15,150.00"},
         {"unpaid assessments", [&] { return OpenReport(reportFile("UnpaidAssessmentReport.rpt"), {kName, kAddress, "GARCIA, LIZA", day2Text, day2Text}); },
          {}, "TOTAL UNPAID", "600.00"},
+        // The patient's closed bills with a balance: the first stay billed at its 15,150.00,
+        // 10,000.00 paid (his older bill is paid in full and not listed).
+        {"balances", [&] {
+             frmBalanceCheck check;
+             check.OpenMainFinancialReport(reportFile("ConfinementBalances.rpt"),
+                                           {"DELOS REYES, MARIO CRUZ", "Riverside City", "false", kAddress, "00012345", ""});
+             return bool(session::state().CurrentReport);
+         }, {}, "TOTAL BALANCE", "5,150.00"},
         {"assessment slip", [&] { return OpenReport(reportFile("Chargeslip.RPT"),
                                                     {" Assessment Slip :" + assessed, assessed, "262003B", "HD", kName, kAddress, "ORIGINAL COPY"}); },
          {}, "TOTAL", "600.00"},
@@ -541,6 +569,13 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
             text = printed();
         }
         EXPECT_EQ(figure(text, QString::fromLatin1(p.label)), QString::fromLatin1(p.amount)) << text.toStdString();
+        const QLatin1String what(p.what);
+        if (what == QLatin1String("adjustments")) {   // headed by its own title only
+            EXPECT_FALSE(text.contains(title)) << text.toStdString();
+        }
+        if (what == QLatin1String("daily audit") || what == QLatin1String("log book")) {
+            EXPECT_TRUE(text.contains("RETURNED")) << text.toStdString();
+        }
     }
     EXPECT_TRUE(postedPrint.contains("LIST OF POSTED SUPPLIES")) << postedPrint.toStdString();
     EXPECT_TRUE(postedPrint.contains("(PACKAGE PK01)")) << postedPrint.toStdString();

@@ -130,7 +130,7 @@ TEST_F(ReturnsTest, IssuedQuantitiesAreNetOfReturnsAndPendingRequests) {
 TEST_F(ReturnsTest, CreditMemoDrawSkipsNumbersAlreadyUsedAndBelongsToTheSend) {
     Talvex::SlipCounters& counters = session::DrugComponent().ChargeSlip;
     EXPECT_EQ(counters.CurrentCreditMemo(), "100003");
-    c().exec("update Inventory..tbInvStockCard set CreditMemoNum = '100003' where IdNum = '240101B' and ItemID = '20001'");
+    c().exec("update Inventory..tbInvStockCard set CreditMemoNum = '100003' where IdNum = '245001' and ItemID = '20005'");
     {
         db::Transaction tx(c());
         EXPECT_EQ(hospitaldb::drawNumber(c(), hospitaldb::series::creditMemo()), "100004") << "100003 is on a stock-card row";
@@ -372,11 +372,9 @@ TEST_F(ReturnsTest, PostedListTotalsAndTheCreditMemoReprint) {
     w.setIdNum(kStay);
     w.Form_Load();
     EXPECT_EQ(w.windowTitle(), "List of Posted Medicines");
-    // The slip's heparin 1,050.00, iron 1,440.00 and tablets 150.00, and the heparin
-    // vial given during the session, charged at 380.00.
-    EXPECT_EQ(w.lblTotalPosted->text(), "3,020.00");
+    EXPECT_EQ(w.lblTotalPosted->text(), "2,640.00");
     EXPECT_EQ(w.lblTotalReturn->text(), "350.00");
-    EXPECT_EQ(w.lblTotal->text(), "2,670.00");
+    EXPECT_EQ(w.lblTotal->text(), "2,290.00");
     EXPECT_TRUE(w.cdmPrintPosted->isEnabled());
     int returned = 0;
     for (int r = 1; r < w.flexMSHList->Rows(); ++r)

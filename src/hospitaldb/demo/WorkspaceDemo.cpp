@@ -46,7 +46,6 @@ void seedClinicalSummaryDemo(db::Connection& c) {
                "LocationID, InventoryType, StockCardRevenueID, TransType, UserID) values ('00012349', ?, ?, ?, 'RX-DEMO', ?, ?, '20', 'PH', 'PH', "
                "'I', '1001')",
                {g.idnum, g.item, g.at, g.qty, g.dosage});
-    chargeStockIssues(c, {"RX-DEMO"});
 
     c.exec("insert into Radiology..tbRadioResult (RevenueID, TransNum, HospNum, IdNum, ItemID, ExamName, TransDate, "
            "ResultDate, RadiologistID, FilmCount, Interpretation, UserID) values ('XR', 'XR23-00871', '00012349', "
