@@ -189,35 +189,16 @@ void seedStock(db::Connection& c)
 
 void chargeStockIssues(db::Connection& c, const QStringList& slips)
 {
-    // An issue recorded without its amount (a dose given) is charged at the
-    // item's price for the stay's kind: an outpatient visit's or an admission's.
-    for (const QString& slip : slips) {
-        const auto issues = c.query(
-            "select s.StockCardID, s.HospNum, s.IdNum, s.RefNum, s.TransDate, coalesce(s.RoomID, 'OPD') as RoomID, "
-            "s.ItemID, s.InventoryType, coalesce(m.DrugName, s.ItemID) as Description, s.Quantity, s.Amount, "
-            "coalesce(s.UserID, '1001') as UserID, "
-            "case when exists (select 1 from Patient_Data..tbOutPatient o where o.IdNum = s.IdNum) "
-            "then i.SellingPriceOut else i.SellingPriceIn end as Price "
-            "from Inventory..tbInvStockCard s left join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
-            "left join Inventory..tbinvent i on i.ItemID = s.ItemID and i.LocationID = s.LocationID "
-            "where s.RefNum = ? and s.Quantity > 0 and not exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
-            "where l.IdNum = s.IdNum and l.RefNum = s.RefNum and l.ItemID = s.ItemID and l.Status = 'X') "
-            "order by s.StockCardID",
-            {slip});
-        for (int r = 0; r < issues.RecordCount(); ++r) {
-            const auto v = [&](const char* name) { return issues.value(r, QString::fromLatin1(name)); };
-            QVariant amount = v("Amount");
-            if (amount.isNull()) {
-                amount = v("Quantity").toDouble() * v("Price").toDouble();
-                c.exec("update Inventory..tbInvStockCard set Amount = ? where StockCardID = ?", {amount, v("StockCardID")});
-            }
-            c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, RecordStatus, "
-                   "ItemID, RevenueID, Description, Quantity, Amount, Status, ChargeType, UserID, StationID) "
-                   "values (?, ?, ?, ?, ?, 'R', ?, ?, ?, ?, ?, 'X', 'D', ?, 'HD')",
-                   {v("HospNum"), v("IdNum"), v("RefNum"), v("TransDate"), v("RoomID"), v("ItemID"), v("InventoryType"),
-                    v("Description"), v("Quantity"), amount, v("UserID")});
-        }
-    }
+    for (const QString& slip : slips)
+        c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, RecordStatus, "
+               "ItemID, RevenueID, Description, Quantity, Amount, Status, ChargeType, UserID, StationID) "
+               "select s.HospNum, s.IdNum, s.RefNum, s.TransDate, coalesce(s.RoomID, 'OPD'), 'R', s.ItemID, s.InventoryType, "
+               "coalesce(m.DrugName, s.ItemID), s.Quantity, s.Amount, 'X', 'D', coalesce(s.UserID, '1001'), 'HD' "
+               "from Inventory..tbInvStockCard s left join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
+               "where s.RefNum = ? and s.Quantity > 0 and not exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
+               "where l.IdNum = s.IdNum and l.RefNum = s.RefNum and l.ItemID = s.ItemID and l.Status = 'X') "
+               "order by s.StockCardID",
+               {slip});
 }
 
 // Patients with visits and registrations, doctors and companies, the unit's
