@@ -9,16 +9,22 @@
 #include "patients/clsOutpatientSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/Dialogs.h"
+#include "platform/reporting/Report.h"
 #include "platform/text/Format.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
+#include "session/CommandStrings.h"
 #include "session/Session.h"
 
 namespace {
 
 constexpr auto kChargesByPatient = "Hemodialysis..spKidney_ChargesbyPatient";
+constexpr auto kDumpChargeSlip = "REPORTS..spGlobal_DumpChargeSlip";
+constexpr auto kEmployee = "select LastName, FirstName from PASSWORD..tbPasswordMain where EmployeeID = ?";
 
 QLineEdit* boxWithLabel(QWidget* parent, const char* name, const char* caption, int top) {
     auto* l = ui::make<QLabel>(parent, QStringLiteral("lbl") + QLatin1String(name), 120, top + 30, 1500, 255);
@@ -74,6 +80,8 @@ void frmReprint::txtIDnum_Enter() {
         txtLastName->setText(search.LastName());
         txtFirstName->setText(search.FirstName());
         txtMiddleName->setText(search.MiddleName());
+        m_patientName = search.LastName() + QStringLiteral(", ") + search.FirstName();
+        m_company = search.Company();
         m_admissionNo = search.IDNumber();
     } else {
         if (!session::state().CurrentUser) return;
@@ -88,6 +96,9 @@ void frmReprint::txtIDnum_Enter() {
         txtFirstName->setText(search.Admission.Patient.FirstName);
         txtMiddleName->setText(search.Admission.Patient.MiddleName);
         cmdPrint->setEnabled(true);
+        const auto& patient = search.Admission.Patient;
+        m_patientName = patient.LastName + QStringLiteral(", ") + patient.FirstName + QLatin1Char(' ') + patient.MiddleName;
+        m_company = search.Admission.Account.Company;
         m_admissionNo = search.Admission.IDNumber;
     }
     setCursor(Qt::WaitCursor);
@@ -125,9 +136,66 @@ void frmReprint::LoadPatientCharges() {
 
 void frmReprint::cmdPrint_Click() {
     const session::State& s = session::state();
-    const QString slip = grdTable->TextMatrix(grdTable->Row(), 1);
+    const int row = grdTable->Row();
+    m_slip = grdTable->TextMatrix(row, 1);
+    m_chargeDate = grdTable->TextMatrix(row, 2).left(10);
+    m_encoder = grdTable->TextMatrix(row, 7);
     const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeName() : QString();
     if (OpenReport(ReportFilePath(QStringLiteral("HemoChargeSlip_New.RPT")),
-                   {slip, txtIDnum->text(), QStringLiteral("KM"), employee, s.HospitalName, s.HospitalAddress}))
+                   {m_slip, txtIDnum->text(), QStringLiteral("KM"), employee, s.HospitalName, s.HospitalAddress}))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
+}
+
+void frmReprint::PrintChargeSlipWithFormulas() {
+    session::State& s = session::state();
+    try {
+        // The copied lines are this print's alone: they are read and printed
+        // inside one transaction that is then undone, so no other print sees them
+        // and none stays behind.
+        db::Transaction tx(session::db());
+        DumpChargeSlip();
+        if (!OpenReport(ReportFilePath(QStringLiteral("ChargeSlip.rpt")), {}))
+            return;
+        for (reporting::DatabaseTable* table : s.CurrentReport->DatabaseTables())
+            LogOnReportTable(*table, QStringLiteral("REPORTS"));
+        const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeCode() : QString();
+        const QList<QPair<QString, QString>> formulas{
+            {"TITLE", s.DepartmentName.toUpper() + QStringLiteral(" CC NO. ") + m_slip},
+            {"PATIENT", m_patientName},
+            {"COMPANY", m_company},
+            {"ADMNO", m_admissionNo},
+            {"ISSUER", GetEmployeeName(m_encoder)},
+            {"REMARKS", QStringLiteral("/")},
+            {"USERID", employee},
+            {"CHARGEDATE", m_chargeDate}};
+        for (reporting::FormulaField* field : s.CurrentReport->FormulaFields())
+            for (const auto& [name, text] : formulas)
+                if (field->Name().toUpper() == name)
+                    field->SetText(text);
+        reporting::printDirect(*s.CurrentReport->render());
+    } catch (const db::Error& e) {   // a report's errors too
+        ui::MsgBox(e.message(), ui::vbCritical);
+    }
+    s.CurrentReport.reset();
+}
+
+// Copies the grid's rows of the kept slip into the formula slip's print table.
+void frmReprint::DumpChargeSlip() {
+    setCursor(Qt::WaitCursor);
+    session::EmptyHook();
+    const QString employee = session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode() : QString();
+    for (int r = 1; r < grdTable->Rows(); ++r) {
+        if (grdTable->TextMatrix(r, 1) != m_slip) continue;
+        // The department and the item stay two words: "HD HD001", not "HDHD001".
+        session::db().call(kDumpChargeSlip,
+                           {grdTable->TextMatrix(r, 8) + QLatin1Char(' ') + grdTable->TextMatrix(r, 3),
+                            grdTable->TextMatrix(r, 4), grdTable->TextMatrix(r, 5), QString(),
+                            grdTable->TextMatrix(r, 6), employee});
+    }
+    unsetCursor();
+}
+
+QString frmReprint::GetEmployeeName(const QString& employeeId) {
+    const auto rs = session::db().query(kEmployee, {employeeId});
+    return rs.Eof() ? QString() : rs.text("LastName") + QStringLiteral(", ") + rs.text("FirstName");
 }

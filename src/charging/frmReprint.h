@@ -26,7 +26,19 @@ public:
     void txtIDnum_Enter();
     void LoadPatientCharges();
     void cmdPrint_Click();
+    /// The slip kept by the last Print, printed through the formula-field slip
+    /// straight to the printer. Nothing in the window calls it.
+    void PrintChargeSlipWithFormulas();
 
 private:
+    void DumpChargeSlip();
+    QString GetEmployeeName(const QString& employeeId);
+
     QString m_admissionNo;
+    QString m_patientName;
+    QString m_company;
+    // Kept by Print from the chosen row.
+    QString m_slip;
+    QString m_chargeDate;
+    QString m_encoder;
 };

@@ -278,7 +278,8 @@ void frmListPosted::GetChargeRecords(const QString& idNum, const QString& refNum
     const auto lines = c.call(QStringLiteral("Inventory.dbo.Pharma_GetCMPrint"), {idNum.trimmed(), refNum.trimmed()});
     if (lines.RecordCount() == 0) return;
     const QString dispenser = lines.text("DispenserName"), encoder = lines.text("Encoder");
-    const QString employee = session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode() : QString();
+    const session::State& s = session::state();
+    const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
     {
         // The print lines are rebuilt all or none.
         db::Transaction tx(c);

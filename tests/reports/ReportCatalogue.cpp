@@ -231,6 +231,26 @@ std::vector<CatalogueEntry> build()
                          field->AddCurrentValue(value);
              return true;
          }},
+
+        // The reprint window's formula slip: its lines copied into the print table, its formulas set by name.
+        {QStringLiteral("ChargeSlip.rpt"), QStringLiteral("frmReprint::PrintChargeSlipWithFormulas"),
+         [=](const QString& path) {
+             for (const QVariantList& l : {QVariantList{"HD HD001", "HEMODIALYSIS SESSION (4 HOURS)", "1", "", "3500.00", "1001"},
+                                           QVariantList{"CS 21001", "DIALYZER, HIGH FLUX 1.6 SQ M", "1", "", "1350.00", "1001"}})
+                 session::db().call("REPORTS..spGlobal_DumpChargeSlip", l);
+             if (!OpenReport(path, {}))
+                 return false;
+             auto& report = *session::state().CurrentReport;
+             for (reporting::DatabaseTable* table : report.DatabaseTables())
+                 LogOnReportTable(*table, QStringLiteral("REPORTS"));
+             const QList<QPair<QString, QString>> formulas{
+                 {"TITLE", "HEMODIALYSIS CC NO. C7022K"}, {"PATIENT", "DELOS REYES, MARIO"}, {"COMPANY", ""},
+                 {"ADMNO", "269001B"}, {"ISSUER", "DELA CRUZ, ANA"}, {"REMARKS", "/"}, {"USERID", "1001"},
+                 {"CHARGEDATE", day(0)}};
+             for (const auto& [name, text] : formulas)
+                 report.FormulaFieldByName(name)->SetText(text);
+             return true;
+         }},
     };
     return out;
 }

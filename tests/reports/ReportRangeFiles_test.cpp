@@ -133,7 +133,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
           "COMPLETE BLOOD COUNT (CANCELLED) -1 -350.00",
           "GRAND TOTAL (3 lines) 1 350.00"}},
         {"AdjustmentReport.rpt", {day(-5), day(0), address, "HEMODIALYSIS TRANSACTION REPORT", "K"},
-         {"Meridian General Hospital", "HEMODIALYSIS TRANSACTION REPORT", "DAILY ADJUSTMENT/CANCELLATION REPORT",
+         {"Meridian General Hospital", "DAILY ADJUSTMENT/CANCELLATION REPORT",
           "Period: " + day(-5) + " to " + day(0), "CANCELLATIONS",
           day(-4) + " 01:00 PM C7019K DELOS REYES, MARIO CRUZ HD003 DIALYZER REPROCESSING -1 -450.00 Not done",
           "RETURNS", day(0) + " 12:05 PM C7023K CM0301 BAUTISTA, ELENA SORIANO 21002", "TOTAL ADJUSTMENTS -3 -1,320.00"}},

@@ -7,19 +7,29 @@
 
 #include "charging/ChargeTestData.h"
 
+#include "assessment/AssessmentSave.h"
+#include "assessment/frmAssessStatus.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
+#include "charging/frmCharge.h"
 #include "charging/Receivable.h"
+#include "ledger/ReceivableStay.h"
+#include "patients/frmBalanceCheck.h"
+#include "ledger/frmListReceivable.h"
 #include "reports/ReportHelpers.h"
 #include "requests/ReturnSend.h"
+#include "requests/frmListPosted.h"
 
+#include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -107,11 +117,93 @@ struct UnitDayTest : ::testing::Test {
         return reporttest::lines(reporttest::pdfPages(file).join(QLatin1Char('\n'))).join(QLatin1Char('\n'));
     }
 
+    // What a window's print shows, read while its viewer is up.
+    QString printedBy(const std::function<void()>& print) {
+        QString text;
+        testsupport::whenModal([&](QWidget* viewer) {
+            text = printed();
+            viewer->close();
+        });
+        print();
+        return text;
+    }
+
+    // A grid column's amounts added up, as a clerk adds the list.
+    static double columnTotal(const ui::FlexGrid& grid, int col) {
+        double total = 0;
+        for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+            total += grid.TextMatrix(r, col).remove(QLatin1Char(',')).toDouble();
+        return total;
+    }
+
     // The amount at the end of the first printed line that starts with the label.
     static QString figure(const QString& text, const QString& label) {
         for (const QString& l : text.split(QLatin1Char('\n')))
             if (l.trimmed().startsWith(label)) return l.trimmed().section(QLatin1Char(' '), -1);
         return QStringLiteral("(no line \"%1\")").arg(label);
+    }
+
+    // The unit's day: every kind of line on the first stay's slip, its package, a
+    // cancellation, a return posted by the pharmacy, the discharge, a late charge
+    // through the receivable mode, and the second stay's slip.
+    struct Day { QString slip1, slip2, slip3, slip4, memo; };
+    Day postTheDay() {
+        Day d;
+        // 09:00 the first slip, every kind of line; the discount as the grid holds it.
+        clock(9);
+        const auto [slipLines, grandTotal] = entered({
+            line("CS", "21001", "1", "1350", "1350", "21"), line("CS", "21002", "2", "520", "1040", "21"),
+            line("PH", "20001", "1", "350", "350", "20"),   line("HD", "HD001", "1", "3500", "3500"),
+            line("LB", "LB10", "1", "350", "350"),         line("XR", "XR001", "1", "450", "450"),
+            line("PA", "PA001", "1", "900", "900"),         line("MD", "D0101", "1", "1500", "1500"),
+            line("SM", "SM", "1", "-250", "-250"),
+        });
+        EXPECT_EQ(grandTotal, "9190.00");
+        d.slip1 = post(stayA(), slipLines);
+        // The package: one line at its own amount; its items are recorded as a breakdown.
+        d.slip2 = post(stayA(), {line("HDPKG01", "PK01", "1", "6480", "6480")});
+        EXPECT_FALSE(d.slip1.isEmpty());
+        EXPECT_NE(d.slip1, d.slip2);
+        EXPECT_GT(db.scalar("select count(*) from Inventory..tbInvStockCard where RefNum = ? and PackageID = 'PK01'", {d.slip2})
+                      .toInt(), 0) << "the package's stock items were issued";
+
+        // 10:00 the X-ray is cancelled; 11:00 one bloodline comes back and the pharmacy posts the memo.
+        clock(10);
+        charging::ListedCharge xray;
+        xray.dept = "XR", xray.item = "XR001", xray.description = "ITEM XR001", xray.quantity = "1", xray.amount = "450.00";
+        xray.slip = d.slip1;
+        try {
+            charging::cancel(stayA(), xray, "1001", "WRONG EXAM");
+        } catch (const charging::Refused& r) {
+            ADD_FAILURE() << r.refusal.text.toStdString();
+        }
+        clock(11);
+        requests::ReturnSend send;
+        send.hospNum = "00012345", send.idNum = "262001B", send.supplies = true, send.user = "1001";
+        send.reason = "NOT USED", send.station = "HD";
+        send.lines = {{d.slip1, "21002", "2", "1", "520"}};
+        d.memo = requests::SendReturns(db.conn(), send);
+        db->call("INVENTORY..Pharma_PostCreditMemo", {d.memo, "1001"});
+
+        // 12:00 the visit is discharged; 13:00 a late charge through the receivable mode.
+        clock(12);
+        {
+            db::Transaction tx(db.conn());
+            db->call("Hemodialysis..spDischargeHemoPatients",
+                     {"00012345", "262001B", at(7), at(12), "1001", "1", "1", "1", "", "", QVariant()});
+            db.exec("update Patient_Data..tbOutPatient set DcrDate = ? where IdNum = '262001B'", {at(12)});
+            tx.commit();
+        }
+        clock(13);
+        charging::ChargeContext late = stayA();
+        charging::setReceivableMode(late);
+        d.slip3 = post(late, {line("HD", "HD003", "1", "450", "450")});
+        // 14:00 the second stay of the day.
+        clock(14);
+        d.slip4 = post(stay("00012346", "262002B", "BAUTISTA, ELENA SORIANO"),
+                       {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "1", "1350", "1350", "21")});
+        clock(15);
+        return d;
     }
 
     static QVariantList statementValues(const char* idNum, const char* hospNum) {
@@ -123,60 +215,9 @@ struct UnitDayTest : ::testing::Test {
 } // namespace
 
 TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
-    // 09:00 the first slip, every kind of line; the discount as the grid holds it.
-    clock(9);
-    const auto [slipLines, grandTotal] = entered({
-        line("CS", "21001", "1", "1350", "1350", "21"), line("CS", "21002", "2", "520", "1040", "21"),
-        line("PH", "20001", "1", "350", "350", "20"),   line("HD", "HD001", "1", "3500", "3500"),
-        line("LB", "LB10", "1", "350", "350"),         line("XR", "XR001", "1", "450", "450"),
-        line("PA", "PA001", "1", "900", "900"),         line("MD", "D0101", "1", "1500", "1500"),
-        line("SM", "SM", "1", "-250", "-250"),
-    });
-    EXPECT_EQ(grandTotal, "9190.00");
-    const QString slip1 = post(stayA(), slipLines);
-    // The package: one line at its own amount; its items are recorded as a breakdown.
-    const QString slip2 = post(stayA(), {line("HDPKG01", "PK01", "1", "6480", "6480")});
-    ASSERT_FALSE(slip1.isEmpty());
-    ASSERT_NE(slip1, slip2);
-    ASSERT_GT(db.scalar("select count(*) from Inventory..tbInvStockCard where RefNum = ? and PackageID = 'PK01'", {slip2})
-                  .toInt(), 0) << "the package's stock items were issued";
-
-    // 10:00 the X-ray is cancelled; 11:00 one bloodline comes back and the pharmacy posts the memo.
-    clock(10);
-    charging::ListedCharge xray;
-    xray.dept = "XR", xray.item = "XR001", xray.description = "ITEM XR001", xray.quantity = "1", xray.amount = "450.00";
-    xray.slip = slip1;
-    try {
-        charging::cancel(stayA(), xray, "1001", "WRONG EXAM");
-    } catch (const charging::Refused& r) {
-        ADD_FAILURE() << r.refusal.text.toStdString();
-    }
-    clock(11);
-    requests::ReturnSend send;
-    send.hospNum = "00012345", send.idNum = "262001B", send.supplies = true, send.user = "1001";
-    send.reason = "NOT USED", send.station = "HD";
-    send.lines = {{slip1, "21002", "2", "1", "520"}};
-    const QString memo = requests::SendReturns(db.conn(), send);
-    db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "1001"});
-
-    // 12:00 the visit is discharged; 13:00 a late charge through the receivable mode.
-    clock(12);
-    {
-        db::Transaction tx(db.conn());
-        db->call("Hemodialysis..spDischargeHemoPatients",
-                 {"00012345", "262001B", at(7), at(12), "1001", "1", "1", "1", "", "", QVariant()});
-        db.exec("update Patient_Data..tbOutPatient set DcrDate = ? where IdNum = '262001B'", {at(12)});
-        tx.commit();
-    }
-    clock(13);
-    charging::ChargeContext late = stayA();
-    charging::setReceivableMode(late);
-    const QString slip3 = post(late, {line("HD", "HD003", "1", "450", "450")});
-    // 14:00 the second stay of the day.
-    clock(14);
-    const QString slip4 = post(stay("00012346", "262002B", "BAUTISTA, ELENA SORIANO"),
-                               {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "1", "1350", "1350", "21")});
-    clock(15);
+    const Day d = postTheDay();
+    ASSERT_FALSE(d.slip1.isEmpty());
+    const QString &slip1 = d.slip1, &slip2 = d.slip2, &slip3 = d.slip3, &slip4 = d.slip4;
 
     // The windows' readers: the list of charges, its totals, the late charges.
     EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", "262001B", "KS"}).number("Amount"),
@@ -274,6 +315,10 @@ TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
         const QString text = printed();
         EXPECT_EQ(figure(text, QString::fromLatin1(r.label)), QString::fromLatin1(r.amount)) << text.toStdString();
         if (QLatin1String(r.what) == QLatin1String("complete statement")) complete = text;
+        if (QLatin1String(r.what) == QLatin1String("package slip")) {
+            // The package's department and its code stay two words.
+            EXPECT_TRUE(text.contains("HDPKG01 PK01 ")) << text.toStdString();
+        }
         if (QLatin1String(r.what) == QLatin1String("reprinted slip")) {
             EXPECT_TRUE(text.contains("DELOS REYES, MARIO CRUZ")) << text.toStdString();
         }
@@ -350,4 +395,188 @@ TEST_F(UnitDayTest, APatientDiscountLowersEveryFigure) {
         }
         db.exec("delete from Hemodialysis..tbKidneyCharges where IdNum = ?", {idNum});   // the ledger reads the day
     }
+}
+
+// The readers that total money and are not read above: the adjustment and
+// audit papers, the log book, the posted-items window and its print, the credit
+// memo, the PhilHealth census, the patient's balances; and, on the unit's
+// second day, an inpatient's and a cash patient's charges with the cash
+// patient's assessment. Every figure is worked out from what was posted.
+TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
+    const Day d = postTheDay();
+    ASSERT_FALSE(d.slip1.isEmpty());
+
+    // The second day: an admission and a cash visit, each charged; the cash
+    // patient's assessment of two laboratory tests.
+    const QDate day2 = kDay.addDays(1);
+    const QString day2Text = day2.toString(QStringLiteral("MM/dd/yyyy"));
+    const auto at2 = [&](int hour) { return QDateTime(day2, QTime(hour, 0)); };
+    db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate, RoomID, AttendingDr1, RecordStatus) "
+            "values ('262501', '00012349', ?, '202-S', 'D0103', '')",
+            {at2(7)});
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, AccountNum) values ('262003B', '00012347', ?, '')",
+            {at2(7)});
+    db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, PatientType, UserID, "
+            "DoctorID, isHemoRegister, OpdStatus) values ('9903', '00012349', '262501', ?, '', 'I', '1001', 'D0103', 'Y', ''), "
+            "('9904', '00012347', '262003B', ?, '', 'C', '1001', 'D0101', 'Y', '')",
+            {at2(7), at2(7)});
+    db->pinClock(at2(9));
+    charging::ChargeContext inpatient = stay("00012349", "262501", "RAMOS, TERESA");
+    inpatient.roomId = "202-S", inpatient.patientType = "I";
+    charging::ChargeContext cash = stay("00012347", "262003B", "NAVARRO, JOSE");
+    cash.patientType = "C";
+    EXPECT_FALSE(post(inpatient, {line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350")}).isEmpty());
+    EXPECT_FALSE(post(cash, {line("HD", "HD001", "1", "3500", "3500")}).isEmpty());
+    db->pinClock(at2(10));
+    assessment::Assessment a;
+    a.patientName = "NAVARRO, JOSE", a.idNum = "262003B", a.hospNum = "00012347", a.doctorID = "D0101";
+    a.doctorName = "SANTOS, MIGUEL";
+    a.lines = {{"LB", "LB20", "CREATININE", "1", "250.00", ""}, {"LB", "LB10", "COMPLETE BLOOD COUNT", "1", "350.00", ""}};
+    const QString assessed = assessment::saveAssessment(a, "1003");
+    ASSERT_FALSE(assessed.isEmpty());
+    db->pinClock(at2(15));
+
+    // The billing program closes the first stay's bill: 10,000.00 paid of its 15,150.00.
+    db.exec("insert into Billing..tbBills (IdNum, HospNum, BillingDate, TotalCharges, TotalDiscount, TotalPayment) "
+            "values ('262001B', '00012345', ?, 15150, 0, 10000)",
+            {at(16)});
+    // The PhilHealth census lists the stays that carry a number.
+    db.exec("update Hemodialysis..tbHemoMaster set PHICID = 'PH-01-000000001' where IdNum = '262001B'");
+
+    // The windows that total money.
+    frmListPosted supplies;
+    supplies.setIsCSRMode(true);
+    supplies.setIdNum("262001B");
+    supplies.Form_Load();
+    // Posted: a dialyzer 1,350.00 and two bloodlines 2 x 520.00 = 1,040.00 on the first
+    // slip, 2,390.00; the package's own items read 0.00 (the package is billed).
+    EXPECT_EQ(supplies.lblTotalPosted->text(), "2,390.00");
+    EXPECT_EQ(supplies.lblTotalReturn->text(), "520.00");   // one bloodline back
+    EXPECT_EQ(supplies.lblTotal->text(), "1,870.00");       // 2,390.00 - 520.00
+    int packageRows = 0, returnedRow = -1;
+    for (int r = 1; r < supplies.flexMSHList->Rows(); ++r) {
+        if (supplies.flexMSHList->TextMatrix(r, 3).contains("(PACKAGE PK01)")) {
+            ++packageRows;
+            EXPECT_EQ(supplies.flexMSHList->TextMatrix(r, 7), "0.00");
+        }
+        if (supplies.flexMSHList->TextMatrix(r, 5) == "Returned") returnedRow = r;
+    }
+    frmListPosted medicines;
+    medicines.setIdNum("262001B");
+    medicines.Form_Load();
+    for (int r = 1; r < medicines.flexMSHList->Rows(); ++r)
+        if (medicines.flexMSHList->TextMatrix(r, 3).contains("(PACKAGE PK01)")) ++packageRows;
+    EXPECT_GT(packageRows, 0) << "the package's items are listed as the package's";
+    EXPECT_EQ(medicines.lblTotal->text(), "350.00");   // one heparin vial
+    ASSERT_GT(returnedRow, 0);
+
+    session::State& charging = session::state();
+    charging.ChargeIdNum = "262001B", charging.ChargeHospNum = "00012345", charging.CurrentRoomClass = "A";
+    frmCharge chargeWindow("O", "262001B");
+    chargeWindow.Get_Charges();
+    // The list holds every line of the stay: 15,150.00 (9,190.00 + 6,480.00 + 450.00 - 450.00 - 520.00).
+    EXPECT_EQ(columnTotal(*chargeWindow.mshflexList, 5), 15150.0);
+    chargeWindow.Get_PackageCharges();
+    ASSERT_GE(chargeWindow.mshflexPackage->Rows(), 2);
+    EXPECT_EQ(chargeWindow.mshflexPackage->TextMatrix(1, 1), "PK01");
+    EXPECT_EQ(columnTotal(*chargeWindow.mshflexPackage, 3), 6480.0);   // the package once, at its own amount
+
+    const ledger::ReceivableStay lateStay{"00012345", "262001B", "OPD", true};
+    ledger::frmListReceivable lateCharges(lateStay);
+    EXPECT_EQ(columnTotal(*lateCharges.grdCharges, 7), 450.0);   // the one late charge, dialyzer reprocessing
+
+    frmAssessStatus status;
+    status.txtEntry->setText("NAVARRO");
+    status.LoadAssessmentStatus();
+    EXPECT_EQ(status.grdTable->TextMatrix(1, 5), assessed);
+    EXPECT_EQ(status.grdTable->TextMatrix(1, 6), "600.00");   // 250.00 + 350.00
+
+    // The papers: the window's prints read while their viewer is up, the others opened as their windows open them.
+    const QString dayStart = kDayText + " 00:00:00", dayEnd = kDayText + " 23:59:59";
+    const QString title = QStringLiteral("HEMODIALYSIS TRANSACTION REPORT");
+    const QString postedPrint = printedBy([&] { supplies.cdmPrintPosted_Click(); });
+    const session::State& s = session::state();
+    const QString printer = s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;
+    supplies.flexMSHList->setRow(returnedRow);
+    ui::MsgBoxScript quiet;
+    const QString memoPrint = printedBy([&] { supplies.cmdPrint_Click(); });
+    EXPECT_TRUE(quiet.shown().empty()) << testsupport::prompts(quiet).join('\n').toStdString();
+    const auto audit = [&](const char* kind, const char* heading, const QString& day) {
+        return [=] { return OpenReport(reportFile("KidneyAudit.rpt"), {day, day, kind, "1001", heading, kName, kAddress}); };
+    };
+    const auto monthly = [&](const char* file, const char* kind) {
+        return [=] { return OpenReport(reportFile(file), {kName, kAddress, "Hemodialysis Monthly Report", kDayText, day2Text, "K", kind}); };
+    };
+    const struct Paper {
+        const char* what;
+        std::function<bool()> open;   // empty: the text is already printed
+        QString text;
+        const char* label;
+        const char* amount;
+    } kPapers[] = {
+        // Cancelled: the X-ray, -450.00; returned: one bloodline, -520.00.
+        {"adjustments, cancellations", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         {}, "Total CANCELLATIONS (1 lines)", "-450.00"},
+        {"adjustments, returns", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         {}, "Total RETURNS (1 lines)", "-520.00"},
+        {"adjustments", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         {}, "TOTAL ADJUSTMENTS", "-970.00"},
+        // The day: the first stay 15,150.00 (slip 9,190.00, package 6,480.00, late charge
+        // 450.00, less 450.00 and 520.00) and the second 4,850.00, in 15 lines (nine, one,
+        // the cancellation, the return, one, two).
+        {"daily audit", [&] { return OpenReport(reportFile("DailyAuditReport.rpt"), {kDayText, kDayText, kAddress, "HEMODIALYSIS AUDIT REPORT", "K"}); },
+         {}, "GRAND TOTAL (15 lines)", "20,000.00"},
+        {"audit of outpatients", audit("O", "HEMODIALYSIS AUDIT REPORT OUTPATIENT", kDayText), {}, "GRAND TOTAL (15 lines)", "20,000.00"},
+        // The second day: the admission's session 3,500.00 and blood count 350.00; the cash visit's session.
+        {"audit of inpatients", audit("I", "HEMODIALYSIS AUDIT REPORT INPATIENT", day2Text), {}, "GRAND TOTAL (2 lines)", "3,850.00"},
+        {"audit of cash patients", audit("C", "HEMODIALYSIS AUDIT REPORT CASHPATIENT", day2Text), {}, "GRAND TOTAL (1 lines)", "3,500.00"},
+        {"monthly report of inpatients", monthly("Monthly_Report_INPATIENT.rpt", "INPATIENT"), {}, "GRAND TOTAL", "3,850.00"},
+        {"monthly report of cash patients", monthly("Monthly_Report_CashPATIENT.rpt", "CASH PATIENT"), {}, "GRAND TOTAL", "3,500.00"},
+        {"slip of the PKWDT site", [&] { return OpenReport(reportFile("ChargeSlipPKWDT.RPT"),
+                                                         {"ChargeSlip Number : " + d.slip1, d.slip1, "262001B", "KS", kName, kAddress, "ORIGINAL COPY"}); },
+         {}, "TOTAL", "9,190.00"},
+        // The log book's stock lines: dialyzer 1,350.00, bloodlines 1,040.00, heparin
+        // 350.00, the second stay's dialyzer 1,350.00, and the returned bloodline -520.00.
+        {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
+         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 lines)", "3,570.00"},
+        {"posted supplies, printed", {}, postedPrint, "Total:", "1,870.00"},
+        {"credit memo", {}, memoPrint, "Total", "520.00"},
+        {"adjustment slip", [&] { return OpenReport(reportFile("AdjustSlip_2.rpt"),
+                                                    {"DELOS REYES, MARIO CRUZ", "262001B", "OPD", "00012345", "", "", printer, d.memo, "00012345", ""}); },
+         {}, "Total", "520.00"},
+        // Only the first stay carries a PhilHealth number: its 15,150.00.
+        {"PhilHealth census", [&] { return OpenReport(reportFile("ListOfHemoPatientsWithPHICComputed.rpt"), {dayStart, dayEnd}); },
+         {}, "TOTAL PATIENTS: 1", "15,150.00"},
+        {"unpaid assessments", [&] { return OpenReport(reportFile("UnpaidAssessmentReport.rpt"), {kName, kAddress, "GARCIA, LIZA", day2Text, day2Text}); },
+         {}, "TOTAL UNPAID", "600.00"},
+        // The patient's closed bills with a balance: the first stay billed at its 15,150.00,
+        // 10,000.00 paid (his older bill is paid in full and not listed).
+        {"balances", [&] {
+             frmBalanceCheck check;
+             check.OpenMainFinancialReport(reportFile("ConfinementBalances.rpt"),
+                                           {"DELOS REYES, MARIO CRUZ", "Riverside City", "false", kAddress, "00012345", ""});
+             return bool(session::state().CurrentReport);
+         }, {}, "TOTAL BALANCE", "5,150.00"},
+        {"assessment slip", [&] { return OpenReport(reportFile("Chargeslip.RPT"),
+                                                    {" Assessment Slip :" + assessed, assessed, "262003B", "HD", kName, kAddress, "ORIGINAL COPY"}); },
+         {}, "TOTAL", "600.00"},
+    };
+    for (const auto& p : kPapers) {
+        SCOPED_TRACE(p.what);
+        QString text = p.text;
+        if (p.open) {
+            ASSERT_TRUE(p.open());
+            text = printed();
+        }
+        EXPECT_EQ(figure(text, QString::fromLatin1(p.label)), QString::fromLatin1(p.amount)) << text.toStdString();
+        const QLatin1String what(p.what);
+        if (what == QLatin1String("adjustments")) {   // headed by its own title only
+            EXPECT_FALSE(text.contains(title)) << text.toStdString();
+        }
+        if (what == QLatin1String("daily audit") || what == QLatin1String("log book")) {
+            EXPECT_TRUE(text.contains("RETURNED")) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(postedPrint.contains("LIST OF POSTED SUPPLIES")) << postedPrint.toStdString();
+    EXPECT_TRUE(postedPrint.contains("(PACKAGE PK01)")) << postedPrint.toStdString();
 }

@@ -132,7 +132,7 @@ TEST_F(ReturnsTest, IssuedQuantitiesAreNetOfReturnsAndPendingRequests) {
 TEST_F(ReturnsTest, CreditMemoDrawSkipsNumbersAlreadyUsedAndBelongsToTheSend) {
     Talvex::SlipCounters& counters = session::DrugComponent().ChargeSlip;
     EXPECT_EQ(counters.CurrentCreditMemo(), "100003");
-    c().exec("update Inventory..tbInvStockCard set CreditMemoNum = '100003' where IdNum = '240101B' and ItemID = '20001'");
+    c().exec("update Inventory..tbInvStockCard set CreditMemoNum = '100003' where IdNum = '245001' and ItemID = '20005'");
     {
         db::Transaction tx(c());
         EXPECT_EQ(hospitaldb::drawNumber(c(), hospitaldb::series::creditMemo()), "100004") << "100003 is on a stock-card row";

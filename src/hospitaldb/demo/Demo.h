@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -38,6 +39,10 @@ void seedReceivableListDemo(db::Connection& c);
 void seedAssessmentDemo(db::Connection& c);
 void seedExamRequestDemo(db::Connection& c);
 void seedRequestsDemo(db::Connection& c);
+/// Charges every stock issue under the slips that has no charge yet: the log-book
+/// line the charge posting writes for a stock item. No stock leaves for a stay
+/// without its charge.
+void chargeStockIssues(db::Connection& c, const QStringList& slips);
 /// Runs after every other seeder.
 void seedNumberSeriesDemo(db::Connection& c);
 

@@ -2,10 +2,13 @@
 // stock, as the hospital's admissions, billing and pharmacy programs would
 // have written them: enough for the data sheet, the price list and the stock
 // on hand report to show real rows.
+#include "Demo.h"
+
 #include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 #include <QVariant>
 
 namespace hospitaldb {
@@ -180,34 +183,28 @@ void seedStock(db::Connection& c)
                "values (?, ?, ?, ?, ?, ?)",
                {i.id, i.location, i.onHand, i.cost, i.priceIn, i.priceOut});
     }
-
-    // Issues to the registered stays, and one return.
-    const struct { const char* hosp; const char* idnum; const char* item; const char* location; const char* slip; double qty; double amount; QDateTime at; } kMoves[] = {
-        {"00012345", "240101B", "21001", "21", "K000101", 1, 1350, {{2024, 5, 6}, {8, 0}}},
-        {"00012345", "240101B", "21002", "21", "K000101", 1, 520, {{2024, 5, 6}, {8, 0}}},
-        {"00012345", "240101B", "21003", "21", "K000101", 2, 160, {{2024, 5, 6}, {8, 0}}},
-        {"00012345", "240101B", "20001", "20", "K000102", 1, 350, {{2024, 5, 6}, {8, 5}}},
-        {"00012345", "240101B", "20002", "20", "K000102", 1, 1550, {{2024, 5, 6}, {11, 40}}},
-        {"00012346", "240102B", "21001", "21", "K000103", 1, 1350, {{2024, 5, 6}, {8, 40}}},
-        {"00012346", "240102B", "21002", "21", "K000103", 1, 520, {{2024, 5, 6}, {8, 40}}},
-        {"00012346", "240102B", "20003", "20", "K000104", 1, 720, {{2024, 5, 6}, {9, 0}}},
-        {"00012347", "240103B", "21001", "21", "K000105", 1, 1350, {{2024, 5, 7}, {8, 0}}},
-        {"00012347", "240103B", "21003", "21", "K000105", 2, 160, {{2024, 5, 7}, {8, 0}}},
-        {"00012347", "240103B", "21003", "21", "K000105", -1, -80, {{2024, 5, 7}, {12, 10}}},
-    };
-    for (const auto& m : kMoves)
-        c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
-               "UserID, Dosage, LocationID, InventoryType, StockCardRevenueID, TransType, PatientType) "
-               "values (?, ?, ?, ?, ?, ?, 0, ?, '1001', '', ?, ?, ?, ?, 'O')",
-               {m.hosp, m.idnum, m.item, m.at, m.slip, m.qty, m.amount, m.location,
-                QString::fromLatin1(m.location) == QLatin1String("20") ? "PH" : "CS",
-                QString::fromLatin1(m.location) == QLatin1String("20") ? "PH" : "CS", m.qty < 0 ? "R" : "I"});
 }
 
 } // namespace
 
+void chargeStockIssues(db::Connection& c, const QStringList& slips)
+{
+    for (const QString& slip : slips)
+        c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, RecordStatus, "
+               "ItemID, RevenueID, Description, Quantity, Amount, Status, ChargeType, UserID, StationID) "
+               "select s.HospNum, s.IdNum, s.RefNum, s.TransDate, coalesce(s.RoomID, 'OPD'), 'R', s.ItemID, s.InventoryType, "
+               "coalesce(m.DrugName, s.ItemID), s.Quantity, s.Amount, 'X', 'D', coalesce(s.UserID, '1001'), 'HD' "
+               "from Inventory..tbInvStockCard s left join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
+               "where s.RefNum = ? and s.Quantity > 0 and not exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
+               "where l.IdNum = s.IdNum and l.RefNum = s.RefNum and l.ItemID = s.ItemID and l.Status = 'X') "
+               "order by s.StockCardID",
+               {slip});
+}
+
 // Patients with visits and registrations, doctors and companies, the unit's
-// departments with their services and rates, and its stock with movements.
+// departments with their services and rates, and its stock. (No stock leaves
+// for these visits: an issue would be a charge, and their registrations are
+// the ones without charges.)
 void seedReportsDemo(db::Connection& c)
 {
     seedDoctorsAndCompanies(c);

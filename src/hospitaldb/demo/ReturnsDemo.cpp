@@ -29,6 +29,8 @@ void seedReturnsDemo(db::Connection& c) {
                {i.item, issued, i.slip, i.qty, i.qty, i.amount, i.location, kind, kind});
     }
 
+    chargeStockIssues(c, {"K000201", "K000202"});
+
     // Credit memo 100001: one heparin vial back, posted; 100002: one iron sucrose ampule, pending.
     const QDateTime requested(QDate(2024, 5, 5), QTime(10, 0));
     const QDateTime posted(QDate(2024, 5, 5), QTime(13, 15));

@@ -117,6 +117,17 @@ db::Recordset Pharma_AppendCM(db::Connection& c, const db::Args& a) {
     return {};
 }
 
+// Copies one line of a charge slip into the formula slip's print table: revenue
+// and item code, description, quantity and amount as the grid shows them (an
+// empty cell is 0), a blank, and the employee who prints.
+db::Recordset spGlobal_DumpChargeSlip(db::Connection& c, const db::Args& a) {
+    c.exec("insert into Reports..tbChargeSlip (ItemCode, Description, Quantity, Extra, Amount, UserID) "
+           "values (?, ?, ?, ?, ?, ?)",
+           {a.text(0).trimmed(), a.text(1).left(250), text::Val(a.text(2)), a.text(3),
+            text::Money::fromDouble(text::Val(a.text(4).remove(QLatin1Char(',')))).toDouble(), a.text(5)});
+    return {};
+}
+
 } // namespace
 
 void registerLookupProcedures(db::ProcedureRegistry& r) {
@@ -132,6 +143,7 @@ void registerLookupProcedures(db::ProcedureRegistry& r) {
     r.add("STATION..Nurse_CheckExam_Posted", Nurse_CheckExam_Posted, 3);
     r.add("Inventory..Pharma_EraseCM", Pharma_EraseCM, 3);
     r.add("Inventory..Pharma_AppendCM", Pharma_AppendCM, 8);
+    r.add("REPORTS..spGlobal_DumpChargeSlip", spGlobal_DumpChargeSlip, 6);
 }
 
 } // namespace hospitaldb

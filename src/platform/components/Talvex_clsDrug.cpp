@@ -37,16 +37,12 @@ constexpr auto kQuantityIssued =
     "where p.IDNum = ? and p.ItemID = ? and coalesce(p.RecordStatus, '') = ''), 0) as Issued "
     "from Inventory..tbInvStockCard s where s.IdNum = ? and s.ItemID = ?";
 
+// The stay's stock moves as the posted list shows them; a package item reads
+// 0.00 (its package is billed) and names its package.
 constexpr auto kPosted =
-    "select s.TransDate, case when coalesce(s.CreditMemoNum, '') <> '' then s.CreditMemoNum else s.RefNum end as RefNum, "
-    "coalesce(l.LocationName, '') as IssuedBy, coalesce(m.DrugName, '') as DrugName, s.ItemID, "
-    "case when s.Quantity >= 0 then 'ISSUED' when coalesce(s.CreditMemoNum, '') <> '' then 'Returned' "
-    "else 'CANCELLED' end as TransKind, abs(s.Quantity) as Quantity, abs(s.Amount) as Amount, "
-    "coalesce(s.UserID, '') as Encoder, coalesce(m.Description, '') as Description, s.RefNum as ChargeSlip, "
-    "coalesce(s.Remarks, '') as Remarks, s.LocationID "
-    "from Inventory..tbInvStockCard s left outer join Inventory..tbInvMaster m on m.ItemID = s.ItemID "
-    "left outer join Inventory..tbInvLocation l on l.LocationID = s.LocationID "
-    "where s.IdNum = ? and s.InventoryType = ? order by s.TransDate, s.StockCardID";
+    "select TransDate, RefNum, IssuedBy, DrugName, ItemID, TransKind, Quantity, Amount, Encoder, Description, "
+    "ChargeSlip, Remarks, LocationID, PackageID "
+    "from Inventory..vwPostedStock where IdNum = ? and InventoryType = ? order by TransDate, StockCardID";
 
 db::Connection& sourced(const std::function<db::Connection*()>& source, const char* who) {
     db::Connection* c = source ? source() : nullptr;
@@ -140,18 +136,24 @@ db::Recordset clsDrug::ListPostedCSR(const QString& idNum, int) { return listPos
 
 db::Recordset clsDrug::listPosted(const QString& idNum, const QString& inventoryType) {
     const auto rs = connection().query(kPosted, {idNum.trimmed(), inventoryType});
-    QStringList columns = rs.columns();
+    // Thirteen columns as read and the tool tip as the fourteenth; the package
+    // code goes into the tool tip.
+    constexpr int kShown = 13;
+    QStringList columns = rs.columns().mid(0, kShown);
     columns << QStringLiteral("ToolTip");
     QList<QVariant> cells;
     for (int r = 0; r < rs.RecordCount(); ++r) {
-        for (int col = 0; col < int(rs.columns().size()); ++col) {
+        for (int col = 0; col < kShown; ++col) {
             QVariant v = rs.value(r, col);
             if (col == 7) v = text::Format(v.toDouble(), QStringLiteral("#,##0.00"));
             cells << v;
         }
         const QString remarks = rs.value(r, 11).toString().trimmed();
-        cells << QStringLiteral("%1 %2, charge slip %3%4")
+        const QString package = rs.value(r, kShown).toString().trimmed();
+        cells << QStringLiteral("%1 %2, charge slip %3%4%5")
                      .arg(rs.value(r, 5).toString(), rs.value(r, 4).toString(), rs.value(r, 10).toString(),
+                          package.isEmpty() ? QString()
+                                            : QStringLiteral(", billed in package %1").arg(package),
                           remarks.isEmpty() ? QString() : QStringLiteral(": ") + remarks);
     }
     return db::Recordset(columns, cells);

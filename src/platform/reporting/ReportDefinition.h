@@ -96,7 +96,9 @@ std::shared_ptr<ReportDefinition> parseReportText(const QString& text, const QSt
 /// The existing file that a report path names. Each part of the path is matched
 /// exactly first and, when that fails, without regard to case, so that
 /// "\Reports\Chargeslip.RPT" finds "reports/ChargeSlip.rpt" when only that one
-/// exists. Backslashes count as separators. Empty when nothing matches.
+/// exists. A part that matches several entries without case (and none exactly)
+/// is ambiguous and matches none. Backslashes count as separators. Empty when
+/// nothing matches.
 QString resolveReportPath(const QString& path);
 
 } // namespace reporting

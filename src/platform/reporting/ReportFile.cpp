@@ -474,11 +474,14 @@ QString resolveReportPath(const QString& path)
         const QDir dir(current);
         const QStringList entries = dir.entryList(
             (last ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        // Without case only when one entry answers: of "Chargeslip.RPT" and
+        // "ChargeSlip.rpt", "CHARGESLIP.RPT" names neither.
         QString match;
         for (const QString& e : entries)
             if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                if (!match.isEmpty())
+                    return {};
                 match = e;
-                break;
             }
         if (match.isEmpty())
             return {};

@@ -187,6 +187,9 @@ TEST(ReportFile, FileNamesResolveExactlyFirstThenWithoutCase)
     }
     EXPECT_EQ(resolveReportPath(reports + "Missing.rpt"), QString());
     EXPECT_EQ(resolveReportPath(dir.path() + "/Nowhere/DataSheet.rpt"), QString());
+    // Two files that differ only in case: a third spelling is neither of them.
+    EXPECT_EQ(resolveReportPath(reports + "CHARGESLIP.RPT"), QString());
+    EXPECT_EQ(resolveReportPath(reports + "chargeslip.rpt"), QString());
 
     try {
         parseReportFile(reports + "Missing.rpt");
