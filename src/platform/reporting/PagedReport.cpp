@@ -399,7 +399,8 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
                 size_t next = i + 1;
                 while (next < marks.size() && !found(next))
                     ++next;
-                if (next < marks.size()
+                // (A long list marks its headings and totals only: its rows keep their headings themselves.)
+                if (next < marks.size() && marks[next].kind == Kind::Row
                     && (pageOf(rows[next].first) > page || pageOf(rows[next].second - 0.02) > page)) {
                     // The headings above it go along (a day's and its slip's).
                     size_t k = i;

@@ -650,9 +650,8 @@ void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
     painter.save();
     painter.setPen(Qt::black);
     int current = -1;
-    for (const Repeat& r : m_repeats)
-        if (r.page == page)
-            paintRow(painter, m_rows[size_t(r.row)], r.y - pageTop, true, fonts, current);
+    for (auto r = repeatsOf(page); r != m_repeats.end() && r->page == page; ++r)
+        paintRow(painter, m_rows[size_t(r->row)], r->y - pageTop, true, fonts, current);
     for (auto row = first; row != m_rows.end() && row->page == page; ++row)
         paintRow(painter, *row, row->y - pageTop, false, fonts, current);
     painter.restore();
@@ -667,6 +666,11 @@ void PlainTable::scaledFonts(const QPainter& painter, QFont* fonts) const
         fonts[i] = m_fonts[i];
         fonts[i].setPointSizeF(m_fonts[i].pointSizeF() * PagedReport::kDpi / dpi);
     }
+}
+
+std::vector<PlainTable::Repeat>::const_iterator PlainTable::repeatsOf(int page) const
+{
+    return std::lower_bound(m_repeats.begin(), m_repeats.end(), page, [](const Repeat& r, int p) { return r.page < p; });
 }
 
 qreal PlainTable::headingHeight() const
@@ -754,9 +758,8 @@ void PlainTable::paintRow(QPainter& painter, const Row& row, qreal y, bool conti
 std::vector<PlainTable::CellBox> PlainTable::cellBoxes(int page, qreal pageTop) const
 {
     std::vector<CellBox> out;
-    for (const Repeat& r : m_repeats)
-        if (r.page == page)
-            rowBoxes(out, m_rows[size_t(r.row)], r.y - pageTop, true);
+    for (auto r = repeatsOf(page); r != m_repeats.end() && r->page == page; ++r)
+        rowBoxes(out, m_rows[size_t(r->row)], r->y - pageTop, true);
     auto row = std::lower_bound(m_rows.begin(), m_rows.end(), page, [](const Row& r, int p) { return r.page < p; });
     for (; row != m_rows.end() && row->page == page; ++row) {
         const size_t from = out.size();

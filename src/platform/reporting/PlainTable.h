@@ -116,7 +116,8 @@ private:
         qreal y = 0;
         int page = 0;
     };
-    std::vector<Repeat> m_repeats;
+    std::vector<Repeat> m_repeats;   // in the order of their pages
+    std::vector<Repeat>::const_iterator repeatsOf(int page) const;
     void paintRow(QPainter& painter, const Row& row, qreal y, bool continued, const QFont* fonts, int& current) const;
     void rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bool continued) const;
     struct Column {

@@ -1072,7 +1072,7 @@ QString unbreakable(const QVariant& value, QString text)
     case QMetaType::UInt: case QMetaType::ULongLong:
         break;
     default:
-        if (!dateOrTime.match(text.trimmed()).hasMatch())
+        if (!text.front().isDigit() || !dateOrTime.match(text.trimmed()).hasMatch())
             return text;
     }
     text.replace(QLatin1Char(' '), QChar(QChar::Nbsp));

@@ -95,6 +95,13 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
              r.pages[1].words.append({1, QRectF(362, 132, 36, 9), "480.00", 86});
          },
          "is broken inside a word"},
+        {"a time broken before its AM",
+         [](PrintedReport& r) {
+             addCell(r.pages[1], 1, 87, QRectF(360, 120, 40, 24), "07:42 AM", 5);
+             r.pages[1].words.last().box.translate(-34, 12);
+             r.pages[1].words.last().line = 88;
+         },
+         "breaks across lines"},
         {"a group heading orphaned at the foot of a page",
          [](PrintedReport& r) {
              PrintedPage& p = r.pages[0];

@@ -103,6 +103,14 @@ bool isNumber(const QString& s)
 }
 bool startsWithDigit(const QString& s) { return !s.isEmpty() && s.front().isDigit(); }
 
+// A date, a time, a date-time or an amount: a value that stays on one line.
+bool isValue(const QString& s)
+{
+    static const QRegularExpression value(
+        QStringLiteral("^[-(]?[0-9][0-9/:.,-]*\\)?( [0-9][0-9/:.,-]*)*( ?[AaPp][Mm])?$"));
+    return value.match(s.simplified()).hasMatch();
+}
+
 // The words of a page as one text, in the order pdftotext reads them.
 QString pageText(const PrintedPage& page)
 {
@@ -161,6 +169,21 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
                                       .arg(c.heading ? QStringLiteral("heading") : QStringLiteral("cell"), quoted(c.text),
                                            quoted(p.word->text));
         }
+
+        // A date, a time or an amount on one line.
+        QHash<int, std::pair<double, double>> valueLines;   // by cell: its words' highest and lowest top
+        for (const Placed& p : placed)
+            if (p.cell >= 0 && isValue(cells[p.cell].text)) {
+                const double top = p.word->box.top();
+                auto it = valueLines.find(p.cell);
+                if (it == valueLines.end())
+                    valueLines.insert(p.cell, {top, top});
+                else
+                    *it = {std::min(it->first, top), std::max(it->second, top)};
+            }
+        for (auto it = valueLines.cbegin(); it != valueLines.cend(); ++it)
+            if (it->second - it->first > 2)
+                faults << where + QStringLiteral("the value %1 breaks across lines").arg(quoted(cells[it.key()].text));
 
         // Every run on the page: words of different cells, or outside the cells
         // on different lines, keep their distance.

@@ -50,7 +50,8 @@ PrintedReport printed(const reporting::PagedReport& report, const QString& pdfFi
 /// - a cell or a word that runs off the paper, a word that runs out of its cell;
 /// - words of different cells or runs closer than kColumnGapPoints (a number and
 ///   a word starting with a digit, kNumberGapPoints) or overlapping;
-/// - a heading broken inside a word;
+/// - a heading or a cell broken inside a word, a date, a time or an amount
+///   broken across lines;
 /// - a page that ends with a group's heading without the group's first row, and
 ///   a row split across two pages;
 /// - a page that does not print the hospital's name and, in a paper of several
