@@ -1,7 +1,8 @@
-// Every report file the program ships, opened on the demo unit as its window
-// opens it, written to PDF and read back word by word: no word runs out of its
-// cell or into another's, no heading breaks inside a word, and every form
-// prints the hospital's name.
+// Every report file the program ships, opened on the demo unit (made long
+// enough to run over pages) as its window opens it, written to PDF and read
+// back word by word: no word runs out of its cell or into another's, no heading
+// breaks inside a word, no page ends with a group's heading or cuts a row, and
+// every page prints its header: the hospital's name and "Page N of M".
 #include "ReportCatalogue.h"
 #include "ReportLegibility.h"
 
@@ -20,6 +21,57 @@
 namespace {
 
 QString reportsDir() { return QStringLiteral(HEMO_REPORTS_DIR); }
+
+// The demo unit made long enough to run over pages: its charge lines, log-book
+// lines, requests and summary medicines are copied (under a slip number or row
+// of their own), a few times for every stay and more for the stays whose
+// statements, lists and summaries the check prints, so that the audits, lists
+// and statements show how their pages break.
+void fillPages(testsupport::SessionDb& db)
+{
+    const struct {
+        const char* table;
+        const char* id;       // numbered by the database
+        const char* key;      // made unique in each copy
+        const char* keyCopy;  // the copy's key, given its suffix or its step
+        bool numbered;
+    } kTables[] = {
+        {"Hemodialysis..tbKidneyCharges", "ChargeID", "RefNum", "RefNum || ?", false},
+        {"Hemodialysis..tbhemodialysisLogbook", "LogbookID", "RefNum", "RefNum || ?", false},
+        {"Station..tbNurseCommunicationFile", "CommunicationID", "RequestNum", "RequestNum || ?", false},
+        {"Hemodialysis..tbhemosummarymeds", "SummaryID", "RowNumber", "RowNumber + ?", true},
+    };
+    const struct {
+        const char* stays;
+        int copies;
+    } kRounds[] = {{"", 3}, {"230801 245001 240101B", 12}};
+    for (const auto& t : kTables) {
+        const QString table = QString::fromLatin1(t.table), id = QString::fromLatin1(t.id);
+        QStringList columns = db.query("select * from " + table + " where 1 = 0").columns();
+        columns.removeIf([&](const QString& c) { return c.compare(id, Qt::CaseInsensitive) == 0; });
+        QStringList copied = columns;
+        for (QString& c : copied)
+            if (c.compare(QLatin1String(t.key), Qt::CaseInsensitive) == 0)
+                c = QString::fromLatin1(t.keyCopy);
+        const QVariant last = db.query("select max(" + id + ") from " + table).value(0, 0);
+        int copy = 0;
+        for (const auto& round : kRounds) {
+            const QStringList stays = QString::fromLatin1(round.stays).split(' ', Qt::SkipEmptyParts);
+            for (int n = 0; n < round.copies; ++n) {
+                ++copy;
+                QString sql = "insert into " + table + " (" + columns.join(", ") + ") select " + copied.join(", ")
+                            + " from " + table + " where " + id + " <= ?";
+                db::Params params{t.numbered ? QVariant(100 * copy) : QVariant(QStringLiteral("-%1").arg(copy)), last};
+                if (!stays.isEmpty()) {
+                    sql += " and IdNum in (?, ?, ?)";
+                    for (const QString& s : stays)
+                        params << s;
+                }
+                db.exec(sql, params);
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -42,6 +94,7 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
     testsupport::SessionDb db;
     db->pinClock(reporttest::kDemoClock);
     db.seedDemo();
+    fillPages(db);
     reporttest::prepareDemoSession();
     const QString hospital = session::state().HospitalName;
     ASSERT_FALSE(hospital.isEmpty());

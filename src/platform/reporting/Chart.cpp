@@ -60,8 +60,17 @@ void drawChart(QPainter& p, const QRectF& rect, const ChartPlan& chart, const QF
         lo -= any ? 1 : 0;
     }
     const double step = niceStep(hi - lo, 5);
+    const double least = lo, most = hi;
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
+    // A line keeps clear of the frame: a series that sits on the lowest or the
+    // highest value would lie on the axis ("Normal low" along the bottom).
+    if (chart.type != QLatin1String("bar") && any) {
+        if (least - lo < step / 4 && !(least >= 0 && lo - step < 0 && least - lo > 0))
+            lo -= step;
+        if (hi - most < step / 4)
+            hi += step;
+    }
 
     QRectF plot = rect;
     qreal top = rect.top();

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace reporting {
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr qreal kBandGapMm = 3;
 const QColor kHeadingShade(0xe6, 0xe6, 0xe6);   // as the style sheet shades th
+const QColor kGroupShade(0xef, 0xef, 0xef);     // and group heading cells
 
 qreal mmToUnits(qreal mm) { return mm / 25.4 * PagedReport::kDpi; }
 
@@ -84,11 +86,13 @@ QString baseStyleSheet()
         "th { font-weight: bold; background-color: #e6e6e6; }"
         "table.grid td, table.grid th { border-width: 1px; border-style: solid; border-color: #606060; padding: 2px; }"
         "table.list th { border-bottom-width: 1px; border-bottom-style: solid; border-bottom-color: #000000; }"
-        ".num { text-align: right; }"
+        // A right-aligned number keeps more room before the next column: "1" beside
+        // "4,000 units" must not read as 14,000.
+        ".num { text-align: right; padding-right: 8px; }"
         ".group { font-weight: bold; background-color: #efefef; }"
         ".total { font-weight: bold; border-top-width: 1px; border-top-style: solid; border-top-color: #000000; }"
         ".center { text-align: center; }"
-        ".right { text-align: right; }"
+        ".right { text-align: right; padding-right: 8px; }"
         ".small { font-size: 7pt; }");
 }
 
@@ -148,7 +152,7 @@ PagedReport::PagedReport(const Input& input)
     }
     if (!layoutPlainLists()) {
         m_segments.clear();
-        m_body = document(m_input.bodyHtml, QSizeF(m_bodyRect.width(), pageHeight()));
+        m_body = layoutBody();
         Segment s;
         s.doc = m_body.get();
         s.lastPage = std::max(1, m_body->pageCount()) - 1;
@@ -222,6 +226,22 @@ bool PagedReport::layoutPlainLists()
     if (spans.isEmpty() || spans.size() != qsizetype(m_longTables.size())
         || html.contains(QLatin1String("<style"), Qt::CaseInsensitive))
         return false;
+    // The lists are measured first: a list that widens a column for its values
+    // draws its own heading rows, which may need more room than the heading's.
+    std::vector<std::unique_ptr<PlainTable>> lists;
+    std::vector<qsizetype> ends;
+    qreal headingRoom = m_headingRoom;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        qsizetype end = -1;
+        auto list = PlainTable::parse(html, spans[i].first, spans[i].second, &end);
+        if (!list || !list->measure(*m_longTables[size_t(i)].heading, reportFont(), m_device.get()))
+            return false;
+        headingRoom = std::max(headingRoom, list->headingHeight());
+        lists.push_back(std::move(list));
+        ends.push_back(end);
+    }
+    const qreal savedRoom = m_headingRoom;
+    m_headingRoom = headingRoom;
     const qreal h = pageHeight();
     const QSizeF pageSize(m_bodyRect.width(), h);
     std::vector<Segment> segments;
@@ -241,20 +261,24 @@ bool PagedReport::layoutPlainLists()
         segments.push_back(std::move(s));
         return true;
     };
+    // The rich text lays the body out after all: as it was before.
+    const auto fail = [&] {
+        m_headingRoom = savedRoom;
+        for (LongTable& t : m_longTables)
+            t.list = nullptr, t.top = t.bottom = 0;
+        return false;
+    };
     qsizetype pos = 0;
     for (qsizetype i = 0; i < spans.size(); ++i) {
         const auto [begin, loopEnd] = spans[i];
-        if (begin < pos || loopEnd < begin)
-            return false;
-        qsizetype end = -1;
-        auto list = PlainTable::parse(html, begin, loopEnd, &end);
-        if (!list || !list->measure(*m_longTables[size_t(i)].heading, reportFont(), m_device.get()))
-            return false;
-        if (!addText(html.mid(pos, begin - pos)))
-            return false;
-        y = list->layout(y, h);
+        if (begin < pos || loopEnd < begin || !addText(html.mid(pos, begin - pos)))
+            return fail();
+        auto& list = lists[size_t(i)];
+        const qsizetype end = ends[size_t(i)];
+        y = list->layout(y, h, m_input.rowBreaks);
         m_longTables[size_t(i)].top = list->top();
         m_longTables[size_t(i)].bottom = list->bottom();
+        m_longTables[size_t(i)].list = list.get();
         Segment s;
         s.firstPage = list->firstPage();
         s.lastPage = list->lastPage();
@@ -263,9 +287,160 @@ bool PagedReport::layoutPlainLists()
         pos = end;
     }
     if (!addText(html.mid(pos)))
-        return false;
+        return fail();
     m_segments = std::move(segments);
     return true;
+}
+
+namespace {
+
+constexpr qreal kNotFound = -1;
+
+// The top and bottom of each marked row ("hemo-b-N") as the document laid it
+// out: the whole row of its table, or the paragraph it stands in.
+std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t count)
+{
+    std::vector<std::pair<qreal, qreal>> out(count, {kNotFound, kNotFound});
+    auto* layout = doc.documentLayout();
+    static const QLatin1String prefix("hemo-b-");
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            for (const QString& n : it.fragment().charFormat().anchorNames()) {
+                if (!n.startsWith(prefix))
+                    continue;
+                const size_t i = n.mid(prefix.size()).toUInt();
+                if (i >= count)
+                    continue;
+                QRectF extent = layout->blockBoundingRect(b);
+                if (QTextTable* table = QTextCursor(b).currentTable()) {
+                    const int row = table->cellAt(b.position()).row();
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(row, c);
+                        if (!cell.isValid())
+                            continue;
+                        const QTextBlock first = cell.firstCursorPosition().block();
+                        const QTextBlock last = cell.lastCursorPosition().block();
+                        extent = extent.united(layout->blockBoundingRect(first)).united(layout->blockBoundingRect(last));
+                    }
+                }
+                out[i] = {extent.top(), extent.bottom()};
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The body laid out so that a page never ends with a group's heading, never
+// opens with a total whose rows are on the page before and never cuts a row in
+// two, and a page that goes on with a group repeats its heading "(continued)".
+// A page breaks before a row by closing the row's table and opening it again,
+// with its heading rows, on the next page; each break moves what follows, so
+// the body is laid out again after each, until no page needs one.
+std::unique_ptr<QTextDocument> PagedReport::layoutBody()
+{
+    const QSizeF pageSize(m_bodyRect.width(), pageHeight());
+    const auto& marks = m_input.rowBreaks;
+    auto doc = document(m_input.bodyHtml, pageSize);
+    if (marks.empty())
+        return doc;
+    using Kind = RowBreak::Kind;
+    const qreal h = pageHeight();
+    const auto pageOf = [h](qreal y) { return int(std::floor((y + 0.01) / h)); };
+    // The rows a page breaks before (true), or before which only the table opens
+    // again (false): where the table closed at the foot of a page, its closing
+    // already took the next row to the next page, and a break would leave a
+    // page blank.
+    std::map<size_t, bool> breaks;
+    const QString html = m_input.bodyHtml;
+    const int rounds = 8 + 3 * doc->pageCount();
+    for (int round = 0; round < rounds; ++round) {
+        const auto rows = rowExtents(*doc, marks.size());
+        const auto found = [&](size_t i) { return rows[i].first != kNotFound; };
+        const auto previous = [&](size_t i) {
+            for (size_t j = i; j-- > 0;)
+                if (found(j))
+                    return int(j);
+            return -1;
+        };
+        const auto firstOnPage = [&](size_t i) {
+            const int p = previous(i);
+            return p < 0 ? pageOf(rows[i].first) > 0 : pageOf(rows[size_t(p)].first) < pageOf(rows[i].first);
+        };
+        // Where to break so that a total keeps the row above it.
+        const auto withRowAbove = [&](size_t i) {
+            int j = previous(i);
+            while (j >= 0 && marks[size_t(j)].kind == Kind::Total)
+                j = previous(size_t(j));
+            return j >= 0 && marks[size_t(j)].kind == Kind::Row && !firstOnPage(size_t(j)) ? j : -1;
+        };
+        int at = -1;
+        bool again = false;
+        for (auto& [i, breaking] : breaks) {
+            const int p = previous(i);
+            if (breaking && found(i) && p >= 0 && pageOf(rows[i].first) > pageOf(rows[size_t(p)].second) + 1) {
+                breaking = false;
+                again = true;
+            }
+        }
+        for (size_t i = 0; i < marks.size() && at < 0 && !again; ++i) {
+            if (!found(i))
+                continue;
+            const RowBreak& m = marks[i];
+            const int page = pageOf(rows[i].first);
+            const bool first = firstOnPage(i);
+            const bool split = pageOf(rows[i].second - 0.02) > page;
+            if (m.kind == Kind::Total && first && !breaks.count(i))
+                at = withRowAbove(i);
+            if (at < 0 && split && !first)
+                at = m.kind == Kind::Total ? withRowAbove(i) : int(i);
+            if (at < 0 && m.kind == Kind::Heading) {
+                size_t next = i + 1;
+                while (next < marks.size() && !found(next))
+                    ++next;
+                // (A long list marks its headings and totals only: its rows keep their headings themselves.)
+                if (next < marks.size() && marks[next].kind == Kind::Row
+                    && (pageOf(rows[next].first) > page || pageOf(rows[next].second - 0.02) > page)) {
+                    // The headings above it go along (a day's and its slip's).
+                    size_t k = i;
+                    for (int p = previous(k); p >= 0 && marks[size_t(p)].kind == Kind::Heading
+                                              && pageOf(rows[size_t(p)].first) == page; p = previous(k))
+                        k = size_t(p);
+                    if (!firstOnPage(k))
+                        at = int(k);
+                }
+            }
+            if (at < 0 && first && !breaks.count(i) && m.continued >= 0)
+                at = int(i);
+        }
+        if (at < 0 && !again)
+            break;
+        // What followed the new break moves: the breaks found below it are found again.
+        if (at >= 0) {
+            breaks.erase(breaks.upper_bound(size_t(at)), breaks.end());
+            breaks[size_t(at)] = true;
+        }
+        QString out;
+        out.reserve(html.size() + 4096);
+        qsizetype pos = 0;
+        static const QLatin1String kBreak(" style=\"page-break-before: always\"");
+        for (const auto& [i, breaking] : breaks) {
+            const RowBreak& m = marks[i];
+            out += QStringView(html).mid(pos, m.offset - pos);
+            if (breaking)
+                out += m.reopen;
+            else if (m.reopen.contains(kBreak))
+                out += QString(m.reopen).remove(kBreak);
+            if (m.continued >= 0 && m.continued < m_input.continuedHeadings.size())
+                out += m_input.continuedHeadings[m.continued];
+            pos = m.offset;
+        }
+        out += QStringView(html).mid(pos);
+        m_input.bodyHtml = out;
+        doc = document(out, pageSize);
+    }
+    return doc;
 }
 
 const QTextDocument& PagedReport::body() const
@@ -327,13 +502,28 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
         doc->setLayoutEnabled(true);
         return doc;
     }
-    doc->setLayoutEnabled(true);
+    // A date, a time or an amount holds no-break spaces; the width a column
+    // needs is measured as if they broke, so a cell that holds only such a
+    // value is kept on one line, its column as wide as the value.
+    const bool values = html.contains(QChar(QChar::Nbsp));
+    if (!values)
+        doc->setLayoutEnabled(true);
     QTextCursor c(doc.get());
     if (topMargin > 0) {
         c.setBlockFormat(spacer);
         c.insertBlock(QTextBlockFormat());
     }
     c.insertHtml(html);
+    if (values) {
+        QTextBlockFormat whole;
+        whole.setNonBreakableLines(true);
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QString text = b.text();
+            if (text.contains(QChar(QChar::Nbsp)) && !text.trimmed().contains(QLatin1Char(' ')))
+                QTextCursor(b).mergeBlockFormat(whole);
+        }
+        doc->setLayoutEnabled(true);
+    }
     return doc;
 }
 
@@ -512,8 +702,12 @@ void PagedReport::paintPage(QPainter& painter, int page) const
         if (t.top < pageTop && pageTop < t.bottom - 1) {
             painter.save();
             painter.translate(m_bodyRect.left(), top);
-            ctx.clip = QRectF(QPointF(0, 0), t.heading->size());
-            t.heading->documentLayout()->draw(&painter, ctx);
+            if (t.list) {
+                t.list->paintHeading(painter);
+            } else {
+                ctx.clip = QRectF(QPointF(0, 0), t.heading->size());
+                t.heading->documentLayout()->draw(&painter, ctx);
+            }
             painter.restore();
             top += m_headingRoom;
             break;
@@ -567,7 +761,7 @@ namespace {
 // The cells of the document's tables (nested ones too) that stand between top
 // and bottom, moved by offset.
 void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF offset,
-                  QList<PagedReport::DrawnCell>& out)
+                  QList<PagedReport::DrawnCell>& out, bool band = false, qint64 rowBase = 0)
 {
     auto* layout = doc.documentLayout();
     const qreal toPoints = 72.0 / PagedReport::kDpi;
@@ -603,8 +797,10 @@ void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF off
                 // A heading row of the table, or a cell shaded as one (the first row
                 // of a long list that was cut into pieces).
                 const bool heading = r < headingRows || cell.format().background().color() == kHeadingShade;
+                const bool group = cell.format().background().color() == kGroupShade;
                 out.append({QRectF((box.topLeft() + offset) * toPoints, box.size() * toPoints),
-                            text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), heading});
+                            text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), heading, group,
+                            band, rowBase + (qint64(table->firstPosition()) << 24) + r});
             }
         }
     }
@@ -620,7 +816,7 @@ QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
         if (html.trimmed().isEmpty())
             return;
         const QTextDocument& doc = bandFor(html, cache, page);
-        collectCells(doc, 0, doc.size().height(), QPointF(m_bodyRect.left(), top), out);
+        collectCells(doc, 0, doc.size().height(), QPointF(m_bodyRect.left(), top), out, true);
     };
     bandCells(false, m_headerBand, m_headerTop);
     bandCells(true, m_footerBand, m_footerTop);
@@ -631,22 +827,35 @@ QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
     for (const LongTable& t : m_longTables) {
         const qreal pageTop = page * h;
         if (t.top < pageTop && pageTop < t.bottom - 1) {
-            collectCells(*t.heading, 0, t.heading->size().height(), QPointF(m_bodyRect.left(), top), out);
+            const qsizetype from = out.size();
+            if (t.list) {
+                const qreal toPoints = 72.0 / kDpi;
+                for (const auto& c : t.list->headingBoxes())
+                    out.append({QRectF((c.box.topLeft() + QPointF(m_bodyRect.left(), top)) * toPoints,
+                                       c.box.size() * toPoints), c.text, true});
+            } else {
+                collectCells(*t.heading, 0, t.heading->size().height(), QPointF(m_bodyRect.left(), top), out);
+            }
+            for (qsizetype i = from; i < out.size(); ++i)
+                out[i].row = -1;   // drawn again on each page
             top += m_headingRoom;
             break;
         }
     }
+    // Row numbers apart for each piece of the body.
+    qint64 piece = 0;
     for (const Segment& s : m_segments) {
+        ++piece;
         if (page < s.firstPage || page > s.lastPage)
             continue;
         if (s.list) {
             const qreal toPoints = 72.0 / kDpi;
             for (const auto& c : s.list->cellBoxes(page, page * h))
                 out.append({QRectF((c.box.topLeft() + QPointF(m_bodyRect.left(), top)) * toPoints, c.box.size() * toPoints),
-                            c.text, c.heading});
+                            c.text, c.heading, c.group, false, c.row < 0 ? -1 : (piece << 48) + c.row});
         } else {
             const qreal pageTop = page * h - s.origin;
-            collectCells(*s.doc, pageTop, pageTop + h, QPointF(m_bodyRect.left(), top - pageTop), out);
+            collectCells(*s.doc, pageTop, pageTop + h, QPointF(m_bodyRect.left(), top - pageTop), out, false, piece << 48);
         }
     }
     return out;

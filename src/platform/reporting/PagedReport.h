@@ -49,6 +49,10 @@ public:
         /// Where each of those lists stands in bodyHtml: from its table's opening
         /// tag to the end of its loop.
         QList<QPair<qsizetype, qsizetype>> longTableSpans;
+        /// The rows of the body before which a page may break (anchors "hemo-b-N"),
+        /// and the "(continued)" headings they refer to.
+        std::vector<RowBreak> rowBreaks;
+        QStringList continuedHeadings;
         /// When set, the header (false) or footer (true) of each page, laid out
         /// with the first and last row of the body's followed loop on that page
         /// (the body marks them "hemo-row-N"); -1 when the page has none.
@@ -88,6 +92,9 @@ public:
         QRectF box;
         QString text;
         bool heading = false;   ///< a heading row of its table
+        bool group = false;     ///< a group's heading (shaded as one)
+        bool band = false;      ///< in the page header or footer
+        qint64 row = -1;        ///< the body row it belongs to (the same on every page it shows on); -1 for a copy
     };
     /// The cells of every table on a page (0-based): bands, heading rows and body.
     QList<DrawnCell> drawnCells(int page) const;
@@ -110,6 +117,7 @@ private:
     void findPageRows(const std::vector<std::pair<QString, qreal>>& anchors);
     std::vector<std::pair<QString, qreal>> anchorPlaces() const;
     bool layoutPlainLists();
+    std::unique_ptr<QTextDocument> layoutBody();
     QString bandHtml(bool footer, int page) const;
     void attachCharts(QTextDocument& doc) const;
 
@@ -138,6 +146,7 @@ private:
     std::vector<std::pair<int, int>> m_pageRows;   // first and last followed row of each page
     struct LongTable {
         std::unique_ptr<QTextDocument> heading;
+        const PlainTable* list = nullptr;   // draws its own heading when laid out directly
         qreal top = 0;       // where the list starts and ends in the body
         qreal bottom = 0;
     };

@@ -22,8 +22,10 @@ namespace {
 
 // Pixels of the layout (as Qt's rich text counts them) in layout units.
 constexpr qreal kPixel = qreal(PagedReport::kDpi) / 96;
-// The padding the base style sheet gives the sides of every cell, in pixels.
+// The padding the base style sheet gives the sides of every cell, in pixels,
+// and the right side of a right-aligned one (classes "num" and "right").
 constexpr qreal kSidePadding = 3;
+constexpr qreal kNumberPadding = 8;
 
 bool isBlank(QChar c)
 {
@@ -330,7 +332,11 @@ std::unique_ptr<PlainTable> PlainTable::parse(const QString& html, qsizetype beg
                         raw += QLatin1Char('\n');
                     } else if (tag.name == QLatin1String("a") && tag.attributes.size() == 1
                                && tag.attributes[0].first == QLatin1String("name")) {
-                        row.anchors.push_back(tag.attributes[0].second);
+                        const QString& name = tag.attributes[0].second;
+                        if (name.startsWith(QLatin1String("hemo-b-")))
+                            row.mark = QStringView(name).mid(7).toInt();
+                        else
+                            row.anchors.push_back(name);
                     } else if (tag.name == QLatin1String("b") || tag.name == QLatin1String("strong")) {
                         ++bold;
                     } else if (tag.name == QLatin1String("/b") || tag.name == QLatin1String("/strong")) {
@@ -387,8 +393,9 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
         const QTextTableCell cell = table->cellAt(0, c);
         if (cell.columnSpan() != 1)
             return false;
-        const QRectF r = layout->blockBoundingRect(cell.firstCursorPosition().block());
-        m_columns.push_back({r.left(), r.width()});
+        const QTextBlock b = cell.firstCursorPosition().block();
+        const QRectF r = layout->blockBoundingRect(b);
+        m_columns.push_back({r.left(), r.width(), bool(b.blockFormat().alignment() & Qt::AlignRight)});
     }
     m_padding *= kPixel;
     m_side = std::max(m_padding, kSidePadding * kPixel);
@@ -410,6 +417,47 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
     for (const QFont& f : m_fonts)
         metrics.push_back(std::make_unique<QFontMetricsF>(f, device));
 
+    // A value wider than its column (a date-time, an amount: they do not break)
+    // widens the column, taking the room from columns that have some to spare.
+    std::vector<qreal> wanted(m_columns.size(), 0);
+    if (!measureRows(metrics, device, wanted))
+        return false;
+    if (std::any_of(wanted.begin(), wanted.end(), [](qreal w) { return w > 0; })) {
+        if (!widen(wanted, metrics))
+            return false;
+        m_lines.clear();
+        std::fill(wanted.begin(), wanted.end(), 0);
+        if (!measureRows(metrics, device, wanted)
+            || std::any_of(wanted.begin(), wanted.end(), [](qreal w) { return w > 0; }))
+            return false;
+    }
+    for (const Row& row : m_rows) {
+        bool heading = row.cellCount > 0;
+        for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i)
+            heading = heading && m_styles[size_t(m_cells[size_t(i)].style)].heading;
+        if (!heading)
+            break;
+        ++m_headingRows;
+    }
+    return true;
+}
+
+namespace {
+
+// The widest run of a text that a line may not break (between blanks).
+qreal widestWord(QStringView text, const QFontMetricsF& fm)
+{
+    qreal widest = 0;
+    for (const auto word : text.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word.toString()));
+    return widest;
+}
+
+} // namespace
+
+bool PlainTable::measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics, QPaintDevice* device,
+                             std::vector<qreal>& wanted)
+{
     for (Row& row : m_rows) {
         qreal height = 0;
         for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
@@ -430,8 +478,7 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
                 if (w <= width) {
                     m_lines.push_back({from, to - from, float(w)});
                 } else {
-                    // Wrapped as the rich text wraps: between words. A word wider than
-                    // its column would need the column widened, which the rich text does.
+                    // Wrapped as the rich text wraps: between words.
                     QTextLayout wrap(part, m_fonts[fi], device);
                     QTextOption option;
                     option.setWrapMode(QTextOption::WordWrap);
@@ -444,8 +491,13 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
                         m_lines.push_back({from + l.textStart(), l.textLength(), float(l.naturalTextWidth())});
                     }
                     wrap.endLayout();
-                    if (!fits)
-                        return false;
+                    if (!fits) {
+                        // A word wider than its column: the column must widen.
+                        if (cell.span != 1)
+                            return false;
+                        auto& want = wanted[size_t(cell.column)];
+                        want = std::max(want, widestWord(part, *metrics[size_t(fi)]) + 1);
+                    }
                 }
                 from = to + 1;
             }
@@ -458,20 +510,102 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
     return true;
 }
 
-qreal PlainTable::layout(qreal top, qreal pageHeight)
+// Gives each column at least the width it wants, from the room the other
+// columns have beyond their own widest words; false when there is not enough.
+bool PlainTable::widen(const std::vector<qreal>& wanted, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics)
+{
+    const size_t n = m_columns.size();
+    std::vector<qreal> least(n, 0);
+    for (const Cell& cell : m_cells)
+        if (cell.span == 1 && size_t(cell.column) < n)
+            least[size_t(cell.column)] = std::max(least[size_t(cell.column)],
+                                                  widestWord(cell.text, *metrics[size_t(fontIndex(m_styles[size_t(cell.style)]))]) + 1);
+    qreal missing = 0, spare = 0;
+    std::vector<qreal> width(n);
+    for (size_t c = 0; c < n; ++c) {
+        const qreal need = std::max(wanted[c], least[c]);
+        if (need > m_columns[c].width)
+            missing += need - m_columns[c].width;
+        else
+            spare += m_columns[c].width - need;
+    }
+    if (missing <= 0 || spare < missing)
+        return missing <= 0;
+    for (size_t c = 0; c < n; ++c) {
+        const qreal need = std::max(wanted[c], least[c]);
+        width[c] = need > m_columns[c].width ? need
+                                             : m_columns[c].width - (m_columns[c].width - need) * missing / spare;
+    }
+    // The gaps between the columns stay as they were.
+    qreal left = m_columns.front().left;
+    for (size_t c = 0; c < n; ++c) {
+        const qreal gap = c + 1 < n ? m_columns[c + 1].left - (m_columns[c].left + m_columns[c].width) : 0;
+        m_columns[c].left = left;
+        m_columns[c].width = width[c];
+        left += width[c] + gap;
+    }
+    return true;
+}
+
+qreal PlainTable::layout(qreal top, qreal pageHeight, const std::vector<RowBreak>& marks)
 {
     m_pageHeight = pageHeight;
+    m_repeats.clear();
+    using Kind = RowBreak::Kind;
+    const size_t n = m_rows.size();
+    const auto mark = [&](size_t i) -> const RowBreak* {
+        const int m = m_rows[i].mark;
+        return m >= 0 && size_t(m) < marks.size() ? &marks[size_t(m)] : nullptr;
+    };
+    const auto kind = [&](size_t i) { return mark(i) ? mark(i)->kind : Kind::Row; };
+    // The rows that stand on one page with row i: the group headings from i on
+    // with the row after them, and the totals right after that row.
+    const auto kept = [&](size_t i) {
+        qreal height = 0;
+        size_t j = i;
+        for (; j < n && kind(j) == Kind::Heading; ++j)
+            height += m_rows[j].height + m_spacing;
+        if (j < n && kind(j) != Kind::Total)
+            height += m_rows[j++].height + m_spacing;
+        for (; j < n && kind(j) == Kind::Total; ++j)
+            height += m_rows[j].height + m_spacing;
+        return height - m_spacing;
+    };
     const auto pageOf = [pageHeight](qreal y) { return int(std::floor((y + 0.01) / pageHeight)); };
+    std::vector<int> open;   // the heading row of each open group, outermost first
     qreal y = top + m_spacing;
-    for (Row& row : m_rows) {
+    for (size_t i = 0; i < n; ++i) {
+        Row& row = m_rows[i];
+        const Kind k = kind(i);
         const int page = pageOf(y);
         const qreal pageTop = page * pageHeight;
         const bool atTop = y <= pageTop + m_spacing + 0.5;
-        if (!atTop && (row.breakBefore || y + row.height > pageTop + pageHeight))
+        qreal needed = k == Kind::Total ? row.height : kept(i);
+        if (needed > pageHeight / 2)
+            needed = row.height;
+        if (!atTop && (row.breakBefore || y + needed > pageTop + pageHeight)) {
             y = (page + 1) * pageHeight + m_spacing;
+            // The groups the row goes on with: their headings again.
+            const size_t goesOn = k == Kind::Heading ? size_t(std::max(0, mark(i)->level - 1))
+                                : k == Kind::Total   ? size_t(std::max(0, mark(i)->level))
+                                                     : open.size();
+            if (!row.breakBefore)
+                for (size_t l = 0; l < std::min(goesOn, open.size()); ++l) {
+                    if (open[l] < 0)
+                        continue;
+                    m_repeats.push_back({open[l], y, pageOf(y)});
+                    y += m_rows[size_t(open[l])].height + m_spacing;
+                }
+        }
         row.y = y;
         row.page = pageOf(y);
         y += row.height + m_spacing;
+        if (k == Kind::Heading && mark(i)->level >= 1) {
+            open.resize(size_t(mark(i)->level), -1);
+            open.back() = int(i);
+        } else if (k == Kind::Total) {
+            open.resize(std::min(open.size(), size_t(std::max(0, mark(i)->level - 1))));
+        }
     }
     // The list runs from its first row (with the heading rows, which a page
     // does not draw again) to its last: a page after it gets no heading of the list.
@@ -499,82 +633,154 @@ std::vector<std::pair<QString, qreal>> PlainTable::anchors() const
     return out;
 }
 
+namespace {
+
+const QLatin1String kContinued(" (continued)");
+
+} // namespace
+
 void PlainTable::paint(QPainter& painter, int page, qreal pageTop) const
 {
     const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), page,
                                         [](const Row& r, int p) { return r.page < p; });
     if (first == m_rows.end() || first->page != page)
         return;
-    // The fonts are sized for the painter's device: its scale to layout units
-    // is set, so a point size is worth what it is at the layout resolution.
-    const qreal dpi = painter.device()->logicalDpiY();
     QFont fonts[kFonts];
+    scaledFonts(painter, fonts);
+    painter.save();
+    painter.setPen(Qt::black);
+    int current = -1;
+    for (auto r = repeatsOf(page); r != m_repeats.end() && r->page == page; ++r)
+        paintRow(painter, m_rows[size_t(r->row)], r->y - pageTop, true, fonts, current);
+    for (auto row = first; row != m_rows.end() && row->page == page; ++row)
+        paintRow(painter, *row, row->y - pageTop, false, fonts, current);
+    painter.restore();
+}
+
+// The fonts are sized for the painter's device: its scale to layout units
+// is set, so a point size is worth what it is at the layout resolution.
+void PlainTable::scaledFonts(const QPainter& painter, QFont* fonts) const
+{
+    const qreal dpi = painter.device()->logicalDpiY();
     for (int i = 0; i < kFonts; ++i) {
         fonts[i] = m_fonts[i];
         fonts[i].setPointSizeF(m_fonts[i].pointSizeF() * PagedReport::kDpi / dpi);
     }
+}
+
+std::vector<PlainTable::Repeat>::const_iterator PlainTable::repeatsOf(int page) const
+{
+    return std::lower_bound(m_repeats.begin(), m_repeats.end(), page, [](const Repeat& r, int p) { return r.page < p; });
+}
+
+qreal PlainTable::headingHeight() const
+{
+    qreal h = m_spacing;
+    for (int i = 0; i < m_headingRows; ++i)
+        h += m_rows[size_t(i)].height + m_spacing;
+    return m_headingRows > 0 ? h : 0;
+}
+
+void PlainTable::paintHeading(QPainter& painter) const
+{
+    QFont fonts[kFonts];
+    scaledFonts(painter, fonts);
     painter.save();
     painter.setPen(Qt::black);
     int current = -1;
-    const QColor headingShade(0xe6, 0xe6, 0xe6), groupShade(0xef, 0xef, 0xef);
-    for (auto row = first; row != m_rows.end() && row->page == page; ++row) {
-        const qreal y = row->y - pageTop;
-        for (int i = row->firstCell; i < row->firstCell + row->cellCount; ++i) {
-            const Cell& cell = m_cells[size_t(i)];
-            const Style& s = m_styles[size_t(cell.style)];
-            const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
-            const qreal contentLeft = m_columns[size_t(cell.column)].left;
-            const qreal contentRight = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
-            const QRectF box(contentLeft - m_side, y, contentRight - contentLeft + 2 * m_side, row->height);
-            if (s.group)
-                painter.fillRect(box, groupShade);
-            else if (s.heading)
-                painter.fillRect(box, headingShade);
-            if (s.total)
-                painter.fillRect(QRectF(box.left(), box.top(), box.width(), m_rule), Qt::black);
-            if (s.heading)
-                painter.fillRect(QRectF(box.left(), box.bottom() - m_rule, box.width(), m_rule), Qt::black);
-            const int fi = fontIndex(s);
-            if (fi != current) {
-                painter.setFont(fonts[fi]);
-                current = fi;
-            }
-            qreal baseline = y + (s.total ? m_rule : 0) + m_padding + m_ascent[fi];
-            for (int l = cell.firstLine; l < cell.firstLine + cell.lineCount; ++l) {
-                const Line& line = m_lines[size_t(l)];
-                if (line.length > 0) {
-                    qreal x = contentLeft;
-                    if (s.align & Qt::AlignRight)
-                        x = contentRight - line.width;
-                    else if (s.align & Qt::AlignHCenter)
-                        x = contentLeft + (contentRight - contentLeft - line.width) / 2;
-                    painter.drawText(QPointF(x, baseline), line.length == cell.text.size()
-                                                               ? cell.text
-                                                               : cell.text.mid(line.from, line.length));
-                }
-                baseline += m_lineHeight[fi];
-            }
-        }
+    qreal y = m_spacing;
+    for (int i = 0; i < m_headingRows; ++i) {
+        paintRow(painter, m_rows[size_t(i)], y, false, fonts, current);
+        y += m_rows[size_t(i)].height + m_spacing;
     }
     painter.restore();
+}
+
+std::vector<PlainTable::CellBox> PlainTable::headingBoxes() const
+{
+    std::vector<CellBox> out;
+    qreal y = m_spacing;
+    for (int i = 0; i < m_headingRows; ++i) {
+        rowBoxes(out, m_rows[size_t(i)], y, false);
+        y += m_rows[size_t(i)].height + m_spacing;
+    }
+    return out;
+}
+
+void PlainTable::paintRow(QPainter& painter, const Row& row, qreal y, bool continued, const QFont* fonts,
+                          int& current) const
+{
+    const QColor headingShade(0xe6, 0xe6, 0xe6), groupShade(0xef, 0xef, 0xef);
+    for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+        const Cell& cell = m_cells[size_t(i)];
+        const Style& s = m_styles[size_t(cell.style)];
+        const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
+        const qreal contentLeft = m_columns[size_t(cell.column)].left;
+        const Column& lastColumn = m_columns[size_t(last)];
+        const qreal contentRight = lastColumn.left + lastColumn.width;
+        const qreal rightSide = lastColumn.rightAligned ? std::max(m_side, kNumberPadding * kPixel) : m_side;
+        const QRectF box(contentLeft - m_side, y, contentRight + rightSide - contentLeft + m_side, row.height);
+        // A number under a heading that is not right-aligned keeps the room of one.
+        const qreal numberRight = lastColumn.rightAligned ? contentRight
+                                                          : contentRight - (kNumberPadding - kSidePadding) * kPixel;
+        if (s.group)
+            painter.fillRect(box, groupShade);
+        else if (s.heading)
+            painter.fillRect(box, headingShade);
+        if (s.total)
+            painter.fillRect(QRectF(box.left(), box.top(), box.width(), m_rule), Qt::black);
+        if (s.heading)
+            painter.fillRect(QRectF(box.left(), box.bottom() - m_rule, box.width(), m_rule), Qt::black);
+        const int fi = fontIndex(s);
+        if (fi != current) {
+            painter.setFont(fonts[fi]);
+            current = fi;
+        }
+        qreal baseline = y + (s.total ? m_rule : 0) + m_padding + m_ascent[fi];
+        for (int l = cell.firstLine; l < cell.firstLine + cell.lineCount; ++l) {
+            const Line& line = m_lines[size_t(l)];
+            QString text = line.length == cell.text.size() ? cell.text : cell.text.mid(line.from, line.length);
+            if (continued && i == row.firstCell && l == cell.firstLine + cell.lineCount - 1)
+                text += kContinued;
+            if (!text.isEmpty()) {
+                qreal x = contentLeft;
+                if (s.align & Qt::AlignRight)
+                    x = std::max(contentLeft, numberRight - line.width);
+                else if (s.align & Qt::AlignHCenter)
+                    x = contentLeft + (contentRight - contentLeft - line.width) / 2;
+                painter.drawText(QPointF(x, baseline), text);
+            }
+            baseline += m_lineHeight[fi];
+        }
+    }
 }
 
 std::vector<PlainTable::CellBox> PlainTable::cellBoxes(int page, qreal pageTop) const
 {
     std::vector<CellBox> out;
+    for (auto r = repeatsOf(page); r != m_repeats.end() && r->page == page; ++r)
+        rowBoxes(out, m_rows[size_t(r->row)], r->y - pageTop, true);
     auto row = std::lower_bound(m_rows.begin(), m_rows.end(), page, [](const Row& r, int p) { return r.page < p; });
     for (; row != m_rows.end() && row->page == page; ++row) {
-        for (int i = row->firstCell; i < row->firstCell + row->cellCount; ++i) {
-            const Cell& cell = m_cells[size_t(i)];
-            const Style& s = m_styles[size_t(cell.style)];
-            const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
-            const qreal left = m_columns[size_t(cell.column)].left;
-            const qreal right = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
-            out.push_back({QRectF(left, row->y - pageTop + m_padding, right - left, row->height - 2 * m_padding),
-                           cell.text, s.heading});
-        }
+        const size_t from = out.size();
+        rowBoxes(out, *row, row->y - pageTop, false);
+        for (size_t i = from; i < out.size(); ++i)
+            out[i].row = int(row - m_rows.begin());
     }
     return out;
+}
+
+void PlainTable::rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bool continued) const
+{
+    for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+        const Cell& cell = m_cells[size_t(i)];
+        const Style& s = m_styles[size_t(cell.style)];
+        const int last = std::min(cell.column + cell.span, int(m_columns.size())) - 1;
+        const qreal left = m_columns[size_t(cell.column)].left;
+        const qreal right = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
+        out.push_back({QRectF(left, y + m_padding, right - left, row.height - 2 * m_padding),
+                       continued && i == row.firstCell ? cell.text + kContinued : cell.text, s.heading, s.group});
+    }
 }
 
 } // namespace reporting

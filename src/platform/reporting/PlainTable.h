@@ -1,4 +1,6 @@
 #pragma once
+#include "Template.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QFont>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QPaintDevice;
 class QTextDocument;
@@ -37,13 +40,21 @@ public:
 
     /// Places the rows from y on, on pages of the given height (a row that does
     /// not fit goes to the next page whole; a group asking for it starts one);
-    /// returns where the list ends.
-    qreal layout(qreal top, qreal pageHeight);
+    /// returns where the list ends. A group's heading goes to the next page with
+    /// the group's first row, a total with the row above it, and a page that goes
+    /// on with a group opens with its heading again, "(continued)"; the rows'
+    /// kinds are those of the marks "hemo-b-N" on them.
+    qreal layout(qreal top, qreal pageHeight, const std::vector<RowBreak>& marks = {});
 
     qreal top() const { return m_top; }
     qreal bottom() const { return m_bottom; }
     int firstPage() const;
     int lastPage() const;
+
+    /// The height of the list's heading rows, and the rows drawn at the top of a
+    /// page the list goes on to (the painter's origin at the body's top-left).
+    qreal headingHeight() const;
+    void paintHeading(QPainter& painter) const;
 
     /// The anchors on the rows, with the top of their row.
     std::vector<std::pair<QString, qreal>> anchors() const;
@@ -58,8 +69,12 @@ public:
         QRectF box;
         QString text;
         bool heading = false;
+        bool group = false;     ///< a group's heading cell
+        int row = -1;           ///< the row's place in the list; -1 for a heading drawn again
     };
     std::vector<CellBox> cellBoxes(int page, qreal pageTop) const;
+    /// The heading rows' boxes as paintHeading() places them.
+    std::vector<CellBox> headingBoxes() const;
 
 private:
     struct Style {
@@ -93,13 +108,30 @@ private:
         qreal height = 0;
         int page = 0;
         std::vector<QString> anchors;
+        int mark = -1;              // its place among the body's row breaks
     };
+    // A group's heading row drawn again at the top of a page that goes on with the group.
+    struct Repeat {
+        int row = 0;
+        qreal y = 0;
+        int page = 0;
+    };
+    std::vector<Repeat> m_repeats;   // in the order of their pages
+    std::vector<Repeat>::const_iterator repeatsOf(int page) const;
+    void paintRow(QPainter& painter, const Row& row, qreal y, bool continued, const QFont* fonts, int& current) const;
+    void rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bool continued) const;
     struct Column {
         qreal left = 0;    // content box, layout units
         qreal width = 0;
+        bool rightAligned = false;   // its heading: then it keeps the room of a number on its right
     };
 
     int styleIndex(const Style& s);
+    bool measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics, QPaintDevice* device,
+                     std::vector<qreal>& wanted);
+    bool widen(const std::vector<qreal>& wanted, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics);
+    void scaledFonts(const QPainter& painter, QFont* fonts) const;
+    int m_headingRows = 0;   // the list's heading rows, drawn again at the top of each page it goes on to
     static int fontIndex(const Style& s) { return (s.small ? 4 : 0) + (s.italic ? 2 : 0) + (s.bold ? 1 : 0); }
 
     std::vector<Style> m_styles;

@@ -386,12 +386,15 @@ TemplateData Report::templateData(const Fetched& data) const
 
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                        QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts, const QString& markRowsOf,
-                       QStringList* longTableHeadings, QList<QPair<qsizetype, qsizetype>>* longTableSpans)
+                       QStringList* longTableHeadings, QList<QPair<qsizetype, qsizetype>>* longTableSpans,
+                       std::vector<RowBreak>* rowBreaks, QStringList* continuedHeadings)
 {
     TemplateData td = templateData(data);
     td.markRowsOf = markRowsOf;
     td.longTableHeadings = longTableHeadings;
     td.longTableSpans = longTableSpans;
+    td.rowBreaks = rowBreaks;
+    td.continuedHeadings = continuedHeadings;
     td.groups = groups;
     td.anchorCounter = anchorCounter;
     td.images = images;
@@ -450,7 +453,7 @@ std::shared_ptr<const PagedReport> Report::render()
 
     int anchors = 0;
     in.bodyHtml = bodyOf(*data, &anchors, &in.groups, &in.images, &in.charts, bandsFollowRows ? followed : QString(),
-                         &in.longTableHeadings, &in.longTableSpans);
+                         &in.longTableHeadings, &in.longTableSpans, &in.rowBreaks, &in.continuedHeadings);
 
     const auto def = m_def;
     const TemplateData bandBase = templateData(*data);

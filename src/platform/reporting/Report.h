@@ -189,7 +189,8 @@ private:
     QString bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                    QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts,
                    const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr,
-                   QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr);
+                   QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr,
+                   std::vector<RowBreak>* rowBreaks = nullptr, QStringList* continuedHeadings = nullptr);
 
     std::shared_ptr<const ReportDefinition> m_def;
     Report* m_parent = nullptr;

@@ -360,6 +360,11 @@ public:
     void run(const TemplateNode& node, QString& out) { write(node, out); }
 
 private:
+    static QString shown(const QVariant& value, const QString& format)
+    {
+        return escape(unbreakable(value, displayText(value, format)));
+    }
+
     void writeAll(const std::vector<std::shared_ptr<TemplateNode>>& nodes, QString& out)
     {
         for (const auto& n : nodes)
@@ -380,16 +385,16 @@ private:
             if (n.format.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
                 out += richTextHtml(lookup(n.text, n.line));
             else
-                out += escape(displayText(lookup(n.text, n.line), n.format));
+                out += shown(lookup(n.text, n.line), n.format);
             break;
         case K::Expr:
-            out += escape(displayText(evaluate(*n.expr, n.line), n.format));
+            out += shown(evaluate(*n.expr, n.line), n.format);
             break;
         case K::Running:
-            out += escape(displayText(running(n), n.format));
+            out += shown(running(n), n.format);
             break;
         case K::PageSum:
-            out += escape(displayText(pageSum(n), n.format));
+            out += shown(pageSum(n), n.format);
             break;
         case K::Continued:
             if (continued(n.text, n.line))
@@ -405,7 +410,7 @@ private:
             out += image(n);
             break;
         case K::Aggregate:
-            out += escape(displayText(aggregate(n), n.format));
+            out += shown(aggregate(n), n.format);
             break;
         case K::PageNumber:
             out += kPageNumberMark;
@@ -522,6 +527,27 @@ private:
             tableOpen = tableOpen.left(tableOpen.indexOf(QLatin1String("<thead"), 0, Qt::CaseInsensitive));
             m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
         }
+        // Where a page may break: before any row of a list laid out as rich
+        // text; before the group headings and totals of a long list (its rows
+        // break anywhere by themselves).
+        const bool breaks = m_data.rowBreaks && m_data.continuedHeadings && m_scopes.empty();
+        const bool everyRow = breaks && longTable < 0;
+        // Between the closed table and the one opened again stands a paragraph
+        // (the rich text keeps one after every table): a hair high, so that it
+        // never falls onto the next page by itself and leaves that page blank.
+        const QString reopen = !breaks              ? QString()
+                             : tableOpen.isEmpty() ? pageBreak(tableOpen)
+                                                   : QStringLiteral("</table><p style=\"margin: 0px; font-size: 1px; "
+                                                                    "line-height: 1px;\"></p>")
+                                                         + pageBreak(tableOpen).mid(8);
+        // The "(continued)" headings of the groups open at each level (1..levels),
+        // and of levels 1..l together (index into continuedHeadings).
+        std::vector<QString> continuedAt(levels + 1);
+        std::vector<int> continuedUpTo(levels + 1, -1);
+        const auto markBreak = [&](RowBreak::Kind kind, int level, int continued) {
+            m_data.rowBreaks->push_back({kind, level, out.size(), reopen, continued});
+            m_pendingAnchors << QStringLiteral("hemo-b-%1").arg(m_data.rowBreaks->size() - 1);
+        };
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
         for (const auto* h : headers[0])
             writeAll(h->children, out);
@@ -555,12 +581,28 @@ private:
                     if (longTable >= 0)
                         m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
                 }
+                if (breaks) {
+                    const bool shows = !header.trimmed().isEmpty();
+                    if (shows)
+                        markBreak(RowBreak::Kind::Heading, l, l > 1 ? continuedUpTo[l - 1] : -1);
+                    continuedAt[l] = shows ? continuedHeading(header) : QString();
+                    continuedUpTo[l] = l > 1 ? continuedUpTo[l - 1] : -1;
+                    if (shows) {
+                        QString all;
+                        for (int k = 1; k <= l; ++k)
+                            all += continuedAt[k];
+                        m_data.continuedHeadings->append(all);
+                        continuedUpTo[l] = int(m_data.continuedHeadings->size()) - 1;
+                    }
+                }
                 out += placeAnchor(header);
                 m_scopes.pop_back();
             }
             m_scopes.push_back({n.text, rs, gBegin[levels][r], gEnd[levels][r], r});
             if (markRows)
                 m_pendingAnchors << QStringLiteral("hemo-row-%1").arg(r);
+            if (everyRow)
+                markBreak(RowBreak::Kind::Row, levels, levels > 0 ? continuedUpTo[levels] : -1);
             if (m_pendingAnchors.isEmpty()) {
                 for (const auto* d : detail)
                     write(*d, out);
@@ -574,18 +616,32 @@ private:
             const int next = r + 1 < rowCount ? brk[r + 1] : 1;
             for (int l = levels; l >= next; --l) {
                 m_scopes.push_back({n.text, rs, gBegin[l][r], r + 1, r});
-                for (const auto* f : footers[l])
-                    writeAll(f->children, out);
+                writeTotal(footers[l], breaks ? l : -1, l > 0 ? continuedUpTo[l] : -1, markBreak, out);
                 m_scopes.pop_back();
             }
         }
         if (rowCount > 0)
             m_scopes.back().row = rowCount - 1;
-        for (const auto* f : footers[0])
-            writeAll(f->children, out);
+        writeTotal(footers[0], breaks && rowCount > 0 ? 0 : -1, -1, markBreak, out);
         m_scopes.pop_back();
         if (longTable >= 0 && m_data.longTableSpans)
             m_data.longTableSpans->last().second = out.size();
+    }
+
+    // A group's footer (or the loop's), marked as a place to break the page
+    // when level is not -1.
+    template <class Mark>
+    void writeTotal(const std::vector<const TemplateNode*>& footers, int level, int continued, const Mark& markBreak,
+                    QString& out)
+    {
+        if (footers.empty())
+            return;
+        QString total;
+        for (const auto* f : footers)
+            writeAll(f->children, total);
+        if (level >= 0 && !total.trimmed().isEmpty())
+            markBreak(RowBreak::Kind::Total, level, continued);
+        out += placeAnchor(total);
     }
 
     // The group tree finds a group's page by an anchor at the start of its header's
@@ -819,7 +875,7 @@ private:
             html += QStringLiteral("<tr><td>") + escape(r) + QStringLiteral("</td>");
             for (const QString& c : colKeys)
                 html += QStringLiteral("<td class=\"num\">")
-                      + escape(displayText(cells.value(r + QChar(0x1F) + c), format)) + QStringLiteral("</td>");
+                      + shown(cells.value(r + QChar(0x1F) + c), format) + QStringLiteral("</td>");
             html += QStringLiteral("</tr>");
         }
         return html + QStringLiteral("</table>");
@@ -1001,6 +1057,42 @@ QString displayText(const QVariant& value, const QString& format)
     default:
         return value.toString();
     }
+}
+
+QString unbreakable(const QVariant& value, QString text)
+{
+    if (!text.contains(QLatin1Char(' ')))
+        return text;
+    // Texts that read as a date, a time or an amount: "07:42 AM", "03/10/2026 07:42 AM".
+    static const QRegularExpression dateOrTime(
+        QStringLiteral("^[0-9][0-9/:.,-]*( [0-9][0-9/:.,-]*)*( ?[AaPp][Mm])?$"));
+    switch (value.typeId()) {
+    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        break;
+    default:
+        if (!text.front().isDigit() || !dateOrTime.match(text.trimmed()).hasMatch())
+            return text;
+    }
+    text.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return text;
+}
+
+QString continuedHeading(const QString& headingHtml)
+{
+    static const QRegularExpression anchor(QStringLiteral("<a name=\"[^\"]*\"></a>"));
+    static const QRegularExpression cellEnd(QStringLiteral("</(td|th|p|div|h[1-6])\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString html = headingHtml;
+    html.remove(anchor);
+    const auto m = cellEnd.match(html);
+    const QString mark = QStringLiteral(" (continued)");
+    if (m.hasMatch())
+        html.insert(m.capturedStart(), mark);
+    else
+        html += mark;
+    return html;
 }
 
 void collectValueNames(const TemplateNode& root, QStringList& names, bool& usesPageRows)

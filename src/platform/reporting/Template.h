@@ -93,6 +93,19 @@ struct PageRows {
     bool footer = false;
 };
 
+/// A row of a loop of the body (outside any other loop) before which a page may
+/// break: the pages keep a group's heading with its first row and a total with
+/// the row above it, and repeat a continued group's heading. The row's first
+/// cell carries the anchor "hemo-b-N", N its place in the list.
+struct RowBreak {
+    enum class Kind { Row, Heading, Total };
+    Kind kind = Kind::Row;
+    int level = 0;            ///< Heading, Total: the group's level (1 the outermost; 0 for the loop's own)
+    qsizetype offset = 0;     ///< where the row starts in the body's HTML
+    QString reopen;           ///< what breaks the page there: the row's table closed and opened again
+    int continued = -1;       ///< the headings of the groups the row goes on with (in continuedHeadings), or -1
+};
+
 /// What a layout is expanded with.
 struct TemplateData {
     QString source;                                 ///< for messages
@@ -116,6 +129,11 @@ struct TemplateData {
     /// Where each such list stands in the expanded body: from its table's
     /// opening tag to the end of its loop (parallel to longTableHeadings).
     QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr;
+    /// When set, collects the rows of the body's loops where a page may break
+    /// (every row of a short list; the group headings and totals of a long one).
+    std::vector<RowBreak>* rowBreaks = nullptr;
+    /// The heading rows of the groups a row goes on with, each marked "(continued)".
+    QStringList* continuedHeadings = nullptr;
 };
 
 /// The names a layout reads as values (for deciding what the page bands need).
@@ -135,5 +153,13 @@ QString expandTemplate(const TemplateNode& root, const TemplateData& data);
 /// A value as a report shows it when no format is given: dates "mm/dd/yyyy",
 /// date-times with the time, numbers without trailing zeros, Null as nothing.
 QString displayText(const QVariant& value, const QString& format = {});
+
+/// A value as a cell shows it: a date, a time, a date-time or an amount keeps
+/// its parts on one line (its blanks do not break).
+QString unbreakable(const QVariant& value, QString text);
+
+/// The HTML of a group's heading as a page that goes on with the group shows it:
+/// "(continued)" after the text of its first cell, its anchors left out.
+QString continuedHeading(const QString& headingHtml);
 
 } // namespace reporting

@@ -1,12 +1,16 @@
-// How the runtime sizes the columns of a table: a heading fits in whole words,
-// a word of the data is never cut, and a gap stays between the texts of
-// neighbouring cells, on the rich text and on the quick path of long lists.
-// Each list is written to PDF and read back word by word.
+// How the runtime sizes the columns of a table and breaks its pages: a heading
+// fits in whole words, a word, a date-time or an amount of the data is never
+// cut, a gap stays between the texts of neighbouring cells, a group's heading
+// keeps its first row and a total the row above it, no row is cut in two, and
+// a page that goes on with a group repeats its heading; on the rich text and
+// on the quick path of long lists. Each list is written to PDF and read back.
 #include "ReportLegibility.h"
+#include "ReportOutput.h"
 
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,8 @@ orientation = landscape
 location = Hemodialysis.dbo.tbLines
 [page-header]
 <p align="center"><b>{{Hospital}}</b></p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
 [layout]
 <table class="list" width="100%" cellspacing="0" cellpadding="2">
 <thead><tr><th width="15%">Date</th><th width="6%">Transaction</th><th width="44%">Description</th><th width="8%" class="num">Amount</th><th width="5%">User</th><th width="5%">Remarks</th><th width="17%">Code</th></tr></thead>
@@ -72,5 +78,98 @@ TEST(LayoutTest, HeadingsFitAndCellsKeepTheirDistance)
         for (const auto& cell : paged->drawnCells(0))
             headings += cell.heading ? 1 : 0;
         EXPECT_EQ(headings, 7);
+    }
+}
+
+namespace {
+
+// Slips of a day by department: groups of many sizes, patients whose names
+// wrap in their column, a quantity right beside a description that starts with
+// digits, the header and page numbers in the page bands.
+const char* kGroupedList = R"([report]
+font = DejaVu Sans, 9
+[parameter Hospital]
+[table Lines]
+location = Hemodialysis.dbo.tbLines
+[page-header]
+<p align="center"><b>{{Hospital}}</b><br/>DAILY AUDIT</p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="13%">Time</th><th width="25%">Patient</th><th width="7%" class="num">Qty</th><th width="40%">Description</th><th width="15%" class="num">Amount</th></tr></thead>
+{{#rows Lines by Dept}}
+{{#header Dept}}<tr><td class="group" colspan="5">{{Dept}}</td></tr>{{/header}}
+<tr><td>{{Day|mm/dd/yyyy hh:mm AM/PM}}</td><td>{{Patient}}</td><td class="num">{{Qty}}</td><td>{{Description}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{#footer Dept}}<tr><td class="total" colspan="4">Total {{Dept}} ({{count}} lines)</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{/rows}}
+</table>
+)";
+
+const QStringList kDepartments{"LABORATORY", "PHARMACY", "CENTRAL SUPPLY", "RADIOLOGY", "HEMODIALYSIS", "DIETARY"};
+
+// `first` rows in the first department, then groups of 1 to 9 rows up to `count` rows.
+db::Recordset slips(int first, int count)
+{
+    QList<QVariant> cells;
+    int group = 0, left = first;
+    for (int i = 0; i < count; ++i) {
+        if (left-- == 0) {
+            ++group;
+            left = 1 + (group * 5) % 9 - 1;
+        }
+        cells << QStringLiteral("%1 %2").arg(kDepartments[group % kDepartments.size()]).arg(group)
+              << QDateTime(QDate(2026, 3, 10), QTime(7, 42 + i % 10))
+              << (i % 4 == 0 ? QStringLiteral("DELOS REYES, MARIO CRUZ (269001B)") : QStringLiteral("SANTOS, ANA"))
+              << 1 << QStringLiteral("%1 units SC, ERYTHROPOIETIN").arg(4000 + i) << 6480.0 + i;
+    }
+    return db::Recordset({"Dept", "Day", "Patient", "Qty", "Description", "Amount"}, cells);
+}
+
+} // namespace
+
+TEST(LayoutTest, PagesKeepGroupsRowsAndTotalsTogether)
+{
+    const struct {
+        const char* why;
+        int rows;
+    } kPaths[] = {
+        {"a list laid out as rich text", 120},
+        {"a long list drawn on the quick path", 400},
+    };
+    QTemporaryDir dir;
+    for (const auto& path : kPaths) {
+        // The page ends fall at every kind of row as the first group grows.
+        for (int first = 1; first <= 10; ++first) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 rows in the first group").arg(path.why).arg(first).toStdString());
+            auto r = Report::fromText(QString::fromUtf8(kGroupedList), "Audit.rpt");
+            r->ParameterFields()[0]->AddCurrentValue("MERIDIAN GENERAL HOSPITAL");
+            r->table("Lines")->SetDataSource(slips(first, path.rows));
+            const auto paged = r->render();
+            ASSERT_GT(paged->pageCount(), 2);
+            const QString pdf = dir.filePath("audit.pdf");
+            paged->writePdf(pdf);
+            const QStringList faults = reporttest::legibilityFaults(*paged, pdf, "MERIDIAN GENERAL HOSPITAL");
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join('\n').toStdString();
+
+            // Each page after the first opens with a group's heading: a new group's,
+            // or the one it goes on with, "(continued)".
+            const QStringList pages = reporttest::pdfPages(pdf);
+            ASSERT_EQ(pages.size(), paged->pageCount());
+            for (int p = 1; p < pages.size(); ++p) {
+                const QStringList lines = reporttest::lines(pages[p]);
+                const qsizetype heading = lines.indexOf("Time Patient Qty Description Amount");
+                ASSERT_GE(heading, 0) << "page " << p + 1;
+                ASSERT_LT(heading + 1, lines.size());
+                const QString opening = lines[heading + 1];
+                static const QRegularExpression group("^[A-Z ]+ \\d+( \\(continued\\))?$");
+                EXPECT_TRUE(group.match(opening).hasMatch()) << "page " << p + 1 << " opens with " << opening.toStdString();
+            }
+            // A date-time and an amount stay on one line.
+            for (const QString& page : pages) {
+                EXPECT_FALSE(page.contains(QRegularExpression("\\d\\d:\\d\\d *\n"))) << page.toStdString();
+                EXPECT_FALSE(page.contains(QRegularExpression("\\d,\\s*\n"))) << page.toStdString();
+            }
+        }
     }
 }

@@ -186,12 +186,17 @@ location = a.b.c
     const QString sheet = reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml");
     EXPECT_EQ(sheet.count("<row "), 1 + 403 + 1);
     EXPECT_TRUE(sheet.contains("<row r=\"406\"") && !sheet.contains("<row r=\"407\""));
-    // PHARMACY starts a page, under the heading.
+    // PHARMACY starts a page, under the heading; the pages it goes on to repeat it, "(continued)".
+    int starts = 0;
     for (const QString& p : pages) {
         if (p.contains("PHARMACY")) {
-            EXPECT_EQ(lines(p).mid(0, 2), QStringList({"Code Item Amount", "PHARMACY"}));
+            const QStringList top = lines(p).mid(0, 2);
+            EXPECT_EQ(top.value(0), "Code Item Amount");
+            EXPECT_TRUE(top.value(1) == "PHARMACY" || top.value(1) == "PHARMACY (continued)") << top.value(1).toStdString();
+            starts += top.value(1) == "PHARMACY" ? 1 : 0;
         }
     }
+    EXPECT_EQ(starts, 1);
 }
 
 namespace {

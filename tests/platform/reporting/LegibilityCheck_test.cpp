@@ -1,0 +1,150 @@
+// The report legibility check itself: pages that read cleanly pass, and each
+// known-bad layout fails with the fault it shows. The pages are written out as
+// the check reads them (the cells the runtime drew, the words of the PDF), so
+// each fault stands alone in a small fixture.
+#include "ReportLegibility.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using reporttest::PdfWord;
+using reporttest::PrintedPage;
+using reporttest::PrintedReport;
+using Cell = reporting::PagedReport::DrawnCell;
+
+namespace {
+
+const QString kHospital = "MERIDIAN GENERAL HOSPITAL";
+
+// Words of one run, left to right from x, a space (3 pt) apart, 6 pt a letter.
+void addRun(PrintedPage& page, int pageNo, int line, double x, double y, const QString& text)
+{
+    for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) {
+        page.words.append({pageNo, QRectF(x, y, 6.0 * w.size(), 9), w, line});
+        x += 6.0 * w.size() + 3;
+    }
+}
+
+// A cell with its text as one run inside it.
+void addCell(PrintedPage& page, int pageNo, int line, const QRectF& box, const QString& text, qint64 row,
+             bool heading = false, bool group = false, bool band = false)
+{
+    page.cells.append({box, text, heading, group, band, row});
+    addRun(page, pageNo, line, box.left() + 2, box.top() + 1, text);
+}
+
+// Two pages of a grouped list that read cleanly: the header and page numbers on
+// both, a group's heading with its rows, each row on one page.
+PrintedReport cleanPages()
+{
+    PrintedReport r;
+    r.pageSize = QSizeF(595, 842);
+    for (int p = 0; p < 2; ++p) {
+        PrintedPage page;
+        int line = 100 * p;
+        addCell(page, p, line++, QRectF(150, 30, 300, 12), kHospital, -1, false, false, true);
+        addCell(page, p, line++, QRectF(40, 80, 100, 12), "Date", -1, true);
+        addCell(page, p, line++, QRectF(150, 80, 200, 12), "Description", -1, true);
+        if (p == 0)
+            addCell(page, p, line++, QRectF(40, 100, 310, 12), "LABORATORY", 2, false, true);
+        for (int r2 = 0; r2 < 2; ++r2) {
+            const double y = 120 + 20 * r2;
+            const qint64 row = 3 + 2 * p + r2;
+            addCell(page, p, line++, QRectF(40, y, 100, 12), "03/10/2026", row);
+            addCell(page, p, line++, QRectF(150, y, 200, 12), "DIALYZER HIGH FLUX", row);
+        }
+        addRun(page, p, line++, 480, 800, QStringLiteral("Page %1 of 2").arg(p + 1));
+        r.pages.append(page);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
+{
+    EXPECT_EQ(reporttest::legibilityFaults(cleanPages(), kHospital), QStringList());
+
+    const struct {
+        const char* why;
+        std::function<void(PrintedReport&)> spoil;
+        const char* fault;
+    } kBad[] = {
+        {"overlapping cells",
+         [](PrintedReport& r) { addCell(r.pages[0], 0, 50, QRectF(80, 160, 60, 12), "1001 KS", 9);
+                                addCell(r.pages[0], 0, 51, QRectF(40, 160, 60, 12), "1,350.00", 9); },
+         "overlap"},
+        {"a word running out of its cell",
+         [](PrintedReport& r) { r.pages[0].words.append({0, QRectF(300, 141, 60, 9), "UNTRIMMED", 60}); },
+         "runs out of its cell"},
+        {"a heading broken inside a word",
+         [](PrintedReport& r) {
+             auto& words = r.pages[1].words;
+             for (qsizetype i = 0; i < words.size(); ++i)
+                 if (words[i].text == "Description") {
+                     words[i].text = "Descrip";
+                     words.append({1, QRectF(152, 90, 24, 9), "tion", words[i].line + 1});
+                 }
+         },
+         "is broken inside a word"},
+        {"an amount broken at its comma",
+         [](PrintedReport& r) {
+             addCell(r.pages[1], 1, 85, QRectF(360, 120, 40, 24), "6,480.00", 5);
+             r.pages[1].words.last().text = "6,";
+             r.pages[1].words.append({1, QRectF(362, 132, 36, 9), "480.00", 86});
+         },
+         "is broken inside a word"},
+        {"a time broken before its AM",
+         [](PrintedReport& r) {
+             addCell(r.pages[1], 1, 87, QRectF(360, 120, 40, 24), "07:42 AM", 5);
+             r.pages[1].words.last().box.translate(-34, 12);
+             r.pages[1].words.last().line = 88;
+         },
+         "breaks across lines"},
+        {"a group heading orphaned at the foot of a page",
+         [](PrintedReport& r) {
+             PrintedPage& p = r.pages[0];
+             p.cells.erase(std::remove_if(p.cells.begin(), p.cells.end(), [](const Cell& c) { return c.row >= 3; }),
+                           p.cells.end());
+             p.words.erase(std::remove_if(p.words.begin(), p.words.end(),
+                                          [](const PdfWord& w) { return w.box.top() > 110 && w.box.top() < 700; }),
+                           p.words.end());
+         },
+         "ends the page without its first row"},
+        {"a row split across two pages",
+         [](PrintedReport& r) { addCell(r.pages[1], 1, 70, QRectF(150, 100, 200, 12), "(269001B)", 4); },
+         "is split across pages 1 and 2"},
+        {"a page without its header",
+         [](PrintedReport& r) {
+             PrintedPage& p = r.pages[1];
+             p.words.erase(std::remove_if(p.words.begin(), p.words.end(),
+                                          [](const PdfWord& w) { return w.box.top() < 50 || w.box.top() > 700; }),
+                           p.words.end());
+         },
+         "does not print its header"},
+        {"a number beside a text that starts with digits",
+         [](PrintedReport& r) {
+             addCell(r.pages[1], 1, 80, QRectF(40, 200, 100, 12), "1", 8);
+             r.pages[1].words.last().box.moveRight(140);
+             addCell(r.pages[1], 1, 81, QRectF(144.5, 200, 200, 12), "4,000 units SC", 8);
+             for (PdfWord& w : r.pages[1].words)
+                 if (w.line == 81)
+                     w.box.translate(-2, 0);
+         },
+         "pt apart"},
+        {"runs outside the cells that meet",
+         [](PrintedReport& r) { addRun(r.pages[0], 0, 90, 480, 800, "Printed 03/10/2026"); },
+         "overlap"},
+        {"a word off the paper",
+         [](PrintedReport& r) { addRun(r.pages[0], 0, 91, 560, 700, "CARRIED FORWARD"); },
+         "runs off the page"},
+    };
+    for (const auto& c : kBad) {
+        SCOPED_TRACE(c.why);
+        PrintedReport r = cleanPages();
+        c.spoil(r);
+        const QStringList faults = reporttest::legibilityFaults(r, kHospital);
+        EXPECT_FALSE(faults.filter(c.fault).isEmpty()) << faults.join('\n').toStdString();
+    }
+}
