@@ -31,6 +31,9 @@ struct TreatmentRecordTest : ::testing::Test {
     void SetUp() override {
         db.exec("insert into HemoDialysis..tbHemoMachine (Code, Description, Status) values "
                 "('HD-03', 'NIPRO SURDIAL - BAY 3', 'A')");
+        // The visits the sheets are saved for: a save refuses a stay that does not exist.
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values "
+                "('240101B', '00012345'), ('240102B', '00012346')");
     }
     void fillHostile() {
         for (const treatment::Field& f : treatment::fields()) record.setValue(f.number, hostile(f));

@@ -171,6 +171,7 @@ TEST(RequestNumberProcesses, ConcurrentSavesNeverShareANumber) {
     testsupport::TestDb db;
     constexpr int kEach = 60;
     db.exec(kSetCounter, {100});
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('240101B', '00000001')");
 
     const std::vector<QStringList> drawn = testsupport::runDrawersTogether(HEMO_REQUEST_DRAWER, db, 3, kEach);
 
