@@ -1,0 +1,522 @@
+// One patient's whole day at the unit, as the clerk and the nurses meet it, on
+// the demo unit: registered, charged (a package, supplies, a doctor picked by
+// name with his fee, a discount) and the slip printed, the dialysis sheet, the
+// requests, the vital signs, a return, the discharge order printed, the
+// discharge once Billing has billed the stay, and the ledger's papers. Every
+// printed figure and field is read back from its PDF and compared with what was
+// typed. Where another department's program writes (the door's weight, Billing,
+// Radiology, the pharmacy's posting of a credit memo), one statement stands in for it.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "ReportOutput.h"
+#include "charging/frmCharge.h"
+#include "charging/frmListPackage.h"
+#include "dialysis/frmHemoSheet.h"
+#include "discharge/DischargePatient.h"
+#include "discharge/frmDischargeMenu.h"
+#include "discharge/frmHBPS.h"
+#include "ledger/frmLedger.h"
+#include "patients/RegistrationRequest.h"
+#include "patients/frmHemoPatients.h"
+#include "patients/frmRegistration.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MsgBox.h"
+#include "reports/frmReport.h"
+#include "reports/frmReportRange.h"
+#include "reports/frmReportviewer.h"
+#include "requests/RequestEntryGrid.h"
+#include "requests/frmRequestEntry.h"
+#include "requests/frmReturn.h"
+#include "session/Tirranel_clshemomain.h"
+#include "workspace/frmFinal.h"
+#include "workspace/orders/frmRequest.h"
+#include "workspace/results/ResultsTabs.h"
+
+using namespace apptest;
+using testsupport::click;
+using testsupport::find;
+using testsupport::pressKey;
+using testsupport::prompts;
+using testsupport::typeInto;
+using testsupport::typeText;
+using testsupport::whenModal;
+
+namespace {
+
+const QDate kDay(2024, 5, 10);
+
+struct UnitDayWalk : MainWindowTest {
+    QString hospNum, idNum;
+
+    void clock(int hour, int minute = 0) { session::db().pinClock(QDateTime(kDay, QTime(hour, minute))); }
+
+    // A printed report's text, one line per printed line.
+    QString printed(const std::shared_ptr<reporting::Report>& report, const QString& name) {
+        if (!report) return QStringLiteral("<nothing printed>");
+        const QString pdf = root.filePath(name + QStringLiteral(".pdf"));
+        report->render()->writePdf(pdf);
+        return reporttest::lines(reporttest::pdfPages(pdf).join(QLatin1Char('\n'))).join(QLatin1Char('\n'));
+    }
+
+    // The patient list's highlighted stay and the panel's, which must be one.
+    frmHemoPatients* list() { return w->patientList(); }
+    QString highlighted() {
+        const ui::ListItem row = list()->ListView1->SelectedItem();
+        return row ? row.SubItems(1) : QString();
+    }
+    void expectListAndPanelAgree(const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(highlighted(), w->txtIDnum->text()) << "the highlighted row and the selected patient part";
+    }
+    void clickRowOf(const QString& stay) {
+        for (int i = 0; i < list()->ListView1->itemCount(); ++i)
+            if (list()->ListView1->item(i).SubItems(1) == stay) {
+                list()->ListView1->setSelectedItem(list()->ListView1->item(i));
+                emit list()->ListView1->Click();
+                return;
+            }
+        ADD_FAILURE() << "the list does not show " << stay.toStdString();
+    }
+    void fireRefreshTimer() {
+        frmHemoPatients* l = list();
+        const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
+        l->LastLoadAt = stale;
+        l->Timer1->start(1);
+        QElapsedTimer waited;
+        waited.start();
+        while (l->LastLoadAt == stale && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        l->Timer1->start(60000);
+        EXPECT_NE(l->LastLoadAt, stale) << "the timer did not refresh the list";
+    }
+
+    // The cell editor of the charge window: what is typed, then Enter.
+    static void enter(frmCharge* charge, const QString& typed = {}) {
+        if (!typed.isEmpty()) {
+            charge->txtEntry->clear();
+            typeText(charge->txtEntry, typed);
+        }
+        pressKey(charge->txtEntry, Qt::Key_Return);
+    }
+
+    // The open workspace's header box.
+    static QString header(frmFinal& ws, const char* name) { return find<QLineEdit>(&ws, name)->text(); }
+    static void openWorkspace(frmFinal& ws, const QString& hosp, const QString& stay) {
+        session::State& s = session::state();
+        s.CurrentIdNum = stay;
+        s.CurrentHospNum = hosp;
+        s.CurrentPatientType = QStringLiteral("O");
+        ws.openForCurrentPatient(false);
+        for (int i = 0; i < 5 && ws.Timer1->isActive(); ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The text of the order the report window shows.
+    QString printedOrder() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* print = qobject_cast<frmReport*>(top); print && print->isVisible()) {
+                const QString text = printed(print->crvReport->ReportSource(), QStringLiteral("order"));
+                print->close();
+                return text;
+            }
+        return QStringLiteral("<no print>");
+    }
+
+    // Presses the ledger's View and reads what the report viewer shows.
+    QString viewStatement(frmLedger& ledger, const QString& name) {
+        QString text = QStringLiteral("<no viewer>");
+        whenModal([&](QWidget* modal) {
+            auto* viewer = qobject_cast<frmReportviewer*>(modal);
+            ASSERT_TRUE(viewer) << modal->objectName().toStdString();
+            text = printed(viewer->CRViewer1->ReportSource(), name);
+            viewer->close();
+        });
+        click(ledger.cmdView);
+        return text;
+    }
+};
+
+QString figure(const QString& text, const QString& label) {
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (l.startsWith(label)) return l.section(QLatin1Char(' '), -1);
+    return QStringLiteral("(no line \"%1\")").arg(label);
+}
+
+} // namespace
+
+TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
+    copyReports();
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    session::State& s = session::state();
+    ui::MsgBoxScript anyBox;   // the questions of the day answered with their defaults, unless a step says otherwise
+
+    // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code.
+    clock(7, 30);
+    patients::RegistrationRequest r;
+    r.mode = patients::RegistrationMode::FromMaster;
+    r.hospNum = r.idNum = patients::kAutoNumber;
+    r.hemoNum = patients::kAutoHemoNumber;
+    r.patientType = QStringLiteral("O");
+    r.lastName = QStringLiteral("MAGBANUA");
+    r.firstName = QStringLiteral("ROSARIO");
+    r.birthDate = QDate(1968, 7, 21);
+    r.zipCode = r.nationalityID = r.religionID = QStringLiteral("01");
+    r.civilStatus = patients::CivilStatus::Married;
+    r.sex = patients::Sex::Female;
+    r.status = QStringLiteral("NEW");
+    r.editable = true;
+    r.personalAccount = false;
+    {
+        frmRegistration registration(r);
+        registration.show();
+        typeInto(registration.txtAccountID, QStringLiteral("HMO-001"));
+        pressKey(registration.txtAccountID, Qt::Key_Return);
+        typeInto(registration.txtDoctorID, QStringLiteral("D0101"));
+        pressKey(registration.txtDoctorID, Qt::Key_Return);
+        ui::MsgBoxScript boxes;
+        whenValidated("1001", "nurse1");
+        registration.vkCmdSave_Click();
+        ASSERT_FALSE(prompts(boxes).isEmpty());
+        ASSERT_EQ(prompts(boxes).last(), "Successfully registered as Hemodialysis patient.") << prompts(boxes).join('|').toStdString();
+    }
+    idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
+                      "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();
+    hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+    ASSERT_FALSE(idNum.isEmpty());
+    ASSERT_FALSE(hospNum.isEmpty());
+    EXPECT_EQ(db.scalar("select AccountNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString(), "HMO-001");
+
+    // The list after the save, after the nurse picks him, after a search and the refresh timer.
+    expectListAndPanelAgree("the registration's save");
+    clickRowOf(idNum);
+    EXPECT_EQ(w->txtIDnum->text(), idNum);
+    expectListAndPanelAgree("his row clicked");
+    click(list()->vkcmdSearch);
+    expectListAndPanelAgree("the Search button");
+    fireRefreshTimer();
+    expectListAndPanelAgree("the refresh timer");
+    ASSERT_EQ(w->txtIDnum->text(), idNum);
+
+    // 08:00 Post Charge: supplies, the doctor picked by name with his fee, a discount, the package; the slip printed.
+    clock(8);
+    QString slip, slipText, total, gross;
+    {
+        ui::MsgBoxScript boxes{ui::vbOK};   // the exit question
+        whenModal([&](QWidget* window) {
+            auto* charge = qobject_cast<frmCharge*>(window);
+            ASSERT_TRUE(charge) << window->objectName().toStdString();
+            enter(charge, "CS");
+            enter(charge, "21004");   // bicarbonate concentrate, by its code
+            enter(charge);
+            enter(charge, "2");
+            enter(charge, "MD");
+            whenModal([](QWidget* pickList) {   // "0" lists the doctors; the nurse picks him by his name
+                auto* codes = find<ui::FlexGrid>(pickList, "grdCodes");
+                for (int row = 1; row < codes->Rows(); ++row)
+                    if (codes->TextMatrix(row, 1).contains(QLatin1String("SANTOS"))) codes->setRow(row);
+                click(find<QPushButton>(pickList, "cmdSelect"));
+            });
+            enter(charge, "0");
+            enter(charge);           // no dosage
+            enter(charge);           // one
+            enter(charge, "1500");   // the fee
+            enter(charge, "SM");
+            enter(charge);
+            enter(charge, "250");    // the discount
+            whenModal([&](QWidget* dialog) {
+                auto* picker = qobject_cast<frmListPackage*>(dialog);
+                ASSERT_TRUE(picker) << dialog->objectName().toStdString();
+                for (int row = 1; row < picker->mshflexPackage->Rows(); ++row)
+                    if (picker->mshflexPackage->TextMatrix(row, 1) == "PK01") picker->mshflexPackage->setRow(row);
+                emit picker->mshflexPackage->Click();
+                gross = picker->lblInfo[2]->text();
+                click(picker->cmdOption[1]);
+            });
+            click(charge->vkbtnHemoPckge);
+            total = charge->txtTotal->text();
+            // Fee, discount and package as the grid holds them.
+            ui::FlexGrid* g = charge->mshflexEntry;
+            for (int row = 1; row < g->Rows(); ++row) {
+                if (g->TextMatrix(row, 1) == "MD") {
+                    EXPECT_EQ(g->TextMatrix(row, 2), "D0101");
+                    EXPECT_EQ(g->TextMatrix(row, 4), "") << "the fee is no dosage";
+                    EXPECT_EQ(g->TextMatrix(row, 6), "1500");
+                    EXPECT_EQ(g->TextMatrix(row, 7), "1500");
+                }
+                if (g->TextMatrix(row, 1) == "SM") {
+                    EXPECT_EQ(g->TextMatrix(row, 7), "-250");
+                }
+            }
+            whenModal([&](QWidget* validation) {
+                typeText(find<QLineEdit>(validation, "txtUserID"), "1002");
+                pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(validation, "txtAccessCode"), "nurse2");
+                whenModal([&](QWidget* viewer) {
+                    slipText = printed(session::state().CurrentReport, QStringLiteral("slip"));
+                    viewer->close();
+                });
+                pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+            });
+            click(charge->vkCommand1[5]);
+            slip = session::state().PostingReferenceNum;
+            click(charge->vkCommand1[2]);
+        });
+        click(w->cmdPostCharge);
+        EXPECT_FALSE(slip.isEmpty()) << prompts(boxes).join('|').toStdString();
+    }
+    ASSERT_FALSE(slip.isEmpty()) << prompts(anyBox).join('|').toStdString();
+    EXPECT_EQ(gross, "Gross: 6,230.00") << "the picker's gross is what it checked";
+    EXPECT_EQ(total, "8760.00") << "2 x 640 + 1500 - 250 + 6230";
+    EXPECT_EQ(figure(slipText, "TOTAL"), "8,760.00") << slipText.toStdString();
+    EXPECT_TRUE(slipText.contains("ChargeSlip Number : " + slip)) << slipText.toStdString();
+
+    // 08:30 The dialysis sheet of his session: the dialyzer, the weights and an event longer than twenty letters.
+    clock(8, 30);
+    const QString event = QStringLiteral("Mild hypotension, NS 200 mL bolus; BP rechecked after 15 minutes");
+    {
+        Tirranel::clshemomain& hemo = session::HemoSessionObject();
+        hemo.setDialysis(true);
+        hemo.setStrGlobalPatientType(QStringLiteral("O"));
+        hemo.setStrGlobalHospnum(hospNum);
+        hemo.setStrGlobalIdnum(idNum);
+        hemo.setStrRequestNumber(slip);
+        ui::MsgBoxScript boxes;
+        frmHemoSheet sheet;
+        sheet.show();
+        typeInto(find<QLineEdit>(&sheet, "txtPreDialysis(39)"), "8801");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(17)"), "F8 HPS");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(3)"), "57.5");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(4)"), "55.3");
+        find<QTabWidget>(&sheet, "SSTab1")->setCurrentIndex(2);
+        auto* events = find<ui::FlexGrid>(&sheet, "flxDialysis2");
+        events->setRow(1);
+        events->setCol(1);
+        events->setFocus();
+        for (const QChar ch : event) QTest::keyClick(sheet.focusWidget(), ch.toLatin1());
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(events->TextMatrix(1, 1), event) << "the event is typed whole";
+        click(find<QPushButton>(&sheet, "cmdDialysis(1)"));
+        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+    }
+    EXPECT_EQ(db.scalar("select IntraDialyticEvent1 from Hemodialysis..tbHemodialysisResultEntry where RequestNum = ?",
+                        {slip}).toString(),
+              event);
+
+    // 09:00 In his workspace: an x-ray requested, the door's weight, the vital signs in the header.
+    clock(9);
+    db.exec("update Patient_Data..tbOutPatientHistory set Weight = '57.9' where IdNum = ?", {idNum});   // the door
+    {
+        frmFinal ws;
+        openWorkspace(ws, hospNum, idNum);
+        {
+            frmRequest entry(ws);
+            entry.txtDept->setText(QStringLiteral("XR"));
+            entry.show();
+            typeText(entry.txtEntry, "2002");
+            pressKey(entry.txtEntry, Qt::Key_Return);
+            EXPECT_EQ(entry.mshflexEntry->TextMatrix(1, 2), "CHEST X-RAY, PA AND LATERAL");
+            click(entry.cmdOption[0]);
+        }
+        {
+            ui::MsgBoxScript boxes;
+            whenValidated("1002", "nurse2");
+            click(ws.cmdSave);
+            EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join('|').toStdString();
+        }
+        EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseCommunicationFile where IDNum = ? and ItemID = '2002'",
+                            {idNum}).toInt(), 1);
+
+        ws.tabSSTab1->setCurrentIndex(3);
+        typeInto(ws.mskBloodP, QStringLiteral("130085"));
+        typeInto(ws.mskTemp, QStringLiteral("3720"));
+        click(ws.cmdSaveVitalSign);
+        EXPECT_EQ(header(ws, "txtBp"), "130/085");
+        EXPECT_EQ(header(ws, "txtATemp"), "37.20");
+        EXPECT_EQ(header(ws, "txtAWt"), "57.9");
+        ws.Unload();
+    }
+
+    // 09:15 Supplies requested for the next session.
+    clock(9, 15);
+    {
+        requests::frmCSREntry request({hospNum, idNum});
+        request.show();
+        requests::RequestEntryGrid& g = request.entry();
+        for (const char* typed : {"21003", "3", ""}) {
+            ui::MsgBoxScript boxes;
+            g.editor()->setText(QLatin1String(typed));
+            int key = 13;
+            g.keyDown(key);
+            EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
+        }
+        ui::MsgBoxScript boxes;
+        whenValidated("1002", "nurse2");
+        if (s.AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
+        EXPECT_TRUE(request.save());
+        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and ItemID = '21003' "
+                        "and RequestNum <> ?", {idNum, slip}).toInt(), 1);
+
+    // 11:00 Radiology reads the x-ray; the nurse sees its words in the list, not its codes.
+    clock(11);
+    db.exec("insert into Radiology..tbRadioResult (RevenueID, TransNum, HospNum, IdNum, ItemID, ExamName, TransDate, "
+            "ResultDate, RadiologistID, FilmCount, Interpretation, UserID) values ('XR', 'XR24-00901', ?, ?, '2002', "
+            "'CHEST X-RAY, PA AND LATERAL', ?, ?, 'RD001', 2, ?, 'RAD01')",
+            {hospNum, idNum, QDateTime(kDay, QTime(9, 30)), QDateTime(kDay, QTime(11, 0)),
+             QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 {\\b CHEST PA:}\\par "
+                            "Clear lung fields.\\par}")});
+    db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'R' where IDNum = ? and ItemID = '2002'", {idNum});
+    {
+        frmFinal ws;
+        openWorkspace(ws, hospNum, idNum);
+        ws.tabSSTab1->setCurrentIndex(2);
+        ws.tabSSTab2->setCurrentIndex(workspace::ResultsTabs::XRay);
+        const QString listed = find<ui::FlexGrid>(&ws, "mshflexXray")->TextMatrix(1, 8);
+        EXPECT_TRUE(listed.startsWith("CHEST PA:")) << listed.toStdString();
+        EXPECT_FALSE(listed.contains(QLatin1String("{\\rtf1"))) << listed.toStdString();
+        EXPECT_EQ(header(ws, "txtBp"), "130/085") << "and again on reopening";
+        ws.Unload();
+    }
+
+    // 12:00 One bicarbonate comes back unused; the pharmacy posts the credit memo.
+    clock(12);
+    {
+        frmReturn ret;
+        ret.setIsCSRMode(true);
+        ret.setPatientID(idNum);
+        ret.setReturnOrAdjustment(1);
+        ret.Form_Load();
+        ret.show();
+        ret.flexMSEntry->setTextMatrix(1, 0, slip);
+        ret.flexMSEntry->setRow(1);
+        ret.flexMSEntry->setCol(1);
+        ret.flexMSEntry->editor()->setText(QStringLiteral("21004"));
+        ret.Pick();
+        ret.flexMSEntry->setRow(1);
+        ret.flexMSEntry->setCol(4);
+        ret.flexMSEntry->editor()->setText(QStringLiteral("1"));
+        ret.Commit();
+        ui::MsgBoxScript boxes;
+        testsupport::whenTransactionValidated("1001", "nurse1", "NOT USED");
+        ret.cmdPrintSave_Click();
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join('|').toStdString();
+    }
+    const QString memo = db.scalar("select max(CreditMemo) from Inventory..tbPharmaCommunication where IdNum = ? "
+                                   "and ItemID = '21004'", {idNum}).toString();
+    ASSERT_FALSE(memo.isEmpty());
+    db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "1001"});
+
+    // 13:00 The discharge order sent and printed (Final Printing): the order, not a discharge.
+    clock(13);
+    {
+        frmHBPS order({idNum, hospNum, QStringLiteral("MAGBANUA ,ROSARIO"), QStringLiteral("Married"), QStringLiteral("O")});
+        order.show();
+        order.txtMedicalFees->setPlainText(QStringLiteral("DR. SANTOS, MIGUEL 1500.00"));
+        ui::MsgBoxScript boxes;
+        whenValidated("1001", "nurse1");
+        order.SendDischargeOrder(1);
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join('|').toStdString();
+    }
+    {
+        const QString text = printedOrder();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains("DISCHARGE ORDER / PROCESSING SHEET"));
+        EXPECT_TRUE(text.contains("Hospital # " + hospNum + " Admission # " + idNum));
+        EXPECT_TRUE(text.contains("Room OPD"));
+        EXPECT_TRUE(text.contains("Doctor / Fee DR. SANTOS, MIGUEL 1500.00"));
+        EXPECT_FALSE(text.contains("Attending DR. SANTOS, MIGUEL 1500.00")) << "a fee line is no attending doctor";
+        EXPECT_FALSE(text.contains("Discharged")) << "he is not discharged";
+    }
+
+    // 14:00 The discharge: refused until Billing bills the stay, then written.
+    clock(14);
+    const auto stay = [&] { return discharge::LoadDischargePatient(hospNum, idNum, QStringLiteral("MAGBANUA ,ROSARIO")); };
+    {
+        ui::MsgBoxScript boxes;
+        discharge::showDischargeMenu(nullptr, stay());
+        EXPECT_EQ(prompts(boxes), QStringList{"Unable to proceed, Patient not yet clear from Billing Department."});
+    }
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = ?", {QDateTime(kDay, QTime(13, 45)), idNum});
+    {
+        bool opened = false;
+        whenModal([&](QWidget* window) {
+            auto* menu = qobject_cast<frmDischargeMenu*>(window);
+            ASSERT_TRUE(menu) << window->objectName().toStdString();
+            opened = true;
+            menu->cmbResult->setCurrentIndex(menu->cmbResult->findText("Improved"));
+            menu->cmbDisposition->setCurrentIndex(menu->cmbDisposition->findText("Discharged"));
+            menu->OptMDischarge[3]->setChecked(true);
+            whenValidated("1001", "nurse1");
+            menu->cmdOptions_Click(0);
+        });
+        ui::MsgBoxScript boxes{ui::vbYes};
+        discharge::showDischargeMenu(nullptr, stay());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(prompts(boxes), (QStringList{"The Patient is about to be discharged. Do you want to proceed?",
+                                               "Patient Successfully Discharged !"}));
+    }
+    EXPECT_FALSE(db.scalar("select DcrDate from Hemodialysis..tbHemoMaster where IdNum = ?", {idNum}).isNull());
+
+    // 15:00 The ledger's two statements and the medical certificate.
+    clock(15);
+    const double net =
+        db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {hospNum, idNum, "KS"}).number("Amount");
+    EXPECT_EQ(net, 8760 - 640) << "one bicarbonate returned";
+    const struct { int mode; const char* label; const char* amount; } kStatements[] = {
+        {0, "TOTAL CHARGES", "8,120.00"},
+        {1, "TOTAL HOSPITAL CHARGES", "6,620.00"},
+        {1, "TOTAL PROFESSIONAL FEES", "1,500.00"},
+    };
+    for (const auto& st : kStatements) {
+        SCOPED_TRACE(st.label);
+        s.CurrentIdNum = idNum;
+        frmLedger ledger;
+        ledger.show();
+        click(ledger.optMode[size_t(st.mode)]);
+        const QString text = viewStatement(ledger, QStringLiteral("statement"));
+        EXPECT_EQ(figure(text, QLatin1String(st.label)), QLatin1String(st.amount)) << text.toStdString();
+    }
+    {
+        s.CurrentIdNum = idNum;
+        frmLedger ledger;
+        ledger.show();
+        click(ledger.optMode[3]);
+        QString text = QStringLiteral("<no certificate>");
+        whenModal([&](QWidget* modal) {
+            auto* range = qobject_cast<frmReportRange*>(modal);
+            ASSERT_TRUE(range) << modal->objectName().toStdString();
+            range->dtpStartDate->setDate(kDay);
+            range->dtpEndDate->setDate(kDay);
+            whenModal([&](QWidget* shown) {
+                auto* viewer = qobject_cast<frmReportviewer*>(shown);
+                ASSERT_TRUE(viewer) << shown->objectName().toStdString();
+                text = printed(viewer->CRViewer1->ReportSource(), QStringLiteral("certificate"));
+                viewer->close();
+            });
+            click(range->cmdView);
+            range->close();
+        });
+        click(ledger.cmdView);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains("MAGBANUA"));
+        EXPECT_TRUE(text.contains("underwent 1 hemodialysis session(s)"));
+        EXPECT_TRUE(text.contains(idNum + " 8801 F8 HPS 57.5 55.3")) << "the dialyzer and both weights of the sheet";
+    }
+}
