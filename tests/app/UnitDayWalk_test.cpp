@@ -105,13 +105,15 @@ struct UnitDayWalk : MainWindowTest {
         EXPECT_NE(l->LastLoadAt, stale) << "the timer did not refresh the list";
     }
 
-    // The cell editor of the charge window: what is typed, then Enter.
+    // Keys typed where the focus is, as the nurse's keys go, then Enter; the
+    // charge window's editor is where they must land.
     static void enter(frmCharge* charge, const QString& typed = {}) {
-        if (!typed.isEmpty()) {
-            charge->txtEntry->clear();
-            typeText(charge->txtEntry, typed);
-        }
-        pressKey(charge->txtEntry, Qt::Key_Return);
+        QApplication::processEvents();   // what the window does between two keys
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, charge->txtEntry) << "the keys go to " << (focus ? focus->objectName().toStdString() : "nowhere");
+        if (!focus) return;
+        if (!typed.isEmpty()) QTest::keyClicks(focus, typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
     // The open workspace's header box.
@@ -221,6 +223,9 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         whenModal([&](QWidget* window) {
             auto* charge = qobject_cast<frmCharge*>(window);
             ASSERT_TRUE(charge) << window->objectName().toStdString();
+            charge->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(charge));
+            QTest::mouseClick(charge->txtEntry, Qt::LeftButton);   // into the first cell
             enter(charge, "CS");
             enter(charge, "21004");   // bicarbonate concentrate, by its code
             enter(charge);
