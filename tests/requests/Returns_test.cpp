@@ -553,6 +553,23 @@ TEST_F(ReturnsTest, PostingRefusesAMemoAboveWhatTheStayHolds) {
 // it credits nothing: its request and its memo line read 0.00 and say it was a
 // package item, no bill adjustment is written (by the send or the posting), and
 // the stay's statement stays as it was.
+// The same item charged on its own and issued inside a package on one slip: a
+// returned unit is worth what the item was charged, not an average with the
+// package's unit billed in the package.
+TEST_F(ReturnsTest, AUnitIsWorthItsOwnChargeWhenThePackageHoldsTheSameItem) {
+    const auto unitAmount = [&] {
+        return c().call("INVENTORY..Pharma_GetReturnable", {"K000201", "20005", kStay}).number("UnitAmount");
+    };
+    const double charged = unitAmount();
+    ASSERT_GT(charged, 0);
+    c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
+             "values ('00012349', ?, '20005', ?, 'K000201', 10, 10, 10, '1001', 'PRN', '20', '301-A', 'PH', 'PH', 'I', "
+             "'PK01')",
+             {kStay, kNow.addDays(-1)});
+    EXPECT_DOUBLE_EQ(unitAmount(), charged);
+}
+
 TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
     // Two needles of the dialysis package, issued under the package's slip with no charge line of their own.
     c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "

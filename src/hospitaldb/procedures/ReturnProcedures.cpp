@@ -54,6 +54,10 @@ db::Recordset Pharma_GetReturnable(db::Connection& c, const db::Args& a) {
         "select coalesce(sum(case when s.Quantity > 0 then s.Quantity else 0 end), 0) as Issued, "
         "coalesce(sum(s.Quantity), 0) as Held, "
         "coalesce(sum(case when s.Quantity > 0 then s.Amount else 0 end), 0) as IssuedAmount, "
+        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Quantity else 0 end), 0) "
+        "as ChargedIssued, "
+        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Amount else 0 end), 0) "
+        "as ChargedAmount, "
         "coalesce(max(case when s.Quantity > 0 then nullif(s.PackageID, '') end), '') as PackageID, "
         "(select count(*) from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
         "and l.Status = 'X' and (? = '' or l.IdNum = ?)) as Charged "
@@ -66,9 +70,14 @@ db::Recordset Pharma_GetReturnable(db::Connection& c, const db::Args& a) {
         {slip, item, stay, stay});
     const double issued = stock.number("Issued");
     const QString package = stock.integer("Charged") == 0 ? stock.text("PackageID").trimmed() : QString();
-    const text::Money unit = issued > 0 && package.isEmpty()
-                                 ? text::Money::fromDouble(stock.number("IssuedAmount") / issued)
-                                 : text::Money();
+    // A unit is worth what the item's own charged issues came to per unit: where the
+    // slip also holds the item inside a package, those units were billed in the
+    // package and would pull the price down.
+    const double chargedIssued = stock.number("ChargedIssued");
+    const text::Money unit =
+        !package.isEmpty() || !(issued > 0) ? text::Money()
+        : chargedIssued > 0                 ? text::Money::fromDouble(stock.number("ChargedAmount") / chargedIssued)
+                                            : text::Money::fromDouble(stock.number("IssuedAmount") / issued);
     return db::Recordset({QStringLiteral("Issued"), QStringLiteral("Held"), QStringLiteral("Pending"),
                           QStringLiteral("UnitAmount"), QStringLiteral("PackageID")},
                          {issued, stock.number("Held"), pending.toDouble(), unit.toDouble(), package});
