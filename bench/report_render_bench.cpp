@@ -68,10 +68,16 @@ struct Fixture {
     }
 };
 
+// The fixtures live until main() ends them, before the application they draw with.
+std::map<int, std::unique_ptr<Fixture>>& fixtures()
+{
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    return all;
+}
+
 Fixture& fixture(int rows)
 {
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[rows];
+    auto& f = fixtures()[rows];
     if (!f)
         f = std::make_unique<Fixture>(rows);
     return *f;
@@ -139,5 +145,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }

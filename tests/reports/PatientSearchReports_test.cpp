@@ -14,13 +14,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
 using reporttest::hasLine;
 
+using reporttest::reportFile;
 namespace {
 
-QString reportFile(const char* name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name); }
 
 struct PatientSearchReportsTest : ::testing::Test {
     testsupport::SessionDb db;

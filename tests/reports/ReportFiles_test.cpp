@@ -15,18 +15,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
 
 using reporttest::hasLine;
 using reporttest::lines;
 
+using reporttest::reportFile;
 namespace {
 
-QString reportFile(const char* name)
-{
-    return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name);
-}
 
 const QVariantList kHospital{"MERIDIAN GENERAL HOSPITAL", "1200 Acacia Avenue, Riverside City"};
 

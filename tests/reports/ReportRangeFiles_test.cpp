@@ -12,14 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
+using reporttest::reportFile;
 namespace {
 
-QString reportFile(const QString& name)
-{
-    return QStringLiteral(HEMO_REPORTS_DIR "/") + name;
-}
 
 // The demo unit seeded on this day: its month of lines runs back from here.
 const QDate kToday(2026, 3, 10);

@@ -16,11 +16,11 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
+using reporttest::reportFile;
 namespace {
 
-QString reportFile(const char* name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name); }
 
 struct ResultReportsTest : ::testing::Test {
     testsupport::SessionDb db;

@@ -34,10 +34,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
 using charging::ChargeLine;
 
+using reporttest::reportFile;
 namespace {
 
 const QString kName = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
@@ -47,7 +48,6 @@ const QDate kSeeded(2026, 3, 10);
 const QDate kDay(2026, 6, 15);
 const QString kDayText = kDay.toString(QStringLiteral("MM/dd/yyyy"));
 
-QString reportFile(const QString& name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + name; }
 
 // A line as typed, taken from the shelf of `location` where it is a stock item.
 ChargeLine line(const char* dept, const char* item, const char* qty, const char* price, const char* amount,

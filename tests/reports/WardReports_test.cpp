@@ -15,11 +15,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "HemoPaths.h"
+#include "ReportFile.h"
 
+using reporttest::reportFile;
 namespace {
 
-QString reportFile(const char* name) { return QStringLiteral(HEMO_REPORTS_DIR "/") + QString::fromLatin1(name); }
 
 struct WardReportsTest : ::testing::Test {
     testsupport::SessionDb db;

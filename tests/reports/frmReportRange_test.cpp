@@ -43,7 +43,7 @@ using testsupport::prompts;
 
 namespace {
 
-const QDate kToday(2026, 3, 10);
+const QDate kReportDay(2026, 3, 10);
 
 // What a viewer was shown with.
 struct Shown {
@@ -72,11 +72,11 @@ struct ReportRangeTest : ::testing::Test {
 
     void SetUp() override
     {
-        db->pinClock(QDateTime(kToday, QTime(15, 30)));
+        db->pinClock(QDateTime(kReportDay, QTime(15, 30)));
         db.seedDemo();
         // The loaders open the report files where they are kept.
         SetProgramFolder(QFileInfo(HEMO_REPORTS_DIR).absolutePath());
-        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(kToday, QTime(15, 30))));
+        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(kReportDay, QTime(15, 30))));
         auto& s = session::state();
         s.HospitalName = "MERIDIAN GENERAL HOSPITAL";
         s.HospitalAddress = "1200 Acacia Avenue, Riverside City";
@@ -130,7 +130,7 @@ struct ReportRangeTest : ::testing::Test {
 };
 
 
-QVariant date(int offset) { return kToday.addDays(offset); }
+QVariant date(int offset) { return kReportDay.addDays(offset); }
 
 } // namespace
 
@@ -138,8 +138,8 @@ TEST_F(ReportRangeTest, LoadsWithTheServerDateAndTheShortLayout)
 {
     frmReportRange* w = open(1, "A");
     EXPECT_EQ(w->windowTitle(), "Range");
-    EXPECT_EQ(w->dtpStartDate->date(), kToday);
-    EXPECT_EQ(w->dtpEndDate->date(), kToday);
+    EXPECT_EQ(w->dtpStartDate->date(), kReportDay);
+    EXPECT_EQ(w->dtpEndDate->date(), kReportDay);
     EXPECT_EQ(w->dtpTime0->time(), QTime(0, 0, 0));
     EXPECT_EQ(w->dtpTime1->time(), QTime(23, 59, 59));
     EXPECT_FALSE(w->dtpTime0->isVisible());
@@ -162,7 +162,7 @@ TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
 {
     const QString name = "MERIDIAN GENERAL HOSPITAL", address = "1200 Acacia Avenue, Riverside City";
     const QVariant start = date(-3), end = date(0);
-    const QVariant startTime = QDateTime(kToday.addDays(-3), QTime(0, 0)), endTime = QDateTime(kToday, QTime(23, 59, 59));
+    const QVariant startTime = QDateTime(kReportDay.addDays(-3), QTime(0, 0)), endTime = QDateTime(kReportDay, QTime(23, 59, 59));
     const struct {
         int type; const char* what; const char* file; QVariantList values; const char* caption; bool tree;
     } kCases[] = {
@@ -181,7 +181,7 @@ TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
         {3, "", "UnpaidAssessmentReport.rpt", {name, address, session::state().CurrentUser->EmployeeName(), start, end}, "Unpaid Assessment Report (Daily)", false},
         {4, "", "DailyTransactionReport.rpt", {startTime, endTime, "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Daily Transaction Report", false},
         {5, "", "AdjustmentReport.rpt", {start, end, address, "HEMODIALYSIS TRANSACTION REPORT", "K"}, "Adjustment Report", false},
-        {6, "", "DailyTransactionReport.rpt", {QDateTime(kToday.addDays(-3), QTime(0, 0)), QDateTime(kToday, QTime(0, 0)), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Monthly Transaction Report", false},
+        {6, "", "DailyTransactionReport.rpt", {QDateTime(kReportDay.addDays(-3), QTime(0, 0)), QDateTime(kReportDay, QTime(0, 0)), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"}, "Monthly Transaction Report", false},
         {8, "", "StockCardReport.rpt", {name, address, start, end, "CS"}, "Stocks On Hand Report", true},
         {10, "", "CommissionReport.rpt", {name, address, start, end}, "Hemodialysis Commission Report", true},
         {11, "L", "HemoLogbook.rpt", {name, address, start, end}, "Hemodialysis Logbook Report", true},
@@ -189,7 +189,7 @@ TEST_F(ReportRangeTest, ViewOpensTheLoaderOfTheReportType)
     for (const auto& c : kCases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type).arg(c.what).toStdString());
         frmReportRange* w = open(c.type, c.what, "00012345");
-        w->dtpStartDate->setDate(kToday.addDays(-3));
+        w->dtpStartDate->setDate(kReportDay.addDays(-3));
         const auto shown = view(w);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].file, c.file);
@@ -216,7 +216,7 @@ TEST_F(ReportRangeTest, ViewGuardsAndUnknownChoicesMakeNothing)
         SCOPED_TRACE(c.why);
         ui::MsgBoxScript boxes;
         frmReportRange* w = open(c.type, c.what);
-        w->dtpStartDate->setDate(kToday.addDays(c.startOffset));
+        w->dtpStartDate->setDate(kReportDay.addDays(c.startOffset));
         EXPECT_TRUE(view(w).empty());
         EXPECT_EQ(prompts(boxes), c.messages);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the pointer is restored
@@ -242,7 +242,7 @@ TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
     const auto shown = view(w);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].file, "DailyTransactionReportRevenues.rpt");
-    EXPECT_EQ(shown[0].values.value(0), QVariant(QDateTime(kToday, QTime(10, 0))));
+    EXPECT_EQ(shown[0].values.value(0), QVariant(QDateTime(kReportDay, QTime(10, 0))));
     EXPECT_EQ(shown[0].values.mid(5), (QVariantList{"LB", "LB10"}));
 
     w->cmdClear->click();
@@ -253,7 +253,7 @@ TEST_F(ReportRangeTest, TheFilteredTransactionReportNeedsAnItemCode)
 TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
 {
     frmReportRange* w = open(9);
-    w->dtpStartDate->setDate(kToday.addDays(-1));
+    w->dtpStartDate->setDate(kReportDay.addDays(-1));
     const struct { int option; const char* file; const char* caption; } kCases[] = {
         {-1, "CensusAll.rpt", "Report 1"},   // as it opens
         {1, "CensusByStation.rpt", "Report 2"},
@@ -283,8 +283,8 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
         EXPECT_EQ(shown.file, c.file);
         EXPECT_EQ(shown.caption, c.caption);
         EXPECT_TRUE(shown.groupTree);
-        EXPECT_EQ(shown.values, (QVariantList{QDateTime(kToday.addDays(-1), QTime(0, 0)),
-                                              QDateTime(kToday, QTime(23, 59, 59))}));
+        EXPECT_EQ(shown.values, (QVariantList{QDateTime(kReportDay.addDays(-1), QTime(0, 0)),
+                                              QDateTime(kReportDay, QTime(23, 59, 59))}));
         // Sent to the default printer before it is shown, without a dialog.
         EXPECT_EQ(printer.direct(), 1);
         EXPECT_EQ(printer.asked(), 0);
@@ -413,8 +413,8 @@ TEST_F(ReportRangeTest, UncalledAuditLoadersOpenTheirReports)
     auto& s = session::state();
     s.ChargeSlipSuffixCopy = "K";
     frmReportRange* w = open(1, "A");
-    w->RangeStartDate = kToday.addDays(-3).toString("MM/dd/yyyy");
-    w->RangeEndDate = kToday.toString("MM/dd/yyyy");
+    w->RangeStartDate = kReportDay.addDays(-3).toString("MM/dd/yyyy");
+    w->RangeEndDate = kReportDay.toString("MM/dd/yyyy");
 
     Shown shown;
     readViewerInto(shown);

@@ -29,11 +29,11 @@ using namespace testsupport;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 5, 7), QTime(9, 0));
+const QDateTime kChargedAt(QDate(2024, 5, 7), QTime(9, 0));
 
 // The demo unit (its requests in every state), with nurse 1001 signed in.
 struct RequestChargingTest : requesttest::RequestTest {
-    RequestChargingTest() : RequestTest(kNow) {
+    RequestChargingTest() : RequestTest(kChargedAt) {
         db.exec("update Patient_Data..tbPatient set BillingDate = null where IdNum = '245001'");
         session::State& s = session::state();
         s.ChargeSlipSuffixCopy = "K";
@@ -133,7 +133,7 @@ TEST_F(RequestChargingTest, PendingChargeRefusesWhatCannotBeChargedAndWritesNoth
     }
     {
         ui::MsgBoxScript boxes;
-        db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kNow});
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kChargedAt});
         g->setRow(rowOf(g, 5, "21003"));
         validateAs("1002", "nurse2");
         EXPECT_FALSE(w.cmdPending_Click());
@@ -223,7 +223,7 @@ TEST_F(RequestChargingTest, MenuGatesTheRequestEntryOnTheStaysOwnAccount) {
         }
     }
     s.SignedInEmployeeCode = "1002";
-    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kNow});
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kChargedAt});
     requests::frmPharmacyRequest menu("PH", {"00012345", "240101B"});
     EXPECT_EQ(menu.lblPharmacy->text(), "Pharmacy Menu");
     ui::MsgBoxScript boxes;
@@ -303,7 +303,7 @@ TEST_F(RequestChargingTest, CsrMenuRequestsSuppliesOnlyWithItsTwoRights) {
     }
     {
         // A closed bill refuses before the patient is handed over.
-        db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kNow});
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = '240101B'", {kChargedAt});
         ui::MsgBoxScript boxes;
         menu.cmdRequest_Click(0);
         EXPECT_EQ(prompts(boxes), QStringList{"The patient's account has already been closed . If you have charges to "

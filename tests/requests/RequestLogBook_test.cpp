@@ -13,7 +13,7 @@
 namespace {
 
 constexpr auto kAppend = "Hemodialysis..spKidney_AppendKidneyLogBook";
-constexpr auto kCounter = "select RequestNum from HemoDialysis..tbNurseHemoSlip";
+constexpr auto kRequestCounter = "select RequestNum from HemoDialysis..tbNurseHemoSlip";
 constexpr auto kSetCounter = "update HemoDialysis..tbNurseHemoSlip set RequestNum = ?";
 constexpr auto kLogBookLines = "select count(*) from Hemodialysis..tbhemodialysisLogbook";
 constexpr auto kRequestRows = "select count(*) from Station..tbNurseCommunicationFile";
@@ -52,7 +52,7 @@ TEST_F(RequestLogBookTest, DrawGivesThePrefixAndTheNextCounterValue) {
     EXPECT_EQ(session::DrawRequestNumber(db.conn()), "HD18");
     session::state().RequestRevenueID = QStringLiteral("KS");
     EXPECT_EQ(session::DrawRequestNumber(db.conn()), "KS19");
-    EXPECT_EQ(db.scalar(kCounter).toLongLong(), 19);
+    EXPECT_EQ(db.scalar(kRequestCounter).toLongLong(), 19);
 }
 
 TEST_F(RequestLogBookTest, DrawBelongsToTheCallersTransaction) {
@@ -61,7 +61,7 @@ TEST_F(RequestLogBookTest, DrawBelongsToTheCallersTransaction) {
         db::Transaction tx(db.conn());
         EXPECT_EQ(session::DrawRequestNumber(db.conn()), "HD17");
     }   // a failed save: rolled back, the number is given back
-    EXPECT_EQ(db.scalar(kCounter).toLongLong(), 16);
+    EXPECT_EQ(db.scalar(kRequestCounter).toLongLong(), 16);
     EXPECT_EQ(session::DrawRequestNumber(db.conn()), "HD17");
 }
 
@@ -186,7 +186,7 @@ TEST(RequestNumberProcesses, ConcurrentSavesNeverShareANumber) {
     QSet<QString> expected;
     for (int i = 101; i <= 100 + 3 * kEach; ++i) expected.insert(QStringLiteral("HD%1").arg(i));
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(db.scalar(kCounter).toLongLong(), 100 + 3 * kEach);
+    EXPECT_EQ(db.scalar(kRequestCounter).toLongLong(), 100 + 3 * kEach);
     EXPECT_EQ(db.scalar("select count(distinct RequestNum) from Hemodialysis..tbhemodialysisLogbook").toInt(),
               3 * kEach);
     EXPECT_EQ(db.scalar(kLogBookLines).toInt(), 2 * 3 * kEach);

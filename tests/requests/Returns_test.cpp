@@ -40,11 +40,11 @@ using namespace testsupport;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 5, 7), QTime(10, 30));
+const QDateTime kReturnedAt(QDate(2024, 5, 7), QTime(10, 30));
 constexpr auto kStay = "245001";
 constexpr auto kRequests = "select count(*) from Inventory..tbPharmaCommunication";
 constexpr auto kAdjustments = "select count(*) from Billing..tbBillAdjustInfo";
-constexpr auto kCounter = "select CreditMemo from Inventory..tbInvSlipCounter";
+constexpr auto kMemoCounter = "select CreditMemo from Inventory..tbInvSlipCounter";
 
 // The demo unit with its admitted patient 245001: on slip K000201 heparin (3
 // issued, 1 returned under memo 100001), iron sucrose (2 issued, 1 pending
@@ -63,7 +63,7 @@ struct ReturnsTest : ::testing::Test {
         session::state().ProgramTitle = QStringLiteral(" Visual Lumora - Hemodialysis");
     }
     void SetUp() override {
-        ASSERT_TRUE(signInDemoNurse(kNow));
+        ASSERT_TRUE(signInDemoNurse(kReturnedAt));
         session::useCurrentUserBillingDateReader();
     }
     db::Connection& c() { return *session::state().HemoConnection; }
@@ -137,7 +137,7 @@ TEST_F(ReturnsTest, CreditMemoDrawSkipsNumbersAlreadyUsedAndBelongsToTheSend) {
         db::Transaction tx(c());
         EXPECT_EQ(hospitaldb::drawNumber(c(), hospitaldb::series::creditMemo()), "100004") << "100003 is on a stock-card row";
     }
-    EXPECT_EQ(scalar(kCounter).toLongLong(), 100002) << "a send that fails gives the numbers back";
+    EXPECT_EQ(scalar(kMemoCounter).toLongLong(), 100002) << "a send that fails gives the numbers back";
 }
 
 TEST_F(ReturnsTest, WindowLoadsTheStayAndTheNextCreditMemo) {
@@ -235,7 +235,7 @@ TEST_F(ReturnsTest, SendWritesEveryLineUnderOneCreditMemoInOneStep) {
     EXPECT_EQ(rows.text("UserID"), "1001");
     EXPECT_EQ(rows.text("Reason"), reason.trimmed()) << "kept as typed";
     EXPECT_EQ(rows.text("RecordStatus"), "");
-    EXPECT_EQ(scalar(kCounter).toLongLong(), 100003) << "one step for the send";
+    EXPECT_EQ(scalar(kMemoCounter).toLongLong(), 100003) << "one step for the send";
     EXPECT_EQ(r.w.lblPatInfo[5]->text(), " 100004") << "the next number after the commit";
     EXPECT_EQ(r.at(1, 1), "") << "the window is empty again";
     EXPECT_EQ(r.w.lblPatInfo[6]->text(), "");
@@ -272,11 +272,11 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
     EXPECT_EQ(prompts(boxes).last(), "Sorry, you don't have access right for Post Charges.");
 
     EXPECT_EQ(scalar(kRequests).toInt(), requests);
-    EXPECT_EQ(scalar(kCounter).toLongLong(), 100002);
+    EXPECT_EQ(scalar(kMemoCounter).toLongLong(), 100002);
     EXPECT_EQ(r.at(1, 4), "1") << "the lines stay";
 
     // The stay's bill is closed: the account warning only.
-    c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kNow, kStay});
+    c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kReturnedAt, kStay});
     r.w.cmdPrintSave_Click();
     EXPECT_TRUE(prompts(boxes).last().startsWith("The patient's account has already been closed. "));
     EXPECT_EQ(scalar(kRequests).toInt(), requests);
@@ -304,7 +304,7 @@ TEST_F(ReturnsTest, FailedSendRollsBackEverythingAndKeepsTheLines) {
     EXPECT_EQ(prompts(boxes).last(), "disk full");
     EXPECT_EQ(scalar(kRequests).toInt(), requests);
     EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments);
-    EXPECT_EQ(scalar(kCounter).toLongLong(), 100002);
+    EXPECT_EQ(scalar(kMemoCounter).toLongLong(), 100002);
     EXPECT_EQ(r.w.lblPatInfo[5]->text(), " 100003");
     EXPECT_EQ(r.at(2, 4), "5");
     EXPECT_TRUE(r.w.cmdPrintSave->isEnabled()) << "the window stays usable";
@@ -537,7 +537,7 @@ TEST_F(ReturnsTest, PostingRefusesAMemoAboveWhatTheStayHolds) {
     c().exec("insert into Inventory..tbPharmaCommunication (IDNum, HospNum, ChargeSlip, ItemID, CreditMemo, ReturnType, "
              "QtyIssued, Quantity, Amount, RequestDate, UserID, StationID, RecordStatus, isPosted) values "
              "(?, '00012349', 'K000201', '20005', '100050', 'PC', 30, 50, 250, ?, '1001', 'HD', '', 0)",
-             {kStay, kNow});
+             {kStay, kReturnedAt});
     const QString before = returnsSnapshot(c());
     try {
         c().call("INVENTORY..Pharma_PostCreditMemo", {"100050", "PHARM1"});
@@ -566,7 +566,7 @@ TEST_F(ReturnsTest, AUnitIsWorthItsOwnChargeWhenThePackageHoldsTheSameItem) {
              "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
              "values ('00012349', ?, '20005', ?, 'K000201', 10, 10, 10, '1001', 'PRN', '20', '301-A', 'PH', 'PH', 'I', "
              "'PK01')",
-             {kStay, kNow.addDays(-1)});
+             {kStay, kReturnedAt.addDays(-1)});
     EXPECT_DOUBLE_EQ(unitAmount(), charged);
 }
 
@@ -576,7 +576,7 @@ TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
              "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
              "values ('00012349', ?, '21003', ?, 'K000203', 2, 2, 160, '1001', 'PRN', '21', '301-A', 'CS', 'CS', 'I', "
              "'PK01')",
-             {kStay, kNow.addDays(-1)});
+             {kStay, kReturnedAt.addDays(-1)});
     const auto stayNet = [&] {
         return scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?", {kStay})
             .toDouble();
@@ -638,7 +638,7 @@ struct ReturnReportsTest : ::testing::Test {
     SessionDb db;
     QTemporaryDir dir;
     void SetUp() override {
-        db->pinClock(kNow);
+        db->pinClock(kReturnedAt);
         db.seedDemo();
     }
     QString printed() {

@@ -13,7 +13,7 @@ using namespace testsupport;
 
 namespace {
 
-const QString kUnauthorized = QStringLiteral("Unauthorized user for this department(HD-Visual Lumora - Hemodialysis)");
+const QString kUnauthorizedForDepartment = QStringLiteral("Unauthorized user for this department(HD-Visual Lumora - Hemodialysis)");
 const QString kTooShort = QStringLiteral("Please enter more than 5 letters.");
 
 struct TransactionValidationTest : validationtest::ValidationTest {
@@ -162,7 +162,7 @@ TEST_F(TransactionValidationTest, RefusedCodeClosesUnvalidatedAndIsAudited) {
         click(find<QPushButton>(&w, "cmdOK"));
 
         ASSERT_EQ(boxes.shown().size(), before + 1);
-        EXPECT_EQ(boxes.shown().back().prompt, kUnauthorized);
+        EXPECT_EQ(boxes.shown().back().prompt, kUnauthorizedForDepartment);
         EXPECT_EQ(boxes.shown().back().title, "Notification");
         EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
         EXPECT_FALSE(w.isVisible());
