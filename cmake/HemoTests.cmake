@@ -7,20 +7,6 @@ function(hemo_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> $<$<CONFIG:Release>:-O0>)
 endfunction()
 
-# A test program's files are compiled a few at a time in one unit: the precompiled
-# header is loaded and the system's headers are read once per unit instead of once
-# per file, which halves the tests' share of a clean build.
-# Names a test file keeps to itself (its fixture, its constants) live in an anonymous
-# namespace; GoogleTest's test classes derive from them outside it, which GCC reports
-# only for files that are not the unit's own.
-option(HEMO_UNITY_TESTS "Compile each test program's files a few at a time" ON)
-function(hemo_unity target)
-  if(HEMO_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
-endfunction()
-
 find_package(GTest REQUIRED)
 
 # Qt Test puts each test folder's absolute build and source paths on every compile line

@@ -54,7 +54,7 @@ constexpr auto kDepartmentLocation =
     "select coalesce(locationid, '') as LocationID, StockCardRevenueid from BUILD_FILE..tbCoRevenueCode where revenueid = ?";
 constexpr auto kOnHand = "select coalesce(OnHand, 0) as Onhand from INVENTORY..tbinvent where ItemID = ? and LocationID = ?";
 constexpr auto kStampLogin = "Hemodialysis..SP_Hemo_UserLogin_Update";
-constexpr auto kSlipReport = "Chargeslip.RPT";
+constexpr auto kAssessmentSlipReport = "Chargeslip.RPT";
 
 // The exam departments and the code-search list and name field of each.
 struct ExamList { const char* dept; int list; const char* nameField; };
@@ -872,7 +872,7 @@ void frmAssessmentEntry::cmdSavePrint_Click() {
     session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
                                         QStringLiteral("Save/Print Assessment for Patient: %1( %2 ) ")
                                             .arg(txtSname->text(), number));
-    if (OpenReport(ReportFilePath(QString::fromLatin1(kSlipReport)),
+    if (OpenReport(ReportFilePath(QString::fromLatin1(kAssessmentSlipReport)),
                    {QStringLiteral(" Assessment Slip :") + number, number, txtIDnum->text(), s.RequestRevenueID,
                     s.HospitalName, s.HospitalAddress, QStringLiteral("ORIGINAL COPY")}))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);

@@ -12,7 +12,7 @@ namespace {
 constexpr auto kPackageRows =
     "select RevenueID, ItemID, ItemDescription, Quantity, Amount, PackageName, PackageCode, PackageAmount "
     "from Hemodialysis..tbHemoPackage where PackageCode = ? order by PackageItemID";
-constexpr auto kRevenueLocation = "select LocationID from Build_File..tbCoRevenueCode where RevenueID = ?";
+constexpr auto kPackItemLocation = "select LocationID from Build_File..tbCoRevenueCode where RevenueID = ?";
 
 } // namespace
 
@@ -47,7 +47,7 @@ bool clsBuildPack::ValidateCode(const QString& code) {
 }
 
 bool clsBuildPack::GetLocationID(const QString& revenueCode) {
-    const auto rs = session::db().query(kRevenueLocation, {revenueCode});
+    const auto rs = session::db().query(kPackItemLocation, {revenueCode});
     if (rs.Eof()) return false;
     LocationID = rs.text("LocationID");
     return true;

@@ -26,7 +26,7 @@ constexpr auto kGetResults = "Hemodialysis..spGetResults";
 constexpr auto kGetHemoAdmDetails = "Hemodialysis..spGetHemoAdmDetails";
 constexpr auto kRetrieveResults = "Hemodialysis..spretrieveresults";
 
-constexpr auto kTitle = "Hemodialysis Patient";
+constexpr auto kResultEntryTitle = "Hemodialysis Patient";
 constexpr std::array<int, 10> kPatientWidths = {1, 1200, 1200, 4000, 1800, 1500, 4000, 2, 0, 0};
 constexpr std::array<int, 6> kResultWidthsAtLoad = {1, 1500, 2000, 7000, 1, -1};
 constexpr std::array<int, 6> kResultWidthsOfSearch = {1, 1800, 1800, 1500, 2500, 10000};
@@ -43,7 +43,7 @@ QString patientType(const QString& idNum) { return text::IsNumeric(idNum) ? QStr
 
 frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmHemoResultEntry"));
-    setWindowTitle(QLatin1String(kTitle));
+    setWindowTitle(QLatin1String(kResultEntryTitle));
     setModal(true);
     setFixedSize(ui::twips(14535), ui::twips(9615));
 
@@ -264,7 +264,7 @@ void frmHemoResultEntry::MSHKidneyPatient_DblClick() {
     const db::Recordset admission = session::db().call(kGetHemoAdmDetails, {cell(2)});
     if (admission.Eof()) {
         ui::MsgBox(QStringLiteral("No admission details were found for this patient."), ui::vbInformation,
-                   QLatin1String(kTitle));
+                   QLatin1String(kResultEntryTitle));
         return;
     }
     if (session::state().TreatmentSheetVersion != 0) {
@@ -296,7 +296,7 @@ void frmHemoResultEntry::MSHFlexKidneyList_DblClick() {
     const db::Recordset stored = session::db().call(kRetrieveResults, {cell(3)});
     if (treatmentSheet && stored.Eof()) {
         ui::MsgBox(QStringLiteral("No stored treatment sheet was found for this request number."), ui::vbInformation,
-                   QLatin1String(kTitle));
+                   QLatin1String(kResultEntryTitle));
         return;
     }
     if (!treatmentSheet && !stored.Eof()) hemo.setStrRequestNumber(cell(3));

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr auto kListKidneyPatient = "Hemodialysis..spKidney_ListKidneyPatient";
-constexpr auto kSearchHemodialysisPatient = "Hemodialysis..spKidney_SearchHemodialysisPatient";
+constexpr auto kOlderListKidneyPatient = "Hemodialysis..spKidney_ListKidneyPatient";
+constexpr auto kOlderSearchHemodialysisPatient = "Hemodialysis..spKidney_SearchHemodialysisPatient";
 constexpr auto kHemodialysisPatient = "Hemodialysis..spKidney_HemodialysisPatient";
 
 constexpr int kResultWidths[] = {1, 1000, 1000, 1000, 3300, 3300, 1300, 1300, 1200, 1};
-constexpr int kPatientWidths[] = {1, 1500, 1500, 4300, 3000, 0, 0, 0, 0, 0};
+constexpr int kOlderPatientWidths[] = {1, 1500, 1500, 4300, 3000, 0, 0, 0, 0, 0};
 
 QString flag() { return session::HemoSessionObject().Dialysis() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -68,8 +68,8 @@ void frmHemoResultEntry_ver1::Form_Load() {
     MSHKidneyPatient->setRows(2);
     MSHKidneyPatient->setFixedRows(1);
     MSHKidneyPatient->setFixedCols(1);
-    for (int c = 0; c < 10; ++c) MSHKidneyPatient->setColWidth(c, kPatientWidths[c]);
-    MSHKidneyPatient->setRecordset(session::db().call(kListKidneyPatient, {flag()}));
+    for (int c = 0; c < 10; ++c) MSHKidneyPatient->setColWidth(c, kOlderPatientWidths[c]);
+    MSHKidneyPatient->setRecordset(session::db().call(kOlderListKidneyPatient, {flag()}));
 }
 
 void frmHemoResultEntry_ver1::shapeResultList(bool headings) {
@@ -86,7 +86,7 @@ void frmHemoResultEntry_ver1::shapeResultList(bool headings) {
 
 void frmHemoResultEntry_ver1::MSHKidneyPatient_Click() {
     MSHFlexKidneyList->setRecordset(
-        session::db().call(kSearchHemodialysisPatient, {txtSearch->text(), flag(), MSHKidneyPatient->Text()}));
+        session::db().call(kOlderSearchHemodialysisPatient, {txtSearch->text(), flag(), MSHKidneyPatient->Text()}));
 }
 
 // Searches with the text the box holds now.

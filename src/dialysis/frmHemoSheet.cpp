@@ -31,10 +31,10 @@
 
 namespace {
 
-constexpr auto kTitle = "Hemodialysis";
-constexpr auto kReportFile = "DialysisLoadReport.RPT";
+constexpr auto kSheetTitle = "Hemodialysis";
+constexpr auto kSheetReportFile = "DialysisLoadReport.RPT";
 constexpr auto kRecordTable = "Hemodialysis..tbHemodialysisResultEntry";
-const QColor kEntryColour(255, 255, 192);
+const QColor kSheetEntryColour(255, 255, 192);
 
 QString withoutTrailingBlanks(QString s) {
     while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
@@ -417,7 +417,7 @@ QStringList frmHemoSheet::shownValues() {
 }
 
 void frmHemoSheet::reject() {
-    if (shownValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTitle))) return;
+    if (shownValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
     QDialog::reject();
 }
 
@@ -484,7 +484,7 @@ void frmHemoSheet::loadStoredSheet() {
     clsSaveTreatmentRecord& record = session::SharedTreatmentRecord();
     if (!record.UpdateDialysisTreatmentRecord(hemo.strGlobalIdnum(), hemo.strRequestNumber())) {
         ui::MsgBox(QStringLiteral("No stored sheet was found for this session."), ui::vbInformation,
-                   QLatin1String(kTitle));
+                   QLatin1String(kSheetTitle));
         return;
     }
     // The header keeps the session's patient when the stored row has no numbers.
@@ -505,8 +505,8 @@ void frmHemoSheet::shapeGrids() {
                    ui::CellEditor** editor; } kGrids[] = {
         // Only the rows the record keeps take typing: four readings.
         {flxDialysis, AutoReturn, "T1", 5, 5, QColor(), &editorT1},
-        {flxDialysis1, AutoReturn1, "T2", 11, 5, kEntryColour, &editorT2},
-        {flxDialysis2, AutoReturn2, "T3", 7, 2, kEntryColour, &editorT3},
+        {flxDialysis1, AutoReturn1, "T2", 11, 5, kSheetEntryColour, &editorT2},
+        {flxDialysis2, AutoReturn2, "T3", 7, 2, kSheetEntryColour, &editorT3},
     };
     for (const auto& g : kGrids) {
         g.grid->setRows(g.rows);
@@ -575,22 +575,22 @@ bool frmHemoSheet::saveSheet() {
     treatment::SheetToTreatmentRecord(treatment::WidgetSheetControls(this), treatment::currentSessionValues(), record);
     const treatment::NumberFault fault = treatment::checkNumbers(record);
     if (fault.field != 0) {
-        ui::MsgBox(fault.message, ui::vbExclamation, QLatin1String(kTitle));
+        ui::MsgBox(fault.message, ui::vbExclamation, QLatin1String(kSheetTitle));
         focusField(fault.field);
         return false;
     }
     const QString missing = treatment::missingKey(record);
     if (!missing.isEmpty()) {
-        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTitle));
+        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kSheetTitle));
         return false;
     }
     try {
         treatment::saveSheet(record);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTitle));
+        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kSheetTitle));
         return false;
     }
-    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::vbInformation, QLatin1String(kTitle));
+    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::vbInformation, QLatin1String(kSheetTitle));
     return true;
 }
 
@@ -598,7 +598,7 @@ void frmHemoSheet::printSheet() {
     auto& s = session::state();
     const QVariantList values{txtHospital[1]->text(), session::HemoSessionObject().strRequestNumber(),
                               s.CurrentUser ? s.CurrentUser->EmployeeName() : QString()};
-    if (OpenReportHemodialysis(ReportFilePath(QLatin1String(kReportFile)), values))
+    if (OpenReportHemodialysis(ReportFilePath(QLatin1String(kSheetReportFile)), values))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
 }
 

@@ -35,9 +35,9 @@
 
 namespace {
 
-constexpr auto kTitle = "Treatment Sheet";
-constexpr auto kReportFile = "TreatmentSheetReport.RPT";
-const QColor kEntryColour(255, 255, 192);
+constexpr auto kTreatmentTitle = "Treatment Sheet";
+constexpr auto kTreatmentReportFile = "TreatmentSheetReport.RPT";
+const QColor kTreatmentEntryColour(255, 255, 192);
 
 // The grid keeps the seven readings the sheet stores; rows beyond them would
 // take typing that is never saved.
@@ -404,7 +404,7 @@ void frmTreatmentSheet::buildTabs() {
     flxDialysis->setCols(8);
     flxDialysis->setFixedRows(1);
     flxDialysis->setFixedCols(0);
-    editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kEntryColour);
+    editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kTreatmentEntryColour);
     // A cell takes what its stored reading holds: typing stops where the save would refuse.
     QList<QStringList> readingColumns(8);
     for (int r = 0; r < kReadings; ++r)
@@ -479,7 +479,7 @@ void frmTreatmentSheet::Form_Load() {
 void frmTreatmentSheet::markShown() { m_shown = sheetValues(); }
 
 void frmTreatmentSheet::reject() {
-    if (sheetValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTitle))) return;
+    if (sheetValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTreatmentTitle))) return;
     QDialog::reject();
 }
 
@@ -608,7 +608,7 @@ void frmTreatmentSheet::cmbPaymentMode_Change() {
 }
 
 void frmTreatmentSheet::cmdPrint_Click() {
-    if (OpenReportHemodialysis(ReportFilePath(QLatin1String(kReportFile)), {txtTransNum->text()}))
+    if (OpenReportHemodialysis(ReportFilePath(QLatin1String(kTreatmentReportFile)), {txtTransNum->text()}))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
 }
 
@@ -625,7 +625,7 @@ bool frmTreatmentSheet::checkNumbers() {
         auto* box = findChild<QLineEdit*>(QLatin1String(b.control));
         const QString message = treatment::numberFault(box->text(), b.rule);
         if (message.isEmpty()) continue;
-        ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTitle));
+        ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTreatmentTitle));
         showControl(box);
         return false;
     }
@@ -633,7 +633,7 @@ bool frmTreatmentSheet::checkNumbers() {
         for (int c = 1; c < 8; ++c) {
             const QString message = treatment::numberFault(flxDialysis->TextMatrix(r, c), kCellRules[c - 1]);
             if (message.isEmpty()) continue;
-            ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTitle));
+            ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTreatmentTitle));
             flxDialysis->setRow(r);
             flxDialysis->setCol(c);
             showControl(flxDialysis);
@@ -647,7 +647,7 @@ bool frmTreatmentSheet::checkNumbers() {
 void frmTreatmentSheet::cmdSave_Click() {
     const QString missing = treatment::missingSheetKey(sheetValues());
     if (!missing.isEmpty()) {
-        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTitle));
+        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTreatmentTitle));
         return;
     }
     if (!checkNumbers()) return;
@@ -658,7 +658,7 @@ void frmTreatmentSheet::cmdSave_Click() {
         m_requestNum = number;
         txtTransNum->setText(number);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTitle));
+        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTreatmentTitle));
         return;
     }
     if (newSheet) cmdPrint->setEnabled(false);

@@ -26,8 +26,8 @@ constexpr auto kByIdNum = "Hemodialysis..spHemo_LoadReceivable_Patient_SeachbyId
 
 constexpr auto kListFormat = "  |<Idnum.# |<Hospnum #|< PatientName    |<AdmDate |<DcrDate |<PatientType |<BillingDate "
                              "|< DoctorID |< DoctorName ";
-constexpr int kColumns = 10;
-const int kWidths[kColumns] = {0, 1200, 1300, 4500, 2500, 2500, 2500, 2500, 2500, 2500};
+constexpr int kEntryColumns = 10;
+const int kEntryWidths[kEntryColumns] = {0, 1200, 1300, 4500, 2500, 2500, 2500, 2500, 2500, 2500};
 
 // The main window's buttons that receivable mode disables.
 const char* const kHeldButtons[] = {"cmdPatientList", "cmdRegister", "cmdPharmacy", "cmdCSRRequest", "cmdResultEntry"};
@@ -103,9 +103,9 @@ void frmReceivableEntry::layOutList() {
     mshflexList->setFixedRows(1);
     mshflexList->setFixedCols(1);
     mshflexList->setFormatString(QString::fromLatin1(kListFormat));
-    mshflexList->setCols(kColumns);
-    for (int c = 0; c < kColumns; ++c)
-        mshflexList->setColWidth(c, kWidths[c]);
+    mshflexList->setCols(kEntryColumns);
+    for (int c = 0; c < kEntryColumns; ++c)
+        mshflexList->setColWidth(c, kEntryWidths[c]);
 }
 
 // Laid out first: a search that finds nothing leaves the list empty under its header.

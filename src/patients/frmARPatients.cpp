@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -19,7 +20,6 @@ constexpr auto kSearchPatient = "Hemodialysis..spKidney_SearchPatient";
 constexpr auto kGridFormat = "Hospital Num | Adm. Num | Patient Name | Adm. Date | Charging Status | Discharge Date ";
 constexpr int kWidths[] = {100, 1200, 1200, 3000, 1800, 1800};
 constexpr int kIdNumColumn = 2;
-constexpr int kEnter = 13;
 } // namespace
 
 frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
@@ -102,7 +102,7 @@ void frmARPatients::LoadReceivablePatients() {
 }
 
 void frmARPatients::txtSearch_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     LoadReceivablePatients();

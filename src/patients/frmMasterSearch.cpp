@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr auto kMasterSearch = "Patient_Data..sp_Adm_MasterPatientSearch";
+constexpr auto kMasterPatientSearch = "Patient_Data..sp_Adm_MasterPatientSearch";
 constexpr auto kLoadPatient = "HemoDialysis..sp_Adm_LoadPatient";
 // Any open admission or visit counts, not only the first row found.
-constexpr auto kOpenAdmission = "select HospNum from patient_Data..tbpatient where coalesce(Recordstatus, '') <> 'R' "
+constexpr auto kOpenAdmissionOfPatient = "select HospNum from patient_Data..tbpatient where coalesce(Recordstatus, '') <> 'R' "
                                 "and HospNum = ? and DcrDate is null limit 1";
 constexpr auto kOpenVisit = "select HospNum from patient_Data..tboutpatient where coalesce(OpdStatus, '') <> 'R' "
                             "and HospNum = ? and DcrDate is null limit 1";
@@ -42,7 +42,6 @@ constexpr auto kDeceased = "SELECT Hospnum FROM PATIENT_DATA..tbPatient WHERE Ho
 constexpr auto kGridFormat = "Last Name |<FirstName |<Middle Name |<Hosp. No. |<Birth Date |<Age |<Address ";
 constexpr int kGridWidths[] = {2000, 2000, 2000, 1000, 1100, 1000, 6400};
 constexpr int kHospNumColumn = 3;
-constexpr int kEnter = 13;
 constexpr int kApostrophe = 39;
 
 // The registration's civil-status list; the master file calls a widow "WIDOW/ER".
@@ -257,7 +256,7 @@ void frmMasterSearch::txtHospNum_Change() {
 }
 
 void frmMasterSearch::txtHospNum_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     ui::runShowingErrors([this] { CardStep(); });
@@ -313,7 +312,7 @@ void frmMasterSearch::Search() {
                                                     cboBirthDay->currentText());
     db::Recordset rs;
     try {
-        rs = session::db().call(kMasterSearch, {txtName[0]->text().trimmed(), txtName[1]->text().trimmed(),
+        rs = session::db().call(kMasterPatientSearch, {txtName[0]->text().trimmed(), txtName[1]->text().trimmed(),
                                                 txtName[2]->text().trimmed(), m_gender.trimmed(), hospNum.trimmed(),
                                                 birthKey.trimmed(), QStringLiteral("0"), QStringLiteral("0")});
     } catch (const db::Error& e) {
@@ -380,7 +379,7 @@ void frmMasterSearch::vkCommand2_Click() {
 }
 
 bool frmMasterSearch::Validate_PatientRegister_IN(const QString& hospNum) {
-    return !session::db().query(kOpenAdmission, {hospNum.trimmed()}).Eof();
+    return !session::db().query(kOpenAdmissionOfPatient, {hospNum.trimmed()}).Eof();
 }
 
 bool frmMasterSearch::Validate_PatientRegister_OUT(const QString& hospNum) {
@@ -397,7 +396,7 @@ bool frmMasterSearch::IsPatientDeceased(const QString& hospNum) {
 }
 
 void frmMasterSearch::grdPatient_KeyPress(int& keyAscii) {
-    if (keyAscii == kEnter) {
+    if (keyAscii == ui::vbKeyReturn) {
         keyAscii = 0;
         ui::runShowingErrors([this] { grdPatient_DblClick(); });
     }

@@ -45,7 +45,6 @@ const struct { const char* field; bool isDate; } kFields[] = {
     {"Discharged Date", true},  {"Billing Date", true},    {"PatientType", false},  {"HemoNum", false},
     {"OPDStatus", false},       {"Class", false},
 };
-constexpr int kEnter = 13;
 
 QString dateText(const QDateTime& at) { return at.isValid() ? text::serverDate(at.date()) : QString(); }
 
@@ -165,7 +164,7 @@ void frmPreviousPatient::txtSearch_Change(int index) {
 
 // The last name takes no digits and is written in capitals; Enter searches.
 void frmPreviousPatient::txtSearch_KeyPress(int index, int& keyAscii) {
-    if (keyAscii == kEnter) {
+    if (keyAscii == ui::vbKeyReturn) {
         keyAscii = 0;
         Command1_Click(0);
         return;
@@ -264,7 +263,7 @@ void frmPreviousPatient::mshflexList_Click() {
 }
 
 void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     mshflexList_Click();

@@ -10,6 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -19,11 +20,9 @@
 
 namespace {
 constexpr auto kRegisteredOPD = "BILLING..spGlobal_RegisteredOPD";
-constexpr int kKeyDown = 40;
-constexpr int kEnter = 13;
 constexpr int kNumberColumn = 1;
 
-const struct { const char* heading; int width; } kColumns[] = {
+const struct { const char* heading; int width; } kOpdColumns[] = {
     {"", 200}, {"Adm #", 1000}, {"Last Name", 2000}, {"First Name", 2000}, {"Middle Name", 2000}, {"Adm. Date", 1500},
 };
 } // namespace
@@ -117,19 +116,19 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
 }
 
 void frmRegisteredOPD::FormatOutpatientGrid() {
-    grdTable->setCols(int(std::size(kColumns)));
+    grdTable->setCols(int(std::size(kOpdColumns)));
     for (int col = 0; col < grdTable->Cols(); ++col) {
-        grdTable->setTextMatrix(0, col, QString::fromLatin1(kColumns[col].heading));
-        grdTable->setColWidth(col, kColumns[col].width);
+        grdTable->setTextMatrix(0, col, QString::fromLatin1(kOpdColumns[col].heading));
+        grdTable->setColWidth(col, kOpdColumns[col].width);
     }
     cmdSelect->setEnabled(false);
 }
 
 void frmRegisteredOPD::txtSearch_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == kEnter) {
+    if (keyCode == ui::vbKeyReturn) {
         keyCode = 0;
         LoadRegisteredOutpatients();
-    } else if (keyCode == kKeyDown) {
+    } else if (keyCode == ui::vbKeyDown) {
         keyCode = 0;
         if (grdTable->Rows() > 1)
             grdTable->setRow(1);
@@ -143,7 +142,7 @@ void frmRegisteredOPD::grdTable_DblClick() {
 }
 
 void frmRegisteredOPD::grdTable_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     if (cmdSelect->isEnabled())

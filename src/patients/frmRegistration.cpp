@@ -108,7 +108,7 @@ constexpr auto kMedicalTexts =
 constexpr auto kVisitDoctor = "update Patient_Data..tbOutPatient set DoctorID1 = ? where IdNum = ?";
 constexpr auto kRegistrationExists = "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ?";
 // Only a registration not yet revoked: a second revoke must not restamp the first.
-constexpr auto kRevoke =
+constexpr auto kRevokeRegistration =
     "update Hemodialysis..tbHemoMaster set DcrDate = ?, OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ? "
     "where HemoNum = ? and coalesce(OpdStatus, '') <> 'R'";
 
@@ -133,7 +133,6 @@ const QStringList kCivilStatusItems = {QStringLiteral("Child"), QStringLiteral("
 const QString kTimeFormat = QStringLiteral("hh:mm:ss AP");
 const QString kInvalidMobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
 const QString kFutureBirthDate = QStringLiteral("Birthdate must not be greater than the date today!");
-constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
 QPointer<frmRegistration>& openWindow() {
@@ -144,7 +143,7 @@ QPointer<frmRegistration>& openWindow() {
 Brenmark::clsCodeSearch& CodeSearch() { return session::CodeSearch(); }
 
 void notify(const QString& text, int style = ui::vbOKOnly) { ui::MsgBox(text, style, QStringLiteral("Notification")); }
-void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+void inform(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
 
 QString timeText(const QDateTime& at) { return at.time().toString(kTimeFormat); }
 
@@ -436,7 +435,7 @@ void frmRegistration::connectHandlers() {
     const auto upperKeys = [](int& key) { key = text::UpperCaseKey(key); };
     const auto onEnter = [](auto then) {
         return [then](int& key) {
-            if (key == kEnter)
+            if (key == ui::vbKeyReturn)
                 then();
         };
     };
@@ -472,7 +471,7 @@ void frmRegistration::connectHandlers() {
     }
     ui::routeBoxKeys(txtMedTypeID, {}, [this](int& key) {
         key = text::UpperCaseKey(key);
-        if (key == kEnter) {
+        if (key == ui::vbKeyReturn) {
             cmdMedType_Click();
             return;
         }
@@ -941,7 +940,7 @@ bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::KeyPress && (watched == optMale || watched == optFemale)) {
         const int key = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
-        if (key == kEnter) {
+        if (key == ui::vbKeyReturn) {
             txtBirthDate->setFocus();
             return true;
         }
@@ -1135,7 +1134,7 @@ bool frmRegistration::ValidateRegistration() {
     // window may have changed while this one was open.
     if (!m_edit && !isAutoNumber(txtIDnum->text()) &&
         session::IsActiveHemoAdmission(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
-        message(QStringLiteral("This patient is already registered as Hemodialysis patient."));
+        inform(QStringLiteral("This patient is already registered as Hemodialysis patient."));
         return false;
     }
     if (chkClaimant->isChecked() && txtMedTypeID->text().isEmpty() && txtPHICID->text().isEmpty()) {
@@ -1192,10 +1191,10 @@ void frmRegistration::vkCmdSave_Click() {
     session::State& s = session::state();
     if (ValidateRegistration()) {
         if (SaveRegistration() == SaveOutcome::Saved) {
-            message(QStringLiteral("Successfully registered as Hemodialysis patient."));
+            inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
             finishSave(true);
         } else {
-            message(QStringLiteral("Patient is not successfully registered."));
+            inform(QStringLiteral("Patient is not successfully registered."));
         }
     }
     ui::runShowingErrors([&s] {
@@ -1207,10 +1206,10 @@ void frmRegistration::cmdSave_Click() {
     if (!ValidateRegistration())
         return;
     if (SaveRegistration() == SaveOutcome::Saved) {
-        message(QStringLiteral("Successfully registered as Hemodialysis patient."));
+        inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
         finishSave(false);
     } else {
-        message(QStringLiteral("Patient is not successfully registered."));
+        inform(QStringLiteral("Patient is not successfully registered."));
     }
 }
 
@@ -1496,7 +1495,7 @@ void frmRegistration::vkRevoke_Click() {
         db::Connection& c = session::db();
         db::Transaction tx(c);
         const QDateTime now = c.now();
-        revoked = c.exec(QString::fromLatin1(kRevoke), {now, user, now, hemoNum}) > 0;
+        revoked = c.exec(QString::fromLatin1(kRevokeRegistration), {now, user, now, hemoNum}) > 0;
         if (revoked) {
             session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Revoke Button On Registration Entry;"));
             tx.commit();

@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -18,10 +19,8 @@
 
 namespace {
 constexpr auto kPlaceholder = "##";
-constexpr int kDescriptionColumn = 1;
-constexpr int kCodeColumn = 2;
-constexpr int kKeyDown = 40;
-constexpr int kEnter = 13;
+constexpr int kSearchDescriptionColumn = 1;
+constexpr int kSearchCodeColumn = 2;
 } // namespace
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
@@ -113,11 +112,11 @@ void frmSearch::Form_Load() {
     // The first row becomes current, and its description shows in the box.
     if (hasDataRows())
         grdDispWindow->setRow(1);
-    grdDispWindow->setCol(kDescriptionColumn);
+    grdDispWindow->setCol(kSearchDescriptionColumn);
     grdDispWindow_RowColChange();
     grdDispWindow->setColWidth(0, 200);
-    grdDispWindow->setColWidth(kDescriptionColumn, 4150);
-    grdDispWindow->setColWidth(kCodeColumn, 1500);
+    grdDispWindow->setColWidth(kSearchDescriptionColumn, 4150);
+    grdDispWindow->setColWidth(kSearchCodeColumn, 1500);
 }
 
 void frmSearch::showEvent(QShowEvent* e) {
@@ -165,12 +164,12 @@ void frmSearch::LoadSearchResults() {
 }
 
 void frmSearch::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == kKeyDown) {
+    if (keyCode == ui::vbKeyDown) {
         keyCode = 0;
         if (hasDataRows())
             grdDispWindow->setRow(std::max(grdDispWindow->TopRow(), 1));
         grdDispWindow->setFocus();
-    } else if (keyCode == kEnter) {
+    } else if (keyCode == ui::vbKeyReturn) {
         keyCode = 0;
         if (hasDataRows()) {
             grdDispWindow->setRow(std::max(grdDispWindow->TopRow(), 1));
@@ -191,7 +190,7 @@ void frmSearch::txtSearchStr_Change() {
 void frmSearch::grdDispWindow_RowColChange() {
     if (m_loading || grdDispWindow->Row() < 1)
         return;
-    txtSearchStr->setText(grdDispWindow->TextMatrix(grdDispWindow->Row(), kDescriptionColumn));
+    txtSearchStr->setText(grdDispWindow->TextMatrix(grdDispWindow->Row(), kSearchDescriptionColumn));
 }
 
 void frmSearch::grdDispWindow_DblClick() {
@@ -200,7 +199,7 @@ void frmSearch::grdDispWindow_DblClick() {
 }
 
 void frmSearch::grdDispWindow_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     if (cmdSelect->isEnabled())
@@ -210,7 +209,7 @@ void frmSearch::grdDispWindow_KeyPress(int& keyAscii) {
 void frmSearch::cmdSelect_Click() {
     if (grdDispWindow->Row() < 1)
         return;
-    m_resultCode = grdDispWindow->TextMatrix(grdDispWindow->Row(), kCodeColumn);
+    m_resultCode = grdDispWindow->TextMatrix(grdDispWindow->Row(), kSearchCodeColumn);
     m_valid = true;
     accept();
 }

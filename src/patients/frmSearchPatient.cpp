@@ -32,7 +32,6 @@
 namespace {
 
 constexpr auto kGetPatient = "Hemodialysis..spKidney_GetPatient";
-constexpr int kEnter = 13;
 
 const struct {
     const char* header;
@@ -299,7 +298,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
 
 // Enter lists the current registrations of the selected type at once.
 void frmSearchPatient::txtSearch_KeyPress(int index, int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     ListView1->clearItems();

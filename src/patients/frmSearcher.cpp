@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -20,8 +21,6 @@ constexpr auto kMachines =
     "order by Description, Code";
 constexpr int kCodeColumn = 1;
 constexpr int kDescriptionColumn = 2;
-constexpr int kKeyDown = 40;
-constexpr int kEnter = 13;
 } // namespace
 
 frmSearcher::frmSearcher(QWidget* parent) : QDialog(parent) {
@@ -108,10 +107,10 @@ void frmSearcher::LoadDialysisMachines(const QString& filter) {
 void frmSearcher::txtSearchStr_Change() { LoadDialysisMachines(txtSearchStr->text()); }
 
 void frmSearcher::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == kKeyDown) {
+    if (keyCode == ui::vbKeyDown) {
         keyCode = 0;
         grdDispWindow->setFocus();
-    } else if (keyCode == kEnter) {
+    } else if (keyCode == ui::vbKeyReturn) {
         keyCode = 0;
         cmdSelect_Click();
     }
@@ -120,7 +119,7 @@ void frmSearcher::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
 void frmSearcher::grdDispWindow_DblClick() { cmdSelect_Click(); }
 
 void frmSearcher::grdDispWindow_KeyPress(int& keyAscii) {
-    if (keyAscii != kEnter)
+    if (keyAscii != ui::vbKeyReturn)
         return;
     keyAscii = 0;
     cmdSelect_Click();

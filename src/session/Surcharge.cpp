@@ -15,11 +15,11 @@ namespace {
 
 constexpr auto kHolidayProcedure = "Build_File..Build_GetHolidayToday";
 constexpr auto kFirstRateProcedure = "Patient_Data..OPD_GetFirstRate";
-constexpr auto kHospitalTable = "Patient_Data..tbHospitalInfo";
+constexpr auto kHospitalInfoTable = "Patient_Data..tbHospitalInfo";
 
 constexpr auto kWeekendWindow =
     "select dtWeekendStartMarkup, dtWeekendEndMarkup from Patient_Data..tbHospitalInfo limit 1";
-constexpr auto kHospitalRowExists = "select 1 as Found from Patient_Data..tbHospitalInfo limit 1";
+constexpr auto kHospitalInfoExists = "select 1 as Found from Patient_Data..tbHospitalInfo limit 1";
 constexpr auto kMarkupRates =
     "select HolidayRate, AfterFivePmRate, WeekendRate, HolidayAndWeekend, HolidayAndAfterFivePmRate, "
     "WeekendAfterFive, MaxMarkupRate, IsAllowHmoPriceToAllpatients, isAllowSocializedPricingForstocks "
@@ -59,7 +59,7 @@ std::optional<QString> windowEnd(const db::Recordset& rs, const char* column) {
         t = text::parseDateTime(typed).time();
     if (!t.isValid())
         throw db::Error(QStringLiteral("The weekend markup time %1 of %2 holds \"%3\", which is not a time.")
-                            .arg(QLatin1String(column), QLatin1String(kHospitalTable), typed));
+                            .arg(QLatin1String(column), QLatin1String(kHospitalInfoTable), typed));
     return t.toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -83,7 +83,7 @@ bool weekendAt(const QDateTime& at) {
 bool afterFiveAt(const QDateTime& at) {
     if (!state().isAllowAfterFivePMRate)
         return false;
-    if (session::db().query(kHospitalRowExists).Eof())
+    if (session::db().query(kHospitalInfoExists).Eof())
         return false;
     return at.time() >= kAfterFive;
 }

@@ -49,7 +49,7 @@ void seedMasterFile(db::Connection& c) {
                {m.hosp, m.birthPlace, m.nationality, m.religion});
 }
 
-void seedStays(db::Connection& c) {
+void seedSearchStays(db::Connection& c) {
     // Admissions: two that ended (one in death, ResultID '4') and one open.
     const struct { const char* idnum; const char* hosp; QDateTime adm; QDateTime dcr; QDateTime billed; const char* room; const char* result; } kAdmissions[] = {
         {"230801", "00012350", {{2023, 8, 1}, {9, 15}}, {{2023, 8, 10}, {11, 0}}, {{2023, 8, 10}, {10, 30}}, "202-S", "1"},
@@ -124,7 +124,7 @@ void seedBills(db::Connection& c) {
 
 void seedPatientSearchDemo(db::Connection& c) {
     seedMasterFile(c);
-    seedStays(c);
+    seedSearchStays(c);
     seedBills(c);
 }
 

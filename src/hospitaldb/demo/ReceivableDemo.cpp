@@ -9,7 +9,7 @@ namespace hospitaldb {
 
 namespace {
 
-QDateTime at(int month, int day, int hour = 9) { return {QDate(2026, month, day), QTime(hour, 0)}; }
+QDateTime lateChargeAt(int month, int day, int hour = 9) { return {QDate(2026, month, day), QTime(hour, 0)}; }
 
 } // namespace
 
@@ -27,10 +27,10 @@ void seedReceivableDemo(db::Connection& c) {
         const char* idnum; const char* hosp; const char* account; const char* room;
         QDateTime adm; QVariant dcr, billing, lateCharges;
     } kAdmissions[] = {
-        {"246001", "00012345", "", "202-S", at(11, 2), at(11, 9), QVariant(), 1},
-        {"246002", "00012346", "", "201-W", at(10, 5), at(10, 12), QVariant(), 0},
-        {"246003", "00012347", "HMO-001", "ICU-1", at(11, 20), QVariant(), QVariant(), QVariant()},
-        {"246005", "00012348", "", "301-A", at(12, 1), QVariant(), at(12, 10), 1},
+        {"246001", "00012345", "", "202-S", lateChargeAt(11, 2), lateChargeAt(11, 9), QVariant(), 1},
+        {"246002", "00012346", "", "201-W", lateChargeAt(10, 5), lateChargeAt(10, 12), QVariant(), 0},
+        {"246003", "00012347", "HMO-001", "ICU-1", lateChargeAt(11, 20), QVariant(), QVariant(), QVariant()},
+        {"246005", "00012348", "", "301-A", lateChargeAt(12, 1), QVariant(), lateChargeAt(12, 10), 1},
     };
     for (const auto& a : kAdmissions)
         c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, RoomID, "
@@ -41,8 +41,8 @@ void seedReceivableDemo(db::Connection& c) {
     const struct {
         const char* idnum; const char* hosp; const char* account; const char* er; QDateTime adm; QVariant dcr;
     } kVisits[] = {
-        {"246004B", "00012346", "HMO-002", "ER-0412", at(11, 28, 22), at(11, 29, 4)},
-        {"246006B", "00012349", "VA", "", at(12, 1), at(12, 1, 15)},
+        {"246004B", "00012346", "HMO-002", "ER-0412", lateChargeAt(11, 28, 22), lateChargeAt(11, 29, 4)},
+        {"246006B", "00012349", "VA", "", lateChargeAt(12, 1), lateChargeAt(12, 1, 15)},
     };
     for (const auto& v : kVisits)
         c.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, UserID, "
@@ -51,7 +51,7 @@ void seedReceivableDemo(db::Connection& c) {
                {v.idnum, v.hosp, v.account, v.adm, v.dcr, v.er});
 
     c.exec("insert into Billing..tbBillPFPayment (IdNum, DoctorID, Amount, PaymentDate) values ('246001', 'D0103', 800, ?)",
-           {at(11, 10)});
+           {lateChargeAt(11, 10)});
 }
 
 } // namespace hospitaldb

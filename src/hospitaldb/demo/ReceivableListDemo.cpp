@@ -16,9 +16,9 @@ namespace {
 constexpr auto kHospNum = "00018802";
 constexpr auto kIdNum = "238802";
 
-QDateTime at(int day, int hour, int minute = 0) { return {QDate(2024, 5, day), QTime(hour, minute)}; }
+QDateTime mayAt(int day, int hour, int minute = 0) { return {QDate(2024, 5, day), QTime(hour, minute)}; }
 
-void seedStays(db::Connection& c) {
+void seedReceivableStays(db::Connection& c) {
     const struct { const char* hosp; const char* last; const char* first; const char* middle; const char* sex; QDate born; } kPersons[] = {
         {kHospNum, "VILLANUEVA", "ROSARIO", "MENDOZA", "F", {1961, 8, 14}},
         {"00018803", "SALAZAR", "EDGARDO", "PINEDA", "M", {1975, 1, 30}},
@@ -30,24 +30,24 @@ void seedStays(db::Connection& c) {
     c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, RoomID, "
            "AttendingDr1, RecordStatus, UserID, isHemoDialysis, Latecharges) "
            "values (?, ?, '', ?, ?, ?, '202-S', 'D0101', '', '1001', 1, 1)",
-           {kIdNum, kHospNum, at(2, 8), at(8, 10), at(8, 11)});
+           {kIdNum, kHospNum, mayAt(2, 8), mayAt(8, 10), mayAt(8, 11)});
     c.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, UserID, "
            "isHemodialysis, DoctorID1, OPDStatus, PatientType, Age, Latecharges) "
            "values ('238803B', '00018803', '', ?, ?, ?, '1001', 1, 'D0102', '', 'O', '49', null)",
-           {at(6, 7), at(6, 13), at(6, 14)});
+           {mayAt(6, 7), mayAt(6, 13), mayAt(6, 14)});
 }
 
-void seedCharges(db::Connection& c) {
+void seedReceivableCharges(db::Connection& c) {
     // The session before the bill; the laboratory lines came after it, the
     // creatinine cancelled the same morning.
     const struct {
         const char* revenue; const char* item; const char* description; const char* slip; double qty, amount;
         QDateTime at; const char* status; const char* type;
     } kLines[] = {
-        {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", "C0088101", 1, 3500, at(3, 9), "X", "D"},
-        {"LB", "LB10", "COMPLETE BLOOD COUNT", "C0088102", 1, 350, at(9, 8), "X", "D"},
-        {"LB", "LB20", "CREATININE", "C0088102", 1, 250, at(9, 8), "X", "D"},
-        {"LB", "LB20", "CREATININE", "C0088102", -1, -250, at(9, 10), "C", "C"},
+        {"HD", "HD001", "HEMODIALYSIS SESSION (4 HOURS)", "C0088101", 1, 3500, mayAt(3, 9), "X", "D"},
+        {"LB", "LB10", "COMPLETE BLOOD COUNT", "C0088102", 1, 350, mayAt(9, 8), "X", "D"},
+        {"LB", "LB20", "CREATININE", "C0088102", 1, 250, mayAt(9, 8), "X", "D"},
+        {"LB", "LB20", "CREATININE", "C0088102", -1, -250, mayAt(9, 10), "C", "C"},
     };
     for (const auto& l : kLines)
         c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
@@ -60,18 +60,18 @@ void seedCharges(db::Connection& c) {
            "RevenueID, Status, UserID, Description, PatientType, ChargeType, RoomID, RefNum, RecordStatus) "
            "values (?, ?, '21003', 170, 2, ?, 'CS', 'X', '1001', 'AV FISTULA NEEDLE 16G', 'I', 'D', '202-S', "
            "'C0088103', '')",
-           {kHospNum, kIdNum, at(9, 9)});
+           {kHospNum, kIdNum, mayAt(9, 9)});
     c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
            "UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType) "
            "values (?, ?, '21003', ?, 'C0088103', 2, 2, 170, '1001', '21', '202-S', 'CS', 'CS', 'I', 'I')",
-           {kHospNum, kIdNum, at(9, 9)});
+           {kHospNum, kIdNum, mayAt(9, 9)});
 }
 
 } // namespace
 
 void seedReceivableListDemo(db::Connection& c) {
-    seedStays(c);
-    seedCharges(c);
+    seedReceivableStays(c);
+    seedReceivableCharges(c);
 }
 
 } // namespace hospitaldb

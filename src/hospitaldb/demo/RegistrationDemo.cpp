@@ -66,7 +66,7 @@ void seedPatientRecords(db::Connection& c) {
     c.exec("update Hemodialysis..tbHemoLastNumber set LastNumber = ?", {1005});
 }
 
-void seedCharges(db::Connection& c) {
+void seedRegistrationCharges(db::Connection& c) {
     const struct {
         const char* hosp; const char* idnum; const char* item; double amount; double qty; QDateTime at;
         const char* status; const char* type; const char* description; const char* slip;
@@ -92,7 +92,7 @@ void seedCharges(db::Connection& c) {
 void seedRegistrationDemo(db::Connection& c) {
     seedCodeTables(c);
     seedPatientRecords(c);
-    seedCharges(c);
+    seedRegistrationCharges(c);
 }
 
 } // namespace hospitaldb

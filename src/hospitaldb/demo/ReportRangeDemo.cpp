@@ -13,7 +13,7 @@ namespace hospitaldb {
 
 namespace {
 
-QDateTime at(const QDate& day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
+QDateTime dayAt(const QDate& day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
 
 // Today's visits and one admission, registered by the unit; three carry a
 // PhilHealth number. All are discharged by the afternoon, registration and
@@ -27,21 +27,21 @@ void seedTodaysRegistrations(db::Connection& c, const QDate& today) {
     for (const auto& v : kVisits) {
         c.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, UserID, isHemodialysis, "
                "DoctorID1, OPDStatus, PatientType, HemoNum, Age) values (?, ?, '', ?, ?, '1001', 1, ?, 'H', 'O', ?, '')",
-               {v.idnum, v.hosp, at(today, v.hour, 15), at(today, 14, 0), v.doctor, v.hemo});
+               {v.idnum, v.hosp, dayAt(today, v.hour, 15), dayAt(today, 14, 0), v.doctor, v.hemo});
         c.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, AccountType, PatientType, "
                "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID, DcrDate) "
                "values (?, ?, ?, ?, '', 'C', 'O', '1001', ?, 'End-stage renal disease.', 'Y', '', ?, ?)",
-               {v.hemo, v.hosp, v.idnum, at(today, v.hour, 15), v.doctor, v.phic, at(today, 14, 0)});
+               {v.hemo, v.hosp, v.idnum, dayAt(today, v.hour, 15), v.doctor, v.phic, dayAt(today, 14, 0)});
     }
     c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, RoomID, AttendingDr1, "
            "RecordStatus, UserID, isHemoDialysis) values ('269501', '00012348', 'HMO-002', ?, ?, '202-S', 'D0103', '', "
            "'1001', 1)",
-           {at(today.addDays(-2), 16, 40), at(today, 14, 0)});
+           {dayAt(today.addDays(-2), 16, 40), dayAt(today, 14, 0)});
     c.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, AccountType, PatientType, "
            "UserID, DoctorID, Diagnosis, isHemoRegister, OpdStatus, PHICID, DcrDate) "
            "values ('9004', '00012348', '269501', ?, 'HMO-002', 'H', 'I', '1001', 'D0103', "
            "'Lupus nephritis; fluid overload.', 'Y', '', 'PH-01-234567893', ?)",
-           {at(today, 9, 30), at(today, 14, 0)});
+           {dayAt(today, 9, 30), dayAt(today, 14, 0)});
 }
 
 // Supply and medicine lines of the log book over the past month, as the
@@ -67,7 +67,7 @@ void seedLogbook(db::Connection& c, const QDate& today) {
                 c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, DoctorID, "
                        "RecordStatus, ItemID, RevenueID, Description, Quantity, Amount, Status, ChargeType, PatientType, UserID, "
                        "StationID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 'X', 'D', ?, '1001', 'HD')",
-                       {stay.hosp, stay.idnum, ref, at(d, 8 + int(s), 10), stay.room, stay.doctor, day > 0 ? "R" : "",
+                       {stay.hosp, stay.idnum, ref, dayAt(d, 8 + int(s), 10), stay.room, stay.doctor, day > 0 ? "R" : "",
                         i.item, i.revenue, i.description, i.amount, stay.type});
         }
     }
@@ -76,7 +76,7 @@ void seedLogbook(db::Connection& c, const QDate& today) {
            "FlagValue, RequestNum) values ('00012347', '269003B', 'HD17', ?, 'OPD', 'D0101', '', '20002', 'PH', "
            "'EPOETIN ALFA 4,000 IU PREFILLED SYRINGE', 1, 1550, '4,000 IU after the session', 'O', '1001', "
            "'Give after dialysis', 'HD', 'Y', '0', 'HD17')",
-           {at(today, 10, 45)});
+           {dayAt(today, 10, 45)});
 }
 
 // Assessments of cash patients: two paid at the cashier, two not yet.
@@ -85,12 +85,12 @@ void seedAssessments(db::Connection& c, const QDate& today) {
         const char* ref; const char* name; const char* hosp; const char* idnum; const char* item; const char* revenue;
         double qty; double amount; QDateTime when; const char* remarks; bool paid;
     } kLines[] = {
-        {"KS501", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, at(today.addDays(-3), 9, 5), "", true},
-        {"KS502", "DELOS REYES, MARIO C.", "00012345", "269001B", "LB20", "LB", 1, 250, at(today.addDays(-1), 13, 20),
+        {"KS501", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, dayAt(today.addDays(-3), 9, 5), "", true},
+        {"KS502", "DELOS REYES, MARIO C.", "00012345", "269001B", "LB20", "LB", 1, 250, dayAt(today.addDays(-1), 13, 20),
          "Pay before the next session", true},
-        {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, at(today, 7, 50), "Walk-in", false},
-        {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "21001", "CS", 1, 1350, at(today, 7, 50), "Walk-in", false},
-        {"KS504", "BAUTISTA, ELENA S.", "00012346", "269002B", "LB10", "LB", 1, 350, at(today, 11, 0), "", false},
+        {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "HD001", "HD", 1, 3500, dayAt(today, 7, 50), "Walk-in", false},
+        {"KS503", "NAVARRO, JOSE P.", "00012347", "269003B", "21001", "CS", 1, 1350, dayAt(today, 7, 50), "Walk-in", false},
+        {"KS504", "BAUTISTA, ELENA S.", "00012346", "269002B", "LB10", "LB", 1, 350, dayAt(today, 11, 0), "", false},
     };
     for (const auto& l : kLines)
         c.exec("insert into Billing..tbCashAssessment (RefNum, PatientName, ItemID, RevenueID, Quantity, Amount, SlipType, "
@@ -99,13 +99,13 @@ void seedAssessments(db::Connection& c, const QDate& today) {
                {l.ref, l.name, l.item, l.revenue, l.qty, l.amount, l.idnum, l.hosp, l.remarks, l.when});
     c.exec("insert into Billing..tbCashCommunication (RefNum, IdNum, HospNum, Amount, TransDate, Status) "
            "values ('KS501', '269003B', '00012347', 3500, ?, ''), ('KS502', '269001B', '00012345', 250, ?, '')",
-           {at(today.addDays(-3), 9, 30), at(today.addDays(-1), 13, 45)});
+           {dayAt(today.addDays(-3), 9, 30), dayAt(today.addDays(-1), 13, 45)});
 }
 
 // A month of the unit's charge lines: a session, a laboratory test now and
 // then, the doctors' fees ("MD") and two lines cancelled. The charge slips match
 // the log book's stock lines of the same day.
-void seedCharges(db::Connection& c, const QDate& today) {
+void seedRangeCharges(db::Connection& c, const QDate& today) {
     c.exec("insert into Build_File..tbCoRevenueCode (RevenueID, ItemName, KidneyActive, LocationID, StockCardRevenueID) "
            "values ('MD', 'PROFESSIONAL FEES', 'N', '', '')");
     const struct { const char* hosp; const char* idnum; const char* room; const char* type; const char* doctor; const char* doctorName; } kStays[] = {
@@ -129,7 +129,7 @@ void seedCharges(db::Connection& c, const QDate& today) {
         for (size_t i = 0; i < 3; ++i) {
             const auto& stay = kStays[i];
             const QString ref = QStringLiteral("C%1K").arg(slip++);
-            const QDateTime when = at(d, 8 + int(i), 10);
+            const QDateTime when = dayAt(d, 8 + int(i), 10);
             line(stay, when, ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
                  "D", QString());
             line(stay, when, ref, "MD", QString::fromLatin1(stay.doctor), QString::fromLatin1(stay.doctorName), 1500, "X", "P",
@@ -142,17 +142,17 @@ void seedCharges(db::Connection& c, const QDate& today) {
     // The cash patient's session today, a laboratory test posted twice and cancelled.
     const auto& cash = kStays[3];
     const QString ref = QStringLiteral("C%1K").arg(slip);
-    line(cash, at(today, 10, 30), ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
+    line(cash, dayAt(today, 10, 30), ref, "HD", QStringLiteral("HD001"), QStringLiteral("HEMODIALYSIS SESSION (4 HOURS)"), 3500, "X",
          "D", QString());
-    line(cash, at(today, 10, 35), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+    line(cash, dayAt(today, 10, 35), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
          QString());
-    line(cash, at(today, 10, 36), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
+    line(cash, dayAt(today, 10, 36), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), 350, "X", "D",
          QString());
-    line(cash, at(today, 11, 5), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), -350, "C", "C",
+    line(cash, dayAt(today, 11, 5), ref, "LB", QStringLiteral("LB10"), QStringLiteral("COMPLETE BLOOD COUNT"), -350, "C", "C",
          QStringLiteral("Posted twice"));
-    line(kStays[0], at(today.addDays(-4), 8, 10), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
+    line(kStays[0], dayAt(today.addDays(-4), 8, 10), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
          QStringLiteral("DIALYZER REPROCESSING"), 450, "X", "D", QString());
-    line(kStays[0], at(today.addDays(-4), 13, 0), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
+    line(kStays[0], dayAt(today.addDays(-4), 13, 0), QStringLiteral("C7019K"), "HD", QStringLiteral("HD003"),
          QStringLiteral("DIALYZER REPROCESSING"), -450, "C", "C", QStringLiteral("Not done"));
 }
 
@@ -169,7 +169,7 @@ void seedStockCard(db::Connection& c, const QDate& today) {
         c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
                "UserID, LocationID, InventoryType, StockCardRevenueID, TransType, PatientType, CreditMemoNum) "
                "values (?, ?, ?, ?, ?, ?, 0, ?, '1001', ?, ?, ?, ?, 'O', ?)",
-               {m.hosp, m.idnum, m.item, at(today, m.hour, 5), m.slip, m.qty, m.amount,
+               {m.hosp, m.idnum, m.item, dayAt(today, m.hour, 5), m.slip, m.qty, m.amount,
                 QString::fromLatin1(m.kind) == QLatin1String("PH") ? "20" : "21", m.kind, m.kind, m.qty < 0 ? "R" : "I",
                 m.memo});
 }
@@ -182,7 +182,7 @@ void seedSessions(db::Connection& c, const QDate& today) {
         c.exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum, PatientType, DialysisNumber, "
                "MachineNumber, PreHDWt, PostHDWt, Dialyzer, UserID, TransDate) "
                "values ('269001B', ?, '00012345', 'O', '1001', 'M-03', '64.5', '62.4', 'FX80', '1001', ?)",
-               {QStringLiteral("KS%1").arg(2000 + day), at(today.addDays(-day), 11, 30)});
+               {QStringLiteral("KS%1").arg(2000 + day), dayAt(today.addDays(-day), 11, 30)});
     }
 }
 
@@ -200,7 +200,7 @@ void seedReportRangeDemo(db::Connection& c) {
     seedTodaysRegistrations(c, today);
     seedLogbook(c, today);
     seedAssessments(c, today);
-    seedCharges(c, today);
+    seedRangeCharges(c, today);
     seedStockCard(c, today);
     seedSessions(c, today);
     seedCertificates(c);

@@ -12,9 +12,6 @@ namespace hospitaldb {
 namespace {
 
 // The name as the hospital's programs print it: "LAST, FIRST MIDDLE".
-constexpr auto kPatientName =
-    "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
-
 // Typed names never hold an apostrophe (the search windows drop it), while the
 // master file keeps O'BRIEN with one: names are compared without it.
 QString withoutApostrophes(const QString& text) {

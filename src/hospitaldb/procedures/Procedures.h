@@ -43,4 +43,8 @@ db::Recordset spKidney_SaveHemodialysisTreatMentRecord(db::Connection& c, const 
 db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a);
 void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 
+// A patient's name as the lists show it ("LAST, FIRST MIDDLE"), from the master file read as m.
+inline constexpr auto kPatientName =
+    "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
+
 } // namespace hospitaldb

@@ -85,9 +85,6 @@ db::Recordset spKidney_AppendKidneyLogBook(db::Connection& c, const db::Args& a)
     return {};
 }
 
-constexpr auto kPatientName =
-    "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
-
 // The numbered requests of a stay and type (admission or visit number, "CS" or
 // "PH"), newest first: request number, request date, patient name, hospital
 // number, admission or visit number, doctor's name.

@@ -13,9 +13,6 @@ namespace hospitaldb {
 
 namespace {
 
-constexpr auto kPatientName =
-    "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
-
 // A log-book entry waits for its sheet until a save marks it 'R'; as the
 // waiting count has it, an entry without a status is not listed.
 constexpr auto kWaiting = "l.RecordStatus <> 'R'";

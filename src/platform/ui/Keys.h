@@ -11,6 +11,9 @@ class QKeyEvent;
 // are 1 left, 2 right, 4 middle.
 namespace ui {
 
+inline constexpr int vbKeyReturn = 13;   ///< Enter, as a key code and as a character code
+inline constexpr int vbKeyDown = 40;
+
 int vbKeyCode(const QKeyEvent* e);          ///< 0 for keys without a code
 int vbKeyAscii(const QKeyEvent* e);         ///< 0 when the key types no character
 int vbShift(Qt::KeyboardModifiers m);
