@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "MainWindowFixture.h"
+#include "NewPerson.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "dialysis/frmHemoResultEntry.h"
 #include "dialysis/frmHemoSheet.h"
@@ -47,19 +48,7 @@ struct PersonalPatientRoad : MainWindowTest {
 
 TEST_F(PersonalPatientRoad, RegisteredAssessedAndPostedThenTheSheetOpensOnHim) {
     startSignedIn();
-    patients::RegistrationRequest r;
-    r.mode = patients::RegistrationMode::FromMaster;
-    r.hospNum = r.idNum = patients::kAutoNumber;
-    r.hemoNum = patients::kAutoHemoNumber;
-    r.patientType = QStringLiteral("O");
-    r.lastName = QStringLiteral("MAGBANUA");
-    r.firstName = QStringLiteral("ROSARIO");
-    r.birthDate = QDate(1968, 7, 21);
-    r.zipCode = r.nationalityID = r.religionID = QStringLiteral("01");
-    r.civilStatus = patients::CivilStatus::Married;
-    r.sex = patients::Sex::Female;
-    r.status = QStringLiteral("NEW");
-    r.editable = true;
+    patients::RegistrationRequest r = apptest::newPersonFromMaster();
     {
         frmRegistration registration(r);
         ui::MsgBoxScript boxes;   // the time question: Yes

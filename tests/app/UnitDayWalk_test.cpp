@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +18,8 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "NewPerson.h"
+#include "support/PatientListTimer.h"
 #include "ReportOutput.h"
 #include "charging/frmCharge.h"
 #include "charging/frmListPackage.h"
@@ -93,16 +94,7 @@ struct UnitDayWalk : MainWindowTest {
         ADD_FAILURE() << "the list does not show " << stay.toStdString();
     }
     void fireRefreshTimer() {
-        frmHemoPatients* l = list();
-        const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
-        l->LastLoadAt = stale;
-        l->Timer1->start(1);
-        QElapsedTimer waited;
-        waited.start();
-        while (l->LastLoadAt == stale && waited.elapsed() < 5000)
-            QTest::qWait(5);
-        l->Timer1->start(60000);
-        EXPECT_NE(l->LastLoadAt, stale) << "the timer did not refresh the list";
+        EXPECT_TRUE(testsupport::fireRefreshTimer(*list())) << "the timer did not refresh the list";
     }
 
     // Keys typed where the focus is, as the nurse's keys go, then Enter; the
@@ -170,19 +162,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
 
     // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code.
     clock(7, 30);
-    patients::RegistrationRequest r;
-    r.mode = patients::RegistrationMode::FromMaster;
-    r.hospNum = r.idNum = patients::kAutoNumber;
-    r.hemoNum = patients::kAutoHemoNumber;
-    r.patientType = QStringLiteral("O");
-    r.lastName = QStringLiteral("MAGBANUA");
-    r.firstName = QStringLiteral("ROSARIO");
-    r.birthDate = QDate(1968, 7, 21);
-    r.zipCode = r.nationalityID = r.religionID = QStringLiteral("01");
-    r.civilStatus = patients::CivilStatus::Married;
-    r.sex = patients::Sex::Female;
-    r.status = QStringLiteral("NEW");
-    r.editable = true;
+    patients::RegistrationRequest r = apptest::newPersonFromMaster();
     r.personalAccount = false;
     {
         frmRegistration registration(r);

@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -17,6 +16,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/PatientListTimer.h"
 
 using apptest::MainWindowTest;
 using testsupport::find;
@@ -57,15 +57,7 @@ struct PatientListTest : MainWindowTest {
 
     /// Lets the list's refresh timer fire once its five minutes have passed.
     void fireRefreshTimer() {
-        const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
-        list->LastLoadAt = stale;
-        list->Timer1->start(1);
-        QElapsedTimer waited;
-        waited.start();
-        while (list->LastLoadAt == stale && waited.elapsed() < 5000)
-            QTest::qWait(5);
-        list->Timer1->start(60000);
-        ASSERT_NE(list->LastLoadAt, stale) << "the timer did not refresh the list";
+        ASSERT_TRUE(testsupport::fireRefreshTimer(*list)) << "the timer did not refresh the list";
     }
 
     /// A click on a column heading, as a user gives it.

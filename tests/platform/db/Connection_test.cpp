@@ -24,6 +24,29 @@ struct ConnectionTest : ::testing::Test {
         db.exec("create table Hemodialysis..tbCounter (Name varchar(10), Value integer)");
         db.exec("insert into Hemodialysis..tbCounter (Name, Value) values (?, ?)", {"SLIP", 0});
     }
+
+    // A statement that must be stored (no refusal) or refused with exactly its
+    // message, leaving the table's rows as they were.
+    struct Case { const char* why; const char* sql; db::Params params; QString refusal; };
+    template <size_t N>
+    void expectStoredOrRefused(const char* table, const Case (&cases)[N]) {
+        const QString count = QStringLiteral("select count(*) from ") + QLatin1String(table);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.why);
+            const int rows = db.scalar(count).toInt();
+            if (c.refusal.isEmpty()) {
+                EXPECT_NO_THROW(db.exec(c.sql, c.params));
+                continue;
+            }
+            try {
+                db.exec(c.sql, c.params);
+                ADD_FAILURE() << "expected a refusal";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            }
+            EXPECT_EQ(db.scalar(count).toInt(), rows);
+        }
+    }
 };
 
 TEST_F(ConnectionTest, BindsValuesAndReadsThemBack) {
@@ -194,7 +217,7 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
     const QString name30(30, QLatin1Char('P'));
     const QString emoji20 = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20);   // 20 characters, 40 UTF-16 units
     const QString ok;
-    const struct { const char* why; const char* sql; db::Params params; QString refusal; } kCases[] = {
+    const Case kCases[] = {
         {"the longer field fits, the shorter does not",
          "insert into Hemodialysis..tbSpecimens (PatientName, SpecimenID) values (?, ?)", {name30, QString(25, 'S')},
          "SpecimenID holds at most 20 characters; the value given has 25. Shorten it and try again."},
@@ -220,21 +243,7 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
         {"a long value looked for is not stored", "update Hemodialysis..tbSpecimens set SpecimenID = ? where PatientName = ?",
          {"S2", QString(80, 'P')}, ok},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.why);
-        const int rows = db.scalar("select count(*) from Hemodialysis..tbSpecimens").toInt();
-        if (c.refusal.isEmpty()) {
-            EXPECT_NO_THROW(db.exec(c.sql, c.params));
-            continue;
-        }
-        try {
-            db.exec(c.sql, c.params);
-            ADD_FAILURE() << "expected a refusal";
-        } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), c.refusal);
-        }
-        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbSpecimens").toInt(), rows);
-    }
+    expectStoredOrRefused("Hemodialysis..tbSpecimens", kCases);
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbSpecimens where SpecimenID = ?", {emoji20}).toInt(), 1);
 
     // A column added later is known to the check at once.
@@ -263,7 +272,7 @@ TEST_F(ConnectionTest, NumbersBeyondTheirPrecisionAreRefusedOnBothEnginesNamingT
     const QString ok;
     const QString tooLarge = "Amount holds at most 12 digits before the decimal point; the value given, %1, has more. "
                              "Correct it and try again.";
-    const struct { const char* why; const char* sql; db::Params params; QString refusal; } kCases[] = {
+    const Case kCases[] = {
         {"the largest amount", "insert into Hemodialysis..tbLines (Item, Amount) values (?, ?)", {"A", 999999999999.99}, ok},
         {"10^12", "insert into Hemodialysis..tbLines (Item, Amount) values (?, ?)", {"B", 1e12},
          tooLarge.arg("1000000000000.00")},
@@ -283,21 +292,7 @@ TEST_F(ConnectionTest, NumbersBeyondTheirPrecisionAreRefusedOnBothEnginesNamingT
         {"an integer column has no declared precision", "insert into Hemodialysis..tbLines (Counted) values (?)",
          {2000000000}, ok},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.why);
-        const int rows = db.scalar("select count(*) from Hemodialysis..tbLines").toInt();
-        if (c.refusal.isEmpty()) {
-            EXPECT_NO_THROW(db.exec(c.sql, c.params));
-            continue;
-        }
-        try {
-            db.exec(c.sql, c.params);
-            ADD_FAILURE() << "expected a refusal";
-        } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), c.refusal);
-        }
-        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbLines").toInt(), rows);
-    }
+    expectStoredOrRefused("Hemodialysis..tbLines", kCases);
     EXPECT_DOUBLE_EQ(db.scalar("select Amount from Hemodialysis..tbLines where Item = 'A'").toDouble(), 999999999999.99);
 }
 
