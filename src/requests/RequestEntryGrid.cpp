@@ -283,7 +283,8 @@ bool RequestEntryGrid::enterStep(int col) {
 // itself, its editor closed, opens the editor on the current cell: Enter belongs
 // to the grid and never presses a button of the window.
 bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress && m_grid->isEditing()) {
+    // (The event's type first: see ui::EntryGrid::eventFilter.)
+    if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport() && m_grid->isEditing()) {
         const QString typed = editor()->text();
         const bool pending = !typed.trimmed().isEmpty() && typed != m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
         if (pending && !enterStep(m_grid->Col())) return true;

@@ -21,8 +21,8 @@ constexpr int kBackspace = 8, kEnter = 13;
 } // namespace
 
 CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& boxName, const QColor& highlight)
-    : QObject(grid), m_grid(grid), m_autoReturn(autoReturn), m_highlight(highlight) {
-    QLineEdit* b = m_grid->editor();
+    : QObject(grid), m_grid(grid), m_box(grid->editor()), m_autoReturn(autoReturn), m_highlight(highlight) {
+    QLineEdit* b = m_box;
     b->setObjectName(boxName);
     b->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
     b->installEventFilter(this);
@@ -38,7 +38,7 @@ CellEditor::CellEditor(FlexGrid* grid, QCheckBox* autoReturn, const QString& box
         connect(m_autoReturn, &QCheckBox::clicked, m_grid, [this] { m_grid->setFocus(); });
 }
 
-QLineEdit* CellEditor::box() const { return m_grid->editor(); }
+QLineEdit* CellEditor::box() const { return m_box; }
 
 void CellEditor::rememberCurrentCell() {
     m_grid->setTag(m_grid->Text());
@@ -210,9 +210,11 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
     return true;
 }
 
+// While the grid is being destroyed its children's last events still come here,
+// after its own part is gone: nothing here asks the grid before the event is a key.
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
-    if (watched == box() && event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress && watched == box())
         return box_KeyDown(vbKeyCode(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);
 }

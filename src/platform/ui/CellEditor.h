@@ -64,6 +64,8 @@ private:
     void moveTo(int row, int col);
 
     FlexGrid* m_grid;
+    // Kept here: the grid is not asked for it while the grid is being destroyed.
+    QLineEdit* m_box;
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
     std::vector<int> m_lengths;

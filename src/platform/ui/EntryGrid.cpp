@@ -19,8 +19,8 @@ bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.
 } // namespace
 
 EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* parent)
-    : QObject(parent), m_grid(grid), m_prompt(prompt), m_params(std::move(params)) {
-    QLineEdit* box = m_grid->editor();
+    : QObject(parent), m_grid(grid), m_box(grid->editor()), m_prompt(prompt), m_params(std::move(params)) {
+    QLineEdit* box = m_box;
     box->setObjectName(QStringLiteral("txtEntry"));
     routeBoxKeys(box, [this](int& code, int) { keyDown(code); }, [this](int& ascii) { keyPress(ascii); });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
@@ -29,14 +29,16 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
 }
 
-QLineEdit* EntryGrid::editor() const { return m_grid->editor(); }
+QLineEdit* EntryGrid::editor() const { return m_box; }
 
 QString EntryGrid::cell(int row, int col) const { return m_grid->TextMatrix(row, col); }
 
 bool EntryGrid::isNumericColumn(int col) const { return contains(m_params.numericColumns, col); }
 
+// While the grid is being destroyed its children's last events still come here,
+// after its own part is gone: the event's type is looked at before the grid is asked anything.
 bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
         editor()->clear();
         m_grid->hideEditor();
     }

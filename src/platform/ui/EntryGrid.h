@@ -104,6 +104,8 @@ protected:
     bool isNumericColumn(int col) const;
 
     FlexGrid* m_grid;
+    // Kept here: the grid is not asked for it while the grid is being destroyed.
+    QLineEdit* m_box;
     QLabel* m_prompt;
     Params m_params;
     int m_rowCounter = 1;
