@@ -1,0 +1,38 @@
+# A build that checks memory and undefined behaviour as the program runs:
+#   cmake -DHEMO_SANITIZE=address,undefined ...   (scripts/check-sanitizers)
+# Every target, the precompiled headers and the test helpers among them, is compiled
+# and linked with the same checks. A fault stops the program at once with its report:
+# a test that meets one fails, it does not log and go on.
+set(HEMO_SANITIZE "" CACHE STRING "Sanitizers to build with, comma-separated (address, undefined); empty for none")
+
+if(HEMO_SANITIZE)
+  add_compile_options(-fsanitize=${HEMO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${HEMO_SANITIZE})
+  # The code is checked at -O1 (the system's code already is): fast enough to run the
+  # suite, and so little optimised that a report points at the line at fault.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
+
+# Every executable carries the checks' settings (halt on the first report, the
+# suppressions), so that the program, a test or a helper a test starts behaves the
+# same however it is started. Called once all targets exist.
+function(hemo_sanitize_executables dir)
+  if(NOT HEMO_SANITIZE)
+    return()
+  endif()
+  set(defaults ${CMAKE_SOURCE_DIR}/cmake/sanitizers/SanitizerDefaults.cpp)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${defaults})
+      set_source_files_properties(${defaults} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON
+        COMPILE_DEFINITIONS "HEMO_SANITIZER_DIR=\"${CMAKE_SOURCE_DIR}/cmake/sanitizers\"")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    hemo_sanitize_executables(${sub})
+  endforeach()
+endfunction()
