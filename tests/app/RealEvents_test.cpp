@@ -60,13 +60,17 @@ TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgram
                })
         .drive(QStringLiteral("frmRegistration"),
                [](QWidget* reg) {
-                   typeText(find<ui::MaskedDate>(reg, "txtBirthDate"), QStringLiteral("07211968"));
-                   typeCode(reg, "txtZipCode", QStringLiteral("01"));
+                   auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
+                   born->setFocus();
+                   born->setCursorPosition(0);
+                   QTest::keyClicks(born, QStringLiteral("07211968"));
+                   typeCode(reg, "txtZipCode", QStringLiteral("1400"));
                    find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
                    typeCode(reg, "txtNationalityID", QStringLiteral("01"));
                    typeCode(reg, "txtReligionID", QStringLiteral("01"));
                    click(find<QPushButton>(reg, "vkCmdSave"));
                })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
         .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
         .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
     QTest::mouseClick(search->lblEdit, Qt::LeftButton);
@@ -91,4 +95,37 @@ TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgram
     // The nurse works on in the same program: the list searches and answers.
     click(list->vkcmdSearch);
     EXPECT_EQ(w->txtIDnum->text(), idNum);
+}
+
+// The list's Edit link opens the stay's registration; its save refreshes the
+// list under it. The nurse's patient stays chosen and highlighted.
+TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    const QString stay = QStringLiteral("240101B");
+    list->chooseStay(QStringLiteral("00012345"), stay);
+    ASSERT_EQ(w->txtIDnum->text(), stay);
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmRegistration"),
+               [](QWidget* reg) {
+                   typeText(find<QLineEdit>(reg, "txtBirthPlace"), QStringLiteral(" CITY"));
+                   click(find<QPushButton>(reg, "vkCmdSave"));
+               })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Message"), QStringLiteral("OK"));
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtIDnum->text(), stay);
+    const ui::ListItem row = list->ListView1->SelectedItem();
+    ASSERT_TRUE(row) << "no row highlighted";
+    EXPECT_EQ(row.SubItems(1), stay);
+    EXPECT_TRUE(db.scalar("select BirthPlace from Patient_Data..tbMaster2 where HospNum = '00012345'")
+                    .toString()
+                    .endsWith(QLatin1String(" CITY")));
 }
