@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "support/ModalAnswers.h"
@@ -128,4 +129,67 @@ TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
     EXPECT_TRUE(db.scalar("select BirthPlace from Patient_Data..tbMaster2 where HospNum = '00012345'")
                     .toString()
                     .endsWith(QLatin1String(" CITY")));
+}
+
+// Result Entry's picker opens the waiting session's sheet; the sheet's save
+// closes it, and the picker lists the session no longer.
+TEST_F(RealEvents, ASheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sheets = [this] {
+        return db.scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1005'").toInt();
+    };
+    ASSERT_EQ(sheets(), 0);
+
+    bool listedAfter = true;
+    testsupport::ModalAnswers road(20000);
+    road.drive(QStringLiteral("frmHemoResultEntry"),
+               [](QWidget* picker) {
+                   auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+                   for (int r = 1; r < list->Rows(); ++r)
+                       if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
+                           list->setRow(r);
+                           emit list->DblClick();
+                           return;
+                       }
+                   ADD_FAILURE() << "the picker does not list KS1005";
+               })
+        .drive(QStringLiteral("frmTreatmentSheet"),
+               [](QWidget* sheet) {
+                   typeText(find<QLineEdit>(sheet, "txtPrimed"), QStringLiteral("ana cruz"));
+                   click(find<QPushButton>(sheet, "cmdSave"));
+               })
+        .drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
+            auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+            listedAfter = false;
+            for (int r = 1; r < list->Rows(); ++r)
+                listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
+            click(find<QPushButton>(picker, "cmdExit(0)"));
+        });
+    w->mnuResultEntry->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(sheets(), 1);
+    EXPECT_FALSE(listedAfter) << "the documented session is still waiting";
+    EXPECT_TRUE(w->isVisible());
+}
+
+// The lock screen, unlocked by the same nurse: the program goes on with her rights.
+TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmStandBy"),
+               [](QWidget* lock) { click(find<QPushButton>(lock, "vkCmdOK")); })
+        .drive(QStringLiteral("Sign In"), [](QWidget* signIn) {
+            typeText(find<QLineEdit>(signIn, "txtEmployeeCode"), QStringLiteral("1001"));
+            typeText(find<QLineEdit>(signIn, "txtAccessCode"), QStringLiteral("nurse1"));
+            click(find<QPushButton>(signIn, "cmdOK"));
+        });
+    w->mnuLock->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_TRUE(w->isVisible());
+    click(w->patientList()->vkcmdSearch);
+    EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
 }

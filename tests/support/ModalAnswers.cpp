@@ -101,11 +101,14 @@ ModalAnswers& ModalAnswers::validate(const QString& user, const QString& code) {
 
 void ModalAnswers::poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    const bool fresh = modal && modal->isVisible() && !m_handled.contains(modal);
+    // The window just acted on is answered again only after another has shown above it.
+    if (modal && modal != m_lastActed)
+        m_lastActed.clear();
+    const bool fresh = modal && modal->isVisible() && modal != m_lastActed;
     if (fresh && !m_steps.empty() && matches(modal, m_steps.front().text)) {
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
-        m_handled.append(modal);
+        m_lastActed = modal;
         m_answered.append(modalText(modal));
         m_waitingSince = nowMs();
         m_stranger.clear();
@@ -138,7 +141,7 @@ void ModalAnswers::poll() {
             m_strangerSince = nowMs();
         } else if (nowMs() - m_strangerSince > m_timeoutMs) {
             ADD_FAILURE() << "an unexpected modal window stayed open: " << describeWindow(modal);
-            m_handled.append(modal);
+            m_lastActed = modal;
             closeWindow(modal);
         }
         return;

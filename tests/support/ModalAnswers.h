@@ -55,7 +55,7 @@ private:
     qint64 m_waitingSince = 0;
     QPointer<QWidget> m_stranger;   ///< a modal window no step matches, and since when
     qint64 m_strangerSince = 0;
-    QList<QPointer<QWidget>> m_handled;
+    QPointer<QWidget> m_lastActed;
 };
 
 /// One message box answered with one click:
