@@ -27,7 +27,6 @@
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/AuditTrail.h"
-#include "session/NotAvailable.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/SharedComponents.h"

@@ -544,6 +544,25 @@ TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForwa
     EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
 }
 
+// A card opening: "&Close" ends the card mode, "&Cancel" leaves it to the master
+// search; both end the edit mode.
+TEST_F(RegistrationTest, CloseEndsACardOpeningAndCancelLeavesIt) {
+    const struct { const char* button; bool cardAfter; } kCases[] = {{"vkcmdClose", false}, {"cmdClose", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.button);
+        testsupport::whenModal([&c](QWidget* w) {
+            EXPECT_EQ(static_cast<frmRegistration*>(w)->txtHospNum->text(), "00077001");
+            EXPECT_TRUE(session::state().RegisterFromCard);
+            QPushButton* b = testsupport::find<QPushButton>(w, c.button);
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Space);
+        });
+        EXPECT_FALSE(patients::showRegistration(card(), nullptr));
+        EXPECT_EQ(session::state().RegisterFromCard, c.cardAfter);
+        EXPECT_FALSE(session::state().EditRegistration);
+    }
+}
+
 TEST_F(RegistrationTest, ClearEntriesKeepsAnAdmissionAndTheZipCodeAndCivilStatus) {
     frmRegistration onAdmission(admission("00077001", "770001B"));
     onAdmission.cmdClear->click();
@@ -667,37 +686,87 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
 }
 
-// A mobile number is digits only: the box takes no other key, and a number that
-// reaches the box another way (pasted, set) is refused by the save, naming the
-// field, with nothing written.
-TEST_F(RegistrationTest, AMobileNumberIsDigitsOnly) {
+// A mobile number is eleven digits or more, written as people write them: in
+// groups parted by blanks or dashes, a plus before the country code. Enter in the
+// box and the save read it by one rule; the save stores it as typed and refuses,
+// naming the field and writing nothing, what is plainly no phone number.
+TEST_F(RegistrationTest, AMobileNumberIsElevenDigitsWrittenAsPeopleWriteThem) {
     const QString mobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
     const QString tables = QStringLiteral(
         "select (select count(*) from Hemodialysis..tbHemoMaster) || '/' || (select count(*) from Patient_Data..tbMaster) "
         "|| '/' || (select count(*) from Patient_Data..tbOutPatient) || '/' || (select max(opdID) from "
         "Patient_Data..tbAdmLastNumber)");
-    const QString before = db.scalar(tables).toString();
-    for (const char* given : {"12345678e10", "1.0000000E1", "-0917123456", "0,917,123,4", "0917123456 ", "+0917123456"}) {
-        SCOPED_TRACE(given);
+    const struct { const char* typed; bool accepted; } kCases[] = {
+        {"09191234567", true},
+        {"0917 555 0101", true},
+        {"0917-555-0101", true},
+        {"+63 917 555 0101", true},
+        {"+639191234567", true},
+        {"0917 555 0101 ", true},    // a blank after the number
+        {"0917 555 010", false},     // ten digits
+        {"0917 ABC 0101", false},    // letters
+        {"09175550101E3", false},    // an exponent
+        {"1.0000000E10", false},
+        {"-09175550101", false},     // a sign
+        {"0917+555+0101", false},
+        {"0917,555,0101", false},    // commas
+        {"0917.555.0101", false},    // decimal points
+        {"0917 555 0101 / 0918", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
         frmRegistration w(newPerson(kAutoHemoNumber));
-        w.txtMobile->setText(QString::fromLatin1(given));
-        w.txtMobile->setModified(true);
-        w.txtHistory->setFocus();
-        ui::MsgBoxScript shown;
+        testsupport::typeInto(w.txtMobile, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.txtMobile->text(), QString::fromLatin1(c.typed)) << "the box takes what is typed";
+        {
+            ui::MsgBoxScript shown;
+            testsupport::pressKey(w.txtMobile, Qt::Key_Return);
+            EXPECT_EQ(prompts(shown), c.accepted ? QStringList{} : QStringList{mobile});
+            EXPECT_EQ(w.focusWidget(), c.accepted ? static_cast<QWidget*>(w.txtTelNum) : w.txtReligionID);
+        }
+        const QString before = db.scalar(tables).toString();
+        if (c.accepted) {
+            EXPECT_EQ(save(w).last(), kSaved);
+            EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = ?",
+                                {session::state().CurrentHospNum}).toString(),
+                      QString::fromLatin1(c.typed));
+            continue;
+        }
+        ui::MsgBoxScript shown;   // refused before the validation is asked for
         w.vkCmdSave_Click();
         EXPECT_EQ(prompts(shown), QStringList{mobile});
         EXPECT_EQ(w.focusWidget(), w.txtMobile);
         EXPECT_FALSE(w.saved());
+        EXPECT_EQ(db.scalar(tables).toString(), before);
     }
-    EXPECT_EQ(db.scalar(tables).toString(), before);
+}
 
-    frmRegistration w(newPerson(kAutoHemoNumber));
-    testsupport::typeInto(w.txtMobile, "0917-123e45.67 89");
-    EXPECT_EQ(w.txtMobile->text(), "09171234567") << "digits only, eleven at most";
-    EXPECT_EQ(save(w).last(), kSaved);
-    EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = ?", {session::state().CurrentHospNum})
-                  .toString(),
-              "09171234567");
+// A stored number saves as it is stored, whatever it looks like, as long as the
+// user leaves it alone; corrected, it is read by the rule above.
+TEST_F(RegistrationTest, AStoredMobileNumberSavesAsStoredAndAfterACorrection) {
+    // From the end of the box: `left` presses of the left arrow, `erased` of
+    // Backspace, then `typed`.
+    const struct { const char* why; const char* stored; int left; int erased; const char* typed; const char* saved; } kCases[] = {
+        {"in groups, untouched", "0917 555 0101", 0, 0, "", "0917 555 0101"},
+        {"in groups, its last digit corrected", "0917 555 0101", 0, 1, "2", "0917 555 0102"},
+        {"in groups, a digit inside corrected", "0917 555 0101", 5, 1, "6", "0917 556 0101"},
+        {"no number, untouched", "N/A", 0, 0, "", "N/A"},
+        {"no number, replaced", "N/A", 0, 3, "0917-555-0101", "0917-555-0101"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("update Patient_Data..tbMaster set Cellnum = ? where HospNum = 'HD077002'", {QString::fromLatin1(c.stored)});
+        frmRegistration w(edit());
+        ASSERT_EQ(w.txtMobile->text(), QString::fromLatin1(c.stored));
+        w.txtMobile->setFocus();
+        testsupport::pressKey(w.txtMobile, Qt::Key_End);
+        for (int i = 0; i < c.left; ++i) testsupport::pressKey(w.txtMobile, Qt::Key_Left);
+        for (int i = 0; i < c.erased; ++i) testsupport::pressKey(w.txtMobile, Qt::Key_Backspace);
+        testsupport::typeText(w.txtMobile, QString::fromLatin1(c.typed));
+        EXPECT_EQ(save(w), (QStringList{kTimeQuestion, kSaved}));
+        EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = 'HD077002'").toString(),
+                  QString::fromLatin1(c.saved));
+    }
 }
 
 // A box counts characters as its column does: an emoji is one character and is

@@ -35,7 +35,9 @@ using Params = QVariantList;
 /// The one database connection of a program run. SQL text names tables as the
 /// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
 /// connection maps that to the engine's form. Every value goes in as a bound
-/// parameter ("?"), never as text in the statement.
+/// parameter ("?"), never as text in the statement. A text stored into a column
+/// of declared length is refused, naming the field, when it is longer, unless
+/// all it has past the length is blanks: those are dropped, alike on both engines.
 class Connection {
 public:
     /// Opens and checks the connection; throws db::Error with a clear message

@@ -109,8 +109,8 @@ Money Money::times(double quantity) const
 {
     if (!std::isfinite(quantity))
         throw std::invalid_argument("quantity is not a number");
-    // The quantity as VB shows it (15 significant digits) = mantissa / 10^scale,
-    // so that 0.1 is one tenth and not the binary fraction next to it.
+    // The quantity to 15 significant digits = mantissa / 10^scale, so that 0.1
+    // is one tenth and not the binary fraction next to it.
     const Decimal q = Decimal::fromDouble(quantity);
     std::string digits = q.whole + q.fraction;
     int scale = int(q.fraction.size());
