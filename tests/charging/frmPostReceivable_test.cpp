@@ -1,5 +1,6 @@
 #include "charging/frmPostReceivable.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,17 +194,30 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
 }
 
-// F3 typed in the cell editor deletes no line; F3 that reaches the window does.
-TEST_F(ReceivableWindowTest, F3InTheCellEditorDeletesNoLine) {
+// The receivable window deletes with F3 as the post-charge window does: only
+// while the window itself holds the focus, never from the cell editor, the
+// doctor's code box or "&Exit".
+TEST_F(ReceivableWindowTest, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     ASSERT_TRUE(choose("246001", 1).isEmpty());
     w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     key("HD");
     key("HD001");
     ASSERT_TRUE(w->txtEntry->isVisible());
-    pressKey(w->txtEntry, Qt::Key_F3);
-    EXPECT_EQ(cell(1, 2), "HD001");
-    pressKey(w.get(), Qt::Key_F3);
-    EXPECT_EQ(cell(1, 2), "");
+    const struct { const char* where; QWidget* focus; bool deletes; } kCases[] = {
+        {"the cell editor", w->txtEntry, false},
+        {"the doctor's code box", w->txtDoctorID, false},
+        {"Exit", w->vkCommand1[2], false},
+        {"the window itself", w.get(), true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.where);
+        c.focus->setFocus();
+        pressKey(c.focus, Qt::Key_F3);
+        EXPECT_EQ(cell(1, 2).isEmpty(), c.deletes);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry) << "the next keys start a line";
 }
 
 // "&Print/Save" chooses the slip by the package picked: none, the charge slip;

@@ -452,7 +452,7 @@ TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesN
     EXPECT_FALSE(list->ListView1->SelectedItem());
     EXPECT_TRUE(list->LblRecNo->text().isEmpty());
     ui::MsgBoxScript afterSave;
-    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    testsupport::clickLink(list->lblEdit);
     EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
 }
 
