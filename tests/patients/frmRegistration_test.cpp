@@ -452,7 +452,7 @@ TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesN
     EXPECT_FALSE(list->ListView1->SelectedItem());
     EXPECT_TRUE(list->LblRecNo->text().isEmpty());
     ui::MsgBoxScript afterSave;
-    testsupport::clickLink(list->lblEdit);
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
     EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
 }
 

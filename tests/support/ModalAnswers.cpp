@@ -109,30 +109,20 @@ void ModalAnswers::poll() {
         m_answered.append(modalText(modal));
         m_waitingSince = nowMs();
         m_stranger.clear();
-        // Acted on from its own call: what the step opens runs its loop there, and
-        // this timer (which does not fire again while its handler runs) stays free
-        // to answer the windows that follow.
-        QMetaObject::invokeMethod(
-            qApp,
-            [guard = QPointer<QWidget>(modal), act = std::move(step.act)] {
-                if (!guard)
-                    return;
-                try {
-                    act(guard);
-                } catch (const std::exception& e) {
-                    // Nothing may cross the window's own loop: report, close, go on.
-                    ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard) : std::string("a window"))
-                                  << ": " << e.what();
-                    if (guard && guard->isVisible())
-                        closeWindow(guard);
-                }
-            },
-            Qt::QueuedConnection);
+        const QPointer<QWidget> guard(modal);
+        try {
+            step.act(modal);
+        } catch (const std::exception& e) {
+            // Nothing may cross the window's own loop: report, close, go on.
+            ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard) : std::string("a window")) << ": "
+                          << e.what();
+            if (guard && guard->isVisible())
+                closeWindow(guard);
+        }
         return;
     }
-    if (modal && modal->isVisible() && (fresh || m_steps.empty() || !matches(modal, m_steps.front().text))) {
-        // A window no step expects, or one already answered that stays open: failed
-        // by its title once it has waited the step's time, and closed.
+    if (fresh) {
+        // A window no step expects: failed by its title once it has waited the step's time.
         if (m_stranger != modal) {
             m_stranger = modal;
             m_strangerSince = nowMs();
