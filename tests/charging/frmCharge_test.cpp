@@ -719,21 +719,7 @@ TEST_F(ChargeWindowByHand, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     typeEnter(QStringLiteral("HD"));
     typeEnter(QStringLiteral("HD001"));
     ASSERT_EQ(cell(1, 2), "HD001");
-    const struct { const char* where; QWidget* focus; bool deletes; } kCases[] = {
-        {"the cell editor", w->txtEntry, false},
-        {"the doctor's code box", w->txtDoctorID, false},
-        {"the second doctor's name box", w->txtDoctor2, false},
-        {"Exit", w->vkCommand1[2], false},
-        {"the window itself", w.get(), true},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.where);
-        c.focus->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), c.focus);
-        QTest::keyClick(c.focus, Qt::Key_F3);
-        EXPECT_EQ(cell(1, 2).isEmpty(), c.deletes);
-        EXPECT_EQ(w->txtDoctorID->text(), "D0101");
-    }
+    chargetest::expectF3DeletesOnlyFromTheWindow(*w);
     expectEditorInTheEntryRow();
     EXPECT_EQ(w->txtTotal->text(), "0.00");
 }

@@ -1,6 +1,5 @@
 #include "charging/frmPostReceivable.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,20 +203,7 @@ TEST_F(ReceivableWindowTest, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     key("HD");
     key("HD001");
-    ASSERT_TRUE(w->txtEntry->isVisible());
-    const struct { const char* where; QWidget* focus; bool deletes; } kCases[] = {
-        {"the cell editor", w->txtEntry, false},
-        {"the doctor's code box", w->txtDoctorID, false},
-        {"Exit", w->vkCommand1[2], false},
-        {"the window itself", w.get(), true},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.where);
-        c.focus->setFocus();
-        pressKey(c.focus, Qt::Key_F3);
-        EXPECT_EQ(cell(1, 2).isEmpty(), c.deletes);
-    }
-    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry) << "the next keys start a line";
+    chargetest::expectF3DeletesOnlyFromTheWindow(*w);
 }
 
 // "&Print/Save" chooses the slip by the package picked: none, the charge slip;
