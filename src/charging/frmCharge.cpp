@@ -319,10 +319,13 @@ void frmCharge::txtEntry_Click() {
     for (QPushButton* b : vkcmdOption) b->hide();
 }
 
-// F3 that no control takes deletes the current line.
+// F3 deletes the current line only while the window itself holds the focus: a
+// key typed in one of its controls (a doctor's box, a button, the grid or its
+// editor) is that control's, even when the control lets it pass.
 void frmCharge::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F3) {
-        m_entry->DeleteRow(mshflexEntry->Row());
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == this) m_entry->DeleteRow(mshflexEntry->Row());
         return;
     }
     QDialog::keyPressEvent(e);
@@ -332,7 +335,22 @@ void frmCharge::Form_Activate() {
     if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
 }
 
+// Lines typed and not saved go with the window: before it closes, however it
+// is closed, the nurse is told how many and may keep it open.
+bool frmCharge::confirmUnsavedLines() {
+    qsizetype typed = 0;
+    for (const charging::ChargeLine& l : m_entry->lines())
+        if (l.hasEntries()) ++typed;
+    if (typed == 0) return true;
+    const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
+                                     : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
+    return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
+                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Hemo Dialysis Module")) ==
+           ui::vbYes;
+}
+
 void frmCharge::done(int result) {
+    if (!m_unloaded && !confirmUnsavedLines()) return;
     if (!m_unloaded) {
         m_unloaded = true;
         const QString code = session::state().SignedInEmployeeCode;
@@ -517,6 +535,8 @@ void frmCharge::vkCommand1_Click(int index) {
             m_entry->renumber();
         }
         m_entry->ComputeGrandTotal();
+        // The nurse goes on typing: her next keys start a line in the empty entry row.
+        m_entry->openEntryRow();
         break;
     case 3:
         loadEnteredCharges();

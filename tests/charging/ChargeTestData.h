@@ -1,5 +1,13 @@
 #pragma once
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "charging/frmCharge.h"
+#include "platform/ui/FlexGrid.h"
 
 #include "charging/ChargeLine.h"
 #include "session/Session.h"
@@ -53,6 +61,34 @@ inline void validateWhenAsked(const char* user, const char* code) {
         typeText(find<QLineEdit>(validation, "txtAccessCode"), QString::fromLatin1(code));
         pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
     });
+}
+
+// F3 pressed where the focus is, on the window's line 1 (which holds an item):
+// it deletes the line only while the window itself holds the focus, never from
+// the cell editor, a doctor's box or "&Exit" (where the focus starts). The
+// editor then waits in the entry row for the next keys.
+inline void expectF3DeletesOnlyFromTheWindow(frmCharge& w) {
+    ASSERT_FALSE(w.mshflexEntry->TextMatrix(1, 2).isEmpty());
+    const struct { const char* where; QWidget* focus; bool deletes; } kCases[] = {
+        {"the cell editor", w.txtEntry, false},
+        {"the doctor's code box", w.txtDoctorID, false},
+        {"the second doctor's name box", w.txtDoctor2, false},
+        {"Exit", w.vkCommand1[2], false},
+        {"the window itself", &w, true},
+    };
+    const QString doctor = w.txtDoctorID->text();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.where);
+        if (!c.focus->isVisible()) continue;   // a box the window's mode hides
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, Qt::Key_F3);
+        EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 2).isEmpty(), c.deletes);
+        EXPECT_EQ(w.txtDoctorID->text(), doctor);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.txtEntry; }, 5000))
+        << "the next keys start a line";
+    EXPECT_EQ(w.mshflexEntry->Col(), 1);
 }
 
 } // namespace chargetest
