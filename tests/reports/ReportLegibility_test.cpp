@@ -22,13 +22,22 @@ namespace {
 
 QString reportsDir() { return QStringLiteral(HEMO_REPORTS_DIR); }
 
-// The demo unit made long enough to run over pages: its charge lines, log-book
-// lines, requests and summary medicines are copied (under a slip number or row
-// of their own), a few times for every stay and more for the stays whose
-// statements, lists and summaries the check prints, so that the audits, lists
-// and statements show how their pages break.
+// The demo unit made long enough to run over pages, with long names and
+// descriptions: its charge lines, log-book lines, stock moves, requests and
+// summary medicines are copied (under a slip number or row of their own), a
+// few times for every stay and many more for the stays whose statements, lists,
+// slips and summaries the check prints; the slip and the credit memo the check
+// prints get dozens of lines of their own. So the audits, the log book, the
+// lists, the statements and the slips show how their pages break, and their
+// columns how they share the line.
 void fillPages(testsupport::SessionDb& db)
 {
+    db.exec("update Patient_Data..tbMaster set FirstName = FirstName || ' MARIA CONCEPCION', "
+            "MiddleName = trim(coalesce(MiddleName, '') || ' VILLANUEVA-DE LOS SANTOS')");
+    for (const char* table : {"Hemodialysis..tbKidneyCharges", "Hemodialysis..tbhemodialysisLogbook"})
+        db.exec(QStringLiteral("update %1 set Description = Description || ', STERILE, SINGLE USE, FOR ADULT PATIENTS' "
+                               "where RevenueID in ('CS', 'PH')").arg(QLatin1String(table)));
+    db.exec("update Inventory..tbInvMaster set DrugName = DrugName || ' (STERILE, SINGLE USE, FOR ADULT PATIENTS)'");
     const struct {
         const char* table;
         const char* id;       // numbered by the database
@@ -38,13 +47,14 @@ void fillPages(testsupport::SessionDb& db)
     } kTables[] = {
         {"Hemodialysis..tbKidneyCharges", "ChargeID", "RefNum", "RefNum || ?", false},
         {"Hemodialysis..tbhemodialysisLogbook", "LogbookID", "RefNum", "RefNum || ?", false},
+        {"Inventory..tbInvStockCard", "StockCardID", "RefNum", "RefNum || ?", false},
         {"Station..tbNurseCommunicationFile", "CommunicationID", "RequestNum", "RequestNum || ?", false},
         {"Hemodialysis..tbhemosummarymeds", "SummaryID", "RowNumber", "RowNumber + ?", true},
     };
     const struct {
         const char* stays;
         int copies;
-    } kRounds[] = {{"", 3}, {"230801 245001 240101B", 12}};
+    } kRounds[] = {{"", 4}, {"230801 245001 240101B 269001B 269002B", 20}};
     for (const auto& t : kTables) {
         const QString table = QString::fromLatin1(t.table), id = QString::fromLatin1(t.id);
         QStringList columns = db.query("select * from " + table + " where 1 = 0").columns();
@@ -63,14 +73,25 @@ void fillPages(testsupport::SessionDb& db)
                             + " from " + table + " where " + id + " <= ?";
                 db::Params params{t.numbered ? QVariant(100 * copy) : QVariant(QStringLiteral("-%1").arg(copy)), last};
                 if (!stays.isEmpty()) {
-                    sql += " and IdNum in (?, ?, ?)";
+                    sql += " and IdNum in (" + QStringList(stays.size(), QStringLiteral("?")).join(", ") + ")";
                     for (const QString& s : stays)
                         params << s;
                 }
                 db.exec(sql, params);
             }
         }
+        // The slip the check prints: its own lines many times over.
+        if (!t.numbered && QLatin1String(t.key) == QLatin1String("RefNum"))
+            for (int n = 0; n < 14; ++n)
+                db.exec("insert into " + table + " (" + columns.join(", ") + ") select " + columns.join(", ") + " from "
+                            + table + " where RefNum = 'C7022K' and " + id + " <= ?",
+                        {last});
     }
+    // The credit memo the check prints, of forty lines.
+    for (int n = 0; n < 40; ++n)
+        db.exec("insert into Inventory..tbInvCreditMemoPrint (UserID, RefNum, Description, Quantity, Amount, ChargeSlip, "
+                "QtyIssued, IdNum) values ('1001', 'CM0301', ?, 1, 520, 'C7023K', 2, '269002B')",
+                {QStringLiteral("BLOODLINE SET, ARTERIAL AND VENOUS, STERILE, SINGLE USE (LOT %1)").arg(2200 + n)});
 }
 
 } // namespace
@@ -105,7 +126,7 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
         const auto paged = session::state().CurrentReport->render();
         const QString pdf = dir.filePath("report.pdf");
         paged->writePdf(pdf);
-        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital);
+        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, e.subject);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
     }

@@ -115,6 +115,16 @@ std::pair<qreal, qreal> blockWidths(const QTextBlock& block, const QFont& font, 
     return {measure(false), measure(true)};
 }
 
+// The width a block's lines have (a cell's content, less a right-aligned
+// number's padding on its right).
+qreal roomOf(const QTextBlock& block, QAbstractTextDocumentLayout& layout)
+{
+    const QTextLayout* laid = block.layout();
+    if (laid && laid->lineCount() > 0)
+        return laid->lineAt(0).width();
+    return layout.blockBoundingRect(block).width();
+}
+
 // The tables that share their widths: one after the other, blank lines between.
 std::vector<std::vector<QTextTable*>> lists(QTextDocument& doc)
 {
@@ -154,38 +164,56 @@ Measured measured(const std::vector<QTextTable*>& list, const QTextDocument& doc
     const qreal pixel = device ? device->logicalDpiX() / 96.0 : 1.0;
     const int n = list.front()->columns();
     Measured out{std::vector<ColumnNeed>(size_t(n)), std::vector<qreal>(size_t(n), 0)};
-    std::vector<qreal> whole(size_t(n), -1e9), word(size_t(n), -1e9);
-    for (QTextTable* table : list) {
-        const QTextTableFormat format = table->format();
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < n; ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
-                    continue;
-                const QTextBlock first = cell.firstCursorPosition().block();
-                const QTextBlock last = cell.lastCursorPosition().block();
-                qreal room = layout->blockBoundingRect(first).width();
-                for (QTextBlock b = first; values && b.isValid(); b = b.next()) {
-                    if (QTextCursor(b).currentTable() == table) {
-                        room = layout->blockBoundingRect(b).width();
-                        const auto [w, longest] = blockWidths(b, doc.defaultFont(), device);
-                        whole[size_t(c)] = std::max(whole[size_t(c)], w - room);
-                        word[size_t(c)] = std::max(word[size_t(c)], longest - room);
-                    }
-                    if (b == last)
-                        break;
+    const auto eachCell = [&](const auto& visit) {
+        for (size_t t = 0; t < list.size(); ++t)
+            for (int r = 0; r < list[t]->rows(); ++r)
+                for (int c = 0; c < n; ++c) {
+                    const QTextTableCell cell = list[t]->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c && cell.columnSpan() == 1)
+                        visit(t, c, cell);
                 }
-                ColumnNeed& need = out.need[size_t(c)];
-                if (room > need.width) {
-                    need.width = room;
-                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
-                    const qreal left = f.hasProperty(QTextFormat::TableCellLeftPadding) ? f.leftPadding() : format.cellPadding();
-                    const qreal right = f.hasProperty(QTextFormat::TableCellRightPadding) ? f.rightPadding() : format.cellPadding();
-                    out.padding[size_t(c)] = (left + right) * pixel;
-                }
-            }
+    };
+    // Each table's columns (a table whose cell holds a value that cannot be
+    // narrower is widened there, and narrowed elsewhere): the list's column is
+    // what its narrowest table gives it.
+    std::vector<std::vector<qreal>> widths(list.size(), std::vector<qreal>(size_t(n), -1));
+    std::vector<std::vector<qreal>> padding(list.size(), std::vector<qreal>(size_t(n), 0));
+    eachCell([&](size_t t, int c, const QTextTableCell& cell) {
+        const qreal room = roomOf(cell.firstCursorPosition().block(), *layout);
+        if (room > widths[t][size_t(c)]) {
+            widths[t][size_t(c)] = room;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const QTextTableFormat format = list[t]->format();
+            const qreal left = f.hasProperty(QTextFormat::TableCellLeftPadding) ? f.leftPadding() : format.cellPadding();
+            const qreal right = f.hasProperty(QTextFormat::TableCellRightPadding) ? f.rightPadding() : format.cellPadding();
+            padding[t][size_t(c)] = (left + right) * pixel;
         }
+    });
+    for (size_t c = 0; c < size_t(n); ++c) {
+        for (size_t t = 0; t < list.size(); ++t)
+            if (widths[t][c] >= 0 && (out.need[c].width <= 0 || widths[t][c] < out.need[c].width)) {
+                out.need[c].width = widths[t][c];
+                out.padding[c] = padding[t][c];
+            }
     }
+    if (!values)
+        return out;
+    // What each cell's text needs beyond its room, as if its table's column were the list's.
+    std::vector<qreal> whole(size_t(n), -1e9), word(size_t(n), -1e9);
+    eachCell([&](size_t t, int c, const QTextTableCell& cell) {
+        const QTextBlock last = cell.lastCursorPosition().block();
+        const qreal shift = widths[t][size_t(c)] - out.need[size_t(c)].width;
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            if (QTextCursor(b).currentTable() == list[t]) {
+                const qreal room = roomOf(b, *layout) - shift;
+                const auto [w, longest] = blockWidths(b, doc.defaultFont(), device);
+                whole[size_t(c)] = std::max(whole[size_t(c)], w - room);
+                word[size_t(c)] = std::max(word[size_t(c)], longest - room);
+            }
+            if (b == last)
+                break;
+        }
+    });
     // A hair more than the text, so that rounding never wraps it.
     for (size_t c = 0; c < size_t(n); ++c) {
         ColumnNeed& need = out.need[c];
