@@ -131,3 +131,42 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
         session::state().CurrentReport.reset();
     }
 }
+
+// A grouped paper whose first group runs to each of several lengths, so that a
+// later group's heading comes to stand at every place on the page, the last
+// among them: each keeps its first row, as a short list laid out as rich text
+// and as a long one drawn on the quick path.
+TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
+{
+    const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
+    QTemporaryDir dir;
+    for (const int groups : {20, 60}) {
+        for (int first = 1; first <= 6; ++first) {
+            SCOPED_TRACE(QStringLiteral("%1 slips, the first of %2 lines").arg(groups).arg(first).toStdString());
+            QList<QVariant> cells;
+            int line = 0;
+            for (int slip = 0; slip < groups; ++slip)
+                for (int i = 0; i < (slip == 0 ? first : 3); ++i, ++line)
+                    cells << QDate(2026, 3, 10) << QStringLiteral("C%1K").arg(7000 + slip)
+                          << QDateTime(QDate(2026, 3, 10), QTime(8, 0).addSecs(60 * line)) << "00012345" << "269001B"
+                          << "O" << "CS" << "21001" << "DIALYZER, HIGH FLUX 1.6 SQ M" << 1.0 << 1350.0 << "1001" << ""
+                          << "DELOS REYES, MARIO CRUZ";
+            auto report = reporting::Report::open(reportsDir() + "/DailyAuditReport.rpt");
+            const QVariantList values{QDate(2026, 3, 10), QDate(2026, 3, 10), "Riverside City", "HEMODIALYSIS AUDIT REPORT", "K"};
+            for (int i = 0; i < values.size(); ++i)
+                report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+            report->table("Hospital")->SetDataSource(db::Recordset({"Company"}, {hospital}));
+            report->table("Lines")->SetDataSource(db::Recordset({"Day", "RefNum", "TransDate", "HospNum", "IdNum", "PatientType",
+                                                                 "RevenueID", "ItemID", "Description", "Quantity", "Amount",
+                                                                 "UserID", "Remark", "PatientName"},
+                                                                cells));
+            const auto paged = report->render();
+            ASSERT_GT(paged->pageCount(), 1);
+            const QString pdf = dir.filePath("grouped.pdf");
+            paged->writePdf(pdf);
+            const QStringList faults =
+                reporttest::legibilityFaults(*paged, pdf, hospital, {"03/10/2026"});
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+        }
+    }
+}
