@@ -300,10 +300,14 @@ namespace {
 constexpr qreal kNotFound = -1;
 
 // The top and bottom of each marked row ("hemo-b-N") as the document laid it
-// out: the whole row of its table, or the paragraph it stands in.
-std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t count)
+// out: the whole row of its table, or the paragraph it stands in; and the
+// table it stands in, when it does.
+std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t count,
+                                                std::vector<const QTextTable*>* tables = nullptr)
 {
     std::vector<std::pair<qreal, qreal>> out(count, {kNotFound, kNotFound});
+    if (tables)
+        tables->assign(count, nullptr);
     auto* layout = doc.documentLayout();
     static const QLatin1String prefix("hemo-b-");
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -316,6 +320,8 @@ std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t
                     continue;
                 QRectF extent = layout->blockBoundingRect(b);
                 if (QTextTable* table = QTextCursor(b).currentTable()) {
+                    if (tables)
+                        (*tables)[i] = table;
                     const int row = table->cellAt(b.position()).row();
                     for (int c = 0; c < table->columns(); ++c) {
                         const QTextTableCell cell = table->cellAt(row, c);
@@ -359,7 +365,8 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
     const QString html = m_input.bodyHtml;
     const int rounds = 8 + 3 * doc->pageCount();
     for (int round = 0; round < rounds; ++round) {
-        auto rows = rowExtents(*doc, marks.size());
+        std::vector<const QTextTable*> tables;
+        auto rows = rowExtents(*doc, marks.size(), &tables);
         // A row's further table rows are part of it: the row runs to their foot.
         for (size_t i = 0, head = 0; i < marks.size(); ++i) {
             if (marks[i].kind != Kind::Part) {
@@ -425,6 +432,12 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
                 }
             }
             if (at < 0 && first && !breaks.count(i) && m.continued >= 0)
+                at = int(i);
+            // A table the rich text ran onto the next page by itself draws its
+            // last row there down to the page's foot: it is closed and opened
+            // again there instead.
+            if (const int p = previous(i); at < 0 && first && !breaks.count(i) && p >= 0 && tables[i]
+                && tables[size_t(p)] == tables[i])
                 at = int(i);
         }
         if (at < 0 && !again)
@@ -869,7 +882,8 @@ void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF off
                                 .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
                                 .replace(QChar::LineSeparator, QLatin1Char('\n')),
                             heading, group,
-                            band, rowBase + (qint64(table->firstPosition()) << 24) + r, mark});
+                            band, rowBase + (qint64(table->firstPosition()) << 24) + r, mark,
+                            band ? -1 : rowBase + table->firstPosition()});
             }
         }
     }
@@ -906,7 +920,7 @@ QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
                 collectCells(*t.heading, 0, t.heading->size().height(), QPointF(m_bodyRect.left(), top), out);
             }
             for (qsizetype i = from; i < out.size(); ++i)
-                out[i].row = -1;   // drawn again on each page
+                out[i].row = out[i].table = -1;   // drawn again on each page
             top += m_headingRoom;
             break;
         }

@@ -101,6 +101,9 @@ public:
         /// The place among rowBreaks() of the row it belongs to (a row written as
         /// several table rows: of the first); -1 when its row is not marked.
         int mark = -1;
+        /// The rich-text table it stands in (the same on every page the table shows
+        /// on); -1 for a long list drawn on the quick path, and in the bands.
+        qint64 table = -1;
     };
     /// The cells of every table on a page (0-based): bands, heading rows and body.
     QList<DrawnCell> drawnCells(int page) const;

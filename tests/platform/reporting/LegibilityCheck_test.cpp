@@ -211,6 +211,14 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
              r.marks[3].kind = Kind::Total;
          },
          "opens the page without the rows it totals"},
+        {"a table running onto the next page by itself",
+         [](PrintedReport& r) {
+             for (int p = 0; p < 2; ++p)
+                 for (Cell& c : r.pages[p].cells)
+                     if (!c.band && !c.heading)
+                         c.table = 1;
+         },
+         "runs on from page 1 by itself"},
         {"a description wrapping while the date column has room",
          [](PrintedReport& r) {
              addCell(r.pages[1], 1, 95, QRectF(40, 200, 100, 24), "03/11/2026", 30);

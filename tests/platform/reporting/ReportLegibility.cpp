@@ -189,12 +189,25 @@ QStringList breakFaults(const PrintedReport& report)
     std::vector<std::vector<Unit>> units;
     for (const PrintedPage& p : report.pages)
         units.push_back(unitsOf(p.cells, report.marks));
-    QHash<qint64, int> unitPage, rowPage;
+    QHash<qint64, int> unitPage, rowPage, tablePage;
     std::vector<QString> open;   // the heading of each open group, outermost first
     for (int page = 0; page < pages; ++page) {
         const QString where = QStringLiteral("page %1: ").arg(page + 1);
         const QList<Cell>& cells = report.pages[page].cells;
         const auto& here = units[size_t(page)];
+        // A table of the rich text ends where its page does: one it ran onto the
+        // next page by itself is drawn with its last row stretched to the foot.
+        QSet<qint64> tablesHere;
+        for (const Cell& c : cells)
+            if (isBodyRow(c) && c.table >= 0 && !tablesHere.contains(c.table)) {
+                tablesHere.insert(c.table);
+                if (const auto seen = tablePage.constFind(c.table); seen != tablePage.constEnd() && *seen != page)
+                    faults << where + QStringLiteral("the table of %1 runs on from page %2 by itself (its last row there "
+                                                     "is drawn down to the page's foot)")
+                                          .arg(quoted(c.text)).arg(*seen + 1);
+                else
+                    tablePage.insert(c.table, page);
+            }
         // A table row, and a row written as several, stands on one page.
         QSet<qint64> rowsHere;
         for (const Cell& c : cells)

@@ -68,7 +68,9 @@ PrintedReport printed(const reporting::PagedReport& report, const QString& pdfFi
 /// - a page that goes on with a group begun on an earlier page without the
 ///   group's heading "(continued)";
 /// - a cell that wraps while the other columns of its row have the room its
-///   text needs on one line (their widest texts, on every page, leave it).
+///   text needs on one line (their widest texts, on every page, leave it);
+/// - a table of the rich text running onto the next page by itself (its last
+///   row on the page before is drawn down to the page's foot).
 QStringList legibilityFaults(const PrintedReport& report, const QString& hospitalName, const QStringList& subject = {});
 
 /// The same for a report and the PDF it wrote.
