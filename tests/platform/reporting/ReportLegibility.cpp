@@ -140,11 +140,16 @@ struct Unit {
     double bottom = 0;
 };
 
-// The units of a page, top to bottom.
+// The units of a page, top to bottom. A row the runtime did not mark is a group's
+// heading when it is shaded as one.
 std::vector<Unit> unitsOf(const QList<Cell>& cells, const std::vector<reporting::RowBreak>& marks)
 {
     std::vector<Unit> out;
     QHash<qint64, size_t> index;
+    QSet<qint64> unshaded;
+    for (const Cell& c : cells)
+        if (isBodyRow(c) && !c.group)
+            unshaded.insert(c.row);
     for (const Cell& c : cells) {
         if (!isBodyRow(c))
             continue;
@@ -154,7 +159,10 @@ std::vector<Unit> unitsOf(const QList<Cell>& cells, const std::vector<reporting:
         if (it == index.end()) {
             if (!marked && c.text.simplified().endsWith(QLatin1String("(continued)")))
                 continue;   // a heading drawn again
-            Unit u{key, marked ? marks[size_t(c.mark)].kind : Kind::Row, marked ? marks[size_t(c.mark)].level : 0,
+            const Kind kind = marked                     ? marks[size_t(c.mark)].kind
+                            : !unshaded.contains(c.row) ? Kind::Heading
+                                                        : Kind::Row;
+            Unit u{key, kind, marked ? marks[size_t(c.mark)].level : kind == Kind::Heading ? 1 : 0,
                    c.text.simplified(), c.box.top(), c.box.bottom()};
             index.insert(key, out.size());
             out.push_back(u);
@@ -436,21 +444,6 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
                                                  .arg(quoted(left->text), quoted(right->text))
                                                  .arg(gap, 0, 'f', 1));
             }
-        }
-
-        // A group's heading shaded as one does not end a page (the marked ones are
-        // looked at with the breaks below).
-        if (page + 1 < pages) {
-            const Cell* last = nullptr;
-            for (const Cell& c : cells)
-                if (isBodyRow(c) && (!last || c.box.top() > last->box.top() + 0.5))
-                    last = &c;
-            bool heading = last != nullptr && last->mark < 0;
-            for (const Cell& c : cells)
-                if (last && isBodyRow(c) && c.row == last->row)
-                    heading = heading && c.group;
-            if (heading)
-                faults << where + QStringLiteral("the group heading %1 ends the page without its first row").arg(quoted(last->text));
         }
 
         // Every page names its paper: the hospital, and its place among the pages.
