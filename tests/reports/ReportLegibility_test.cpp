@@ -170,3 +170,50 @@ TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
         }
     }
 }
+
+// The posted list's totals, five lines under its last row, brought to every place
+// across a page's foot (the rows before them one more each time): they stand
+// together with that row, as a short list laid out as rich text and as a long one
+// drawn on the quick path.
+TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
+{
+    const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
+    QTemporaryDir dir;
+    const auto render = [&](int rows) {
+        QList<QVariant> cells;
+        for (int i = 0; i < rows; ++i)
+            cells << QDateTime(QDate(2024, 5, 4), QTime(9, 30)) << QStringLiteral("K%1").arg(200000 + i)
+                  << "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL" << "20001" << "Posted" << 1 << 350.0 << "1001";
+        auto report = reporting::Report::open(reportsDir() + "/PostedByIndividual.rpt");
+        const QVariantList values{"245001", 350.0 * rows, 350.0, 0.0, 0.0, "00012349", "PH"};
+        for (int i = 0; i < values.size(); ++i)
+            report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+        report->table("Hospital")->SetDataSource(db::Recordset({"HospName", "HospAddress"}, {hospital, "Riverside City"}));
+        report->table("Lines")->SetDataSource(db::Recordset(
+            {"TransDate", "RefNum", "DrugName", "ItemID", "TransKind", "Quantity", "Amount", "Encoder"}, cells));
+        return report->render();
+    };
+    // The rows the pages before the given one hold.
+    const auto rowsBefore = [](const reporting::PagedReport& paged, int page) {
+        int rows = 0;
+        for (int p = 0; p < page; ++p) {
+            QSet<qint64> seen;
+            for (const auto& c : paged.drawnCells(p))
+                if (!c.band && !c.heading && c.row >= 0 && c.text.startsWith(QLatin1Char('K')))
+                    seen.insert(c.row);
+            rows += int(seen.size());
+        }
+        return rows;
+    };
+    for (const int page : {1, 3}) {   // the first page's foot: rich text; the third's: a long list
+        const int before = rowsBefore(*render(page == 1 ? 100 : 400), page);
+        for (int rows = before - 5; rows <= before + 1; ++rows) {
+            SCOPED_TRACE(QStringLiteral("%1 rows").arg(rows).toStdString());
+            const auto paged = render(rows);
+            const QString pdf = dir.filePath("posted.pdf");
+            paged->writePdf(pdf);
+            const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, {"245001", "00012349"});
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+        }
+    }
+}
