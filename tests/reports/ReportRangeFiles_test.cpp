@@ -99,7 +99,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
         {"DailyAuditReport.rpt", {day(0), day(0), address, "HEMODIALYSIS AUDIT REPORT", "K"},
          {"Meridian General Hospital", address, "HEMODIALYSIS AUDIT REPORT", "DAILY AUDIT",
           "Period: " + day(0) + " to " + day(0), "Slip C7022K",
-          "08:10 AM DELOS REYES, MARIO CRUZ HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001",
+          "08:10 AM DELOS REYES, MARIO CRUZ (269001B) HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001",
           "Total of " + day(0) + " (23 lines) 25,740.00", "GRAND TOTAL (23 lines) 25,740.00"}},
         {"CensusStation.rpt", {},
          {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS BY STATION", "STATION: HD", "TOTAL PATIENTS:"}},
@@ -118,7 +118,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
          {name, "HEMODIALYSIS TRANSACTION REPORT", "Period: " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
           "MD - PROFESSIONAL FEES",
           day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON (269501) D0103 DR. ROBERTO TAN 1 1,500.00",
-          "12:05 PM C7023K BAUTISTA, ELENA SORIANO (269002B) 21002 BLOODLINE SET, ARTERIAL AND VENOUS -1 -520.00",
+          "12:05 PM C7023K BAUTISTA, ELENA SORIANO (269002B) 21002 BLOODLINE SET, ARTERIAL AND VENOUS (RETURNED) -1 -520.00",
           "GRAND TOTAL (23 lines) 19 25,740.00"}},
         // The monthly transaction report's dates alone: the end day is whole, and the heading shows dates.
         {"DailyTransactionReport.rpt", {day(-1), day(0), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},

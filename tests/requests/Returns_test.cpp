@@ -640,6 +640,7 @@ TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
     SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
     posted.cmdPrint_Click();
     EXPECT_TRUE(memo.contains("AV FISTULA NEEDLE 16G (PACKAGE ITEM)")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Reason: PACKAGE NEEDLES NOT USED")) << "the return's reason, with no bill adjustment to carry it";
     EXPECT_TRUE(memo.contains("0.00")) << memo.toStdString();
     EXPECT_FALSE(memo.contains("160.00")) << memo.toStdString();
     EXPECT_FALSE(memo.contains("80.00")) << memo.toStdString();

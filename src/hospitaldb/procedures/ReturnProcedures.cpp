@@ -92,10 +92,13 @@ db::Recordset Pharma_GetActualAmount(db::Connection& c, const db::Args& a) {
 }
 
 // The lines of one credit memo of a stay, for its slip: who posted it, who
-// requested it, and each line's item, quantity, amount and charge slip.
+// requested it, and each line's item, quantity, amount, charge slip and the
+// reason the return was sent with (an item of a package's too, which has no
+// bill adjustment to carry it).
 db::Recordset Pharma_GetCMPrint(db::Connection& c, const db::Args& a) {
     return c.query("select coalesce(p.PostedBy, '') as DispenserName, coalesce(p.UserID, '') as Encoder, p.ItemID, "
-                   "p.Quantity, p.Amount, p.ChargeSlip as RefNum from Inventory..tbPharmaCommunication p "
+                   "p.Quantity, p.Amount, p.ChargeSlip as RefNum, coalesce(p.Reason, '') as Reason "
+                   "from Inventory..tbPharmaCommunication p "
                    "where p.IDNum = ? and p.CreditMemo = ? and coalesce(p.RecordStatus, '') <> 'R' "
                    "order by p.PharmaCommID",
                    {a.text(0).trimmed(), a.text(1).trimmed()});
