@@ -91,6 +91,13 @@ void clickLink(QWidget* link);
 /// open timeoutMs after fn (it is then closed so the test does not hang).
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs = 5000);
 
+/// Whether a whenModal call is answering this window: it is running its function on
+/// it, or waiting to see it closed. The modal watchdog leaves such a window alone.
+bool isBeingAnswered(const QWidget* modal);
+
+/// The title, kind and text by which a failure names a window.
+QString describeWindow(const QWidget* w);
+
 /// The prompts of the message boxes a script answered, in order.
 QStringList prompts(const ui::MsgBoxScript& script);
 
