@@ -93,6 +93,13 @@ PrintedReport cleanPages()
     return r;
 }
 
+// The first page ends with the group's heading: its rows are taken off.
+void endAfterHeading(PrintedPage& page)
+{
+    page.cells.removeIf([](const Cell& c) { return c.row >= 3; });
+    page.words.removeIf([](const PdfWord& w) { return w.box.top() > 110 && w.box.top() < 700; });
+}
+
 // Takes a cell, and the words inside it, off a page.
 void removeCell(PrintedPage& page, const QString& text)
 {
@@ -150,15 +157,7 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
              r.pages[1].words.last().line = 88;
          },
          "breaks across lines"},
-        {"a group heading orphaned at the foot of a page",
-         [](PrintedReport& r) {
-             PrintedPage& p = r.pages[0];
-             p.cells.erase(std::remove_if(p.cells.begin(), p.cells.end(), [](const Cell& c) { return c.row >= 3; }),
-                           p.cells.end());
-             p.words.erase(std::remove_if(p.words.begin(), p.words.end(),
-                                          [](const PdfWord& w) { return w.box.top() > 110 && w.box.top() < 700; }),
-                           p.words.end());
-         },
+        {"a group heading orphaned at the foot of a page", [](PrintedReport& r) { endAfterHeading(r.pages[0]); },
          "ends the page without its first row"},
         {"a row split across two pages",
          [](PrintedReport& r) { addCell(r.pages[1], 1, 70, QRectF(150, 100, 200, 12), "(269001B)", 4); },
@@ -168,14 +167,9 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
          "is split across pages 1 and 2"},
         {"a group heading that is not shaded left at the foot of a page",
          [](PrintedReport& r) {
-             PrintedPage& p = r.pages[0];
-             for (Cell& c : p.cells)
+             for (Cell& c : r.pages[0].cells)
                  c.group = false;
-             p.cells.erase(std::remove_if(p.cells.begin(), p.cells.end(), [](const Cell& c) { return c.row >= 3; }),
-                           p.cells.end());
-             p.words.erase(std::remove_if(p.words.begin(), p.words.end(),
-                                          [](const PdfWord& w) { return w.box.top() > 110 && w.box.top() < 700; }),
-                           p.words.end());
+             endAfterHeading(r.pages[0]);
          },
          "ends the page without its first row"},
         {"a page header that does not name the patient",
