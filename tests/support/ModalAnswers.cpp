@@ -25,12 +25,6 @@ bool matches(const QWidget* w, const QString& text) {
     return w->objectName() == text || modalText(w).contains(text) || w->windowTitle().contains(text);
 }
 
-std::string describeWindow(const QWidget* w) {
-    return QStringLiteral("\"%1\" (%2 %3: \"%4\")")
-        .arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()), w->objectName(), modalText(w))
-        .toStdString();
-}
-
 // A window closed for the test's sake: a dialog's loop ends whatever its close handler says.
 void closeWindow(QWidget* w) {
     if (auto* d = qobject_cast<QDialog*>(w))
@@ -75,7 +69,7 @@ ModalAnswers& ModalAnswers::click(const QString& text, const QString& button) {
                 testsupport::click(b);
                 return;
             }
-        throw DriverError(QStringLiteral("no button \"%1\" in %2").arg(button, QString::fromStdString(describeWindow(w))));
+        throw DriverError(QStringLiteral("no button \"%1\" in %2").arg(button, describeWindow(w)));
     });
 }
 
@@ -124,7 +118,7 @@ void ModalAnswers::poll() {
                     act(guard);
                 } catch (const std::exception& e) {
                     // Nothing may cross the window's own loop: report, close, go on.
-                    ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard) : std::string("a window"))
+                    ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard).toStdString() : std::string("a window"))
                                   << ": " << e.what();
                     if (guard && guard->isVisible())
                         closeWindow(guard);
@@ -140,7 +134,7 @@ void ModalAnswers::poll() {
             m_stranger = modal;
             m_strangerSince = nowMs();
         } else if (nowMs() - m_strangerSince > m_timeoutMs) {
-            ADD_FAILURE() << "an unexpected modal window stayed open: " << describeWindow(modal);
+            ADD_FAILURE() << "an unexpected modal window stayed open: " << describeWindow(modal).toStdString();
             m_lastActed = modal;
             closeWindow(modal);
         }
@@ -149,7 +143,7 @@ void ModalAnswers::poll() {
     if (!m_steps.empty() && nowMs() - m_waitingSince > m_timeoutMs) {
         ADD_FAILURE() << "no modal window showing \"" << m_steps.front().text.toStdString() << "\" appeared within "
                       << m_timeoutMs << " ms"
-                      << (modal ? " (open: " + describeWindow(modal) + ")" : std::string());
+                      << (modal ? " (open: " + describeWindow(modal).toStdString() + ")" : std::string());
         m_steps.pop_front();
         m_waitingSince = nowMs();
     }
