@@ -136,7 +136,7 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
     const auto rs = c.query(QStringLiteral("select m.LastName, m.FirstName, m.MiddleName, m.HospNum, m.BirthDate, "
                                            "a.Address "
                                            "from Patient_Data..tbMaster m "
-                                           "left join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+                                           "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
                                            "where %1 "
                                            "order by m.LastName, m.FirstName, m.MiddleName, m.HospNum")
                                 .arg(where),
@@ -165,7 +165,7 @@ db::Recordset sp_Adm_LoadPatient(db::Connection& c, const db::Args& a) {
                    "m2.ReligionID, r.Religion as ReligionName, m.PWDID as pwdid "
                    "from Patient_Data..tbMaster m "
                    "left join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
-                   "left join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+                   "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
                    "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
                    "left join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
                    "left join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID "
@@ -190,7 +190,7 @@ db::Recordset sp_Adm_SaveAdmitWithBalanceLogs(db::Connection& c, const db::Args&
 db::Recordset sp_Adm_GetPatientNameAddress(db::Connection& c, const db::Args& a) {
     const auto rs = c.query(QStringLiteral("select %1 as PxName, a.Address, m.ZipCode "
                                            "from Patient_Data..tbMaster m "
-                                           "left join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+                                           "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
                                            "where m.HospNum = ?")
                                 .arg(QLatin1String(kPatientName)),
                             {a.text(0).trimmed()});
@@ -245,13 +245,15 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
 // discharge and billing dates and times as the statement prints them, room and
 // its daily rate. No row for a stay the unit never registered.
 db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, a.Town, "
-                                           "a.Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
+    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, "
+                                           "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = h.HospNum) "
+                                           "as Town, "
+                                           "(select a.Province from Patient_Data..vwPatientAddress a "
+                                           "where a.HospNum = h.HospNum) as Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
                                            "coalesce(p.DcrDate, o.DcrDate) as DcrDate, p.RoomID, r.RoomRate, "
                                            "coalesce(b.BillingDate, p.BillingDate, o.BillingDate) as BillDate "
                                            "from Hemodialysis..tbHemoMaster h "
                                            "left join Patient_Data..tbMaster m on m.HospNum = h.HospNum "
-                                           "left join Patient_Data..vwPatientAddress a on a.HospNum = h.HospNum "
                                            "left join Build_File..tbCoCompany k on k.AccountNum = h.AccountNum "
                                            "left join Patient_Data..tbPatient p on p.IdNum = h.IdNum "
                                            "left join Patient_Data..tbOutPatient o on o.IdNum = h.IdNum "

@@ -32,7 +32,7 @@ constexpr auto kPerson =
     "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
     "left join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
     "left join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID "
-    "left join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+    "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
     "where m.HospNum = ?";
 
 constexpr auto kAdmission =

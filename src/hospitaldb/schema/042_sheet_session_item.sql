@@ -20,20 +20,20 @@ where l.RecordStatus <> 'R' and coalesce(l.RefNum, '') <> ''
        or exists (select 1 from Hemodialysis..tbKidneySettings s where l.RevenueID in (s.RevenueID, s.HemoPackageId)))
 union all
 select f.HospNum, f.IdNum, f.RefNum, k.ItemID, k.Description, f.RoomID, f.TransDate, f.PatientType, f.LogbookID
-from Hemodialysis..tbhemodialysisLogbook f
-join Hemodialysis..tbKidneyCharges k on k.IdNum = f.IdNum and k.RefNum = f.RefNum and k.Status = 'X'
-     and not exists (select 1 from Hemodialysis..tbKidneyCharges x where x.IdNum = k.IdNum and x.RefNum = k.RefNum
-                     and x.ItemID = k.ItemID and x.Status = 'C')
-     and exists (select 1 from Hemodialysis..tbKidneySettings s where k.RevenueID in (s.RevenueID, s.HemoPackageId))
-where f.LogbookID = (select min(w.LogbookID) from Hemodialysis..tbhemodialysisLogbook w
-                     where w.IdNum = f.IdNum and w.RefNum = f.RefNum and w.RecordStatus <> 'R')
-  and coalesce(f.RefNum, '') <> ''
+from Hemodialysis..tbKidneyCharges k
+join Hemodialysis..tbhemodialysisLogbook f on f.LogbookID =
+     (select min(w.LogbookID) from Hemodialysis..tbhemodialysisLogbook w
+      where w.IdNum = k.IdNum and w.RefNum = k.RefNum and w.RecordStatus <> 'R')
+where k.Status = 'X' and coalesce(k.RefNum, '') <> ''
+  and exists (select 1 from Hemodialysis..tbKidneySettings s where k.RevenueID in (s.RevenueID, s.HemoPackageId))
+  and not exists (select 1 from Hemodialysis..tbKidneyCharges x where x.IdNum = k.IdNum and x.RefNum = k.RefNum
+                  and x.ItemID = k.ItemID and x.Status = 'C')
   and not exists (select 1 from Hemodialysis..tbhemodialysisLogbook g
-                  where g.IdNum = f.IdNum and g.RefNum = f.RefNum
+                  where g.IdNum = k.IdNum and g.RefNum = k.RefNum
                     and (coalesce(g.ItemID, '') = ''
                          or exists (select 1 from Hemodialysis..tbKidneySettings s
                                     where g.RevenueID in (s.RevenueID, s.HemoPackageId))))
   and not exists (select 1 from Hemodialysis..tbHemoTreatmentSheet t
-                  where t.IdNum = f.IdNum and t.RefNum = f.RefNum and coalesce(t.ItemID, '') = coalesce(k.ItemID, ''))
+                  where t.IdNum = k.IdNum and t.RefNum = k.RefNum and coalesce(t.ItemID, '') = coalesce(k.ItemID, ''))
   and not exists (select 1 from Hemodialysis..tbHemodialysisResultEntry e
-                  where e.IdNum = f.IdNum and e.RequestNum = f.RefNum);
+                  where e.IdNum = k.IdNum and e.RequestNum = k.RefNum);

@@ -26,7 +26,7 @@ constexpr auto kParticulars =
     "m2.SpouseName, m2.FatherName, m2.MotherName from Patient_Data..tbMaster m "
     "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
     "left outer join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
-    "left outer join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+    "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
     "left outer join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
     "left outer join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID where m.HospNum = ?";
 constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
