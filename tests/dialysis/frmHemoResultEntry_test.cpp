@@ -351,7 +351,7 @@ TEST_F(ResultEntryWindowTest, TheWaitingListHasOneRowPerSessionAndEachGetsItsShe
                  "Description, Quantity, Amount, Status, RecordStatus, RequestNum, TransDate, RoomID, PatientType) "
                  "values ('00012346', '240102B', ?, ?, ?, ?, 1, 100, ?, ?, ?, ?, 'OPD', 'O')",
                  {ref ? QVariant(ref) : QVariant(), item, dept, QStringLiteral("ITEM ") + item,
-                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QString()),
+                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QStringLiteral("")),
                   request ? QVariant(request) : QVariant(), kNow.addSecs(-600)});
     };
     logbook("KS7001", "HD001", "HD", nullptr, nullptr);   // a paid cash session: the session and its dialyzer

@@ -235,7 +235,7 @@ TEST_F(ReportRangeFilesTest, EveryLogBookLineTheTotalLeavesOutSaysWhy)
                  "Quantity, Amount, Status, RecordStatus, RequestNum, TransDate) "
                  "values ('00066001', '660001B', ?, ?, 'CS', ?, 2, ?, ?, ?, ?, ?)",
                  {ref ? QVariant(ref) : QVariant(), item, QStringLiteral("ITEM ") + item, amount,
-                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QString()),
+                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QStringLiteral("")),
                   request ? QVariant(request) : QVariant(), at(hour)});
     };
     line(8, "K0660001", "21001", "X", 100, nullptr);   // charged, then one of two returned
