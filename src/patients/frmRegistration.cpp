@@ -1186,7 +1186,8 @@ std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const 
     if (!txtPWDIDExpiration->isBlank() && !txtPWDIDExpiration->date().isValid())
         return Mistyped{QStringLiteral("PWD Expiration Date must be a date written mm/dd/yyyy, such as 12/31/2027."),
                         notification, txtPWDIDExpiration};
-    if (!txtTimeManual->text().trimmed().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
+    // Blanks are no time: only an empty box stands for the day itself.
+    if (!txtTimeManual->text().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
         return Mistyped{QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
                         notification, txtTimeManual};
     return std::nullopt;

@@ -24,6 +24,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/DatabasePlace.h"
+#include "support/ModalAnswers.h"
 #include "support/TestDb.h"
 #include "workspace/orders/AccountGates.h"
 
@@ -639,6 +640,7 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
         {Time, "25:61", time},
         {Time, "13:00 PM", time},
         {Time, "half past two", time},
+        {Time, "   ", time},   // blanks are no time; only an empty box is the day itself
         {Birth, "02302024", birth},   // 02/30/2024
         {Birth, "1309", birth},       // 13/09/
         {Birth, "11", birth},         // 11/  /
@@ -684,6 +686,46 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.date("PWDExpiry"), QDate(2027, 12, 31));
     EXPECT_EQ(rs.date("BirthDate"), QDate(1960, 2, 29));
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
+}
+
+// Blanks left in the admission-time box, saved as a nurse saves: the real
+// message box names the time, the focus goes back to the box and nothing is
+// stored at midnight; the time typed over them is the visit's time.
+TEST_F(RegistrationTest, BlanksInTheAdmissionTimeAreRefusedWhenSaved) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.txtTimeManual->setFocus();
+    w.txtTimeManual->selectAll();
+    QTest::keyClicks(w.txtTimeManual, "   ");
+    ASSERT_EQ(w.txtTimeManual->text(), "   ");
+    const auto registrations = [this] { return db.scalar("select count(*) from Hemodialysis..tbHemoMaster").toInt(); };
+    const int before = registrations();
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
+                   QStringLiteral("OK"));
+        QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(registrations(), before);
+    EXPECT_EQ(w.focusWidget(), w.txtTimeManual);
+
+    w.txtTimeManual->selectAll();
+    QTest::keyClicks(w.txtTimeManual, "07:45:00 AM");
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"), QStringLiteral("Yes"))
+            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(kSaved, QStringLiteral("OK"));
+        QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(registrations(), before + 1);
+    EXPECT_EQ(db.scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
+                  .toDateTime()
+                  .time(),
+              QTime(7, 45));
 }
 
 // A mobile number is eleven digits or more, written as people write them: in

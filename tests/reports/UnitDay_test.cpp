@@ -588,7 +588,7 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
         // The log book's stock lines: dialyzer 1,350.00, bloodlines 1,040.00, heparin
         // 350.00, the second stay's dialyzer 1,350.00, and the returned bloodline -520.00.
         {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
-         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 lines)", "3,570.00"},
+         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 of 5 lines)", "3,570.00"},
         {"posted supplies, printed", {}, postedPrint, "Total:", "1,870.00"},
         {"credit memo", {}, memoPrint, "Total", "520.00"},
         {"adjustment slip", [&] { return OpenReport(reportFile("AdjustSlip_2.rpt"),

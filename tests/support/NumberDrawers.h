@@ -15,7 +15,7 @@ namespace testsupport {
 
 /// Runs several copies of a drawer program on the test's database at the same
 /// moment: each gets the count, the database's place and the extra arguments,
-/// waits until all are connected, then draws. Returns each one's output lines;
+/// and all draw once every one has connected and set up. Returns each one's output lines;
 /// a drawer that fails fails the test.
 inline std::vector<QStringList> runDrawersTogether(const QString& program, TestDb& db, int processes, int count,
                                                    const QStringList& extra = {}) {
@@ -30,8 +30,15 @@ inline std::vector<QStringList> runDrawersTogether(const QString& program, TestD
         EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
         drawers.push_back(std::move(p));
     }
-    // All are connected and waiting; let them go together. QProcess writes only
-    // when asked to wait, so push each "go" out now.
+    // Each has connected and set up (read what it reads before the start) when
+    // it says "ready"; then all are let go together. QProcess writes only when
+    // asked to wait, so push each "go" out now.
+    for (auto& p : drawers) {
+        p->setReadChannel(QProcess::StandardError);
+        while (!p->peek(4096).contains("ready") && p->waitForReadyRead(30000)) {
+        }
+        EXPECT_TRUE(p->peek(4096).contains("ready")) << "a drawer did not get ready";
+    }
     for (auto& p : drawers) p->write("go\n");
     for (auto& p : drawers) EXPECT_TRUE(p->waitForBytesWritten(10000));
 
