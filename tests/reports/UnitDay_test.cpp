@@ -169,9 +169,7 @@ struct UnitDayTest : ::testing::Test {
 
         // 10:00 the X-ray is cancelled; 11:00 one bloodline comes back and the pharmacy posts the memo.
         clock(10);
-        charging::ListedCharge xray;
-        xray.dept = "XR", xray.item = "XR001", xray.description = "ITEM XR001", xray.quantity = "1", xray.amount = "450.00";
-        xray.slip = d.slip1;
+        const charging::ListedCharge xray = chargetest::listedLine(stayA(), d.slip1, "XR001");
         try {
             charging::cancel(stayA(), xray, "1001", "WRONG EXAM");
         } catch (const charging::Refused& r) {
@@ -356,9 +354,7 @@ TEST_F(UnitDayTest, APatientDiscountLowersEveryFigure) {
         discountLine.dept = "SM", discountLine.amount = c.typed;
         const auto posted = charging::post(ctx, {line("HD", "HD001", "1", "3500", "3500"), discountLine}, "1001");
         if (c.cancelled) {
-            charging::ListedCharge discount;
-            discount.dept = "SM", discount.item = "SM", discount.quantity = "1", discount.amount = "-250.00";
-            discount.slip = posted.slip;
+            const charging::ListedCharge discount = chargetest::listedLine(ctx, posted.slip, "SM");
             ASSERT_FALSE(charging::checkCancel(ctx, discount).has_value());
             charging::cancel(ctx, discount, "1001", "NOT ENTITLED");
             EXPECT_TRUE(charging::checkCancel(ctx, discount).has_value()) << "cancelled once only";
