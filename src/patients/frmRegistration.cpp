@@ -1226,12 +1226,13 @@ void frmRegistration::finishSave(bool resetAll) {
         ui::runShowingErrors([list] { list->Command2_Click(); });
     if (resetAll) {
         s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
+        // The saved patient stays the nurse's choice: the session already names him,
+        // so the panel and the list's highlighted row name him too, with his new numbers.
         for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
             if (auto* b = patients::mainControl<QLineEdit>(name))
                 b->clear();
-        // No patient on the panel: none highlighted in the list either.
         if (list)
-            list->followPanel();
+            list->chooseStay(RegHospNum, RegIdNum);
     }
 }
 

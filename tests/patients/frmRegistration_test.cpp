@@ -404,7 +404,7 @@ TEST_F(RegistrationTest, MedicarePickerFollowsTheSearchBoxAndEmptiesOnNoMatch) {
 
 // The road of a registration: a patient chosen in the list, "&Register", a
 // double-click on an open visit in "Patient Searching", Save.
-TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesNoPatientChosen) {
+TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndChoosesTheSavedPatient) {
     w->show();
     frmHemoPatients* list = w->patientList();
     const auto rowOf = [](ui::ListView* view, const QString& idNum) {
@@ -445,15 +445,12 @@ TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesN
     EXPECT_EQ(frmSearchPatient::existing(), nullptr) << "the search closes with the saved registration";
     EXPECT_TRUE(w->cmdPostCharge->isEnabled());
     EXPECT_TRUE(w->cmdResultEntry->isEnabled());
-    // The panel is emptied, so the list names nobody either.
-    EXPECT_TRUE(w->txtHospNum->text().isEmpty());
-    EXPECT_TRUE(w->txtIDnum->text().isEmpty());
-    EXPECT_TRUE(rowOf(list->ListView1, "770001B")) << "the new registration is listed";
-    EXPECT_FALSE(list->ListView1->SelectedItem());
-    EXPECT_TRUE(list->LblRecNo->text().isEmpty());
-    ui::MsgBoxScript afterSave;
-    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
-    EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
+    // The saved patient is the one chosen: the panel, the highlighted row and "Record No." name him.
+    EXPECT_EQ(w->txtIDnum->text(), "770001B");
+    EXPECT_EQ(w->txtHospNum->text(), rowOf(list->ListView1, "770001B").Text());
+    ASSERT_TRUE(list->ListView1->SelectedItem());
+    EXPECT_EQ(list->ListView1->SelectedItem().SubItems(1), "770001B");
+    EXPECT_EQ(list->LblRecNo->text(), QString::number(list->ListView1->SelectedItem().Index()));
 }
 
 // A person picked in the master search brings the master file's birth date and
