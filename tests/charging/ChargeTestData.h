@@ -45,12 +45,16 @@ inline charging::ListedCharge listedRow(const db::Recordset& listed, int r) {
 }
 
 // The posted line of an item on a slip of the stay, as its list shows it: the
-// first row of the item on the slip; an empty row when there is none.
+// first row of the item on the slip that is no reversal (a discount stands
+// below zero, its reversal above); an empty row when there is none.
 inline charging::ListedCharge listedLine(const charging::ChargeContext& stay, const QString& slip, const QString& item) {
     const auto listed = session::db().call("Hemodialysis..List_All_KidneyCharges", {stay.hospNum, stay.idNum, "KS"});
-    for (int r = 0; r < listed.RecordCount(); ++r)
-        if (listed.value(r, 5).toString().trimmed() == slip.trimmed() && listed.value(r, 1).toString() == item)
+    for (int r = 0; r < listed.RecordCount(); ++r) {
+        const double sign = listed.value(r, 0).toString() == QLatin1String("SM") ? -1 : 1;
+        if (listed.value(r, 5).toString().trimmed() == slip.trimmed() && listed.value(r, 1).toString() == item &&
+            sign * listed.value(r, 4).toDouble() > 0)
             return listedRow(listed, r);
+    }
     return {};
 }
 

@@ -83,19 +83,35 @@ db::Recordset LoadPendingReturnedItems(db::Connection& c, const db::Args& a) {
 }
 
 // Revokes one return request while it is still pending, keeping who revoked it,
-// when and why: stay, charge slip, item, credit memo, user, reason. Returns
-// Revoked = 1, or 0 when the request was posted or revoked meanwhile.
+// when and why: stay, charge slip, item, credit memo, user, reason. The bill
+// adjustment its send wrote is reversed with it (a row of the opposite amount
+// under the same memo), so the bill no longer credits units the stay kept.
+// Returns Revoked = 1, or 0 when the request was posted or revoked meanwhile.
 db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a) {
     // What the line holds pending changes: it waits for, and is weighed after,
     // any other change of the stay's money.
     db::Transaction tx(c);
     lockStayMoney(c, a.text(0));
+    const auto request = c.query("select Quantity, Amount, ReturnType from Inventory..tbPharmaCommunication "
+                                 "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
+                                 "and coalesce(RecordStatus, '') = ''",
+                                 {a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed(), a.text(3).trimmed()});
     const int n = c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'R', isPosted = 0, "
                          "RevokedBy = ?, RevokeDate = ?, RevokeReason = ? "
                          "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
                          "and coalesce(RecordStatus, '') = ''",
                          {a.text(4), c.now(), a.text(5), a.text(0).trimmed(), a.text(1).trimmed(),
                           a.text(2).trimmed(), a.text(3).trimmed()});
+    const bool adjusted =
+        c.scalar("select count(*) from Billing..tbBillAdjustInfo where IdNum = ? and Refnum = ? and ItemID = ?",
+                 {a.text(0).trimmed(), a.text(3).trimmed(), a.text(2).trimmed()})
+            .toInt() > 0;
+    if (n == 1 && adjusted && request.number("Amount") != 0)
+        c.exec("insert into Billing..tbBillAdjustInfo (IdNum, ReturnType, ItemID, Amount, UserID, Quantity, Refnum, "
+               "Remarks, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {a.text(0).trimmed(), request.text("ReturnType"), a.text(2).trimmed(), -request.number("Amount"),
+                a.text(4), -request.number("Quantity"), a.text(3).trimmed(),
+                QStringLiteral("REVOKED: ") + a.text(5), c.now()});
     tx.commit();
     return db::Recordset({QStringLiteral("Revoked")}, {n});
 }
