@@ -17,8 +17,10 @@ constexpr auto kAdmissionBilled =
 constexpr auto kVisitBilled =
     "select count(*) from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kViewNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
-constexpr auto kPendingCredits = "select coalesce(sum(Amount), 0) from Inventory..tbPharmaCommunication "
-                                 "where IDNum = ? and coalesce(RecordStatus, '') = ''";
+constexpr auto kPendingCredits =
+    "select coalesce(sum(p.Amount), 0) from Inventory..tbPharmaCommunication p "
+    "where p.IDNum = ? and coalesce(p.RecordStatus, '') = '' and exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
+    "where l.IdNum = p.IDNum and l.RefNum = p.ChargeSlip and l.ItemID = p.ItemID and l.Status = 'X')";
 // A discount stands while its posted line is not cancelled.
 constexpr auto kDiscountSlips =
     "select v.RefNum from Hemodialysis..vwKidneyChargeLines v where v.IdNum = ? and v.RevenueID = 'SM' "
@@ -103,7 +105,8 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     h.credited = moneyOf(stock["Credited"]);
     // An item issued as part of a package (its issue tagged with the package and
     // no log-book line charging it) was billed in the package's amount.
-    h.packageId = stock.integer("Charged") == 0 ? stock.text("PackageID").trimmed() : QString();
+    h.charged = stock.integer("Charged") > 0;
+    h.packageId = h.charged ? QString() : stock.text("PackageID").trimmed();
     // A unit is worth what the item's own charged issues came to per unit: where the
     // slip also holds the item inside a package, those units were billed in the
     // package and would pull the price down.

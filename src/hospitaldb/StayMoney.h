@@ -26,8 +26,10 @@ bool billClosed(db::Connection& c, const QString& idNum);
 QString billClosedMessage();
 
 /// What the stay owes for its charges: its net as every statement reads it,
-/// less what the returns still pending will credit (billing has taken them off
-/// already, the statements do once the pharmacy posts them).
+/// less what the returns still pending will credit of the lines it holds
+/// (billing has taken them off already, the statements do once the pharmacy
+/// posts them). A return of an item the unit never charged (issued by the
+/// pharmacy on its own slip) is no credit of these charges.
 text::Money stayNet(db::Connection& c, const QString& idNum);
 
 /// The slips of the stay's discounts that still stand, in the order posted.
@@ -47,6 +49,7 @@ struct ItemHolding {
     text::Money credited;       ///< what the posted returns credited
     text::Money unit;           ///< what one unit was charged; nothing for an item of a package
     QString packageId;          ///< the package the item was issued in; empty when charged by itself
+    bool charged = false;       ///< the unit charged the item on the slip (a log-book line): its returns credit the unit's charges
     QStringList pendingMemos;   ///< the credit memos of the pending returns
     QStringList returnMemos;    ///< the credit memos of the posted returns
 

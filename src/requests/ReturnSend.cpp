@@ -16,12 +16,14 @@ namespace requests {
 namespace {
 constexpr auto kStockCardRemarks = "update Inventory..tbInvStockCard set Remarks = ? where CreditMemoNum = ?";
 
-// A line as it will be written: its quantity, its credit and its package.
+// A line as it will be written: its quantity, its credit, its package, and
+// whether it credits the unit's own charges.
 struct CheckedLine {
     const ReturnLine* line;
     text::Quantity quantity;
     text::Money amount;
     bool packageItem;
+    bool charged;
 };
 
 db::Error refused(const QString& why) { return db::Error(QStringLiteral("The return was not saved: ") + why); }
@@ -41,7 +43,7 @@ QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
         if (!hospitaldb::returnRefusal(held, already, quantity, code, slip).isEmpty())
             throw refused(hospitaldb::returnRefusal(held, already, quantity, hospitaldb::itemName(c, code), slip));
         already += quantity;
-        out.append({&l, quantity, held.unit * quantity, held.isPackageItem()});
+        out.append({&l, quantity, held.unit * quantity, held.isPackageItem(), held.charged});
     }
     return out;
 }
@@ -69,7 +71,8 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     if (hospitaldb::billClosed(c, send.idNum)) throw db::Error(session::accountClosedMessage());
     const QList<CheckedLine> lines = checkedLines(c, send);
     text::Money credit;
-    for (const CheckedLine& checked : lines) credit += checked.amount;
+    for (const CheckedLine& checked : lines)
+        if (checked.charged) credit += checked.amount;
     const QString below = hospitaldb::belowZeroRefusal(c, send.idNum, credit,
                                                        QStringLiteral("Crediting %1 for the items").arg(credit.format()));
     if (!below.isEmpty()) throw refused(below);
