@@ -15,7 +15,6 @@ namespace db { class Connection; }
 // typed quantities and amounts.
 namespace charging {
 
-
 struct ChargeLine {
     QString dept;          ///< Dept.Code
     QString item;          ///< Item Code (for a package line: the package code)
