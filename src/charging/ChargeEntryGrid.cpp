@@ -141,7 +141,7 @@ bool ChargeEntryGrid::CompleteRow(int row) const {
 bool ChargeEntryGrid::CompleteRowDoctor() const { return text(m_col.dept) == QLatin1String("MD") && m_grid->Col() == m_col.unitPrice; }
 
 bool ChargeEntryGrid::CompleteRowSaving(int row) const {
-    return isCompleteForSaving(lineAt(*m_grid, row, m_col));
+    return isCompleteForSaving(read(lineAt(*m_grid, row, m_col)));
 }
 
 bool ChargeEntryGrid::Check_Code(const QString& code) const {

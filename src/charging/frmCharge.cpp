@@ -435,8 +435,9 @@ bool frmCharge::validateUser(bool reasonRequired) {
 bool frmCharge::saveCharges() {
     session::State& s = session::state();
     charging::PostResult result;
+    const QList<charging::Charge> lines = charging::read(m_entry->lines());
     try {
-        result = charging::post(context(), m_entry->lines(), s.ValidatedUserID);
+        result = charging::post(context(), lines, s.ValidatedUserID);
     } catch (const charging::Refused& r) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
@@ -447,7 +448,6 @@ bool frmCharge::saveCharges() {
     }
     if (result.posted.isEmpty()) {
         QStringList skipped;
-        const auto lines = m_entry->lines();
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
                    ui::vbInformation, QStringLiteral("Message"));
@@ -456,7 +456,6 @@ bool frmCharge::saveCharges() {
     s.PostingReferenceNum = result.slip;
     if (!result.skipped.isEmpty()) {
         QStringList skipped;
-        const auto lines = m_entry->lines();
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
                    ui::vbInformation, QStringLiteral("Message"));
@@ -495,7 +494,7 @@ void frmCharge::vkCommand1_Click(int index) {
     session::State& s = session::state();
     switch (index) {
     case 5: {
-        if (const auto refusal = charging::checkPosting(context(), m_entry->lines())) {
+        if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
             ui::MsgBox(refusal->text, refusal->style, refusal->title);
             if (refusal->text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
             return;

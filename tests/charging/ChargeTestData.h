@@ -10,6 +10,8 @@
 #include "platform/ui/FlexGrid.h"
 
 #include "charging/ChargeLine.h"
+#include "charging/ChargePosting.h"
+#include "platform/db/Connection.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
@@ -38,6 +40,30 @@ inline charging::ChargeLine line(const char* dept, const char* item, const char*
     l.dept = dept, l.item = item, l.description = QStringLiteral("ITEM %1").arg(item), l.quantity = qty;
     l.unitPrice = price, l.amount = amount, l.stat = stat, l.packageCode = package;
     return l;
+}
+
+// A row of the list of entered charges as the post-charge window reads it,
+// with the posted line it names.
+inline charging::ListedCharge listedRow(const db::Recordset& listed, int r) {
+    charging::ListedCharge l;
+    const auto at = [&](int col) { return listed.value(r, col).toString(); };
+    l.dept = at(0), l.item = at(1), l.description = at(2), l.quantity = at(3), l.amount = at(4), l.slip = at(5);
+    l.location = at(7), l.packageId = at(9), l.stockDosage = at(10), l.lineSource = at(11), l.lineId = at(12);
+    return l;
+}
+
+// The posted line of an item on a slip of the stay, as its list shows it: the
+// first row of the item on the slip that is no reversal (a discount stands
+// below zero, its reversal above); an empty row when there is none.
+inline charging::ListedCharge listedLine(const charging::ChargeContext& stay, const QString& slip, const QString& item) {
+    const auto listed = session::db().call("Hemodialysis..List_All_KidneyCharges", {stay.hospNum, stay.idNum, "KS"});
+    for (int r = 0; r < listed.RecordCount(); ++r) {
+        const double sign = listed.value(r, 0).toString() == QLatin1String("SM") ? -1 : 1;
+        if (listed.value(r, 5).toString().trimmed() == slip.trimmed() && listed.value(r, 1).toString() == item &&
+            sign * listed.value(r, 4).toDouble() > 0)
+            return listedRow(listed, r);
+    }
+    return {};
 }
 
 // The demo unit as the receivable windows find it: stock on hand, the first

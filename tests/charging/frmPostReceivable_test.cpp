@@ -386,8 +386,8 @@ TEST_F(ReceivableWindowTest, CancellationRefusesPaidFeesAndReversals) {
     const auto posted = charging::post(ctx, {line("MD", "D0103", "1", "800", "800"), line("MD", "D0102", "1", "500", "500")},
                                        "1002");
     auto listed = [&](const char* item, const char* amount) {
-        charging::ListedCharge l;
-        l.dept = "MD", l.item = item, l.quantity = "1", l.amount = amount, l.slip = posted.slip;
+        charging::ListedCharge l = chargetest::listedLine(ctx, posted.slip, item);
+        l.amount = amount;
         return l;
     };
     const struct { const char* why; charging::ListedCharge line; QString refusal; } kCases[] = {

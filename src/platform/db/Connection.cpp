@@ -706,6 +706,12 @@ void Connection::lock(const QString& name, const QString& key) {
     exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
 }
 
+void Connection::lockRows(const QString& select, const Params& params) {
+    if (m_depth == 0) throw Error(QStringLiteral("Rows are locked only inside a transaction."));
+    if (engine() != Engine::PostgreSQL) return;
+    query(select + QStringLiteral(" for update"), params);
+}
+
 void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite) {
     Transaction tx(c);
     c.lock(name, key);

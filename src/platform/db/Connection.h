@@ -104,6 +104,14 @@ public:
     /// database's write lock. Throws when no transaction is open.
     void lock(const QString& name, const QString& key = {});
 
+    /// Holds the rows a select reads until the open transaction ends (its
+    /// "for update"): another workstation taking the same rows waits for it. A
+    /// save that must read and change what a record still holds takes its record
+    /// first. On SQLite the transaction already holds the database's write lock,
+    /// so nothing more is taken. The statement comes from code, never from input;
+    /// throws when no transaction is open.
+    void lockRows(const QString& select, const Params& params = {});
+
 private:
     explicit Connection(const Settings& settings);
     void connect();
