@@ -81,6 +81,9 @@ void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.
 void click(QAbstractButton* button);
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// A left click on a link label, and the handler it queues run before returning
+/// (a link's road runs after the click's event, never inside its window's filter).
+void clickLink(QWidget* link);
 
 /// Runs fn on the next modal window (a dialog shown with exec(), a message box)
 /// once it is up. Call it before the action that opens the dialog. The test fails
