@@ -13,9 +13,9 @@ if(HEMO_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
 
-# Every executable carries the checks' settings (halt on the first report, the
-# suppressions), so that the program, a test or a helper a test starts behaves the
-# same however it is started. Called once all targets exist.
+# Every executable carries the checks' settings (cmake/sanitizers/SanitizerDefaults.cpp),
+# so that the program, a test or a helper a test starts behaves the same however it is
+# started. Called once all targets exist.
 function(hemo_sanitize_executables dir)
   if(NOT HEMO_SANITIZE)
     return()
@@ -27,8 +27,7 @@ function(hemo_sanitize_executables dir)
     if(type STREQUAL "EXECUTABLE")
       target_sources(${target} PRIVATE ${defaults})
       set_source_files_properties(${defaults} TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON
-        COMPILE_DEFINITIONS "HEMO_SANITIZER_DIR=\"${CMAKE_SOURCE_DIR}/cmake/sanitizers\"")
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

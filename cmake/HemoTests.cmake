@@ -22,8 +22,6 @@ set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_
 set(HEMO_TEST_TIMEOUT_unit 60)
 set(HEMO_TEST_TIMEOUT_database 180)
 set(HEMO_TEST_MODAL_SECONDS 20)
-# A whole test program in the checked build (below).
-set(HEMO_TEST_TIMEOUT_program 1800)
 if(HEMO_SANITIZE)
   foreach(limit HEMO_TEST_TIMEOUT_unit HEMO_TEST_TIMEOUT_database HEMO_TEST_MODAL_SECONDS)
     math(EXPR ${limit} "${${limit}} * 3")
@@ -43,18 +41,9 @@ function(hemo_add_test name)
   if(T_DATABASE)
     set(labels database)
   endif()
-  if(HEMO_SANITIZE)
-    # A checked program takes over a second to start, as long as many tests take to
-    # run: the checked build runs each test program whole, as one ctest test named
-    # after it, and the program holds each of its tests to the label's limit itself.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${labels} TIMEOUT ${HEMO_TEST_TIMEOUT_program}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HEMO_TEST_SECONDS=${HEMO_TEST_TIMEOUT_${labels}}")
-  else()
-    # Tests are listed when ctest runs, not at build time: a build never starts a test program.
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} TIMEOUT ${HEMO_TEST_TIMEOUT_${labels}})
-  endif()
+  # Tests are listed when ctest runs, not at build time: a build never starts a test program.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} TIMEOUT ${HEMO_TEST_TIMEOUT_${labels}})
 endfunction()

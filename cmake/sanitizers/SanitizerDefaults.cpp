@@ -4,9 +4,19 @@
 
 extern "C" {
 
-// The first fault ends the program with its report.
+// The first fault ends the program with its report; leaks are reported at its end.
+//
+// intercept_tls_get_addr=0: the compiler's runtime misreads the size of the thread
+// storage that libjpeg (loaded with Qt's JPEG image plugin, the first time a picture
+// is drawn) keeps in a block allocated at run time, records a range of garbage for it,
+// and the leak check at the end of the program then reads that range and crashes
+// ("Tracer caught signal 11", "DTLS ... at 0x00000001a972") about once in ten runs
+// under load. Not tracking such blocks leaves them out of the leak check's roots; no
+// code of ours keeps its thread storage in one (it is in the program or in the libraries
+// loaded at start, which the check reads as before).
 const char* __asan_default_options() {
-    return "halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1";
+    return "halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:"
+           "intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options() {

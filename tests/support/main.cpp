@@ -4,7 +4,6 @@
 
 #include "platform/ui/Look.h"
 #include "support/ModalWatchdog.h"
-#include "support/TestTimeLimit.h"
 
 int main(int argc, char** argv) {
     // Tests drive windows without a screen.
@@ -16,6 +15,5 @@ int main(int argc, char** argv) {
     // A modal window nobody answers fails its test instead of waiting for a user.
     testsupport::ModalWatchdog watchdog(testsupport::ModalWatchdog::defaultLimitMs());
     ::testing::InitGoogleTest(&argc, argv);
-    testsupport::TestTimeLimit::installFromEnvironment();
     return RUN_ALL_TESTS();
 }
