@@ -178,7 +178,8 @@ void frmMain::ShowLoading() {
     patientList()->fraLoad->setVisible(true);
     patientList()->fraLoad->raise();
     setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    // Drawn now, without running the event loop under the handler that asked for it.
+    patientList()->fraLoad->repaint();
 }
 
 void frmMain::HideLoading() {

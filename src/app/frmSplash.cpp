@@ -121,19 +121,28 @@ void frmSplash::showEvent(QShowEvent* event) {
 }
 
 // Fades in from clear, the window taking no input meanwhile, then closes itself
-// a moment later. Stays a little translucent: the last alpha is 198.
+// a moment later. Stays a little translucent: the last alpha is 198. Each step
+// comes from the event loop (no loop is run under the show).
 void frmSplash::Form_Load() {
-    if (SetFormOpacity(this, 0) == 0) {
-        setEnabled(false);
-        QApplication::processEvents();
-        for (const int alpha : fadeAlphas()) {
-            QApplication::processEvents();
-            SetFormOpacity(this, alpha);
-            QApplication::processEvents();
-        }
-        setEnabled(true);
+    if (SetFormOpacity(this, 0) != 0) {
+        Timer1->start(5);
+        return;
     }
-    Timer1->start(5);
+    setEnabled(false);
+    m_fade = fadeAlphas();
+    m_fadeStep = new QTimer(this);
+    connect(m_fadeStep, &QTimer::timeout, this, &frmSplash::fadeStep);
+    m_fadeStep->start(0);
+}
+
+void frmSplash::fadeStep() {
+    if (m_fade.isEmpty()) {
+        m_fadeStep->stop();
+        setEnabled(true);
+        Timer1->start(5);
+        return;
+    }
+    SetFormOpacity(this, m_fade.takeFirst());
 }
 
 void frmSplash::Timer1_Timer() {

@@ -35,6 +35,9 @@ private:
     void buildTitle();
     void Form_Load();
     void Timer1_Timer();
+    void fadeStep();
 
     bool m_loaded = false;
+    QList<int> m_fade;            ///< the alphas still to set
+    QTimer* m_fadeStep = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
+#include "platform/ui/AfterEvent.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -335,7 +336,9 @@ void frmHemoPatients::ShowLoadingPanel() {
     fraLoad->setVisible(true);
     fraLoad->raise();
     setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    // Drawn now, without running the event loop: a loop run here would carry out
+    // the deletions that the handlers under this refresh rely on not happening yet.
+    fraLoad->repaint();
 }
 
 void frmHemoPatients::HideLoadingPanel() {
@@ -479,6 +482,16 @@ void frmHemoPatients::followPanel() {
         s.SelectedHospNum.clear();
         s.SelectedIdNum.clear();
     }
+}
+
+void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum) {
+    for (int r = 0; r < ListView1->itemCount(); ++r)
+        if (const ui::ListItem row = ListView1->item(r); row.Text() == hospNum && row.SubItems(1) == idNum) {
+            ListView1->setSelectedItem(row);
+            ListView1_Click();
+            return;
+        }
+    followPanel();
 }
 
 void frmHemoPatients::chooseHighlightedRow() {
@@ -690,14 +703,19 @@ bool frmHemoPatients::eventFilter(QObject* watched, QEvent* event) {
         const auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton || !link->rect().contains(e->position().toPoint()))
             break;
+        // Each link opens modal windows whose saves may close windows: the road runs
+        // after this event, not nested inside the filter.
+        void (frmHemoPatients::*handler)() = nullptr;
         if (link == lblEdit)
-            guarded(&frmHemoPatients::lblEdit_Click);
+            handler = &frmHemoPatients::lblEdit_Click;
         else if (link == lblReceivableEntry)
-            guarded(&frmHemoPatients::lblReceivableEntry_Click);
+            handler = &frmHemoPatients::lblReceivableEntry_Click;
         else if (link == lblRevoke)
-            guarded(&frmHemoPatients::lblRevoke_Click);
+            handler = &frmHemoPatients::lblRevoke_Click;
         else if (link == lblDischarge)
-            guarded(&frmHemoPatients::lblDischarge_Click);
+            handler = &frmHemoPatients::lblDischarge_Click;
+        if (handler)
+            ui::afterEvent(this, [this, handler] { (this->*handler)(); });
         return true;
     }
     default: break;

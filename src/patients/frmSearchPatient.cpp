@@ -20,6 +20,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/TextHelpers.h"
+#include "platform/ui/AfterEvent.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -282,7 +283,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
                 Label7_MouseMove(i);
             else if (e->type() == QEvent::MouseButtonRelease)
-                ui::runShowingErrors([this, i] { Label7_Click(i); });
+                ui::afterEvent(this, [this, i] { Label7_Click(i); });
         }
     }
     if (watched == lblEdit) {
@@ -291,7 +292,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
         else if (e->type() == QEvent::Leave)
             setColour(lblEdit, kNavy);
         else if (e->type() == QEvent::MouseButtonRelease)
-            lblEdit_Click();
+            ui::afterEvent(this, [this] { lblEdit_Click(); });
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -386,7 +387,9 @@ void frmSearchPatient::ListView1_DblClick() {
     request.hemoNum = patients::kAutoNumber;
     request.editable = true;
     request.revokeAllowed = false;
-    if (patients::openRegistration(request, session::mainWindow() ? session::mainWindow() : this))
+    // The registration's save may close this window on its way out.
+    const QPointer<frmSearchPatient> self(this);
+    if (patients::openRegistration(request, session::mainWindow() ? session::mainWindow() : this) && self)
         close();
 }
 
@@ -415,6 +418,8 @@ void frmSearchPatient::Label7_MouseMove(int index) {
         setColour(Label7[size_t(i)], i == index ? kRed : kBlue);
 }
 
+// The registration it leads to closes this window when it saves: nothing here
+// touches the window after the search returns.
 void frmSearchPatient::lblEdit_Click() {
     frmMasterSearch search(session::mainWindow() ? session::mainWindow() : this);
     search.exec();

@@ -33,7 +33,9 @@ constexpr auto kSuppliesHeader =
 constexpr auto kMedicinesHeader =
     "<Trans. Date |<Ref. # |<Issued by |<Drug Name |<Drug Code |<Transaction |<Quantity |<Encoder";
 constexpr auto kSenior = "select PharmaSeniorDiscounted from Patient_Data..tbPatient where IdNum = ?";
-constexpr auto kAdjustRemarks = "select coalesce(Remarks, '') as Remarks from Billing..tbBillAdjustInfo where Refnum = ?";
+// The send's own remarks: a revoked line's reversal carries its own.
+constexpr auto kAdjustRemarks = "select coalesce(Remarks, '') as Remarks from Billing..tbBillAdjustInfo "
+                                "where Refnum = ? and Amount >= 0 order by AdjustID";
 
 QString amount(double v) { return text::Format(v, QStringLiteral("###,###,##0.00")); }
 

@@ -11,6 +11,7 @@
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/AfterEvent.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -181,7 +182,7 @@ bool frmFinal::eventFilter(QObject* watched, QEvent* event) {
         if (watched != lblReports[size_t(i)])
             continue;
         if (event->type() == QEvent::MouseButtonRelease)
-            ui::runShowingErrors([this, i] { lblReports_Click(i); });
+            ui::afterEvent(this, [this, i] { lblReports_Click(i); });
         else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
             lblReports_MouseMove(i);
     }

@@ -164,6 +164,10 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     clock(7, 30);
     patients::RegistrationRequest r = apptest::newPersonFromMaster();
     r.personalAccount = false;
+    r.houseStreet = QStringLiteral("12 RIZAL ST");
+    r.barangay = QStringLiteral("SAN ROQUE");
+    r.zipCode = QStringLiteral("1410");   // the address code: the town and province are the code's
+    r.town = QStringLiteral("Hillside, Metro Riverside");
     {
         frmRegistration registration(r);
         registration.show();
@@ -502,6 +506,8 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains("MAGBANUA"));
         EXPECT_TRUE(text.contains("underwent 1 hemodialysis session(s)"));
+        EXPECT_TRUE(text.simplified().contains("of 12 RIZAL ST, SAN ROQUE, Hillside, Metro Riverside, hospital no."))
+            << "the address with the town and province of its code";
         EXPECT_TRUE(text.contains(idNum + " 8801 F8 HPS 57.5 55.3")) << "the dialyzer and both weights of the sheet";
     }
 }

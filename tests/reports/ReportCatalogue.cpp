@@ -245,8 +245,8 @@ std::vector<CatalogueEntry> build()
         // The reprint window's formula slip: its lines copied into the print table, its formulas set by name.
         {QStringLiteral("ChargeSlip.rpt"), QStringLiteral("frmReprint::PrintChargeSlipWithFormulas"),
          [=](const QString& path) {
-             for (const QVariantList& l : {QVariantList{"HD HD001", "HEMODIALYSIS SESSION (4 HOURS)", "1", "", "3500.00", "1001"},
-                                           QVariantList{"CS 21001", "DIALYZER, HIGH FLUX 1.6 SQ M", "1", "", "1350.00", "1001"}})
+             for (const QVariantList& l : {QVariantList{"HDHD001", "HEMODIALYSIS SESSION (4 HOURS)", "1", "", "3500.00", "1001"},
+                                           QVariantList{"CS21001", "DIALYZER, HIGH FLUX 1.6 SQ M", "1", "", "1350.00", "1001"}})
                  session::db().call("REPORTS..spGlobal_DumpChargeSlip", l);
              if (!OpenReport(path, {}))
                  return false;

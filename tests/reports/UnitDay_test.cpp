@@ -179,9 +179,7 @@ struct UnitDayTest : ::testing::Test {
 
         // 10:00 the X-ray is cancelled; 11:00 one bloodline comes back and the pharmacy posts the memo.
         clock(10);
-        charging::ListedCharge xray;
-        xray.dept = "XR", xray.item = "XR001", xray.description = "ITEM XR001", xray.quantity = "1", xray.amount = "450.00";
-        xray.slip = d.slip1;
+        const charging::ListedCharge xray = chargetest::listedLine(stayA(), d.slip1, "XR001");
         try {
             charging::cancel(stayA(), xray, "1001", "WRONG EXAM");
         } catch (const charging::Refused& r) {
@@ -403,9 +401,7 @@ TEST_F(UnitDayTest, APatientDiscountLowersEveryFigure) {
         discountLine.dept = "SM", discountLine.amount = c.typed;
         const auto posted = charging::post(ctx, {line("HD", "HD001", "1", "3500", "3500"), discountLine}, "1001");
         if (c.cancelled) {
-            charging::ListedCharge discount;
-            discount.dept = "SM", discount.item = "SM", discount.quantity = "1", discount.amount = "-250.00";
-            discount.slip = posted.slip;
+            const charging::ListedCharge discount = chargetest::listedLine(ctx, posted.slip, "SM");
             ASSERT_FALSE(charging::checkCancel(ctx, discount).has_value());
             charging::cancel(ctx, discount, "1001", "NOT ENTITLED");
             EXPECT_TRUE(charging::checkCancel(ctx, discount).has_value()) << "cancelled once only";
@@ -588,7 +584,7 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
         // The log book's stock lines: dialyzer 1,350.00, bloodlines 1,040.00, heparin
         // 350.00, the second stay's dialyzer 1,350.00, and the returned bloodline -520.00.
         {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
-         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 lines)", "3,570.00"},
+         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 of 5 lines)", "3,570.00"},
         {"posted supplies, printed", {}, postedPrint, "Total:", "1,870.00"},
         {"credit memo", {}, memoPrint, "Total", "520.00"},
         {"adjustment slip", [&] { return OpenReport(reportFile("AdjustSlip_2.rpt"),
@@ -658,4 +654,91 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     }
     EXPECT_TRUE(postedPrint.contains("LIST OF POSTED SUPPLIES")) << postedPrint.toStdString();
     EXPECT_TRUE(postedPrint.contains("(PACKAGE PK01)")) << postedPrint.toStdString();
+}
+
+// A day whose bloodlines come back in part and are then cancelled: two posted
+// at 520.00, one returned and posted by the pharmacy, the cancel takes back the
+// one the stay still holds. Every figure worked by hand from those three moves.
+TEST_F(UnitDayTest, APartialReturnAndALaterCancelOfTheSameLineAgreeEverywhere) {
+    const double shelf =
+        db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21002' and LocationID = '21'").toDouble();
+    // 09:00 the session 3,500.00 and two bloodlines 2 x 520.00 = 1,040.00: 4,540.00.
+    clock(9);
+    const QString slip = post(stayA(), {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21002", "2", "520", "1040", "21")});
+    ASSERT_FALSE(slip.isEmpty());
+    // 11:00 one bloodline back, 520.00, posted by the pharmacy.
+    clock(11);
+    requests::ReturnSend send;
+    send.hospNum = "00012345", send.idNum = "262001B", send.supplies = true, send.user = "1001";
+    send.reason = "NOT USED", send.station = "HD";
+    send.lines = {{slip, "21002", "2", "1", "520"}};
+    const QString memo = requests::SendReturns(db.conn(), send);
+    db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "1001"});
+    // 13:00 the bloodlines are cancelled: what the stay still holds, one, 520.00.
+    clock(13);
+    const charging::ListedCharge bloodlines = chargetest::listedLine(stayA(), slip, "21002");
+    ASSERT_EQ(bloodlines.amount.value, text::Money::fromCents(104000)) << "the row as posted";
+    EXPECT_FALSE(charging::checkCancel(stayA(), bloodlines).has_value());
+    charging::cancel(stayA(), bloodlines, "1001", "WRONG ITEM");
+    clock(15);
+
+    // Both bloodlines are on the shelf again, each once.
+    EXPECT_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21002' and LocationID = '21'").toDouble(),
+              shelf);
+    EXPECT_EQ(db.scalar("select sum(Quantity) from Inventory..tbInvStockCard where IdNum = '262001B' and ItemID = '21002'")
+                  .toDouble(),
+              0);
+    EXPECT_EQ(db.scalar("select Amount from Inventory..tbInvStockCard where IdNum = '262001B' and ItemID = '21002' "
+                        "and Quantity < 0 and CreditMemoNum is null")
+                  .toDouble(),
+              -520) << "the cancel reversed one bloodline, not two";
+    // Billing credited the returned one; the bill is the session alone.
+    EXPECT_EQ(db.scalar("select sum(Amount) from Billing..tbBillAdjustInfo where IdNum = '262001B'").toDouble(), 520);
+    EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", "262001B", "KS"}).number("Amount"),
+              3500);
+    EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", {"00012345", "262001B", "KS", slip})
+                  .number("Amount"),
+              3500);   // 4,540.00 - 520.00 returned - 520.00 cancelled
+    EXPECT_TRUE(charging::checkCancel(stayA(), bloodlines).has_value()) << "nothing of the line is left";
+
+    const QString title = QStringLiteral("HEMODIALYSIS TRANSACTION REPORT");
+    const struct { const char* what; std::function<bool()> open; const char* label; const char* amount; } kPapers[] = {
+        // The slip shows the posting as posted.
+        {"slip", [&] { return OpenReport(reportFile("Chargeslip.RPT"),
+                                         {"ChargeSlip Number : " + slip, slip, "262001B", "KS", kName, kAddress, "ORIGINAL COPY"}); },
+         "TOTAL", "4,540.00"},
+        {"ledger", [&] { return OpenReport(reportFile("MedicHemoReport.rpt"), {"00012345", kDayText, kDayText, kName, kAddress}); },
+         "TOTAL CHARGES", "3,500.00"},
+        {"statement by department",
+         [&] { return OpenReportTitled(reportFile("StatementOfAccountPatientsLedgerByDepartment.rpt"), "BILLING",
+                                       statementValues("262001B", "00012345")); },
+         "TOTAL CHARGES", "3,500.00"},
+        {"adjustments, cancellations", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "Total CANCELLATIONS (1 lines)", "-520.00"},
+        {"adjustments, returns", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "Total RETURNS (1 lines)", "-520.00"},
+        {"adjustments", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "TOTAL ADJUSTMENTS", "-1,040.00"},
+        // The day: the session, the bloodlines, their return and their cancel.
+        {"daily transactions", [&] { return OpenReport(reportFile("DailyTransactionReport.rpt"),
+                                                       {kDayText + " 00:00:00", kDayText + " 23:59:59", "K", kAddress, kName, title}); },
+         "GRAND TOTAL (4 lines)", "3,500.00"},
+        // The stock lines of the log book: posted 1,040.00, back 520.00 and 520.00.
+        {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
+         "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (3 lines)", "0.00"},
+    };
+    for (const auto& p : kPapers) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.open());
+        const QString text = printed();
+        EXPECT_EQ(figure(text, QString::fromLatin1(p.label)), QString::fromLatin1(p.amount)) << text.toStdString();
+    }
+
+    frmListPosted supplies;
+    supplies.setIsCSRMode(true);
+    supplies.setIdNum("262001B");
+    supplies.Form_Load();
+    EXPECT_EQ(supplies.lblTotalPosted->text(), "1,040.00");
+    EXPECT_EQ(supplies.lblTotalReturn->text(), "1,040.00");   // the returned one and the cancelled one, back in stock
+    EXPECT_EQ(supplies.lblTotal->text(), "0.00");
 }

@@ -1,0 +1,195 @@
+// The saves that close or replace windows, driven as a nurse drives them: the
+// real modal windows answered with clicks and keys through the event loop, so
+// the nested loops, the closing and the deferred deletions of her road all run.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "patients/frmHemoPatients.h"
+#include "patients/frmSearchPatient.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MaskedDate.h"
+#include "support/ModalAnswers.h"
+
+using namespace apptest;
+using testsupport::click;
+using testsupport::find;
+using testsupport::pressKey;
+using testsupport::typeText;
+
+namespace {
+
+struct RealEvents : MainWindowTest {
+    // Waits, running the event loop, until the road's windows are all answered.
+    static bool answeredAll(const testsupport::ModalAnswers& road, int ms = 60000) {
+        return QTest::qWaitFor([&road] { return road.done(); }, ms);
+    }
+    // A code box typed and confirmed with Enter, as the nurse does.
+    static void typeCode(QWidget* window, const char* box, const QString& code) {
+        auto* b = find<QLineEdit>(window, QLatin1String(box));
+        typeText(b, code);
+        pressKey(b, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+// The master search's "Register Patient" opens the registration inside the
+// search window's road; its save closes the search window. The program goes on,
+// the new patient chosen in the list with his new numbers.
+TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgramGoesOn) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    click(w->cmdRegister);
+    const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmMasterSearch"),
+               [](QWidget* master) {
+                   typeText(find<QLineEdit>(master, "txtName(0)"), QStringLiteral("MAGBANUA"));
+                   typeText(find<QLineEdit>(master, "txtName(1)"), QStringLiteral("ROSARIO"));
+                   click(find<QRadioButton>(master, "Option1(1)"));
+                   click(find<QPushButton>(master, "vkCommand1(3)"));
+               })
+        .drive(QStringLiteral("frmRegistration"),
+               [](QWidget* reg) {
+                   auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
+                   born->setFocus();
+                   born->setCursorPosition(0);
+                   QTest::keyClicks(born, QStringLiteral("07211968"));
+                   typeCode(reg, "txtZipCode", QStringLiteral("1400"));
+                   find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
+                   typeCode(reg, "txtNationalityID", QStringLiteral("01"));
+                   typeCode(reg, "txtReligionID", QStringLiteral("01"));
+                   click(find<QPushButton>(reg, "vkCmdSave"));
+               })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+    QTest::mouseClick(search->lblEdit, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+
+    // The search window closed and deleted after the road, never under it.
+    EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+    ASSERT_TRUE(w->isVisible());
+
+    const QString idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
+                                    "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')")
+                              .toString();
+    ASSERT_FALSE(idNum.isEmpty()) << "nothing was registered";
+    const QString hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+    EXPECT_EQ(w->txtIDnum->text(), idNum);
+    EXPECT_EQ(w->txtHospNum->text(), hospNum);
+    frmHemoPatients* list = w->patientList();
+    const ui::ListItem row = list->ListView1->SelectedItem();
+    ASSERT_TRUE(row) << "no row highlighted";
+    EXPECT_EQ(row.SubItems(1), idNum);
+
+    // The nurse works on in the same program: the list searches and answers.
+    click(list->vkcmdSearch);
+    EXPECT_EQ(w->txtIDnum->text(), idNum);
+}
+
+// The list's Edit link opens the stay's registration; its save refreshes the
+// list under it. The nurse's patient stays chosen and highlighted.
+TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    const QString stay = QStringLiteral("240101B");
+    list->chooseStay(QStringLiteral("00012345"), stay);
+    ASSERT_EQ(w->txtIDnum->text(), stay);
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmRegistration"),
+               [](QWidget* reg) {
+                   typeText(find<QLineEdit>(reg, "txtBirthPlace"), QStringLiteral(" CITY"));
+                   click(find<QPushButton>(reg, "vkCmdSave"));
+               })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Message"), QStringLiteral("OK"));
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtIDnum->text(), stay);
+    const ui::ListItem row = list->ListView1->SelectedItem();
+    ASSERT_TRUE(row) << "no row highlighted";
+    EXPECT_EQ(row.SubItems(1), stay);
+    EXPECT_TRUE(db.scalar("select BirthPlace from Patient_Data..tbMaster2 where HospNum = '00012345'")
+                    .toString()
+                    .endsWith(QLatin1String(" CITY")));
+}
+
+// Result Entry's picker opens the waiting session's sheet; the sheet's save
+// closes it, and the picker lists the session no longer.
+TEST_F(RealEvents, ASheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sheets = [this] {
+        return db.scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1005'").toInt();
+    };
+    ASSERT_EQ(sheets(), 0);
+
+    bool listedAfter = true;
+    testsupport::ModalAnswers road(20000);
+    road.drive(QStringLiteral("frmHemoResultEntry"),
+               [](QWidget* picker) {
+                   auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+                   for (int r = 1; r < list->Rows(); ++r)
+                       if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
+                           list->setRow(r);
+                           emit list->DblClick();
+                           return;
+                       }
+                   ADD_FAILURE() << "the picker does not list KS1005";
+               })
+        .drive(QStringLiteral("frmTreatmentSheet"),
+               [](QWidget* sheet) {
+                   typeText(find<QLineEdit>(sheet, "txtPrimed"), QStringLiteral("ana cruz"));
+                   click(find<QPushButton>(sheet, "cmdSave"));
+               })
+        .drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
+            auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+            listedAfter = false;
+            for (int r = 1; r < list->Rows(); ++r)
+                listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
+            click(find<QPushButton>(picker, "cmdExit(0)"));
+        });
+    w->mnuResultEntry->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(sheets(), 1);
+    EXPECT_FALSE(listedAfter) << "the documented session is still waiting";
+    EXPECT_TRUE(w->isVisible());
+}
+
+// The lock screen, unlocked by the same nurse: the program goes on with her rights.
+TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmStandBy"),
+               [](QWidget* lock) { click(find<QPushButton>(lock, "vkCmdOK")); })
+        .drive(QStringLiteral("Sign In"), [](QWidget* signIn) {
+            typeText(find<QLineEdit>(signIn, "txtEmployeeCode"), QStringLiteral("1001"));
+            typeText(find<QLineEdit>(signIn, "txtAccessCode"), QStringLiteral("nurse1"));
+            click(find<QPushButton>(signIn, "cmdOK"));
+        });
+    w->mnuLock->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_TRUE(w->isVisible());
+    click(w->patientList()->vkcmdSearch);
+    EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
+}
