@@ -107,7 +107,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     setObjectName(QStringLiteral("frmCharge"));
     setWindowTitle(QStringLiteral("Post Charge"));
     setModal(true);
-    setFixedSize(ui::twips(16530), ui::twips(8820));
+    setFixedSize(ui::twips(16530), ui::twips(8980));
 
     label(this, QStringLiteral("Label1"), QStringLiteral("Patient Name : "), 120, 150, 1300);
     txtPxName = box(this, QStringLiteral("txtPxName"), 1440, 120, 4200, true);
@@ -131,14 +131,14 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     txtDoctor2 = box(this, QStringLiteral("txtDoctor2"), 10650, 540, 3400, true);
 
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 120, 1000, 14000, 3600);
-    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 4650, 11000, 600);
+    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 4650, 11000, 780);
     fraMessage->setTitle(QStringLiteral("Message"));
-    lblMessage = ui::make<QLabel>(fraMessage, QStringLiteral("lblMessage"), 120, 240, 10700, 300);
-    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 11250, 4650, 2870, 600);
+    lblMessage = ui::make<QLabel>(fraMessage, QStringLiteral("lblMessage"), 120, 330, 10700, 300);
+    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 11250, 4650, 2870, 780);
     Frame4->setTitle(QStringLiteral("Grand Total"));
-    txtTotal = box(Frame4, QStringLiteral("txtTotal"), 120, 220, 2600, true);
+    txtTotal = box(Frame4, QStringLiteral("txtTotal"), 120, 370, 2600, true);
 
-    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 5330, 14000, 3400);
+    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 5490, 14000, 3400);
     auto* tab0 = new QWidget;
     fraList = ui::make<QGroupBox>(tab0, QStringLiteral("fraList"), 60, 60, 13800, 2900);
     fraList->setTitle(QStringLiteral("List of Charges Entered"));

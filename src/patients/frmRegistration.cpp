@@ -968,6 +968,8 @@ void frmRegistration::codeLookup(int kind) {
                       : kind == 2 ? Pair{txtReligionID, txtReligion}
                       : kind == 3 ? Pair{txtAccountID, txtAccount}
                                   : Pair{txtDoctorID, txtDoctorName};
+    // Looked up now: the pick list taking the focus is no leaving of a changed code.
+    pair.code->setModified(false);
     Brenmark::clsCodeSearch& search = CodeSearch();
     if (!search.SearchListing(pair.code->text(), kind)) {
         ui::MsgBox(QStringLiteral("Invalid code."), ui::vbInformation, QStringLiteral("Message"));

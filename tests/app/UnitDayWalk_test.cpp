@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "NewPerson.h"
 #include "support/ModalAnswers.h"
 #include "support/PatientListTimer.h"
 #include "ReportOutput.h"
@@ -36,7 +37,6 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/frmReport.h"
 #include "reports/frmReportRange.h"
@@ -171,39 +171,15 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
         ASSERT_TRUE(search);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
-        const auto typeCode = [](QWidget* window, const char* box, const QString& code) {
-            auto* b = find<QLineEdit>(window, QLatin1String(box));
-            typeText(b, code);
-            pressKey(b, Qt::Key_Return);
-        };
         testsupport::ModalAnswers road;
-        road.drive(QStringLiteral("frmMasterSearch"),
-                   [](QWidget* master) {
-                       typeText(find<QLineEdit>(master, "txtName(0)"), QStringLiteral("MAGBANUA"));
-                       typeText(find<QLineEdit>(master, "txtName(1)"), QStringLiteral("ROSARIO"));
-                       click(find<QRadioButton>(master, "Option1(1)"));
-                       click(find<QPushButton>(master, "vkCommand1(3)"));
-                   })
-            .drive(QStringLiteral("frmRegistration"),
-                   [&typeCode](QWidget* reg) {
-                       auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
-                       born->setFocus();
-                       born->setCursorPosition(0);
-                       QTest::keyClicks(born, QStringLiteral("07211968"));
-                       typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
-                       typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
-                       typeCode(reg, "txtZipCode", QStringLiteral("1410"));   // the town and province are the code's
-                       find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
-                       typeCode(reg, "txtNationalityID", QStringLiteral("01"));
-                       typeCode(reg, "txtReligionID", QStringLiteral("01"));
-                       click(find<QRadioButton>(reg, "optHospPlan(1)"));
-                       typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
-                       typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
-                       click(find<QPushButton>(reg, "vkCmdSave"));
-                   })
-            .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
-            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-            .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+        // The address code 1410: the town and province are the code's.
+        newRegistrationRoad(road, QStringLiteral("1410"), [](QWidget* reg) {
+            typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
+            typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
+            click(find<QRadioButton>(reg, "optHospPlan(1)"));
+            typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
+            typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
+        });
         QTest::mouseClick(search->lblEdit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
             << road.answered().join(QLatin1String(" | ")).toStdString();

@@ -688,6 +688,36 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
 }
 
+// A code that names several places opens the pick list once, whether the nurse
+// presses Enter or leaves the box: the picker taking the focus is no leaving.
+TEST_F(RegistrationTest, AnInexactZipCodeOpensItsPickListOnce) {
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "Tab");
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtZipCode->setFocus();
+        w.txtZipCode->selectAll();
+        QTest::keyClicks(w.txtZipCode, QStringLiteral("14"));
+        int pickers = 0;
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmCodeSearch"), [&pickers](QWidget* picker) {
+            ++pickers;
+            testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect"));
+        });
+        QTest::keyClick(w.txtZipCode, byEnter ? Qt::Key_Return : Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000)) << road.answered().join(" | ").toStdString();
+        // A second pick list would show now, once the first has closed.
+        EXPECT_FALSE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 1000))
+            << "a second pick list: " << testsupport::modalText(QApplication::activeModalWidget()).toStdString();
+        if (QWidget* second = QApplication::activeModalWidget()) second->close();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_FALSE(w.txtZipCodeName4->text().isEmpty()) << "no town was picked";
+    }
+}
+
 // Blanks left in the admission-time box, saved as a nurse saves: the real
 // message box names the time, the focus goes back to the box and nothing is
 // stored at midnight; the time typed over them is the visit's time.
