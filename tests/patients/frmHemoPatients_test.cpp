@@ -557,12 +557,15 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
         bool allowRegister, allowDischarge;
         bool edit, receivable, revoke, discharge;
     } kCases[] = {
-        {"revoke only", QStringList{"isRevokeRegister"}, true, true, false, false, true, true},
+        // A discharge is offered with the unit's setting to a user with the nurse-activity right.
+        {"revoke only", QStringList{"isRevokeRegister"}, true, true, false, false, true, false},
         {"edit and receivable", QStringList{"isEditRegister", "isReceivableEntry"}, true, false, true, true, false, false},
         {"edit right, registering off", QStringList{"isEditRegister", "isReceivableEntry"}, false, false, false, true,
          false, false},
         {"no rights row: no rights", std::nullopt, true, false, false, false, false, false},
-        {"no rights row, discharging on", std::nullopt, false, true, false, false, false, true},
+        {"no rights row, discharging on", std::nullopt, false, true, false, false, false, false},
+        {"nurse activity, discharging on", QStringList{"isNurseActivity"}, false, true, false, false, false, true},
+        {"nurse activity, discharging off", QStringList{"isNurseActivity"}, false, false, false, false, false, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -582,9 +585,10 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
     }
 }
 
-// The clerk holds neither the edit nor the revoke right: neither link is offered,
-// not even after the head nurse unlocks the screen for her, and a revoke that
-// reaches her anyway is refused before any question or access code.
+// The clerk holds neither the edit, the revoke nor the nurse-activity right: no
+// such link is offered, not even after the head nurse unlocks the screen for her,
+// and a revoke or discharge that reaches her anyway is refused before any question
+// or access code.
 TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
     startSignedIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
     frmHemoPatients* list = w->patientList();
@@ -606,15 +610,18 @@ TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
         }
         EXPECT_TRUE(list->lblEdit->isHidden());
         EXPECT_TRUE(list->lblRevoke->isHidden());
+        EXPECT_TRUE(list->lblDischarge->isHidden());
         EXPECT_FALSE(list->lblReceivableEntry->isHidden());
 
         list->ListView1->setSelectedItem(list->ListView1->item(1));
         emit list->ListView1->Click();
         ASSERT_FALSE(w->txtHospNum->text().isEmpty());
         // A question would be answered No, so no access code could be asked after it.
-        ui::MsgBoxScript boxes{ui::vbNo};
-        list->lblRevoke_Click();
-        EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
+        for (void (frmHemoPatients::*action)() : {&frmHemoPatients::lblRevoke_Click, &frmHemoPatients::lblDischarge_Click}) {
+            ui::MsgBoxScript boxes{ui::vbNo};
+            (list->*action)();
+            EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
+        }
     }
 }
 
