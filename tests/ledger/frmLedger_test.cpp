@@ -286,7 +286,7 @@ TEST_F(LedgerTest, HemoLedgerOpensTheRangeOnTheHospitalNumber) {
 
 TEST_F(LedgerTest, BothStatementsPrintTheStayShownWithItsSixteenValues) {
     const QVariantList heading{"", "", "1200 Acacia Avenue, Riverside City", "BUENAVENTURA, LEONORA QUIAMBAO",
-                               "41 Kamagong Street, San Roque Riverside City, Metro Riverside",
+                               "41 Kamagong Street, San Roque Riverside City, Riverside",
                                "PACIFIC CROSS HEALTH CARE", kAdmissionHospNum, "04/20/2024", "04/26/2024", "202-S",
                                "1,500.00", "08:00 AM", "10:00 AM", session::state().CurrentUser->EmployeeName(),
                                "04/26/2024", "09:30 AM"};

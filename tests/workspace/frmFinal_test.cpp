@@ -109,7 +109,7 @@ TEST_F(WorkspaceTest, NameKeepsTheBlankOfAnEmptyMiddleNameAndAccountComesFromThe
     EXPECT_EQ(box("txtAccountNum"), "HMO-002");
     EXPECT_EQ(box("txtAccount"), "PACIFIC CROSS HEALTH CARE");
     EXPECT_EQ(session::state().ChartKeyValue, "PACIFIC CROSS HEALTH CARE");
-    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Riverside");
 
     // The same patient again only comes forward; another is loaded afresh.
     w.txtPatient->setText(QStringLiteral("KEPT"));
@@ -540,7 +540,7 @@ TEST_F(WorkspaceTest, ClinicalSummaryListsThePatientsStaysAndWritesTheChosenOne)
     EXPECT_EQ((QStringList{grid.TextMatrix(1, 1), grid.TextMatrix(2, 1), grid.TextMatrix(3, 1)}),
               (QStringList{"245001", "240115B", "231120"}));
     EXPECT_EQ(grid.TextMatrix(3, 4), "302-D");
-    EXPECT_EQ(w.lblClinHEad[9]->text(), "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+    EXPECT_EQ(w.lblClinHEad[9]->text(), "3 Del Pilar Street, San Isidro, Hillside, Riverside");
     EXPECT_EQ(w.lblClinHEad[16]->text(), "LOURDES M. GARCIA");
     EXPECT_EQ(w.lblClinHEad[18]->text(), "ROSARIO DIZON");
     EXPECT_TRUE(w.cmdClinical[0]->isEnabled());
