@@ -70,7 +70,8 @@ struct ViewerTest : ::testing::Test {
 
     // Opens the report and shows it; `inside` runs while the modal viewer is up,
     // then the viewer is closed.
-    void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside)
+    void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside,
+              const QString& caption = QStringLiteral("Stocks On Hand Report"))
     {
         ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
         bool ran = false;
@@ -85,7 +86,7 @@ struct ViewerTest : ::testing::Test {
             inside(*w);
             w->close();
         });
-        ShowReportViewer(groupTree, "Stocks On Hand Report", directPrint);
+        ShowReportViewer(groupTree, caption, directPrint);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(session::state().CurrentReport);   // released on close
     }
@@ -110,6 +111,8 @@ TEST_F(ViewerTest, ShowsTheReportWithCaptionAndGroupTree)
         EXPECT_TRUE(w.CRViewer1->pages()->bodyText().contains("Visit 240102B"));
     });
     show(false, false, [](frmReportviewer& w) { EXPECT_FALSE(w.CRViewer1->groupTreeShown()); });
+    // Opened without a caption, the window is titled with its report's title, not the program's file name.
+    show(false, false, [](frmReportviewer& w) { EXPECT_EQ(w.windowTitle(), "Notes"); }, QString());
 }
 
 TEST_F(ViewerTest, MoreShowsAndHidesTheImages)

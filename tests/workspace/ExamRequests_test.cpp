@@ -529,9 +529,10 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
         {0, "Diet List", QString()},
         {1, "Census Report by Station", QDate(2024, 5, 10)},
         {2, "Discharged List", QStringLiteral("Visual Lumora - Hemodialysis")},
-        {3, "", QStringLiteral("245001")},
-        {4, "", QStringLiteral("245001")},
-        {5, "", QStringLiteral("245001")},
+        // Opened without a caption of their own: the window names its report.
+        {3, "LIST OF REQUESTS / ORDERS", QStringLiteral("245001")},
+        {4, "LIST OF MEDICINES POSTED", QStringLiteral("245001")},
+        {5, "LIST OF SUPPLIES POSTED", QStringLiteral("245001")},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.index);
