@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -290,6 +291,30 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
         EXPECT_EQ(printer.asked(), 0);
         EXPECT_TRUE(QFile::exists(pdf));
     }
+}
+
+// The census goes to the printer before it is shown; on a workstation without a
+// printer the nurse is told so and still sees the census.
+TEST_F(ReportRangeTest, WithoutAPrinterTheCensusIsToldAndStillShown)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this workstation has a default printer: the census would be printed on it";
+    frmReportRange* w = open(9);
+    Shown shown;
+    QStringList said;
+    testsupport::whenModal([&](QWidget* census) {
+        auto* chooser = qobject_cast<frmCensus*>(census);
+        ASSERT_TRUE(chooser);
+        ui::MsgBoxScript boxes;
+        readViewerInto(shown);
+        chooser->cmdView->click();
+        said = testsupport::prompts(boxes);
+        chooser->cmdClose->click();
+    });
+    w->cmdView->click();
+    EXPECT_EQ(said, QStringList{"The report cannot be printed: no default printer is set up on this workstation."});
+    EXPECT_EQ(shown.file, "CensusAll.rpt");
+    EXPECT_EQ(shown.caption, "Report 1");
 }
 
 TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)

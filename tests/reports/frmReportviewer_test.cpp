@@ -130,6 +130,46 @@ TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
     });
 }
 
+// A label beside an image is read as its button: a click on it, through the
+// event loop, does what its image does.
+TEST_F(ViewerTest, EachLabelOfTheMorePanelAnswersAClickAsItsImage)
+{
+    reporting::FileDialogScript dialogs{QString(), QString(), QString()};   // each export cancelled
+    reporting::PrintDialogScript printer;
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        for (QLabel* label : {w.lblPrint, w.lblExcel, w.lblRTF, w.lblPDF}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor) << "it looks clickable";
+            const int before = int(dialogs.shown().size()) + printer.asked();
+            QTest::mouseClick(label, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return int(dialogs.shown().size()) + printer.asked() > before; }, 2000))
+                << "the click did nothing";
+        }
+    });
+    EXPECT_EQ(printer.asked(), 1) << "the print label asks for a printer";
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].filter, "Microsof Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(dialogs.shown()[1].filter, "Rich Text Format (*.rtf)|*.rtf");
+    EXPECT_EQ(dialogs.shown()[2].filter, "PDF Document (*.pdf)|*.pdf");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The Save dialog's file types read as the user expects, each pattern once.
+TEST(SaveDialogFilter, EachFileTypeNamesItsPatternOnce)
+{
+    const struct { const char* filter; const char* shown; } kFilters[] = {
+        {"Microsof Excel (*.xlsx)|*.xlsx", "Microsof Excel (*.xlsx)"},
+        {"Rich Text Format (*.rtf)|*.rtf", "Rich Text Format (*.rtf)"},
+        {"Text|*.txt", "Text (*.txt)"},
+        {"Pictures|*.png;*.jpg", "Pictures (*.png *.jpg)"},
+        {"Excel (*.xls)|*.xls|All files|*.*", "Excel (*.xls);;All files (*.*)"},
+    };
+    for (const auto& f : kFilters)
+        EXPECT_EQ(reporting::CommonDialog::qtFilter(QLatin1String(f.filter)), QLatin1String(f.shown)) << f.filter;
+}
+
 TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
 {
     // The name written matches the content; a name typed without an extension gets one.
