@@ -351,6 +351,7 @@ const std::vector<Window>& windows() {
              w.setIsCSRMode(false);
              w.setPatientID(QLatin1String(kAdmissionId));
              w.setReturnOrAdjustment(1);
+             w.Form_Load();   // as its showing does: the captions of the kind of return
              shown(w, look);
          }},
         {"frmPendingReturnedItems",

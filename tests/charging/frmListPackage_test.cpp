@@ -11,6 +11,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "support/Legibility.h"
 #include "support/WidgetDriver.h"
 
 namespace {
@@ -141,3 +142,24 @@ TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
 }
 
 } // namespace
+
+// Every package of the demo unit and each of its items reads whole in the
+// picker's columns, its heading too, the chosen row in bold included.
+TEST(PackagePickerLook, EveryDemoPackageAndItemShowsWholeInItsColumns) {
+    testsupport::SessionDb db;
+    db.seedDemo();
+    session::state().SignedInEmployeeCode = "1001";
+    frmListPackage picker(charging::PickerCaller::Charge);
+    picker.show();
+    ASSERT_GT(picker.mshflexPackage->Rows(), 2);
+    for (int row = 1; row < picker.mshflexPackage->Rows(); ++row) {
+        SCOPED_TRACE(picker.mshflexPackage->TextMatrix(row, 1).toStdString());
+        picker.mshflexPackage->setRow(row);
+        emit picker.mshflexPackage->Click();
+        ASSERT_GT(picker.mshflexPackageItems->Rows(), 1);
+        for (const ui::FlexGrid* grid : {picker.mshflexPackage, picker.mshflexPackageItems}) {
+            const QStringList clipped = testsupport::clippedCells(*grid);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "session/Lookups.h"
 #include "session/RequestNumber.h"
+#include "support/Legibility.h"
 #include "support/SignIn.h"
 #include "workspace/frmFinal.h"
 #include "workspace/orders/AccountGates.h"
@@ -551,11 +553,19 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
         else
             EXPECT_EQ(first.toString(), c.first.toString());
     }
-    // The last label touched is the one highlighted.
-    w.lblReports_MouseMove(1);
-    w.lblReports_MouseMove(0);
+    // The last label the pointer touched is the one highlighted, in yellow, and
+    // it stays readable: its text stands out from what is behind it.
+    w.show();
+    w.tabSSTab1->setCurrentIndex(1);
+    ASSERT_TRUE(w.lblReports[0]->isVisible());
+    QTest::mouseMove(w.lblReports[1], QPoint(5, 5));
+    QTest::mouseMove(w.lblReports[0], QPoint(5, 5));
     EXPECT_TRUE(w.lblReports[0]->styleSheet().contains("255, 255, 0"));
     EXPECT_FALSE(w.lblReports[1]->styleSheet().contains("255, 255, 0"));
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(textContrast(*w.lblReports[size_t(i)]), 4.5) << w.lblReports[size_t(i)]->styleSheet().toStdString();
+    }
 }
 
 TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOthersStillLeaveAnAuditLine) {
