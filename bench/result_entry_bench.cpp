@@ -1,6 +1,7 @@
 // The result-entry picker opening in entry mode over a log book of 5 000
-// waiting entries (and as many documented ones): the window built, the waiting
-// list read and shown. The list query alone beside it.
+// waiting sessions (and as many documented ones), each charged with its
+// dialyzer: the window built, the waiting list read and shown. The list query
+// alone beside it.
 #include "dialysis/frmHemoResultEntry.h"
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
@@ -30,15 +31,18 @@ void createFixture(const QString& path) {
     g_db = bench::openNewDatabase(path);
     static const char* const kLast[] = {"DELA CRUZ", "SANTOS", "REYES", "BAUTISTA", "GARCIA", "NAVARRO", "RAMOS"};
     db::Transaction tx(*g_db);
+    g_db->exec("insert into Hemodialysis..tbKidneySettings (HemoPackageId, RevenueID) values ('HDPKG01', 'HD')");
     for (int i = 0; i < 2 * kWaiting; ++i) {
         const QString hosp = QString::number(i % 1000 + 1).rightJustified(8, QLatin1Char('0'));
         if (i < 1000)
             g_db->exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName) values (?, ?, ?)",
                        {hosp, QString::fromLatin1(kLast[i % 7]), QStringLiteral("PATIENT %1").arg(i)});
-        g_db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, TransDate, RoomID, "
-                   "Description, RecordStatus) values (?, ?, ?, 'HD001', ?, 'OPD', 'HEMODIALYSIS SESSION', ?)",
-                   {hosp, QStringLiteral("%1B").arg(300000 + i), QStringLiteral("KS%1").arg(i),
-                    QDateTime(kToday.addDays(-(i % 60)), QTime(7, 0)), i % 2 ? "R" : ""});
+        for (const char* item : {"HD001", "21001"})
+            g_db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, "
+                       "TransDate, RoomID, Description, RecordStatus) values (?, ?, ?, ?, ?, ?, 'OPD', 'SESSION ITEM', ?)",
+                       {hosp, QStringLiteral("%1B").arg(300000 + i), QStringLiteral("KS%1").arg(i), item,
+                        item[0] == 'H' ? "HD" : "CS", QDateTime(kToday.addDays(-(i % 60)), QTime(7, 0)),
+                        i % 2 ? "R" : ""});
     }
     tx.commit();
     g_db->pinClock(QDateTime(kToday, QTime(9, 0)));

@@ -15,8 +15,11 @@ set(HEMO_PCH_CODE_HEADERS
   <QApplication> <QCoreApplication> <QDate> <QDateTime> <QDialog> <QDir> <QFile> <QFileInfo>
   <QGroupBox> <QHash> <QKeyEvent> <QLabel> <QLineEdit> <QList> <QPointer> <QPushButton>
   <QRegularExpression> <QString> <QStringList> <QTimer> <QVariant> <QWidget>)
+# Every test file sees the test support's printers, so that a failed expectation
+# shows a text as text and each value prints one way across a test program.
+set(HEMO_TEST_PRINTERS ${CMAKE_SOURCE_DIR}/tests/support/Printers.h)
 set(HEMO_PCH_TEST_HEADERS ${HEMO_PCH_CODE_HEADERS}
-  <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
+  <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h> ${HEMO_TEST_PRINTERS})
 # Qt Test's header stays out: it reads a macro that Qt sets per test folder.
 
 if(HEMO_PCH)
@@ -53,5 +56,7 @@ endif()
 function(hemo_use_pch target kind)
   if(HEMO_PCH)
     target_precompile_headers(${target} REUSE_FROM hemo_pch_${kind})
+  elseif(kind STREQUAL "test")
+    target_compile_options(${target} PRIVATE -include ${HEMO_TEST_PRINTERS})
   endif()
 endfunction()

@@ -14,6 +14,20 @@ find_package(GTest REQUIRED)
 # where the clone lies, and clones share their objects through the compiler cache.
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
+# Every test has a time limit, so that one waiting for what never comes fails instead
+# of holding the run: a test that touches the database, which CI runs again on
+# PostgreSQL and which may start helper programs, is given more. A modal window left
+# open fails sooner, by its title (tests/support/ModalWatchdog.h). A checked build
+# (HEMO_SANITIZE) runs about three times slower and gets three times the time.
+set(HEMO_TEST_TIMEOUT_unit 60)
+set(HEMO_TEST_TIMEOUT_database 180)
+set(HEMO_TEST_MODAL_SECONDS 20)
+if(HEMO_SANITIZE)
+  foreach(limit HEMO_TEST_TIMEOUT_unit HEMO_TEST_TIMEOUT_database HEMO_TEST_MODAL_SECONDS)
+    math(EXPR ${limit} "${${limit}} * 3")
+  endforeach()
+endif()
+
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
 # DATABASE marks tests that touch the database: CI runs them again on PostgreSQL.
 function(hemo_add_test name)
@@ -31,5 +45,5 @@ function(hemo_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} TIMEOUT ${HEMO_TEST_TIMEOUT_${labels}})
 endfunction()

@@ -40,21 +40,16 @@ ui::EntryGrid::Params chargeParams(const ChargeColumns& c) {
     p.maxLength = {0, 6, 8, 36, 0, 0, 0, 0, 0};
     p.numericColumns = {c.quantity, c.unitPrice, c.amount};
     p.noPointColumn = c.dosage;
-    p.prompts = {QString(),
-                 QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code to view List of Code"),
-                 QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key"),
-                 QStringLiteral("Type Dosage Code or first letters of Dosage Name then Press <Enter>...."),
-                 QStringLiteral("Type how many quantity to charge..."),
-                 QString(),
-                 QStringLiteral("Type the total amount to charge.....")};
-    p.prompts2 = {QString(),
-                  QStringLiteral("Type the Charging Code..(See Department Codes for the list)"),
-                  QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key"),
-                  QStringLiteral("Type Dosage Code or first letters of Dosage Name then Press <Enter>...."),
-                  QString(),
-                  QStringLiteral("Type how many quantity to charge..."),
-                  QString(),
-                  QStringLiteral("Type the total amount to charge.....")};
+    // The message line names what the cell being edited takes, by the cell's
+    // column (a doctor's fee is typed in Unit Price, a discount in Quantity).
+    p.prompts = QStringList(p.cols);
+    p.prompts[c.dept] =
+        QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code to view List of Code");
+    p.prompts[c.item] = QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key");
+    p.prompts[c.dosage] = QStringLiteral("Type Dosage Code or first letters of Dosage Name then Press <Enter>....");
+    p.prompts[c.quantity] = QStringLiteral("Type how many quantity to charge...");
+    p.prompts[c.unitPrice] = QStringLiteral("Type the total amount to charge.....");
+    p.prompts[c.amount] = p.prompts[c.unitPrice];
     p.addRowBound = 8;
     p.endBound = 11;
     p.exemptEntries = 7;
@@ -146,7 +141,7 @@ bool ChargeEntryGrid::CompleteRow(int row) const {
 bool ChargeEntryGrid::CompleteRowDoctor() const { return text(m_col.dept) == QLatin1String("MD") && m_grid->Col() == m_col.unitPrice; }
 
 bool ChargeEntryGrid::CompleteRowSaving(int row) const {
-    return isCompleteForSaving(lineAt(*m_grid, row, m_col));
+    return isCompleteForSaving(read(lineAt(*m_grid, row, m_col)));
 }
 
 bool ChargeEntryGrid::Check_Code(const QString& code) const {
@@ -161,6 +156,7 @@ bool ChargeEntryGrid::Check_Code(const QString& code) const {
 
 void ChargeEntryGrid::DeleteRow(int row) {
     ui::EntryGrid::DeleteRow(row);
+    openEntryRow();
     ComputeGrandTotal();
 }
 
@@ -229,11 +225,10 @@ void ChargeEntryGrid::placeEditor() {
     editor()->setText(text(col));
     m_grid->editCell(m_grid->Row(), col);
     editor()->selectAll();
-    // A look-up may have shown a pick list over the window; closing it gives the
-    // window no activation back, and the editor would stay without caret or keys
-    // (looking like an empty cell) while the user types elsewhere.
-    if (m_grid->isVisible() && !m_grid->isActiveWindow()) m_grid->window()->activateWindow();
+    showPrompt();
+    holdFocus();
 }
+
 
 void ChargeEntryGrid::nextLine() {
     moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), m_col.dept);
@@ -248,6 +243,31 @@ void ChargeEntryGrid::keyDown(int& keyCode) {
         return;
     }
     ui::EntryGrid::keyDown(keyCode);
+    showPrompt();
+    holdFocus();
+}
+
+// The message line says what the cell being edited takes, whatever the last
+// key did (moved on, was refused, or stayed); a cell without a prompt blanks it.
+void ChargeEntryGrid::showPrompt() {
+    const QStringList& prompts = m_layout.params.prompts;
+    if (!m_prompt || prompts.isEmpty()) return;
+    const int col = m_grid->Col();
+    // A discount's amount is typed in its Quantity cell.
+    const bool discountAmount = col == m_col.quantity && text(m_col.dept).trimmed() == QLatin1String("SM");
+    m_prompt->setText(prompts.value(discountAmount ? m_col.amount : col));
+}
+
+void ChargeEntryGrid::openEntryRow() {
+    const int last = m_grid->Rows() - 1;
+    if (last < 1 || QualifiedRow(last)) AddRow1(last);
+    const int entry = m_grid->Rows() - 1;
+    m_acceptAs = -1;
+    moveTo(entry, m_col.dept);
+    editor()->setText(cell(entry, m_col.dept));
+    PutTextBox(m_col.dept, entry);
+    showPrompt();
+    holdFocus();
 }
 
 bool ChargeEntryGrid::enterStep(int col) {
@@ -293,7 +313,6 @@ void ChargeEntryGrid::acceptStep(int) {
 }
 
 bool ChargeEntryGrid::deptStep() {
-    if (m_prompt) m_prompt->setText(QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key"));
     const QString typed = editor()->text();
     if (loadPackage && session::HemoSessionObject().IsPackageCode(typed, 0)) {
         PackageName = loadPackage(typed);
@@ -337,7 +356,6 @@ bool ChargeEntryGrid::deptStep() {
 }
 
 bool ChargeEntryGrid::itemStep(int& c) {
-    if (m_prompt) m_prompt->setText(QStringLiteral("Type how many quantity to charge..."));
     session::DrugListComponent().ListTitle.clear();
     const QString dept = text(m_col.dept).trimmed();
     if (!CheckDepartment(dept)) return true;
@@ -356,17 +374,50 @@ bool ChargeEntryGrid::itemStep(int& c) {
     }
     if (Check_LocationID(dept)) return stockItemStep();
     if (dept == QLatin1String("MD")) return doctorItemStep();
-    if (dept == QLatin1String("SM")) {
-        moveTo(m_grid->Row(), m_col.description);
-        set(m_col.description, QStringLiteral("PATIENT DISCOUNT "));
-        if (text(m_col.item).trimmed().isEmpty()) set(m_col.item, QStringLiteral("SM"));
-        c = m_col.unitPrice;
-        AddRow1(m_grid->Row());
-        SkippedColumns[1] = m_col.description;
-        SkippedColumns[2] = m_col.dosage;   // the discount's amount is typed next, in the Quantity column
-        return true;
-    }
+    if (dept == QLatin1String("SM")) return discountItemStep(c);
     return serviceItemStep();
+}
+
+// A patient discount names itself; its amount is typed in the Quantity cell.
+// An amount typed here already is taken as the discount, never dropped.
+bool ChargeEntryGrid::discountItemStep(int& c) {
+    const QString typed = editor()->text().trimmed();
+    set(m_col.description, QStringLiteral("PATIENT DISCOUNT "));
+    if (text(m_col.item).trimmed().isEmpty()) set(m_col.item, QStringLiteral("SM"));
+    SkippedColumns[1] = m_col.description;
+    SkippedColumns[2] = m_col.dosage;
+    moveTo(m_grid->Row(), m_col.quantity);
+    if (!text::Money::parse(typed) || !discountStep(typed)) {
+        placeEditor();
+        return false;
+    }
+    c = m_col.quantity;
+    return true;
+}
+
+// The discount's amount: one unit at the amount, taken off the bill. The grid
+// shows it with its minus sign, the grand total nets it, and the grid gets its
+// next entry row. An empty Enter on a discount without an amount takes the
+// discount line back, so no discount line is left without its amount.
+bool ChargeEntryGrid::discountStep(const QString& typed) {
+    if (typed.trimmed().isEmpty() && text(m_col.amount).trimmed().isEmpty()) {
+        for (int col = m_col.dept; col <= m_layout.params.deleteLastColumn && col < m_grid->Cols(); ++col) set(col, QString());
+        moveTo(m_grid->Row(), m_col.dept);
+        placeEditor();
+        return false;
+    }
+    const auto amount = text::Money::parse(typed);
+    if (!amount || *amount <= text::Money()) {
+        ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"));
+        return false;
+    }
+    set(m_col.amount, plainNumber(-*amount));
+    set(m_col.unitPrice, plainNumber(-*amount));
+    set(m_col.quantity, QStringLiteral("1"));
+    set(m_col.stat, QStringLiteral("N"));
+    if (m_grid->Row() == m_grid->Rows() - 1) AddRow1(m_grid->Row());
+    m_acceptAs = m_col.quantity;
+    return true;
 }
 
 bool ChargeEntryGrid::stockItemStep() {
@@ -374,8 +425,12 @@ bool ChargeEntryGrid::stockItemStep() {
     QString location = session::state().CurrentLocationID;
     QString code = editor()->text();
     if (!(text::Val(code) > 0)) {
+        const QString typed = code;
         code = session::DrugListComponent().ShowList(code, false, location);
-        if (code.isEmpty()) return false;
+        if (code.isEmpty()) {
+            if (session::DrugListComponent().NothingFound) refuseUnknownItem(typed);
+            return false;
+        }
         editor()->setText(code);
     }
     if (!drug.SearchDrug(code, location, m_patient.idNum())) {
@@ -419,7 +474,11 @@ bool ChargeEntryGrid::stockItemStep() {
 
 bool ChargeEntryGrid::doctorItemStep() {
     Brenmark::clsCodeSearch& search = session::CodeSearch();
-    if (!search.SearchListing(editor()->text().trimmed(), 1)) return true;
+    if (!search.SearchListing(editor()->text().trimmed(), 1)) {
+        if (!search.NothingFound) return true;
+        refuseUnknownItem(editor()->text());
+        return false;
+    }
     const auto& doctor = search.DoctorRecord();
     editor()->setText(doctor.ResultCode());
     if (Check_Code(editor()->text())) {
@@ -446,7 +505,10 @@ bool ChargeEntryGrid::serviceItemStep() {
     Brenmark::clsCodeSearch& search = session::CodeSearch();
     const QString section = text(m_col.dept).trimmed();
     search.OtherSectionID = section;
-    if (!search.SearchListing(editor()->text().trimmed(), 21)) return false;
+    if (!search.SearchListing(editor()->text().trimmed(), 21)) {
+        if (search.NothingFound) refuseUnknownItem(editor()->text());
+        return false;
+    }
     const auto& service = search.OtherRevenueRecord();
     editor()->setText(service.ResultCode());
     if (session::IsRestrictedOtherRevenue(editor()->text(), section)) {
@@ -475,6 +537,13 @@ bool ChargeEntryGrid::serviceItemStep() {
         set(m_col.unitPrice, price->text());
     markZeroPrice();
     return true;
+}
+
+// A name or code that matches nothing of the line's department is told, and
+// stays in the cell to be corrected.
+void ChargeEntryGrid::refuseUnknownItem(const QString& typed) {
+    ui::MsgBox(QStringLiteral("Nothing of department %1 matches \"%2\".").arg(text(m_col.dept).trimmed(), typed.trimmed()),
+               ui::vbInformation, QStringLiteral("Notification"));
 }
 
 void ChargeEntryGrid::refuseSameItem(bool stock) {
@@ -523,9 +592,6 @@ bool ChargeEntryGrid::dosageStep() {
 }
 
 bool ChargeEntryGrid::quantityStep() {
-    if (m_prompt)
-        m_prompt->setText(QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code "
-                                         "to view list of code"));
     const QString typed = editor()->text();
     const QString dept = text(m_col.dept).trimmed();
     if (m_layout.emptyQuantity && typed.isEmpty()) {
@@ -533,21 +599,7 @@ bool ChargeEntryGrid::quantityStep() {
         ui::MsgBox(r.text, r.style, r.title);
         return false;
     }
-    if (dept == QLatin1String("SM")) {
-        const auto amount = text::Money::parse(typed);
-        if (!amount || *amount <= text::Money()) {
-            ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"));
-            return false;
-        }
-        // A discount posts as one unit at its amount, taken off the bill: the
-        // grid shows it with its minus sign and the grand total nets it.
-        set(m_col.amount, plainNumber(-*amount));
-        set(m_col.unitPrice, plainNumber(-*amount));
-        set(m_col.quantity, QStringLiteral("1"));
-        set(m_col.stat, QStringLiteral("N"));
-        m_acceptAs = m_col.quantity;
-        return true;
-    }
+    if (dept == QLatin1String("SM")) return discountStep(typed);
     if (dept != QLatin1String("MD") && !(text::Val(typed) > 0)) {
         ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"));
         return false;

@@ -112,6 +112,10 @@ public:
     /// F3 typed in the cell editor is the editor's and goes no further: it never
     /// reaches the window, whose F3 deletes the current line.
     void keyDown(int& keyCode) override;
+    /// The grid ends with one empty entry row (one is added when the last row
+    /// holds anything), and the editor waits in its first cell with the focus:
+    /// the next keys typed start a new line there.
+    void openEntryRow();
 
     bool FixedRateItem = false;
     QString PackageName;
@@ -129,6 +133,8 @@ private:
     double stockOnHand(const QString& item, const QString& location) const;
     bool deptStep();
     bool itemStep(int& c);
+    bool discountItemStep(int& c);
+    bool discountStep(const QString& typed);
     bool stockItemStep();
     bool doctorItemStep();
     bool serviceItemStep();
@@ -139,6 +145,8 @@ private:
     bool amountStep();
     void markZeroPrice();
     void refuseSameItem(bool stock);
+    void refuseUnknownItem(const QString& typed);
+    void showPrompt();
 
     QLineEdit* m_total;
     Patient m_patient;

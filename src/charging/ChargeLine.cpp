@@ -11,6 +11,18 @@ bool ChargeLine::hasEntries() const {
     return false;
 }
 
+Charge read(const ChargeLine& l) {
+    return Charge{l.dept,  l.item,     l.description, l.dosage,       l.stat,          l.location, l.packageCode,
+                  l.quantity, l.unitPrice, l.amount,   l.packagePrice, l.hasEntries()};
+}
+
+QList<Charge> read(const QList<ChargeLine>& lines) {
+    QList<Charge> out;
+    out.reserve(lines.size());
+    for (const ChargeLine& l : lines) out << read(l);
+    return out;
+}
+
 LineKind lineKind(const QString& dept, bool stockDepartment, const QString& packageDept) {
     if (stockDepartment) return LineKind::Stock;
     static const QStringList kRadiology{"WC", "MI", "MM", "US", "CT", "XR"};

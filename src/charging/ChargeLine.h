@@ -5,10 +5,14 @@
 
 #include <functional>
 
+#include "platform/text/Figure.h"
+
 namespace db { class Connection; }
 
 // One line of a charge entry grid and the patient and doctors it is posted for.
-// Every value is the grid's text, as typed or as the line entry wrote it.
+// The grid's line holds every value as the grid's text, as typed or as the line
+// entry wrote it; the engine reads a line once, where it leaves the grid, into
+// typed quantities and amounts.
 namespace charging {
 
 struct ChargeLine {
@@ -27,6 +31,19 @@ struct ChargeLine {
     /// Some value is typed or written (the line is no empty entry row).
     bool hasEntries() const;
 };
+
+/// A charge line as the engine reads it: its codes and texts as the grid holds
+/// them, its quantity and amounts read once from their cells.
+struct Charge {
+    QString dept, item, description, dosage, stat, location, packageCode;
+    text::Figure<text::Quantity> quantity;
+    text::Figure<text::Money> unitPrice, amount, packagePrice;
+    bool hasEntries = false;
+};
+
+/// Reads a grid's line, and lines, for the engine.
+Charge read(const ChargeLine& line);
+QList<Charge> read(const QList<ChargeLine>& lines);
 
 struct ListedCharge;
 
@@ -70,9 +87,9 @@ struct ChargeContext {
     bool sendsRequests = true;
     /// The mode's checks of the lines (throws Refused): before the engine's own
     /// checks, and again inside the posting's transaction.
-    std::function<void(const QList<ChargeLine>&)> checkLines;
+    std::function<void(const QList<Charge>&)> checkLines;
     /// Runs inside the posting's transaction after each posted line without stock.
-    std::function<void(db::Connection&, const ChargeLine&, const QString& slip)> afterServiceLine;
+    std::function<void(db::Connection&, const Charge&, const QString& slip)> afterServiceLine;
 };
 
 /// How a line is posted, by its department.

@@ -1,8 +1,10 @@
 #include "ChargePosting.h"
 
 #include "charging/PackageItems.h"
+#include "charging/Pricing.h"
 #include "charging/Receivable.h"
 #include "hospitaldb/NumberSeries.h"
+#include "hospitaldb/StayMoney.h"
 
 #include <QDateTime>
 
@@ -29,13 +31,6 @@ constexpr auto kRevenueLocation =
 // The slip's own row: its unique key refuses a slip that another posting holds.
 constexpr auto kIssueSlip = "insert into Hemodialysis..tbKidneyChargeSlipNumber (ChargeSlip, IdNum, PostedAt) values (?, ?, ?)";
 constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
-// Taking the unit's counter row for the transaction makes cancellations (and
-// postings) of all workstations queue, so a line is never cancelled twice.
-constexpr auto kLockUnitCounter =
-    "update Hemodialysis..tbKidneyChargeSlip set EmployeeID = EmployeeID where CounterID = 'UNIT'";
-
-// The stay's net, as every statement reads it.
-constexpr auto kStayNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
 // The posted lines of an item on a slip that are not cancelled yet, in the order posted.
 constexpr auto kStandingLines =
     "select v.LineSource, v.LineOrder, v.Quantity, v.Amount from Hemodialysis..vwKidneyChargeLines v "
@@ -65,20 +60,20 @@ QString inventoryCode(const QString& location) {
     return session::GetInventoryType(location) == QLatin1String("C") ? QStringLiteral("CS") : QStringLiteral("PH");
 }
 
-bool isDiscount(const ChargeLine& l) { return l.dept.trimmed() == QLatin1String("SM"); }
+bool isDiscount(const Charge& l) { return l.dept.trimmed() == QLatin1String("SM"); }
 
 // A discount line carries only its amount: it posts as one unit at that amount
 // taken off the bill, stored negative so that every sum nets it (typed with or
 // without its minus sign).
-ChargeLine prepared(const ChargeLine& line) {
-    ChargeLine l = line;
-    if (isDiscount(l) && text::Val(l.amount) != 0) {
+Charge prepared(const Charge& line) {
+    Charge l = line;
+    if (isDiscount(l) && !l.amount.value.isZero()) {
         if (l.item.trimmed().isEmpty()) l.item = QStringLiteral("SM");
         if (l.description.trimmed().isEmpty()) l.description = QStringLiteral("PATIENT DISCOUNT ");
-        text::Money off = text::Money::fromText(l.amount);
+        text::Money off = l.amount.value;
         if (off > text::Money()) off = -off;
-        l.quantity = QStringLiteral("1");
-        l.amount = l.unitPrice = text::Format(off, QStringLiteral("0.00"));
+        l.quantity = text::Figure<text::Quantity>::of(text::Quantity::of(1), QStringLiteral("1"));
+        l.amount = l.unitPrice = text::Figure<text::Money>::of(off, text::Format(off, QStringLiteral("0.00")));
     }
     return l;
 }
@@ -89,19 +84,19 @@ QString slipSuffix() {
 }
 
 // The twenty values of a charging or log-book row.
-db::Params chargingRow(const ChargeContext& ctx, const ChargeLine& l, const QDateTime& at, const QString& user,
+db::Params chargingRow(const ChargeContext& ctx, const Charge& l, const QDateTime& at, const QString& user,
                        const QString& chargeType, const QString& slip) {
-    return {ctx.hospNum, ctx.idNum, l.item, text::Money::fromText(l.amount).toDouble(), text::Val(l.quantity), at,
+    return {ctx.hospNum, ctx.idNum, l.item, l.amount.value.toDouble(), l.quantity.value.toDouble(), at,
             l.dept, QStringLiteral("X"), user, l.description, ctx.patientType, chargeType, ctx.roomId, ctx.deptLabel,
             ctx.doctorId, slip.trimmed(), QString(), ctx.sessionText, ctx.doctorName, l.packageCode};
 }
 
-db::Params printRow(const ChargeLine& l, const QString& slip) {
-    return {l.item, text::Money::fromText(l.amount).toDouble(), text::Val(l.quantity), l.dept, l.description,
-            l.location, l.packageCode, l.packagePrice, slip};
+db::Params printRow(const Charge& l, const QString& slip) {
+    return {l.item, l.amount.value.toDouble(), l.quantity.value.toDouble(), l.dept, l.description, l.location,
+            l.packageCode, l.packagePrice.blank ? QVariant(QString()) : QVariant(l.packagePrice.value.toDouble()), slip};
 }
 
-void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, const QString& slip,
+void postLine(db::Connection& c, const ChargeContext& ctx, const Charge& l, const QString& slip,
               const QDateTime& at, const QString& user) {
     const QString dept = l.dept;
     const auto stock = revenueLocation(c, dept);
@@ -117,8 +112,8 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
         m.ItemID = l.item.trimmed();
         m.TransDate = at;
         m.RefNum = slip;
-        m.Quantity = text::Val(l.quantity);
-        m.Amount = text::Money::fromText(l.amount);
+        m.Quantity = l.quantity.value.toDouble();
+        m.Amount = l.amount.value;
         m.UserID = user;
         m.Dosage = l.dosage;
         m.LocationID = stock->location;
@@ -133,14 +128,14 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
         return;
     }
     case LineKind::Laboratory:
-        c.call("Station..Nurse_SaveLabMaster", {ctx.hospNum, ctx.idNum, l.item, text::Money::fromText(l.amount).toDouble(),
-                                                text::Val(l.quantity), l.dept, user, ctx.roomId, ctx.doctorId,
+        c.call("Station..Nurse_SaveLabMaster", {ctx.hospNum, ctx.idNum, l.item, l.amount.value.toDouble(),
+                                                l.quantity.value.toDouble(), l.dept, user, ctx.roomId, ctx.doctorId,
                                                 ctx.doctorName, slip, l.location});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Radiology:
         c.call("RADIOLOGY..spRadio_SaveRequestOnly", {l.dept, ctx.hospNum, ctx.idNum, l.item, ctx.doctorId,
-                                                      text::Val(l.quantity), text::Money::fromText(l.amount).toDouble(),
+                                                      l.quantity.value.toDouble(), l.amount.value.toDouble(),
                                                       ctx.roomId, slip, l.dept, user});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
@@ -149,8 +144,8 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
         const QString requestNum = rs.text("RequestNum").trimmed();
         if (requestNum.isEmpty()) throw db::Error(QStringLiteral("No pulmonary request number came back."));
         c.call("CLINICAL_AREA..sp_PulmoAddRequest",
-               {ctx.hospNum, ctx.idNum, requestNum, l.item, text::Money::fromText(l.amount).toDouble(), ctx.doctorId,
-                ctx.patientType, slip, user, requestNum, QString(), text::Val(l.quantity), QStringLiteral("0"), l.dept,
+               {ctx.hospNum, ctx.idNum, requestNum, l.item, l.amount.value.toDouble(), ctx.doctorId,
+                ctx.patientType, slip, user, requestNum, QString(), l.quantity.value.toDouble(), QStringLiteral("0"), l.dept,
                 QString(), QString(), QString(), QString()});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
@@ -178,44 +173,128 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const ChargeLine& l, 
 struct PostedLine {
     QString source;
     qint64 id = 0;
-    double quantity = 0;
+    text::Quantity quantity;
     text::Money amount;
 };
 
-// The posted line a listed row names (a row that names none: the first of its
-// item on its slip still standing); Refused when it is cancelled already or is
-// no line of this stay's item and slip.
+Refusal message(const QString& text, int style = ui::vbInformation) { return {text, style, QStringLiteral("Message")}; }
+
+// The posted line a listed row names; Refused when it is cancelled already or
+// is no line of this stay's item and slip.
 PostedLine postedLine(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line) {
     const auto rs = c.query(kStandingLines,
                             {ctx.idNum.trimmed(), line.slip.trimmed(), line.item.trimmed(), line.dept.trimmed()});
-    const bool named = !line.lineId.trimmed().isEmpty();
     for (int r = 0; r < rs.RecordCount(); ++r) {
-        if (named && (rs.value(r, 0).toString() != line.lineSource.trimmed() ||
-                      rs.value(r, 1).toLongLong() != line.lineId.trimmed().toLongLong()))
+        if (rs.value(r, 0).toString() != line.lineSource.trimmed() ||
+            rs.value(r, 1).toLongLong() != line.lineId.trimmed().toLongLong())
             continue;
-        return {rs.value(r, 0).toString(), rs.value(r, 1).toLongLong(), rs.value(r, 2).toDouble(),
+        return {rs.value(r, 0).toString(), rs.value(r, 1).toLongLong(), text::Quantity::fromDouble(rs.value(r, 2).toDouble()),
                 text::Money::fromDouble(rs.value(r, 3).toDouble())};
     }
-    if (!named || c.scalar(kIsCancelled, {line.lineSource.trimmed(), line.lineId.trimmed().toLongLong()}).toInt() > 0)
-        throw Refused({QStringLiteral("This charge was already cancelled."), ui::vbInformation, QStringLiteral("Message")});
-    throw Refused({QStringLiteral("This charge is not on record; it cannot be cancelled."), ui::vbInformation,
-                   QStringLiteral("Message")});
+    if (c.scalar(kIsCancelled, {line.lineSource.trimmed(), line.lineId.trimmed().toLongLong()}).toInt() > 0)
+        throw Refused(message(QStringLiteral("This charge was already cancelled.")));
+    throw Refused(message(QStringLiteral("This charge is not on record; it cannot be cancelled.")));
+}
+
+// What a cancellation writes: the posted line, what it takes back of it, and
+// the stock it goes back to for a stock line.
+struct Reversal {
+    PostedLine line;
+    std::optional<RevenueLocation> stock;
+    text::Quantity quantity;
+    text::Money amount;
+};
+
+// Every rule of a cancellation, in the order the user meets them, on what the
+// stay holds now; Refused at the first that fails.
+Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line) {
+    if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
+        throw Refused(message(QStringLiteral("Select a posted charge to cancel.")));
+    // A reversal, or a line already at nothing, is never cancelled (again). A
+    // discount stands below zero, so its reversal is the one above.
+    const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
+    const Refusal zero = message(QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical);
+    if (!(line.amount.value * sign > text::Money())) throw Refused(zero);
+    // A row that stands for several lines (or for none) would leave the choice
+    // of the line to the save.
+    if (line.lineId.trimmed().isEmpty())
+        throw Refused(message(QStringLiteral("This row names no posted charge; list the charges again and pick the "
+                                             "line to cancel.")));
+    const QString idNum = ctx.idNum.trimmed();
+    if (hospitaldb::billClosed(c, idNum))
+        throw Refused({hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")});
+    session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
+    if (session::HemoSessionObject().Recordstatus() == QLatin1String("R"))
+        throw Refused(message(QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
+                              ui::vbCritical));
+    const auto standing = c.call("Hemodialysis..spKidney_VerifyCharges", {ctx.idNum, line.item, line.slip, line.dept});
+    if (standing.Eof()) throw Refused(message(QStringLiteral("This charge is not on record; it cannot be cancelled.")));
+    if (!(sign * standing.number("Amount") > 0)) throw Refused(zero);
+    if (ctx.cancelCheck) ctx.cancelCheck(line);
+
+    Reversal r;
+    r.line = postedLine(c, ctx, line);
+    r.stock = revenueLocation(c, line.dept);
+    r.quantity = r.line.quantity;
+    r.amount = r.line.amount;
+    const QString name = hospitaldb::itemName(c, line.item);
+    if (r.stock) {
+        // What came back by returns is no longer the stay's to cancel.
+        const auto held = hospitaldb::itemHolding(c, idNum, line.slip, line.item);
+        const auto taken = hospitaldb::stockReversal(held, r.line.quantity, r.line.amount, name);
+        if (!taken.refusal.isEmpty()) throw Refused(message(taken.refusal));
+        r.quantity = taken.quantity;
+        r.amount = taken.amount;
+    } else if (const QString dept = session::state().HemoPackageId.trimmed(); !dept.isEmpty() && line.dept == dept) {
+        if (const auto refusal = checkCancelPackageItems(ctx, line.slip, line.item.trimmed())) throw Refused(*refusal);
+    }
+    const QString below = hospitaldb::belowZeroRefusal(
+        c, idNum, r.amount, QStringLiteral("Cancelling %1 of %2").arg(r.amount.format(), name));
+    if (!below.isEmpty()) throw Refused(message(below));
+    return r;
+}
+
+// A priced line's amount is its quantity times its price (with the unit's stat
+// surcharge on a stat line); the price may be the amount per unit to the cent,
+// as a line priced from its amount holds it. A doctor's fee, a discount, a
+// package, an item of a package and a line without a rate keep the amount
+// they carry.
+std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, int lineNo, std::optional<double>& statRate) {
+    const QString dept = l.dept.trimmed(), packageDept = session::state().HemoPackageId.trimmed();
+    if (dept == QLatin1String("MD") || dept == QLatin1String("SM") || (!packageDept.isEmpty() && dept == packageDept) ||
+        !l.packageCode.trimmed().isEmpty())
+        return std::nullopt;
+    if (ctx.amountWithoutPrice && !(l.unitPrice.value > text::Money())) return std::nullopt;
+    text::Money expected = l.unitPrice.value * l.quantity.value;
+    const bool stat = l.stat == QLatin1String("Y") || l.stat == QLatin1String("y");
+    if (stat) {
+        if (!statRate) statRate = loadStatRate();
+        expected = statAmount(expected, *statRate);
+    }
+    if (l.amount.value == expected) return std::nullopt;
+    if (!stat && l.quantity.value > text::Quantity() &&
+        text::Money::fromDouble(l.amount.value.toDouble() / l.quantity.value.toDouble()) == l.unitPrice.value)
+        return std::nullopt;
+    return Refusal{QStringLiteral("Line %1: the amount %2 of %3 is not its quantity %4 times its unit price %5%6 (%7).")
+                       .arg(lineNo)
+                       .arg(l.amount.value.format(), l.item.trimmed(), l.quantity.value.toString(), l.unitPrice.value.format(),
+                            stat ? QStringLiteral(" with the stat surcharge") : QString(), expected.format()),
+                   ui::vbInformation, QStringLiteral("Message")};
 }
 
 // A discount lowers the bill, never below nothing: the stay's net with this
 // posting's lines must stay at zero or above. Inside the posting's transaction
-// it holds the stay's money lock, so two discounts posted at once are weighed
-// one after the other.
-std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+// the stay's money lock is held, so two changes of it are weighed one after
+// the other.
+std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
     text::Money charges, discounts;
-    for (const ChargeLine& line : lines) {
-        const ChargeLine l = prepared(line);
+    for (const Charge& line : lines) {
+        const Charge l = prepared(line);
         if (!isCompleteForSaving(ctx, l)) continue;
-        (isDiscount(l) ? discounts : charges) += text::Money::fromText(l.amount);
+        (isDiscount(l) ? discounts : charges) += l.amount.value;
     }
     if (discounts.isZero()) return std::nullopt;
-    if (c.transactionDepth() > 0) c.lock(QStringLiteral("stay money"), ctx.idNum.trimmed());
-    const text::Money bill = text::Money::fromDouble(c.scalar(kStayNet, {ctx.idNum.trimmed()}).toDouble()) + charges;
+    const text::Money bill = hospitaldb::stayNet(c, ctx.idNum) + charges;
     if (bill + discounts >= text::Money()) return std::nullopt;
     const text::Money room = bill > text::Money() ? bill : text::Money();
     return Refusal{QStringLiteral("A discount of %1 is more than the bill of %2: at most %3 can still be discounted.")
@@ -245,19 +324,24 @@ PackageHooks& packageHooks() {
     return hooks;
 }
 
-bool isCompleteForSaving(const ChargeLine& l) {
-    if (l.dept.isEmpty() || l.item.isEmpty() || l.quantity.isEmpty()) return false;
-    if (isDiscount(l)) return text::Val(l.amount) < 0;
-    return text::Val(l.unitPrice) > 0 && text::Val(l.amount) > 0;
+bool isCompleteForSaving(const Charge& l) {
+    if (l.dept.isEmpty() || l.item.isEmpty() || l.quantity.text.isEmpty()) return false;
+    if (isDiscount(l)) return l.amount.value < text::Money();
+    return l.unitPrice.value > text::Money() && l.amount.value > text::Money();
 }
 
-bool isCompleteForSaving(const ChargeContext& ctx, const ChargeLine& l) {
+bool isCompleteForSaving(const ChargeContext& ctx, const Charge& l) {
     if (isCompleteForSaving(l)) return true;
-    return ctx.amountWithoutPrice && !l.dept.isEmpty() && !l.item.isEmpty() && !l.quantity.isEmpty() &&
-           text::Val(l.amount) > 0;
+    return ctx.amountWithoutPrice && !l.dept.isEmpty() && !l.item.isEmpty() && !l.quantity.text.isEmpty() &&
+           l.amount.value > text::Money();
 }
 
 std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<ChargeLine>& lines) {
+    return checkPosting(ctx, read(lines));
+}
+
+std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge>& lines) {
+    db::Connection& c = session::db();
     // Nothing is posted to no patient, in any mode and whoever calls.
     if (ctx.hospNum.trimmed().isEmpty() || ctx.idNum.trimmed().isEmpty())
         return Refusal{QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::vbInformation, {}};
@@ -268,8 +352,8 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
             return r.refusal;
         }
     }
-    if (session::HasBillingDate(ctx.idNum.trimmed()))
-        return Refusal{billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")};
+    if (hospitaldb::billClosed(c, ctx.idNum))
+        return Refusal{hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")};
     // Code "0" is a doctor typed by name: without the name there is no doctor.
     const bool noDoctorCode = ctx.doctorId.isEmpty() || ctx.doctorId.trimmed() == QLatin1String("0");
     if (ctx.doctorRequired && ctx.doctorName.trimmed().isEmpty() && noDoctorCode)
@@ -277,36 +361,44 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
                        QStringLiteral("MEssage")};
     int last = -1;
     for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].hasEntries()) last = i;
+        if (lines[i].hasEntries) last = i;
     if (last < 0)
         return Refusal{QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::vbExclamation, {}};
-    if (prepared(lines[last]).amount.isEmpty())
+    if (prepared(lines[last]).amount.text.isEmpty())
         return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::vbOKOnly, {}};
+    std::optional<double> statRate;
     for (int i = 0; i <= last; ++i) {
-        const ChargeLine l = prepared(lines[i]);
+        const Charge l = prepared(lines[i]);
         if (!isCompleteForSaving(ctx, l)) continue;
-        if (!text::IsNumeric(l.quantity)) return notANumber(i + 1, QStringLiteral("quantity"), l.quantity);
-        const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.trimmed().isEmpty();
-        if (!noPrice && !text::IsNumeric(l.unitPrice)) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice);
-        if (!text::IsNumeric(l.amount)) return notANumber(i + 1, QStringLiteral("amount"), l.amount);
+        if (!l.quantity.number) return notANumber(i + 1, QStringLiteral("quantity"), l.quantity.text);
+        const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.blank;
+        if (!noPrice && !l.unitPrice.number) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice.text);
+        if (!l.amount.number) return notANumber(i + 1, QStringLiteral("amount"), l.amount.text);
+        if (const auto refusal = checkAmount(ctx, l, i + 1, statRate)) return refusal;
     }
-    return checkDiscounts(session::db(), ctx, lines);
+    return checkDiscounts(c, ctx, lines);
 }
 
 PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const QString& validatedUser) {
+    return post(ctx, read(lines), validatedUser);
+}
+
+PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QString& validatedUser) {
     db::Connection& c = session::db();
     PostResult result;
-    // The checks read the stay inside the transaction: a bill closed meanwhile is refused.
+    // The checks read the stay inside the transaction, after any other change
+    // of its money: a bill closed or a discount posted meanwhile is weighed.
     db::Transaction tx(c);
+    if (!ctx.idNum.trimmed().isEmpty()) hospitaldb::lockStayMoney(c, ctx.idNum);
     if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
     session::refuseUnknownStay(c, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
     if (ctx.recheck) ctx.recheck(c);
     session::LoadHemoSettings();
     const QDateTime at = c.now();
     for (int i = 0; i < lines.size(); ++i) {
-        const ChargeLine l = prepared(lines[i]);
+        const Charge l = prepared(lines[i]);
         if (!isCompleteForSaving(ctx, l)) {
-            if (l.hasEntries()) result.skipped << i;
+            if (l.hasEntries) result.skipped << i;
             continue;
         }
         if (result.slip.isEmpty()) {
@@ -325,29 +417,8 @@ PostResult post(const ChargeContext& ctx, const QList<ChargeLine>& lines, const 
 }
 
 std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge& line) {
-    if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Select a posted charge to cancel."), ui::vbInformation, QStringLiteral("Message")};
-    // A reversal, or a line already at nothing, is never cancelled (again). A
-    // discount stands below zero, so its reversal is the one above.
-    const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
-    if (!(sign * text::Val(line.amount) > 0))
-        return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
-                       QStringLiteral("Message")};
-    session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
-    if (session::HemoSessionObject().Recordstatus() == QLatin1String("R"))
-        return Refusal{QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
-                       ui::vbCritical, QStringLiteral("Message")};
-    const auto standing = session::db().call("Hemodialysis..spKidney_VerifyCharges",
-                                             {ctx.idNum, line.item, line.slip, line.dept});
-    if (standing.Eof())
-        return Refusal{QStringLiteral("This charge is not on record; it cannot be cancelled."), ui::vbInformation,
-                       QStringLiteral("Message")};
-    if (!(sign * standing.number("Amount") > 0))
-        return Refusal{QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical,
-                       QStringLiteral("Message")};
     try {
-        if (ctx.cancelCheck) ctx.cancelCheck(line);
-        postedLine(session::db(), ctx, line);
+        reversalOf(session::db(), ctx, line);
     } catch (const Refused& r) {
         return r.refusal;
     }
@@ -357,33 +428,32 @@ std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge&
 void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& validatedUser, const QString& reason) {
     db::Connection& c = session::db();
     db::Transaction tx(c);
-    c.exec(kLockUnitCounter);
+    hospitaldb::lockStayMoney(c, ctx.idNum);
     const auto right = c.query(kCancelRight, {validatedUser.trimmed()});
     if (right.Eof() || !right.flag("isCancelCharges"))
         throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
                        QStringLiteral("Information")});
-    if (const auto refusal = checkCancel(ctx, line)) throw Refused(*refusal);
-    const PostedLine posted = postedLine(c, ctx, line);
+    const Reversal r = reversalOf(c, ctx, line);
 
     const QDateTime at = c.now();
     const QString patientType = patientTypeOf(ctx.idNum);
     const QString packageDept = session::state().HemoPackageId.trimmed();
-    if (const auto stock = revenueLocation(c, line.dept)) {
+    if (r.stock) {
         Talvex::StockMovement m;
         m.HospNum = ctx.hospNum;
         m.IdNum = ctx.idNum;
         m.ItemID = line.item.trimmed();
         m.TransDate = at;
         m.RefNum = line.slip;
-        m.Quantity = -posted.quantity;
-        m.Amount = -posted.amount;
+        m.Quantity = -r.quantity.toDouble();
+        m.Amount = -r.amount;
         m.UserID = validatedUser;
         m.Dosage = line.fromPackageList ? line.packageId : line.stockDosage;
         // Back into the location the line was issued from.
-        m.LocationID = line.location.trimmed().isEmpty() ? stock->location : line.location.trimmed();
+        m.LocationID = line.location.trimmed().isEmpty() ? r.stock->location : line.location.trimmed();
         m.RoomID = ctx.roomId;
-        m.InventoryType = inventoryCode(stock->location);
-        m.StockCardRevenueID = stock->stockCardRevenue == QLatin1String("PH") ? QStringLiteral("PH") : QStringLiteral("CS");
+        m.InventoryType = inventoryCode(r.stock->location);
+        m.StockCardRevenueID = r.stock->stockCardRevenue == QLatin1String("PH") ? QStringLiteral("PH") : QStringLiteral("CS");
         m.TransType = QStringLiteral("D");
         m.PatientType = patientType;
         m.PackageID = line.packageId.trimmed();
@@ -391,12 +461,12 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
     } else {
         const bool package = !packageDept.isEmpty() && line.dept == packageDept;
         if (package && packageHooks().cancelItems) packageHooks().cancelItems(ctx, line.slip, line.item.trimmed());
-        db::Params row{ctx.hospNum, ctx.idNum, line.item, posted.amount.toDouble(), posted.quantity, at, line.dept,
+        db::Params row{ctx.hospNum, ctx.idNum, line.item, r.amount.toDouble(), r.quantity.toDouble(), at, line.dept,
                        validatedUser, patientType, QStringLiteral("C"), ctx.roomId, line.slip, QString(), reason};
         if (!package) row << line.packageId;
         c.call(ctx.cancelProcedure, row);
     }
-    c.exec(kRecordCancelled, {posted.source, posted.id, line.slip.trimmed(), line.item.trimmed(), validatedUser, at});
+    c.exec(kRecordCancelled, {r.line.source, r.line.id, line.slip.trimmed(), line.item.trimmed(), validatedUser, at});
     session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
                                         QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));
     tx.commit();

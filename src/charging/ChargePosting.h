@@ -48,12 +48,15 @@ QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientTyp
 /// The line has a department, an item and a quantity, and both its unit price and
 /// its amount are above zero (or, where the context takes a typed amount without
 /// a price, its amount is).
-bool isCompleteForSaving(const ChargeLine& line);
-bool isCompleteForSaving(const ChargeContext& context, const ChargeLine& line);
+bool isCompleteForSaving(const Charge& line);
+bool isCompleteForSaving(const ChargeContext& context, const Charge& line);
 
 /// The checks before the user is asked to validate: a stay chosen, the mode's
-/// line checks, a closed bill, no requesting doctor, no line, a last line without an amount,
-/// numbers that are no numbers, and discounts that would take the stay's net below zero.
+/// line checks, a closed bill, no requesting doctor, no line, a last line without
+/// an amount, numbers that are no numbers, an amount that is not its quantity
+/// times its price, and discounts that would take the stay's net below zero.
+/// The grid's lines are read first.
+std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<Charge>& lines);
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
 
 struct PostResult {
@@ -64,27 +67,36 @@ struct PostResult {
 
 /// Posts every complete line under one slip number, drawn at the first complete
 /// line; nothing is drawn or written when no line is complete. The validated
-/// user is written into every row. Throws Refused when checkPosting refuses.
+/// user is written into every row. Inside its transaction it holds the stay's
+/// money lock before it checks. Throws Refused when checkPosting refuses. The
+/// grid's lines are read first.
+PostResult post(const ChargeContext& context, const QList<Charge>& lines, const QString& validatedUser);
 PostResult post(const ChargeContext& context, const QList<ChargeLine>& lines, const QString& validatedUser);
 
 /// One line of the list of entered charges, by the list's columns.
 struct ListedCharge {
-    QString dept, item, description, quantity, amount, slip, initial, location, dosage, packageId, stockDosage;
+    QString dept, item, description;
+    text::Figure<text::Quantity> quantity;
+    text::Figure<text::Money> amount;
+    QString slip, initial, location, dosage, packageId, stockDosage;
     bool fromPackageList = false;   ///< the line was picked in the package lines grid
     /// The posted line the row shows, where it is kept ("C" the unit's charges, "S"
-    /// the log book of stock lines) and its row; empty where a list groups lines.
+    /// the log book of stock lines) and its row. A cancellation names its line.
     QString lineSource, lineId;
 };
 
-/// The checks before the user confirms a cancellation: an empty or unknown line,
-/// a line whose result was entered, a line already cancelled (the posted line the
-/// row names, or, where it names none, every posted line of its item on its slip).
+/// The checks before the user confirms a cancellation, the same that the
+/// cancellation runs again inside its transaction: an empty row or one that
+/// names no posted line, a closed bill, a line whose result was entered, a line
+/// already cancelled or not on record, a stock line with returns pending or
+/// nothing left of it, and a reversal that would take the stay's net below zero.
 std::optional<Refusal> checkCancel(const ChargeContext& context, const ListedCharge& line);
 
 /// Cancels one posted line for the validated user, who must hold the right to
-/// cancel charges; the checks run again inside the transaction. The reversal is
-/// the stored line's quantity and amount, whatever the list showed, and the line
-/// is recorded as cancelled, so it is never reversed twice.
+/// cancel charges; inside its transaction it holds the stay's money lock and
+/// runs the checks again. The reversal is what the stay still holds of the
+/// stored line (a stock line less what came back by returns), whatever the list
+/// showed, and the line is recorded as cancelled, so it is never reversed twice.
 void cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
             const QString& reason);
 

@@ -1,8 +1,10 @@
 #include "PackageItems.h"
 
+#include "hospitaldb/StayMoney.h"
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
+#include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 
@@ -11,6 +13,18 @@ namespace charging {
 namespace {
 
 constexpr auto kTagStockCard = "update Inventory..tbInvStockCard set PackageID = ? where ItemID = ? and RefNum = ?";
+
+// A stock item of a package as cancelling takes it back: what the stay still
+// holds of it (a unit that came back by a return is not taken twice); a return
+// of it still pending refuses the cancellation.
+hospitaldb::StockReversal heldBack(db::Connection& c, const ChargeContext& ctx, const QString& slip, const QString& item,
+                                   text::Quantity quantity, text::Money amount) {
+    const auto held = hospitaldb::itemHolding(c, ctx.idNum, slip, item);
+    auto r = hospitaldb::stockReversal(held, quantity, amount, hospitaldb::itemName(c, item));
+    if (held.pending > text::Quantity())
+        throw Refused({r.refusal, ui::vbInformation, QStringLiteral("Message")});
+    return r;
+}
 
 // sign is 1 when posting and -1 when cancelling.
 void recordItems(const ChargeContext& ctx, const QString& slip, const QString& packageCode, double sign) {
@@ -23,10 +37,17 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
             throw db::Error(QStringLiteral("Package %1: item %2 has no quantity or amount.")
                                 .arg(packageCode.trimmed(), rs.text("ItemID")));
         const QString item = rs.text("ItemID");
-        const double quantity = sign * rs.number("Quantity");
-        const double amount = sign * rs.number("Amount");
+        double quantity = sign * rs.number("Quantity");
+        double amount = sign * rs.number("Amount");
         const QString location = rs.text("LocationID");
         if (!location.trimmed().isEmpty()) {
+            if (sign < 0) {
+                const auto back = heldBack(c, ctx, slip, item, text::Quantity::fromDouble(-quantity),
+                                           text::Money::fromDouble(-amount));
+                if (back.quantity <= text::Quantity()) continue;
+                quantity = -back.quantity.toDouble();
+                amount = -back.amount.toDouble();
+            }
             Talvex::StockMovement m;
             m.HospNum = ctx.hospNum;
             m.IdNum = ctx.idNum;
@@ -54,6 +75,19 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
 }
 
 } // namespace
+
+std::optional<Refusal> checkCancelPackageItems(const ChargeContext& ctx, const QString& slip, const QString& packageCode) {
+    db::Connection& c = session::db();
+    try {
+        for (auto rs = c.call("HEMODIALYSIS..spKidney_GetPackageItems", {packageCode.trimmed()}); !rs.Eof(); rs.MoveNext())
+            if (!rs.text("LocationID").trimmed().isEmpty())
+                heldBack(c, ctx, slip, rs.text("ItemID"), text::Quantity::fromDouble(rs.number("Quantity")),
+                         text::Money::fromDouble(rs.number("Amount")));
+    } catch (const Refused& r) {
+        return r.refusal;
+    }
+    return std::nullopt;
+}
 
 void PostPackageItems(const ChargeContext& ctx, const QString& slip, const QString& packageCode) {
     recordItems(ctx, slip, packageCode, 1);

@@ -1,6 +1,7 @@
 #include "Receivable.h"
 
 #include "charging/ChargePosting.h"
+#include "hospitaldb/StayMoney.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
@@ -31,8 +32,6 @@ bool lateChargesClosed(db::Connection& c, const QString& idNum) {
     return !rs.isNull("Latecharges") && !rs.flag("Latecharges");
 }
 
-QString billClosedMessage() { return QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."); }
-
 QString lateChargesClosedMessage() {
     return QStringLiteral("Patient`s account has already been closed.") + QLatin1Char('\n') +
            QStringLiteral("If you have charges to make, pls. notify the Credit/Collections for further instructions.");
@@ -43,7 +42,7 @@ bool takesLateCharges(const QString& idNum) {
         if (!lateChargesClosed(session::db(), idNum)) {
             // The posting refuses a stay billed but not yet discharged: say so now, not after the lines are typed.
             if (!session::HasBillingDate(idNum.trimmed())) return true;
-            ui::MsgBox(billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE"));
+            ui::MsgBox(hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE"));
             return false;
         }
         ui::MsgBox(lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
@@ -76,7 +75,7 @@ void setReceivableMode(ChargeContext& ctx) {
     };
 }
 
-std::optional<LineFault> checkClassRateLines(const QList<ChargeLine>& lines) {
+std::optional<LineFault> checkClassRateLines(const QList<Charge>& lines) {
     auto fault = [](int i, const char* text) {
         return LineFault{i, {QString::fromLatin1(text), ui::vbInformation, QString()}};
     };
@@ -86,11 +85,11 @@ std::optional<LineFault> checkClassRateLines(const QList<ChargeLine>& lines) {
             return fault(i, "Please check your entry for Department Code and Item Code.");
         if (!item.isEmpty() && dept.isEmpty()) return fault(i, "Department Code is Missing. Please check your entry.");
         if (!dept.isEmpty() && item.isEmpty()) return fault(i, "Item Code is Missing. Please check your entry.");
-        if (!dept.isEmpty() && lines[i].quantity.trimmed().isEmpty())
+        if (!dept.isEmpty() && lines[i].quantity.blank)
             return fault(i, "Quantity is Missing. Please check your entry.");
     }
     for (int i = 0; i < lines.size(); ++i)
-        if (!lines[i].dept.trimmed().isEmpty() && text::Val(lines[i].amount) == 0)
+        if (!lines[i].dept.trimmed().isEmpty() && lines[i].amount.value.isZero())
             return LineFault{i, {QStringLiteral("Cannot save zero amount for the exam ") + lines[i].item + QLatin1Char('.'),
                                  ui::vbOKOnly, QString()},
                              true};
@@ -102,10 +101,10 @@ void setClassRateMode(ChargeContext& ctx) {
     ctx.doctorRequired = false;
     ctx.amountWithoutPrice = true;
     ctx.sendsRequests = false;
-    ctx.checkLines = [](const QList<ChargeLine>& lines) {
+    ctx.checkLines = [](const QList<Charge>& lines) {
         if (const auto fault = checkClassRateLines(lines)) throw Refused(fault->refusal);
     };
-    ctx.afterServiceLine = [](db::Connection& c, const ChargeLine& l, const QString& slip) {
+    ctx.afterServiceLine = [](db::Connection& c, const Charge& l, const QString& slip) {
         const session::ProcedureCall update = session::SqlCashUpdate(slip, l.dept, l.item, QStringLiteral("Y"));
         c.call(update.procedure, update.values);
     };

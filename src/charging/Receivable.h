@@ -24,8 +24,6 @@ bool lateChargesClosed(db::Connection& c, const QString& idNum);
 
 /// "Patient`s account has already been closed." with its instruction.
 QString lateChargesClosedMessage();
-/// "Patient's bill has been closed.  Please verify with Billing section."
-QString billClosedMessage();
 
 /// Whether a chosen stay may take late charges, on the session's connection;
 /// when not, the user is shown why: the closed-account message, the closed-bill
@@ -54,7 +52,7 @@ struct LineFault {
 /// The class-rate receivable entry's checks, in line order: first a line with a
 /// description but no codes, a code without a department, a department without
 /// a code or without a quantity; then a line with a department and no amount.
-std::optional<LineFault> checkClassRateLines(const QList<ChargeLine>& lines);
+std::optional<LineFault> checkClassRateLines(const QList<Charge>& lines);
 
 /// Sets the class-rate receivable entry's mode: the receivable mode, plus its
 /// line checks, no requesting doctor, amounts typed without a price, every line

@@ -27,7 +27,6 @@
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/AuditTrail.h"
-#include "session/NotAvailable.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/SharedComponents.h"
@@ -320,10 +319,13 @@ void frmCharge::txtEntry_Click() {
     for (QPushButton* b : vkcmdOption) b->hide();
 }
 
-// F3 that no control takes deletes the current line.
+// F3 deletes the current line only while the window itself holds the focus: a
+// key typed in one of its controls (a doctor's box, a button, the grid or its
+// editor) is that control's, even when the control lets it pass.
 void frmCharge::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F3) {
-        m_entry->DeleteRow(mshflexEntry->Row());
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == this) m_entry->DeleteRow(mshflexEntry->Row());
         return;
     }
     QDialog::keyPressEvent(e);
@@ -333,7 +335,22 @@ void frmCharge::Form_Activate() {
     if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
 }
 
+// Lines typed and not saved go with the window: before it closes, however it
+// is closed, the nurse is told how many and may keep it open.
+bool frmCharge::confirmUnsavedLines() {
+    qsizetype typed = 0;
+    for (const charging::ChargeLine& l : m_entry->lines())
+        if (l.hasEntries()) ++typed;
+    if (typed == 0) return true;
+    const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
+                                     : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
+    return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
+                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Hemo Dialysis Module")) ==
+           ui::vbYes;
+}
+
 void frmCharge::done(int result) {
+    if (!m_unloaded && !confirmUnsavedLines()) return;
     if (!m_unloaded) {
         m_unloaded = true;
         const QString code = session::state().SignedInEmployeeCode;
@@ -418,8 +435,9 @@ bool frmCharge::validateUser(bool reasonRequired) {
 bool frmCharge::saveCharges() {
     session::State& s = session::state();
     charging::PostResult result;
+    const QList<charging::Charge> lines = charging::read(m_entry->lines());
     try {
-        result = charging::post(context(), m_entry->lines(), s.ValidatedUserID);
+        result = charging::post(context(), lines, s.ValidatedUserID);
     } catch (const charging::Refused& r) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
@@ -430,7 +448,6 @@ bool frmCharge::saveCharges() {
     }
     if (result.posted.isEmpty()) {
         QStringList skipped;
-        const auto lines = m_entry->lines();
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
                    ui::vbInformation, QStringLiteral("Message"));
@@ -439,7 +456,6 @@ bool frmCharge::saveCharges() {
     s.PostingReferenceNum = result.slip;
     if (!result.skipped.isEmpty()) {
         QStringList skipped;
-        const auto lines = m_entry->lines();
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
                    ui::vbInformation, QStringLiteral("Message"));
@@ -478,7 +494,7 @@ void frmCharge::vkCommand1_Click(int index) {
     session::State& s = session::state();
     switch (index) {
     case 5: {
-        if (const auto refusal = charging::checkPosting(context(), m_entry->lines())) {
+        if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
             ui::MsgBox(refusal->text, refusal->style, refusal->title);
             if (refusal->text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
             return;
@@ -518,6 +534,8 @@ void frmCharge::vkCommand1_Click(int index) {
             m_entry->renumber();
         }
         m_entry->ComputeGrandTotal();
+        // The nurse goes on typing: her next keys start a line in the empty entry row.
+        m_entry->openEntryRow();
         break;
     case 3:
         loadEnteredCharges();

@@ -138,6 +138,7 @@ private:
     void txtDoctorID_Enter(int which);
     void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
+    bool confirmUnsavedLines();
     bool saveCharges();
     charging::ListedCharge selectedLine() const;
     void markPackageBreakdown();

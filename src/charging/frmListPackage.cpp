@@ -1,5 +1,7 @@
 #include "frmListPackage.h"
 
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,27 @@ namespace {
 constexpr int kStation = 15;
 constexpr auto kStockOnHand = "select coalesce(OnHand, 0) as Onhand from INVENTORY..tbinvent where LocationID = ? and ItemID = ?";
 enum ItemCol { kMark = 1, kItem, kRevenue, kDescription, kQuantity, kAmount, kStockLocation, kState, kLocation, kDosage };
+
+// One item of the item list, by the list's columns.
+charging::PickerItem pickerItem(const std::function<QString(int col)>& c) {
+    return {c(kState),  c(kItem),          c(kRevenue),  c(kDescription), c(kQuantity),
+            c(kAmount), c(kStockLocation), c(kLocation), c(kDosage)};
+}
+
+// A package's items as the item list shows them: the procedure's columns, each
+// one further to the right in the list, which has a fixed column.
+QList<charging::PickerItem> pickerItems(const db::Recordset& rs) {
+    QList<charging::PickerItem> out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        auto c = [&](int col) { return rs.value(r, col - 1).toString(); };
+        if (!c(kItem).isEmpty()) out << pickerItem(c);
+    }
+    return out;
+}
+
+QString grossText(const QList<charging::PickerItem>& items) {
+    return text::Format(charging::selectedTotal(items), QStringLiteral("#,##0.00"));
+}
 
 double stockOnHand(const QString& location, const QString& item) {
     const auto rs = session::db().query(kStockOnHand, {location, item});
@@ -87,6 +110,13 @@ void frmListPackage::Form_Load() {
         mshflexPackage->setColWidth(c, widths[c]);
         mshflexPackage->setTextMatrix(0, c, QString::fromLatin1(headers[c]));
     }
+    // A package's gross is what Accept adds of it: the items it first offers as
+    // selected, the figure the package click shows, and not the build file's total.
+    if (showGross)
+        for (int r = 1; r < mshflexPackage->Rows(); ++r)
+            mshflexPackage->setTextMatrix(
+                r, 3, grossText(pickerItems(session::db().call("STATION..sp_Get_ADMPackage_Items",
+                                                               {mshflexPackage->TextMatrix(r, 1).trimmed(), kStation}))));
 }
 
 void frmListPackage::mshflexPackage_Click() {
@@ -182,16 +212,14 @@ void frmListPackage::mshflexPackageItems_Click() {
 
 // The gross is what Accept would add: an item switched to un-used leaves it.
 void frmListPackage::showGross() {
-    lblInfo[2]->setText(QStringLiteral("Gross: ") + text::Format(charging::selectedTotal(items()), QStringLiteral("#,##0.00")));
+    lblInfo[2]->setText(QStringLiteral("Gross: ") + grossText(items()));
 }
 
 QList<charging::PickerItem> frmListPackage::items() const {
     QList<charging::PickerItem> out;
     for (int r = 1; r < mshflexPackageItems->Rows(); ++r) {
         auto c = [&](int col) { return mshflexPackageItems->TextMatrix(r, col); };
-        if (c(kItem).isEmpty()) continue;
-        out << charging::PickerItem{c(kState),  c(kItem),          c(kRevenue), c(kDescription), c(kQuantity),
-                                    c(kAmount), c(kStockLocation), c(kLocation), c(kDosage)};
+        if (!c(kItem).isEmpty()) out << pickerItem(c);
     }
     return out;
 }

@@ -186,9 +186,9 @@ void frmReprint::DumpChargeSlip() {
     const QString employee = session::state().CurrentUser ? session::state().CurrentUser->EmployeeCode() : QString();
     for (int r = 1; r < grdTable->Rows(); ++r) {
         if (grdTable->TextMatrix(r, 1) != m_slip) continue;
-        // The department and the item stay two words: "HD HD001", not "HDHD001".
+        // The slip's code column reads revenue code and item code run together ("HDHD001").
         session::db().call(kDumpChargeSlip,
-                           {grdTable->TextMatrix(r, 8) + QLatin1Char(' ') + grdTable->TextMatrix(r, 3),
+                           {grdTable->TextMatrix(r, 8) + grdTable->TextMatrix(r, 3),
                             grdTable->TextMatrix(r, 4), grdTable->TextMatrix(r, 5), QString(),
                             grdTable->TextMatrix(r, 6), employee});
     }

@@ -17,9 +17,15 @@ constexpr auto kMarkSheetEntry =
     "update Hemodialysis..tbhemodialysisLogbook set ExamStatus = 'W', RecordStatus = 'R' "
     "where IdNum = ? and ItemID = ? and RefNum = ?";
 // A session charged with several items (dialyzer, bloodline, heparin) is one
-// log-book row per item: the one sheet takes all of them off the waiting list.
+// log-book row per item: the hemodialysis sheet, whose record is the slip's,
+// takes all of them off the waiting list.
 constexpr auto kMarkSessionEntry =
     "update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where IdNum = ? and RefNum = ?";
+// A treatment sheet documents one session of its slip: the slip's supplies go
+// off the list with the last of its sessions to get a sheet.
+constexpr auto kMarkSlipWhenDone =
+    "update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where IdNum = ? and RefNum = ? "
+    "and not exists (select 1 from Hemodialysis..vwWaitingSessions w where w.IdNum = ? and w.RefNum = ?)";
 constexpr auto kSheetTable = "Hemodialysis..tbHemoTreatmentSheet";
 // The stored sheet with who saved it last: the first author until someone changes it.
 constexpr auto kStoredSheet =
@@ -83,7 +89,7 @@ QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened
         const QString idNum = values.value(2), refNum = values.value(128), itemId = values.value(129);
         if (values.value(0).isEmpty() && !refNum.trimmed().isEmpty()) {
             c.exec(kMarkSheetEntry, {idNum, itemId, refNum});
-            c.exec(kMarkSessionEntry, {idNum, refNum});
+            c.exec(kMarkSlipWhenDone, {idNum, refNum, idNum, refNum});
         }
         if (rs.RecordCount()) number = rs.text(QStringLiteral("RequestNum"));
     };

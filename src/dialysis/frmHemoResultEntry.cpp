@@ -27,7 +27,9 @@ constexpr auto kGetHemoAdmDetails = "Hemodialysis..spGetHemoAdmDetails";
 constexpr auto kRetrieveResults = "Hemodialysis..spretrieveresults";
 
 constexpr auto kResultEntryTitle = "Hemodialysis Patient";
-constexpr std::array<int, 10> kPatientWidths = {1, 1200, 1200, 4000, 1800, 1500, 4000, 2, 0, 0};
+// The patient's name (column 4) takes the wide column and the short request
+// number (column 3) the narrow one, so that a name is read whole.
+constexpr std::array<int, 10> kPatientWidths = {1, 1200, 1200, 1800, 4000, 1500, 4000, 2, 0, 0};
 constexpr std::array<int, 6> kResultWidthsAtLoad = {1, 1500, 2000, 7000, 1, -1};
 constexpr std::array<int, 6> kResultWidthsOfSearch = {1, 1800, 1800, 1500, 2500, 10000};
 // The result list's headings, from column 1: the stored session's hospital and

@@ -13,6 +13,13 @@ namespace discharge {
 
 namespace {
 
+constexpr auto kOrderLock = "Hemodialysis..tbKidneyDischargeNotice";
+constexpr auto kSendOrder = "Hemodialysis..spKidney_SendDcrNotice";
+// What the order window shows of the order, and who sent it when.
+constexpr auto kOrder =
+    "select RecordStatus, NoticeDate, OrderedDate, BillUpTo, OperationDate, FinalDiagnosis, Procedures, MedicalFees, "
+    "Remarks, DischargeNurse from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?";
+
 constexpr auto kAdmission =
     "select AdmDate, DcrDate, BillingDate from Patient_Data..tbPatient where IdNum = ? and HospNum = ?";
 constexpr auto kVisit =
@@ -100,6 +107,24 @@ void showDischargeMenu(QWidget* parent, const DischargePatient& patient) {
         return;
     frmDischargeMenu menu(patient, parent);
     menu.exec();
+}
+
+session::SavedRows readDischargeOrder(db::Connection& c, const QString& idNum) {
+    return session::readSavedRows(c, kOrder, {idNum.trimmed()}, "DischargeNurse", "NoticeDate");
+}
+
+bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::SavedRows& opened,
+                        const QString& user, const QString& patientName) {
+    const QString idNum = values.value(0).toString().trimmed();
+    return session::rewriteUnlessChanged(
+        c, QString::fromLatin1(kOrderLock), idNum, QStringLiteral("discharge order"), opened,
+        [&] { return readDischargeOrder(c, idNum); },
+        [&] {
+            c.call(kSendOrder, values);
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
+                                                QStringLiteral("Send Discharge Notice / Order to Patient : ") +
+                                                    patientName);
+        });
 }
 
 } // namespace discharge

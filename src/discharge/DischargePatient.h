@@ -4,6 +4,8 @@
 
 #include <QVariantList>
 
+#include "session/SavedRows.h"
+
 class QWidget;
 namespace db { class Connection; }
 
@@ -46,5 +48,16 @@ bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVa
 /// The discharge menu on the patient, modal, after the gates; "No patient found."
 /// when the opener has no stay.
 void showDischargeMenu(QWidget* parent, const DischargePatient& patient);
+
+/// The stay's discharge order as a send compares it: its values, who sent it
+/// last and when.
+session::SavedRows readDischargeOrder(db::Connection& c, const QString& idNum);
+
+/// Sends the order (the twelve values of the send, the stay first) and its audit
+/// line in one transaction under the stay's lock. When another workstation sent
+/// the order after `opened` was read, the user is told who and when and asked
+/// before it is replaced (false: nothing written). A final order is refused.
+bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::SavedRows& opened,
+                        const QString& user, const QString& patientName);
 
 } // namespace discharge

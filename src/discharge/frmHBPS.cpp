@@ -20,8 +20,8 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "discharge/DischargePatient.h"
 #include "reports/ReportHelpers.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
@@ -33,7 +33,6 @@ namespace {
 constexpr auto kSearchOrder = "Hemodialysis..spKidney_SearchNurseDischargeOrder";
 constexpr auto kCheckNotice = "Hemodialysis..spKidney_CheckDcrNotice";
 constexpr auto kOutpatient = "Hemodialysis..spkidney_GetOPD_Patient";
-constexpr auto kSend = "Hemodialysis..spKidney_SendDcrNotice";
 
 constexpr auto kDateMask = "00/00/0000;_";
 constexpr auto kBlankDate = "__/__/____";
@@ -234,6 +233,7 @@ void frmHBPS::Form_Load() {
     Command1[1]->setEnabled(!final);
     Command1[2]->setEnabled(true);
     NoticeRecordStatus.clear();
+    m_opened = discharge::readDischargeOrder(session::db(), m_patient.IdNum);
 }
 
 // The print values of an admission; the order's dates from the boxes after a send.
@@ -377,18 +377,17 @@ bool frmHBPS::send(const QString& status) {
     const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
     try {
         db::Connection& c = session::db();
-        db::Transaction tx(c);
-        c.call(kSend, {m_patient.IdNum, m_patient.PatientName, s.ValidatedUserID, c.now(), at(dtpOrder, dtpOrderTime), bill,
-                       at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
-                       txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status});
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
-                                            QStringLiteral("Send Discharge Notice / Order to Patient : ") + m_patient.PatientName);
-        tx.commit();
+        // Another workstation's order sent since this window read it is not replaced without a word.
+        return discharge::sendDischargeOrder(
+            c,
+            {m_patient.IdNum, m_patient.PatientName, s.ValidatedUserID, c.now(), at(dtpOrder, dtpOrderTime), bill,
+             at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
+             txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status},
+            m_opened, s.ValidatedUserID, m_patient.PatientName);
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::vbCritical);
         return false;
     }
-    return true;
 }
 
 void frmHBPS::ReloadDischargeOrder() {

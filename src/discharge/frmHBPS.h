@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "session/SavedRows.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -84,4 +86,5 @@ private:
     void timeKeyPress(int& keyAscii);
 
     discharge::DischargeOrderPatient m_patient;
+    session::SavedRows m_opened;   ///< the order as this window read it
 };

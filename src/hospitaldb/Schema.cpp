@@ -79,9 +79,31 @@ void widenOnSqlite(db::Connection& c, const QString& statement) {
     c.exec("pragma writable_schema = off");
 }
 
+// "drop index Database..name": an index replaced by a step. Index names are
+// the file's on SQLite and the database's schema's on PostgreSQL.
+const QRegularExpression& indexDrop() {
+    static const QRegularExpression drop(
+        QStringLiteral("^drop\\s+index\\s+([A-Za-z_][A-Za-z0-9_]*)\\.\\.([A-Za-z_][A-Za-z0-9_]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return drop;
+}
+
+bool isIndexDrop(const QString& statement) { return indexDrop().match(statement).hasMatch(); }
+
+void dropIndex(db::Connection& c, const QString& statement) {
+    const auto m = indexDrop().match(statement);
+    const QString name = m.captured(2).toLower();
+    if (c.engine() == db::Engine::SQLite) {
+        c.exec(QStringLiteral("drop index if exists %1").arg(name));
+        return;
+    }
+    const QString schema = c.tableName(m.captured(1), name).section('.', 0, 0);
+    c.exec(QStringLiteral("drop index if exists %1.%2").arg(schema, name));
+}
+
 // A step may hold only what both engines run the same way.
 void checkAllowed(const QString& statement, const QString& step) {
-    if (isColumnWidening(statement))
+    if (isColumnWidening(statement) || isIndexDrop(statement))
         return;
     static const QRegularExpression allowed(
         QStringLiteral("^(create\\s+table|create\\s+view|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
@@ -126,6 +148,10 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
                 checkAllowed(statement, step.name);
                 if (isColumnWidening(statement) && c.engine() == db::Engine::SQLite) {
                     widenOnSqlite(c, statement);
+                    continue;
+                }
+                if (isIndexDrop(statement)) {
+                    dropIndex(c, statement);
                     continue;
                 }
                 c.exec(mapAutoId(statement, c.engine()));

@@ -25,6 +25,8 @@ constexpr auto kUpdateCharging = "Hemodialysis..spHemo_UpdateCharging";
 
 constexpr int kColumns = 9;
 const int kWidths[] = {1, 1000, 1500, 1500, 1000, 2500, 1000, 2000};
+// The columns past the package name the posted line of the row: hidden.
+constexpr int kLineColumns[] = {9, 10};
 
 } // namespace
 
@@ -64,6 +66,8 @@ void frmListReceivable::ListCharges() {
     }
     for (int c = 0; c < int(std::size(kWidths)); ++c)
         grdCharges->setColWidth(c, kWidths[c]);
+    for (int c : kLineColumns)
+        if (c < grdCharges->Cols()) grdCharges->setColWidth(c, 0);
 }
 
 charging::ChargeContext frmListReceivable::context() const {
@@ -82,6 +86,7 @@ charging::ListedCharge frmListReceivable::selectedCharge() const {
     charging::ListedCharge l;
     l.dept = cell(1), l.slip = cell(2), l.item = cell(4), l.description = cell(5);
     l.quantity = cell(6), l.amount = cell(7), l.packageId = cell(8);
+    l.lineSource = cell(9), l.lineId = cell(10);
     return l;
 }
 

@@ -306,7 +306,7 @@ charging::ChargeContext frmReceivable::context() const {
 
 // The checks, the user's validation and the posting; true with the slip posted.
 bool frmReceivable::SaveReceivable(QString& slip) {
-    const QList<charging::ChargeLine> lines = m_entry->lines();
+    const QList<charging::Charge> lines = charging::read(m_entry->lines());
     if (const auto fault = charging::checkClassRateLines(lines)) {
         ui::MsgBox(fault->refusal.text, fault->refusal.style, fault->refusal.title);
         if (fault->zeroAmount) {

@@ -1,7 +1,6 @@
 #include "PatientOpeners.h"
 
 #include "charging/frmPostReceivable.h"
-#include "session/NotAvailable.h"
 
 namespace patients {
 

@@ -8,7 +8,6 @@
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
 #include "ledger/frmLedger.h"
-#include "session/NotAvailable.h"
 #include "workspace/frmFinal.h"
 
 namespace patients {

@@ -482,6 +482,16 @@ void frmHemoPatients::followPanel() {
     }
 }
 
+void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum) {
+    for (int r = 0; r < ListView1->itemCount(); ++r)
+        if (const ui::ListItem row = ListView1->item(r); row.Text() == hospNum && row.SubItems(1) == idNum) {
+            ListView1->setSelectedItem(row);
+            ListView1_Click();
+            return;
+        }
+    followPanel();
+}
+
 void frmHemoPatients::chooseHighlightedRow() {
     const ui::ListItem row = ListView1->SelectedItem();
     if (row && (row.Text() != panelText("txtHospNum") || row.SubItems(1) != panelText("txtIDnum")))

@@ -40,6 +40,9 @@ public:
     /// "Record No."; without that row nothing is highlighted, and when the row was
     /// this list's choice, the panel and the session's current patient are cleared.
     void followPanel();
+    /// Chooses the stay's row as a click on it does; a stay the list does not show
+    /// leaves the panel as followPanel leaves it.
+    void chooseStay(const QString& hospNum, const QString& idNum);
     /// Reloads the list from the three search boxes.
     void Load_Patient();
 

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "patients/NumberSeries.h"
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
@@ -322,7 +324,10 @@ void frmRegistration::buildControls() {
     txtEmail = box(Frame3, "txtEmail", 1400, y, 2400);
     caption(Frame3, QStringLiteral("Mobile #"), 3900, y, 800);
     txtMobile = box(Frame3, "txtMobile", 4700, y, 1300);
-    ui::setMaxCharacters(txtMobile, 11, QStringLiteral("[0-9]*"));   // the box takes digits only
+    // As long as the column: a number stored in groups ("0917 555 0101") loads
+    // whole and can be corrected in place; what it must look like is checked when
+    // the user leaves the box and again by the save.
+    ui::setMaxCharacters(txtMobile, 30);
     caption(Frame3, QStringLiteral("Tel.#"), 6100, y, 500);
     txtTelNum = box(Frame3, "txtTelNum", 6600, y, 1200, 12);
     for (QLineEdit* b : {txtNationality, txtReligion, txtZipCodeName4}) {
@@ -668,6 +673,9 @@ void frmRegistration::cmdEdit_Click() {
 }
 
 void frmRegistration::vkcmdClose_Click() {
+    // "&Close" also ends a card opening; "&Cancel" and the title bar leave that
+    // flag to the master search, which sets and clears it.
+    session::state().RegisterFromCard = false;
     close();
 }
 
@@ -679,7 +687,6 @@ void frmRegistration::closeEvent(QCloseEvent* event) {
     // A showing's mode ends with it: the next opening starts from its own request.
     session::State& s = session::state();
     s.EditRegistration = false;
-    s.RegisterFromCard = false;
     s.RegisterFromAdmission = false;
     s.RevokeAllowedOnOpen = false;
     Timer1->stop();
@@ -961,6 +968,8 @@ void frmRegistration::codeLookup(int kind) {
                       : kind == 2 ? Pair{txtReligionID, txtReligion}
                       : kind == 3 ? Pair{txtAccountID, txtAccount}
                                   : Pair{txtDoctorID, txtDoctorName};
+    // Looked up now: the pick list taking the focus is no leaving of a changed code.
+    pair.code->setModified(false);
     Brenmark::clsCodeSearch& search = CodeSearch();
     if (!search.SearchListing(pair.code->text(), kind)) {
         ui::MsgBox(QStringLiteral("Invalid code."), ui::vbInformation, QStringLiteral("Message"));
@@ -1030,10 +1039,16 @@ bool frmRegistration::txtBirthDate_Validate() {
     return false;
 }
 
-// Digits only, eleven at least: a sign, an exponent, separators or a blank make no mobile number.
+// Eleven digits at least, as people write them: in groups parted by blanks or
+// dashes ("0917 555 0101", "0917-555-0101"), a plus only at the start, before a
+// country code ("+63 917 555 0101"); blanks around the number do not count.
+// A letter, an exponent, a minus sign, a comma or a decimal point make no
+// mobile number ("0917E5550101", "-09175550101", "0917,555,0101").
 bool frmRegistration::mobileNumberValid() const {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{11,}$"));
-    return digits.match(txtMobile->text()).hasMatch();
+    static const QRegularExpression grouped(QStringLiteral("^\\+?[0-9]+(?:[ -]+[0-9]+)*$"));
+    const QString number = txtMobile->text().trimmed();
+    return grouped.match(number).hasMatch() &&
+           std::count_if(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }) >= 11;
 }
 
 void frmRegistration::txtMobile_Validate() {
@@ -1157,7 +1172,8 @@ bool frmRegistration::ValidateRegistration() {
 
 // A box must hold what the save writes: a half-typed or impossible date or time
 // is refused, never stored as an empty date or as midnight. A mobile number loaded
-// with the person stays as it is; one typed here must be a mobile number.
+// with the person saves as it is stored; one typed here must be a mobile number,
+// and is stored as typed.
 std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const {
     const QString notification = QStringLiteral("Notification");
     if (!txtBirthDate->isBlank()) {
@@ -1167,12 +1183,13 @@ std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const 
         if (txtBirthDate->date() > session::GetServerDate())
             return Mistyped{kFutureBirthDate, notification, txtBirthDate};
     }
-    if (txtMobile->isModified() && !txtMobile->text().isEmpty() && !mobileNumberValid())
+    if (txtMobile->isModified() && !txtMobile->text().trimmed().isEmpty() && !mobileNumberValid())
         return Mistyped{kInvalidMobile, QStringLiteral("Message"), txtMobile};
     if (!txtPWDIDExpiration->isBlank() && !txtPWDIDExpiration->date().isValid())
         return Mistyped{QStringLiteral("PWD Expiration Date must be a date written mm/dd/yyyy, such as 12/31/2027."),
                         notification, txtPWDIDExpiration};
-    if (!txtTimeManual->text().trimmed().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
+    // Blanks are no time: only an empty box stands for the day itself.
+    if (!txtTimeManual->text().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
         return Mistyped{QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
                         notification, txtTimeManual};
     return std::nullopt;
@@ -1226,12 +1243,13 @@ void frmRegistration::finishSave(bool resetAll) {
         ui::runShowingErrors([list] { list->Command2_Click(); });
     if (resetAll) {
         s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
+        // The saved patient stays the nurse's choice: the session already names him,
+        // so the panel and the list's highlighted row name him too, with his new numbers.
         for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
             if (auto* b = patients::mainControl<QLineEdit>(name))
                 b->clear();
-        // No patient on the panel: none highlighted in the list either.
         if (list)
-            list->followPanel();
+            list->chooseStay(RegHospNum, RegIdNum);
     }
 }
 

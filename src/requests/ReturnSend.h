@@ -2,15 +2,19 @@
 #include <QList>
 #include <QString>
 
-#include "platform/text/Money.h"
+#include "hospitaldb/StayMoney.h"
+#include "platform/text/Figure.h"
 
 namespace db { class Connection; }
 
 namespace requests {
 
-/// One returned line as the return window sends it: the texts of its cells.
+/// One returned line as the return window sends it: its slip and code, and its
+/// quantities and amount read once from their cells.
 struct ReturnLine {
-    QString chargeSlip, code, qtyIssued, qtyReturned, amount;
+    QString chargeSlip, code;
+    text::Figure<text::Quantity> qtyIssued, qtyReturned;
+    text::Figure<text::Money> amount;
 };
 
 /// A send of returned lines under one credit memo.
@@ -24,27 +28,23 @@ struct ReturnSend {
 };
 
 /// What a stay still holds of an item issued on a charge slip, as a return may
-/// take it back: read through INVENTORY..Pharma_GetReturnable.
-struct Returnable {
-    double issued = 0;      ///< what was issued on the slip
-    double returnable = 0;  ///< issued less what is cancelled, returned or pending
-    text::Money unit;       ///< what one unit was charged; 0 for an item of a package
-    QString packageId;      ///< the package the item was issued in; empty when charged by itself
-    bool isPackageItem() const { return !packageId.isEmpty(); }
-};
+/// take it back, in this mode (supplies or medicines).
+using Returnable = hospitaldb::ItemHolding;
 Returnable returnable(db::Connection& c, const QString& idNum, const QString& chargeSlip, const QString& code,
                       bool supplies);
 
 /// Writes the send in one transaction: the credit memo drawn (skipping used
 /// numbers), the user's old print lines of that memo erased, then per line the
 /// return request, the bill adjustment and the reason on the memo's stock-card
-/// rows. Returns the credit memo. The lines are checked first, under a lock on
-/// the stay's returns so that two workstations cannot both return the same
-/// units: a quantity below 1, an item not issued to the stay in this mode on that
-/// slip, or more than the stay still holds of it is a db::Error naming the item.
-/// Each line is credited at what its units were charged (nothing, and no bill
-/// adjustment, for an item of a package). No stay, no line or a refused line is a
-/// db::Error before the memo is drawn; a db::Error leaves nothing written.
+/// rows. Returns the credit memo. The lines are checked first, holding the
+/// stay's money lock so that no other change of its money (a second return of
+/// the same units, a cancellation) comes between: a stay whose bill Billing
+/// closed, a quantity below 1, an item not issued to the stay in this mode on
+/// that slip, more than the stay still holds of it, or a credit that would take
+/// the stay's net below zero is a db::Error naming the item or the discount's
+/// slip. Each line is credited at what its units were charged (nothing, and no
+/// bill adjustment, for an item of a package). No stay, no line or a refused
+/// line is a db::Error before the memo is drawn; a db::Error leaves nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);
 
 } // namespace requests

@@ -33,7 +33,9 @@ constexpr auto kSuppliesHeader =
 constexpr auto kMedicinesHeader =
     "<Trans. Date |<Ref. # |<Issued by |<Drug Name |<Drug Code |<Transaction |<Quantity |<Encoder";
 constexpr auto kSenior = "select PharmaSeniorDiscounted from Patient_Data..tbPatient where IdNum = ?";
-constexpr auto kAdjustRemarks = "select coalesce(Remarks, '') as Remarks from Billing..tbBillAdjustInfo where Refnum = ?";
+// The send's own remarks: a revoked line's reversal carries its own.
+constexpr auto kAdjustRemarks = "select coalesce(Remarks, '') as Remarks from Billing..tbBillAdjustInfo "
+                                "where Refnum = ? and Amount >= 0 order by AdjustID";
 
 QString amount(double v) { return text::Format(v, QStringLiteral("###,###,##0.00")); }
 
@@ -273,10 +275,17 @@ QString creditMemoDescription(const QString& drugName, const QString& descriptio
 
 void frmListPosted::GetChargeRecords(const QString& idNum, const QString& refNum, int slipKind) {
     db::Connection& c = session::db();
-    const auto remarksRs = c.query(kAdjustRemarks, {refNum.trimmed()});
-    const QString remarks = remarksRs.Eof() ? QString() : remarksRs.text("Remarks");
     const auto lines = c.call(QStringLiteral("Inventory.dbo.Pharma_GetCMPrint"), {idNum.trimmed(), refNum.trimmed()});
     if (lines.RecordCount() == 0) return;
+    // The reason is the return's, kept with every line (an item of a package has
+    // no bill adjustment); a memo returned before that reads its adjustment's.
+    QString remarks;
+    for (int i = 0; i < lines.RecordCount() && remarks.isEmpty(); ++i)
+        remarks = lines.value(i, QStringLiteral("Reason")).toString().trimmed();
+    if (remarks.isEmpty()) {
+        const auto adjusted = c.query(kAdjustRemarks, {refNum.trimmed()});
+        remarks = adjusted.Eof() ? QString() : adjusted.text("Remarks");
+    }
     const QString dispenser = lines.text("DispenserName"), encoder = lines.text("Encoder");
     const session::State& s = session::state();
     const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode;

@@ -115,6 +115,7 @@ public:
         if (row < 1 || ExcemptCol(col)) return;
         editor()->setText(cell(row, col));
         PutTextBox(col, row);
+        holdFocus();
     }
 
     void moveTo(int row, int col) { ui::EntryGrid::moveTo(row, col); }
@@ -451,9 +452,13 @@ void frmReturn::Commit() {
     QLineEdit* box = m_entry->editor();
     if (col == cReturned) {
         if (text::Val(cell(row, cIssued)) < text::Val(box->text())) {
-            ui::MsgBox(QStringLiteral("Quantity returned is greater than quantity issued."), ui::vbExclamation,
-                       QStringLiteral("Notification"));
-            box->setFocus();
+            // The refusal names the line's item and both quantities under its own sentence.
+            ui::MsgBox(QStringLiteral("Quantity returned is greater than quantity issued.") + QStringLiteral("\r\n") +
+                           QStringLiteral("%1 (%2): %3 issued, %4 returned.")
+                               .arg(cell(row, cDesc).trimmed(), cell(row, cCode).trimmed(), cell(row, cIssued).trimmed(),
+                                    box->text().trimmed()),
+                       ui::vbExclamation, QStringLiteral("Notification"));
+            m_entry->holdFocus();
             return;
         }
         flexMSEntry->setTextMatrix(row, cAmount,
@@ -491,7 +496,7 @@ void frmReturn::Pick() {
             found = !code.trimmed().isEmpty();
         }
         if (!found) {   // nothing chosen: no pick
-            box->setFocus();
+            m_entry->holdFocus();
             return;
         }
         const QString slip = issued.ChargeSlip.trimmed();
@@ -500,7 +505,7 @@ void frmReturn::Pick() {
             ui::MsgBox(QStringLiteral("Pending return request was detected for this item with the same chargeslip."),
                        ui::vbInformation, QStringLiteral("Notification"));
             box->clear();
-            box->setFocus();
+            m_entry->holdFocus();
             return;
         }
         bool picked = false;
@@ -508,6 +513,10 @@ void frmReturn::Pick() {
         if (n != 0 && n != row) {
             ui::MsgBox(QStringLiteral("Drug code is already in line ") + QStringLiteral(" %1").arg(n) + QStringLiteral("."),
                        ui::vbInformation, QStringLiteral("Notification"));
+            // The refused item stays on its own line only: this line is left as it was.
+            box->clear();
+            m_entry->holdFocus();
+            return;
         } else if (n == row) {
             picked = true;
         } else {
@@ -516,7 +525,8 @@ void frmReturn::Pick() {
             if (drug.SearchDrug(code, location, lblPatInfo[9]->text())) {
                 // An item issued in a package goes back to stock but credits nothing: the line says so.
                 const requests::Returnable held = requests::returnable(session::db(), idNum, slip, code, m_isCSRMode);
-                flexMSEntry->setTextMatrix(row, cDesc, drug.DrugName + QStringLiteral(" ") + drug.Description +
+                // The item's name once, with what its description adds.
+                flexMSEntry->setTextMatrix(row, cDesc, creditMemoDescription(drug.DrugName, drug.Description, QString()) +
                                                            (held.isPackageItem() ? QStringLiteral(" (PACKAGE ITEM)")
                                                                                  : QString()));
                 flexMSEntry->setTextMatrix(row, cPackage, held.packageId);
@@ -533,7 +543,7 @@ void frmReturn::Pick() {
         }
         flexMSEntry->setTextMatrix(row, cCode, box->text());
         if (!picked) {
-            box->setFocus();
+            m_entry->holdFocus();
             return;
         }
         box->clear();

@@ -1,6 +1,7 @@
 #include "Lookups.h"
 
 #include "Session.h"
+#include "hospitaldb/StayMoney.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
@@ -22,10 +23,6 @@ constexpr auto kVATExempt =
     "select coalesce(isVATExempt, 0) as isVATExempt from Inventory..tbInvMaster where ItemID = ?";
 constexpr auto kAdmissionAccount = "select AccountNum, HospNum from Patient_Data..tbPatient where IdNum = ?";
 constexpr auto kVisitAccount = "select AccountNum, HospNum from Patient_Data..tbOutPatient where IdNum = ?";
-constexpr auto kAdmissionBillingDate =
-    "select IdNum, BillingDate from Patient_Data..tbPatient where IdNum = ? and DcrDate is null";
-constexpr auto kVisitBillingDate =
-    "select IdNum, BillingDate from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null";
 constexpr auto kLabSection =
     "select coalesce(LabSectionID, '') as LabSectionID from Build_File..tbcoLabExam where LabExamID = ?";
 // Undated registrations sort last, as on the hospital's server.
@@ -127,10 +124,7 @@ bool IsPersonalAccount(const QString& idNum) {
     return hasRows(rs) && isPersonalAccountNumber(rs.Fields("AccountNum"), rs.text("HospNum"));
 }
 
-bool HasBillingDate(const QString& idNum) {
-    const auto rs = db().query(text::IsNumeric(idNum) ? kAdmissionBillingDate : kVisitBillingDate, {idNum});
-    return hasRows(rs) && !rs.isNull("BillingDate");
-}
+bool HasBillingDate(const QString& idNum) { return hospitaldb::billClosed(db(), idNum); }
 
 QString GetRoomClassID(const QString& idNum) {
     static constexpr auto kRoomClass =
@@ -224,13 +218,16 @@ void LoadOldAccountsBalance(const QString& hospNum) {
     s.OldBalanceAmount = rs.number("Amount");
 }
 
+QString accountClosedMessage() {
+    return QStringLiteral("The patient's account has already been closed. ") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("If you have transaction to make, please notify the Billing staff") +
+           QStringLiteral(" immediately for further instructions.");
+}
+
 bool IsAccountClosed() {
     const AdmissionBillingDateReader& reader = billingDateReader();
     if (!reader || !isBillingDateSet(reader())) return false;
-    ui::MsgBox(QStringLiteral("The patient's account has already been closed. ") + QStringLiteral("\r\n\r\n") +
-                   QStringLiteral("If you have transaction to make, please notify the Billing staff") +
-                   QStringLiteral(" immediately for further instructions."),
-               ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Notification"));
+    ui::MsgBox(accountClosedMessage(), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Notification"));
     return true;
 }
 

@@ -57,6 +57,8 @@ void LoadOldAccountsBalance(const QString& hospNum);
 /// Tells the user when the bill of the admission that the patient search holds
 /// is already closed; true then.
 bool IsAccountClosed();
+/// IsAccountClosed's warning: "The patient's account has already been closed. " and the instruction.
+QString accountClosedMessage();
 /// Tells the user when the same examination is still pending; true then.
 bool HasPendingExamRequest(const QString& idNum, const QString& examCode, const QString& deptCode);
 /// Asks whether an examination processed today is to be repeated; true when the

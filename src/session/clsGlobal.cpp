@@ -24,8 +24,9 @@ constexpr auto kMonitorLines =
 constexpr auto kCountMonitor =
     "select count(*) as Monitor from Hemodialysis..tbHemodialysisMonitor where IdNum = ? and RequestNum = ?";
 
-constexpr auto kCountWaiting =
-    "select count(*) from Hemodialysis..tbhemodialysisLogbook where RecordStatus <> 'R'";
+// The sessions that wait for a sheet, as the result-entry picker lists them: a
+// count of log-book lines would open the picker on supplies and late charges.
+constexpr auto kCountWaiting = "select count(*) from Hemodialysis..vwWaitingSessions";
 constexpr auto kCountResults = "select count(*) from Hemodialysis..tbHemodialysisResultEntry";
 constexpr auto kCountTreatmentSheets = "select count(*) from Hemodialysis..tbHemoTreatmentSheet";
 constexpr auto kRecordStatus =

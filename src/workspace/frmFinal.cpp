@@ -35,7 +35,6 @@
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/Lookups.h"
-#include "session/NotAvailable.h"
 #include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"

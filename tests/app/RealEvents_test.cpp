@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "support/ModalAnswers.h"
@@ -60,13 +61,17 @@ TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgram
                })
         .drive(QStringLiteral("frmRegistration"),
                [](QWidget* reg) {
-                   typeText(find<ui::MaskedDate>(reg, "txtBirthDate"), QStringLiteral("07211968"));
-                   typeCode(reg, "txtZipCode", QStringLiteral("01"));
+                   auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
+                   born->setFocus();
+                   born->setCursorPosition(0);
+                   QTest::keyClicks(born, QStringLiteral("07211968"));
+                   typeCode(reg, "txtZipCode", QStringLiteral("1400"));
                    find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
                    typeCode(reg, "txtNationalityID", QStringLiteral("01"));
                    typeCode(reg, "txtReligionID", QStringLiteral("01"));
                    click(find<QPushButton>(reg, "vkCmdSave"));
                })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
         .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
         .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
     QTest::mouseClick(search->lblEdit, Qt::LeftButton);
@@ -91,4 +96,187 @@ TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgram
     // The nurse works on in the same program: the list searches and answers.
     click(list->vkcmdSearch);
     EXPECT_EQ(w->txtIDnum->text(), idNum);
+}
+
+// The list's Edit link opens the stay's registration; its save refreshes the
+// list under it. The nurse's patient stays chosen and highlighted.
+TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    const QString stay = QStringLiteral("240101B");
+    list->chooseStay(QStringLiteral("00012345"), stay);
+    ASSERT_EQ(w->txtIDnum->text(), stay);
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmRegistration"),
+               [](QWidget* reg) {
+                   typeText(find<QLineEdit>(reg, "txtBirthPlace"), QStringLiteral(" CITY"));
+                   click(find<QPushButton>(reg, "vkCmdSave"));
+               })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Message"), QStringLiteral("OK"));
+    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtIDnum->text(), stay);
+    const ui::ListItem row = list->ListView1->SelectedItem();
+    ASSERT_TRUE(row) << "no row highlighted";
+    EXPECT_EQ(row.SubItems(1), stay);
+    EXPECT_TRUE(db.scalar("select BirthPlace from Patient_Data..tbMaster2 where HospNum = '00012345'")
+                    .toString()
+                    .endsWith(QLatin1String(" CITY")));
+}
+
+// Result Entry's picker opens the waiting session's sheet; the sheet's save
+// closes it, and the picker lists the session no longer.
+TEST_F(RealEvents, ASheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sheets = [this] {
+        return db.scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1005'").toInt();
+    };
+    ASSERT_EQ(sheets(), 0);
+
+    bool listedAfter = true;
+    testsupport::ModalAnswers road(20000);
+    road.drive(QStringLiteral("frmHemoResultEntry"),
+               [](QWidget* picker) {
+                   auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+                   for (int r = 1; r < list->Rows(); ++r)
+                       if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
+                           list->setRow(r);
+                           emit list->DblClick();
+                           return;
+                       }
+                   ADD_FAILURE() << "the picker does not list KS1005";
+               })
+        .drive(QStringLiteral("frmTreatmentSheet"),
+               [](QWidget* sheet) {
+                   typeText(find<QLineEdit>(sheet, "txtPrimed"), QStringLiteral("ana cruz"));
+                   click(find<QPushButton>(sheet, "cmdSave"));
+               })
+        .drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
+            auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+            listedAfter = false;
+            for (int r = 1; r < list->Rows(); ++r)
+                listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
+            click(find<QPushButton>(picker, "cmdExit(0)"));
+        });
+    w->mnuResultEntry->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(sheets(), 1);
+    EXPECT_FALSE(listedAfter) << "the documented session is still waiting";
+    EXPECT_TRUE(w->isVisible());
+}
+
+// The lock screen, unlocked by the same nurse: the program goes on with her rights.
+TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmStandBy"),
+               [](QWidget* lock) { click(find<QPushButton>(lock, "vkCmdOK")); })
+        .drive(QStringLiteral("Sign In"), [](QWidget* signIn) {
+            typeText(find<QLineEdit>(signIn, "txtEmployeeCode"), QStringLiteral("1001"));
+            typeText(find<QLineEdit>(signIn, "txtAccessCode"), QStringLiteral("nurse1"));
+            click(find<QPushButton>(signIn, "cmdOK"));
+        });
+    w->mnuLock->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_TRUE(w->isVisible());
+    click(w->patientList()->vkcmdSearch);
+    EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
+}
+
+// The newer dialysis sheet, opened from Result Entry's waiting list: its save
+// tells the nurse and closes the sheet; the picker lists the session no longer.
+TEST_F(RealEvents, AHemodialysisSheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 0");
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto sheets = [this] {
+        return db.scalar("select count(*) from Hemodialysis..tbHemodialysisResultEntry where RequestNum = 'KS1005'").toInt();
+    };
+    ASSERT_EQ(sheets(), 0);
+
+    bool listedAfter = true;
+    testsupport::ModalAnswers road(20000);
+    road.drive(QStringLiteral("frmHemoResultEntry"),
+               [](QWidget* picker) {
+                   auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+                   for (int r = 1; r < list->Rows(); ++r)
+                       if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
+                           list->setRow(r);
+                           emit list->DblClick();
+                           return;
+                       }
+                   ADD_FAILURE() << "the picker does not list KS1005";
+               })
+        .drive(QStringLiteral("frmHemoSheet"),
+               [](QWidget* sheet) {
+                   typeText(find<QLineEdit>(sheet, "txtHemodialysis(17)"), QStringLiteral("F8 HPS"));
+                   typeText(find<QLineEdit>(sheet, "txtHemodialysis(3)"), QStringLiteral("57.5"));
+                   click(find<QPushButton>(sheet, "cmdDialysis(1)"));
+               })
+        .click(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"))
+        .drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
+            auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+            listedAfter = false;
+            for (int r = 1; r < list->Rows(); ++r)
+                listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
+            click(find<QPushButton>(picker, "cmdExit(0)"));
+        });
+    w->mnuResultEntry->trigger();
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_EQ(sheets(), 1);
+    EXPECT_FALSE(listedAfter) << "the documented session is still waiting";
+    EXPECT_TRUE(w->isVisible());
+}
+
+// The list's "( Discharge Patient )" opens the discharge menu on the chosen
+// stay; the discharge asks, is validated, tells the nurse, closes the menu,
+// and the nurse works on in the same program.
+TEST_F(RealEvents, ADischargeFromThePatientListClosesTheMenuAndTheNurseWorksOn) {
+    // The stay is cleared for discharge (its clearance as the unit's clearing window writes it).
+    db.exec("update Hemodialysis..tbKidneyDischargeNotice set ClearDate = ? where IdNum = '240098B'",
+            {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    list->chooseStay(QStringLiteral("00012344"), QStringLiteral("240098B"));
+    ASSERT_EQ(w->txtIDnum->text(), "240098B");
+    const auto discharged = [this] {
+        return !db.scalar("select DcrDate from Hemodialysis..tbHemoMaster where IdNum = '240098B'").isNull() &&
+               !db.scalar("select DcrDate from Patient_Data..tbOutPatient where IdNum = '240098B'").isNull();
+    };
+    ASSERT_FALSE(discharged());
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmDischargeMenu"),
+               [](QWidget* menu) {
+                   const auto pick = [menu](const char* box, const char* text) {
+                       auto* b = find<QComboBox>(menu, QLatin1String(box));
+                       b->setCurrentIndex(b->findText(QLatin1String(text)));
+                   };
+                   pick("cmbResult", "Improved");
+                   pick("cmbDisposition", "Discharged");
+                   click(find<QRadioButton>(menu, "OptMDischarge(3)"));
+                   click(find<QPushButton>(menu, "cmdOptions(0)"));
+               })
+        .click(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Patient Successfully Discharged !"), QStringLiteral("OK"));
+    QTest::mouseClick(list->lblDischarge, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) << "the menu stayed";
+    EXPECT_TRUE(discharged());
+    ASSERT_TRUE(w->isVisible());
+    click(list->vkcmdSearch);
+    EXPECT_GT(list->ListView1->itemCount(), 0);
 }

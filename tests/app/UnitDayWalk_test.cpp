@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,7 +23,6 @@
 #include "MainWindowFixture.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "support/ModalAnswers.h"
-#include "NewPerson.h"
 #include "support/PatientListTimer.h"
 #include "ReportOutput.h"
 #include "charging/frmCharge.h"
@@ -32,14 +32,14 @@
 #include "discharge/frmDischargeMenu.h"
 #include "discharge/frmHBPS.h"
 #include "ledger/frmLedger.h"
-#include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
-#include "patients/frmRegistration.h"
+#include "patients/frmSearchPatient.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/frmReport.h"
 #include "reports/frmReportRange.h"
@@ -164,22 +164,54 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     session::State& s = session::state();
     ui::MsgBoxScript anyBox;   // the questions of the day answered with their defaults, unless a step says otherwise
 
-    // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code.
+    // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code,
+    // by the road a nurse takes: Register, the search's "( New Registration )", the master search and the
+    // registration, every window and box real and answered with clicks and keys.
     clock(7, 30);
-    patients::RegistrationRequest r = apptest::newPersonFromMaster();
-    r.personalAccount = false;
     {
-        frmRegistration registration(r);
-        registration.show();
-        typeInto(registration.txtAccountID, QStringLiteral("HMO-001"));
-        pressKey(registration.txtAccountID, Qt::Key_Return);
-        typeInto(registration.txtDoctorID, QStringLiteral("D0101"));
-        pressKey(registration.txtDoctorID, Qt::Key_Return);
-        ui::MsgBoxScript boxes;
-        whenValidated("1001", "nurse1");
-        registration.vkCmdSave_Click();
-        ASSERT_FALSE(prompts(boxes).isEmpty());
-        ASSERT_EQ(prompts(boxes).last(), "Successfully registered as Hemodialysis patient.") << prompts(boxes).join('|').toStdString();
+        testsupport::RealMessageBoxes real;
+        click(w->cmdRegister);
+        const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
+        ASSERT_TRUE(search);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        const auto typeCode = [](QWidget* window, const char* box, const QString& code) {
+            auto* b = find<QLineEdit>(window, QLatin1String(box));
+            typeText(b, code);
+            pressKey(b, Qt::Key_Return);
+        };
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmMasterSearch"),
+                   [](QWidget* master) {
+                       typeText(find<QLineEdit>(master, "txtName(0)"), QStringLiteral("MAGBANUA"));
+                       typeText(find<QLineEdit>(master, "txtName(1)"), QStringLiteral("ROSARIO"));
+                       click(find<QRadioButton>(master, "Option1(1)"));
+                       click(find<QPushButton>(master, "vkCommand1(3)"));
+                   })
+            .drive(QStringLiteral("frmRegistration"),
+                   [&typeCode](QWidget* reg) {
+                       auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
+                       born->setFocus();
+                       born->setCursorPosition(0);
+                       QTest::keyClicks(born, QStringLiteral("07211968"));
+                       typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
+                       typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
+                       typeCode(reg, "txtZipCode", QStringLiteral("1410"));   // the town and province are the code's
+                       find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
+                       typeCode(reg, "txtNationalityID", QStringLiteral("01"));
+                       typeCode(reg, "txtReligionID", QStringLiteral("01"));
+                       click(find<QRadioButton>(reg, "optHospPlan(1)"));
+                       typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
+                       typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
+                       click(find<QPushButton>(reg, "vkCmdSave"));
+                   })
+            .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+        ASSERT_TRUE(w->isVisible());
     }
     idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
                       "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();
@@ -506,6 +538,8 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains("MAGBANUA"));
         EXPECT_TRUE(text.contains("underwent 1 hemodialysis session(s)"));
+        EXPECT_TRUE(text.simplified().contains("of 12 RIZAL ST, SAN ROQUE, Hillside, Riverside, hospital no."))
+            << "the address with the town and province of its code";
         EXPECT_TRUE(text.contains(idNum + " 8801 F8 HPS 57.5 55.3")) << "the dialyzer and both weights of the sheet";
     }
 }

@@ -33,7 +33,6 @@ const QString kCashBasis = QStringLiteral(
     "The patient's account has been placed under cash basis by the Billing Officer. Please refer to Billing "
     "Department for further instructions.");
 const QString kAdmitted = QStringLiteral("Unable to print datasheet admitted patient");
-const QString kNotYet = QStringLiteral("This function is not available yet.");
 const QString kCharge = QStringLiteral("frmCharge");   // the post-charge window opens
 const QString kAssessment = QStringLiteral("frmAssessmentEntry");   // the cash assessment opens
 

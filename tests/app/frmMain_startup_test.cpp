@@ -278,3 +278,19 @@ TEST_F(MainWindowTest, ExitEndsAtOnceAndEXitClosesTheWindow) {
     w->mnuExit->trigger();   // under the disabled Request menu; the action itself closes the window
     EXPECT_FALSE(w->isVisible());
 }
+
+// A failed expectation shows the texts and values it compares as text, not as
+// the bytes of Qt's objects.
+TEST(FailureMessages, ShowTextsValuesAndDatesAsText) {
+    const struct { std::string printed; const char* expected; } kCases[] = {
+        {::testing::PrintToString(QString::fromUtf8("PEÑA, ROSA")), "\"PEÑA, ROSA\""},
+        {::testing::PrintToString(QStringList{"A", "B"}), "{ \"A\", \"B\" }"},
+        {::testing::PrintToString(QVariant(QStringLiteral("240101B"))), "QVariant(QString, \"240101B\")"},
+        {::testing::PrintToString(QVariant(12)), "QVariant(int, 12)"},
+        {::testing::PrintToString(QVariant(QMetaType::fromType<QString>())), "QVariant(QString, null)"},
+        {::testing::PrintToString(QVariant()), "QVariant()"},
+        {::testing::PrintToString(QDate(2024, 5, 6)), "2024-05-06"},
+        {::testing::PrintToString(QDateTime(QDate(2024, 5, 6), QTime(14, 5))), "2024-05-06T14:05:00.000"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(c.printed, c.expected);
+}

@@ -15,8 +15,6 @@
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace assessmenttest {
 
 // Answers the next access validation as the demo's employee 1002; then runs

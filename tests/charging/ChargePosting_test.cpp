@@ -233,18 +233,7 @@ TEST_F(ChargePostingTest, CancellingReversesOneLineOnceForAUserWithTheRight) {
     charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21001", "2", "1350", "2700", "21"),
                              line("PK", "HDPKG01", "1", "5370", "5370")},
                    "N1");
-    const auto listed = db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"});
-    auto listedLine = [&](const QString& item) {
-        for (int r = 0; r < listed.RecordCount(); ++r)
-            if (listed.value(r, "ItemID").toString() == item) {
-                charging::ListedCharge l;
-                l.dept = listed.value(r, 0).toString(), l.item = item, l.quantity = listed.value(r, 3).toString();
-                l.amount = listed.value(r, 4).toString(), l.slip = listed.value(r, 5).toString();
-                l.location = listed.value(r, 7).toString(), l.packageId = listed.value(r, 9).toString();
-                return l;
-            }
-        return charging::ListedCharge{};
-    };
+    const auto listedLine = [](const char* item) { return chargetest::listedLine(visit(), "C41K", item); };
     const auto service = listedLine("HD001"), stock = listedLine("21001"), package = listedLine("HDPKG01");
 
     try {
@@ -285,20 +274,13 @@ TEST_F(ChargePostingTest, CancellingReversesOneLineOnceForAUserWithTheRight) {
               "Can't Cancel this Charges. You have already entered a result for this charge!");
 }
 
-// A listed row as the list of entered charges gives it, with the hidden line it names.
-charging::ListedCharge listedRow(const db::Recordset& listed, int r) {
-    charging::ListedCharge l;
-    const auto at = [&](int col) { return listed.value(r, col).toString(); };
-    l.dept = at(0), l.item = at(1), l.description = at(2), l.quantity = at(3), l.amount = at(4), l.slip = at(5);
-    l.location = at(7), l.packageId = at(9), l.stockDosage = at(10), l.lineSource = at(11), l.lineId = at(12);
-    return l;
-}
+using chargetest::listedRow;
 
 // A cancellation reverses the stored line the row names, once: a row listed
 // with another quantity or amount reverses what was posted, a stale second
 // cancel of a line of an item posted twice on one slip is refused instead of
 // taking the other line, and a row that names no line (a list that groups
-// them) takes one standing line at a time.
+// them) is refused: the save never picks the line itself.
 TEST_F(ChargePostingTest, ACancelReversesTheStoredLineItNamesOnce) {
     const auto slip = charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"),
                                                line("HD", "HD001", "1", "3500", "3500"),
@@ -347,15 +329,21 @@ TEST_F(ChargePostingTest, ACancelReversesTheStoredLineItNamesOnce) {
     EXPECT_EQ(onHand("21001"), 10);
     EXPECT_EQ(slipTotal(), 0);
 
-    // Rows that name no line: one standing line each, then nothing stands.
+    // A row that names no line is refused and writes nothing; each line named is cancelled.
     const auto again = charging::post(visit(), {line("HD", "HD001", "1", "3500", "3500"),
                                                 line("HD", "HD001", "1", "3500", "3500")},
                                       "N1").slip;
     charging::ListedCharge grouped;
     grouped.dept = "HD", grouped.item = "HD001", grouped.slip = again, grouped.quantity = "2", grouped.amount = "7000";
-    EXPECT_EQ(refusalOf(grouped), "");
-    EXPECT_EQ(refusalOf(grouped), "");
-    EXPECT_EQ(refusalOf(grouped), "Can't Cancel this Charges. The Total Amount is already Zero!");
+    const QString unnamed = "This row names no posted charge; list the charges again and pick the line to cancel.";
+    EXPECT_EQ(charging::checkCancel(visit(), grouped)->text, unnamed);
+    EXPECT_EQ(refusalOf(grouped), unnamed);
+    EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount"), 7000);
+    const auto named = db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"});
+    for (int r = 0; r < named.RecordCount(); ++r) {
+        if (named.value(r, 5).toString() != again) continue;
+        EXPECT_EQ(refusalOf(listedRow(named, r)), "");
+    }
     EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount"), 0);
 }
 

@@ -97,8 +97,8 @@ TEST_F(PackagesTest, APackageLineIsBilledOnceAndItsItemsAreRecordedAndReversedAs
     EXPECT_EQ(slipTotal("C41K"), 6000);
     EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"}).RecordCount(), 1);
 
-    charging::ListedCharge listed;
-    listed.dept = "PK", listed.item = "PK01", listed.quantity = "1", listed.amount = "6000", listed.slip = "C41K";
+    const charging::ListedCharge listed = chargetest::listedLine(visit(), "C41K", "PK01");
+    ASSERT_EQ(listed.amount.value, text::Money::fromCents(600000));
     charging::cancel(visit(), listed, "N2", "wrong package");
     EXPECT_EQ(count("select count(*) from Inventory..tbInvStockCard where RefNum = 'C41K' and PackageID = 'PK01' "
                     "and ((ItemID = '21001' and Quantity = -2 and Amount = -2700) "

@@ -26,6 +26,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
@@ -152,23 +153,6 @@ TEST_F(ChargeWindowTest, ADoctorOutsideTheListIsTypedByNameAndEnterGoesToTheGrid
         EXPECT_TRUE(w->focusWidget() == w->mshflexEntry || w->focusWidget() == w->txtEntry);
     }
     EXPECT_EQ(w->txtDoctorID->text(), "0");
-}
-
-// F3 that no control takes deletes the current line, as in the receivable window;
-// typed in the cell editor it deletes nothing.
-TEST_F(ChargeWindowTest, F3DeletesTheCurrentLineButNotFromTheCellEditor) {
-    w->show();
-    key("HD");
-    key("HD001");
-    ASSERT_EQ(cell(1, 2), "HD001");
-    ASSERT_TRUE(w->txtEntry->isVisible());
-    testsupport::pressKey(w->txtEntry, Qt::Key_F3);
-    EXPECT_EQ(cell(1, 2), "HD001");
-    EXPECT_TRUE(w->txtEntry->isVisible());
-    testsupport::pressKey(w.get(), Qt::Key_F3);
-    EXPECT_EQ(cell(1, 1), "");
-    EXPECT_EQ(cell(1, 2), "");
-    EXPECT_EQ(w->txtTotal->text(), "0.00");
 }
 
 TEST_F(ChargeWindowTest, ADoctorsFeeIsTypedAndNeverLowered) {
@@ -428,6 +412,7 @@ TEST_F(ChargeWindowAtWork, APickedPackageIsBilledAtThePickersGrossAndListedAtOnc
         picker->mshflexPackage->setRow(1);
         emit picker->mshflexPackage->Click();
         gross = picker->lblInfo[2]->text();
+        EXPECT_EQ(picker->mshflexPackage->TextMatrix(1, 3), "6,230.00") << "the list's gross is the picker's";
         click(picker->cmdOption[1]);
     });
     click(w->vkbtnHemoPckge);
@@ -511,6 +496,232 @@ TEST_F(ChargeWindowAtWork, APackageLinesItemsShowAsItsBreakdownNotAsBilledMoney)
     EXPECT_EQ(testsupport::prompts(boxes),
               QStringList{"This item is part of the package PK01; it is cancelled with the package line."});
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
+}
+
+} // namespace
+
+namespace {
+
+const QString kDeptPrompt =
+    QStringLiteral("Type the Charging Code..(See Department Codes for the list) click View help Code to view List of Code");
+const QString kItemPrompt = QStringLiteral("Type the Service Code or First letters of Service Name then Press the <Enter> Key");
+const QString kDosagePrompt = QStringLiteral("Type Dosage Code or first letters of Dosage Name then Press <Enter>....");
+const QString kQuantityPrompt = QStringLiteral("Type how many quantity to charge...");
+const QString kAmountPrompt = QStringLiteral("Type the total amount to charge.....");
+
+// The window with the nurse's hands on it: lines typed where the focus is, cells
+// clicked, the real message boxes and validation answered through the event loop.
+struct ChargeWindowByHand : ChargeWindowAtWork {
+    // Clicks a cell of the entry grid, as the nurse picks the line to work on.
+    void clickCell(int row, int col) {
+        ui::FlexGrid* g = w->mshflexEntry;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, col)).center());
+    }
+    // A service line typed whole: department, item, no dosage, quantity.
+    void typeLine(const QString& item, const QString& quantity = QStringLiteral("1")) {
+        typeEnter(QStringLiteral("HD"));
+        typeEnter(item);
+        typeEnter();
+        typeEnter(quantity);
+    }
+    static bool answered(const testsupport::ModalAnswers& road) {
+        return QTest::qWaitFor([&road] { return road.done(); }, 20000);
+    }
+    // The editor waits, with the focus, in the Dept.Code cell of the grid's last row.
+    void expectEditorInTheEntryRow() {
+        // The window may take its activation back through the event loop, before the next key.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == w->txtEntry; }, 5000));
+        EXPECT_TRUE(w->txtEntry->isVisible());
+        EXPECT_EQ(w->mshflexEntry->Row(), w->mshflexEntry->Rows() - 1);
+        EXPECT_EQ(w->mshflexEntry->Col(), 1);
+        EXPECT_EQ(w->lblMessage->text(), kDeptPrompt);
+    }
+};
+
+// After "&Delete" the nurse types on: her next keys start a line in the grid's
+// empty entry row, whichever line she deleted, and no typed line is touched.
+TEST_F(ChargeWindowByHand, AfterDeleteTheNextKeysStartALineInTheEmptyRow) {
+    const struct { const char* why; QStringList typed; bool halfLine; int deleted; QStringList left; } kCases[] = {
+        {"the only line", {"HD001"}, false, 1, {}},
+        {"the first of two lines", {"HD001", "HD003"}, false, 1, {"HD003"}},
+        {"the line being typed below a typed one", {"HD001"}, true, 2, {"HD001"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+        for (const QString& item : c.typed) typeLine(item);
+        if (c.halfLine) typeEnter(QStringLiteral("HD"));   // the editor waits in Item Code
+        else clickCell(c.deleted, 2);
+        ASSERT_EQ(w->mshflexEntry->Row(), c.deleted);
+
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Are you sure to delete the request?"), QStringLiteral("&Yes"));
+        click(w->vkCommand1[8]);
+        ASSERT_TRUE(answered(road));
+        expectEditorInTheEntryRow();
+        const int entry = w->mshflexEntry->Rows() - 1;
+        ASSERT_EQ(entry, c.left.size() + 1);
+        for (int r = 1; r < entry; ++r) EXPECT_EQ(cell(r, 2), c.left[r - 1]);
+
+        typeEnter(QStringLiteral("HD"));
+        EXPECT_EQ(cell(entry, 1), "HD") << "the keys went into the empty row's Dept.Code";
+        EXPECT_EQ(w->mshflexEntry->Col(), 2);
+        for (int r = 1; r < entry; ++r) EXPECT_EQ(cell(r, 1), "HD");
+    }
+}
+
+// The message line says what the cell being edited takes, after every key: a
+// move, a refusal and a line ended alike. A name or code that matches nothing
+// of the line's department is told, and stays in the cell to be corrected.
+TEST_F(ChargeWindowByHand, TheMessageLineFollowsTheCellAndAnUnknownNameIsTold) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    EXPECT_EQ(w->lblMessage->text(), kDeptPrompt);
+    typeEnter(QStringLiteral("HD"));
+    EXPECT_EQ(w->lblMessage->text(), kItemPrompt);
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Nothing of department HD matches \"SYRINGE\"."), QStringLiteral("OK"));
+        typeEnter(QStringLiteral("SYRINGE"));
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(w->mshflexEntry->Col(), 2);
+    EXPECT_EQ(w->txtEntry->text(), "SYRINGE");
+    EXPECT_EQ(w->lblMessage->text(), kItemPrompt);
+    w->txtEntry->selectAll();
+    typeEnter(QStringLiteral("HD001"));
+    EXPECT_EQ(w->mshflexEntry->Col(), 4);
+    EXPECT_EQ(w->lblMessage->text(), kDosagePrompt);
+    typeEnter();
+    EXPECT_EQ(w->mshflexEntry->Col(), 5);
+    EXPECT_EQ(w->lblMessage->text(), kQuantityPrompt);
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Quantity should be greater than Zero!"), QStringLiteral("OK"));
+        typeEnter(QStringLiteral("0"));
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(w->lblMessage->text(), kQuantityPrompt);
+    w->txtEntry->selectAll();
+    typeEnter(QStringLiteral("1"));
+    EXPECT_EQ(w->mshflexEntry->Row(), 2);
+    EXPECT_EQ(w->lblMessage->text(), kDeptPrompt);
+
+    // Every kind of look-up tells a name that matches nothing: a supply, a
+    // service, a doctor.
+    const struct { const char* dept; const char* typed; } kUnknown[] = {{"CS", "SYR"}, {"LB", "NOEXAM"}, {"MD", "NOBODY"}};
+    for (const auto& c : kUnknown) {
+        SCOPED_TRACE(c.dept);
+        typeEnter(QString::fromLatin1(c.dept));
+        ASSERT_EQ(w->mshflexEntry->Col(), 2);
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Nothing of department %1 matches \"%2\".").arg(c.dept, c.typed), QStringLiteral("OK"));
+        typeEnter(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(answered(road)) << road.answered().join('|').toStdString();
+        EXPECT_EQ(w->mshflexEntry->Col(), 2);
+        EXPECT_EQ(cell(2, 2), "");
+        QTest::keyClick(w->txtEntry, Qt::Key_Home);   // back to Dept.Code for the next one
+        w->txtEntry->selectAll();
+    }
+}
+
+// A patient discount takes the first amount typed after "SM", in Item Code or
+// in its own amount cell; an empty Enter where the amount goes takes the
+// discount line back, so no discount line is left without its amount.
+TEST_F(ChargeWindowByHand, ADiscountTakesTheFirstAmountTypedAndNeverStaysWithoutOne) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeLine(QStringLiteral("HD001"));
+    ASSERT_EQ(w->txtTotal->text(), "3500.00");
+
+    typeEnter(QStringLiteral("SM"));
+    typeEnter(QStringLiteral("500"));
+    EXPECT_EQ(cell(2, 3), "PATIENT DISCOUNT ");
+    EXPECT_EQ(cell(2, 7), "-500");
+    EXPECT_EQ(w->txtTotal->text(), "3000.00");
+    expectEditorInTheEntryRow();
+    EXPECT_EQ(w->mshflexEntry->Row(), 3);
+
+    typeEnter(QStringLiteral("SM"));
+    typeEnter();
+    EXPECT_EQ(w->mshflexEntry->Col(), 5);
+    EXPECT_EQ(w->lblMessage->text(), kAmountPrompt);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 4) << "no new row before the amount";
+    typeEnter(QStringLiteral("200"));
+    EXPECT_EQ(cell(3, 7), "-200");
+    EXPECT_EQ(w->txtTotal->text(), "2800.00");
+    expectEditorInTheEntryRow();
+
+    typeEnter(QStringLiteral("SM"));
+    typeEnter();
+    typeEnter();
+    expectEditorInTheEntryRow();
+    EXPECT_EQ(w->mshflexEntry->Row(), 4);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 5);
+    for (int c = 1; c < 12; ++c) EXPECT_EQ(cell(4, c), "") << c;
+    EXPECT_EQ(w->txtTotal->text(), "2800.00");
+}
+
+// "&Exit" asks the window's own question; lines typed and not saved are then
+// counted in a second one, whose No keeps the window and every line. After a
+// save (validated in the real dialog) nothing is left unsaved and Exit closes.
+TEST_F(ChargeWindowByHand, ExitTellsOfLinesNotSavedAndClosesAfterTheSave) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeLine(QStringLiteral("HD001"));
+    typeEnter(QStringLiteral("HD"));   // a second line begun
+    const QString exitQuestion = QStringLiteral("Are you sure to close this program?");
+    {
+        testsupport::ModalAnswers road;
+        road.click(exitQuestion, QStringLiteral("Cancel"));
+        click(w->vkCommand1[2]);
+        ASSERT_TRUE(answered(road));
+    }
+    {
+        testsupport::ModalAnswers road;
+        road.click(exitQuestion, QStringLiteral("OK"))
+            .click(QStringLiteral("2 charge lines typed are not saved and will be lost. Close the window anyway?"),
+                   QStringLiteral("&No"));
+        click(w->vkCommand1[2]);
+        ASSERT_TRUE(answered(road));
+    }
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(cell(1, 2), "HD001");
+    EXPECT_EQ(cell(2, 1), "HD");
+
+    // The half line is deleted (F3 while the window holds the focus), the other saved.
+    w->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    ASSERT_EQ(w->mshflexEntry->Rows(), 3);
+    const int charged = db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B'").toInt();
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        click(w->vkCommand1[0]);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B'").toInt(), charged + 1);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2);
+    {
+        testsupport::ModalAnswers road;
+        road.click(exitQuestion, QStringLiteral("OK"));
+        click(w->vkCommand1[2]);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+// F3 deletes the current line only while the window itself holds the focus:
+// not typed in the cell editor, in a doctor's code box, or on "&Exit", where
+// the focus starts.
+TEST_F(ChargeWindowByHand, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
+    EXPECT_EQ(QApplication::focusWidget(), w->vkCommand1[2]);
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("HD"));
+    typeEnter(QStringLiteral("HD001"));
+    ASSERT_EQ(cell(1, 2), "HD001");
+    chargetest::expectF3DeletesOnlyFromTheWindow(*w);
+    expectEditorInTheEntryRow();
+    EXPECT_EQ(w->txtTotal->text(), "0.00");
 }
 
 } // namespace

@@ -42,12 +42,14 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
     EXPECT_EQ(picker.windowTitle(), "HEMODIALYSIS PACKAGES");
     ASSERT_EQ(picker.mshflexPackage->Rows(), 2);   // the station's package only
     EXPECT_EQ(picker.mshflexPackage->TextMatrix(0, 3), "Gross Total");
+    EXPECT_EQ(picker.mshflexPackage->TextMatrix(1, 3), "250.00") << "what Accept adds, not the build file's 2300";
     EXPECT_FALSE(picker.cmdOption[1]->isEnabled());
 
     picker.mshflexPackage->setRow(1);
     picker.mshflexPackage_Click();
     EXPECT_EQ(packageBox.text(), "PK01");
-    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: 250.00") << "what Accept adds: the creatinine is left un-used";
+    EXPECT_EQ(picker.lblInfo[2]->text(), "Gross: " + picker.mshflexPackage->TextMatrix(1, 3))
+        << "what Accept adds: the creatinine is left un-used";
     ASSERT_EQ(picker.mshflexPackageItems->Rows(), 4);
     EXPECT_FALSE(picker.mshflexPackageItems->gridModel()->cellPicture(1, 1).isNull());
 

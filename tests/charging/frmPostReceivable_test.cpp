@@ -193,17 +193,17 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
 }
 
-// F3 typed in the cell editor deletes no line; F3 that reaches the window does.
-TEST_F(ReceivableWindowTest, F3InTheCellEditorDeletesNoLine) {
+// The receivable window deletes with F3 as the post-charge window does: only
+// while the window itself holds the focus, never from the cell editor, the
+// doctor's code box or "&Exit".
+TEST_F(ReceivableWindowTest, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     ASSERT_TRUE(choose("246001", 1).isEmpty());
     w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     key("HD");
     key("HD001");
-    ASSERT_TRUE(w->txtEntry->isVisible());
-    pressKey(w->txtEntry, Qt::Key_F3);
-    EXPECT_EQ(cell(1, 2), "HD001");
-    pressKey(w.get(), Qt::Key_F3);
-    EXPECT_EQ(cell(1, 2), "");
+    chargetest::expectF3DeletesOnlyFromTheWindow(*w);
 }
 
 // "&Print/Save" chooses the slip by the package picked: none, the charge slip;
@@ -386,8 +386,8 @@ TEST_F(ReceivableWindowTest, CancellationRefusesPaidFeesAndReversals) {
     const auto posted = charging::post(ctx, {line("MD", "D0103", "1", "800", "800"), line("MD", "D0102", "1", "500", "500")},
                                        "1002");
     auto listed = [&](const char* item, const char* amount) {
-        charging::ListedCharge l;
-        l.dept = "MD", l.item = item, l.quantity = "1", l.amount = amount, l.slip = posted.slip;
+        charging::ListedCharge l = chargetest::listedLine(ctx, posted.slip, item);
+        l.amount = amount;
         return l;
     };
     const struct { const char* why; charging::ListedCharge line; QString refusal; } kCases[] = {

@@ -46,7 +46,7 @@ TEST(ReprintTest, AVisitsChargesAreListedWithTheirSlips) {
 
 // The formula slip, printed straight to the printer from the kept slip: its
 // heading, the patient, and the slip's own lines with their total, each code
-// the department and the item as two words. Printing twice prints the lines
+// the revenue code and the item code run together. Printing twice prints the lines
 // once: the copied lines do not outlive the print.
 TEST(ReprintTest, TheFormulaSlipPrintsTheChosenSlipsLines) {
     testsupport::SessionDb db;
@@ -83,8 +83,8 @@ TEST(ReprintTest, TheFormulaSlipPrintsTheChosenSlipsLines) {
         SCOPED_TRACE(file.toStdString());
         const QString text = reporttest::pdfPages(file).join('\n').simplified();
         for (const char* expected : {"HEMODIALYSIS CC NO. C77K", "DELOS REYES, MARIO", "Date: 05/06/2024", "240101B",
-                                     "HD HD001 HEMODIALYSIS SESSION 1 3,500.00",
-                                     "HDPKG01 PK01 HEMODIALYSIS PACKAGE 1 6,480.00", "TOTAL 9,980.00"})
+                                     "HDHD001 HEMODIALYSIS SESSION 1 3,500.00",
+                                     "HDPKG01PK01 HEMODIALYSIS PACKAGE 1 6,480.00", "TOTAL 9,980.00"})
             EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("LB10")) << "another slip's line";
     }

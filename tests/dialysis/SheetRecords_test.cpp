@@ -51,7 +51,7 @@ QStringList treatmentSheet(const QString& number, const QString& hosp, const QSt
 const SheetKind kTreatmentSheet{
     "treatment sheet", "Hemodialysis..tbHemoTreatmentSheet", "UserId", "NurseNote",
     [](const QString& key, const QString& user, const QString& note) {
-        QStringList v = treatmentSheet(key, "00012346", "240102B", "C8001K", "21001");
+        QStringList v = treatmentSheet(key, "00012346", "240102B", "C8001K", "HD001");
         v[9] = user;
         v[64] = note;
         return treatment::saveTreatmentSheet(v);
@@ -75,11 +75,13 @@ const SheetKind kHemodialysisSheet{
 struct SheetRecordsTest : dialysistest::DemoUnitTest {
     // A session charged with a dialyzer, a bloodline and heparin: one entry per item.
     void chargeSession() {
-        for (const char* item : {"21001", "21002", "20001"})
-            db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, TransDate, "
-                     "RoomID, Description, RecordStatus, PatientType) values ('00012346', '240102B', 'C8001K', ?, ?, "
-                     "'OPD', 'SESSION ITEM', '', 'O')",
-                     {item, kNow});
+        const struct { const char* item; const char* dept; } kItems[] = {
+            {"HD001", "HD"}, {"21001", "CS"}, {"21002", "CS"}, {"20001", "PH"}};
+        for (const auto& i : kItems)
+            db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, "
+                     "TransDate, RoomID, Description, RecordStatus, PatientType) values ('00012346', '240102B', "
+                     "'C8001K', ?, ?, ?, 'OPD', 'SESSION ITEM', '', 'O')",
+                     {i.item, i.dept, kNow});
     }
     QStringList waitingRefs() {
         QStringList out;
@@ -107,16 +109,16 @@ TEST_F(SheetRecordsTest, ASheetTakesEveryEntryOfItsSessionOffTheWaitingList) {
         SCOPED_TRACE(kind->why);
         db->exec("delete from Hemodialysis..tbhemodialysisLogbook where RefNum = 'C8001K'");
         chargeSession();
-        ASSERT_EQ(waitingRefs().count("C8001K"), 3);
+        ASSERT_EQ(waitingRefs().count("C8001K"), 1) << "one session, whatever it was charged with";
         kind->save(QString(), "1001", "");
         EXPECT_EQ(db->scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook "
-                             "where RefNum = 'C8001K' and RecordStatus = 'R'").toInt(), 3);
+                             "where RefNum = 'C8001K' and RecordStatus = 'R'").toInt(), 4);
         EXPECT_EQ(waitingRefs().count("C8001K"), 0);
         EXPECT_TRUE(waitingRefs().contains("KS1005"));   // the same stay's other session waits on
         // The treatment sheet marks the item it was opened for as written.
         if (kind == &kTreatmentSheet) {
             EXPECT_EQ(db->scalar("select ExamStatus from Hemodialysis..tbhemodialysisLogbook "
-                                 "where RefNum = 'C8001K' and ItemID = '21001'").toString(), "W");
+                                 "where RefNum = 'C8001K' and ItemID = 'HD001'").toString(), "W");
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "DemoUnitFixture.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
+#include "support/ModalAnswers.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
@@ -337,3 +338,88 @@ TEST_F(ResultEntryWindowTest, ClosingTheTreatmentSheetWithUnsavedEntriesAsksFirs
 }
 
 } // namespace
+
+// The waiting list holds sessions, not log-book lines: a cash session's supplies,
+// a charged package's supplies, a late charge's supplies and a request are no
+// rows of their own; two sessions charged on one slip are two rows, and each is
+// documented by a sheet of its own through the window. The supplies of a slip
+// leave the list with the last of its sessions; the patient's name is read whole.
+TEST_F(ResultEntryWindowTest, TheWaitingListHasOneRowPerSessionAndEachGetsItsSheet) {
+    const auto logbook = [this](const char* ref, const char* item, const char* dept, const char* status,
+                                const char* request) {
+        db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, "
+                 "Description, Quantity, Amount, Status, RecordStatus, RequestNum, TransDate, RoomID, PatientType) "
+                 "values ('00012346', '240102B', ?, ?, ?, ?, 1, 100, ?, ?, ?, ?, 'OPD', 'O')",
+                 {ref ? QVariant(ref) : QVariant(), item, dept, QStringLiteral("ITEM ") + item,
+                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QStringLiteral("")),
+                  request ? QVariant(request) : QVariant(), kNow.addSecs(-600)});
+    };
+    logbook("KS7001", "HD001", "HD", nullptr, nullptr);   // a paid cash session: the session and its dialyzer
+    logbook("KS7001", "21001", "CS", nullptr, nullptr);
+    logbook("K7002", "21004", "CS", "X", nullptr);         // a charged package's supplies
+    db->exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+             "Status, Description, RefNum) values ('00012346', '240102B', 'PK01', 6230, 1, ?, "
+             "(select HemoPackageId from Hemodialysis..tbKidneySettings), 'X', 'HEMODIALYSIS PACKAGE', 'K7002')",
+             {kNow.addSecs(-600)});
+    logbook("K7003", "21003", "CS", "X", nullptr);         // a late charge of supplies
+    logbook(nullptr, "21007", "CS", nullptr, "HD30");      // a request
+    logbook("KS7004", "HD001", "HD", nullptr, nullptr);    // two sessions on one slip
+    logbook("KS7004", "HD002", "HD", nullptr, nullptr);
+    logbook("KS7004", "21001", "CS", nullptr, nullptr);
+
+    mode("RESULTENTRY", true);
+    frmHemoResultEntry picker;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    auto* list = picker.MSHKidneyPatient;
+    const auto waiting = [list] {
+        QStringList rows;
+        for (int r = 1; r < list->Rows(); ++r)
+            if (list->TextMatrix(r, 5).startsWith(QLatin1String("K7")) ||
+                list->TextMatrix(r, 5).startsWith(QLatin1String("KS7")))
+                rows << list->TextMatrix(r, 5) + QLatin1Char('/') + list->TextMatrix(r, 7);
+        return rows;
+    };
+    EXPECT_EQ(waiting(), (QStringList{"KS7001/HD001", "K7002/PK01", "KS7004/HD001", "KS7004/HD002"}));
+    const int named = rowOf(list, 5, "KS7001");
+    ASSERT_GT(named, 0);
+    const QString name = list->TextMatrix(named, 4);
+    EXPECT_TRUE(name.startsWith("BAUTISTA, ELENA")) << name.toStdString();
+    EXPECT_GT(list->columnWidth(4), list->fontMetrics().horizontalAdvance(name) + 6) << "the name is read whole";
+
+    const auto documentRow = [&](const char* ref, const char* item) {
+        SCOPED_TRACE(std::string(ref) + "/" + item);
+        int row = -1;
+        for (int r = 1; r < list->Rows(); ++r)
+            if (list->TextMatrix(r, 5) == QLatin1String(ref) && list->TextMatrix(r, 7) == QLatin1String(item)) row = r;
+        ASSERT_GT(row, 0);
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmTreatmentSheet"), [item](QWidget* w) {
+            auto* sheet = qobject_cast<frmTreatmentSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(sheet->txtItemID->text(), QLatin1String(item));
+            testsupport::typeText(sheet->txtPrimed, "ana cruz");
+            QTest::mouseClick(sheet->cmdSave, Qt::LeftButton);
+        });
+        const QPoint cell = list->visualRect(list->model()->index(row, 4)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(db->scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where IdNum = '240102B' "
+                             "and RefNum = ? and ItemID = ?", {ref, item}).toInt(), 1);
+        testsupport::click(picker.cmdSearch);   // the list read again
+    };
+    const auto slipLinesWaiting = [this](const char* ref) {
+        return db->scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where RefNum = ? "
+                          "and RecordStatus <> 'R'", {ref}).toInt();
+    };
+    documentRow("KS7004", "HD002");
+    EXPECT_EQ(waiting(), (QStringList{"KS7001/HD001", "K7002/PK01", "KS7004/HD001"}));
+    EXPECT_EQ(slipLinesWaiting("KS7004"), 2) << "the other session and the slip's supplies still wait";
+    documentRow("KS7004", "HD001");
+    documentRow("K7002", "PK01");
+    EXPECT_EQ(waiting(), QStringList{"KS7001/HD001"});
+    EXPECT_EQ(slipLinesWaiting("KS7004"), 0);
+    EXPECT_EQ(slipLinesWaiting("K7002"), 0);
+    EXPECT_EQ(slipLinesWaiting("K7003"), 1) << "a late charge is no session";
+}

@@ -3,16 +3,20 @@
 // validation with their audit line, the final order locked and printed.
 #include "discharge/frmHBPS.h"
 
+#include <QTest>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include "DischargeFixture.h"
+#include "discharge/DischargePatient.h"
 #include "ReportOutput.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "reports/frmReport.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -246,14 +250,61 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     EXPECT_EQ(auditLines("Send Discharge Notice%"), 0) << "closing writes no audit line";
 }
 
-// Workstations sending a stay's first order at the same moment queue on the stay:
-// every send goes through, and the stay has one order.
-TEST_F(DischargeOrderTest, FirstOrdersSentTogetherAllGoThrough) {
+// Four workstations that opened the stay's order before any of them saved send
+// it at the same moment: they queue on the stay, the first one's order is
+// stored, and each later one is told another's order came first (and, answering
+// No, keeps it) instead of replacing it without a word.
+TEST_F(DischargeOrderTest, OrdersSentTogetherTellTheLaterWritersAndReplaceNothingUnasked) {
     ASSERT_TRUE(notice("240103B").Eof());
-    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 2, {QStringLiteral("notice")});
+    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 1, {QStringLiteral("notice")});
     QStringList outcomes;
     for (const QStringList& lines : out) outcomes << lines;
-    EXPECT_EQ(outcomes, QStringList(8, QStringLiteral("sent")));
+    outcomes.sort();
+    EXPECT_EQ(outcomes, (QStringList{"kept", "kept", "kept", "sent"}));
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = '240103B'").toInt(), 1);
-    EXPECT_TRUE(notice("240103B").text("Remarks").startsWith("from ")) << "one of the sends, whole";
+    EXPECT_TRUE(notice("240103B").text("Remarks").startsWith("from ")) << "the first send, whole";
+    EXPECT_EQ(auditLines("Send Discharge Notice / Order to Patient : NAVARRO ,JOSE PASCUAL"), 1)
+        << "only the send that was stored is in the audit trail";
+}
+
+// The nurse's window was open while another nurse sent the order: Save tells her
+// who sent it and when, No keeps the other's order and her entries in the window,
+// Yes replaces it. Driven through the real validation and message boxes.
+TEST_F(DischargeOrderTest, SavingOverAnOrderSentMeanwhileAsksFirst) {
+    frmHBPS w(kVisit);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    {
+        // The other workstation's send, a minute later.
+        db::Connection& other = session::db();
+        other.pinClock(QDateTime(QDate(2024, 5, 10), QTime(9, 1, 30)));
+        session::SavedRows theirs = discharge::readDischargeOrder(other, "240103B");
+        const QDateTime now = other.now();
+        ASSERT_TRUE(discharge::sendDischargeOrder(other,
+                                                  {"240103B", "NAVARRO ,JOSE PASCUAL", "1002", now, now, now, QVariant(),
+                                                   "CKD", "", "", "THEIRS", "S"},
+                                                  theirs, "1002", "NAVARRO ,JOSE PASCUAL"));
+    }
+    w.txtRemarks->setFocus();
+    QTest::keyClicks(w.txtRemarks, "MINE");
+    const QString question = QStringLiteral("The discharge order was saved by employee 1002 on 05/10/2024 09:01:30 AM, "
+                                            "after you opened it. Replace it with your entries?");
+    const struct { const char* answer; const char* stored; bool closed; } kAnswers[] = {
+        {"No", "THEIRS", false},
+        {"Yes", "MINE", true},
+    };
+    for (const auto& a : kAnswers) {
+        SCOPED_TRACE(a.answer);
+        ModalAnswers road;
+        road.validate("1001", "nurse1").click(question, a.answer);
+        QTest::mouseClick(w.Command1[0], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000))
+            << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(notice("240103B").text("Remarks"), a.stored);
+        EXPECT_EQ(w.isVisible(), !a.closed);
+        if (!a.closed) {
+            EXPECT_EQ(w.txtRemarks->toPlainText(), "MINE") << "her entries stay";
+        }
+    }
+    EXPECT_EQ(notice("240103B").text("DischargeNurse"), "1001");
 }

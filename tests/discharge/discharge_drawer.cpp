@@ -1,5 +1,7 @@
 // Sends a stay's discharge order, or discharges the stay, as the discharge
-// windows do, and prints what became of each try. Usage:
+// windows do, and prints what became of each try. An order is read before the
+// start, as a window opened then read it; a question about another
+// workstation's order is answered No. Usage:
 //   discharge_drawer <count> sqlite <file> notice|discharge
 //   discharge_drawer <count> postgres <host> <port> <user> <database> notice|discharge
 // The stay is the demo's visit 240103B. The PostgreSQL password comes from the
@@ -7,6 +9,7 @@
 // standard input, so that several drawers can be let go together.
 #include "discharge/DischargePatient.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/Drawer.h"
 
@@ -15,16 +18,17 @@
 
 namespace {
 
-// One send of the order as the order window makes it; "sent" or the error the user would see.
-QString sendNotice(db::Connection& c, int n) {
+// One send of the order as the order window makes it: "sent", "kept" when the
+// user was told of another's order and kept it, or the error the user would see.
+QString sendNotice(db::Connection& c, session::SavedRows& opened, int n) {
     try {
-        db::Transaction tx(c);
         const QDateTime now = c.now();
-        c.call("Hemodialysis..spKidney_SendDcrNotice",
-               {"240103B", "NAVARRO ,JOSE PASCUAL", "1001", now, now, now, QVariant(), "CKD", "", "",
-                QStringLiteral("from %1").arg(n), "S"});
-        tx.commit();
-        return QStringLiteral("sent");
+        return discharge::sendDischargeOrder(c,
+                                             {"240103B", "NAVARRO ,JOSE PASCUAL", "1001", now, now, now, QVariant(),
+                                              "CKD", "", "", QStringLiteral("from %1").arg(n), "S"},
+                                             opened, QStringLiteral("1001"), QStringLiteral("NAVARRO ,JOSE PASCUAL"))
+                   ? QStringLiteral("sent")
+                   : QStringLiteral("kept");
     } catch (const db::Error& e) {
         return e.message().simplified();
     }
@@ -53,9 +57,15 @@ int main(int argc, char** argv) {
     const QString mode = args.size() > 1 ? args.takeLast() : QString();
     if (mode != QLatin1String("notice") && mode != QLatin1String("discharge")) args.clear();
     const int pid = int(QCoreApplication::applicationPid());
+    ui::MsgBoxScript answers;
+    for (int i = 0; i < 100; ++i) answers.answer(ui::vbNo);
+    session::SavedRows opened;
     return testsupport::runDrawer(
         args, "usage: discharge_drawer <count> sqlite <file> | postgres <host> <port> <user> <database>, then notice|discharge\n",
-        [](db::Connection& c) { session::state().HemoConnection = &c; },
-        [&](db::Connection& c, int i) { return mode == QLatin1String("notice") ? sendNotice(c, pid * 100 + i)
+        [&opened](db::Connection& c) {
+            session::state().HemoConnection = &c;
+            opened = discharge::readDischargeOrder(c, QStringLiteral("240103B"));
+        },
+        [&](db::Connection& c, int i) { return mode == QLatin1String("notice") ? sendNotice(c, opened, pid * 100 + i)
                                                                             : dischargeStay(c, pid * 100 + i); });
 }

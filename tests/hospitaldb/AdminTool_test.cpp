@@ -213,11 +213,12 @@ TEST_F(AdminTool, PostAssessmentPostsAPaidAssessmentOnce) {
         EXPECT_EQ(lines.text("PatientType"), "O");
         EXPECT_EQ(lines.text("UserID"), "CASHIER");
         EXPECT_EQ(lines.text("RoomID"), "OPD");
-        // The session now waits for its sheet in the result-entry list; the assessment is processed.
+        // The session now waits for its sheet in the result-entry list (once: its dialyzer is no
+        // session of its own); the assessment is processed.
         const auto waiting = c->call("Hemodialysis..spKidney_ListKidneyPatient", {"1"});
         int found = 0;
         for (int i = 0; i < waiting.RecordCount(); ++i) found += waiting.value(i, "RequestNum").toString() == "KS503";
-        EXPECT_EQ(found, 2);
+        EXPECT_EQ(found, 1);
         const auto revoke = c->call("Hemodialysis..spKidney_AssessRevoke", {"NAVARRO", "KS503", "00012347", "1001"});
         EXPECT_EQ(revoke.text("Result"), "P");
     }

@@ -4,6 +4,7 @@
 // check read.
 #include "hospitaldb/demo/Demo.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -177,4 +178,57 @@ TEST_F(PatientSearchDb, AdmitWithBalanceLogRecordsTheUserAndRefusesBlanks) {
     EXPECT_EQ(rs.text("UserID"), "1002");
     EXPECT_EQ(rs.dateTime("LogDate"), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
     EXPECT_THROW(call("Patient_data..sp_Adm_SaveAdmitWithBalanceLogs", {"00012350", " "}), db::Error);
+}
+
+// A registration stores the address code, never its town: every reader of an
+// address takes the town and province of the code, and keeps what the
+// hospital's other programs wrote into the master row only for a code that
+// names no address.
+TEST_F(PatientSearchDb, EveryAddressReaderTakesTheTownAndProvinceOfTheAddressCode) {
+    const struct {
+        const char* hosp; const char* zip; const char* storedTown; const char* storedProvince;
+        const char* town; const char* province; const char* address;
+    } cases[] = {
+        {"00077001", "2000", nullptr, nullptr, "San Fernando", "Pampanga", "12 RIZAL ST, SAN ROQUE, San Fernando, Pampanga"},
+        {"00077002", "4000", "WRONG TOWN", "WRONG PROVINCE", "Santa Cruz", "Laguna",
+         "12 RIZAL ST, SAN ROQUE, Santa Cruz, Laguna"},
+        {"00077003", "9999", "Old Town", "Old Province", "Old Town", "Old Province",
+         "12 RIZAL ST, SAN ROQUE, Old Town, Old Province"},
+        {"00077004", nullptr, nullptr, nullptr, "", "", "12 RIZAL ST, SAN ROQUE"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosp);
+        const QString stay = QStringLiteral("77%1B").arg(++n);
+        t.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, HouseStreet, Barangay, ZipCode, Town, "
+               "Province) values (?, 'ADDRESSCASE', 'ANA', '12 RIZAL ST', 'SAN ROQUE', ?, ?, ?)",
+               {c.hosp, c.zip ? QVariant(c.zip) : QVariant(), c.storedTown ? QVariant(c.storedTown) : QVariant(),
+                c.storedProvince ? QVariant(c.storedProvince) : QVariant()});
+        t.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate) values (?, ?, ?)",
+               {stay, c.hosp, QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+        t.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, PatientType, AdmDate) "
+               "values (?, ?, ?, 'O', ?)",
+               {QStringLiteral("77%1").arg(n), c.hosp, stay, QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+
+        const auto view = t.query("select Town, Province, Address from Patient_Data..vwPatientAddress where HospNum = ?",
+                                  {c.hosp});
+        EXPECT_EQ(view.text("Town"), c.town);
+        EXPECT_EQ(view.text("Province"), c.province);
+        EXPECT_EQ(view.text("Address"), c.address);
+        const QString withZip = c.zip ? QString::fromLatin1(c.address) + QStringLiteral(", ") + c.zip
+                                      : QString::fromLatin1(c.address);
+        EXPECT_EQ(call("Patient_Data..sp_Adm_GetPatientNameAddress", {c.hosp}).text("PxAddress"), withZip);
+        EXPECT_EQ(call("HemoDialysis..sp_Adm_LoadPatient", {c.hosp}).text("Town"), c.town);
+        EXPECT_EQ(column(call("Patient_Data..sp_Adm_MasterPatientSearch", {"", "", "", "", c.hosp, "", "", ""}),
+                         "Address"),
+                  QStringList{c.address});
+        const auto soa = call("HEMODIALYSIS..sp_Hemo_PatientInfoForSOA", {c.hosp, stay});
+        EXPECT_EQ(soa.text("Address1"), "12 RIZAL ST, SAN ROQUE");
+        EXPECT_EQ(soa.text("Address2"),
+                  QStringList({c.town, c.province}).filter(QRegularExpression(".")).join(QStringLiteral(", ")));
+        const auto visit = call("RADIOLOGY..spGlobal_RegisteredOPD", {"0", "1", stay});
+        ASSERT_EQ(visit.RecordCount(), 1);
+        EXPECT_EQ(visit.text("Town"), c.town);
+        EXPECT_EQ(visit.text("Province"), c.province);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/TestDb.h"
 
 using namespace hospitaldb;
@@ -171,4 +173,38 @@ TEST(Schema, StatementsSplitAtSemicolonsThatEndALine) {
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0], QStringLiteral("create table Hemodialysis..tbA (\nX VARCHAR(10) DEFAULT ';'\n)"));
     EXPECT_EQ(got[1], QStringLiteral("insert into Hemodialysis..tbA (X) values ('a;b')"));
+}
+
+// A database made by the program before the sheets were keyed on the session's
+// item upgrades with its stored sheets kept: a second session charged on the
+// same slip then gets a sheet of its own, the same session still cannot, and
+// the addresses read through their codes.
+TEST(Schema, UpgradeKeysTreatmentSheetsOnTheSessionsItemAndKeepsStoredSheets) {
+    EmptyDb db;
+    QList<SchemaStep> steps = embeddedSchemaSteps();
+    const auto keyedOnItem = std::find_if(steps.begin(), steps.end(), [](const SchemaStep& s) {
+        return s.sql.contains(QLatin1String("vwWaitingSessions"));
+    });
+    ASSERT_NE(keyedOnItem, steps.end());
+    upgradeSchema(db.c(), steps.mid(0, int(keyedOnItem - steps.begin())));
+    const auto sheet = [&db](const char* number, const char* item) {
+        db.c().exec("insert into Hemodialysis..tbHemoTreatmentSheet (RequestNum, HospNum, IdNum, RefNum, ItemID) "
+                    "values (?, '00012346', '240102B', 'KS7004', ?)",
+                    {number, item});
+    };
+    sheet("1", "HD001");
+    EXPECT_THROW(sheet("2", "HD002"), db::Error) << "the older key: one sheet per slip";
+
+    upgradeSchema(db.c());
+    EXPECT_EQ(schemaVersion(db.c()), latestSchemaVersion());
+    EXPECT_EQ(count(db.c(), "Hemodialysis..tbHemoTreatmentSheet"), 1);
+    sheet("2", "HD002");
+    EXPECT_THROW(sheet("3", "HD002"), db::Error) << "one sheet per session";
+    EXPECT_EQ(count(db.c(), "Hemodialysis..tbHemoTreatmentSheet"), 2);
+
+    db.c().exec("insert into Build_File..tbCoAddress (ZipCode, Town, Province) values ('2000', ' San Fernando ', 'Pampanga')");
+    db.c().exec("insert into Patient_Data..tbMaster (HospNum, LastName, HouseStreet, ZipCode) "
+                "values ('00012346', 'BAUTISTA', '12 RIZAL ST', '2000')");
+    EXPECT_EQ(db.c().scalar("select Address from Patient_Data..vwPatientAddress where HospNum = '00012346'").toString(),
+              "12 RIZAL ST, San Fernando, Pampanga");
 }

@@ -328,9 +328,9 @@ TEST_F(PatientListTest, AChosenPatientWhoseRowIsGoneIsChosenNoLongerAndTheButton
     EXPECT_TRUE(session::state().CurrentIdNum.isEmpty());
 
     const struct { const char* why; std::function<void()> act; const char* prompt; } kActions[] = {
-        {"Edit", [this] { QTest::mouseClick(list->lblEdit, Qt::LeftButton); },
+        {"Edit", [this] { testsupport::clickLink(list->lblEdit); },
          "Please Select a Patient to Edit Registration!"},
-        {"Revoke", [this] { QTest::mouseClick(list->lblRevoke, Qt::LeftButton); }, "No patient found."},
+        {"Revoke", [this] { testsupport::clickLink(list->lblRevoke); }, "No patient found."},
         {"Post Charge", [this] { testsupport::click(w->cmdPostCharge); }, "Select a patient."},
         {"Nurse Activity", [this] { testsupport::click(w->cmdResultEntry); }, "Select a patient."},
         {"the ledger", [this] { w->mnuLedger->trigger(); }, "Please Select a Patient to Edit Registration!"},
@@ -392,7 +392,7 @@ TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
     clickRow("240101B");
     db.exec("drop table Hemodialysis..tbHemoMaster");
     ui::MsgBoxScript boxes;
-    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
+    testsupport::clickLink(list->lblEdit);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
     EXPECT_NE(boxes.shown()[0].prompt, kNotYet);
@@ -498,7 +498,7 @@ TEST_F(PatientListTest, RevokeKilledAtTheAuditLeavesTheRegistrationAsItWas) {
     ui::MsgBoxScript boxes{ui::vbYes};
     whenValidated("1001", "nurse1");
     // A release over the label is its click, as a user gives it.
-    QTest::mouseClick(list->lblRevoke, Qt::LeftButton);
+    testsupport::clickLink(list->lblRevoke);
     EXPECT_EQ(registrations("240102B"), before);
     EXPECT_TRUE(prompts(boxes).last().contains("audit down"));
     EXPECT_FALSE(prompts(boxes).contains("Successfully Revoke.."));

@@ -24,6 +24,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/DatabasePlace.h"
+#include "support/ModalAnswers.h"
 #include "support/TestDb.h"
 #include "workspace/orders/AccountGates.h"
 
@@ -404,7 +405,7 @@ TEST_F(RegistrationTest, MedicarePickerFollowsTheSearchBoxAndEmptiesOnNoMatch) {
 
 // The road of a registration: a patient chosen in the list, "&Register", a
 // double-click on an open visit in "Patient Searching", Save.
-TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesNoPatientChosen) {
+TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndChoosesTheSavedPatient) {
     w->show();
     frmHemoPatients* list = w->patientList();
     const auto rowOf = [](ui::ListView* view, const QString& idNum) {
@@ -445,15 +446,12 @@ TEST_F(RegistrationTest, ASaveFromTheSearchClosesItGivesTheButtonsBackAndLeavesN
     EXPECT_EQ(frmSearchPatient::existing(), nullptr) << "the search closes with the saved registration";
     EXPECT_TRUE(w->cmdPostCharge->isEnabled());
     EXPECT_TRUE(w->cmdResultEntry->isEnabled());
-    // The panel is emptied, so the list names nobody either.
-    EXPECT_TRUE(w->txtHospNum->text().isEmpty());
-    EXPECT_TRUE(w->txtIDnum->text().isEmpty());
-    EXPECT_TRUE(rowOf(list->ListView1, "770001B")) << "the new registration is listed";
-    EXPECT_FALSE(list->ListView1->SelectedItem());
-    EXPECT_TRUE(list->LblRecNo->text().isEmpty());
-    ui::MsgBoxScript afterSave;
-    QTest::mouseClick(list->lblEdit, Qt::LeftButton);
-    EXPECT_EQ(prompts(afterSave), QStringList{"Please Select a Patient to Edit Registration!"});
+    // The saved patient is the one chosen: the panel, the highlighted row and "Record No." name him.
+    EXPECT_EQ(w->txtIDnum->text(), "770001B");
+    EXPECT_EQ(w->txtHospNum->text(), rowOf(list->ListView1, "770001B").Text());
+    ASSERT_TRUE(list->ListView1->SelectedItem());
+    EXPECT_EQ(list->ListView1->SelectedItem().SubItems(1), "770001B");
+    EXPECT_EQ(list->LblRecNo->text(), QString::number(list->ListView1->SelectedItem().Index()));
 }
 
 // A person picked in the master search brings the master file's birth date and
@@ -547,6 +545,25 @@ TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForwa
     EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
 }
 
+// A card opening: "&Close" ends the card mode, "&Cancel" leaves it to the master
+// search; both end the edit mode.
+TEST_F(RegistrationTest, CloseEndsACardOpeningAndCancelLeavesIt) {
+    const struct { const char* button; bool cardAfter; } kCases[] = {{"vkcmdClose", false}, {"cmdClose", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.button);
+        testsupport::whenModal([&c](QWidget* w) {
+            EXPECT_EQ(static_cast<frmRegistration*>(w)->txtHospNum->text(), "00077001");
+            EXPECT_TRUE(session::state().RegisterFromCard);
+            QPushButton* b = testsupport::find<QPushButton>(w, c.button);
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Space);
+        });
+        EXPECT_FALSE(patients::showRegistration(card(), nullptr));
+        EXPECT_EQ(session::state().RegisterFromCard, c.cardAfter);
+        EXPECT_FALSE(session::state().EditRegistration);
+    }
+}
+
 TEST_F(RegistrationTest, ClearEntriesKeepsAnAdmissionAndTheZipCodeAndCivilStatus) {
     frmRegistration onAdmission(admission("00077001", "770001B"));
     onAdmission.cmdClear->click();
@@ -623,6 +640,7 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
         {Time, "25:61", time},
         {Time, "13:00 PM", time},
         {Time, "half past two", time},
+        {Time, "   ", time},   // blanks are no time; only an empty box is the day itself
         {Birth, "02302024", birth},   // 02/30/2024
         {Birth, "1309", birth},       // 13/09/
         {Birth, "11", birth},         // 11/  /
@@ -670,37 +688,157 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
 }
 
-// A mobile number is digits only: the box takes no other key, and a number that
-// reaches the box another way (pasted, set) is refused by the save, naming the
-// field, with nothing written.
-TEST_F(RegistrationTest, AMobileNumberIsDigitsOnly) {
+// A code that names several places opens the pick list once, whether the nurse
+// presses Enter or leaves the box: the picker taking the focus is no leaving.
+TEST_F(RegistrationTest, AnInexactZipCodeOpensItsPickListOnce) {
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "Tab");
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtZipCode->setFocus();
+        w.txtZipCode->selectAll();
+        QTest::keyClicks(w.txtZipCode, QStringLiteral("14"));
+        int pickers = 0;
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmCodeSearch"), [&pickers](QWidget* picker) {
+            ++pickers;
+            testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect"));
+        });
+        QTest::keyClick(w.txtZipCode, byEnter ? Qt::Key_Return : Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000)) << road.answered().join(" | ").toStdString();
+        // A second pick list would show now, once the first has closed.
+        EXPECT_FALSE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 1000))
+            << "a second pick list: " << testsupport::modalText(QApplication::activeModalWidget()).toStdString();
+        if (QWidget* second = QApplication::activeModalWidget()) second->close();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_FALSE(w.txtZipCodeName4->text().isEmpty()) << "no town was picked";
+    }
+}
+
+// Blanks left in the admission-time box, saved as a nurse saves: the real
+// message box names the time, the focus goes back to the box and nothing is
+// stored at midnight; the time typed over them is the visit's time.
+TEST_F(RegistrationTest, BlanksInTheAdmissionTimeAreRefusedWhenSaved) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.txtTimeManual->setFocus();
+    w.txtTimeManual->selectAll();
+    QTest::keyClicks(w.txtTimeManual, "   ");
+    ASSERT_EQ(w.txtTimeManual->text(), "   ");
+    const auto registrations = [this] { return db.scalar("select count(*) from Hemodialysis..tbHemoMaster").toInt(); };
+    const int before = registrations();
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
+                   QStringLiteral("OK"));
+        QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(registrations(), before);
+    EXPECT_EQ(w.focusWidget(), w.txtTimeManual);
+
+    w.txtTimeManual->selectAll();
+    QTest::keyClicks(w.txtTimeManual, "07:45:00 AM");
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"), QStringLiteral("Yes"))
+            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(kSaved, QStringLiteral("OK"));
+        QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(registrations(), before + 1);
+    EXPECT_EQ(db.scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
+                  .toDateTime()
+                  .time(),
+              QTime(7, 45));
+}
+
+// A mobile number is eleven digits or more, written as people write them: in
+// groups parted by blanks or dashes, a plus before the country code. Enter in the
+// box and the save read it by one rule; the save stores it as typed and refuses,
+// naming the field and writing nothing, what is plainly no phone number.
+TEST_F(RegistrationTest, AMobileNumberIsElevenDigitsWrittenAsPeopleWriteThem) {
     const QString mobile = QStringLiteral("Invalid mobile number. Format should look like this '09191234567'");
     const QString tables = QStringLiteral(
         "select (select count(*) from Hemodialysis..tbHemoMaster) || '/' || (select count(*) from Patient_Data..tbMaster) "
         "|| '/' || (select count(*) from Patient_Data..tbOutPatient) || '/' || (select max(opdID) from "
         "Patient_Data..tbAdmLastNumber)");
-    const QString before = db.scalar(tables).toString();
-    for (const char* given : {"12345678e10", "1.0000000E1", "-0917123456", "0,917,123,4", "0917123456 ", "+0917123456"}) {
-        SCOPED_TRACE(given);
+    const struct { const char* typed; bool accepted; } kCases[] = {
+        {"09191234567", true},
+        {"0917 555 0101", true},
+        {"0917-555-0101", true},
+        {"+63 917 555 0101", true},
+        {"+639191234567", true},
+        {"0917 555 0101 ", true},    // a blank after the number
+        {"0917 555 010", false},     // ten digits
+        {"0917 ABC 0101", false},    // letters
+        {"09175550101E3", false},    // an exponent
+        {"1.0000000E10", false},
+        {"-09175550101", false},     // a sign
+        {"0917+555+0101", false},
+        {"0917,555,0101", false},    // commas
+        {"0917.555.0101", false},    // decimal points
+        {"0917 555 0101 / 0918", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
         frmRegistration w(newPerson(kAutoHemoNumber));
-        w.txtMobile->setText(QString::fromLatin1(given));
-        w.txtMobile->setModified(true);
-        w.txtHistory->setFocus();
-        ui::MsgBoxScript shown;
+        testsupport::typeInto(w.txtMobile, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.txtMobile->text(), QString::fromLatin1(c.typed)) << "the box takes what is typed";
+        {
+            ui::MsgBoxScript shown;
+            testsupport::pressKey(w.txtMobile, Qt::Key_Return);
+            EXPECT_EQ(prompts(shown), c.accepted ? QStringList{} : QStringList{mobile});
+            EXPECT_EQ(w.focusWidget(), c.accepted ? static_cast<QWidget*>(w.txtTelNum) : w.txtReligionID);
+        }
+        const QString before = db.scalar(tables).toString();
+        if (c.accepted) {
+            EXPECT_EQ(save(w).last(), kSaved);
+            EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = ?",
+                                {session::state().CurrentHospNum}).toString(),
+                      QString::fromLatin1(c.typed));
+            continue;
+        }
+        ui::MsgBoxScript shown;   // refused before the validation is asked for
         w.vkCmdSave_Click();
         EXPECT_EQ(prompts(shown), QStringList{mobile});
         EXPECT_EQ(w.focusWidget(), w.txtMobile);
         EXPECT_FALSE(w.saved());
+        EXPECT_EQ(db.scalar(tables).toString(), before);
     }
-    EXPECT_EQ(db.scalar(tables).toString(), before);
+}
 
-    frmRegistration w(newPerson(kAutoHemoNumber));
-    testsupport::typeInto(w.txtMobile, "0917-123e45.67 89");
-    EXPECT_EQ(w.txtMobile->text(), "09171234567") << "digits only, eleven at most";
-    EXPECT_EQ(save(w).last(), kSaved);
-    EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = ?", {session::state().CurrentHospNum})
-                  .toString(),
-              "09171234567");
+// A stored number saves as it is stored, whatever it looks like, as long as the
+// user leaves it alone; corrected, it is read by the rule above.
+TEST_F(RegistrationTest, AStoredMobileNumberSavesAsStoredAndAfterACorrection) {
+    // From the end of the box: `left` presses of the left arrow, `erased` of
+    // Backspace, then `typed`.
+    const struct { const char* why; const char* stored; int left; int erased; const char* typed; const char* saved; } kCases[] = {
+        {"in groups, untouched", "0917 555 0101", 0, 0, "", "0917 555 0101"},
+        {"in groups, its last digit corrected", "0917 555 0101", 0, 1, "2", "0917 555 0102"},
+        {"in groups, a digit inside corrected", "0917 555 0101", 5, 1, "6", "0917 556 0101"},
+        {"no number, untouched", "N/A", 0, 0, "", "N/A"},
+        {"no number, replaced", "N/A", 0, 3, "0917-555-0101", "0917-555-0101"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("update Patient_Data..tbMaster set Cellnum = ? where HospNum = 'HD077002'", {QString::fromLatin1(c.stored)});
+        frmRegistration w(edit());
+        ASSERT_EQ(w.txtMobile->text(), QString::fromLatin1(c.stored));
+        w.txtMobile->setFocus();
+        testsupport::pressKey(w.txtMobile, Qt::Key_End);
+        for (int i = 0; i < c.left; ++i) testsupport::pressKey(w.txtMobile, Qt::Key_Left);
+        for (int i = 0; i < c.erased; ++i) testsupport::pressKey(w.txtMobile, Qt::Key_Backspace);
+        testsupport::typeText(w.txtMobile, QString::fromLatin1(c.typed));
+        EXPECT_EQ(save(w), (QStringList{kTimeQuestion, kSaved}));
+        EXPECT_EQ(db.scalar("select Cellnum from Patient_Data..tbMaster where HospNum = 'HD077002'").toString(),
+                  QString::fromLatin1(c.saved));
+    }
 }
 
 // A box counts characters as its column does: an emoji is one character and is

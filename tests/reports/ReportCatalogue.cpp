@@ -25,10 +25,11 @@ const session::State& s()
 // Entries whose caller hands a list of values to one opener.
 using Opener = bool (*)(const QString&, const QVariantList&);
 
-CatalogueEntry plain(const char* file, const char* caller, Opener opener, std::function<QVariantList()> values)
+CatalogueEntry plain(const char* file, const char* caller, Opener opener, std::function<QVariantList()> values,
+                     const QStringList& subject = {})
 {
     return {QString::fromLatin1(file), QString::fromLatin1(caller),
-            [opener, values](const QString& path) { return opener(path, values()); }};
+            [opener, values](const QString& path) { return opener(path, values()); }, subject};
 }
 
 // A heart-station form: the workspace runs the form's procedure, then opens it.
@@ -41,7 +42,8 @@ CatalogueEntry heartForm(const char* file, const char* procedure, const char* re
                 QVariantList v = values;
                 v.replace(0, v.at(0).toString() == QLatin1String("<header>") ? s().EcgReportHeader : v.at(0));
                 return OpenReport(path, v);
-            }};
+            },
+            {QStringLiteral("DELOS REYES"), req}};
 }
 
 std::vector<CatalogueEntry> build()
@@ -52,7 +54,7 @@ std::vector<CatalogueEntry> build()
     std::vector<CatalogueEntry> out{
         // The main window.
         plain("DataSheet.rpt", "frmMain::cmdPrintDataSheet", OpenReportHemodialysis,
-              [=] { return QVariantList{"269001B", name(), address()}; }),
+              [=] { return QVariantList{"269001B", name(), address()}; }, {"DELOS REYES", "269001B"}),
         plain("StockCardReportSummary.rpt", "frmMain::mnuOnHand_Click", OpenReport,
               [=] { return QVariantList{name(), address()}; }),
         plain("HemoPriceList.RPT", "frmMain::mnuHemoPriceList_Click", OpenReport,
@@ -60,97 +62,100 @@ std::vector<CatalogueEntry> build()
 
         // The report range window and the census chooser.
         plain("HemoLogbook.rpt", "frmReportRange::LoadLogbook", OpenReport,
-              [=] { return QVariantList{name(), address(), day(-30), day(0)}; }),
+              [=] { return QVariantList{name(), address(), day(-30), day(0)}; }, {day(-30), day(0)}),
+        plain("HemoLogbook.rpt", "frmReportRange (the patient's log book)", OpenReport,
+              [=] { return QVariantList{name(), address(), day(-30), day(0), "00012345"}; },
+              {"DELOS REYES", "00012345", day(-30), day(0)}),
         plain("CensusAll.rpt", "frmCensus", OpenReport,
-              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }),
+              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }, {day(0)}),
         plain("CensusByStation.rpt", "frmCensus", OpenReport,
-              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }),
+              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }, {day(0)}),
         plain("CensusByAdmission.rpt", "frmCensus", OpenReport,
-              [=] { return QVariantList{day(-1) + " 00:00:00", day(0) + " 23:59:59"}; }),
+              [=] { return QVariantList{day(-1) + " 00:00:00", day(0) + " 23:59:59"}; }, {day(-1), day(0)}),
         plain("ListOfHemoPatientsWithPHICComputed.rpt", "frmCensus", OpenReport,
-              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }),
+              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59"}; }, {day(0)}),
         plain("UnpaidAssessmentReport.rpt", "frmReportRange::LoadUnpaidAssessmentReport", OpenReport,
-              [=] { return QVariantList{name(), address(), "MARIA SANTOS", day(-5), day(0)}; }),
+              [=] { return QVariantList{name(), address(), "MARIA SANTOS", day(-5), day(0)}; }, {day(-5), day(0)}),
         plain("HemoCertifcate.rpt", "frmReportRange (patient reports)", OpenReport,
-              [=] { return QVariantList{"00012345", day(-14), day(0), name(), address()}; }),
+              [=] { return QVariantList{"00012345", day(-14), day(0), name(), address()}; }, {"DELOS REYES", "00012345"}),
         plain("MedicHemoReport.rpt", "frmReportRange (patient reports)", OpenReport,
-              [=] { return QVariantList{"00012345", day(-4), day(0), name(), address()}; }),
+              [=] { return QVariantList{"00012345", day(-4), day(0), name(), address()}; }, {"DELOS REYES", "00012345", day(-4), day(0)}),
         plain("StockCardReport.rpt", "frmReportRange::LoadStockCard", OpenReport,
-              [=] { return QVariantList{name(), address(), day(0), day(0), "CS"}; }),
+              [=] { return QVariantList{name(), address(), day(0), day(0), "CS"}; }, {day(0)}),
         plain("KidneyAudit.rpt", "frmReportRange::LoadAuditReport", OpenReport,
-              [=] { return QVariantList{day(0), day(0), "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name(), address()}; }),
+              [=] { return QVariantList{day(0), day(0), "A", "1001", "HEMODIALYSIS AUDIT REPORT ALLPATIENT", name(), address()}; }, {day(0)}),
         plain("Monthly_Report.rpt", "frmReportRange::LoadMonthlyReport", OpenReport,
-              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "ALL PATIENT"}; }),
+              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "ALL PATIENT"}; }, {day(-30), day(0)}),
         plain("Monthly_Report_INPATIENT.rpt", "frmReportRange::LoadMonthlyReport", OpenReport,
-              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "INPATIENT"}; }),
+              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "INPATIENT"}; }, {day(-30), day(0)}),
         plain("Monthly_Report_OUTPATIENT.rpt", "frmReportRange::LoadMonthlyReport", OpenReport,
-              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "OUTPATIENT"}; }),
+              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "OUTPATIENT"}; }, {day(-30), day(0)}),
         plain("Monthly_Report_CashPATIENT.rpt", "frmReportRange::LoadMonthlyReport", OpenReport,
-              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "CASH PATIENT"}; }),
+              [=] { return QVariantList{name(), address(), "Hemodialysis Monthly Report", day(-30), day(0), "K", "CASH PATIENT"}; }, {day(-30), day(0)}),
         plain("DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport", OpenReport,
               [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address(), name(),
-                                        "HEMODIALYSIS TRANSACTION REPORT"}; }),
+                                        "HEMODIALYSIS TRANSACTION REPORT"}; }, {day(0)}),
         plain("DailyTransactionReportRevenues.rpt", "frmReportRange::LoadDailyTransactionReport", OpenReport,
-              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address(), name(), "LB", "LB10"}; }),
+              [=] { return QVariantList{day(0) + " 00:00:00", day(0) + " 23:59:59", "K", address(), name(), "LB", "LB10"}; }, {day(0)}),
         plain("AdjustmentReport.rpt", "frmReportRange::LoadAdjustmentReport", OpenReport,
-              [=] { return QVariantList{day(-5), day(0), address(), "HEMODIALYSIS TRANSACTION REPORT", "K"}; }),
+              [=] { return QVariantList{day(-5), day(0), address(), "HEMODIALYSIS TRANSACTION REPORT", "K"}; }, {day(-5), day(0)}),
         plain("DailyAuditReport.rpt", "frmReportRange::LoadDailyAuditReport", OpenReport,
-              [=] { return QVariantList{day(0), day(0), address(), "HEMODIALYSIS AUDIT REPORT", "K"}; }),
+              [=] { return QVariantList{day(0), day(0), address(), "HEMODIALYSIS AUDIT REPORT", "K"}; }, {day(0)}),
         plain("CensusStation.rpt", "frmReportRange::ShowCensusInReportWindow", OpenReport,
               [=] { return QVariantList{}; }),
         plain("CommissionReport.rpt", "frmReportRange::LoadCommissionReport", OpenReport,
-              [=] { return QVariantList{name(), address(), day(-7), day(0)}; }),
+              [=] { return QVariantList{name(), address(), day(-7), day(0)}; }, {day(-7), day(0)}),
 
         // Charge slips and request forms.
         plain("Chargeslip.RPT", "frmCharge::printPostedSlip", OpenReport,
               [=] { return QVariantList{"ChargeSlip Number : C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "ORIGINAL COPY"}; }),
+                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
         plain("ChargeslipReprint.RPT", "frmPostReceivable (reprint)", OpenReport,
               [=] { return QVariantList{"Hemodialysis Slip No.: C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "REPRINT COPY"}; }),
+                                        "REPRINT COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
         plain("ChargeSlipPKWDT.RPT", "frmPostReceivable (site PKWDT)", OpenReport,
               [=] { return QVariantList{"ChargeSlip Number : C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "ORIGINAL COPY"}; }),
+                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
         plain("HemoChargeSlip_New.RPT", "frmReprint::cmdPrint", OpenReport,
-              [=] { return QVariantList{"C7022K", "269001B", "KM", "ROSA MENDOZA", name(), address()}; }),
+              [=] { return QVariantList{"C7022K", "269001B", "KM", "ROSA MENDOZA", name(), address()}; }, {"DELOS REYES", "269001B", "C7022K"}),
         plain("Hemo_RequestForm.rpt", "frmPendingList::printSlip", OpenReport,
-              [=] { return QVariantList{"C9001K", name(), address()}; }),
+              [=] { return QVariantList{"C9001K", name(), address()}; }, {"C9001K"}),
         plain("PHCSRequestForm.rpt", "frmRequestEntry / frmReprintRequestForm", OpenReport,
-              [=] { return QVariantList{"240101B", "HD24", "PH", name(), address()}; }),
+              [=] { return QVariantList{"240101B", "HD24", "PH", name(), address()}; }, {"240101B", "HD24"}),
         plain("CMSlip.rpt", "frmListPosted (credit memo reprint)", OpenReport,
               [=] { return QVariantList{"BAUTISTA, ELENA SORIANO", "269002B", "OPD", "00012346", "1001", "1001", "1001",
-                                        "CM0301", "00012346", "", "DIALYZER NOT USED"}; }),
+                                        "CM0301", "00012346", "", "DIALYZER NOT USED"}; }, {"BAUTISTA", "269002B", "CM0301"}),
         plain("AdjustSlip_2.rpt", "frmListPosted (adjustment slip reprint)", OpenReport,
               [=] { return QVariantList{"BAUTISTA, ELENA SORIANO", "269002B", "OPD", "00012346", "1001", "1001", "1001",
-                                        "CM0301", "00012346", ""}; }),
+                                        "CM0301", "00012346", ""}; }, {"BAUTISTA", "269002B"}),
         plain("PostedByIndividual.rpt", "frmListPosted::cdmPrintPosted_Click", OpenReport,
-              [=] { return QVariantList{"245001", 2640.0, 350.0, 0.0, 0.0, "00012349", "PH"}; }),
+              [=] { return QVariantList{"245001", 2640.0, 350.0, 0.0, 0.0, "00012349", "PH"}; }, {"245001", "00012349"}),
         plain("DrugProfile.rpt", "frmListPosted::cmdDrugProfile_Click", OpenReport,
               [=] { return QVariantList{"245001", "RAMOS, PEDRO GARCIA", "DR. LUIS RAMOS", "245001", "301-A - PRIVATE",
-                                        "00012349", "3NS"}; }),
+                                        "00012349", "3NS"}; }, {"RAMOS", "245001"}),
 
         // The treatment windows.
         plain("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint", OpenReportHemodialysis,
-              [=] { return QVariantList{"240101B", "KS1001", "ROSA MENDOZA"}; }),
+              [=] { return QVariantList{"240101B", "KS1001", "ROSA MENDOZA"}; }, {"240101B"}),
         plain("TreatmentSheetReport.RPT", "frmTreatmentSheet::cmdPrint_Click", OpenReportHemodialysis,
-              [=] { return QVariantList{"1"}; }),
+              [=] { return QVariantList{"1"}; }, {}),
 
         // The nurse's workspace.
         plain("SummaryMeds.RPT", "frmFinal (summary of medicines)", OpenReportHemodialysis,
-              [=] { return QVariantList{"240101B", patient, "63", "OPD", "MIGUEL ROXAS SANTOS"}; }),
+              [=] { return QVariantList{"240101B", patient, "63", "OPD", "MIGUEL ROXAS SANTOS"}; }, {"DELOS REYES", "240101B"}),
         plain("DietList.RPT", "frmFinal (ward reports)", OpenReport,
               [=] { return QVariantList{QString(), QString(), s().ProgramTitle.trimmed()}; }),
         plain("CensusByStation_HRV.rpt", "frmFinal (ward reports)", OpenReportReportsDB,
-              [=] { return QVariantList{QDate(2024, 5, 10), "3NS"}; }),
+              [=] { return QVariantList{QDate(2024, 5, 10), "3NS"}; }, {"05/10/2024"}),
         plain("NurseDischargeReport.rpt", "frmFinal (ward reports)", OpenReport,
-              [=] { return QVariantList{s().ProgramTitle.trimmed(), QString(), QString(), QDate(2024, 4, 26), "HD"}; }),
-        plain("Nurse_Request.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }),
-        plain("Posted Medicines.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }),
-        plain("Posted Supplies.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }),
+              [=] { return QVariantList{s().ProgramTitle.trimmed(), QString(), QString(), QDate(2024, 4, 26), "HD"}; }, {"04/26/2024"}),
+        plain("Nurse_Request.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
+        plain("Posted Medicines.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
+        plain("Posted Supplies.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
         plain("LabRequestForm.RPT", "frmFinal (laboratory orders)", OpenReport,
               [=] { return QVariantList{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A",
                                         "SEMI-PRIVATE", "HD1", "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001",
-                                        "HEM"}; }),
+                                        "HEM"}; }, {"RAMOS", "245001"}),
         {QStringLiteral("StatementOfAccountPatientsLedger.rpt"), QStringLiteral("frmFinal::printStatement (F11)"),
          [=](const QString& path) {
              const QVariantList values{"230801", address(), "O'BRIEN ,PATRICK LYNCH",
@@ -158,17 +163,18 @@ std::vector<CatalogueEntry> build()
                                        "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
              return OpenReportBilling(path, values) && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"})
                  && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", 18950.75});
-         }},
+         },
+         {"O'BRIEN", "230801"}},
 
         // Results.
         plain("radioresult.rpt", "ResultsTabs (radiology)", OpenReport,
               [=] { return QVariantList{"RADIOLOGY SECTION", name(), address(), "1001", "XR24-00112", "1001", "Radiologist",
                                         "05/06/2024 03:30:00 PM", "240101B", "XR", "XR24-00112", "INTERPRETATION",
-                                        "05/06/2024 03:30:00 PM"}; }),
+                                        "05/06/2024 03:30:00 PM"}; }, {"240101B"}),
         plain("LabResultPrinting-Tabular.rpt", "ResultsTabs::cmdPrintTab_Click", OpenReport,
-              [=] { return QVariantList{"00012345", patient, "M", "63", "SANTOS, MIGUEL", "", "", "", "AB+"}; }),
+              [=] { return QVariantList{"00012345", patient, "M", "63", "SANTOS, MIGUEL", "", "", "", "AB+"}; }, {"DELOS REYES", "00012345"}),
         plain("LaboratoryResult_InTabularFormat_Graph.rpt", "ResultsTabs (laboratory graph)", OpenReport,
-              [=] { return QVariantList{"240101B", "LT003"}; }),
+              [=] { return QVariantList{"240101B", "LT003"}; }, {"240101B"}),
         heartForm("2decho1.RPT", "STATION..sp_Nurse_GetCerebroResult", "HS24-0031",
                   {"<header>", "HS24-0031", "NURSE ONE", patient, "63", "M", "Married", "OPD", "TAN", "HS001",
                    "12 Mabini Street, San Roque", "00012345"}),
@@ -190,7 +196,8 @@ std::vector<CatalogueEntry> build()
                                       "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"});
-         }},
+         },
+         {"O'BRIEN", "230801"}},
         {QStringLiteral("SOACompleteDetailed.rpt"), QStringLiteral("frmLedger (complete statement)"),
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
@@ -200,14 +207,16 @@ std::vector<CatalogueEntry> build()
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"})
                  && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801", ""})
                  && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", ""});
-         }},
+         },
+         {"O'BRIEN", "230801"}},
         {QStringLiteral("ConfinementBalances.rpt"), QStringLiteral("frmBalanceCheck::OpenMainFinancialReport"),
          [=](const QString& path) {
              frmBalanceCheck check;
              check.OpenMainFinancialReport(path, {"O'BRIEN, PATRICK LYNCH", "8 Acacia Lane", "false", address(),
                                                   "00012350", ""});
              return bool(session::state().CurrentReport);
-         }},
+         },
+         {"O'BRIEN", "00012350"}},
 
         // The discharge order: values set by name, the address as the caller leaves it.
         {QStringLiteral("hbps.rpt"), QStringLiteral("frmHBPS::PrintDischargeOrder"),
@@ -230,13 +239,14 @@ std::vector<CatalogueEntry> build()
                      if (field->Name().compare(key, Qt::CaseInsensitive) == 0)
                          field->AddCurrentValue(value);
              return true;
-         }},
+         },
+         {"RAMOS", "245001"}},
 
         // The reprint window's formula slip: its lines copied into the print table, its formulas set by name.
         {QStringLiteral("ChargeSlip.rpt"), QStringLiteral("frmReprint::PrintChargeSlipWithFormulas"),
          [=](const QString& path) {
-             for (const QVariantList& l : {QVariantList{"HD HD001", "HEMODIALYSIS SESSION (4 HOURS)", "1", "", "3500.00", "1001"},
-                                           QVariantList{"CS 21001", "DIALYZER, HIGH FLUX 1.6 SQ M", "1", "", "1350.00", "1001"}})
+             for (const QVariantList& l : {QVariantList{"HDHD001", "HEMODIALYSIS SESSION (4 HOURS)", "1", "", "3500.00", "1001"},
+                                           QVariantList{"CS21001", "DIALYZER, HIGH FLUX 1.6 SQ M", "1", "", "1350.00", "1001"}})
                  session::db().call("REPORTS..spGlobal_DumpChargeSlip", l);
              if (!OpenReport(path, {}))
                  return false;
@@ -250,7 +260,8 @@ std::vector<CatalogueEntry> build()
              for (const auto& [name, text] : formulas)
                  report.FormulaFieldByName(name)->SetText(text);
              return true;
-         }},
+         },
+         {"DELOS REYES", "269001B"}},
     };
     return out;
 }

@@ -4,6 +4,7 @@
 // legibility check and the report screenshots both go through this list.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -15,6 +16,9 @@ struct CatalogueEntry {
     QString caller;    ///< the window and handler that opens it
     /// Opens the report into the session's CurrentReport; false when the opener refused.
     std::function<bool(const QString& path)> open;
+    /// Whose paper it is, as every page names it: the patient and the stay, or the
+    /// range (empty for a paper about neither: a price list, a ward's list).
+    QStringList subject;
 };
 
 /// The demo unit's clock: its month of charge lines runs back from this day.

@@ -22,13 +22,22 @@ namespace {
 
 QString reportsDir() { return QStringLiteral(HEMO_REPORTS_DIR); }
 
-// The demo unit made long enough to run over pages: its charge lines, log-book
-// lines, requests and summary medicines are copied (under a slip number or row
-// of their own), a few times for every stay and more for the stays whose
-// statements, lists and summaries the check prints, so that the audits, lists
-// and statements show how their pages break.
+// The demo unit made long enough to run over pages, with long names and
+// descriptions: its charge lines, log-book lines, stock moves, requests and
+// summary medicines are copied (under a slip number or row of their own), a
+// few times for every stay and many more for the stays whose statements, lists,
+// slips and summaries the check prints; the slip and the credit memo the check
+// prints get dozens of lines of their own. So the audits, the log book, the
+// lists, the statements and the slips show how their pages break, and their
+// columns how they share the line.
 void fillPages(testsupport::SessionDb& db)
 {
+    db.exec("update Patient_Data..tbMaster set FirstName = FirstName || ' MARIA CONCEPCION', "
+            "MiddleName = trim(coalesce(MiddleName, '') || ' VILLANUEVA-DE LOS SANTOS')");
+    for (const char* table : {"Hemodialysis..tbKidneyCharges", "Hemodialysis..tbhemodialysisLogbook"})
+        db.exec(QStringLiteral("update %1 set Description = Description || ', STERILE, SINGLE USE, FOR ADULT PATIENTS' "
+                               "where RevenueID in ('CS', 'PH')").arg(QLatin1String(table)));
+    db.exec("update Inventory..tbInvMaster set DrugName = DrugName || ' (STERILE, SINGLE USE, FOR ADULT PATIENTS)'");
     const struct {
         const char* table;
         const char* id;       // numbered by the database
@@ -38,13 +47,14 @@ void fillPages(testsupport::SessionDb& db)
     } kTables[] = {
         {"Hemodialysis..tbKidneyCharges", "ChargeID", "RefNum", "RefNum || ?", false},
         {"Hemodialysis..tbhemodialysisLogbook", "LogbookID", "RefNum", "RefNum || ?", false},
+        {"Inventory..tbInvStockCard", "StockCardID", "RefNum", "RefNum || ?", false},
         {"Station..tbNurseCommunicationFile", "CommunicationID", "RequestNum", "RequestNum || ?", false},
         {"Hemodialysis..tbhemosummarymeds", "SummaryID", "RowNumber", "RowNumber + ?", true},
     };
     const struct {
         const char* stays;
         int copies;
-    } kRounds[] = {{"", 3}, {"230801 245001 240101B", 12}};
+    } kRounds[] = {{"", 4}, {"230801 245001 240101B 269001B 269002B", 20}};
     for (const auto& t : kTables) {
         const QString table = QString::fromLatin1(t.table), id = QString::fromLatin1(t.id);
         QStringList columns = db.query("select * from " + table + " where 1 = 0").columns();
@@ -63,14 +73,25 @@ void fillPages(testsupport::SessionDb& db)
                             + " from " + table + " where " + id + " <= ?";
                 db::Params params{t.numbered ? QVariant(100 * copy) : QVariant(QStringLiteral("-%1").arg(copy)), last};
                 if (!stays.isEmpty()) {
-                    sql += " and IdNum in (?, ?, ?)";
+                    sql += " and IdNum in (" + QStringList(stays.size(), QStringLiteral("?")).join(", ") + ")";
                     for (const QString& s : stays)
                         params << s;
                 }
                 db.exec(sql, params);
             }
         }
+        // The slip the check prints: its own lines many times over.
+        if (!t.numbered && QLatin1String(t.key) == QLatin1String("RefNum"))
+            for (int n = 0; n < 14; ++n)
+                db.exec("insert into " + table + " (" + columns.join(", ") + ") select " + columns.join(", ") + " from "
+                            + table + " where RefNum = 'C7022K' and " + id + " <= ?",
+                        {last});
     }
+    // The credit memo the check prints, of forty lines.
+    for (int n = 0; n < 40; ++n)
+        db.exec("insert into Inventory..tbInvCreditMemoPrint (UserID, RefNum, Description, Quantity, Amount, ChargeSlip, "
+                "QtyIssued, IdNum) values ('1001', 'CM0301', ?, 1, 520, 'C7023K', 2, '269002B')",
+                {QStringLiteral("BLOODLINE SET, ARTERIAL AND VENOUS, STERILE, SINGLE USE (LOT %1)").arg(2200 + n)});
 }
 
 } // namespace
@@ -105,8 +126,94 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
         const auto paged = session::state().CurrentReport->render();
         const QString pdf = dir.filePath("report.pdf");
         paged->writePdf(pdf);
-        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital);
+        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, e.subject);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
+    }
+}
+
+// A grouped paper whose first group runs to each of several lengths, so that a
+// later group's heading comes to stand at every place on the page, the last
+// among them: each keeps its first row, as a short list laid out as rich text
+// and as a long one drawn on the quick path.
+TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
+{
+    const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
+    QTemporaryDir dir;
+    for (const int groups : {20, 60}) {
+        for (int first = 1; first <= 6; ++first) {
+            SCOPED_TRACE(QStringLiteral("%1 slips, the first of %2 lines").arg(groups).arg(first).toStdString());
+            QList<QVariant> cells;
+            int line = 0;
+            for (int slip = 0; slip < groups; ++slip)
+                for (int i = 0; i < (slip == 0 ? first : 3); ++i, ++line)
+                    cells << QDate(2026, 3, 10) << QStringLiteral("C%1K").arg(7000 + slip)
+                          << QDateTime(QDate(2026, 3, 10), QTime(8, 0).addSecs(60 * line)) << "00012345" << "269001B"
+                          << "O" << "CS" << "21001" << "DIALYZER, HIGH FLUX 1.6 SQ M" << 1.0 << 1350.0 << "1001" << ""
+                          << "DELOS REYES, MARIO CRUZ";
+            auto report = reporting::Report::open(reportsDir() + "/DailyAuditReport.rpt");
+            const QVariantList values{QDate(2026, 3, 10), QDate(2026, 3, 10), "Riverside City", "HEMODIALYSIS AUDIT REPORT", "K"};
+            for (int i = 0; i < values.size(); ++i)
+                report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+            report->table("Hospital")->SetDataSource(db::Recordset({"Company"}, {hospital}));
+            report->table("Lines")->SetDataSource(db::Recordset({"Day", "RefNum", "TransDate", "HospNum", "IdNum", "PatientType",
+                                                                 "RevenueID", "ItemID", "Description", "Quantity", "Amount",
+                                                                 "UserID", "Remark", "PatientName"},
+                                                                cells));
+            const auto paged = report->render();
+            ASSERT_GT(paged->pageCount(), 1);
+            const QString pdf = dir.filePath("grouped.pdf");
+            paged->writePdf(pdf);
+            const QStringList faults =
+                reporttest::legibilityFaults(*paged, pdf, hospital, {"03/10/2026"});
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+        }
+    }
+}
+
+// The posted list's totals, five lines under its last row, brought to every place
+// across a page's foot (the rows before them one more each time): they stand
+// together with that row, as a short list laid out as rich text and as a long one
+// drawn on the quick path.
+TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
+{
+    const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
+    QTemporaryDir dir;
+    const auto render = [&](int rows) {
+        QList<QVariant> cells;
+        for (int i = 0; i < rows; ++i)
+            cells << QDateTime(QDate(2024, 5, 4), QTime(9, 30)) << QStringLiteral("K%1").arg(200000 + i)
+                  << "HEPARIN SODIUM 5,000 IU/ML, 5 ML VIAL" << "20001" << "Posted" << 1 << 350.0 << "1001";
+        auto report = reporting::Report::open(reportsDir() + "/PostedByIndividual.rpt");
+        const QVariantList values{"245001", 350.0 * rows, 350.0, 0.0, 0.0, "00012349", "PH"};
+        for (int i = 0; i < values.size(); ++i)
+            report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+        report->table("Hospital")->SetDataSource(db::Recordset({"HospName", "HospAddress"}, {hospital, "Riverside City"}));
+        report->table("Lines")->SetDataSource(db::Recordset(
+            {"TransDate", "RefNum", "DrugName", "ItemID", "TransKind", "Quantity", "Amount", "Encoder"}, cells));
+        return report->render();
+    };
+    // The rows the pages before the given one hold.
+    const auto rowsBefore = [](const reporting::PagedReport& paged, int page) {
+        int rows = 0;
+        for (int p = 0; p < page; ++p) {
+            QSet<qint64> seen;
+            for (const auto& c : paged.drawnCells(p))
+                if (!c.band && !c.heading && c.row >= 0 && c.text.startsWith(QLatin1Char('K')))
+                    seen.insert(c.row);
+            rows += int(seen.size());
+        }
+        return rows;
+    };
+    for (const int page : {1, 3}) {   // the first page's foot: rich text; the third's: a long list
+        const int before = rowsBefore(*render(page == 1 ? 100 : 400), page);
+        for (int rows = before - 5; rows <= before + 1; ++rows) {
+            SCOPED_TRACE(QStringLiteral("%1 rows").arg(rows).toStdString());
+            const auto paged = render(rows);
+            const QString pdf = dir.filePath("posted.pdf");
+            paged->writePdf(pdf);
+            const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, {"245001", "00012349"});
+            EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+        }
     }
 }

@@ -79,7 +79,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
           "HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 Walk-in", "TOTAL UNPAID 5,200.00",
           "Prepared by: MARIA SANTOS"}},
         {"HemoCertifcate.rpt", {"00012345", day(-14), day(0), name, address},
-         {name, "MEDICAL CERTIFICATE", "MARIO CRUZ DELOS REYES", "underwent 6 hemodialysis session(s)",
+         {name, "MEDICAL CERTIFICATE", "MARIO CRUZ DELOS REYES", "underwent 6 hemodialysis",
           day(-14) + " to " + day(0), day(0) + " 11:30 AM 269001B 1001 M-03 FX80 64.5 62.4",
           "maintenance hemodialysis three times a week"}},
         {"StockCardReport.rpt", {name, address, day(0), day(0), "CS"},
@@ -99,7 +99,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
         {"DailyAuditReport.rpt", {day(0), day(0), address, "HEMODIALYSIS AUDIT REPORT", "K"},
          {"Meridian General Hospital", address, "HEMODIALYSIS AUDIT REPORT", "DAILY AUDIT",
           "Period: " + day(0) + " to " + day(0), "Slip C7022K",
-          "08:10 AM DELOS REYES, MARIO CRUZ HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001",
+          "08:10 AM DELOS REYES, MARIO CRUZ (269001B) HD HD001 HEMODIALYSIS SESSION (4 HOURS) 1 3,500.00 1001",
           "Total of " + day(0) + " (23 lines) 25,740.00", "GRAND TOTAL (23 lines) 25,740.00"}},
         {"CensusStation.rpt", {},
          {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS BY STATION", "STATION: HD", "TOTAL PATIENTS:"}},
@@ -118,7 +118,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
          {name, "HEMODIALYSIS TRANSACTION REPORT", "Period: " + day(0) + " 12:00 AM to " + day(0) + " 11:59 PM",
           "MD - PROFESSIONAL FEES",
           day(0) + " 10:10 AM C7024K AQUINO, TERESA DIZON (269501) D0103 DR. ROBERTO TAN 1 1,500.00",
-          "12:05 PM C7023K BAUTISTA, ELENA SORIANO (269002B) 21002 BLOODLINE SET, ARTERIAL AND VENOUS -1 -520.00",
+          "12:05 PM C7023K BAUTISTA, ELENA SORIANO (269002B) 21002 BLOODLINE SET, ARTERIAL AND VENOUS (RETURNED) -1 -520.00",
           "GRAND TOTAL (23 lines) 19 25,740.00"}},
         // The monthly transaction report's dates alone: the end day is whole, and the heading shows dates.
         {"DailyTransactionReport.rpt", {day(-1), day(0), "K", address, name, "HEMODIALYSIS TRANSACTION REPORT"},
@@ -219,4 +219,70 @@ TEST_F(ReportRangeFilesTest, AnEmptyRangeGivesAnEmptyReport)
         const QString text = printed();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
     }
+}
+
+// The log book's total is read from the stays' charge lines: a charged line and
+// its return count, and every listed line the total leaves out says why on the
+// line; the total's label counts the lines it counts.
+TEST_F(ReportRangeFilesTest, EveryLogBookLineTheTotalLeavesOutSaysWhy)
+{
+    const QDate on(2024, 1, 15);
+    const auto at = [on](int hour) { return QDateTime(on, QTime(hour, 0)); };
+    db->exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName) values ('00066001', 'LOGBOOK', 'LINA')");
+    const auto line = [&](int hour, const char* ref, const char* item, const char* status, double amount,
+                          const char* request) {
+        db->exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, Description, "
+                 "Quantity, Amount, Status, RecordStatus, RequestNum, TransDate) "
+                 "values ('00066001', '660001B', ?, ?, 'CS', ?, 2, ?, ?, ?, ?, ?)",
+                 {ref ? QVariant(ref) : QVariant(), item, QStringLiteral("ITEM ") + item, amount,
+                  status ? QVariant(status) : QVariant(), request ? QVariant() : QVariant(QStringLiteral("")),
+                  request ? QVariant(request) : QVariant(), at(hour)});
+    };
+    line(8, "K0660001", "21001", "X", 100, nullptr);   // charged, then one of two returned
+    db->exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, TransDate) "
+             "values ('00066001', '660001B', '21001', 'K0660001', 2, 100, ?)", {at(8)});
+    db->exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, CreditMemoNum, "
+             "TransDate) values ('00066001', '660001B', '21001', 'K0660001', -1, -50, 'CM6601', ?)", {at(12)});
+    line(9, "K0660002", "21002", "X", 200, nullptr);   // charged
+    line(10, nullptr, "21003", nullptr, 300, "HD17");   // a request
+    line(11, "KS6601", "HD001", nullptr, 3500, nullptr);   // the cashier's posting of a paid session
+    db->exec("insert into Billing..tbCashCommunication (RefNum, IdNum, HospNum, Amount, TransDate, Status) "
+             "values ('KS6601', '660001B', '00066001', 3500, ?, '')", {at(11)});
+    line(13, "X6601", "21004", nullptr, 75, nullptr);   // written, never charged
+
+    ASSERT_TRUE(OpenReport(reportFile("HemoLogbook.rpt"),
+                           {"MERIDIAN GENERAL HOSPITAL", "address", "01/15/2024", "01/15/2024", "00066001"}));
+    const QString text = printed();
+    const struct { const char* line; } kExpected[] = {
+        {"K0660001 LOGBOOK, LINA 660001B 21001 ITEM 21001 2 100.00 RETURNED"},
+        {"K0660001 LOGBOOK, LINA 660001B 21001 ITEM 21001 -1 -50.00 RETURN CM6601"},
+        {"K0660002 LOGBOOK, LINA 660001B 21002 ITEM 21002 2 200.00"},
+        {"LOGBOOK, LINA 660001B 21003 ITEM 21003 2 300.00 REQUEST HD17, NOT A CHARGE"},
+        {"KS6601 LOGBOOK, LINA 660001B HD001 ITEM HD001 2 3,500.00 PAID IN CASH"},
+        {"X6601 LOGBOOK, LINA 660001B 21004 ITEM 21004 2 75.00 NOT CHARGED"},
+        {"TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (3 of 6 lines) 3 250.00"},
+    };
+    const QString flat = text.simplified();
+    for (const auto& e : kExpected)
+        EXPECT_TRUE(flat.contains(QLatin1String(e.line))) << e.line << "\n" << text.toStdString();
+}
+
+// A sheet on which no dialysis number was typed prints the number the stay was
+// registered under; a typed one prints as typed, whichever sheet holds it.
+TEST_F(ReportRangeFilesTest, TheCertificatesDialysisNumberIsTheRegisteredOneWhereNoneWasTyped)
+{
+    const QString hemoNum = db->scalar("select HemoNum from Hemodialysis..tbHemoMaster where IdNum = '269002B' "
+                                       "and coalesce(OpdStatus, '') <> 'R'").toString();
+    ASSERT_FALSE(hemoNum.isEmpty());
+    const QDate on(2024, 1, 16);
+    db->exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum, DialysisNumber, "
+             "MachineNumber, TransDate) values ('269002B', 'K0660101', '00012346', '', 'M-77', ?)",
+             {QDateTime(on, QTime(8, 0))});
+    db->exec("insert into Hemodialysis..tbHemoTreatmentSheet (RequestNum, HospNum, IdNum, DialysisNo, Machine, TransDate) "
+             "values ('66010', '00012346', '269002B', '7777', 'M-78', ?)", {QDateTime(on, QTime(13, 0))});
+    ASSERT_TRUE(OpenReport(reportFile("HemoCertifcate.rpt"),
+                           {"00012346", "01/16/2024", "01/16/2024", "MERIDIAN GENERAL HOSPITAL", "address"}));
+    const QString text = printed();
+    EXPECT_TRUE(text.contains("269002B " + hemoNum + " M-77")) << text.toStdString();
+    EXPECT_TRUE(text.contains("269002B 7777 M-78")) << text.toStdString();
 }

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include "ReportFile.h"
@@ -136,6 +137,15 @@ struct UnitDayTest : ::testing::Test {
         return total;
     }
 
+    // A paper's own totals on the way to its last: every printed line of a slip's,
+    // a department's, a doctor's or a day's total ("Total ..."), in order.
+    static QStringList intermediateTotals(const QString& text) {
+        QStringList out;
+        for (const QString& l : text.split(QLatin1Char('\n')))
+            if (l.trimmed().startsWith(QLatin1String("Total "))) out << l.simplified();
+        return out;
+    }
+
     // The amount at the end of the first printed line that starts with the label.
     static QString figure(const QString& text, const QString& label) {
         for (const QString& l : text.split(QLatin1Char('\n')))
@@ -169,9 +179,7 @@ struct UnitDayTest : ::testing::Test {
 
         // 10:00 the X-ray is cancelled; 11:00 one bloodline comes back and the pharmacy posts the memo.
         clock(10);
-        charging::ListedCharge xray;
-        xray.dept = "XR", xray.item = "XR001", xray.description = "ITEM XR001", xray.quantity = "1", xray.amount = "450.00";
-        xray.slip = d.slip1;
+        const charging::ListedCharge xray = chargetest::listedLine(stayA(), d.slip1, "XR001");
         try {
             charging::cancel(stayA(), xray, "1001", "WRONG EXAM");
         } catch (const charging::Refused& r) {
@@ -308,12 +316,51 @@ TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
         {"posted medicines", [&] { return OpenReport(reportFile("Posted Medicines.RPT"), {"262001B"}); }, "Total", "350.00"},
         {"posted supplies", [&] { return OpenReport(reportFile("Posted Supplies.RPT"), {"262001B"}); }, "Total", "1,870.00"},
     };
+    // Each paper's own totals, worked out by hand. The first stay: slip 1 is 9,190.00
+    // less the X-ray cancelled (450.00) and the bloodline returned (520.00), 8,220.00;
+    // the package 6,480.00; the late charge 450.00. By department: central supply
+    // 1,350.00 + 1,040.00 - 520.00; hemodialysis 3,500.00 + the late 450.00; the
+    // X-ray nets to nothing and is not listed. The day adds the second stay's slip,
+    // 4,850.00 (a session and a dialyzer): central supply in four lines (the return
+    // one of them), hemodialysis in three, the X-ray's two lines netting to nothing.
+    const QStringList byDepartment{"Total CENTRAL SUPPLY 1,870.00", "Total HEMODIALYSIS 3,950.00",
+                                   "Total HEMODIALYSIS PACKAGE 6,480.00", "Total LABORATORY 350.00",
+                                   "Total PATIENT DISCOUNT -250.00", "Total PHARMACY 350.00", "Total PULMONARY 900.00"};
+    const QStringList dayByDepartment{
+        "Total CENTRAL SUPPLY (4 lines) 3 3,220.00", "Total HEMODIALYSIS (3 lines) 3 7,450.00",
+        "Total HEMODIALYSIS PACKAGE (1 lines) 1 6,480.00", "Total LABORATORY (1 lines) 1 350.00",
+        "Total PATIENT DISCOUNT (1 lines) 1 -250.00", "Total PHARMACY (1 lines) 1 350.00",
+        "Total PROFESSIONAL FEES (1 lines) 1 1,500.00", "Total PULMONARY (1 lines) 1 900.00",
+        "Total X-RAY (2 lines) 0 0.00"};
+    QStringList monthByDepartment;
+    for (QString t : dayByDepartment) monthByDepartment << t.remove(QRegularExpression(QStringLiteral(" \\(\\d+ lines\\)")));
+    const QStringList bySlip{"Total of slip " + slip1 + " 8,220.00", "Total of slip " + slip2 + " 6,480.00",
+                             "Total of slip " + slip3 + " 450.00"};
+    const QHash<QString, QStringList> kIntermediate{
+        {"ledger", bySlip},
+        {"statement by department",   // the doctors' fees among the departments
+         {"Total CENTRAL SUPPLY 1,870.00", "Total HEMODIALYSIS 3,950.00", "Total HEMODIALYSIS PACKAGE 6,480.00",
+          "Total LABORATORY 350.00", "Total PATIENT DISCOUNT -250.00", "Total PHARMACY 350.00",
+          "Total PROFESSIONAL FEES 1,500.00", "Total PULMONARY 900.00"}},
+        {"complete statement", byDepartment},
+        {"workspace statement, hospital bill", byDepartment},
+        {"daily transactions", dayByDepartment},
+        {"daily revenue of one service", {"Total HEMODIALYSIS (2 lines) 2 7,000.00"}},
+        {"monthly transactions", dayByDepartment},
+        {"monthly report", monthByDepartment},
+        {"monthly report of outpatients", monthByDepartment},
+        {"audit", QStringList(bySlip) << "Total of slip " + slip4 + " 4,850.00"},
+        {"commission", {"Total DR. MIGUEL SANTOS (1 lines) 1,500.00"}},
+    };
     QString complete;
     for (const auto& r : kReaders) {
         SCOPED_TRACE(r.what);
         ASSERT_TRUE(r.open());
         const QString text = printed();
         EXPECT_EQ(figure(text, QString::fromLatin1(r.label)), QString::fromLatin1(r.amount)) << text.toStdString();
+        if (const auto totals = kIntermediate.constFind(QString::fromLatin1(r.what)); totals != kIntermediate.constEnd()) {
+            EXPECT_EQ(intermediateTotals(text).join('\n').toStdString(), totals->join('\n').toStdString());
+        }
         if (QLatin1String(r.what) == QLatin1String("complete statement")) complete = text;
         if (QLatin1String(r.what) == QLatin1String("package slip")) {
             // The package's department and its code stay two words.
@@ -326,8 +373,6 @@ TEST_F(UnitDayTest, EveryReaderOfTheDaysMoneyGivesTheSameFigures) {
     // The package once, under its department's name; the stock it issued is no charge.
     EXPECT_TRUE(complete.contains("HDPKG01 - HEMODIALYSIS PACKAGE")) << complete.toStdString();
     EXPECT_FALSE(complete.contains("HDPKG01 - HDPKG01"));
-    EXPECT_EQ(figure(complete, "Total CENTRAL SUPPLY"), "1,870.00");
-    EXPECT_EQ(figure(complete, "Total HEMODIALYSIS PACKAGE"), "6,480.00");
 }
 
 // A patient discount lowers every figure of the stay, however it was typed, and
@@ -356,9 +401,7 @@ TEST_F(UnitDayTest, APatientDiscountLowersEveryFigure) {
         discountLine.dept = "SM", discountLine.amount = c.typed;
         const auto posted = charging::post(ctx, {line("HD", "HD001", "1", "3500", "3500"), discountLine}, "1001");
         if (c.cancelled) {
-            charging::ListedCharge discount;
-            discount.dept = "SM", discount.item = "SM", discount.quantity = "1", discount.amount = "-250.00";
-            discount.slip = posted.slip;
+            const charging::ListedCharge discount = chargetest::listedLine(ctx, posted.slip, "SM");
             ASSERT_FALSE(charging::checkCancel(ctx, discount).has_value());
             charging::cancel(ctx, discount, "1001", "NOT ENTITLED");
             EXPECT_TRUE(charging::checkCancel(ctx, discount).has_value()) << "cancelled once only";
@@ -425,8 +468,11 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     inpatient.roomId = "202-S", inpatient.patientType = "I";
     charging::ChargeContext cash = stay("00012347", "262003B", "NAVARRO, JOSE");
     cash.patientType = "C";
-    EXPECT_FALSE(post(inpatient, {line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350")}).isEmpty());
-    EXPECT_FALSE(post(cash, {line("HD", "HD001", "1", "3500", "3500")}).isEmpty());
+    const QString inpatientSlip =
+        post(inpatient, {line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350")});
+    const QString cashSlip = post(cash, {line("HD", "HD001", "1", "3500", "3500")});
+    EXPECT_FALSE(inpatientSlip.isEmpty());
+    EXPECT_FALSE(cashSlip.isEmpty());
     db->pinClock(at2(10));
     assessment::Assessment a;
     a.patientName = "NAVARRO, JOSE", a.idNum = "262003B", a.hospNum = "00012347", a.doctorID = "D0101";
@@ -538,7 +584,7 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
         // The log book's stock lines: dialyzer 1,350.00, bloodlines 1,040.00, heparin
         // 350.00, the second stay's dialyzer 1,350.00, and the returned bloodline -520.00.
         {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
-         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 lines)", "3,570.00"},
+         {}, "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (5 of 5 lines)", "3,570.00"},
         {"posted supplies, printed", {}, postedPrint, "Total:", "1,870.00"},
         {"credit memo", {}, memoPrint, "Total", "520.00"},
         {"adjustment slip", [&] { return OpenReport(reportFile("AdjustSlip_2.rpt"),
@@ -561,6 +607,25 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
                                                     {" Assessment Slip :" + assessed, assessed, "262003B", "HD", kName, kAddress, "ORIGINAL COPY"}); },
          {}, "TOTAL", "600.00"},
     };
+    // Each paper's own totals, by hand: the cancellation and the return of the first
+    // day; the first day's slips (8,220.00, 6,480.00, 450.00 for the first stay,
+    // 4,850.00 for the second); the second day's; the posted supplies' lines.
+    const QString slips[] = {d.slip1, d.slip2, d.slip3, d.slip4};
+    const char* const slipTotals[] = {"8,220.00", "6,480.00", "450.00", "4,850.00"};
+    QStringList firstDaySlips;
+    for (int i = 0; i < 4; ++i) firstDaySlips << "Total of slip " + slips[i] + " " + slipTotals[i];
+    const QHash<QString, QStringList> kIntermediate{
+        {"adjustments", {"Total CANCELLATIONS (1 lines) -1 -450.00", "Total RETURNS (1 lines) -1 -520.00"}},
+        {"daily audit", {"Total of " + kDayText + " (15 lines) 20,000.00"}},
+        {"audit of outpatients", firstDaySlips},
+        {"audit of inpatients", {"Total of slip " + inpatientSlip + " 3,850.00"}},
+        {"audit of cash patients", {"Total of slip " + cashSlip + " 3,500.00"}},
+        {"monthly report of inpatients", {"Total HEMODIALYSIS 1 3,500.00", "Total LABORATORY 1 350.00"}},
+        {"monthly report of cash patients", {"Total HEMODIALYSIS 1 3,500.00"}},
+        {"posted supplies, printed", {"Total Posted: 2,390.00", "Total Returned: 520.00", "Total Discount: 0.00",
+                                      "Total Adjusted: 0.00"}},
+        {"unpaid assessments", {"Total of " + assessed + " 600.00"}},
+    };
     for (const auto& p : kPapers) {
         SCOPED_TRACE(p.what);
         QString text = p.text;
@@ -569,6 +634,16 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
             text = printed();
         }
         EXPECT_EQ(figure(text, QString::fromLatin1(p.label)), QString::fromLatin1(p.amount)) << text.toStdString();
+        if (const auto totals = kIntermediate.constFind(QString::fromLatin1(p.what)); totals != kIntermediate.constEnd()) {
+            EXPECT_EQ(intermediateTotals(text).join('\n').toStdString(), totals->join('\n').toStdString());
+        }
+        // The log book's day: the same stock lines as its grand total, read by the amount alone.
+        if (QLatin1String(p.what) == QLatin1String("log book")) {
+            QString day;
+            for (const QString& l : text.split(QLatin1Char('\n')))
+                if (l.startsWith(QLatin1String("Charged, net of cancellations and returns:"))) day = l.section(QLatin1Char(' '), -1);
+            EXPECT_EQ(day, "3,570.00") << text.toStdString();
+        }
         const QLatin1String what(p.what);
         if (what == QLatin1String("adjustments")) {   // headed by its own title only
             EXPECT_FALSE(text.contains(title)) << text.toStdString();
@@ -579,4 +654,91 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
     }
     EXPECT_TRUE(postedPrint.contains("LIST OF POSTED SUPPLIES")) << postedPrint.toStdString();
     EXPECT_TRUE(postedPrint.contains("(PACKAGE PK01)")) << postedPrint.toStdString();
+}
+
+// A day whose bloodlines come back in part and are then cancelled: two posted
+// at 520.00, one returned and posted by the pharmacy, the cancel takes back the
+// one the stay still holds. Every figure worked by hand from those three moves.
+TEST_F(UnitDayTest, APartialReturnAndALaterCancelOfTheSameLineAgreeEverywhere) {
+    const double shelf =
+        db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21002' and LocationID = '21'").toDouble();
+    // 09:00 the session 3,500.00 and two bloodlines 2 x 520.00 = 1,040.00: 4,540.00.
+    clock(9);
+    const QString slip = post(stayA(), {line("HD", "HD001", "1", "3500", "3500"), line("CS", "21002", "2", "520", "1040", "21")});
+    ASSERT_FALSE(slip.isEmpty());
+    // 11:00 one bloodline back, 520.00, posted by the pharmacy.
+    clock(11);
+    requests::ReturnSend send;
+    send.hospNum = "00012345", send.idNum = "262001B", send.supplies = true, send.user = "1001";
+    send.reason = "NOT USED", send.station = "HD";
+    send.lines = {{slip, "21002", "2", "1", "520"}};
+    const QString memo = requests::SendReturns(db.conn(), send);
+    db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "1001"});
+    // 13:00 the bloodlines are cancelled: what the stay still holds, one, 520.00.
+    clock(13);
+    const charging::ListedCharge bloodlines = chargetest::listedLine(stayA(), slip, "21002");
+    ASSERT_EQ(bloodlines.amount.value, text::Money::fromCents(104000)) << "the row as posted";
+    EXPECT_FALSE(charging::checkCancel(stayA(), bloodlines).has_value());
+    charging::cancel(stayA(), bloodlines, "1001", "WRONG ITEM");
+    clock(15);
+
+    // Both bloodlines are on the shelf again, each once.
+    EXPECT_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21002' and LocationID = '21'").toDouble(),
+              shelf);
+    EXPECT_EQ(db.scalar("select sum(Quantity) from Inventory..tbInvStockCard where IdNum = '262001B' and ItemID = '21002'")
+                  .toDouble(),
+              0);
+    EXPECT_EQ(db.scalar("select Amount from Inventory..tbInvStockCard where IdNum = '262001B' and ItemID = '21002' "
+                        "and Quantity < 0 and CreditMemoNum is null")
+                  .toDouble(),
+              -520) << "the cancel reversed one bloodline, not two";
+    // Billing credited the returned one; the bill is the session alone.
+    EXPECT_EQ(db.scalar("select sum(Amount) from Billing..tbBillAdjustInfo where IdNum = '262001B'").toDouble(), 520);
+    EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", "262001B", "KS"}).number("Amount"),
+              3500);
+    EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", {"00012345", "262001B", "KS", slip})
+                  .number("Amount"),
+              3500);   // 4,540.00 - 520.00 returned - 520.00 cancelled
+    EXPECT_TRUE(charging::checkCancel(stayA(), bloodlines).has_value()) << "nothing of the line is left";
+
+    const QString title = QStringLiteral("HEMODIALYSIS TRANSACTION REPORT");
+    const struct { const char* what; std::function<bool()> open; const char* label; const char* amount; } kPapers[] = {
+        // The slip shows the posting as posted.
+        {"slip", [&] { return OpenReport(reportFile("Chargeslip.RPT"),
+                                         {"ChargeSlip Number : " + slip, slip, "262001B", "KS", kName, kAddress, "ORIGINAL COPY"}); },
+         "TOTAL", "4,540.00"},
+        {"ledger", [&] { return OpenReport(reportFile("MedicHemoReport.rpt"), {"00012345", kDayText, kDayText, kName, kAddress}); },
+         "TOTAL CHARGES", "3,500.00"},
+        {"statement by department",
+         [&] { return OpenReportTitled(reportFile("StatementOfAccountPatientsLedgerByDepartment.rpt"), "BILLING",
+                                       statementValues("262001B", "00012345")); },
+         "TOTAL CHARGES", "3,500.00"},
+        {"adjustments, cancellations", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "Total CANCELLATIONS (1 lines)", "-520.00"},
+        {"adjustments, returns", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "Total RETURNS (1 lines)", "-520.00"},
+        {"adjustments", [&] { return OpenReport(reportFile("AdjustmentReport.rpt"), {kDayText, kDayText, kAddress, title, "K"}); },
+         "TOTAL ADJUSTMENTS", "-1,040.00"},
+        // The day: the session, the bloodlines, their return and their cancel.
+        {"daily transactions", [&] { return OpenReport(reportFile("DailyTransactionReport.rpt"),
+                                                       {kDayText + " 00:00:00", kDayText + " 23:59:59", "K", kAddress, kName, title}); },
+         "GRAND TOTAL (4 lines)", "3,500.00"},
+        // The stock lines of the log book: posted 1,040.00, back 520.00 and 520.00.
+        {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
+         "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (3 of 3 lines)", "0.00"},
+    };
+    for (const auto& p : kPapers) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.open());
+        const QString text = printed();
+        EXPECT_EQ(figure(text, QString::fromLatin1(p.label)), QString::fromLatin1(p.amount)) << text.toStdString();
+    }
+
+    frmListPosted supplies;
+    supplies.setIsCSRMode(true);
+    supplies.setIdNum("262001B");
+    supplies.Form_Load();
+    EXPECT_EQ(supplies.lblTotalPosted->text(), "1,040.00");
+    EXPECT_EQ(supplies.lblTotalReturn->text(), "1,040.00");   // the returned one and the cancelled one, back in stock
+    EXPECT_EQ(supplies.lblTotal->text(), "0.00");
 }

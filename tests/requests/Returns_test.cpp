@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -5,11 +6,14 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include "ReportOutput.h"
 
 #include <gtest/gtest.h>
 
+#include "charging/ChargePosting.h"
 #include "hospitaldb/NumberSeries.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
@@ -30,6 +34,7 @@
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
@@ -51,12 +56,11 @@ constexpr auto kMemoCounter = "select CreditMemo from Inventory..tbInvSlipCounte
 // under 100002) and calcium carbonate (30 at 5.00); one more heparin vial on
 // the workspace's slip RX-DEMO; supplies on K000202. The demo nurse 1001 is
 // signed in; 1002 lacks the right to post returns.
-struct ReturnsTest : ::testing::Test {
+struct ReturnsUnit : ::testing::Test {
     SessionDb db;
     std::unique_ptr<ComponentOnTestDb> component;
-    ui::MsgBoxScript boxes;
 
-    ReturnsTest() {
+    ReturnsUnit() {
         db.seedDemo();
         component = std::make_unique<ComponentOnTestDb>(db);
         session::state().UnitStationID = QStringLiteral("HD");
@@ -73,6 +77,11 @@ struct ReturnsTest : ::testing::Test {
     static void validateAs(const QString& user, const QString& code, const QString& reason) {
         whenTransactionValidated(user, code, reason);
     }
+};
+
+// The unit with its message boxes scripted: each test reads what they said.
+struct ReturnsTest : ReturnsUnit {
+    ui::MsgBoxScript boxes;
 };
 
 struct ReturnWindow {
@@ -182,8 +191,11 @@ TEST_F(ReturnsTest, PickAndQuantityFillTheLineAndItsAmount) {
     EXPECT_EQ(r.at(1, 6), ".") << "no quantity yet";
     EXPECT_EQ(r.w.flexMSEntry->Col(), 4) << "the editor moves on to Qty. Returned";
 
+    EXPECT_EQ(r.at(1, 2), "CALCIUM CARBONATE 500 MG TABLET") << "a name its description repeats is shown once";
     r.quantity(1, "31");
-    EXPECT_EQ(prompts(boxes), QStringList{"Quantity returned is greater than quantity issued."});
+    EXPECT_EQ(prompts(boxes).join('|').toStdString(),
+              "Quantity returned is greater than quantity issued.\r\n"
+              "CALCIUM CARBONATE 500 MG TABLET (20005): 30 issued, 31 returned.");
     EXPECT_EQ(r.at(1, 4), "") << "nothing stored";
     r.quantity(1, "2.5");
     EXPECT_EQ(r.at(1, 4), "2.5");
@@ -205,6 +217,7 @@ TEST_F(ReturnsTest, PicksThatAreRefused) {
                                            "Pending return request was detected for this item with the same chargeslip.",
                                            "That medicine was not posted to the patient."}));
     EXPECT_EQ(r.at(2, 2), "") << "the duplicate line is not filled";
+    EXPECT_EQ(r.at(2, 1), "") << "nor does the refused code stay on it";
     EXPECT_EQ(r.at(3, 1), "");
     EXPECT_EQ(r.at(4, 1), "") << "no code, no pick";
 }
@@ -627,9 +640,137 @@ TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
     SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
     posted.cmdPrint_Click();
     EXPECT_TRUE(memo.contains("AV FISTULA NEEDLE 16G (PACKAGE ITEM)")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Reason: PACKAGE NEEDLES NOT USED")) << "the return's reason, with no bill adjustment to carry it";
     EXPECT_TRUE(memo.contains("0.00")) << memo.toStdString();
     EXPECT_FALSE(memo.contains("160.00")) << memo.toStdString();
     EXPECT_FALSE(memo.contains("80.00")) << memo.toStdString();
+}
+
+// A return as the nurse makes it, on an outpatient visit: the issued item picked
+// from its list, a quantity refused and one taken, the same item refused on a
+// second line, the send validated in its dialog with a reason, and the credit
+// memo reprinted with the visit's room.
+TEST_F(ReturnsUnit, AnOutpatientsReturnIsSentThroughItsDialogsAndItsMemoNamesTheRoom) {
+    c().exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+    charging::ChargeContext visit;
+    visit.hospNum = "00012345", visit.idNum = "240101B", visit.patientName = "DELA CRUZ, ANA", visit.roomId = "OPD";
+    visit.doctorId = "D0101", visit.patientType = "O";
+    charging::ChargeLine bicarbonate;
+    bicarbonate.dept = "CS", bicarbonate.item = "21004", bicarbonate.description = "BICARBONATE CONCENTRATE, 5 L";
+    bicarbonate.quantity = "2", bicarbonate.unitPrice = "640", bicarbonate.amount = "1280", bicarbonate.location = "21";
+    const QString slip = charging::post(visit, {bicarbonate}, "1001").slip;
+    ASSERT_FALSE(slip.isEmpty());
+
+    ModalAnswers unexpected(5000);   // fails and closes any window no road expects
+    const auto answered = [](const ModalAnswers& road) { return QTest::qWaitFor([&road] { return road.done(); }, 20000); };
+    const auto pickFromList = [](QWidget* list) {
+        auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+        for (int r = 1; r < codes->Rows(); ++r)
+            if (codes->TextMatrix(r, 0) == QLatin1String("21004")) codes->setRow(r);
+        click(find<QPushButton>(list, "cmdSelect"));
+    };
+    // Typed where the focus is, once the window has it back, then Enter.
+    const auto typeAtFocus = [](const QString& typed) {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
+        QTest::keyClicks(focus, typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    frmReturn w;
+    w.setIsCSRMode(true);
+    w.setPatientID("240101B");
+    w.setReturnOrAdjustment(1);
+    w.Form_Load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.lblPatInfo[4]->text(), " OPD") << "a visit's room";
+    const QString memo = w.lblPatInfo[5]->text().trimmed();
+    const auto at = [&w](int row, int col) { return w.flexMSEntry->TextMatrix(row, col); };
+
+    ui::FlexGrid* grid = w.flexMSEntry;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    {
+        ModalAnswers road;
+        road.drive("List of Issued Supplies", pickFromList);
+        click(w.cmdEntry);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(at(1, 0), slip);
+    EXPECT_EQ(at(1, 1), "21004");
+    EXPECT_EQ(at(1, 2), "BICARBONATE CONCENTRATE, 5 L") << "the name once";
+    EXPECT_EQ(grid->Col(), 4);
+    {
+        ModalAnswers road;
+        road.click("BICARBONATE CONCENTRATE, 5 L (21004): 2 issued, 3 returned.", "OK");
+        typeAtFocus("3");
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(at(1, 4), "");
+    typeAtFocus("1");
+    EXPECT_EQ(at(1, 4), "1");
+    EXPECT_EQ(at(1, 6), "640.00");
+
+    // The same item on the next line is refused, and the line stays empty.
+    ASSERT_EQ(grid->Row(), 2);
+    {
+        ModalAnswers road;
+        road.drive("List of Issued Supplies", pickFromList).click("Drug code is already in line  1.", "OK");
+        click(w.cmdEntry);
+        ASSERT_TRUE(answered(road));
+    }
+    for (int col = 0; col < 12; ++col) EXPECT_EQ(at(2, col), "") << col;
+    EXPECT_EQ(grid->editor()->text(), "");
+
+    {
+        ModalAnswers road;
+        road.drive("frmTransaction_UserValidation", [](QWidget* dialog) {
+            typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
+            typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+            typeText(find<QPlainTextEdit>(dialog, "txtRemarks"), "NOT OPENED");
+            click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        click(w.cmdPrintSave);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(scalar("select count(*) from Inventory..tbPharmaCommunication where IDNum = '240101B' and ItemID = '21004' "
+                     "and CreditMemo = ? and Quantity = 1",
+                     {memo})
+                  .toInt(),
+              1);
+    EXPECT_EQ(at(1, 1), "") << "the window is empty again";
+    EXPECT_NE(w.lblPatInfo[5]->text().trimmed(), memo);
+
+    c().call("INVENTORY..Pharma_PostCreditMemo", {memo, "PHARM1"});
+    frmListPosted posted;
+    posted.setIsCSRMode(true);
+    posted.setIdNum("240101B");
+    posted.Form_Load();
+    int returned = 0;
+    for (int row = 1; row < posted.flexMSHList->Rows(); ++row)
+        if (posted.flexMSHList->TextMatrix(row, 1) == memo) returned = row;
+    ASSERT_GT(returned, 0);
+    posted.flexMSHList->setRow(returned);
+    posted.flexMSHList_Click();
+    QTemporaryDir dir;
+    QString printed;
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    {
+        ModalAnswers road;
+        road.drive("Reprint Credit Memo Slip", [&](QWidget* viewer) {
+            const QString file = dir.filePath("memo.pdf");
+            session::state().CurrentReport->render()->writePdf(file);
+            printed = reporttest::lines(reporttest::pdfPages(file).join(QLatin1Char('\n'))).join(QLatin1Char(' '));
+            viewer->close();
+        });
+        posted.cmdPrint_Click();
+        ASSERT_TRUE(answered(road));
+    }
+    SetProgramFolder(QString());
+    EXPECT_TRUE(printed.contains("Room OPD")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("BICARBONATE CONCENTRATE, 5 L")) << printed.toStdString();
 }
 
 namespace {

@@ -17,8 +17,8 @@ namespace testsupport {
 
 /// Runs a drawer on its arguments "<program> <count> <place…>" (the program's
 /// own trailing words already taken off): opens the database with its
-/// procedures, runs setUp, waits for one line on standard input (so several can
-/// be started first and let go together), then prints what each of the count
+/// procedures, runs setUp, says "ready" on standard error, waits for one line on
+/// standard input (so several can be started first and let go together), then prints what each of the count
 /// draws gives, one line each. Arguments that do not fit print the usage and
 /// give 2; a database error goes to standard error and gives 1.
 inline int runDrawer(const QStringList& args, const char* usage, const std::function<void(db::Connection&)>& setUp,
@@ -34,6 +34,9 @@ inline int runDrawer(const QStringList& args, const char* usage, const std::func
         const auto connection = db::Connection::open(*settings);
         hospitaldb::registerProcedures(connection->procedures());
         if (setUp) setUp(*connection);
+        // Ready: the starter lets every drawer go only once all have set up.
+        std::fprintf(stderr, "ready\n");
+        std::fflush(stderr);
         std::string go;
         std::getline(std::cin, go);
         for (int i = 0; i < count; ++i) std::printf("%s\n", drawOne(*connection, i).toUtf8().constData());

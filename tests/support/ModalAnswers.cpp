@@ -25,12 +25,6 @@ bool matches(const QWidget* w, const QString& text) {
     return w->objectName() == text || modalText(w).contains(text) || w->windowTitle().contains(text);
 }
 
-std::string describeWindow(const QWidget* w) {
-    return QStringLiteral("\"%1\" (%2 %3: \"%4\")")
-        .arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()), w->objectName(), modalText(w))
-        .toStdString();
-}
-
 // A window closed for the test's sake: a dialog's loop ends whatever its close handler says.
 void closeWindow(QWidget* w) {
     if (auto* d = qobject_cast<QDialog*>(w))
@@ -75,7 +69,7 @@ ModalAnswers& ModalAnswers::click(const QString& text, const QString& button) {
                 testsupport::click(b);
                 return;
             }
-        throw DriverError(QStringLiteral("no button \"%1\" in %2").arg(button, QString::fromStdString(describeWindow(w))));
+        throw DriverError(QStringLiteral("no button \"%1\" in %2").arg(button, describeWindow(w)));
     });
 }
 
@@ -101,34 +95,47 @@ ModalAnswers& ModalAnswers::validate(const QString& user, const QString& code) {
 
 void ModalAnswers::poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    const bool fresh = modal && modal->isVisible() && !m_handled.contains(modal);
+    // The window just acted on is answered again only after another has shown above it.
+    if (modal && modal != m_lastActed)
+        m_lastActed.clear();
+    const bool fresh = modal && modal->isVisible() && modal != m_lastActed;
     if (fresh && !m_steps.empty() && matches(modal, m_steps.front().text)) {
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
-        m_handled.append(modal);
+        m_lastActed = modal;
         m_answered.append(modalText(modal));
         m_waitingSince = nowMs();
         m_stranger.clear();
-        const QPointer<QWidget> guard(modal);
-        try {
-            step.act(modal);
-        } catch (const std::exception& e) {
-            // Nothing may cross the window's own loop: report, close, go on.
-            ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard) : std::string("a window")) << ": "
-                          << e.what();
-            if (guard && guard->isVisible())
-                closeWindow(guard);
-        }
+        // Acted on from its own call: what the step opens runs its loop there, and
+        // this timer (which does not fire again while its handler runs) stays free
+        // to answer the windows that follow.
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard = QPointer<QWidget>(modal), act = std::move(step.act)] {
+                if (!guard)
+                    return;
+                try {
+                    act(guard);
+                } catch (const std::exception& e) {
+                    // Nothing may cross the window's own loop: report, close, go on.
+                    ADD_FAILURE() << "while answering " << (guard ? describeWindow(guard).toStdString() : std::string("a window"))
+                                  << ": " << e.what();
+                    if (guard && guard->isVisible())
+                        closeWindow(guard);
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
-    if (fresh) {
-        // A window no step expects: failed by its title once it has waited the step's time.
+    if (modal && modal->isVisible() && (fresh || m_steps.empty() || !matches(modal, m_steps.front().text))) {
+        // A window no step expects, or one already answered that stays open: failed
+        // by its title once it has waited the step's time, and closed.
         if (m_stranger != modal) {
             m_stranger = modal;
             m_strangerSince = nowMs();
         } else if (nowMs() - m_strangerSince > m_timeoutMs) {
-            ADD_FAILURE() << "an unexpected modal window stayed open: " << describeWindow(modal);
-            m_handled.append(modal);
+            ADD_FAILURE() << "an unexpected modal window stayed open: " << describeWindow(modal).toStdString();
+            m_lastActed = modal;
             closeWindow(modal);
         }
         return;
@@ -136,7 +143,7 @@ void ModalAnswers::poll() {
     if (!m_steps.empty() && nowMs() - m_waitingSince > m_timeoutMs) {
         ADD_FAILURE() << "no modal window showing \"" << m_steps.front().text.toStdString() << "\" appeared within "
                       << m_timeoutMs << " ms"
-                      << (modal ? " (open: " + describeWindow(modal) + ")" : std::string());
+                      << (modal ? " (open: " + describeWindow(modal).toStdString() + ")" : std::string());
         m_steps.pop_front();
         m_waitingSince = nowMs();
     }

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace testsupport {
@@ -62,6 +65,11 @@ void click(QAbstractButton* button) {
 
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
 
+void clickLink(QWidget* link) {
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+}
+
 namespace {
 
 void closeModal(QWidget* w) {
@@ -71,7 +79,28 @@ void closeModal(QWidget* w) {
         w->close();
 }
 
+// The modal windows a whenModal call is answering (see isBeingAnswered).
+QList<QPointer<QWidget>>& answered() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void stopAnswering(const QWidget* w) {
+    answered().removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+}
+
 } // namespace
+
+bool isBeingAnswered(const QWidget* modal) {
+    return std::any_of(answered().cbegin(), answered().cend(), [modal](const QPointer<QWidget>& p) { return p == modal; });
+}
+
+QString describeWindow(const QWidget* w) {
+    QString out = QStringLiteral("\"%1\" (%2)").arg(w->windowTitle(), detail::describe(w));
+    if (auto* box = qobject_cast<const QMessageBox*>(w))
+        out += QStringLiteral(" saying \"%1\"").arg(box->text());
+    return out;
+}
 
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
     const QPointer<QWidget> before = QApplication::activeModalWidget();
@@ -85,23 +114,28 @@ void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
             poll->stop();
             poll->deleteLater();
             const QPointer<QWidget> guard = modal;
+            answered().append(guard);
             try {
                 fn(modal);
             } catch (const std::exception& e) {
                 // Exceptions must not cross the dialog's event loop: report, close, go on.
                 ADD_FAILURE() << "while driving the modal window: " << e.what();
+                stopAnswering(guard);
                 if (guard && guard->isVisible())
                     closeModal(guard);
                 return;
             }
             if (guard && guard->isVisible()) {
                 QTimer::singleShot(timeoutMs, guard, [guard] {
+                    stopAnswering(guard);
                     if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
-                        ADD_FAILURE() << "the modal window " << detail::describe(guard).toStdString()
+                        ADD_FAILURE() << "the modal window " << describeWindow(guard).toStdString()
                                       << " is still open";
                         closeModal(guard);
                     }
                 });
+            } else {
+                stopAnswering(guard);
             }
             return;
         }

@@ -81,12 +81,22 @@ void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.
 void click(QAbstractButton* button);
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// A left click on a link label, and the handler it queues run before returning
+/// (a link's road runs after the click's event, never inside its window's filter).
+void clickLink(QWidget* link);
 
 /// Runs fn on the next modal window (a dialog shown with exec(), a message box)
 /// once it is up. Call it before the action that opens the dialog. The test fails
 /// when no new modal window appears within timeoutMs, or when the dialog is still
 /// open timeoutMs after fn (it is then closed so the test does not hang).
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs = 5000);
+
+/// Whether a whenModal call is answering this window: it is running its function on
+/// it, or waiting to see it closed. The modal watchdog leaves such a window alone.
+bool isBeingAnswered(const QWidget* modal);
+
+/// The title, kind and text by which a failure names a window.
+QString describeWindow(const QWidget* w);
 
 /// The prompts of the message boxes a script answered, in order.
 QStringList prompts(const ui::MsgBoxScript& script);

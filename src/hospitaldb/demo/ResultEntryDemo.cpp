@@ -25,8 +25,8 @@ void seedSessions(db::Connection& c) {
         {"00012347", "240103B", "KS1007", "HD001", {{2024, 5, 7}, {8, 0}}, "OPD", "R", "W"},
     };
     for (const auto& e : kEntries)
-        c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, TransDate, RoomID, "
-               "Description, RecordStatus, ExamStatus, PatientType) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, RevenueID, TransDate, "
+               "RoomID, Description, RecordStatus, ExamStatus, PatientType) values (?, ?, ?, ?, 'HD', ?, ?, ?, ?, ?, ?)",
                {e.hosp, e.idnum, e.ref, e.item, e.at, e.room, "HEMODIALYSIS SESSION", e.status, e.exam,
                 QString::fromLatin1(e.idnum).endsWith(QLatin1Char('B')) ? "O" : "I"});
 }

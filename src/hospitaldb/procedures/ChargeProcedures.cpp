@@ -223,21 +223,29 @@ db::Recordset spKidney_ChargesbyPatient(db::Connection& c, const db::Args& a) {
 // or its bill when that came first): one row per line (department, slip, item)
 // with what stands of it after its cancellations, a cancelled line at zero.
 // Columns by position: 1 department, 2 slip, 3 date posted, 4 item, 5
-// description, 6 quantity, 7 amount, 8 package code. A stay neither discharged
+// description, 6 quantity, 7 amount, 8 package code, and hidden, the posted
+// line a cancellation of the row takes (9 where it is kept, 10 its row): the
+// first that still stands, else the first posted. A stay neither discharged
 // nor billed has none.
 db::Recordset spHemo_ShowReceivable(db::Connection& c, const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
-    return c.query(QStringLiteral("select RevenueID as \"Dept\", RefNum as \"Charge Slip\", min(TransDate) as \"Date\", "
-                                  "ItemID as \"Item Code\", max(Description) as \"Description\", sum(Quantity) as \"Qty\", "
-                                  "sum(Amount) as \"Amount\", max(PackageID) as \"Package\" from (%1) x "
-                                  "group by RevenueID, RefNum, ItemID "
-                                  "having min(TransDate) > (select min(e.EndedAt) from ("
+    return c.query(QStringLiteral("select x.RevenueID as \"Dept\", x.RefNum as \"Charge Slip\", min(x.TransDate) as \"Date\", "
+                                  "x.ItemID as \"Item Code\", max(x.Description) as \"Description\", "
+                                  "sum(x.Quantity) as \"Qty\", sum(x.Amount) as \"Amount\", max(x.PackageID) as \"Package\", "
+                                  "max(case when x.Status = 'X' then x.LineSource end) as \"LineSource\", "
+                                  "coalesce(min(case when x.Status = 'X' and k.LineID is null then x.LineOrder end), "
+                                  "min(case when x.Status = 'X' then x.LineOrder end)) as \"LineID\" "
+                                  "from (select RevenueID, RefNum, TransDate, ItemID, Description, Quantity, Amount, "
+                                  "PackageID, Status, LineSource, LineOrder from Hemodialysis..vwKidneyChargeLines "
+                                  "where IdNum = ?) x left join Hemodialysis..tbKidneyCancelledLines k "
+                                  "on k.LineSource = x.LineSource and k.LineID = x.LineOrder "
+                                  "group by x.RevenueID, x.RefNum, x.ItemID "
+                                  "having min(x.TransDate) > (select min(e.EndedAt) from ("
                                   "select DcrDate as EndedAt from Patient_Data..tbPatient where IdNum = ? union all "
                                   "select BillingDate from Patient_Data..tbPatient where IdNum = ? union all "
                                   "select DcrDate from Patient_Data..tbOutPatient where IdNum = ? union all "
                                   "select BillingDate from Patient_Data..tbOutPatient where IdNum = ?) e) "
-                                  "order by min(TransDate), RefNum, ItemID")
-                       .arg(chargeLinesOfStay()),
+                                  "order by min(x.TransDate), x.RefNum, x.ItemID"),
                    {idNum, idNum, idNum, idNum, idNum});
 }
 

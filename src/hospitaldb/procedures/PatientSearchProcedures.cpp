@@ -134,8 +134,10 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
         params << today.addYears(-(high + 1)) << today.addYears(-low);
     }
     const auto rs = c.query(QStringLiteral("select m.LastName, m.FirstName, m.MiddleName, m.HospNum, m.BirthDate, "
-                                           "m.HouseStreet, m.Barangay, m.Town, m.Province "
-                                           "from Patient_Data..tbMaster m where %1 "
+                                           "a.Address "
+                                           "from Patient_Data..tbMaster m "
+                                           "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+                                           "where %1 "
                                            "order by m.LastName, m.FirstName, m.MiddleName, m.HospNum")
                                 .arg(where),
                             params);
@@ -148,14 +150,9 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QDate born = db::toDate(rs.value(row, 4));
         const int age = born.isValid() ? text::completedYears(born, today) : -1;
-        QStringList address;
-        for (int col = 5; col <= 8; ++col) {
-            const QString part = rs.value(row, col).toString().trimmed();
-            if (!part.isEmpty()) address << part;
-        }
         cells << rs.value(row, 0) << rs.value(row, 1) << rs.value(row, 2) << rs.value(row, 3)
               << (born.isValid() ? QVariant(born) : QVariant())
-              << (age >= 0 ? QVariant(QString::number(age)) : QVariant()) << address.join(QStringLiteral(", "));
+              << (age >= 0 ? QVariant(QString::number(age)) : QVariant()) << rs.value(row, 5).toString();
     }
     return db::Recordset(columns, cells);
 }
@@ -163,11 +160,12 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
 // The master-file particulars that a registration from the master search
 // starts from; one row, or none for an unknown hospital number.
 db::Recordset sp_Adm_LoadPatient(db::Connection& c, const db::Args& a) {
-    return c.query("select m.BirthDate, m2.BirthPlace, m.Town, m.ZipCode, cs.CivilStatus as CivilStatusName, "
+    return c.query("select m.BirthDate, m2.BirthPlace, a.Town, m.ZipCode, cs.CivilStatus as CivilStatusName, "
                    "m.CivilStatus, m.HouseStreet, m.Barangay, m2.NationalityID, n.Nationality as NationalityName, "
                    "m2.ReligionID, r.Religion as ReligionName, m.PWDID as pwdid "
                    "from Patient_Data..tbMaster m "
                    "left join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
+                   "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
                    "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
                    "left join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
                    "left join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID "
@@ -190,14 +188,16 @@ db::Recordset sp_Adm_SaveAdmitWithBalanceLogs(db::Connection& c, const db::Args&
 // The patient's name ("LAST, FIRST MIDDLE") and complete address in one row
 // (PxName, PxAddress), both Null for an unknown hospital number.
 db::Recordset sp_Adm_GetPatientNameAddress(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(QStringLiteral("select %1 as PxName, m.HouseStreet, m.Barangay, m.Town, m.Province, m.ZipCode "
-                                           "from Patient_Data..tbMaster m where m.HospNum = ?")
+    const auto rs = c.query(QStringLiteral("select %1 as PxName, a.Address, m.ZipCode "
+                                           "from Patient_Data..tbMaster m "
+                                           "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
+                                           "where m.HospNum = ?")
                                 .arg(QLatin1String(kPatientName)),
                             {a.text(0).trimmed()});
     const QStringList columns{QStringLiteral("PxName"), QStringLiteral("PxAddress")};
     if (rs.Eof()) return db::Recordset(columns, {QVariant(), QVariant()});
     QStringList parts;
-    for (const char* field : {"HouseStreet", "Barangay", "Town", "Province", "ZipCode"}) {
+    for (const char* field : {"Address", "ZipCode"}) {
         const QString part = rs.text(QLatin1String(field)).trimmed();
         if (!part.isEmpty()) parts << part;
     }
@@ -245,8 +245,11 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
 // discharge and billing dates and times as the statement prints them, room and
 // its daily rate. No row for a stay the unit never registered.
 db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, m.Town, "
-                                           "m.Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
+    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, "
+                                           "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = h.HospNum) "
+                                           "as Town, "
+                                           "(select a.Province from Patient_Data..vwPatientAddress a "
+                                           "where a.HospNum = h.HospNum) as Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
                                            "coalesce(p.DcrDate, o.DcrDate) as DcrDate, p.RoomID, r.RoomRate, "
                                            "coalesce(b.BillingDate, p.BillingDate, o.BillingDate) as BillDate "
                                            "from Hemodialysis..tbHemoMaster h "

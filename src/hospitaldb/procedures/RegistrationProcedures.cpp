@@ -24,14 +24,15 @@ constexpr auto kPerson =
     "m.CivilStatus as CivilStatusCode, m.BirthDate, m.Age, m2.BirthPlace, m.HouseStreet, m.Barangay, m.Occupation, "
     "m2.NationalityID, n.Nationality, m.Email, m.Cellnum as CellNum, m.Telnum as TelNum, m2.ReligionID, r.Religion, "
     "m.AccountNum as MasterAccountNum, m.ZipCode, "
-    "case when a.ZipCode is null then null else trim(coalesce(a.Town, '')) || ', ' || coalesce(a.Province, '') end "
+    "case when a.Town is null and a.Province is null then null "
+    "else trim(coalesce(a.Town, '')) || ', ' || coalesce(a.Province, '') end "
     "as Address, m.PWDID as MasterPWDID "
     "from Patient_Data..tbMaster m "
     "left join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
     "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
     "left join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
     "left join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID "
-    "left join Build_File..tbCoAddress a on a.ZipCode = m.ZipCode "
+    "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
     "where m.HospNum = ?";
 
 constexpr auto kAdmission =

@@ -59,12 +59,17 @@ db::Recordset spKidney_LoadAuditReport(db::Connection& c, const db::Args& a) {
 // unit reads its sessions whichever sheet it keeps. Columns: TransDate, IdNum,
 // RequestNum, DialysisNumber, MachineNumber, Dialyzer, PreHDWt, PostHDWt. A
 // record written by the older dialysis sheet gives its own columns where the
-// hemodialysis sheet's fields are empty.
+// hemodialysis sheet's fields are empty. A sheet on which no dialysis number was
+// typed gives the number the stay was registered under.
 db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
     const QDateTime from(rangeDay(a, 1), QTime(0, 0));
     const QDateTime to(rangeDay(a, 2).addDays(1), QTime(0, 0));
-    return c.query("select s.TransDate, s.IdNum, s.RequestNum, s.DialysisNumber, s.MachineNumber, s.Dialyzer, "
-                   "s.PreHDWt, s.PostHDWt "
+    return c.query("select s.TransDate, s.IdNum, s.RequestNum, "
+                   "coalesce(nullif(trim(s.DialysisNumber), ''), "
+                   "(select h.HemoNum from Hemodialysis..tbHemoMaster h "
+                   "where h.IdNum = s.IdNum and coalesce(h.OpdStatus, '') <> 'R' "
+                   "order by length(h.HemoNum) desc, h.HemoNum desc limit 1)) as DialysisNumber, "
+                   "s.MachineNumber, s.Dialyzer, s.PreHDWt, s.PostHDWt "
                    "from (select e.HospNum, e.TransDate, e.IdNum, e.RequestNum, e.DialysisNumber, e.MachineNumber, "
                    "coalesce(nullif(e.DialyzerType, ''), e.Dialyzer) as Dialyzer, "
                    "coalesce(nullif(e.WtPreHD, ''), e.PreHDWt) as PreHDWt, "

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include "hospitaldb/StayMoney.h"
+
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
@@ -216,17 +218,26 @@ db::Recordset spGlobal_OutMaster(db::Connection& c, const db::Args& a) {
 // hospital number, slip, department, item, quantity, the negated amount, '',
 // user, room, 'P' or 'D', extra. The unit's cancel writer records it; what
 // still stands of the line must cover it, so a charge is never reversed twice.
+// As every change of the stay's money it holds the stay's lock, leaves a bill
+// that Billing closed as it is and never takes the stay's net below zero.
 db::Recordset spGlobal_SaveCharges(db::Connection& c, const db::Args& a) {
     if (a.size() != 13) throw db::Error(QStringLiteral("spGlobal_SaveCharges takes 13 values, not %1.").arg(a.size()));
     const text::Money reversal = -text::Money::fromText(a.text(7));
+    db::Transaction tx(c);
+    lockStayMoney(c, a.text(1));
+    if (billClosed(c, a.text(1))) throw db::Error(billClosedMessage());
     const db::Recordset standing =
         c.call("Hemodialysis..spKidney_VerifyCharges", {a.text(1), a.text(5).trimmed(), a.text(3).trimmed(), a.text(4)});
     if (standing.Eof() || reversal.isZero() || text::Money::fromDouble(standing.number("Amount")) < reversal)
         throw db::Error(QStringLiteral("Nothing of this charge is left to reverse."));
+    const QString below = belowZeroRefusal(
+        c, a.text(1), reversal, QStringLiteral("Reversing %1 of %2").arg(reversal.format(), itemName(c, a.text(5))));
+    if (!below.isEmpty()) throw db::Error(below);
     c.call("Hemodialysis..spKidney_UpdateCharging",
            {a.text(2), a.text(1), a.text(5).trimmed(), reversal.toDouble(), a.number(6), c.now(), a.text(4), a.text(9),
             a.text(0), QStringLiteral("C"), a.text(10), a.text(3).trimmed(), a.text(12),
             QStringLiteral("Request cancelled")});
+    tx.commit();
     return {};
 }
 

@@ -13,18 +13,15 @@ namespace hospitaldb {
 
 namespace {
 
-// A log-book entry waits for its sheet until a save marks it 'R'; as the
-// waiting count has it, an entry without a status is not listed.
-constexpr auto kWaiting = "l.RecordStatus <> 'R'";
-
-// The result list's shape for waiting entries: hospital number, admission
-// number, request number (the entry's RefNum), name, item, date, patient type
-// (I for an admission, O for a visit), item ID.
+// The result list's shape for waiting sessions (one row each, as the unit's
+// waiting sessions define them): hospital number, admission number, request
+// number (the entry's RefNum), name, item, date, patient type (I for an
+// admission, O for a visit), item ID.
 constexpr auto kWaitingColumns =
     "select l.HospNum, l.IdNum, l.RefNum as RequestNum, %1 as PatientName, l.Description, l.TransDate, "
     "coalesce(nullif(l.PatientType, ''), case when p.IdNum is not null then 'I' else 'O' end) as PatientType, "
     "l.ItemID "
-    "from Hemodialysis..tbhemodialysisLogbook l "
+    "from Hemodialysis..vwWaitingSessions l "
     "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
     "left join Patient_Data..tbPatient p on p.IdNum = l.IdNum ";
 
@@ -65,14 +62,14 @@ db::Params cellParams(const QString& cell) { return {cell, cell, cell, cell}; }
 
 } // namespace
 
-// The log-book entries that wait for a treatment sheet, oldest first: hospital
-// number, admission number, request number (RefNum), name, RefNum, item,
-// item ID, room, date. Forms: (flag) lists them all; (type, last name) and
-// (type, last name, date) narrow them to last names that begin with the text
-// and, with a date, to entries logged up to that day. The type never narrows:
-// the load sends '1' and the search an empty one for the same list.
+// The sessions that wait for a treatment sheet, one row each, oldest first:
+// hospital number, admission number, request number (RefNum), name, RefNum,
+// item, item ID, room, date. Forms: (flag) lists them all; (type, last name)
+// and (type, last name, date) narrow them to last names that begin with the
+// text and, with a date, to sessions logged up to that day. The type never
+// narrows: the load sends '1' and the search an empty one for the same list.
 db::Recordset spKidney_ListKidneyPatient(db::Connection& c, const db::Args& a) {
-    QString where = QString::fromLatin1(kWaiting);
+    QString where = QStringLiteral("1 = 1");
     db::Params params;
     if (a.size() >= 2) {
         where += QStringLiteral(" and coalesce(m.LastName, '') like ? escape '\\'");
@@ -84,9 +81,9 @@ db::Recordset spKidney_ListKidneyPatient(db::Connection& c, const db::Args& a) {
     }
     return c.query(QStringLiteral("select l.HospNum, l.IdNum, l.RefNum as RequestNum, %1 as PatientName, l.RefNum, "
                                   "l.Description, l.ItemID, l.RoomID, l.TransDate "
-                                  "from Hemodialysis..tbhemodialysisLogbook l "
+                                  "from Hemodialysis..vwWaitingSessions l "
                                   "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
-                                  "where %2 order by l.TransDate, l.LogbookID")
+                                  "where %2 order by l.TransDate, l.LogbookID, l.ItemID")
                        .arg(QLatin1String(kPatientName), where),
                    params);
 }
@@ -98,15 +95,15 @@ db::Recordset spSearchPatientsWithResult(db::Connection& c, const db::Args& a) {
 }
 
 // The sessions of the patient a clicked cell names (last name, flag, cell):
-// with flag '1' the waiting log-book entries, otherwise the stored sessions.
+// with flag '1' the waiting sessions, otherwise the stored sessions.
 db::Recordset spKidney_SearchHemodialysisPatient(db::Connection& c, const db::Args& a) {
     const QString lastName = db::likePrefix(a.text(0).trimmed());
     const QString cell = a.text(2).trimmed();
     if (a.text(1).trimmed() == QLatin1String("1")) {
         return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
-                           QStringLiteral("where %1 and coalesce(m.LastName, '') like ? escape '\\' and %2 "
-                                          "order by l.TransDate, l.LogbookID")
-                               .arg(QLatin1String(kWaiting), cellCondition("l", "RefNum")),
+                           QStringLiteral("where coalesce(m.LastName, '') like ? escape '\\' and %1 "
+                                          "order by l.TransDate, l.LogbookID, l.ItemID")
+                               .arg(cellCondition("l", "RefNum")),
                        db::Params{lastName} + cellParams(cell));
     }
     return storedSessions(c, QStringLiteral("coalesce(m.LastName, '') like ? escape '\\' and ") + cellCondition(),
@@ -118,12 +115,11 @@ db::Recordset spGetResults(db::Connection& c, const db::Args& a) {
     return storedSessions(c, cellCondition(), cellParams(a.text(0).trimmed()));
 }
 
-// Waiting log-book entries by last name (last name, flag), in the result list's shape.
+// Waiting sessions by last name (last name, flag), in the result list's shape.
 db::Recordset spKidney_HemodialysisPatient(db::Connection& c, const db::Args& a) {
     return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
-                       QStringLiteral("where %1 and coalesce(m.LastName, '') like ? escape '\\' "
-                                      "order by l.TransDate, l.LogbookID")
-                           .arg(QLatin1String(kWaiting)),
+                       QStringLiteral("where coalesce(m.LastName, '') like ? escape '\\' "
+                                      "order by l.TransDate, l.LogbookID, l.ItemID"),
                    {db::likePrefix(a.text(0).trimmed())});
 }
 
@@ -174,8 +170,9 @@ db::Recordset spretrieveresults(db::Connection& c, const db::Args& a) {
 
 // Stores a treatment sheet from its 130 values, kept as given. An empty value 1
 // makes a new sheet under the next number of the series, drawn atomically, by
-// the user of value 10 at the server's time; a session (admission number and
-// value 129) that has a sheet already is refused before the draw, as is a sheet
+// the user of value 10 at the server's time; a session (admission number, value
+// 129 and value 130: the log-book entry's slip and item) that has a sheet already
+// is refused before the draw, as is a sheet
 // without hospital number, admission number or user. Otherwise the sheet of that number
 // has its values replaced (an unknown number is an error) but keeps its first
 // author and date: value 10 is recorded as who changed it, with the time, and
@@ -191,14 +188,17 @@ db::Recordset spSaveHemoTreatmentSheet(db::Connection& c, const db::Args& a) {
         throw db::Error(QStringLiteral("A treatment sheet needs the employee who writes it."));
     QString request = a.text(0);
     const QString idNum = a.text(2), session = a.text(int(columns.indexOf(QStringLiteral("RefNum"))));
+    const QString item = a.text(int(columns.indexOf(QStringLiteral("ItemID"))));
     db::Transaction tx(c);
     // Workstations writing the same sheet, or a new sheet of the same session, queue here.
-    c.lock(QString::fromLatin1(kSheetTable), request.isEmpty() ? idNum + QChar(0x1f) + session : request);
+    c.lock(QString::fromLatin1(kSheetTable),
+           request.isEmpty() ? idNum + QChar(0x1f) + session + QChar(0x1f) + item : request);
     if (request.isEmpty() && !session.isEmpty()) {
         // A session has one sheet: a second one is refused before a number is drawn.
         const db::Recordset stored =
-            c.query("select RequestNum, UserId from Hemodialysis..tbHemoTreatmentSheet where IdNum = ? and RefNum = ?",
-                    {idNum, session});
+            c.query("select RequestNum, UserId from Hemodialysis..tbHemoTreatmentSheet "
+                    "where IdNum = ? and RefNum = ? and coalesce(ItemID, '') = ?",
+                    {idNum, session, item});
         if (!stored.Eof())
             throw db::Error(QStringLiteral("The treatment sheet of session %1 was already saved as number %2 by "
                                            "employee %3. Open it from the stored sheets to change it.")

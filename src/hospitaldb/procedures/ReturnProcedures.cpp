@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "hospitaldb/StayMoney.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
 
@@ -40,47 +41,14 @@ db::Recordset sp_Nurse_Append_tbBillAdjustInfo(db::Connection& c, const db::Args
 // for any): Issued (what the issues came to), Held (net of every movement since:
 // cancellations and posted returns), Pending (return requests not yet posted),
 // UnitAmount (what one unit was charged) and PackageID. An item issued as part of
-// a package (its issue tagged with the package and no log-book line charging it)
-// was billed in the package's amount, so its unit amount is 0 and its return
-// credits nothing.
+// a package was billed in the package's amount, so its unit amount is 0 and its
+// return credits nothing.
 db::Recordset Pharma_GetReturnable(db::Connection& c, const db::Args& a) {
-    // Empty, never Null: "? = ''" must hold for a value left out, on every engine.
-    const auto given = [&a](int i) {
-        const QString t = a.has(i) ? a.text(i).trimmed() : QString();
-        return t.isEmpty() ? QStringLiteral("") : t;
-    };
-    const QString slip = given(0), item = given(1), stay = given(2), kind = given(3);
-    const auto stock = c.query(
-        "select coalesce(sum(case when s.Quantity > 0 then s.Quantity else 0 end), 0) as Issued, "
-        "coalesce(sum(s.Quantity), 0) as Held, "
-        "coalesce(sum(case when s.Quantity > 0 then s.Amount else 0 end), 0) as IssuedAmount, "
-        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Quantity else 0 end), 0) "
-        "as ChargedIssued, "
-        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Amount else 0 end), 0) "
-        "as ChargedAmount, "
-        "coalesce(max(case when s.Quantity > 0 then nullif(s.PackageID, '') end), '') as PackageID, "
-        "(select count(*) from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
-        "and l.Status = 'X' and (? = '' or l.IdNum = ?)) as Charged "
-        "from Inventory..tbInvStockCard s where s.RefNum = ? and upper(s.ItemID) = upper(?) "
-        "and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?)",
-        {slip, item, stay, stay, slip, item, stay, stay, kind, kind});
-    const QVariant pending = c.scalar(
-        "select coalesce(sum(Quantity), 0) from Inventory..tbPharmaCommunication where ChargeSlip = ? "
-        "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = ''",
-        {slip, item, stay, stay});
-    const double issued = stock.number("Issued");
-    const QString package = stock.integer("Charged") == 0 ? stock.text("PackageID").trimmed() : QString();
-    // A unit is worth what the item's own charged issues came to per unit: where the
-    // slip also holds the item inside a package, those units were billed in the
-    // package and would pull the price down.
-    const double chargedIssued = stock.number("ChargedIssued");
-    const text::Money unit =
-        !package.isEmpty() || !(issued > 0) ? text::Money()
-        : chargedIssued > 0                 ? text::Money::fromDouble(stock.number("ChargedAmount") / chargedIssued)
-                                            : text::Money::fromDouble(stock.number("IssuedAmount") / issued);
+    const auto arg = [&a](int i) { return a.has(i) ? a.text(i) : QString(); };
+    const ItemHolding h = itemHolding(c, arg(2), arg(0), arg(1), arg(3));
     return db::Recordset({QStringLiteral("Issued"), QStringLiteral("Held"), QStringLiteral("Pending"),
                           QStringLiteral("UnitAmount"), QStringLiteral("PackageID")},
-                         {issued, stock.number("Held"), pending.toDouble(), unit.toDouble(), package});
+                         {h.issued.toDouble(), h.held().toDouble(), h.pending.toDouble(), h.unit.toDouble(), h.packageId});
 }
 
 // The unit amount charged for an item on a charge slip: what its issues came to
@@ -92,10 +60,13 @@ db::Recordset Pharma_GetActualAmount(db::Connection& c, const db::Args& a) {
 }
 
 // The lines of one credit memo of a stay, for its slip: who posted it, who
-// requested it, and each line's item, quantity, amount and charge slip.
+// requested it, and each line's item, quantity, amount, charge slip and the
+// reason the return was sent with (an item of a package's too, which has no
+// bill adjustment to carry it).
 db::Recordset Pharma_GetCMPrint(db::Connection& c, const db::Args& a) {
     return c.query("select coalesce(p.PostedBy, '') as DispenserName, coalesce(p.UserID, '') as Encoder, p.ItemID, "
-                   "p.Quantity, p.Amount, p.ChargeSlip as RefNum from Inventory..tbPharmaCommunication p "
+                   "p.Quantity, p.Amount, p.ChargeSlip as RefNum, coalesce(p.Reason, '') as Reason "
+                   "from Inventory..tbPharmaCommunication p "
                    "where p.IDNum = ? and p.CreditMemo = ? and coalesce(p.RecordStatus, '') <> 'R' "
                    "order by p.PharmaCommID",
                    {a.text(0).trimmed(), a.text(1).trimmed()});
@@ -115,15 +86,36 @@ db::Recordset LoadPendingReturnedItems(db::Connection& c, const db::Args& a) {
 }
 
 // Revokes one return request while it is still pending, keeping who revoked it,
-// when and why: stay, charge slip, item, credit memo, user, reason. Returns
-// Revoked = 1, or 0 when the request was posted or revoked meanwhile.
+// when and why: stay, charge slip, item, credit memo, user, reason. The bill
+// adjustment its send wrote is reversed with it (a row of the opposite amount
+// under the same memo), so the bill no longer credits units the stay kept.
+// Returns Revoked = 1, or 0 when the request was posted or revoked meanwhile.
 db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a) {
+    // What the line holds pending changes: it waits for, and is weighed after,
+    // any other change of the stay's money.
+    db::Transaction tx(c);
+    lockStayMoney(c, a.text(0));
+    const auto request = c.query("select Quantity, Amount, ReturnType from Inventory..tbPharmaCommunication "
+                                 "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
+                                 "and coalesce(RecordStatus, '') = ''",
+                                 {a.text(0).trimmed(), a.text(1).trimmed(), a.text(2).trimmed(), a.text(3).trimmed()});
     const int n = c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'R', isPosted = 0, "
                          "RevokedBy = ?, RevokeDate = ?, RevokeReason = ? "
                          "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
                          "and coalesce(RecordStatus, '') = ''",
                          {a.text(4), c.now(), a.text(5), a.text(0).trimmed(), a.text(1).trimmed(),
                           a.text(2).trimmed(), a.text(3).trimmed()});
+    const bool adjusted =
+        c.scalar("select count(*) from Billing..tbBillAdjustInfo where IdNum = ? and Refnum = ? and ItemID = ?",
+                 {a.text(0).trimmed(), a.text(3).trimmed(), a.text(2).trimmed()})
+            .toInt() > 0;
+    if (n == 1 && adjusted && request.number("Amount") != 0)
+        c.exec("insert into Billing..tbBillAdjustInfo (IdNum, ReturnType, ItemID, Amount, UserID, Quantity, Refnum, "
+               "Remarks, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {a.text(0).trimmed(), request.text("ReturnType"), a.text(2).trimmed(), -request.number("Amount"),
+                a.text(4), -request.number("Quantity"), a.text(3).trimmed(),
+                QStringLiteral("REVOKED: ") + a.text(5), c.now()});
+    tx.commit();
     return db::Recordset({QStringLiteral("Revoked")}, {n});
 }
 
@@ -137,6 +129,13 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
     const QString memo = a.text(0).trimmed();
     const QString user = a.text(1).trimmed();
     db::Transaction tx(c);
+    // The memo's stays first, in one order, so that what each holds is read
+    // after every other change of its money.
+    for (auto stays = c.query("select distinct IDNum from Inventory..tbPharmaCommunication where CreditMemo = ? "
+                              "and coalesce(RecordStatus, '') = '' order by IDNum",
+                              {memo});
+         !stays.Eof(); stays.MoveNext())
+        lockStayMoney(c, stays.text("IDNum"));
     const auto rs = c.query("select PharmaCommID, HospNum, IDNum, ChargeSlip, ItemID, ReturnType, QtyIssued, Quantity, "
                             "Amount, Reason from Inventory..tbPharmaCommunication "
                             "where CreditMemo = ? and coalesce(RecordStatus, '') = '' order by PharmaCommID",
@@ -157,20 +156,20 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
                                      : (supplies ? QStringLiteral("21") : QStringLiteral("20"));
         const QString kind = supplies ? QStringLiteral("CS") : QStringLiteral("PH");
         // Never more back than the stay holds; an item of a package credits nothing.
-        const auto held = c.call("INVENTORY..Pharma_GetReturnable", {slip, item, idNum});
-        const double quantity = rs.value(i, 7).toDouble();
-        const double amount = held.text("PackageID").isEmpty() ? rs.value(i, 8).toDouble() : 0.0;
-        if (quantity > held.number("Held"))
+        const ItemHolding held = itemHolding(c, idNum, slip, item);
+        const text::Quantity quantity = text::Quantity::fromDouble(rs.value(i, 7).toDouble());
+        const double amount = held.isPackageItem() ? 0.0 : rs.value(i, 8).toDouble();
+        if (quantity > held.held())
             throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
                                            "only %5 of it; nothing was posted.")
-                                .arg(memo, QString::number(quantity), item, slip, QString::number(held.number("Held"))));
+                                .arg(memo, quantity.toString(), item, slip, held.held().toString()));
         if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
-                   {quantity, item, location}) != 1)
+                   {quantity.toDouble(), item, location}) != 1)
             throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));
         c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
                "Amount, UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, CreditMemoNum, "
                "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {rs.value(i, 1), idNum, item, at, slip, -quantity, rs.value(i, 6), -amount, user, location,
+               {rs.value(i, 1), idNum, item, at, slip, (-quantity).toDouble(), rs.value(i, 6), -amount, user, location,
                 issue.Eof() ? QVariant() : QVariant(issue.text("RoomID")), kind, kind,
                 issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9)});
         c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'P', isPosted = 1, PostedDate = ?, "

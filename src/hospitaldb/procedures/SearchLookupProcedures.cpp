@@ -65,7 +65,10 @@ db::Recordset spGlobal_RegisteredOPD(db::Connection& c, const db::Args& a) {
     return stayList(c, a,
                     QStringLiteral("coalesce(k.Company, '') as Company, s.DcrDate, s.BillingDate, m.Sex, m.BirthDate, "
                                    "coalesce(nullif(trim(s.Age), ''), m.Age) as Age, m.HouseStreet, m.Barangay, "
-                                   "m.Town, m.Province, m.CivilStatus "
+                                   "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = s.HospNum) "
+                                   "as Town, "
+                                   "(select a.Province from Patient_Data..vwPatientAddress a where a.HospNum = s.HospNum) "
+                                   "as Province, m.CivilStatus "
                                    "from Patient_Data..tbOutPatient s "
                                    "left join Build_File..tbCoCompany k on k.AccountNum = s.AccountNum"));
 }

@@ -182,6 +182,7 @@ clsCodeSearch::Picker& currentPicker() {
 clsCodeSearch::clsCodeSearch(ConnectionSource source) : m_source(std::move(source)) {}
 
 bool clsCodeSearch::SearchListing(const QString& text, int kind) {
+    NothingFound = false;
     const ListDef* list = findList(kind);
     if (!list)
         return false;
@@ -198,7 +199,8 @@ bool clsCodeSearch::SearchListing(const QString& text, int kind) {
     if (chosen < 0) {
         const QString pattern = db::likeContains(typed);
         rs = c->query(candidatesSql(*list), section + db::Params{pattern, pattern});
-        if (rs.RecordCount() == 0)
+        NothingFound = rs.RecordCount() == 0;
+        if (NothingFound)
             return false;
         chosen = pick(QString::fromLatin1(list->title), rs);
         if (chosen < 0 || chosen >= rs.RecordCount())

@@ -45,6 +45,9 @@ public:
     /// False when nothing matched or the picker was cancelled; the record then
     /// keeps its previous entry. An unknown list number is false.
     bool SearchListing(const QString& text, int kind);
+    /// The last SearchListing found no entry at all (no list was shown), as
+    /// against a list the user closed without a choice.
+    bool NothingFound = false;
 
     const CodeRecord& record(int kind) const;
     const CodeRecord& AddressRecord() const { return record(0); }

@@ -16,6 +16,10 @@ public:
     /// The code of the item the user picked, "" when nothing matched or the list
     /// was cancelled. The second value is not used.
     virtual QString ShowList(const QString& text, bool unused, const QString& locationID) = 0;
+
+    /// The last ShowList found no item to offer (no list was shown), as against
+    /// a list the user closed without a choice.
+    bool NothingFound = false;
 };
 
 } // namespace components

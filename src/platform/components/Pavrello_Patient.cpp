@@ -9,14 +9,15 @@ namespace Pavrello {
 
 namespace {
 
-// An admission first, then an outpatient visit of the same number.
+// An admission first, then an outpatient visit of the same number, whose room
+// is the outpatient department's, "OPD", as every paper of a visit names it.
 constexpr auto kStay =
     "select p.IdNum, p.HospNum, p.RoomID, r.StationID, st.Station, rc.Description as RoomClass, p.AttendingDr1 as DoctorID "
     "from Patient_Data..tbPatient p left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
     "left outer join Build_File..tbCoRoomClass rc on rc.RoomClassID = r.RoomClassID "
     "left outer join Build_File..tbCoStation st on st.StationID = r.StationID where p.IdNum = ? "
     "union all "
-    "select o.IdNum, o.HospNum, '' as RoomID, '' as StationID, '' as Station, '' as RoomClass, o.DoctorID1 as DoctorID "
+    "select o.IdNum, o.HospNum, 'OPD' as RoomID, '' as StationID, '' as Station, '' as RoomClass, o.DoctorID1 as DoctorID "
     "from Patient_Data..tbOutPatient o where o.IdNum = ?";
 constexpr auto kPerson = "select LastName, FirstName, MiddleName, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
 constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";

@@ -25,7 +25,8 @@ QString clsListDrugs::ShowList(const QString& text, bool, const QString& locatio
     if (!c) throw db::Error(QStringLiteral("The drug pick list has no connection: nobody is signed in."));
     const QString pattern = db::likeContains(text.trimmed());
     const auto rs = c->query(kCandidates, {locationID.trimmed(), pattern, pattern});
-    if (rs.RecordCount() == 0) return {};
+    NothingFound = rs.RecordCount() == 0;
+    if (NothingFound) return {};
     const QString title = ListTitle.isEmpty() ? QStringLiteral("Medicines and Supplies") : ListTitle;
     const int chosen = Brenmark::clsCodeSearch::pick(title, rs);
     return chosen >= 0 && chosen < rs.RecordCount() ? rs.value(chosen, 0).toString() : QString();

@@ -29,7 +29,8 @@ QString clsListGeneric::ShowList(const QString& text, bool, const QString& locat
     if (!c) throw db::Error(QStringLiteral("The drug pick list has no connection: nobody is signed in."));
     const QString pattern = db::likeContains(text.trimmed());
     const auto rs = c->query(kCandidates, {locationID.trimmed(), DrugsORCSR ? 1 : 0, pattern, pattern, pattern});
-    if (rs.RecordCount() == 0) return {};
+    NothingFound = rs.RecordCount() == 0;
+    if (NothingFound) return {};
     const int chosen = Brenmark::clsCodeSearch::pick(QStringLiteral("Generic Names"), rs);
     return chosen >= 0 && chosen < rs.RecordCount() ? rs.value(chosen, 0).toString() : QString();
 }

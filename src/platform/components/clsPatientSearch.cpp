@@ -22,22 +22,14 @@ constexpr auto kOutPatient =
     "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum where o.IdNum = ? and o.HospNum = ?";
 constexpr auto kParticulars =
     "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
-    "m.AccountNum, m.HouseStreet, m.Barangay, m.Town, m.Province, m2.BirthPlace, n.Nationality, r.Religion, "
+    "m.AccountNum, m.HouseStreet, m.Barangay, a.Town, a.Province, a.Address, m2.BirthPlace, n.Nationality, r.Religion, "
     "m2.SpouseName, m2.FatherName, m2.MotherName from Patient_Data..tbMaster m "
     "left outer join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
     "left outer join Patient_Data..tbMaster2 m2 on m2.HospNum = m.HospNum "
+    "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
     "left outer join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
     "left outer join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID where m.HospNum = ?";
 constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
-
-// The words that are there, one blank or the separator between them.
-QString joined(const QStringList& parts, const QString& separator) {
-    QStringList kept;
-    for (const QString& p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.join(separator);
-}
 
 } // namespace
 
@@ -97,8 +89,7 @@ bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into) 
     into.Address.Barangay = rs.text("Barangay");
     into.Address.Town = rs.text("Town");
     into.Address.Province = rs.text("Province");
-    into.Address.CompleteAddress = joined({into.Address.HouseStreet, into.Address.Barangay, into.Address.Town,
-                                           into.Address.Province}, QStringLiteral(", "));
+    into.Address.CompleteAddress = rs.text("Address");
     into.BirthPlace = rs.text("BirthPlace");
     into.Nationality.Description = rs.text("Nationality");
     into.Religion.Description = rs.text("Religion");

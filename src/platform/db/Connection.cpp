@@ -189,11 +189,22 @@ std::optional<WriteTarget> writeTarget(const QString& sql) {
 }
 
 // The characters a text takes in a column: blanks at its end do not count, as
-// PostgreSQL drops them where they would not fit.
+// they are dropped where they would not fit (see fitted).
 qsizetype storedLength(const QString& text) {
     QStringView v(text);
     while (!v.isEmpty() && v.back() == u' ') v.chop(1);
     return v.toString().toUcs4().size();
+}
+
+// A text whose characters beyond a column's length are all blanks, cut to the
+// length: "ABC  " in a column of four is stored "ABC ". PostgreSQL does this
+// itself and SQLite would keep every blank, so it is done here for both, and a
+// row reads the same on either engine. Characters, not UTF-16 units, are counted.
+QString fitted(const QString& text, int length) {
+    qsizetype units = 0;
+    for (int characters = 0; characters < length && units < text.size(); ++characters)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    return text.left(units);
 }
 
 Error tooLongFor(const QString& column, int limit, qsizetype given) {
@@ -325,31 +336,35 @@ int wholeDigits(double value, int scale) {
 // A value that does not fit its column is refused before it is sent, with the
 // same message on both engines, naming the field: SQLite would keep a text too
 // long or an amount too large and PostgreSQL refuse it, and a database filled on
-// one must move to the other.
-void checkFits(Connection& c, Targets& targets, Declarations& tables, const QString& sql, const Params& params) {
+// one must move to the other. Gives the values to send: blanks past a column's
+// length cut (see fitted), the others as given.
+Params checkFits(Connection& c, Targets& targets, Declarations& tables, const QString& sql, const Params& params) {
     bool anyValue = false;
     for (const QVariant& p : params) anyValue = anyValue || numberOf(p) || p.typeId() == QMetaType::QString;
-    if (!anyValue) return;
+    if (!anyValue) return params;
     auto target = targets.constFind(sql);
     if (target == targets.cend()) target = targets.insert(sql, writeTarget(sql));
-    if (!*target) return;
+    if (!*target) return params;
     // A copy: reading the catalogue runs statements of its own, which may grow the cache.
     const WriteTarget write = **target;
     const Columns* declared = nullptr;
     try {
         declared = declaredSizes(c, tables, write.table);
     } catch (const Error&) {
-        return;   // the statement itself will say what is wrong with the table
+        return params;   // the statement itself will say what is wrong with the table
     }
-    if (!declared) return;
+    if (!declared) return params;
+    Params sent = params;
     const QStringList& columns = write.columns;
     for (int i = 0; i < params.size() && i < columns.size(); ++i) {
         const QVariant& p = params.at(i);
         if (columns[i].isEmpty() || p.isNull()) continue;
         const Declared d = declared->value(columns[i].toLower());
         if (d.length > 0 && p.typeId() == QMetaType::QString) {
-            const qsizetype given = storedLength(p.toString());
+            const QString text = p.toString();
+            const qsizetype given = storedLength(text);
             if (given > d.length) throw tooLongFor(columns[i], d.length, given);
+            if (text.size() > d.length) sent[i] = fitted(text, d.length);
         } else if (d.precision > 0) {
             const auto number = numberOf(p);
             if (!number) continue;
@@ -357,6 +372,7 @@ void checkFits(Connection& c, Targets& targets, Declarations& tables, const QStr
             if (wholeDigits(*number, d.scale) > room) throw tooLargeFor(columns[i], room, *number, d.scale);
         }
     }
+    return sent;
 }
 
 } // namespace
@@ -556,10 +572,10 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 
 } // namespace
 
-Recordset Connection::query(const QString& sql, const Params& params) {
-    refuseNul(params);
+Recordset Connection::query(const QString& sql, const Params& given) {
+    refuseNul(given);
     ++m_statements;
-    checkFits(*this, d->targets, d->declared, sql, params);
+    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
     if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
     QSqlQuery q = run(d->db, translate(sql), params, sql);
     const QSqlRecord rec = q.record();
@@ -578,11 +594,11 @@ Recordset Connection::query(const QString& sql, const Params& params) {
     return rows.finish();
 }
 
-int Connection::exec(const QString& sql, const Params& params) {
-    refuseNul(params);
+int Connection::exec(const QString& sql, const Params& given) {
+    refuseNul(given);
     ++m_statements;
     if (changesSchema(sql)) d->declared.clear();
-    checkFits(*this, d->targets, d->declared, sql, params);
+    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
     if (d->sqlite) {
         int changes = 0;
         d->sqlite->run(translate(sql), adapted(params), sql, &changes);
@@ -592,10 +608,10 @@ int Connection::exec(const QString& sql, const Params& params) {
     return q.numRowsAffected();
 }
 
-QVariant Connection::scalar(const QString& sql, const Params& params) {
-    refuseNul(params);
+QVariant Connection::scalar(const QString& sql, const Params& given) {
+    refuseNul(given);
     ++m_statements;
-    checkFits(*this, d->targets, d->declared, sql, params);
+    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
     if (d->sqlite) {
         const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
         return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
@@ -688,6 +704,12 @@ void Connection::lock(const QString& name, const QString& key) {
         h *= 1099511628211ull;
     }
     exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
+}
+
+void Connection::lockRows(const QString& select, const Params& params) {
+    if (m_depth == 0) throw Error(QStringLiteral("Rows are locked only inside a transaction."));
+    if (engine() != Engine::PostgreSQL) return;
+    query(select + QStringLiteral(" for update"), params);
 }
 
 void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite) {

@@ -35,7 +35,9 @@ using Params = QVariantList;
 /// The one database connection of a program run. SQL text names tables as the
 /// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
 /// connection maps that to the engine's form. Every value goes in as a bound
-/// parameter ("?"), never as text in the statement.
+/// parameter ("?"), never as text in the statement. A text stored into a column
+/// of declared length is refused, naming the field, when it is longer, unless
+/// all it has past the length is blanks: those are dropped, alike on both engines.
 class Connection {
 public:
     /// Opens and checks the connection; throws db::Error with a clear message
@@ -101,6 +103,14 @@ public:
     /// failing on a duplicate key. On SQLite the transaction already holds the
     /// database's write lock. Throws when no transaction is open.
     void lock(const QString& name, const QString& key = {});
+
+    /// Holds the rows a select reads until the open transaction ends (its
+    /// "for update"): another workstation taking the same rows waits for it. A
+    /// save that must read and change what a record still holds takes its record
+    /// first. On SQLite the transaction already holds the database's write lock,
+    /// so nothing more is taken. The statement comes from code, never from input;
+    /// throws when no transaction is open.
+    void lockRows(const QString& select, const Params& params = {});
 
 private:
     explicit Connection(const Settings& settings);

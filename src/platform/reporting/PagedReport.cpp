@@ -1,5 +1,6 @@
 #include "PagedReport.h"
 
+#include "ColumnWidths.h"
 #include "ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -124,15 +125,17 @@ PagedReport::PagedReport(const Input& input)
     m_bodyRect = QRectF(left, 0, width, 0);
     const qreal gap = mmToUnits(kBandGapMm);
     qreal headerHeight = 0, footerHeight = 0;
-    const auto bandHeight = [&](const QString& html, const QString& continued) {
+    const auto bandHeight = [&](const QStringList& bands) {
         qreal h = 0;
-        for (const QString* b : {&html, &continued})
-            if (!b->trimmed().isEmpty())
-                h = std::max(h, band(withPageNumbers(*b, 9999, 9999))->size().height() + gap);
+        for (const QString& b : bands)
+            if (!b.trimmed().isEmpty())
+                h = std::max(h, band(withPageNumbers(b, 9999, 9999))->size().height() + gap);
         return h;
     };
-    headerHeight = bandHeight(m_input.headerHtml, m_input.continuedHeaderHtml);
-    footerHeight = bandHeight(m_input.footerHtml, m_input.continuedFooterHtml);
+    const QString& continuedHeader =
+        m_input.continuedHeaderHtml.isEmpty() ? m_input.headerHtml : m_input.continuedHeaderHtml;
+    headerHeight = bandHeight({m_input.headerHtml, withSubject(continuedHeader)});
+    footerHeight = bandHeight({m_input.footerHtml, m_input.continuedFooterHtml});
     m_headerTop = mmToUnits(mm.top());
     const qreal bodyTop = m_headerTop + headerHeight;
     const qreal bodyBottom = m_page.height() - mmToUnits(mm.bottom()) - footerHeight;
@@ -297,10 +300,14 @@ namespace {
 constexpr qreal kNotFound = -1;
 
 // The top and bottom of each marked row ("hemo-b-N") as the document laid it
-// out: the whole row of its table, or the paragraph it stands in.
-std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t count)
+// out: the whole row of its table, or the paragraph it stands in; and the
+// table it stands in, when it does.
+std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t count,
+                                                std::vector<const QTextTable*>* tables = nullptr)
 {
     std::vector<std::pair<qreal, qreal>> out(count, {kNotFound, kNotFound});
+    if (tables)
+        tables->assign(count, nullptr);
     auto* layout = doc.documentLayout();
     static const QLatin1String prefix("hemo-b-");
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -313,6 +320,8 @@ std::vector<std::pair<qreal, qreal>> rowExtents(const QTextDocument& doc, size_t
                     continue;
                 QRectF extent = layout->blockBoundingRect(b);
                 if (QTextTable* table = QTextCursor(b).currentTable()) {
+                    if (tables)
+                        (*tables)[i] = table;
                     const int row = table->cellAt(b.position()).row();
                     for (int c = 0; c < table->columns(); ++c) {
                         const QTextTableCell cell = table->cellAt(row, c);
@@ -356,7 +365,18 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
     const QString html = m_input.bodyHtml;
     const int rounds = 8 + 3 * doc->pageCount();
     for (int round = 0; round < rounds; ++round) {
-        const auto rows = rowExtents(*doc, marks.size());
+        std::vector<const QTextTable*> tables;
+        auto rows = rowExtents(*doc, marks.size(), &tables);
+        // A row's further table rows are part of it: the row runs to their foot.
+        for (size_t i = 0, head = 0; i < marks.size(); ++i) {
+            if (marks[i].kind != Kind::Part) {
+                head = i;
+            } else {
+                if (rows[i].first != kNotFound && rows[head].first != kNotFound)
+                    rows[head].second = std::max(rows[head].second, rows[i].second);
+                rows[i] = {kNotFound, kNotFound};
+            }
+        }
         const auto found = [&](size_t i) { return rows[i].first != kNotFound; };
         const auto previous = [&](size_t i) {
             for (size_t j = i; j-- > 0;)
@@ -413,6 +433,12 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
             }
             if (at < 0 && first && !breaks.count(i) && m.continued >= 0)
                 at = int(i);
+            // A table the rich text ran onto the next page by itself draws its
+            // last row there down to the page's foot: it is closed and opened
+            // again there instead.
+            if (const int p = previous(i); at < 0 && first && !breaks.count(i) && p >= 0 && tables[i]
+                && tables[size_t(p)] == tables[i])
+                at = int(i);
         }
         if (at < 0 && !again)
             break;
@@ -467,7 +493,8 @@ QFont PagedReport::reportFont() const
 // each step lays a long table out again: inserted into the empty document, it
 // is laid out once.) A page height of -1 leaves the document one page as long
 // as its content.
-std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize, qreal topMargin) const
+std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const QSizeF& pageSize, qreal topMargin,
+                                                     bool fitColumns) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setLayoutEnabled(false);
@@ -500,6 +527,8 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
             c.setBlockCharFormat(QTextCharFormat());
         }
         doc->setLayoutEnabled(true);
+        if (fitColumns)
+            reporting::fitTableColumns(*doc);
         return doc;
     }
     // A date, a time or an amount holds no-break spaces; the width a column
@@ -524,12 +553,14 @@ std::unique_ptr<QTextDocument> PagedReport::document(const QString& html, const 
         }
         doc->setLayoutEnabled(true);
     }
+    if (fitColumns)
+        reporting::fitTableColumns(*doc);
     return doc;
 }
 
 std::unique_ptr<QTextDocument> PagedReport::band(const QString& html) const
 {
-    return document(html, QSizeF(m_bodyRect.width(), -1));
+    return document(html, QSizeF(m_bodyRect.width(), -1), 0, false);
 }
 
 // A band is laid out again only when its text changes from the page before.
@@ -545,10 +576,23 @@ const QTextDocument& PagedReport::bandFor(const QString& html, std::unique_ptr<Q
 
 QString PagedReport::bandHtml(bool footer, int page) const
 {
-    if (!m_input.band || page < 0 || page >= int(m_pageRows.size()))
-        return footer ? m_input.footerHtml : m_input.headerHtml;
-    const auto [first, last] = m_pageRows[size_t(page)];
-    return m_input.band(footer, first, last);
+    QString html;
+    if (!m_input.band || page < 0 || page >= int(m_pageRows.size())) {
+        html = footer ? m_input.footerHtml : m_input.headerHtml;
+    } else {
+        const auto [first, last] = m_pageRows[size_t(page)];
+        html = m_input.band(footer, first, last);
+    }
+    return footer || page <= 0 ? html : withSubject(html);
+}
+
+// A page that goes on from the one before says whose paper it is under its header.
+QString PagedReport::withSubject(const QString& headerHtml) const
+{
+    if (m_input.subjectHtml.trimmed().isEmpty())
+        return headerHtml;
+    return headerHtml + QStringLiteral("<p style=\"margin-top: 2px; margin-bottom: 0px;\">") + m_input.subjectHtml
+         + QStringLiteral(" (continued)</p>");
 }
 
 // The images named "chart:N" that the layout placed become chart objects.
@@ -592,6 +636,13 @@ void PagedReport::findLongTables()
                     continue;
                 const QRectF r = layout->frameBoundingRect(table);
                 LongTable& t = m_longTables[size_t(i)];
+                // The heading drawn on the pages after the first has the list's columns.
+                for (QTextFrame* f : t.heading->rootFrame()->childFrames())
+                    if (auto* heading = qobject_cast<QTextTable*>(f); heading && heading->columns() == table->columns()) {
+                        QTextTableFormat format = heading->format();
+                        format.setColumnWidthConstraints(table->format().columnWidthConstraints());
+                        heading->setFormat(format);
+                    }
                 if (t.bottom <= t.top) {
                     t.top = r.top();
                     t.bottom = r.bottom();
@@ -760,8 +811,33 @@ namespace {
 
 // The cells of the document's tables (nested ones too) that stand between top
 // and bottom, moved by offset.
+// The mark ("hemo-b-N") a table row carries in its first cell, -1 when none; a
+// further table row of a row counts as the row's.
+int rowMark(const QTextTable& table, int row, const std::vector<RowBreak>* marks)
+{
+    static const QLatin1String prefix("hemo-b-");
+    if (!marks || marks->empty())
+        return -1;
+    const QTextTableCell cell = table.cellAt(row, 0);
+    const QTextBlock last = cell.lastCursorPosition().block();
+    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& n : it.fragment().charFormat().anchorNames())
+                if (n.startsWith(prefix)) {
+                    int m = n.mid(prefix.size()).toInt();
+                    while (m > 0 && m < int(marks->size()) && (*marks)[size_t(m)].kind == RowBreak::Kind::Part)
+                        --m;
+                    return m < int(marks->size()) ? m : -1;
+                }
+        if (b == last)
+            break;
+    }
+    return -1;
+}
+
 void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF offset,
-                  QList<PagedReport::DrawnCell>& out, bool band = false, qint64 rowBase = 0)
+                  QList<PagedReport::DrawnCell>& out, bool band = false, qint64 rowBase = 0,
+                  const std::vector<RowBreak>* marks = nullptr)
 {
     auto* layout = doc.documentLayout();
     const qreal toPoints = 72.0 / PagedReport::kDpi;
@@ -776,6 +852,7 @@ void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF off
             continue;
         const int headingRows = table->format().headerRowCount();
         for (int r = 0; r < table->rows(); ++r) {
+            int mark = -2;   // found when the row has a cell on the page
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
                 if (cell.row() != r || cell.column() != c)
@@ -798,9 +875,15 @@ void collectCells(const QTextDocument& doc, qreal top, qreal bottom, QPointF off
                 // of a long list that was cut into pieces).
                 const bool heading = r < headingRows || cell.format().background().color() == kHeadingShade;
                 const bool group = cell.format().background().color() == kGroupShade;
+                if (mark == -2)
+                    mark = rowMark(*table, r, marks);
                 out.append({QRectF((box.topLeft() + offset) * toPoints, box.size() * toPoints),
-                            text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), heading, group,
-                            band, rowBase + (qint64(table->firstPosition()) << 24) + r});
+                            text.selectedText()
+                                .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                .replace(QChar::LineSeparator, QLatin1Char('\n')),
+                            heading, group,
+                            band, rowBase + (qint64(table->firstPosition()) << 24) + r, mark,
+                            band ? -1 : rowBase + table->firstPosition()});
             }
         }
     }
@@ -837,7 +920,7 @@ QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
                 collectCells(*t.heading, 0, t.heading->size().height(), QPointF(m_bodyRect.left(), top), out);
             }
             for (qsizetype i = from; i < out.size(); ++i)
-                out[i].row = -1;   // drawn again on each page
+                out[i].row = out[i].table = -1;   // drawn again on each page
             top += m_headingRoom;
             break;
         }
@@ -850,15 +933,28 @@ QList<PagedReport::DrawnCell> PagedReport::drawnCells(int page) const
             continue;
         if (s.list) {
             const qreal toPoints = 72.0 / kDpi;
-            for (const auto& c : s.list->cellBoxes(page, page * h))
+            for (const auto& c : s.list->cellBoxes(page, page * h)) {
+                int mark = c.mark;
+                while (mark > 0 && mark < int(m_input.rowBreaks.size())
+                       && m_input.rowBreaks[size_t(mark)].kind == RowBreak::Kind::Part)
+                    --mark;
                 out.append({QRectF((c.box.topLeft() + QPointF(m_bodyRect.left(), top)) * toPoints, c.box.size() * toPoints),
-                            c.text, c.heading, c.group, false, c.row < 0 ? -1 : (piece << 48) + c.row});
+                            c.text, c.heading, c.group, false, c.row < 0 ? -1 : (piece << 48) + c.row,
+                            c.row < 0 ? -1 : mark});
+            }
         } else {
             const qreal pageTop = page * h - s.origin;
-            collectCells(*s.doc, pageTop, pageTop + h, QPointF(m_bodyRect.left(), top - pageTop), out, false, piece << 48);
+            collectCells(*s.doc, pageTop, pageTop + h, QPointF(m_bodyRect.left(), top - pageTop), out, false, piece << 48,
+                         &m_input.rowBreaks);
         }
     }
     return out;
+}
+
+QRectF PagedReport::bodyArea() const
+{
+    const qreal toPoints = 72.0 / kDpi;
+    return QRectF(m_bodyRect.topLeft() * toPoints, m_bodyRect.size() * toPoints);
 }
 
 void PagedReport::findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors)

@@ -35,6 +35,9 @@ public:
         /// "(continued)" line); the room kept for a band is the taller of the two.
         QString continuedHeaderHtml;
         QString continuedFooterHtml;
+        /// Whose paper it is (the patient and the stay): the page header of every
+        /// page after the first ends with it, marked "(continued)".
+        QString subjectHtml;
         QPageSize paper{QPageSize::A4};
         bool landscape = false;
         QMarginsF marginsMm{15, 15, 15, 15};
@@ -95,9 +98,19 @@ public:
         bool group = false;     ///< a group's heading (shaded as one)
         bool band = false;      ///< in the page header or footer
         qint64 row = -1;        ///< the body row it belongs to (the same on every page it shows on); -1 for a copy
+        /// The place among rowBreaks() of the row it belongs to (a row written as
+        /// several table rows: of the first); -1 when its row is not marked.
+        int mark = -1;
+        /// The rich-text table it stands in (the same on every page the table shows
+        /// on); -1 for a long list drawn on the quick path, and in the bands.
+        qint64 table = -1;
     };
     /// The cells of every table on a page (0-based): bands, heading rows and body.
     QList<DrawnCell> drawnCells(int page) const;
+    /// The rows of the body a page may break before: group headings, rows, totals.
+    const std::vector<RowBreak>& rowBreaks() const { return m_input.rowBreaks; }
+    /// Where the body stands on every page, in points from the paper's top-left corner.
+    QRectF bodyArea() const;
     /// The whole body as one document (laid out when first asked for, when its
     /// long lists were drawn without one).
     const QTextDocument& body() const;
@@ -110,7 +123,8 @@ public:
 
 private:
     QFont reportFont() const;
-    std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize, qreal topMargin = 0) const;
+    std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize, qreal topMargin = 0,
+                                            bool fitColumns = true) const;
     std::unique_ptr<QTextDocument> band(const QString& html) const;
     const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
     void findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors);
@@ -119,6 +133,7 @@ private:
     bool layoutPlainLists();
     std::unique_ptr<QTextDocument> layoutBody();
     QString bandHtml(bool footer, int page) const;
+    QString withSubject(const QString& headerHtml) const;
     void attachCharts(QTextDocument& doc) const;
 
     Input m_input;

@@ -1,5 +1,6 @@
 #include "PlainTable.h"
 
+#include "ColumnWidths.h"
 #include "PagedReport.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -417,20 +418,11 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
     for (const QFont& f : m_fonts)
         metrics.push_back(std::make_unique<QFontMetricsF>(f, device));
 
-    // A value wider than its column (a date-time, an amount: they do not break)
-    // widens the column, taking the room from columns that have some to spare.
-    std::vector<qreal> wanted(m_columns.size(), 0);
-    if (!measureRows(metrics, device, wanted))
+    // The columns from their values: a value wraps only when the line cannot
+    // hold every value whole, and never inside a word.
+    const std::vector<float> widths = lineWidths(metrics);
+    if (!fitColumns(widths, metrics) || !measureRows(widths, device))
         return false;
-    if (std::any_of(wanted.begin(), wanted.end(), [](qreal w) { return w > 0; })) {
-        if (!widen(wanted, metrics))
-            return false;
-        m_lines.clear();
-        std::fill(wanted.begin(), wanted.end(), 0);
-        if (!measureRows(metrics, device, wanted)
-            || std::any_of(wanted.begin(), wanted.end(), [](qreal w) { return w > 0; }))
-            return false;
-    }
     for (const Row& row : m_rows) {
         bool heading = row.cellCount > 0;
         for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i)
@@ -455,9 +447,90 @@ qreal widestWord(QStringView text, const QFontMetricsF& fm)
 
 } // namespace
 
-bool PlainTable::measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics, QPaintDevice* device,
-                             std::vector<qreal>& wanted)
+// The width of every line of every cell (its parts between line breaks), in
+// the order of the cells.
+std::vector<float> PlainTable::lineWidths(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics) const
 {
+    std::vector<float> out;
+    out.reserve(m_cells.size());
+    for (const Cell& cell : m_cells) {
+        const QFontMetricsF& fm = *metrics[size_t(fontIndex(m_styles[size_t(cell.style)]))];
+        qsizetype from = 0;
+        while (from <= cell.text.size()) {
+            qsizetype to = cell.text.indexOf(QLatin1Char('\n'), from);
+            if (to < 0)
+                to = cell.text.size();
+            out.push_back(to == from ? 0.f
+                          : to - from == cell.text.size() ? float(fm.horizontalAdvance(cell.text))
+                                                          : float(fm.horizontalAdvance(cell.text.mid(from, to - from))));
+            from = to + 1;
+        }
+    }
+    return out;
+}
+
+// The room a cell's text has in its column: a number under a heading that is
+// not right-aligned keeps the room of one on its right.
+qreal PlainTable::room(const Cell& cell) const
+{
+    const Column& c = m_columns[size_t(cell.column)];
+    const bool right = m_styles[size_t(cell.style)].align & Qt::AlignRight;
+    return c.width - (right && !c.rightAligned ? (kNumberPadding - kSidePadding) * kPixel : 0);
+}
+
+// The declared widths of the columns, the widths their widest values and words
+// need, and the widths given them (see fittedWidths).
+bool PlainTable::fitColumns(const std::vector<float>& widths, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics)
+{
+    const size_t n = m_columns.size();
+    std::vector<ColumnNeed> need(n);
+    for (size_t c = 0; c < n; ++c)
+        need[c] = {m_columns[c].width, 0, 0};
+    size_t line = 0;
+    std::vector<std::pair<size_t, size_t>> over;   // cells wider than their column, and their first line
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell& cell = m_cells[i];
+        const size_t first = line;
+        float widest = 0;
+        for (qsizetype at = cell.text.indexOf(QLatin1Char('\n')); ; at = cell.text.indexOf(QLatin1Char('\n'), at + 1)) {
+            widest = std::max(widest, widths[line++]);
+            if (at < 0)
+                break;
+        }
+        if (cell.span != 1 || size_t(cell.column) >= n)
+            continue;
+        const qreal extra = m_columns[size_t(cell.column)].width - room(cell);
+        ColumnNeed& c = need[size_t(cell.column)];
+        c.whole = std::max(c.whole, widest + extra + 1);
+        if (widest + extra + 1 > c.width)
+            over.push_back({i, first});
+    }
+    // A word bounds a column only where its values do not fit as declared.
+    for (const auto& [i, first] : over) {
+        const Cell& cell = m_cells[i];
+        const qreal extra = m_columns[size_t(cell.column)].width - room(cell);
+        ColumnNeed& c = need[size_t(cell.column)];
+        c.word = std::max(c.word, widestWord(cell.text, *metrics[size_t(fontIndex(m_styles[size_t(cell.style)]))]) + extra + 1);
+    }
+    const std::vector<qreal> width = fittedWidths(need);
+    if (width.empty())
+        return false;
+    // The gaps between the columns stay as they were.
+    qreal left = m_columns.front().left;
+    for (size_t c = 0; c < n; ++c) {
+        const qreal gap = c + 1 < n ? m_columns[c + 1].left - (m_columns[c].left + m_columns[c].width) : 0;
+        m_columns[c].left = left;
+        m_columns[c].width = width[c];
+        left += width[c] + gap;
+    }
+    return true;
+}
+
+// The lines of every cell in its column, and the rows' heights; false when a
+// word is wider than its column.
+bool PlainTable::measureRows(const std::vector<float>& widths, QPaintDevice* device)
+{
+    size_t next = 0;
     for (Row& row : m_rows) {
         qreal height = 0;
         for (int i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
@@ -473,13 +546,12 @@ bool PlainTable::measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& 
                 qsizetype to = cell.text.indexOf(QLatin1Char('\n'), from);
                 if (to < 0)
                     to = cell.text.size();
-                const QString part = cell.text.mid(from, to - from);
-                const qreal w = part.isEmpty() ? 0 : metrics[size_t(fi)]->horizontalAdvance(part);
+                const qreal w = widths[next++];
                 if (w <= width) {
                     m_lines.push_back({from, to - from, float(w)});
                 } else {
                     // Wrapped as the rich text wraps: between words.
-                    QTextLayout wrap(part, m_fonts[fi], device);
+                    QTextLayout wrap(cell.text.mid(from, to - from), m_fonts[fi], device);
                     QTextOption option;
                     option.setWrapMode(QTextOption::WordWrap);
                     wrap.setTextOption(option);
@@ -491,13 +563,8 @@ bool PlainTable::measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& 
                         m_lines.push_back({from + l.textStart(), l.textLength(), float(l.naturalTextWidth())});
                     }
                     wrap.endLayout();
-                    if (!fits) {
-                        // A word wider than its column: the column must widen.
-                        if (cell.span != 1)
-                            return false;
-                        auto& want = wanted[size_t(cell.column)];
-                        want = std::max(want, widestWord(part, *metrics[size_t(fi)]) + 1);
-                    }
+                    if (!fits)
+                        return false;
                 }
                 from = to + 1;
             }
@@ -506,43 +573,6 @@ bool PlainTable::measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& 
             height = std::max(height, rules + 2 * m_padding + cell.lineCount * m_lineHeight[fi]);
         }
         row.height = height;
-    }
-    return true;
-}
-
-// Gives each column at least the width it wants, from the room the other
-// columns have beyond their own widest words; false when there is not enough.
-bool PlainTable::widen(const std::vector<qreal>& wanted, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics)
-{
-    const size_t n = m_columns.size();
-    std::vector<qreal> least(n, 0);
-    for (const Cell& cell : m_cells)
-        if (cell.span == 1 && size_t(cell.column) < n)
-            least[size_t(cell.column)] = std::max(least[size_t(cell.column)],
-                                                  widestWord(cell.text, *metrics[size_t(fontIndex(m_styles[size_t(cell.style)]))]) + 1);
-    qreal missing = 0, spare = 0;
-    std::vector<qreal> width(n);
-    for (size_t c = 0; c < n; ++c) {
-        const qreal need = std::max(wanted[c], least[c]);
-        if (need > m_columns[c].width)
-            missing += need - m_columns[c].width;
-        else
-            spare += m_columns[c].width - need;
-    }
-    if (missing <= 0 || spare < missing)
-        return missing <= 0;
-    for (size_t c = 0; c < n; ++c) {
-        const qreal need = std::max(wanted[c], least[c]);
-        width[c] = need > m_columns[c].width ? need
-                                             : m_columns[c].width - (m_columns[c].width - need) * missing / spare;
-    }
-    // The gaps between the columns stay as they were.
-    qreal left = m_columns.front().left;
-    for (size_t c = 0; c < n; ++c) {
-        const qreal gap = c + 1 < n ? m_columns[c + 1].left - (m_columns[c].left + m_columns[c].width) : 0;
-        m_columns[c].left = left;
-        m_columns[c].width = width[c];
-        left += width[c] + gap;
     }
     return true;
 }
@@ -558,17 +588,24 @@ qreal PlainTable::layout(qreal top, qreal pageHeight, const std::vector<RowBreak
         return m >= 0 && size_t(m) < marks.size() ? &marks[size_t(m)] : nullptr;
     };
     const auto kind = [&](size_t i) { return mark(i) ? mark(i)->kind : Kind::Row; };
+    // A row with its further table rows (one row written as several), from j on.
+    const auto unit = [&](size_t& j) {
+        qreal height = m_rows[j++].height + m_spacing;
+        for (; j < n && kind(j) == Kind::Part; ++j)
+            height += m_rows[j].height + m_spacing;
+        return height;
+    };
     // The rows that stand on one page with row i: the group headings from i on
     // with the row after them, and the totals right after that row.
     const auto kept = [&](size_t i) {
         qreal height = 0;
         size_t j = i;
-        for (; j < n && kind(j) == Kind::Heading; ++j)
-            height += m_rows[j].height + m_spacing;
+        while (j < n && kind(j) == Kind::Heading)
+            height += unit(j);
         if (j < n && kind(j) != Kind::Total)
-            height += m_rows[j++].height + m_spacing;
-        for (; j < n && kind(j) == Kind::Total; ++j)
-            height += m_rows[j].height + m_spacing;
+            height += unit(j);
+        while (j < n && kind(j) == Kind::Total)
+            height += unit(j);
         return height - m_spacing;
     };
     const auto pageOf = [pageHeight](qreal y) { return int(std::floor((y + 0.01) / pageHeight)); };
@@ -580,7 +617,8 @@ qreal PlainTable::layout(qreal top, qreal pageHeight, const std::vector<RowBreak
         const int page = pageOf(y);
         const qreal pageTop = page * pageHeight;
         const bool atTop = y <= pageTop + m_spacing + 0.5;
-        qreal needed = k == Kind::Total ? row.height : kept(i);
+        size_t next = i;
+        qreal needed = k == Kind::Part ? row.height : k == Kind::Total ? unit(next) - m_spacing : kept(i);
         if (needed > pageHeight / 2)
             needed = row.height;
         if (!atTop && (row.breakBefore || y + needed > pageTop + pageHeight)) {
@@ -589,7 +627,7 @@ qreal PlainTable::layout(qreal top, qreal pageHeight, const std::vector<RowBreak
             const size_t goesOn = k == Kind::Heading ? size_t(std::max(0, mark(i)->level - 1))
                                 : k == Kind::Total   ? size_t(std::max(0, mark(i)->level))
                                                      : open.size();
-            if (!row.breakBefore)
+            if (!row.breakBefore && k != Kind::Part)
                 for (size_t l = 0; l < std::min(goesOn, open.size()); ++l) {
                     if (open[l] < 0)
                         continue;
@@ -779,7 +817,8 @@ void PlainTable::rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bo
         const qreal left = m_columns[size_t(cell.column)].left;
         const qreal right = m_columns[size_t(last)].left + m_columns[size_t(last)].width;
         out.push_back({QRectF(left, y + m_padding, right - left, row.height - 2 * m_padding),
-                       continued && i == row.firstCell ? cell.text + kContinued : cell.text, s.heading, s.group});
+                       continued && i == row.firstCell ? cell.text + kContinued : cell.text, s.heading, s.group, -1,
+                       continued ? -1 : row.mark});
     }
 }
 

@@ -71,6 +71,7 @@ public:
         bool heading = false;
         bool group = false;     ///< a group's heading cell
         int row = -1;           ///< the row's place in the list; -1 for a heading drawn again
+        int mark = -1;          ///< the row's place among the body's row breaks; -1 when unmarked
     };
     std::vector<CellBox> cellBoxes(int page, qreal pageTop) const;
     /// The heading rows' boxes as paintHeading() places them.
@@ -127,9 +128,10 @@ private:
     };
 
     int styleIndex(const Style& s);
-    bool measureRows(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics, QPaintDevice* device,
-                     std::vector<qreal>& wanted);
-    bool widen(const std::vector<qreal>& wanted, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics);
+    std::vector<float> lineWidths(const std::vector<std::unique_ptr<QFontMetricsF>>& metrics) const;
+    qreal room(const Cell& cell) const;
+    bool fitColumns(const std::vector<float>& widths, const std::vector<std::unique_ptr<QFontMetricsF>>& metrics);
+    bool measureRows(const std::vector<float>& widths, QPaintDevice* device);
     void scaledFonts(const QPainter& painter, QFont* fonts) const;
     int m_headingRows = 0;   // the list's heading rows, drawn again at the top of each page it goes on to
     static int fontIndex(const Style& s) { return (s.small ? 4 : 0) + (s.italic ? 2 : 0) + (s.bold ? 1 : 0); }

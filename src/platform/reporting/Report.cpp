@@ -400,7 +400,8 @@ QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>
     td.images = images;
     td.charts = charts;
     if (!m_parent) {
-        td.subreport = [this, anchorCounter, images, charts](const QString& subName, int line, const Links& links) {
+        td.subreport = [this, anchorCounter, images, charts, longTableHeadings, longTableSpans, rowBreaks,
+                        continuedHeadings](const QString& subName, int line, const Links& links, bool topLevel) {
             Report* sub = nullptr;
             for (const auto& s : m_subreports)
                 if (s->name().compare(subName, Qt::CaseInsensitive) == 0)
@@ -415,7 +416,10 @@ QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>
                                           .arg(sourceName())
                                           .arg(line).arg(subName, l.first));
             const auto subData = sub->fetch(links);
-            return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts);
+            if (!topLevel)
+                return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts);
+            return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts, {}, longTableHeadings, longTableSpans,
+                               rowBreaks, continuedHeadings);
         };
     }
     return expandTemplate(*m_def->layout.root, td);
@@ -458,8 +462,13 @@ std::shared_ptr<const PagedReport> Report::render()
     const auto def = m_def;
     const TemplateData bandBase = templateData(*data);
     using Pictures = QList<QPair<QString, QImage>>;
-    const auto band = [def, data, bandBase, followed, followedRows](bool footer, int first, int last, Pictures* pictures) {
-        const LayoutSection& section = footer ? def->pageFooter : def->pageHeader;
+    enum class Band { Header, Footer, Subject };
+    const auto expandBand = [def, data, bandBase, followed, followedRows](Band which, int first, int last,
+                                                                          Pictures* pictures) {
+        const LayoutSection& section = which == Band::Footer ? def->pageFooter
+                                     : which == Band::Header ? def->pageHeader
+                                                             : def->subject;
+        const bool footer = which == Band::Footer;
         if (!section.root)
             return QString();
         TemplateData td = bandBase;
@@ -469,11 +478,15 @@ std::shared_ptr<const PagedReport> Report::render()
         td.images = pictures;
         return expandTemplate(*section.root, td);
     };
+    const auto band = [expandBand](bool footer, int first, int last, Pictures* pictures) {
+        return expandBand(footer ? Band::Footer : Band::Header, first, last, pictures);
+    };
     // Pictures from the data in the bands are collected here, once; a page's
     // band finds them again by their content.
     const int firstRows = followedRows && followedRows->RecordCount() > 0 ? 0 : -1;
     in.headerHtml = band(false, firstRows, firstRows, &in.images);
     in.footerHtml = band(true, firstRows, firstRows, &in.images);
+    in.subjectHtml = expandBand(Band::Subject, firstRows, firstRows, &in.images);
     if (bandsFollowRows) {
         in.band = [band](bool footer, int first, int last) {
             Pictures known;

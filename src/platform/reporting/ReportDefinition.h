@@ -82,6 +82,9 @@ struct ReportDefinition {
     QList<ImageDefinition> images;
     LayoutSection pageHeader;
     LayoutSection pageFooter;
+    /// Whose paper it is (the patient and the stay), in a line the page header
+    /// shows on every page after the first.
+    LayoutSection subject;
     LayoutSection layout;
     QList<std::shared_ptr<ReportDefinition>> subreports;
 };

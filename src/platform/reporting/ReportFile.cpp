@@ -212,6 +212,10 @@ private:
         for (const KeyValue& kv : s.values) {
             if (kv.key == QLatin1String("title")) {
                 d.title = kv.value;
+            } else if (kv.key == QLatin1String("subject")) {
+                d.subject.source = kv.value;
+                d.subject.firstLine = kv.line;
+                d.subject.root = compileTemplate(kv.value, m_source, kv.line, true);
             } else if (kv.key == QLatin1String("paper")) {
                 d.paper = paperOf(kv);
             } else if (kv.key == QLatin1String("orientation")) {

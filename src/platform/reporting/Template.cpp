@@ -424,7 +424,21 @@ private:
             QList<QPair<QString, QVariant>> links;
             for (const auto& l : n.links)
                 links.append({l.first, lookup(l.second, n.line)});
-            out += m_data.subreport(n.text, n.line, links);
+            // Outside every loop, the subreport's rows break the pages as the body's
+            // do; where it stood in its own text, it stands here further on.
+            const bool topLevel = m_scopes.empty() && !m_data.page;
+            const size_t marks = m_data.rowBreaks ? m_data.rowBreaks->size() : 0;
+            const qsizetype spans = m_data.longTableSpans ? m_data.longTableSpans->size() : 0;
+            const QString html = m_data.subreport(n.text, n.line, links, topLevel);
+            if (topLevel) {
+                for (size_t i = marks; m_data.rowBreaks && i < m_data.rowBreaks->size(); ++i)
+                    (*m_data.rowBreaks)[i].offset += out.size();
+                for (qsizetype i = spans; m_data.longTableSpans && i < m_data.longTableSpans->size(); ++i) {
+                    (*m_data.longTableSpans)[i].first += out.size();
+                    (*m_data.longTableSpans)[i].second += out.size();
+                }
+            }
+            out += html;
             break;
         }
         case K::If:
@@ -541,12 +555,51 @@ private:
                                                                     "line-height: 1px;\"></p>")
                                                          + pageBreak(tableOpen).mid(8);
         // The "(continued)" headings of the groups open at each level (1..levels),
-        // and of levels 1..l together (index into continuedHeadings).
+        // and of levels 0..l together (index into continuedHeadings); level 0 is the
+        // heading the list stands under, when its rows are laid out as rich text.
         std::vector<QString> continuedAt(levels + 1);
         std::vector<int> continuedUpTo(levels + 1, -1);
+        if (everyRow) {
+            continuedAt[0] = captionRow(out, tableOpen);
+            if (!continuedAt[0].isEmpty()) {
+                m_data.continuedHeadings->append(continuedAt[0]);
+                continuedUpTo[0] = int(m_data.continuedHeadings->size()) - 1;
+            }
+        }
         const auto markBreak = [&](RowBreak::Kind kind, int level, int continued) {
             m_data.rowBreaks->push_back({kind, level, out.size(), reopen, continued});
             m_pendingAnchors << QStringLiteral("hemo-b-%1").arg(m_data.rowBreaks->size() - 1);
+        };
+        // A row, heading or total written as several table rows: the further ones
+        // stay with the first (their offsets as they will stand in the body).
+        const auto markParts = [&](QString html, int level) {
+            if (!breaks)
+                return html;
+            static const QRegularExpression row(QStringLiteral("<tr\\b"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression box(QStringLiteral("<t[dh]\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+            auto it = row.globalMatch(html);
+            if (it.hasNext())
+                it.next();   // the first, marked already
+            std::vector<qsizetype> further;
+            while (it.hasNext())
+                further.push_back(it.next().capturedStart());
+            if (further.empty() || html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
+                return html;
+            QString marked;
+            qsizetype pos = 0;
+            for (const qsizetype at : further) {
+                marked += QStringView(html).mid(pos, at - pos);
+                const auto cell = box.match(html, at);
+                if (!cell.hasMatch()) {
+                    pos = at;
+                    continue;
+                }
+                m_data.rowBreaks->push_back({RowBreak::Kind::Part, level, out.size() + marked.size(), reopen, -1});
+                marked += QStringView(html).mid(at, cell.capturedEnd() - at);
+                marked += QStringLiteral("<a name=\"hemo-b-%1\"></a>").arg(m_data.rowBreaks->size() - 1);
+                pos = cell.capturedEnd();
+            }
+            return marked + html.mid(pos);
         };
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
         for (const auto* h : headers[0])
@@ -581,28 +634,31 @@ private:
                     if (longTable >= 0)
                         m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
                 }
+                bool shows = false;
                 if (breaks) {
-                    const bool shows = !header.trimmed().isEmpty();
+                    shows = !header.trimmed().isEmpty();
                     if (shows)
-                        markBreak(RowBreak::Kind::Heading, l, l > 1 ? continuedUpTo[l - 1] : -1);
+                        markBreak(RowBreak::Kind::Heading, l, continuedUpTo[l - 1]);
                     continuedAt[l] = shows ? continuedHeading(header) : QString();
-                    continuedUpTo[l] = l > 1 ? continuedUpTo[l - 1] : -1;
+                    continuedUpTo[l] = continuedUpTo[l - 1];
                     if (shows) {
                         QString all;
-                        for (int k = 1; k <= l; ++k)
+                        for (int k = 0; k <= l; ++k)
                             all += continuedAt[k];
                         m_data.continuedHeadings->append(all);
                         continuedUpTo[l] = int(m_data.continuedHeadings->size()) - 1;
                     }
                 }
-                out += placeAnchor(header);
+                header = placeAnchor(header);
+                out += shows ? markParts(header, l) : header;
                 m_scopes.pop_back();
             }
             m_scopes.push_back({n.text, rs, gBegin[levels][r], gEnd[levels][r], r});
             if (markRows)
                 m_pendingAnchors << QStringLiteral("hemo-row-%1").arg(r);
+            const qsizetype start = out.size();
             if (everyRow)
-                markBreak(RowBreak::Kind::Row, levels, levels > 0 ? continuedUpTo[levels] : -1);
+                markBreak(RowBreak::Kind::Row, levels, continuedUpTo[levels]);
             if (m_pendingAnchors.isEmpty()) {
                 for (const auto* d : detail)
                     write(*d, out);
@@ -612,17 +668,28 @@ private:
                     write(*d, row);
                 out += placeAnchor(row);
             }
+            // A row written as several table rows keeps them together (a long
+            // list's other rows, unmarked, break anywhere).
+            if (breaks && QStringView(out).mid(start).count(u"<tr", Qt::CaseInsensitive) > 1) {
+                QString row = out.mid(start);
+                out.truncate(start);
+                if (!everyRow) {
+                    markBreak(RowBreak::Kind::Row, levels, -1);
+                    row = placeAnchor(row);
+                }
+                out += markParts(row, levels);
+            }
             m_scopes.pop_back();
             const int next = r + 1 < rowCount ? brk[r + 1] : 1;
             for (int l = levels; l >= next; --l) {
                 m_scopes.push_back({n.text, rs, gBegin[l][r], r + 1, r});
-                writeTotal(footers[l], breaks ? l : -1, l > 0 ? continuedUpTo[l] : -1, markBreak, out);
+                writeTotal(footers[l], breaks ? l : -1, continuedUpTo[l], markBreak, markParts, out);
                 m_scopes.pop_back();
             }
         }
         if (rowCount > 0)
             m_scopes.back().row = rowCount - 1;
-        writeTotal(footers[0], breaks && rowCount > 0 ? 0 : -1, -1, markBreak, out);
+        writeTotal(footers[0], breaks && rowCount > 0 ? 0 : -1, continuedUpTo[0], markBreak, markParts, out);
         m_scopes.pop_back();
         if (longTable >= 0 && m_data.longTableSpans)
             m_data.longTableSpans->last().second = out.size();
@@ -630,18 +697,20 @@ private:
 
     // A group's footer (or the loop's), marked as a place to break the page
     // when level is not -1.
-    template <class Mark>
+    template <class Mark, class Parts>
     void writeTotal(const std::vector<const TemplateNode*>& footers, int level, int continued, const Mark& markBreak,
-                    QString& out)
+                    const Parts& markParts, QString& out)
     {
         if (footers.empty())
             return;
         QString total;
         for (const auto* f : footers)
             writeAll(f->children, total);
-        if (level >= 0 && !total.trimmed().isEmpty())
+        const bool marked = level >= 0 && !total.trimmed().isEmpty();
+        if (marked)
             markBreak(RowBreak::Kind::Total, level, continued);
-        out += placeAnchor(total);
+        total = placeAnchor(total);
+        out += marked ? markParts(total, level) : total;
     }
 
     // The group tree finds a group's page by an anchor at the start of its header's
@@ -697,6 +766,42 @@ private:
         }
         return cells > 0 && !tableOpen.contains(QLatin1String("colspan"), Qt::CaseInsensitive)
             && !tableOpen.contains(QLatin1String("rowspan"), Qt::CaseInsensitive);
+    }
+
+    // The heading a list stands under (an <h1> .. <h6> right before its table),
+    // as a row of the table that says the list goes on: "HOSPITAL BILL (continued)".
+    // Empty when the list has none, or no heading rows to count its columns by.
+    static QString captionRow(const QString& out, const QString& tableOpen)
+    {
+        static const QRegularExpression caption(QStringLiteral("<(h[1-6])\\b[^>]*>((?:(?!<h[1-6]\\b).)*?)</\\1>\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        static const QRegularExpression headingCell(QStringLiteral("<th\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression span(QStringLiteral("colspan\\s*=\\s*\"?(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        const qsizetype open = out.lastIndexOf(QLatin1String("<table"), -1, Qt::CaseInsensitive);
+        if (open < 0 || !tableOpen.contains(QLatin1String("<thead"), Qt::CaseInsensitive))
+            return {};
+        const qsizetype from = std::max<qsizetype>(0, open - 400);
+        const auto m = caption.match(QStringView(out).mid(from, open - from));
+        if (!m.hasMatch())
+            return {};
+        QString text = m.captured(2);
+        text.remove(tag);
+        text = text.simplified();
+        if (text.isEmpty())
+            return {};
+        // The columns of its first heading row.
+        const qsizetype rowEnd = tableOpen.indexOf(QLatin1String("</tr"), 0, Qt::CaseInsensitive);
+        int columns = 0;
+        for (auto it = headingCell.globalMatch(QStringView(tableOpen).left(rowEnd < 0 ? tableOpen.size() : rowEnd));
+             it.hasNext();) {
+            const auto s = span.match(it.next().captured(1));
+            columns += s.hasMatch() ? s.captured(1).toInt() : 1;
+        }
+        if (columns < 1)
+            return {};
+        return QStringLiteral("<tr><td class=\"group\" colspan=\"%1\">%2 (continued)</td></tr>").arg(columns).arg(text);
     }
 
     // A new page: the table is closed and opened again on the next page, with

@@ -98,7 +98,9 @@ struct PageRows {
 /// the row above it, and repeat a continued group's heading. The row's first
 /// cell carries the anchor "hemo-b-N", N its place in the list.
 struct RowBreak {
-    enum class Kind { Row, Heading, Total };
+    /// Part: a further table row of the row, heading or total above it (one
+    /// written as several), kept on its page.
+    enum class Kind { Row, Heading, Total, Part };
     Kind kind = Kind::Row;
     int level = 0;            ///< Heading, Total: the group's level (1 the outermost; 0 for the loop's own)
     qsizetype offset = 0;     ///< where the row starts in the body's HTML
@@ -113,8 +115,10 @@ struct TemplateData {
     QDateTime printTime;
     QList<QPair<QString, const db::Recordset*>> tables;
     QList<QPair<QString, QVariant>> parameters;
-    /// HTML of a named subreport, given the values its links take from the current row.
-    std::function<QString(const QString& name, int line, const QList<QPair<QString, QVariant>>& links)> subreport;
+    /// HTML of a named subreport, given the values its links take from the current
+    /// row; one standing outside every loop (topLevel) breaks its pages as the body does.
+    std::function<QString(const QString& name, int line, const QList<QPair<QString, QVariant>>& links, bool topLevel)>
+        subreport;
     QList<GroupMark>* groups = nullptr;             ///< collects group headers when set
     int* anchorCounter = nullptr;                   ///< shared numbering of anchors
     QString markRowsOf;                             ///< this table's rows get anchors "hemo-row-N"

@@ -19,8 +19,9 @@ QString serverDateTime(const QDateTime& dateTime);
 QDate parseDate(const QString& text);
 
 /// A date as parseDate reads it, followed by blanks (or "T") and a time, or a date
-/// alone (midnight), or a time alone (on 12/30/1899, as VB keeps a bare time).
-/// A null date-time for anything else.
+/// alone (midnight), or a time alone, which is put on the day 12/30/1899 that
+/// stands for "no date" ("2:05 PM" gives 12/30/1899 14:05, and Format shows it as
+/// the time alone). A null date-time for anything else.
 QDateTime parseDateTime(const QString& text);
 
 /// Completed calendar years from born to on (the birthday itself counts); 0 for an invalid date.

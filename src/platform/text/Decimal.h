@@ -17,7 +17,8 @@ struct Decimal {
 
     /// From "[-]digits[.digits][e[-]digits]"; nothing when it is beyond double's range.
     static std::optional<Decimal> fromAscii(std::string_view ascii);
-    /// The double's first 15 significant digits, as VB turns a Double into text.
+    /// The double rounded to 15 significant digits, which is what a double holds
+    /// reliably: 0.1 gives 0.1 (not 0.1000000000000000055...), 1.005 gives 1.005.
     static Decimal fromDouble(double value);
     static Decimal fromInteger(qint64 value);
 

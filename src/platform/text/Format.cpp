@@ -148,7 +148,8 @@ QString Format(const QVariant& value, const QString& pattern)
     case QMetaType::QTime:
         return value.toTime().isValid() ? formatDate(kZeroDate, value.toTime(), p) : QString();
     case QMetaType::Bool:
-        // VB's True is -1.
+        // A truth value is the number -1 (true) or 0 (false) in a number pattern,
+        // "True" or "False" without one: Format(true, "0") is "-1".
         return formatNumber(Decimal::fromInteger(value.toBool() ? -1 : 0),
                             value.toBool() ? QStringLiteral("True") : QStringLiteral("False"), p);
     case QMetaType::Int:

@@ -7,7 +7,8 @@ namespace text {
 
 class Money;
 
-/// A value as text in a VB-style format pattern.
+/// A value as text in a format pattern made of placeholder characters, such as
+/// "#,##0.00" for an amount or "mm/dd/yyyy" for a date.
 ///
 /// Numbers: "0" a digit always shown, "#" a digit shown only when needed, "." the
 /// decimal point (always shown), "," thousands grouping, "%" times 100; other
@@ -24,7 +25,7 @@ class Money;
 /// and the empty pattern give the workstation texts of a US-English setting.
 ///
 /// Null gives "". Text is read as a number or a date as the pattern needs; text
-/// that is neither comes back unchanged, as in VB.
+/// that is neither comes back unchanged: Format("N/A", "0.00") is "N/A".
 QString Format(const QVariant& value, const QString& pattern = {});
 
 /// A date and time of day in the "General Date" form ("5/8/2024 8:00:00 AM"; the

@@ -8,10 +8,10 @@
 
 namespace text::detail {
 
-/// A number in a VB number pattern ("#,##0.00", "####.##", "0").
+/// A number in a number pattern ("#,##0.00", "####.##", "0"); see text::Format.
 QString formatNumber(const Decimal& value, const QString& pattern);
 
-/// A date and time in a VB date pattern ("mm/dd/yyyy hh:mm:ss AM/PM").
+/// A date and time in a date pattern ("mm/dd/yyyy hh:mm:ss AM/PM"); see text::Format.
 QString formatDateTime(const QDate& date, const QTime& time, const QString& pattern);
 
 /// True when the pattern asks for date or time parts rather than digits.

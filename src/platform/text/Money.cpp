@@ -109,8 +109,8 @@ Money Money::times(double quantity) const
 {
     if (!std::isfinite(quantity))
         throw std::invalid_argument("quantity is not a number");
-    // The quantity as VB shows it (15 significant digits) = mantissa / 10^scale,
-    // so that 0.1 is one tenth and not the binary fraction next to it.
+    // The quantity to 15 significant digits = mantissa / 10^scale, so that 0.1
+    // is one tenth and not the binary fraction next to it.
     const Decimal q = Decimal::fromDouble(quantity);
     std::string digits = q.whole + q.fraction;
     int scale = int(q.fraction.size());
@@ -124,7 +124,8 @@ Money Money::times(double quantity) const
     if (mantissa == 0 || m_cents == 0)
         return Money();
 
-    Wide product = Wide(m_cents) * mantissa;      // below 10^34: fits
+    // The quantity's sign as well: an amount taken back is the amount times a negative count.
+    Wide product = Wide(m_cents) * (q.negative ? -mantissa : mantissa);   // below 10^34: fits
     if (scale < 0) {
         const Wide factor = -scale > 19 ? 0 : powerOfTen(-scale);
         const Wide magnitude = product < 0 ? -product : product;

@@ -16,9 +16,9 @@ public:
     constexpr Money() = default;
 
     static constexpr Money fromCents(qint64 cents) { return Money(cents); }
-    /// Rounded to the cent, halves away from zero, on the value's 15 significant
-    /// digits as VB shows it (so 1.005 gives 1.01). Not-a-number or infinity throws
-    /// std::invalid_argument.
+    /// Rounded to the cent, halves away from zero, on the value's first 15
+    /// significant digits (so 1.005, held in binary as 1.00499999999999989..., gives
+    /// 1.01). Not-a-number or infinity throws std::invalid_argument.
     static Money fromDouble(double amount);
     /// The numeric start of a text as Val reads it ("12.50 PHP" is 12.50, "" is 0),
     /// taken exactly and rounded to the cent.

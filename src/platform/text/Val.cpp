@@ -67,7 +67,7 @@ long magnitude(std::string_view ascii)
 
 std::string valPrefix(const QString& text)
 {
-    // VB drops blanks, tabs and line feeds before it reads the number.
+    // Blanks, tabs and line feeds count nowhere: " 1 2.5" reads as 12.5.
     QString s;
     s.reserve(text.size());
     for (const QChar c : text) {

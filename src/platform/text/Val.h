@@ -7,8 +7,8 @@
 
 namespace text {
 
-/// The number at the start of a text, as VB's Val reads it: blanks, tabs and line
-/// feeds are ignored anywhere, then an optional sign, digits with at most one
+/// The number at the start of a text: blanks, tabs and line feeds are ignored
+/// anywhere ("1 000" gives 1000), then an optional sign, digits with at most one
 /// decimal point and an optional exponent (E or D) are read up to the first other
 /// character. "12abc" gives 12, "" and "abc" give 0. Only the point is a decimal
 /// separator; a comma ends the number. A value beyond the range of double gives 0.

@@ -137,6 +137,12 @@ bool EntryGrid::QualifiedRow(int row) const {
     return false;
 }
 
+void EntryGrid::holdFocus() {
+    if (!m_grid->isVisible() || !editor()->isVisible()) return;
+    if (!m_grid->isActiveWindow()) m_grid->window()->activateWindow();
+    editor()->setFocus();
+}
+
 void EntryGrid::renumber() {
     for (int r = 1; r < m_grid->Rows(); ++r) m_grid->setTextMatrix(r, 0, QString::number(r));
 }

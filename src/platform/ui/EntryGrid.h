@@ -74,6 +74,12 @@ public:
     virtual bool Check_Code(const QString& code) const;
     bool QualifiedRow(int row) const;
 
+    /// Gives the shown editor the keys that follow. A pick list or a message box
+    /// shown over the window may close without giving the window its activation
+    /// back, and the editor would stay without caret or keys (looking like an
+    /// empty cell) while the user types elsewhere.
+    void holdFocus();
+
     /// Renumbers column 0 of every data row from 1.
     void renumber();
     void setPrompt(int col, bool second = false);

@@ -7,7 +7,7 @@
 namespace workspace {
 
 namespace {
-enum Role { kDept = Qt::UserRole + 1, kSection, kCode, kName };
+enum Role { kRoleDept = Qt::UserRole + 1, kRoleSection, kRoleCode, kRoleName };
 } // namespace
 
 ExamItem makeExamItem(const QString& description, const QString& dept, const QString& section, const QString& code) {
@@ -35,10 +35,10 @@ QListWidgetItem* addExamItem(QListWidget* list, const ExamItem& exam) {
     auto* item = new QListWidgetItem(exam.text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
-    item->setData(kDept, exam.dept);
-    item->setData(kSection, exam.section);
-    item->setData(kCode, exam.code);
-    item->setData(kName, exam.name);
+    item->setData(kRoleDept, exam.dept);
+    item->setData(kRoleSection, exam.section);
+    item->setData(kRoleCode, exam.code);
+    item->setData(kRoleName, exam.name);
     const QSignalBlocker quiet(list);
     list->addItem(item);
     return item;
@@ -47,8 +47,8 @@ QListWidgetItem* addExamItem(QListWidget* list, const ExamItem& exam) {
 ExamItem examOf(const QListWidgetItem* item) {
     if (!item)
         return {};
-    return {item->data(kName).toString(), item->data(kDept).toString(), item->data(kSection).toString(),
-            item->data(kCode).toString(), item->text()};
+    return {item->data(kRoleName).toString(), item->data(kRoleDept).toString(), item->data(kRoleSection).toString(),
+            item->data(kRoleCode).toString(), item->text()};
 }
 
 void untick(QListWidgetItem* item) {

@@ -174,7 +174,7 @@ TEST_F(SearchPatientTest, OnlyKeysThatTypeANameStartARegistration) {
 
 TEST_F(SearchPatientTest, LinksNeedARowAndTheNurseActivityRight) {
     frmSearchPatient& w = open();
-    auto clickLink = [&](int i) { QTest::mouseClick(w.Label7[size_t(i)], Qt::LeftButton); };
+    auto clickLink = [&](int i) { testsupport::clickLink(w.Label7[size_t(i)]); };
     typeInto(find<QLineEdit>(&w, "txtSearch(0)"), "NOBODY");
     click(w.vkCommand1);
     clickLink(1);

@@ -263,6 +263,33 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
             << l.table << l.column;
 }
 
+// Blanks past a column's length are dropped, and nothing else, on both engines
+// alike: a row reads back the same from SQLite as from PostgreSQL.
+TEST_F(ConnectionTest, BlanksPastAColumnsLengthAreDroppedAlikeOnBothEngines) {
+    db.exec("create table Hemodialysis..tbTubes (ID integer, Label varchar(4))");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct { const char* why; QString given; QString stored; } kCases[] = {
+        {"blanks past the length", "ABC     ", "ABC "},
+        {"a full column, blanks inside", "A B ", "A B "},
+        {"blanks within the length stay", "AB ", "AB "},
+        {"blanks alone", QString(6, ' '), QString(4, ' ')},
+        {"characters, not UTF-16 units, are counted", smile.repeated(4) + "  ", smile.repeated(4)},
+    };
+    int id = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        db.exec("insert into Hemodialysis..tbTubes (ID, Label) values (?, ?)", {++id, c.given});
+        EXPECT_EQ(db.scalar("select Label from Hemodialysis..tbTubes where ID = ?", {id}).toString(), c.stored);
+        db.exec("update Hemodialysis..tbTubes set Label = ? where ID = ?", {"X", id});
+        db.exec("update Hemodialysis..tbTubes set Label = ? where ID = ?", {c.given, id});
+        EXPECT_EQ(db.scalar("select Label from Hemodialysis..tbTubes where ID = ?", {id}).toString(), c.stored);
+    }
+    // A value looked for keeps its blanks: only what is stored is cut.
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbTubes where Label = ?", {"ABC     "}).toInt(), 0);
+    // A tab is text, not a blank: past the length it is refused.
+    EXPECT_THROW(db.exec("insert into Hemodialysis..tbTubes (ID, Label) values (?, ?)", {99, "ABCD\t"}), db::Error);
+}
+
 // A number beyond its column's declared precision is refused on both engines with
 // one message naming the field (SQLite would keep it, PostgreSQL would refuse it
 // with its own words); what fits once rounded to the scale is stored.

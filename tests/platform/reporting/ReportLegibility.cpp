@@ -84,6 +84,8 @@ PrintedReport printed(const reporting::PagedReport& report, const QString& pdfFi
 {
     PrintedReport out;
     out.pageSize = report.pageSizePoints();
+    out.bodyTop = report.bodyArea().top();
+    out.marks = report.rowBreaks();
     for (int page = 0; page < report.pageCount(); ++page)
         out.pages.append({report.drawnCells(page), {}});
     for (const PdfWord& w : pdfWords(pdfFile))
@@ -123,9 +125,239 @@ QString pageText(const PrintedPage& page)
 // A body row's cells on a page (not the bands, nor heading rows drawn again).
 bool isBodyRow(const Cell& c) { return !c.band && !c.heading && c.row >= 0; }
 
+
+
+using Kind = reporting::RowBreak::Kind;
+
+// A row of the body as the pages break it: a marked row with its further table
+// rows, or an unmarked table row; a group's heading drawn again is none.
+struct Unit {
+    qint64 key = 0;
+    Kind kind = Kind::Row;
+    int level = 0;
+    QString text;       // of its first cell
+    double top = 0;
+    double bottom = 0;
+};
+
+// The units of a page, top to bottom. A row the runtime did not mark is a group's
+// heading when it is shaded as one.
+std::vector<Unit> unitsOf(const QList<Cell>& cells, const std::vector<reporting::RowBreak>& marks)
+{
+    std::vector<Unit> out;
+    QHash<qint64, size_t> index;
+    QSet<qint64> unshaded;
+    for (const Cell& c : cells)
+        if (isBodyRow(c) && !c.group)
+            unshaded.insert(c.row);
+    for (const Cell& c : cells) {
+        if (!isBodyRow(c))
+            continue;
+        const bool marked = c.mark >= 0 && size_t(c.mark) < marks.size();
+        const qint64 key = marked ? (qint64(1) << 62) + c.mark : c.row;
+        auto it = index.find(key);
+        if (it == index.end()) {
+            if (!marked && c.text.simplified().endsWith(QLatin1String("(continued)")))
+                continue;   // a heading drawn again
+            const Kind kind = marked                     ? marks[size_t(c.mark)].kind
+                            : !unshaded.contains(c.row) ? Kind::Heading
+                                                        : Kind::Row;
+            Unit u{key, kind, marked ? marks[size_t(c.mark)].level : kind == Kind::Heading ? 1 : 0,
+                   c.text.simplified(), c.box.top(), c.box.bottom()};
+            index.insert(key, out.size());
+            out.push_back(u);
+        } else {
+            Unit& u = out[*it];
+            u.top = std::min(u.top, c.box.top());
+            u.bottom = std::max(u.bottom, c.box.bottom());
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Unit& a, const Unit& b) { return a.top < b.top; });
+    return out;
+}
+
+// Whether a cell above y on the page reads "<text> (continued)" (any text when empty).
+bool continuedAbove(const QList<Cell>& cells, double y, const QString& text = {})
+{
+    return std::any_of(cells.begin(), cells.end(), [&](const Cell& c) {
+        const QString t = c.text.simplified();
+        return !c.band && c.box.top() < y && t.endsWith(QLatin1String("(continued)"))
+            && (text.isEmpty() || t.startsWith(text));
+    });
+}
+
+QString what(Kind k) { return k == Kind::Total ? QStringLiteral("total") : QStringLiteral("row"); }
+
+// The faults of the pages' breaks: rows split, group headings left at a page's
+// foot, totals parted from their rows, groups going on without their heading.
+QStringList breakFaults(const PrintedReport& report)
+{
+    QStringList faults;
+    const int pages = int(report.pages.size());
+    std::vector<std::vector<Unit>> units;
+    for (const PrintedPage& p : report.pages)
+        units.push_back(unitsOf(p.cells, report.marks));
+    QHash<qint64, int> unitPage, rowPage, tablePage;
+    std::vector<QString> open;   // the heading of each open group, outermost first
+    for (int page = 0; page < pages; ++page) {
+        const QString where = QStringLiteral("page %1: ").arg(page + 1);
+        const QList<Cell>& cells = report.pages[page].cells;
+        const auto& here = units[size_t(page)];
+        // A table of the rich text ends where its page does: one it ran onto the
+        // next page by itself is drawn with its last row stretched to the foot.
+        QSet<qint64> tablesHere;
+        for (const Cell& c : cells)
+            if (isBodyRow(c) && c.table >= 0 && !tablesHere.contains(c.table)) {
+                tablesHere.insert(c.table);
+                if (const auto seen = tablePage.constFind(c.table); seen != tablePage.constEnd() && *seen != page)
+                    faults << where + QStringLiteral("the table of %1 runs on from page %2 by itself (its last row there "
+                                                     "is drawn down to the page's foot)")
+                                          .arg(quoted(c.text)).arg(*seen + 1);
+                else
+                    tablePage.insert(c.table, page);
+            }
+        // A table row, and a row written as several, stands on one page.
+        QSet<qint64> rowsHere;
+        for (const Cell& c : cells)
+            if (isBodyRow(c) && !rowsHere.contains(c.row)) {
+                rowsHere.insert(c.row);
+                if (const auto seen = rowPage.constFind(c.row); seen != rowPage.constEnd() && *seen != page)
+                    faults << where + QStringLiteral("the row %1 is split across pages %2 and %3")
+                                          .arg(quoted(c.text)).arg(*seen + 1).arg(page + 1);
+                else
+                    rowPage.insert(c.row, page);
+            }
+        for (const Unit& u : here) {
+            if (const auto seen = unitPage.constFind(u.key); seen != unitPage.constEnd() && *seen != page)
+                faults << where + QStringLiteral("the row %1 is split across pages %2 and %3")
+                                      .arg(quoted(u.text)).arg(*seen + 1).arg(page + 1);
+            else
+                unitPage.insert(u.key, page);
+        }
+        if (!here.empty() && page + 1 < pages && here.back().kind == Kind::Heading)
+            faults << where + QStringLiteral("the group heading %1 ends the page without its first row").arg(quoted(here.back().text));
+        if (!here.empty() && page > 0) {
+            const Unit& first = here.front();
+            const auto& before = units[size_t(page - 1)];
+            if (first.kind == Kind::Total && !continuedAbove(cells, first.top)) {
+                faults << where + QStringLiteral("the %1 %2 opens the page without the rows it totals").arg(what(first.kind), quoted(first.text));
+                if (!before.empty() && before.back().kind == Kind::Total)
+                    faults << where + QStringLiteral("the totals %1 and %2 are split across pages %3 and %4")
+                                          .arg(quoted(before.back().text), quoted(first.text)).arg(page).arg(page + 1);
+            }
+            // The groups the first row goes on with, each headed again.
+            const size_t goesOn = first.kind == Kind::Heading ? size_t(std::max(0, first.level - 1))
+                                : first.kind == Kind::Total   ? size_t(std::max(0, first.level))
+                                                              : open.size();
+            for (size_t l = 0; l < std::min(goesOn, open.size()); ++l)
+                if (!open[l].isEmpty() && !continuedAbove(cells, first.top, open[l]))
+                    faults << where + QStringLiteral("the group %1 goes on from page %2 without its heading \"(continued)\"")
+                                          .arg(quoted(open[l])).arg(page);
+        }
+        for (const Unit& u : here) {
+            if (u.kind == Kind::Heading && u.level >= 1) {
+                open.resize(size_t(u.level));
+                open.back() = u.text;
+            } else if (u.kind == Kind::Total) {
+                open.resize(std::min(open.size(), size_t(std::max(0, u.level - 1))));
+            }
+        }
+    }
+    return faults;
+}
+
+// Cells that wrap while their row's other columns have the room: each column
+// keeps what its widest text on any page needs.
+QStringList wrapFaults(const PrintedReport& report, const std::vector<std::vector<int>>& owners)
+{
+    struct Lines {
+        std::vector<std::pair<double, double>> spans;   // each line's left and right
+        double height = 0;
+        double space = 0;
+    };
+    const auto linesOf = [&](int page, int cell) {
+        Lines out;
+        std::vector<const PdfWord*> words;
+        const auto& own = owners[size_t(page)];
+        for (qsizetype i = 0; i < report.pages[page].words.size(); ++i)
+            if (own[size_t(i)] == cell)
+                words.push_back(&report.pages[page].words[i]);
+        std::sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) {
+            return std::abs(a->box.top() - b->box.top()) > 2 ? a->box.top() < b->box.top() : a->box.left() < b->box.left();
+        });
+        double lastTop = -1e9, lastRight = 0;
+        std::vector<double> gaps;
+        for (const PdfWord* w : words) {
+            out.height = std::max(out.height, w->box.height());
+            if (std::abs(w->box.top() - lastTop) > 2) {
+                out.spans.push_back({w->box.left(), w->box.right()});
+                lastTop = w->box.top();
+            } else {
+                gaps.push_back(w->box.left() - lastRight);
+                out.spans.back().second = w->box.right();
+            }
+            lastRight = w->box.right();
+        }
+        std::sort(gaps.begin(), gaps.end());
+        out.space = gaps.empty() ? 0.3 * out.height : gaps[gaps.size() / 2];
+        return out;
+    };
+    // A text on one line: its lines side by side, a space between (each line of
+    // its own where the data breaks it).
+    const auto whole = [](const Cell& c, const Lines& lines) {
+        double w = 0;
+        if (c.text.contains(QLatin1Char('\n'))) {
+            for (const auto& [left, right] : lines.spans)
+                w = std::max(w, right - left);
+            return w;
+        }
+        w = lines.space * double(std::max<size_t>(1, lines.spans.size()) - 1);
+        for (const auto& [left, right] : lines.spans)
+            w += right - left;
+        return w;
+    };
+    const auto columnOf = [](const Cell& c) { return (qint64(qRound(c.box.left() * 2)) << 32) + qRound(c.box.right() * 2); };
+    QHash<qint64, double> widest;   // by column: its widest text on one line, on any page
+    for (int page = 0; page < int(report.pages.size()); ++page) {
+        const QList<Cell>& cells = report.pages[page].cells;
+        for (int i = 0; i < cells.size(); ++i) {
+            if (cells[i].band)
+                continue;
+            double& known = widest[columnOf(cells[i])];
+            known = std::max(known, whole(cells[i], linesOf(page, i)));
+        }
+    }
+    QStringList faults;
+    for (int page = 0; page < int(report.pages.size()); ++page) {
+        const QList<Cell>& cells = report.pages[page].cells;
+        for (int i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            if (c.band || c.row < 0 || c.text.contains(QLatin1Char('\n')))
+                continue;
+            const Lines lines = linesOf(page, i);
+            if (lines.spans.size() < 2)
+                continue;
+            double room = 0;
+            QSet<qint64> counted{columnOf(c)};
+            for (const Cell& other : cells)
+                if (!other.band && other.row == c.row && !counted.contains(columnOf(other))) {
+                    counted.insert(columnOf(other));
+                    room += std::max(0.0, other.box.width() - widest.value(columnOf(other)));
+                }
+            // Each column keeps a hair more than its text (a point, say) from rounding.
+            const double need = whole(c, lines) - c.box.width();
+            if (need < room - 2 - double(counted.size() - 1))
+                faults << QStringLiteral("page %1: the cell %2 wraps while its row has the room (it needs %3 pt more, the "
+                                         "other columns spare %4)")
+                              .arg(page + 1).arg(quoted(c.text)).arg(need, 0, 'f', 1).arg(room, 0, 'f', 1);
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
-QStringList legibilityFaults(const PrintedReport& report, const QString& hospitalName)
+QStringList legibilityFaults(const PrintedReport& report, const QString& hospitalName, const QStringList& subject)
 {
     QStringList faults;
     int wordCount = 0;
@@ -136,7 +368,7 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
     constexpr double kSlack = 1.0;   // points: rounding of the PDF's glyph widths
     const QRectF paper(QPointF(0, 0), report.pageSize);
     const int pages = int(report.pages.size());
-    QHash<qint64, int> rowPage;   // the page each body row was first seen on
+    std::vector<std::vector<int>> owners;   // by page: the cell each word stands in
 
     for (int page = 0; page < pages; ++page) {
         const QList<Cell>& cells = report.pages[page].cells;
@@ -207,36 +439,11 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
                 if (gap >= (numbers ? kNumberGapPoints : kColumnGapPoints))
                     continue;
                 faults << where + (gap < 0 ? QStringLiteral("%1 and %2 of different cells overlap")
-                                           : QStringLiteral("%1 and %2 of different cells are %3 pt apart"))
-                                      .arg(quoted(left->text), quoted(right->text))
-                                      .arg(gap, 0, 'f', 1);
+                                                 .arg(quoted(left->text), quoted(right->text))
+                                           : QStringLiteral("%1 and %2 of different cells are %3 pt apart")
+                                                 .arg(quoted(left->text), quoted(right->text))
+                                                 .arg(gap, 0, 'f', 1));
             }
-        }
-
-        // A row stands on one page.
-        QSet<qint64> rowsHere;
-        for (const Cell& c : cells)
-            if (isBodyRow(c) && !rowsHere.contains(c.row)) {
-                rowsHere.insert(c.row);
-                if (const auto seen = rowPage.constFind(c.row); seen != rowPage.constEnd() && *seen != page)
-                    faults << where + QStringLiteral("the row %1 is split across pages %2 and %3")
-                                          .arg(quoted(c.text)).arg(*seen + 1).arg(page + 1);
-                else
-                    rowPage.insert(c.row, page);
-            }
-
-        // A group's heading does not end a page: the last row of the body is not one.
-        if (page + 1 < pages) {
-            const Cell* last = nullptr;
-            for (const Cell& c : cells)
-                if (isBodyRow(c) && (!last || c.box.top() > last->box.top() + 0.5))
-                    last = &c;
-            bool heading = last != nullptr;
-            for (const Cell& c : cells)
-                if (last && isBodyRow(c) && c.row == last->row)
-                    heading = heading && c.group;
-            if (heading)
-                faults << where + QStringLiteral("the group heading %1 ends the page without its first row").arg(quoted(last->text));
         }
 
         // Every page names its paper: the hospital, and its place among the pages.
@@ -245,13 +452,27 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
             faults << where + QStringLiteral("the page does not print its header (the hospital's name %1)").arg(quoted(hospitalName));
         if (pages > 1 && !text.contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages)))
             faults << where + QStringLiteral("the page does not print its header (\"Page %1 of %2\")").arg(page + 1).arg(pages);
+        // And whose paper it is: the first page anywhere, the others in their header.
+        QStringList header;
+        for (const PdfWord& w : report.pages[page].words)
+            if (page == 0 || w.box.bottom() <= report.bodyTop + 0.5)
+                header << w.text;
+        const QString named = header.join(QLatin1Char(' ')).simplified();
+        for (const QString& name : subject)
+            if (!named.contains(name.simplified(), Qt::CaseInsensitive))
+                faults << where + QStringLiteral("the page header does not name whose paper it is (%1)").arg(quoted(name));
+        std::vector<int> own;
+        for (const PdfWord& w : report.pages[page].words)
+            own.push_back(owner(w, cells));
+        owners.push_back(std::move(own));
     }
-    return faults;
+    return faults + breakFaults(report) + wrapFaults(report, owners);
 }
 
-QStringList legibilityFaults(const reporting::PagedReport& report, const QString& pdfFile, const QString& hospitalName)
+QStringList legibilityFaults(const reporting::PagedReport& report, const QString& pdfFile, const QString& hospitalName,
+                             const QStringList& subject)
 {
-    return legibilityFaults(printed(report, pdfFile), hospitalName);
+    return legibilityFaults(printed(report, pdfFile), hospitalName, subject);
 }
 
 } // namespace reporttest

@@ -39,7 +39,11 @@ struct PrintedPage {
 };
 struct PrintedReport {
     QSizeF pageSize;   ///< points
+    double bodyTop = 0;   ///< where the body starts on every page, points: above it stands the page header
     QList<PrintedPage> pages;
+    /// The rows the body may break before, which the cells' marks index: the
+    /// group headings, rows and totals.
+    std::vector<reporting::RowBreak> marks;
 };
 
 /// Reads a report and the PDF it wrote.
@@ -55,10 +59,22 @@ PrintedReport printed(const reporting::PagedReport& report, const QString& pdfFi
 /// - a page that ends with a group's heading without the group's first row, and
 ///   a row split across two pages;
 /// - a page that does not print the hospital's name and, in a paper of several
-///   pages, "Page N of M".
-QStringList legibilityFaults(const PrintedReport& report, const QString& hospitalName);
+///   pages, "Page N of M";
+/// - a page whose header does not name whose paper it is (each of `subject`, the
+///   patient and the stay or the range: on the first page anywhere, on the others
+///   above the body);
+/// - a totals block split across pages, or opening a page without the rows it
+///   totals or a "(continued)" heading above it;
+/// - a page that goes on with a group begun on an earlier page without the
+///   group's heading "(continued)";
+/// - a cell that wraps while the other columns of its row have the room its
+///   text needs on one line (their widest texts, on every page, leave it);
+/// - a table of the rich text running onto the next page by itself (its last
+///   row on the page before is drawn down to the page's foot).
+QStringList legibilityFaults(const PrintedReport& report, const QString& hospitalName, const QStringList& subject = {});
 
 /// The same for a report and the PDF it wrote.
-QStringList legibilityFaults(const reporting::PagedReport& report, const QString& pdfFile, const QString& hospitalName);
+QStringList legibilityFaults(const reporting::PagedReport& report, const QString& pdfFile, const QString& hospitalName,
+                             const QStringList& subject = {});
 
 } // namespace reporttest

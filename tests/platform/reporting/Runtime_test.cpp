@@ -3,7 +3,6 @@
 // the rows, expressions and running totals, rich text, charts, cross-tabs and
 // pictures from the database. Each renders a small file to PDF and reads it back.
 #include "ReportOutput.h"
-#include "platform/ui/Printers.h"
 
 #include "platform/reporting/Expression.h"
 #include "platform/reporting/PagedReport.h"

@@ -6,8 +6,8 @@
 
 #include "platform/text/Money.h"
 
-// Readable failure messages for the values these tests compare.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// Readable failure messages for the amounts these tests compare (texts print
+// through the test support's printers).
 
 namespace text {
 inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "ModelCheck.h"
-#include "Printers.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Twips.h"
 

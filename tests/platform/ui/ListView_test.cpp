@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "ModelCheck.h"
-#include "Printers.h"
 
 using namespace ui;
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "Printers.h"
 #include "support/WidgetDriver.h"
 
 using namespace ui;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Printers.h"
 #include "platform/ui/Twips.h"
 
 using namespace testsupport;

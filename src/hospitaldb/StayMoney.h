@@ -1,0 +1,92 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "platform/text/Money.h"
+#include "platform/text/Quantity.h"
+
+namespace db { class Connection; }
+
+// A stay's money as every change of it reads it: the posting of charges, a
+// discount and a late charge, a cancellation, a return sent by the ward and its
+// posting by the pharmacy. Each change takes the stay's lock first, inside its
+// transaction, and reads what it weighs after it; the rules below are the only
+// ones, so two changes of one stay, of whatever kinds, queue and see each other.
+namespace hospitaldb {
+
+/// Takes the stay's money lock until the open transaction ends: its admission
+/// or visit row. A second change of the same stay waits for the first to end.
+void lockStayMoney(db::Connection& c, const QString& idNum);
+
+/// Billing closed the stay's bill: its billing date is set while the stay is
+/// not yet discharged. A discharged stay takes late charges where billing
+/// opened it to them.
+bool billClosed(db::Connection& c, const QString& idNum);
+/// "Patient's bill has been closed.  Please verify with Billing section."
+QString billClosedMessage();
+
+/// What the stay owes for its charges: its net as every statement reads it,
+/// less what the returns still pending will credit of the lines it holds
+/// (billing has taken them off already, the statements do once the pharmacy
+/// posts them). A return of an item the unit never charged (issued by the
+/// pharmacy on its own slip) is no credit of these charges.
+text::Money stayNet(db::Connection& c, const QString& idNum);
+
+/// The slips of the stay's discounts that still stand, in the order posted.
+QStringList discountSlips(db::Connection& c, const QString& idNum);
+
+/// An item as the nurse knows it: its name and code ("HEPARIN 5000 IU (20001)");
+/// the code alone for an item without a name.
+QString itemName(db::Connection& c, const QString& code);
+
+/// What a stay holds of an item issued to it on a charge slip, read from the
+/// stock card and the return requests: one reading for every change.
+struct ItemHolding {
+    text::Quantity issued;      ///< what the issues came to
+    text::Quantity cancelled;   ///< what cancellations took back
+    text::Quantity returned;    ///< what returns posted by the pharmacy took back
+    text::Quantity pending;     ///< what returns sent and not yet posted will take back
+    text::Money credited;       ///< what the posted returns credited
+    text::Money unit;           ///< what one unit was charged; nothing for an item of a package
+    QString packageId;          ///< the package the item was issued in; empty when charged by itself
+    bool charged = false;       ///< the unit charged the item on the slip (a log-book line): its returns credit the unit's charges
+    QStringList pendingMemos;   ///< the credit memos of the pending returns
+    QStringList returnMemos;    ///< the credit memos of the posted returns
+
+    /// Still with the stay: issued, less what was cancelled or posted back.
+    text::Quantity held() const { return issued - cancelled - returned; }
+    /// What a cancellation or a new return may still take: held, less what is pending.
+    text::Quantity free() const { return held() - pending; }
+    bool isPackageItem() const { return !packageId.isEmpty(); }
+};
+
+/// The holding of an item on a slip; a blank stay reads every stay's, a blank
+/// kind ("PH" medicines, "CS" supplies) every kind.
+ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
+                        const QString& inventoryKind = {});
+
+// The rules. Each gives the refusal, in words that name the item, memo or slip
+// in the way, or an empty text when the change may go on. The caller holds the
+// stay's money lock.
+
+/// Taking `amount` off the stay (`change` says what does, as "Cancelling
+/// 3,500.00 of HD001") must leave its net at zero or above.
+QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change);
+
+/// What a cancellation of a posted stock line takes back: what the stay still
+/// holds of the line, at its share of the line's amount; or the refusal when
+/// returns of it are pending or nothing of it is left.
+struct StockReversal {
+    text::Quantity quantity;
+    text::Money amount;
+    QString refusal;
+};
+StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text::Money amount, const QString& name);
+
+/// A return of `quantity` (beyond `already`, what earlier lines of the same send
+/// take) must be at least one unit of an item issued on the slip, and no more
+/// than what is free of it.
+QString returnRefusal(const ItemHolding& held, text::Quantity already, text::Quantity quantity, const QString& name,
+                      const QString& slip);
+
+} // namespace hospitaldb

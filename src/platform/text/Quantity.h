@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <compare>
+#include <optional>
+
+#include "platform/text/Money.h"
+
+namespace text {
+
+/// A quantity of items as the databases keep it: to the hundredth (2.5 vials,
+/// a dosage of 0.25). Held as whole hundredths, so what was issued, cancelled
+/// and returned adds up exactly and compares without a binary fraction in the
+/// way. Overflow throws std::overflow_error.
+class Quantity {
+public:
+    constexpr Quantity() = default;
+
+    static constexpr Quantity fromHundredths(qint64 hundredths) { return Quantity(hundredths); }
+    /// A whole number of items.
+    static Quantity of(qint64 count);
+    /// Rounded to the hundredth, halves away from zero, as Money rounds to the cent.
+    static Quantity fromDouble(double value);
+    /// The numeric start of a text as Val reads it ("2 vials" is 2, "" is 0).
+    static Quantity fromText(const QString& text);
+    /// The whole text as a quantity; nothing when it is not a number.
+    static std::optional<Quantity> parse(const QString& text);
+
+    constexpr qint64 hundredths() const { return m_hundredths; }
+    double toDouble() const { return double(m_hundredths) / 100.0; }
+    /// Plain, without grouping or trailing zeros: "10", "2.5", "-0.25".
+    QString toString() const;
+    constexpr bool isZero() const { return m_hundredths == 0; }
+
+    Quantity operator-() const;
+    Quantity& operator+=(Quantity other);
+    Quantity& operator-=(Quantity other);
+    friend Quantity operator+(Quantity a, Quantity b) { return a += b; }
+    friend Quantity operator-(Quantity a, Quantity b) { return a -= b; }
+
+    /// What this many units come to at a unit price, rounded to the cent.
+    friend Money operator*(Money unit, Quantity q) { return unit * q.toDouble(); }
+    friend Money operator*(Quantity q, Money unit) { return unit * q.toDouble(); }
+
+    friend constexpr auto operator<=>(const Quantity&, const Quantity&) = default;
+
+private:
+    explicit constexpr Quantity(qint64 hundredths) : m_hundredths(hundredths) {}
+    qint64 m_hundredths = 0;
+};
+
+} // namespace text

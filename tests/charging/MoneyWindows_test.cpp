@@ -1,0 +1,211 @@
+// The changes of a stay's money as the nurse makes them in the windows: the
+// return window sends needles back, the Post Charge window's "Cancel Charges"
+// meets what the return left, a discount and a closed bill. Every modal window
+// of the road (the validation, the question, the refusal) is answered through
+// the event loop as a user answers it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "charging/ChargePosting.h"
+#include "charging/ChargeTestData.h"
+#include "charging/frmCharge.h"
+#include "hospitaldb/StayMoney.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "requests/frmReturn.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "support/ModalAnswers.h"
+#include "support/SessionDb.h"
+#include "support/SignIn.h"
+#include "support/WidgetDriver.h"
+
+using namespace testsupport;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 7), QTime(10, 30));
+constexpr auto kStay = "245001";
+const QString kNeedle = QStringLiteral("AV FISTULA NEEDLE 16G (21003)");
+
+// The demo's admitted patient 245001 charged ten needles at 80.00 and a
+// 3,500.00 session on one slip, the demo nurse signed in.
+struct MoneyWindowsTest : ::testing::Test {
+    SessionDb db;
+    std::unique_ptr<ComponentOnTestDb> component;
+    QString slip;
+
+    MoneyWindowsTest() {
+        db.seedDemo();
+        component = std::make_unique<ComponentOnTestDb>(db);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(signInDemoNurse(kNow));
+        session::useCurrentUserBillingDateReader();
+        ASSERT_TRUE(session::LoadKidneySettings());
+        session::State& s = session::state();
+        s.UnitStationID = "HD";
+        s.ChargeIdNum = kStay, s.ChargeHospNum = "00012349", s.CurrentRoomClass = "A";
+        c().exec("update Inventory..tbinvent set OnHand = 100 where ItemID = '21003' and LocationID = '21'");
+        slip = charging::post(stay(), {chargetest::line("CS", "21003", "10", "80", "800", "N"),
+                                       chargetest::line("HD", "HD001", "1", "3500", "3500", "N")},
+                              "1001")
+                   .slip;
+        ASSERT_FALSE(slip.isEmpty());
+    }
+    db::Connection& c() { return *session::state().HemoConnection; }
+    static charging::ChargeContext stay() {
+        charging::ChargeContext ctx;
+        ctx.hospNum = "00012349", ctx.idNum = kStay, ctx.patientName = "RAMOS, TERESA", ctx.roomId = "202-S";
+        ctx.doctorId = "D0103", ctx.patientType = "I";
+        return ctx;
+    }
+    double onHand() {
+        return c().scalar("select OnHand from Inventory..tbinvent where ItemID = '21003' and LocationID = '21'").toDouble();
+    }
+    // What the charge view shows of the item's line on the slip.
+    double viewed(const char* item) {
+        return c().scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines "
+                          "where IdNum = ? and RefNum = ? and ItemID = ?",
+                          {kStay, slip, item})
+            .toDouble();
+    }
+    QString memo() {
+        return c().scalar("select max(CreditMemo) from Inventory..tbPharmaCommunication where IDNum = ? and ItemID = '21003'",
+                          {kStay})
+            .toString();
+    }
+    static bool answered(const ModalAnswers& road) { return QTest::qWaitFor([&road] { return road.done(); }, 30000); }
+
+    // The return window's Send of `quantity` needles of the slip, its validation
+    // typed and confirmed.
+    void sendReturn(const QString& quantity) {
+        frmReturn w;
+        w.setIsCSRMode(true);
+        w.setPatientID(kStay);
+        w.setReturnOrAdjustment(1);
+        w.Form_Load();
+        w.show();
+        w.flexMSEntry->setTextMatrix(1, 0, slip);
+        w.flexMSEntry->setRow(1);
+        w.flexMSEntry->setCol(1);
+        w.flexMSEntry->editor()->setText("21003");
+        w.Pick();
+        w.flexMSEntry->setRow(1);
+        w.flexMSEntry->setCol(4);
+        w.flexMSEntry->editor()->setText(quantity);
+        w.Commit();
+        ASSERT_TRUE(w.cmdPrintSave->isEnabled());
+        ModalAnswers road;
+        road.drive("frmTransaction_UserValidation", [](QWidget* dialog) {
+            typeInto(find<QLineEdit>(dialog, "txtUserID"), "1001");
+            typeInto(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+            find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText("NOT USED");
+            click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        click(w.cmdPrintSave);
+        ASSERT_TRUE(answered(road));
+    }
+
+    // The Post Charge window shown, its list loaded by its button and the item's
+    // line of the slip clicked, as the nurse finds it before "Cancel Charges".
+    std::unique_ptr<frmCharge> chargeWindowOn(const char* item) {
+        auto w = std::make_unique<frmCharge>("I", kStay);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        click(find<QPushButton>(w.get(), "vkCommand1(3)"));
+        for (int r = 1; r < w->mshflexList->Rows(); ++r)
+            if (w->mshflexList->TextMatrix(r, 6) == slip && w->mshflexList->TextMatrix(r, 2) == item &&
+                w->mshflexList->TextMatrix(r, 5).toDouble() > 0) {
+                w->mshflexList->setRow(r);
+                w->mshflexList_Click();
+                break;
+            }
+        EXPECT_TRUE(find<QPushButton>(w.get(), "vkcmdOption(1)")->isEnabled()) << "the nurse may cancel";
+        return w;
+    }
+    // "Cancel Charges" clicked, its road answered.
+    void cancelFrom(frmCharge& w, ModalAnswers& road) {
+        click(find<QPushButton>(&w, "vkcmdOption(1)"));
+        EXPECT_TRUE(answered(road)) << road.answered().join(" | ").toStdString();
+    }
+};
+
+} // namespace
+
+// Needles sent back and not yet posted: the cancel of their line says which
+// memo holds them and writes nothing. Once the pharmacy posted four of ten,
+// the cancel takes back the six the stay still holds: the shelf, the stock card
+// and the charge view agree.
+TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
+    sendReturn("4");
+    ASSERT_EQ(c().scalar("select Quantity from Inventory..tbPharmaCommunication where IDNum = ? and ItemID = '21003'",
+                         {kStay}).toDouble(),
+              4);
+    const double shelf = onHand();
+    {
+        auto w = chargeWindowOn("21003");
+        ModalAnswers road;
+        road.click("4 of " + kNeedle + " are pending return on credit memo " + memo() + "; cancel the return first.", "OK");
+        cancelFrom(*w, road);
+    }
+    EXPECT_EQ(onHand(), shelf) << "nothing written";
+    EXPECT_EQ(viewed("21003"), 800);
+
+    c().call("INVENTORY..Pharma_PostCreditMemo", {memo(), "PHARM1"});
+    EXPECT_EQ(onHand(), shelf + 4);
+    {
+        auto w = chargeWindowOn("21003");
+        ModalAnswers road;
+        road.click("Are you sure you want to Cancel this Charge?", "Yes")
+            .drive("frmUserValidation", [](QWidget* dialog) {
+                typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
+                pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
+                pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
+            });
+        cancelFrom(*w, road);
+    }
+    EXPECT_EQ(onHand(), shelf + 10) << "four returned, six cancelled: each needle back once";
+    EXPECT_EQ(c().scalar("select sum(Quantity) from Inventory..tbInvStockCard where IdNum = ? and RefNum = ? "
+                         "and ItemID = '21003'",
+                         {kStay, slip}).toDouble(),
+              0);
+    EXPECT_EQ(viewed("21003"), 0) << "800.00 less 320.00 credited less 480.00 cancelled";
+    EXPECT_EQ(c().scalar("select sum(Amount) from Billing..tbBillAdjustInfo where Refnum = ?", {memo()}).toDouble(), 320);
+}
+
+// A discount of the whole bill: cancelling the session would take the stay
+// below zero, and the window says which slip's discount to reverse first. A
+// bill that Billing closed: the cancel says so. Neither writes anything.
+TEST_F(MoneyWindowsTest, ACancelBelowZeroOrOnAClosedBillIsRefusedNamingWhy) {
+    // All the stay still owes, its pending return's credit taken off.
+    charging::ChargeLine discount;
+    discount.dept = "SM", discount.amount = hospitaldb::stayNet(c(), kStay).toString();
+    const QString discountSlip = charging::post(stay(), {discount}, "1001").slip;
+    ASSERT_FALSE(discountSlip.isEmpty());
+    {
+        auto w = chargeWindowOn("HD001");
+        ModalAnswers road;
+        road.click("Cancelling 3,500.00 of HD001 would take the stay's net of 0.00 below zero: reverse the discount on " +
+                       discountSlip + " first.",
+                   "OK");
+        cancelFrom(*w, road);
+    }
+    EXPECT_EQ(viewed("HD001"), 3500);
+
+    c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kNow, kStay});
+    auto w = chargeWindowOn("21003");
+    ModalAnswers road;
+    road.click("Patient's bill has been closed.  Please verify with Billing section.", "OK");
+    cancelFrom(*w, road);
+    EXPECT_EQ(viewed("21003"), 800);
+}

@@ -1,0 +1,331 @@
+// The changes of one stay's money guard each other: a posting, a discount, a
+// cancellation, a return sent and its posting by the pharmacy, in any order and
+// let go at once from two workstations, leave the shelf, the stock card, the
+// bill adjustments and the charge view agreeing, and the stay's net at zero or
+// above. Each change through the program's own saves, on both engines.
+#include <gtest/gtest.h>
+
+#include "HemoPaths.h"
+#include "charging/ChargePosting.h"
+#include "charging/ChargeTestData.h"
+#include "charging/Receivable.h"
+#include "platform/db/Connection.h"
+#include "requests/ReturnSend.h"
+#include "session/Lookups.h"
+#include "session/Session.h"
+#include "support/NumberDrawers.h"
+#include "support/SessionDb.h"
+
+using charging::ChargeLine;
+
+namespace {
+
+const QDate kDay(2026, 6, 15);
+const QString kNeedle = QStringLiteral("AV FISTULA NEEDLE 16G (21003)");
+constexpr double kShelf = 100;   // the needles' shelf before the day
+
+// What a stay's money reads in every place that keeps it, for the needles
+// charged 10 x 80.00 on its slip.
+struct Books {
+    double held;        // the stay's stock card: issued, less what came back
+    double pending;     // returns sent, not yet posted
+    double requested;   // what the return requests credit, revoked ones aside
+    double adjusted;    // Billing's adjustments
+    double viewed;      // the needles' lines in the charge view
+    double cancelled;   // what cancellations took off
+    double net;         // the stay's net as every statement reads it
+    double credits;     // what the stay's pending returns will take off it
+};
+
+struct StayMoneyTest : ::testing::Test {
+    testsupport::SessionDb db;
+    QStringList stays;
+
+    StayMoneyTest() {
+        db->pinClock(QDateTime(kDay, QTime(8, 0)));
+        chargetest::seedReceivableUnit(db);
+        db.exec("update Inventory..tbinvent set OnHand = ? where ItemID = '21003' and LocationID = '21'", {kShelf});
+    }
+
+    static charging::ChargeContext stay(const QString& idNum) {
+        charging::ChargeContext c;
+        c.hospNum = "00012345", c.idNum = idNum, c.patientName = "DELOS REYES, MARIO CRUZ", c.roomId = "OPD";
+        c.doctorId = "D0101", c.patientType = "O";
+        return c;
+    }
+
+    // A new visit charged 10 needles at 80.00 and a 3,500.00 session on one slip.
+    QString charged(const QString& idNum) {
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, AccountNum, Latecharges) "
+                "values (?, '00012345', ?, 'PERSONAL', 1)",
+                {idNum, QDateTime(kDay, QTime(7, 0))});
+        stays << idNum;
+        return charging::post(stay(idNum), {chargetest::line("CS", "21003", "10", "80", "800", "N"),
+                                            chargetest::line("HD", "HD001", "1", "3500", "3500", "N")},
+                              "1001")
+            .slip;
+    }
+
+    double number(const char* sql, const QString& idNum) { return db.scalar(QLatin1String(sql), {idNum}).toDouble(); }
+
+    Books books(const QString& idNum) {
+        return {number("select coalesce(sum(Quantity), 0) from Inventory..tbInvStockCard "
+                       "where IdNum = ? and ItemID = '21003'", idNum),
+                number("select coalesce(sum(Quantity), 0) from Inventory..tbPharmaCommunication "
+                       "where IDNum = ? and ItemID = '21003' and coalesce(RecordStatus, '') = ''", idNum),
+                number("select coalesce(sum(Amount), 0) from Inventory..tbPharmaCommunication "
+                       "where IDNum = ? and ItemID = '21003' and coalesce(RecordStatus, '') <> 'R'", idNum),
+                number("select coalesce(sum(Amount), 0) from Billing..tbBillAdjustInfo where IdNum = ? "
+                       "and ItemID = '21003'", idNum),
+                number("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines "
+                       "where IdNum = ? and ItemID = '21003'", idNum),
+                number("select coalesce(-sum(Amount), 0) from Inventory..tbInvStockCard where IdNum = ? "
+                       "and ItemID = '21003' and Quantity < 0 and coalesce(CreditMemoNum, '') = ''", idNum),
+                db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", idNum, "KS"}).number("Amount"),
+                number("select coalesce(sum(Amount), 0) from Inventory..tbPharmaCommunication "
+                       "where IDNum = ? and coalesce(RecordStatus, '') = ''", idNum)};
+    }
+
+    // Every unit of the line is kept, cancelled or credited, once; the view shows
+    // what is kept at its price; Billing adjusted what the returns credit; the
+    // stay owes nothing below zero; the shelf holds what the stays gave back.
+    void expectAgree(const QString& idNum) {
+        SCOPED_TRACE(idNum.toStdString());
+        const Books b = books(idNum);
+        EXPECT_DOUBLE_EQ(b.viewed, 80 * b.held);
+        EXPECT_DOUBLE_EQ(b.adjusted, b.requested);
+        EXPECT_DOUBLE_EQ(b.cancelled + b.adjusted + 80 * (b.held - b.pending), 800);
+        EXPECT_GE(b.net - b.credits, 0);
+        double out = 0;
+        for (const QString& s : stays) out += books(s).held;
+        EXPECT_DOUBLE_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21003' and LocationID = '21'")
+                             .toDouble(),
+                         kShelf - out);
+    }
+};
+
+// One change through its save: "" when it was made, else the refusal's text.
+struct Day {
+    StayMoneyTest& t;
+    QString idNum, slip, memo, discount;
+
+    Day(StayMoneyTest& test, const QString& stay) : t(test), idNum(stay) {}
+
+    charging::ChargeContext stay() const { return StayMoneyTest::stay(idNum); }
+    QString returnNeedles(const char* quantity) {
+        requests::ReturnSend send;
+        send.hospNum = "00012345", send.idNum = idNum, send.supplies = true, send.user = "1001";
+        send.reason = "NOT USED", send.station = "HD";
+        send.lines = {{slip, "21003", "10", quantity, ""}};
+        try {
+            memo = requests::SendReturns(t.db.conn(), send);
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+    QString postMemo() {
+        try {
+            t.db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "PHARM1"});
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+    QString cancel(const char* item, const QString& onSlip = {}) {
+        try {
+            charging::cancel(stay(), chargetest::listedLine(stay(), onSlip.isEmpty() ? slip : onSlip, item), "1001",
+                             "WRONG PATIENT");
+        } catch (const charging::Refused& r) {
+            return r.refusal.text;
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+    QString post(const QList<ChargeLine>& lines, charging::ChargeContext c) {
+        try {
+            const QString posted = charging::post(c, lines, "1001").slip;
+            if (lines.size() == 1 && lines[0].dept == "SM") discount = posted;
+        } catch (const charging::Refused& r) {
+            return r.refusal.text;
+        }
+        return {};
+    }
+    QString giveDiscount(const char* amount) {
+        ChargeLine l;
+        l.dept = "SM", l.amount = amount;
+        return post({l}, stay());
+    }
+    QString bill() {
+        t.db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = ?",
+                  {QDateTime(kDay, QTime(16, 0)), idNum});
+        return {};
+    }
+    QString lateCharge() {
+        charging::ChargeContext late = stay();
+        charging::setReceivableMode(late);
+        return post({chargetest::line("HD", "HD003", "1", "450", "450", "N")}, late);
+    }
+    QString revoke() {
+        const auto rs = t.db->call("STATION..sp_Nurse_RevokeReturnRequest", {idNum, slip, "21003", memo, "1001", "NOT SENT"});
+        return rs.integer("Revoked") == 1 ? QString() : QStringLiteral("not revoked");
+    }
+};
+
+} // namespace
+
+// Each order of two changes of the same line, and what comes after: the second
+// is refused naming the item, memo or slip in the way, or takes only what the
+// first left. The books agree after every step.
+TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
+    using Step = std::function<QString(Day&)>;
+    const auto returning = [](const char* q) { return Step([q](Day& d) { return d.returnNeedles(q); }); };
+    const Step posting = [](Day& d) { return d.postMemo(); };
+    const Step cancelNeedles = [](Day& d) { return d.cancel("21003"); };
+    const Step cancelSession = [](Day& d) { return d.cancel("HD001"); };
+    const Step cancelDiscount = [](Day& d) { return d.cancel("SM", d.discount); };
+    const Step discountAll = [](Day& d) { return d.giveDiscount("4300"); };
+    const Step billing = [](Day& d) { return d.bill(); };
+    const Step lateCharge = [](Day& d) { return d.lateCharge(); };
+    const Step revoking = [](Day& d) { return d.revoke(); };
+    const QString pending = "%1 of " + kNeedle + " are pending return on credit memo {memo}; cancel the return first.";
+    const QString closed = "Patient's bill has been closed.  Please verify with Billing section.";
+    const struct Case {
+        const char* why;
+        std::vector<std::pair<Step, QString>> steps;   // each change and its refusal ("" made)
+        double held, shelfBack;                         // the needles the stay keeps, and back on the shelf
+    } kCases[] = {
+        {"return, then cancel",
+         {{returning("10"), ""}, {cancelNeedles, pending.arg(10)}, {posting, ""},
+          {cancelNeedles, "Can't Cancel this Charges. The Total Amount is already Zero!"}},
+         0, 10},
+        {"cancel, then return",
+         {{cancelNeedles, ""},
+          {returning("10"), "The return was not saved: 0 can still be returned of " + kNeedle +
+                                " on charge slip {slip} (10 issued, less what is cancelled, returned or pending); 10 is more."}},
+         0, 10},
+        {"partial return pending, then cancel", {{returning("4"), ""}, {cancelNeedles, pending.arg(4)}}, 10, 0},
+        {"partial return posted, then cancel: the rest", {{returning("4"), ""}, {posting, ""}, {cancelNeedles, ""}}, 0, 10},
+        {"a revoked return, then cancel", {{returning("4"), ""}, {revoking, ""}, {cancelNeedles, ""}}, 0, 10},
+        {"discount, then cancel or return",
+         {{discountAll, ""},
+          {cancelSession, "Cancelling 3,500.00 of HD001 would take the stay's net of 0.00 below zero: reverse the "
+                          "discount on {discount} first."},
+          {returning("1"), "The return was not saved: Crediting 80.00 for the items would take the stay's net of 0.00 "
+                           "below zero: reverse the discount on {discount} first."},
+          {cancelDiscount, ""}, {cancelSession, ""}},
+         10, 0},
+        {"cancel, then discount",
+         {{cancelSession, ""},
+          {discountAll, "A discount of 4,300.00 is more than the bill of 800.00: at most 800.00 can still be discounted."}},
+         10, 0},
+        {"billed, then cancel, return or late charge",
+         {{billing, ""}, {cancelNeedles, closed}, {cancelSession, closed},
+          {returning("3"), session::accountClosedMessage()}, {lateCharge, closed}},
+         10, 0},
+        {"return sent, billed, then posted by the pharmacy", {{returning("3"), ""}, {billing, ""}, {posting, ""}}, 7, 3},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Day d(*this, QStringLiteral("26%1B").arg(++n, 4, 10, QLatin1Char('0')));
+        d.slip = charged(d.idNum);
+        ASSERT_FALSE(d.slip.isEmpty());
+        const double shelf = db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21003'").toDouble();
+        for (const auto& [step, refusal] : c.steps) {
+            const QString before = QString::number(books(d.idNum).held) + "/" + QString::number(books(d.idNum).net);
+            const QString got = step(d);
+            QString expected = refusal;
+            expected.replace("{memo}", d.memo).replace("{slip}", d.slip).replace("{discount}", d.discount);
+            EXPECT_EQ(got, expected);
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(QString::number(books(d.idNum).held) + "/" + QString::number(books(d.idNum).net), before)
+                    << "a refusal writes nothing";
+            }
+            expectAgree(d.idNum);
+        }
+        EXPECT_DOUBLE_EQ(books(d.idNum).held, c.held);
+        EXPECT_DOUBLE_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21003'").toDouble(),
+                         shelf + c.shelfBack);
+    }
+}
+
+// Two workstations let go at the same moment, each with its own change of the
+// same stay: the changes queue on the stay's lock, so the second sees the first
+// and is refused where the two cannot both stand.
+TEST_F(StayMoneyTest, TwoChangesLetGoAtOnceQueueOnTheStay) {
+    const struct Pair {
+        const char* why;
+        const char* first;
+        const char* second;
+        const char* before;   // a change made first, alone
+        int made;             // how many of the two are made; -1 either order may make both
+    } kPairs[] = {
+        {"a return and a cancel of the same units", "return:10", "cancel:21003", nullptr, 1},
+        {"a partial return and a cancel", "return:4", "cancel:21003", nullptr, 1},
+        {"a discount of the whole bill and a cancel", "discount:4300", "cancel:HD001", nullptr, 1},
+        {"the same cancel twice", "cancel:21003", "cancel:21003", nullptr, 1},
+        {"the pharmacy's posting and a cancel", "post-memo", "cancel:21003", "return:4", -1},
+    };
+    int n = 0;
+    for (const auto& p : kPairs) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << p.why << ", round " << round);
+            Day d(*this, QStringLiteral("27%1B").arg(++n, 4, 10, QLatin1Char('0')));
+            d.slip = charged(d.idNum);
+            ASSERT_FALSE(d.slip.isEmpty());
+            if (p.before) {
+                ASSERT_EQ(d.returnNeedles("4"), "");
+            }
+            const auto out = testsupport::runEachTogether(
+                QStringLiteral(HEMO_MONEY_DRAWER), db, 1,
+                {{QString::fromLatin1(p.first), d.idNum, d.slip}, {QString::fromLatin1(p.second), d.idNum, d.slip}});
+            QStringList lines;
+            for (const QStringList& o : out) lines += o;
+            ASSERT_EQ(lines.size(), 2);
+            const int made = int(lines.count("ok"));
+            if (p.made >= 0) {
+                EXPECT_EQ(made, p.made) << lines.join(" | ").toStdString();
+            } else {
+                EXPECT_GE(made, 1) << lines.join(" | ").toStdString();
+            }
+            expectAgree(d.idNum);
+        }
+    }
+}
+
+// A line's amount is its quantity times its price where it has one; a save
+// given another amount refuses it before anything is written. A doctor's fee,
+// an item of a package and a price worked out from the amount keep theirs.
+TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
+    charged("280001B");
+    const auto ctx = stay("280001B");
+    const struct { const char* why; ChargeLine line; QString refusal; } kCases[] = {
+        {"a huge price with an amount of one", chargetest::line("HD", "HD001", "2", "600000000000", "1", "N"),
+         "Line 1: the amount 1.00 of HD001 is not its quantity 2 times its unit price 600,000,000,000.00 "
+         "(1,200,000,000,000.00)."},
+        {"a peso short", chargetest::line("CS", "21003", "3", "80", "239", "N"),
+         "Line 1: the amount 239.00 of 21003 is not its quantity 3 times its unit price 80.00 (240.00)."},
+        {"a stat line without its surcharge", chargetest::line("HD", "HD001", "2", "150", "300", "Y"),
+         "Line 1: the amount 300.00 of HD001 is not its quantity 2 times its unit price 150.00 with the stat "
+         "surcharge (390.00)."},
+        {"a stat line at its surcharge", chargetest::line("HD", "HD001", "2", "150", "390", "Y"), ""},
+        {"a doctor's fee", chargetest::line("MD", "D0101", "2", "500", "800", "N"), ""},
+        {"an item of a package", chargetest::line("CS", "21003", "2", "160", "160", "N", "PK01"), ""},
+        {"a price worked out from the amount", chargetest::line("HD", "HD001", "3", "33.33", "100", "N"), ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt();
+        QString refusal;
+        try {
+            charging::post(ctx, {c.line}, "1001");
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt(),
+                  rows + (c.refusal.isEmpty() ? 1 : 0));
+    }
+}
