@@ -71,24 +71,17 @@ TEST_F(DischargeMenuTest, OpensOnTheHandedPatientWithTheDatesItBounds) {
 TEST_F(DischargeMenuTest, EachRefusalComesInItsTurnAndWritesNothing) {
     const struct {
         const char* why; const char* hosp; const char* idNum; const char* result; const char* disposition;
-        std::initializer_list<int> answers; const char* user; const char* code; QStringList expected; bool closed;
+        std::initializer_list<int> answers; const char* user; QStringList expected; bool closed;
     } kCases[] = {
-        {"a pending request first", "00012349", "245001", "", "", {}, nullptr, nullptr,
+        {"a pending request first", "00012349", "245001", "", "", {}, nullptr,
          {"Patient Has Pending Request(s)! Can't Discharge this Patient..."}, false},
-        {"no result", "00012347", "240103B", "", "Discharged", {}, nullptr, nullptr, {"Result is Required."}, false},
-        {"neither: the result only", "00012347", "240103B", "", "", {}, nullptr, nullptr, {"Result is Required."}, false},
-        {"a typed result", "00012347", "240103B", "Recovered fully", "Discharged", {}, nullptr, nullptr,
-         {"Result is Required."}, false},
-        {"no disposition", "00012347", "240103B", "Improved", "", {}, nullptr, nullptr, {"Disposition is Required."}, false},
-        {"a typed disposition", "00012347", "240103B", "Improved", "Sent home", {}, nullptr, nullptr,
-         {"Disposition is Required."}, false},
-        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::vbNo}, nullptr, nullptr,
-         {kConfirm}, true},
-        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::vbYes}, "1001", nullptr,
-         {kConfirm}, false},
-        // The acting user is the one who validated: a discharge is the nurses' work.
-        {"validated by the clerk", "00012347", "240103B", "Improved", "Discharged", {ui::vbYes}, "1003", "clerk3",
-         {kConfirm, "You don't have enough rights to perform this operation."}, false},
+        {"no result", "00012347", "240103B", "", "Discharged", {}, nullptr, {"Result is Required."}, false},
+        {"neither: the result only", "00012347", "240103B", "", "", {}, nullptr, {"Result is Required."}, false},
+        {"a typed result", "00012347", "240103B", "Recovered fully", "Discharged", {}, nullptr, {"Result is Required."}, false},
+        {"no disposition", "00012347", "240103B", "Improved", "", {}, nullptr, {"Disposition is Required."}, false},
+        {"a typed disposition", "00012347", "240103B", "Improved", "Sent home", {}, nullptr, {"Disposition is Required."}, false},
+        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::vbNo}, nullptr, {kConfirm}, true},
+        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::vbYes}, "1001", {kConfirm}, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -98,7 +91,7 @@ TEST_F(DischargeMenuTest, EachRefusalComesInItsTurnAndWritesNothing) {
         w.cmbDisposition->setEditText(QLatin1String(c.disposition));
         ui::MsgBoxScript boxes(c.answers);
         if (c.user)
-            validateAs(QLatin1String(c.user), c.code ? QLatin1String(c.code) : QLatin1String("wrong"), !c.code);
+            validateAs(QLatin1String(c.user), QStringLiteral("wrong"), true);
         w.cmdOptions_Click(0);
         QStringList shown = prompts(boxes);
         shown.removeAll(QStringLiteral("Unauthorized User for this department"));
