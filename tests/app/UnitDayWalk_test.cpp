@@ -39,6 +39,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/frmReport.h"
@@ -644,6 +645,8 @@ TEST_F(UnitDayWalk, TheClerksDayHerRefusalsHerAssessmentAndTheLock) {
             EXPECT_FALSE(w->isVisible());
             testsupport::ModalAnswers signIn;
             signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+                EXPECT_GE(dialog->width(), ui::titleBarWidth(dialog->windowTitle()))
+                    << "the title bar cuts \"" << dialog->windowTitle().toStdString() << "\"";
                 typeInto(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1003"));
                 typeInto(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("clerk3"));
                 click(find<QPushButton>(dialog, "cmdOK"));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/Legibility.h"
 #include "support/PatientListTimer.h"
 
 using apptest::MainWindowTest;
@@ -650,4 +653,42 @@ TEST_F(MainWindowTest, BothLedgerItemsFollowTheLedgerRight) {
         }
         w.reset();
     }
+}
+
+// The chosen row is the chosen patient: when the nurse clicks a row and then
+// works in another window (the workspace, a charge, a search), the row behind it
+// still shows in the list's full selection colour, not the faint one a desktop's
+// theme gives the selection of an inactive window.
+TEST_F(MainWindowTest, TheChosenRowKeepsItsColourWhileAnotherWindowIsInFront) {
+    const QPalette before = QApplication::palette();
+    QPalette desktop = before;
+    desktop.setColor(QPalette::Inactive, QPalette::Highlight, QColor(225, 225, 225));
+    QApplication::setPalette(desktop);
+    const struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{before};
+
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui::ListView* view = w->patientList()->ListView1;
+    int row = -1;
+    for (int r = 0; r < view->itemCount() && row < 0; ++r)
+        if (view->item(r).SubItems(1) == QLatin1String("240101B"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QRect at = view->visualRect(view->listModel()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_EQ(w->txtIDnum->text(), "240101B");
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(view->isActiveWindow());
+
+    const QColor ground = testsupport::groundColour(*view->viewport(), at);
+    EXPECT_EQ(ground, desktop.color(QPalette::Active, QPalette::Highlight))
+        << "the row is drawn in " << ground.name().toStdString();
 }

@@ -10,6 +10,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -154,6 +156,36 @@ TEST_F(ViewerTest, EachLabelOfTheMorePanelAnswersAClickAsItsImage)
     EXPECT_EQ(dialogs.shown()[1].filter, "Rich Text Format (*.rtf)|*.rtf");
     EXPECT_EQ(dialogs.shown()[2].filter, "PDF Document (*.pdf)|*.pdf");
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Each export opens the real Save dialog, whose file type names its pattern once
+// ("Microsof Excel", as the system spells it); cancelled, it exports nothing and says nothing.
+TEST_F(ViewerTest, EachExportsSaveDialogNamesItsFileTypeOnce)
+{
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        const struct { QLabel* label; const char* fileType; } kExports[] = {
+            {w.lblExcel, "Microsof Excel (*.xlsx)"},
+            {w.lblRTF, "Rich Text Format (*.rtf)"},
+            {w.lblPDF, "PDF Document (*.pdf)"},
+        };
+        for (const auto& e : kExports) {
+            SCOPED_TRACE(e.fileType);
+            QStringList fileTypes;
+            testsupport::ModalAnswers road;
+            road.drive(QStringLiteral("Save As"), [&fileTypes](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_TRUE(files) << dialog->metaObject()->className();
+                fileTypes = files->nameFilters();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            QTest::mouseClick(e.label, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000));
+            EXPECT_EQ(fileTypes, QStringList{QLatin1String(e.fileType)});
+        }
+    });
+    EXPECT_TRUE(boxes.shown().empty()) << "a cancelled export says nothing";
 }
 
 // The Save dialog's file types read as the user expects, each pattern once.

@@ -437,18 +437,40 @@ QStringList clippedCells(const ui::FlexGrid& grid) {
     return faults;
 }
 
-double textContrast(QWidget& control) {
-    const QImage image = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+namespace {
+
+// How often each colour is drawn in a part of a control, as it is on screen.
+QHash<QRgb, int> colourCounts(QWidget& control, const QRect& area) {
+    const QImage image = control.grab(area.isNull() ? QRect(QPoint(0, 0), control.size()) : area)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+QRgb commonest(const QHash<QRgb, int>& counts) {
+    QRgb ground = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    return ground;
+}
+
+} // namespace
+
+QColor groundColour(QWidget& control, const QRect& area) {
+    const QHash<QRgb, int> counts = colourCounts(control, area);
+    return counts.isEmpty() ? QColor() : QColor(commonest(counts));
+}
+
+double textContrast(QWidget& control) {
+    const QHash<QRgb, int> counts = colourCounts(control, {});
     if (counts.isEmpty())
         return 1.0;
-    QRgb background = counts.begin().key();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+    const QRgb background = commonest(counts);
     double best = 1.0;
     for (auto it = counts.begin(); it != counts.end(); ++it)
         best = std::max(best, contrast(background, it.key()));

@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QRect>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,10 @@ QStringList legibilityFaults(QWidget* window, const QString& windowName,
 /// font, bold cells bold, headings with the heading's margins); hidden columns
 /// (width 0) are skipped. Each names the grid, the cell and its text.
 QStringList clippedCells(const ui::FlexGrid& grid);
+
+/// The colour most of a part of a control is drawn in (the whole control when the
+/// area is empty), as it shows on screen: a row's ground, a button's face.
+QColor groundColour(QWidget& control, const QRect& area = {});
 
 /// How far a control's text stands out from what is behind it, as drawn: the
 /// contrast ratio (1 to 21) of its inkiest colour against its commonest one.

@@ -29,6 +29,8 @@
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
 #include "workspace/NursingProfile.h"
+#include "workspace/results/ResultsTabs.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -275,6 +277,38 @@ TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
+}
+
+// The tabs' exits have no caption: each shows the exit picture and says "Exit"
+// to the pointer. Clicked as the nurse clicks, each asks the workspace's own
+// question; No keeps the workspace, Yes closes it.
+TEST_F(WorkspaceTest, EachTabsExitPictureAsksTheWorkspacesQuestion) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct { int tab; int resultsTab; const char* exit; const char* answer; } kExits[] = {
+        {3, -1, "cmdVitalExit(0)", "No"},
+        {2, workspace::ResultsTabs::XRay, "cmdResultX(1)", "No"},
+        {2, workspace::ResultsTabs::Laboratory, "cmdExitResultL(0)", "No"},
+        {4, -1, "cmdEXitProfile", "Yes"},
+    };
+    RealMessageBoxes real;
+    for (const auto& e : kExits) {
+        SCOPED_TRACE(e.exit);
+        w.tabSSTab1->setCurrentIndex(e.tab);
+        if (e.resultsTab >= 0)
+            w.tabSSTab2->setCurrentIndex(e.resultsTab);
+        auto* exit = find<QPushButton>(&w, e.exit);
+        ASSERT_TRUE(exit->isVisible());
+        EXPECT_TRUE(exit->text().isEmpty());
+        EXPECT_FALSE(exit->icon().isNull()) << "a blank button";
+        EXPECT_EQ(exit->toolTip(), "Exit");
+        ModalAnswers road;
+        road.click(QStringLiteral("Do you want to cancel?"), QLatin1String(e.answer));
+        QTest::mouseClick(exit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.isVisible(), QLatin1String(e.answer) == QLatin1String("No"));
+    }
 }
 
 // The admission notes that the header fills are not the profile's to edit: with
