@@ -211,6 +211,9 @@ void frmMain::cmdCash_Click() {
     session::State& s = session::state();
     s.ChargeHospNum = txtHospNum->text();
     s.ChargeIdNum = txtIDnum->text();
+    // The chosen patient's own type, as "Post &Charge" takes it: the type an earlier
+    // button left behind (or none, for a clerk who has no other button) is not hers.
+    s.CurrentPatientType = txtPatInOut->text() == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("O");
     if (s.isAllowPostChargePersonalAccount && s.CurrentPatientType == QLatin1String("O") &&
         IsCompanyAccount(s.ChargeIdNum))
         return companyAccount();

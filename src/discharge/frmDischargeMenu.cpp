@@ -239,6 +239,11 @@ void frmDischargeMenu::DischargePatient() {
     }
     if (!s.UserValidated)
         return;
+    // The acting user is the one who validated: a discharge is the nurses' work.
+    if (!session::LoadUserRights(s.ValidatedUserID.trimmed()).isNurseActivity) {
+        session::ShowNoRightMessage();
+        return;
+    }
 
     QString manner;
     for (int i = 0; i < 6; ++i)

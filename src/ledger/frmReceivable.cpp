@@ -19,6 +19,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
@@ -116,8 +117,8 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     cmdDelete = button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 3240, 6600);
     cmdListCharges = button(this, QStringLiteral("cmdListCharges"), QStringLiteral("List of Charges"), 4800, 6600);
     vkbtnHemoPckge = button(this, QStringLiteral("vkbtnHemoPckge"), QStringLiteral("Hemo Package"), 6360, 6600);
-    cmdClose = button(this, QStringLiteral("cmdClose"), QString(), 10640, 6600);
-    cmdClose->setToolTip(QStringLiteral("Close"));
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton,
+                                     QStringLiteral("Close"), 10640, 6600, 1455, 495);
 
     charging::ChargeEntryGrid::Patient patient;
     patient.idNum = [this] { return txtIDnum->text(); };

@@ -248,7 +248,9 @@ void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPri
     {
         frmReportviewer viewer(reportOwner());
         viewer.setShowGroupTree(showGroupTree);
-        viewer.setWindowTitle(caption);
+        // A window without a caption would be titled with the program's file name:
+        // it names its report instead.
+        viewer.setWindowTitle(caption.isEmpty() ? s.CurrentReport->ReportTitle() : caption);
         viewer.setDirectPrint(directPrint);
         viewer.exec();
     }

@@ -1,6 +1,7 @@
 #include "UserRights.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -46,6 +47,8 @@ void setEnabledByName(QWidget* window, const QString& name, bool enabled) {
         if (auto* menu = qobject_cast<QMenu*>(o)) {
             menu->setEnabled(enabled);
             menu->menuAction()->setEnabled(enabled);
+        } else if (auto* group = qobject_cast<QActionGroup*>(o)) {
+            group->setEnabled(enabled);
         } else if (auto* widget = qobject_cast<QWidget*>(o)) {
             widget->setEnabled(enabled);
         } else if (auto* action = qobject_cast<QAction*>(o)) {
@@ -114,7 +117,8 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"cmdPostCharge", r.isPostCharge},
         {"cmdCSRRequest", r.isCSRReqeust},
         {"cmdPharmacy", r.isPHRequest},
-        {"mnuMaintenance", r.isMaintenance},
+        // The Maintenance menu itself opens for everyone: its Lock is for whoever signed in.
+        {"mnuMaintenanceItems", r.isMaintenance},
         {"mnuChange", r.isMaintenance},   // the charge-slip tool is a maintenance task
         {"mnuReport", r.isReports},
         {"mnuLedger", r.isPatientLedger},
@@ -122,6 +126,10 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"mnuNursePending", r.isPostCharge},
         {"mnuRequestCancel", r.isCancelCharges},
         {"mnuCSRMenu", r.isCSRReqeust},
+        // A dialysis sheet is the nurses' record of a session: entry and inquiry
+        // (which updates a stored sheet) are theirs, as the workspace is.
+        {"mnuResultEntry", r.isNurseActivity},
+        {"mnuResultInquiry", r.isNurseActivity},
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);

@@ -30,6 +30,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -270,6 +271,8 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
         auto* button = ui::make<QPushButton>(frame, QStringLiteral("cmdVitalExit(%1)").arg(i), i == 0 ? 1850 : 180,
                                              i == 0 ? 2400 : 2940, 1500, 315);
         button->setText(i == 0 ? QString() : QStringLiteral("&Refresh"));
+        if (i == 0)
+            ui::showExitPicture(button);
         button->setAutoDefault(false);
         cmdVitalExit[i] = button;
         connect(button, &QPushButton::clicked, this, [this, i] {

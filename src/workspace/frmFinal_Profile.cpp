@@ -13,6 +13,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "workspace/NursingProfile.h"
@@ -145,6 +146,7 @@ void frmFinal::buildProfile(QWidget* tab) {
     cmdSaveprofile = ui::make<QPushButton>(tab, QStringLiteral("cmdSaveprofile"), 8000, 5100, 1100, 400);
     cmdSaveprofile->setText(QStringLiteral("&Save"));
     cmdEXitProfile = ui::make<QPushButton>(tab, QStringLiteral("cmdEXitProfile"), 9160, 5100, 1100, 400);
+    ui::showExitPicture(cmdEXitProfile);
     for (QPushButton* b : {cmdEdit, cmdSaveprofile, cmdEXitProfile})
         b->setAutoDefault(false);
     // The older second Edit and the other findings' box lie outside the shown area: never seen, so hidden.

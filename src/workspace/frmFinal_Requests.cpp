@@ -189,10 +189,13 @@ bool frmFinal::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The label under the pointer turns yellow; on the tab's white a yellow text
+// could not be read, so the yellow lies behind the label's dark blue text.
 void frmFinal::lblReports_MouseMove(int index) {
     for (int i = 0; i < 6; ++i)
-        lblReports[size_t(i)]->setStyleSheet(i == index ? QStringLiteral("color: rgb(255, 255, 0);")
-                                                        : QStringLiteral("color: rgb(0, 0, 192);"));
+        lblReports[size_t(i)]->setStyleSheet(
+            i == index ? QStringLiteral("color: rgb(0, 0, 192); background-color: rgb(255, 255, 0);")
+                       : QStringLiteral("color: rgb(0, 0, 192);"));
 }
 
 void frmFinal::lblReports_Click(int index) {

@@ -104,7 +104,8 @@ TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
                })
         .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
         .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-        .click(QStringLiteral("Message"), QStringLiteral("OK"));
+        // An edit is told in the registration's own words.
+        .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
     QTest::mouseClick(list->lblEdit, Qt::LeftButton);
     ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));

@@ -126,8 +126,15 @@ TEST_F(MainWindowTest, RightsEnableOnlyTheUsersButtonsAndMenus) {
         EXPECT_EQ(w->cmdCash->isEnabled(), u.cash);
         EXPECT_EQ(w->cmdPostCharge->isEnabled(), u.postCharge);
         EXPECT_EQ(w->cmdResultEntry->isEnabled(), u.nurseActivity);
-        EXPECT_EQ(w->mnuMaintenance->isEnabled(), u.maintenance);
-        EXPECT_EQ(w->mnuMaintenance->menuAction()->isEnabled(), u.maintenance);
+        // The Maintenance menu opens for everyone, for its Lock; its other items follow the right.
+        EXPECT_TRUE(w->mnuMaintenance->isEnabled());
+        EXPECT_TRUE(w->mnuMaintenance->menuAction()->isEnabled());
+        EXPECT_TRUE(w->mnuLock->isEnabled());
+        for (QAction* item : {w->mnuDischargeNotice, w->mnuReportStatus, w->mnuUserLogs})
+            EXPECT_EQ(item->isEnabled(), u.maintenance) << item->objectName().toStdString();
+        // The dialysis sheets are the nurses'.
+        EXPECT_EQ(w->mnuResultEntry->isEnabled(), u.nurseActivity);
+        EXPECT_EQ(w->mnuResultInquiry->isEnabled(), u.nurseActivity);
         EXPECT_EQ(w->mnuReport->menuAction()->isEnabled(), u.reports);
         EXPECT_EQ(w->mnuLedger->isEnabled(), u.ledger);
         EXPECT_EQ(w->mnuMLedger->isEnabled(), u.ledger);

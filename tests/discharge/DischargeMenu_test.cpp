@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "DischargeFixture.h"
 #include "discharge/frmClearPatient.h"
 #include "discharge/DischargePatient.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -316,5 +318,38 @@ TEST_F(DischargeMenuTest, EveryOpenerPassesTheUnitsGates) {
         for (const QString& p : prompts(boxes))
             outcome += p;
         EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// The discharge is written under the user who validated it and needs her
+// nurse-activity right: a clerk's code is refused after the validation, the
+// window stays with what was chosen, and nothing is written. Driven as the nurse
+// does, each real window answered through the event loop.
+TEST_F(DischargeMenuTest, OnlyANurseWhoValidatesDischargesTheStay) {
+    const struct { const char* who; const char* code; const char* answer; bool discharged; } kUsers[] = {
+        {"1003", "clerk3", "You don't have enough rights to perform this operation.", false},
+        {"1001", "nurse1", "Patient Successfully Discharged !", true},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.who);
+        frmDischargeMenu w(stay("00012347", "240103B"));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        pick(w.cmbResult, "Improved");
+        pick(w.cmbDisposition, "Discharged");
+        ModalAnswers road;
+        road.click(kConfirm, QStringLiteral("Yes"))
+            .validate(QLatin1String(u.who), QLatin1String(u.code))
+            .click(QLatin1String(u.answer), QStringLiteral("OK"));
+        click(w.cmdOptions[0]);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(w.isVisible(), !u.discharged);
+        EXPECT_EQ(hemoDischarge("240103B").isNull(), !u.discharged);
+        EXPECT_EQ(visitDischarge("240103B").isNull(), !u.discharged);
+        EXPECT_EQ(auditLines("Discharge Patient : 240103B"), u.discharged ? 1 : 0);
+        if (!u.discharged) {
+            EXPECT_EQ(w.cmbResult->currentText(), "Improved") << "the refused window keeps what was chosen";
+        }
     }
 }

@@ -861,6 +861,33 @@ TEST_F(RegistrationTest, ABoxTakesWholeCharactersUpToItsLength) {
     EXPECT_EQ(rs.text("Occupation"), QStringLiteral("PEÑA ") + smile.repeated(25));
 }
 
+// Every address code and doctor of the demo unit shows whole in its name box:
+// the demo's data fits the columns and boxes it is shown in.
+TEST_F(RegistrationTest, EveryDemoAddressAndDoctorShowsWholeInItsBox) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    const struct { QLineEdit* code; QLineEdit* name; const char* query; } kKinds[] = {
+        {w.txtZipCode, w.txtZipCodeName4,
+         "select ZipCode, Town || ', ' || Province from Build_File..tbCoAddress order by ZipCode"},
+        {w.txtDoctorID, w.txtDoctorName,
+         "select DoctorID, 'DR. ' || LastName || ', ' || FirstName || ' ' || MiddleName from Build_File..tbCoDoctor "
+         "order by DoctorID"},
+    };
+    for (const auto& kind : kKinds) {
+        const db::Recordset rs = db.query(QString::fromLatin1(kind.query));
+        ASSERT_GT(rs.RecordCount(), 0);
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            const QString code = rs.value(row, 0).toString(), whole = rs.value(row, 1).toString();
+            SCOPED_TRACE(code.toStdString());
+            kind.code->clear();
+            testsupport::typeInto(kind.code, code);
+            testsupport::pressKey(kind.code, Qt::Key_Return);
+            EXPECT_EQ(kind.name->text(), whole);
+            EXPECT_LE(whole.size(), kind.name->maxLength());
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The departments' allowances of a registered stay
 

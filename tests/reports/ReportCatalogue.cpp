@@ -159,7 +159,7 @@ std::vector<CatalogueEntry> build()
         {QStringLiteral("StatementOfAccountPatientsLedger.rpt"), QStringLiteral("frmFinal::printStatement (F11)"),
          [=](const QString& path) {
              const QVariantList values{"230801", address(), "O'BRIEN ,PATRICK LYNCH",
-                                       "8 Acacia Lane, San Roque, Riverside City, Metro Riverside", "", "", "00012350",
+                                       "8 Acacia Lane, San Roque, Riverside City, Riverside", "", "", "00012350",
                                        "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
              return OpenReportBilling(path, values) && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"})
                  && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", 18950.75});
@@ -193,7 +193,7 @@ std::vector<CatalogueEntry> build()
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
                                      {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
-                                      "8 Acacia Lane, San Roque Riverside City, Metro Riverside", "PERSONAL", "00012350",
+                                      "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"});
          },
@@ -202,7 +202,7 @@ std::vector<CatalogueEntry> build()
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
                                      {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
-                                      "8 Acacia Lane, San Roque Riverside City, Metro Riverside", "PERSONAL", "00012350",
+                                      "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"})
                  && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801", ""})

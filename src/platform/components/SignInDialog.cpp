@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
 #include "platform/ui/BoxLength.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -89,6 +90,8 @@ bool SignInDialog::eventFilter(QObject* watched, QEvent* e) {
 
 // Centred on the parent window, or on the screen when it has none (or it is not shown yet).
 void SignInDialog::showEvent(QShowEvent* e) {
+    // Wide enough for the title to show whole, with the program's name in it.
+    setMinimumWidth(ui::titleBarWidth(windowTitle()));
     adjustSize();
     const QWidget* p = parentWidget();
     const QRect area = p && p->isVisible() ? p->frameGeometry()

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/Twips.h"
 
 namespace ui {
@@ -253,6 +254,8 @@ ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(new ListViewMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    // The chosen row is the chosen patient: it must show plainly when the focus is elsewhere.
+    keepSelectionColourUnfocused(this);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
     header()->setSectionsClickable(true);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QtDebug>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <exception>
 
 #include "platform/db/Error.h"
+#include "platform/ui/Look.h"
 
 namespace ui {
 
@@ -142,6 +145,14 @@ int showMessageBox(const QString& prompt, int buttons, const QString& title) {
             box.escape = b;
     }
     box.setEscapeButton(box.escape);
+    // A short prompt would leave the box narrower than its title, which the
+    // window manager then cuts ("Hem…lysis"): the box is at least as wide as the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(titleBarWidth(title) - m.left() - m.right(), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     return results.value(box.clickedButton(), esc ? esc : def);
 }

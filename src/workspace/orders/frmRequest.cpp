@@ -225,10 +225,8 @@ frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(w
             button->setText(QLatin1String(b.caption));
         } else {
             // The exit button has no caption, only its picture.
-            const QSize size(ui::twips(1140), ui::twips(555));
-            const QIcon exit = ui::exitPicture(size);
-            button = ui::makePictureButton(this, name, exit, QStringLiteral("Exit"), b.left, 3960, 1140, 555);
-            button->setIconSize(exit.availableSizes().value(0, size));
+            button = ui::make<QPushButton>(this, name, b.left, 3960, 1140, 555);
+            ui::showExitPicture(button);
         }
         button->setAutoDefault(false);
         cmdOption[b.index] = button;

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/RichText.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -72,6 +73,9 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     auto* b = ui::make<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
     b->setAutoDefault(false);
+    // The tabs' buttons without a caption are their exits, drawn as a picture.
+    if (caption.isEmpty())
+        ui::showExitPicture(b);
     return b;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Look.h"
 #include "support/WidgetDriver.h"
 
 using namespace ui;
@@ -103,6 +104,29 @@ TEST(MsgBoxTest, RealBoxShowsTheProgramTitleWhenNoneIsGivenAndBreaksLines) {
     EXPECT_EQ(titles, (QStringList{"Hemodialysis", "Information"}));
     EXPECT_EQ(texts.first(), "Saved.\n\nPrint <now>?");
     setProgramTitle({});
+}
+
+// A short prompt must not leave the box narrower than its title, or the title
+// bar cuts the title ("Hem...lysis"): each real box is as wide as its title needs.
+TEST(MsgBoxTest, RealBoxIsAsWideAsItsTitle) {
+    const struct { const char* prompt; const char* title; } kBoxes[] = {
+        {"Successfully Saved...", "Hemodialysis"},
+        {"Are you sure to close this program?", "OPD Registration System"},
+        {"Result is Required.", "Message"},
+        {"OK?", "Send Discharge Notice / Order to Patient"},
+    };
+    for (const auto& b : kBoxes) {
+        SCOPED_TRACE(b.title);
+        int width = 0;
+        testsupport::whenModal([&width](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MsgBox(QLatin1String(b.prompt), vbOKOnly, QLatin1String(b.title));
+        EXPECT_GE(width, titleBarWidth(QLatin1String(b.title)));
+    }
 }
 
 TEST(MsgBoxTest, ScriptRecordsBoxesAndAnswersInOrderThenByDefault) {
