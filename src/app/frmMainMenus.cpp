@@ -62,7 +62,7 @@ QAction* separator(QMenu* parent, const char* name) {
 }
 
 void noRecordsFound() {
-    ui::MsgBox(QStringLiteral("No Records Found..."), ui::vbOKOnly, QStringLiteral("Verification"));
+    ui::MsgBox(QStringLiteral("No Records Found..."), ui::OkOnly, QStringLiteral("Verification"));
 }
 
 } // namespace
@@ -234,7 +234,7 @@ void frmMain::mnuPatientList_Click() {
 bool frmMain::ledgerPatientChosen() {
     if (!session::state().CurrentHospNum.isEmpty())
         return true;
-    ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::IconInformation,
                QStringLiteral("Message"));
     return false;
 }
@@ -269,7 +269,7 @@ void frmMain::passwordGateThen(void (*openWindow)(QWidget* parent)) {
     if (gate.DeleteOK())
         openWindow(this);
     else
-        ui::MsgBox(QStringLiteral("Access denied"), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("Access denied"), ui::IconCritical);
 }
 
 void frmMain::mnuUserSetting_Click() {
@@ -396,7 +396,7 @@ void frmMain::mnuViewResults_Click() {
         return;
     session::State& s = session::state();
     if (!session::LoadUserRights(s.SignedInEmployeeCode).isNurseActivity) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                    QStringLiteral("Information"));
         return;
     }

@@ -189,7 +189,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
         try {
             pack.LoadPackage(code, *mshflexEntry);
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbExclamation, QStringLiteral("Notification"));
+            ui::MsgBox(e.message(), ui::IconWarning, QStringLiteral("Notification"));
         }
         return pack.strDescription;
     };
@@ -345,8 +345,8 @@ bool frmCharge::confirmUnsavedLines() {
     const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
                                      : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
     return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
-                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Hemo Dialysis Module")) ==
-           ui::vbYes;
+                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault, QStringLiteral("Hemo Dialysis Module")) ==
+           ui::AnswerYes;
 }
 
 void frmCharge::done(int result) {
@@ -443,14 +443,14 @@ bool frmCharge::saveCharges() {
         if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
     if (result.posted.isEmpty()) {
         QStringList skipped;
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     s.PostingReferenceNum = result.slip;
@@ -458,7 +458,7 @@ bool frmCharge::saveCharges() {
         QStringList skipped;
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
     }
     mshflexEntry->Clear();
     Form_Load();
@@ -519,10 +519,10 @@ void frmCharge::vkCommand1_Click(int index) {
         break;
     case 8:
         if (!m_entry->QualifiedRow(mshflexEntry->Row())) {
-            ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                        QStringLiteral("Notification"));
-        } else if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbQuestion | ui::vbYesNo,
-                              QStringLiteral("Confirmation")) == ui::vbYes) {
+        } else if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::IconQuestion | ui::YesNo,
+                              QStringLiteral("Confirmation")) == ui::AnswerYes) {
             if (mshflexEntry->Rows() > 2) {
                 mshflexEntry->RemoveItem(mshflexEntry->Row());
                 txtEntry->setText(mshflexEntry->Text());
@@ -542,8 +542,8 @@ void frmCharge::vkCommand1_Click(int index) {
         txtTotal->clear();
         break;
     case 2:
-        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbQuestion | ui::vbOKCancel,
-                       QStringLiteral("Hemo Dialysis Module")) == ui::vbOK)
+        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::IconQuestion | ui::OkCancel,
+                       QStringLiteral("Hemo Dialysis Module")) == ui::AnswerOk)
             done(QDialog::Accepted);
         return;
     default:
@@ -607,7 +607,7 @@ void frmCharge::vkcmdOption_Click(int index) {
     if (line.fromPackageList && isBreakdownRow(mshflexPackageList->Row())) {
         ui::MsgBox(QStringLiteral("This item is part of the package %1; it is cancelled with the package line.")
                        .arg(line.packageId.trimmed()),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
         return;
     }
     const auto validate = [this, &s]() -> std::optional<charging::CancelValidation> {
@@ -712,7 +712,7 @@ void frmCharge::mshflexPackage_DblClick() {
     // What a confirmed cancellation of a whole package does is not settled; the
     // question is asked and nothing follows.
     if (session::state().isAllowCancelBatchPackage)
-        ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Package?"), ui::vbYesNo | ui::vbQuestion);
+        ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Package?"), ui::YesNo | ui::IconQuestion);
 }
 
 void frmCharge::mshflexList_MouseDown(int button, int, int, int) {

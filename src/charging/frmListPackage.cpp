@@ -96,7 +96,7 @@ void frmListPackage::Form_Load() {
     if (rs.Eof()) {
         mshflexPackage->setEnabled(false);
         if (m_caller != charging::PickerCaller::Assessment)
-            ui::MsgBox(QStringLiteral("There is no Package Build in Buildfile Program.."), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("There is no Package Build in Buildfile Program.."), ui::IconInformation,
                        QStringLiteral("Information"));
         return;
     }

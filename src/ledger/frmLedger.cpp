@@ -172,7 +172,7 @@ void frmLedger::Form_Load() {
 
 bool frmLedger::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmbPatientCode && event->type() == QEvent::KeyPress) {
-        int keyAscii = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
+        int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
         if (keyAscii) {
             cmbPatientCode_KeyPress(keyAscii);
             if (keyAscii == 0)
@@ -302,7 +302,7 @@ bool frmLedger::SaveNotes() {
                            {txtHospNum->text().trimmed(), txtNotes->toPlainText().trimmed()});
         return true;
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return false;
     }
 }

@@ -109,11 +109,11 @@ void setStatusText(const QString& text) {
         label->setText(text);
 }
 
-void unauthorized() { ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information")); }
+void unauthorized() { ui::MsgBox(QStringLiteral("Unauthorized user"), ui::IconQuestion, QStringLiteral("Information")); }
 
-void noPatientFound() { ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly); }
+void noPatientFound() { ui::MsgBox(QStringLiteral("No patient found."), ui::OkOnly); }
 
-void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+void message(const QString& text) { ui::MsgBox(text, ui::IconInformation, QStringLiteral("Message")); }
 
 void setLinkShown(QLabel* link, QFrame* shape, bool shown) {
     link->setVisible(shown);
@@ -134,7 +134,7 @@ QHash<QString, QIcon> listImages() {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ui::vbColor(0x800000));
+        p.setBrush(ui::colourFromBgr(0x800000));
         paint(p);
         p.end();
         return QIcon(image);
@@ -641,11 +641,11 @@ void frmHemoPatients::lblRevoke_Click() {
     if (!HasRevokeRight)
         return unauthorized();
     if (HasKidneyCharges(s.CurrentHospNum, s.CurrentIdNum)) {
-        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
+        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::IconQuestion, QStringLiteral("information"));
         return;
     }
     if (ui::MsgBox(QStringLiteral("Are you sure you want to REVOKE this patient ") + name + QStringLiteral(" ?"),
-                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+                   ui::YesNo | ui::IconQuestion) != ui::AnswerYes)
         return;
 
     {

@@ -130,7 +130,7 @@ void prepare(reporting::Report& report, const QVariantList& values, const Opener
 bool failed(const db::Error& e)
 {
     session::state().CurrentReport.reset();
-    ui::MsgBox(e.message(), ui::vbCritical);
+    ui::MsgBox(e.message(), ui::IconCritical);
     return false;
 }
 

@@ -145,7 +145,7 @@ void ReportWindow::imgPrint_Click()
         const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
         m_viewer->PrintReport();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -182,6 +182,6 @@ void ReportWindow::exportReport(const QString& filter, int formatType)
         const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
         report->Export(false);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }

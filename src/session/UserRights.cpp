@@ -96,7 +96,7 @@ bool CheckSignedInRight(bool UserRights::*right) {
 }
 
 void ShowNoRightMessage() {
-    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                QStringLiteral("Information"));
 }
 
@@ -189,7 +189,7 @@ void EmbossHeader(QWidget* window) {
     const QPalette& palette = header->palette();
     const struct { int index; int offsetTwips; QColor colour; } copies[] = {
         {1, -10, palette.color(QPalette::Base)},          // window background
-        {2, 10, ui::vbColor(0xC0C0C0)},                   // light grey
+        {2, 10, ui::colourFromBgr(0xC0C0C0)},                   // light grey
         {3, 20, palette.color(QPalette::ButtonText)},     // button text
     };
     for (const auto& c : copies) {

@@ -175,7 +175,7 @@ void frmFinal::limitTicks(QCheckBox* const* boxes, int count, int limit, const c
         ticked += boxes[i]->isChecked() ? 1 : 0;
     if (ticked <= limit)
         return;
-    ui::MsgBox(QLatin1String(message), ui::vbOKOnly);
+    ui::MsgBox(QLatin1String(message), ui::OkOnly);
     boxes[index]->setChecked(false);
 }
 
@@ -262,6 +262,6 @@ void frmFinal::cmdSaveprofile_Click() {
     if (!saved)
         return;
     for (int i = 0; i < 5; ++i) m_allergyCodes[i] = p.allergies[i];
-    ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Message"));
+    ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::OkOnly + ui::IconInformation, QStringLiteral("Message"));
     setProfileEditable(false);
 }

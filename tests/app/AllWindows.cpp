@@ -447,8 +447,8 @@ const std::vector<Window>& windows() {
         {"MsgBox",
          [](DemoUnit&, const Look& look) {
              const struct { const char* prompt; int style; const char* title; } kBoxes[] = {
-                 {"Are you sure to close this program?", ui::vbOKCancel + ui::vbQuestion, "OPD Registration System"},
-                 {"Successfully Saved...", ui::vbInformation, "Hemodialysis"},
+                 {"Are you sure to close this program?", ui::OkCancel + ui::IconQuestion, "OPD Registration System"},
+                 {"Successfully Saved...", ui::IconInformation, "Hemodialysis"},
              };
              for (const auto& b : kBoxes)
                  duringCall([&b] { ui::showMessageBox(QLatin1String(b.prompt), b.style, QLatin1String(b.title)); }, look);

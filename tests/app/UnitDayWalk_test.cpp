@@ -212,7 +212,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     clock(8);
     QString slip, slipText, total, gross;
     {
-        ui::MsgBoxScript boxes{ui::vbOK};   // the exit question
+        ui::MsgBoxScript boxes{ui::AnswerOk};   // the exit question
         whenModal([&](QWidget* window) {
             auto* charge = qobject_cast<frmCharge*>(window);
             ASSERT_TRUE(charge) << window->objectName().toStdString();
@@ -464,7 +464,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
             whenValidated("1001", "nurse1");
             menu->cmdOptions_Click(0);
         });
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         discharge::showDischargeMenu(nullptr, stay());
         EXPECT_TRUE(opened);
         EXPECT_EQ(prompts(boxes), (QStringList{"The Patient is about to be discharged. Do you want to proceed?",

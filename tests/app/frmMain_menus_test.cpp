@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, UserLogsOpenOnlyBehindTheSupervisorPassword) {
         w->mnuUserLogs->trigger();
         EXPECT_EQ(prompts(boxes), (QStringList{"Password not valid!", "Access denied"}));
         ASSERT_EQ(boxes.shown().size(), 2u);
-        EXPECT_EQ(boxes.shown()[1].buttons, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[1].buttons, ui::IconCritical);
         EXPECT_EQ(boxes.shown()[1].title, ui::programTitle());
     }
     QString opened;
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
         if (!c.opens) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].prompt, "No Records Found...");
-            EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+            EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly);
             EXPECT_EQ(boxes.shown()[0].title, "Verification");
         } else {
             EXPECT_TRUE(boxes.shown().empty());
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
         w->mnuLedger->trigger();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].prompt, "Please Select a Patient to Edit Registration!");
-        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::IconInformation);
         EXPECT_EQ(boxes.shown()[0].title, "Message");
     }
     // The ledger opens on the current stay; the second ledger item stays open with the right.

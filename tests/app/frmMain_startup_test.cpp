@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
         EXPECT_FALSE(signIn);
         EXPECT_EQ(w->exitCode(), 1);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
         w.reset();
     }
 }
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, MissingCharacterFileIsNamedAndEndsBeforeTheLoginRecord) {
     EXPECT_EQ(w->exitCode(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Verify " + bin() + "/merlin.acs");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly);
     EXPECT_EQ(boxes.shown()[0].title, ui::programTitle());
     EXPECT_EQ(loginRows("1001"), before);
     EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty()) << "the patient list does not open";
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, BrokenCharacterFileIsShownAndEndsTheProgram) {
     EXPECT_FALSE(start());
     EXPECT_EQ(w->exitCode(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
     EXPECT_TRUE(boxes.shown()[0].prompt.contains("merlin.acs")) << boxes.shown()[0].prompt.toStdString();
     EXPECT_EQ(loginRows("1001"), before);
 }
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, SecondCopyIsTurnedAwayBeforeTheSignIn) {
     EXPECT_EQ(w->exitCode(), 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Program Already Open");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconInformation);
     EXPECT_EQ(boxes.shown()[0].title, "Message");
     EXPECT_FALSE(session::state().CurrentUser);
     EXPECT_TRUE(running.isLocked());

@@ -90,7 +90,7 @@ TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
         EXPECT_TRUE(packageBox.text().isEmpty());
     }
     db.exec("delete from Build_File..tbCoPackage");
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     frmListPackage picker(charging::PickerCaller::Charge);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "There is no Package Build in Buildfile Program..");

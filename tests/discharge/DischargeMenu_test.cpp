@@ -82,8 +82,8 @@ TEST_F(DischargeMenuTest, EachRefusalComesInItsTurnAndWritesNothing) {
         {"a typed result", "00012347", "240103B", "Recovered fully", "Discharged", {}, nullptr, {"Result is Required."}, false},
         {"no disposition", "00012347", "240103B", "Improved", "", {}, nullptr, {"Disposition is Required."}, false},
         {"a typed disposition", "00012347", "240103B", "Improved", "Sent home", {}, nullptr, {"Disposition is Required."}, false},
-        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::vbNo}, nullptr, {kConfirm}, true},
-        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::vbYes}, "1001", {kConfirm}, false},
+        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::AnswerNo}, nullptr, {kConfirm}, true},
+        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::AnswerYes}, "1001", {kConfirm}, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -134,7 +134,7 @@ TEST_F(DischargeMenuTest, DischargeWritesTheStayAndItsRegistrationTogether) {
         w.dtpTOD->setTime(QTime(13, 5));
         w.OptMDischarge[1]->setChecked(true);
         w.txtRemarks->setText(QStringLiteral("FAMILY'S \"WISH\""));
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         validateAs("1001", "nurse1");
         w.cmdOptions_Click(0);
         EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));
@@ -185,7 +185,7 @@ TEST_F(DischargeMenuTest, AWindowOpenOnADischargedStayCannotDischargeItAgain) {
             pick(save.w->cmbResult, QLatin1String(save.result));
             pick(save.w->cmbDisposition, "Discharged");
             save.w->txtRemarks->setText(QLatin1String(save.remarks));
-            ui::MsgBoxScript boxes{ui::vbYes};
+            ui::MsgBoxScript boxes{ui::AnswerYes};
             validateAs("1001", "nurse1");
             save.w->cmdOptions_Click(0);
             said << prompts(boxes);
@@ -232,7 +232,7 @@ TEST_F(DischargeMenuTest, DischargeKilledAtTheAuditLeavesEverythingAsItWas) {
     pick(w.cmbResult, "Improved");
     pick(w.cmbDisposition, "Discharged");
     w.txtRemarks->setText(QStringLiteral("KEEP ME"));
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     validateAs("1001", "nurse1");
     w.cmdOptions_Click(0);
     EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, "Error While Discharging Patient  audit down"}));
@@ -278,7 +278,7 @@ TEST_F(DischargeMenuTest, DemoUnitsBilledVisitWalksTheWholeRoad) {
         validateAs("1001", "nurse1");
         menu->cmdOptions_Click(0);
     });
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     discharge::showDischargeMenu(nullptr, stay("00012344", "240098B"));
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));

@@ -242,7 +242,7 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     typeText(w.txtRemarks, "home");
     EXPECT_EQ(w.txtRemarks->toPlainText(), "HOME");
 
-    boxes.answer(ui::vbCancel);
+    boxes.answer(ui::AnswerCancel);
     w.SendDischargeOrder(2);
     EXPECT_EQ(prompts(boxes).last(), "Are you sure to close this program?");
     EXPECT_TRUE(w.isVisible());

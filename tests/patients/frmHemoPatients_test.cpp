@@ -397,7 +397,7 @@ TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
     ui::MsgBoxScript boxes;
     testsupport::clickLink(list->lblEdit);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
     EXPECT_NE(boxes.shown()[0].prompt, kNotYet);
 }
 
@@ -447,7 +447,7 @@ TEST_F(PatientListTest, RevokeMarksOnlyTheActiveRegistrationAndAuditsIt) {
     clickRow("240102B");   // its charges were cancelled: net 0
     const int auditBefore = auditLines();
 
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     whenValidated("1001", "nurse1");
     list->lblRevoke_Click();
 
@@ -470,11 +470,11 @@ TEST_F(PatientListTest, RefusedRevokeWritesNothing) {
         const char* lastPrompt;
     } kCases[] = {
         {"charges above 0", "240101B", 0, nullptr, nullptr, "Cant revoke patient with hemo charges.!"},
-        {"No to the question", "240102B", ui::vbNo, nullptr, nullptr,
+        {"No to the question", "240102B", ui::AnswerNo, nullptr, nullptr,
          "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
-        {"validation closed", "240102B", ui::vbYes, "", "",
+        {"validation closed", "240102B", ui::AnswerYes, "", "",
          "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
-        {"validated user without the revoke right", "240102B", ui::vbYes, "1003", "clerk3", "Unauthorized user"},
+        {"validated user without the revoke right", "240102B", ui::AnswerYes, "1003", "clerk3", "Unauthorized user"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -498,7 +498,7 @@ TEST_F(PatientListTest, RevokeKilledAtTheAuditLeavesTheRegistrationAsItWas) {
                          [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error("audit down"); });
     clickRow("240102B");
     const QStringList before = registrations("240102B");
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     whenValidated("1001", "nurse1");
     // A release over the label is its click, as a user gives it.
     testsupport::clickLink(list->lblRevoke);
@@ -621,7 +621,7 @@ TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
         ASSERT_FALSE(w->txtHospNum->text().isEmpty());
         // A question would be answered No, so no access code could be asked after it.
         for (void (frmHemoPatients::*action)() : {&frmHemoPatients::lblRevoke_Click, &frmHemoPatients::lblDischarge_Click}) {
-            ui::MsgBoxScript boxes{ui::vbNo};
+            ui::MsgBoxScript boxes{ui::AnswerNo};
             (list->*action)();
             EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
         }

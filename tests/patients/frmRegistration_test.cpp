@@ -330,7 +330,7 @@ TEST_F(RegistrationTest, TheTenChecksSpeakInOrder) {
                                  "Nationality is required.", "Religion is required.",
                                  "This patient is already registered as Hemodialysis patient.",
                                  "Medicare Details are required."}));
-    ui::MsgBoxScript yes{ui::vbYes};
+    ui::MsgBoxScript yes{ui::AnswerYes};
     EXPECT_TRUE(w.ValidateRegistration());
     EXPECT_EQ(prompts(yes), QStringList{kTimeQuestion});
 }
@@ -349,7 +349,7 @@ TEST_F(RegistrationTest, RefusedSavesWriteNothing) {
         w.txtLastName->setText("SANTOS");
         w.txtFirstName->setText("MARIA");
         w.txtAge->setText("45");
-        EXPECT_EQ(save(w, {ui::vbYes, ui::vbNo}),
+        EXPECT_EQ(save(w, {ui::AnswerYes, ui::AnswerNo}),
                   (QStringList{kTimeQuestion,
                                "There is a registered patient(s) with the same last name, first name and age. Would you "
                                "like to continue?",
@@ -461,7 +461,7 @@ TEST_F(RegistrationTest, APickedPersonsBirthDateAndAgeComeFromTheMasterFile) {
     search.show();
     testsupport::typeText(search.txtName[0], "SANTIAGO");
     testsupport::typeText(search.txtBirthYear, "1990");
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerYes};
     testsupport::click(search.Option1[0]);   // "Male" runs the search
     int row = 1;
     while (row < search.grdPatient->Rows() && search.grdPatient->TextMatrix(row, 3) != "00012354")
@@ -520,7 +520,7 @@ TEST_F(RegistrationTest, TheOlderButtonsBelowTheEdgeAreReachedByTab) {
 
 TEST_F(RegistrationTest, RevokeNeedsTheValidatedUsersRightAndStampsTheServerTime) {
     frmRegistration w(edit());
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     apptest::whenValidated("1001", "nurse1");
     w.vkRevoke_Click();
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
@@ -612,14 +612,14 @@ TEST_F(RegistrationTest, RevokeIsOfferedOnlyForAStoredRegistrationAndTellsOnlyOf
     frmRegistration first(edit());
     frmRegistration second(edit());
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         apptest::whenValidated("1001", "nurse1");
         first.vkRevoke_Click();
         EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
     }
     const QDateTime stamped = db.scalar("select RevokeDate from Hemodialysis..tbHemoMaster where HemoNum = '88002'").toDateTime();
     second.show();
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     apptest::whenValidated("1001", "nurse1");
     second.vkRevoke_Click();
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "No patient found."}));

@@ -398,7 +398,7 @@ TEST_F(ExamRequestTest, SavedRequestsListByKindAndOnlyAStillPendingOneIsCancelle
         ++row;
     ASSERT_LT(row, pending.Rows());
     pending.setRow(row);
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");
@@ -410,7 +410,7 @@ TEST_F(ExamRequestTest, SavedRequestsListByKindAndOnlyAStillPendingOneIsCancelle
     db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'P' where RequestNum = 'HD000001'");
     w.mshflexProcessed[1]->setRow(1);
     ASSERT_EQ(w.mshflexProcessed[1]->TextMatrix(1, 5), "LB20");
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     const int logs = count("select count(*) from Clinical_Area..tbUserLogs");
     w.mshflexProcessed_DblClick(1);
@@ -631,7 +631,7 @@ TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOt
 
     pending.setRow(rowOf("2001"));
     pending.setRowSel(rowOf("2001"));
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");

@@ -270,7 +270,7 @@ TEST_F(ResultsTabsTest, TabularFormatTogglesAndOnlyAnExaminationRowOffersAGraph)
     // A title row asks nothing; an examination's row asks and sends the admission and the test.
     clickRow(t, 1);
     EXPECT_TRUE(prompts().isEmpty());
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     const QStringList values = reportValues([&] { clickRow(t, potassium); });
     EXPECT_EQ(prompts(), QStringList{"View Graph?"}) << prompts().join("\n").toStdString();
     EXPECT_EQ(values, (QStringList{"240101B", "LT003"}));

@@ -269,11 +269,11 @@ TEST_F(WorkspaceTest, WindowsOpenedOverTheWorkspaceLeaveItsHeaderInView) {
 
 TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     openFor("245001", "00012349", "I");
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     click(w.cmdExit);
     EXPECT_EQ(prompts().last(), "Do you want to cancel?");
     EXPECT_TRUE(w.isVisible());
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
@@ -658,7 +658,7 @@ TEST_F(WorkspaceTest, ClinicalListIsEachPatientsOwnAndEmptyDisablesTheSummary) {
 
 TEST_F(WorkspaceTest, ClinicalExitAsksAndF10OpensTheDiagnosisSearch) {
     openFor("245001", "00012349", "I");
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     click(w.cmdClinical[1]);
     EXPECT_EQ(prompts().last(), "Do you want to cancel?");
     EXPECT_TRUE(w.isVisible());
@@ -736,8 +736,8 @@ TEST_F(WorkspaceTest, ASaveAsksBeforeReplacingWhatAnotherWorkstationSavedSinceIt
     };
     const struct { const char* why; bool otherSaves; int answer; const char* stored; } kCases[] = {
         {"nobody else saved: no question", false, 0, "MINE"},
-        {"Yes replaces it", true, ui::vbYes, "MINE"},
-        {"No keeps the other's", true, ui::vbNo, "OTHER"},
+        {"Yes replaces it", true, ui::AnswerYes, "MINE"},
+        {"No keeps the other's", true, ui::AnswerNo, "OTHER"},
     };
     for (const Kind& k : kKinds) {
         for (const auto& c : kCases) {
@@ -793,7 +793,7 @@ TEST_F(WorkspaceTest, AProfileSavedForTheSamePatientsOtherStayIsNotReplacedWitho
     const auto others = [this] {
         return db.scalar("select Others from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString();
     };
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     qsizetype before = prompts().size();
     click(w.cmdSaveprofile);
     EXPECT_EQ(prompts().mid(before).join(" | ").toStdString(),
@@ -802,7 +802,7 @@ TEST_F(WorkspaceTest, AProfileSavedForTheSamePatientsOtherStayIsNotReplacedWitho
     EXPECT_EQ(others(), "OTHER");
     EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay";
 
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     before = prompts().size();
     click(w.cmdSaveprofile);
     EXPECT_EQ(prompts().mid(before).last(), "Patient Profile successfully save..");

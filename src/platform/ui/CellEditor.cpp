@@ -213,7 +213,7 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
     if (watched == box() && event->type() == QEvent::KeyPress)
-        return box_KeyDown(vbKeyCode(static_cast<QKeyEvent*>(event)));
+        return box_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);
 }
 

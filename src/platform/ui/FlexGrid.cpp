@@ -1013,7 +1013,7 @@ void FlexGrid::mouseOnCell(QMouseEvent* e, const QPoint& at, bool allowMove) {
         if (isEditing())
             commitEdit();
         setFocus(Qt::MouseFocusReason);
-        emit MouseDown(vbButton(e->button()), vbShift(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
+        emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
         m_pressedOnCell = true;
         if (e->button() != Qt::LeftButton || !allowMove || !onData)
             return;

@@ -410,7 +410,7 @@ void ListView::mousePressEvent(QMouseEvent* e) {
     QTreeView::mousePressEvent(e);
     m_pressedOnView = true;
     const QPoint at = viewport()->mapTo(this, e->position().toPoint());
-    emit MouseDown(vbButton(e->button()), vbShift(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
+    emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {

@@ -416,7 +416,7 @@ void ResultsTabs::LoadLaboratoryResults() {
         for (const SectionColour& c : kSectionColours)
             if (section == QLatin1String(c.name))
                 for (int col = 1; col < grid.Cols(); ++col)
-                    grid.gridModel()->setCellBackColor(row, col, ui::vbColor(c.bgr));
+                    grid.gridModel()->setCellBackColor(row, col, ui::colourFromBgr(c.bgr));
     }
     grid.setRedraw(true);
     clsLaboratoryTabularFormat& tabular = sharedLabTabularFormat();
@@ -480,7 +480,7 @@ void ResultsTabs::mshflexLabTabular_Click() {
     // Only an examination's row has a graph: the heading and the section titles carry no code.
     if (row < 1 || row >= grid.Rows() || grid.TextMatrix(row, grid.Cols() - 1).trimmed().isEmpty())
         return;
-    if (ui::MsgBox(QStringLiteral("View Graph?"), ui::vbYesNo, QStringLiteral("Message")) == ui::vbNo)
+    if (ui::MsgBox(QStringLiteral("View Graph?"), ui::YesNo, QStringLiteral("Message")) == ui::AnswerNo)
         return;
     const QVariantList values{m_workspace.txtId->text().trimmed(), grid.TextMatrix(row, grid.Cols() - 1).trimmed()};
     if (OpenReport(ReportFilePath(QStringLiteral("LaboratoryResult_InTabularFormat_Graph.rpt")), values))
