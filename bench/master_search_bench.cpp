@@ -53,7 +53,7 @@ void createFixture() {
                 {QString::number(i).rightJustified(8, QLatin1Char('0')), lastName(r, i),
                  QLatin1String(kFirst[r.bounded(10)]), QLatin1String(kFirst[r.bounded(10)]),
                  r.bounded(2) ? QStringLiteral("M") : QStringLiteral("F"), born, QStringLiteral("%1 Mabini Street").arg(i % 300),
-                 QStringLiteral("Poblacion"), QStringLiteral("Riverside City"), QStringLiteral("Metro Riverside")});
+                 QStringLiteral("Poblacion"), QStringLiteral("Riverside City"), QStringLiteral("Riverside")});
     }
     tx.commit();
     c->exec(QStringLiteral("analyze"));

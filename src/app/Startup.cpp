@@ -20,7 +20,7 @@ void offerDemoUnit(db::Connection& c) {
     if (ui::MsgBox(QStringLiteral("The %1 has its tables but no unit (no hospital and no employee), so no one can "
                                   "sign in to it. Its first start may have been cut short.\n\n"
                                   "Load the demo unit into it now?").arg(where),
-                   ui::vbQuestion + ui::vbYesNo, QStringLiteral("Sign In")) != ui::vbYes)
+                   ui::IconQuestion + ui::YesNo, QStringLiteral("Sign In")) != ui::AnswerYes)
         throw db::Error(QStringLiteral("No one can sign in to the %1 until it holds a unit. Load the demo unit "
                                        "(hemodialysis-admin demo) or add the unit's employees "
                                        "(hemodialysis-admin add-user).").arg(where));

@@ -105,15 +105,15 @@ bool frmMain::Form_Load() {
     m_exitCode = 0;
     m_instance = std::make_unique<ui::SingleInstance>(QStringLiteral("hemodialysis"), lockFolderSetting());
     if (!m_instance->tryLock()) {
-        ui::MsgBox(QStringLiteral("Program Already Open"), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Program Already Open"), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     try {
         return startUp();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbCritical);
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::IconCritical);
     }
     m_exitCode = 1;
     return false;

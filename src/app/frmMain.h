@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -167,6 +168,7 @@ public:
     QAction* mnuCSRMenu{};
     QAction* mnuLock{};
     QAction* mnuSysUpdates{};
+    QActionGroup* mnuMaintenanceItems{};   ///< every Maintenance item but Lock: the maintenance right's
     // Menus without items
     QAction* mnuPrevious{};
     QAction* mnuAbout{};

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -61,7 +62,7 @@ QAction* separator(QMenu* parent, const char* name) {
 }
 
 void noRecordsFound() {
-    ui::MsgBox(QStringLiteral("No Records Found..."), ui::vbOKOnly, QStringLiteral("Verification"));
+    ui::MsgBox(QStringLiteral("No Records Found..."), ui::OkOnly, QStringLiteral("Verification"));
 }
 
 } // namespace
@@ -159,6 +160,15 @@ void frmMain::buildMenus() {
     mnuLock = item(mnuMaintenance, "mnuLock", "Lock", Enabled, QKeySequence(Qt::CTRL | Qt::Key_L));
     // Shown and enabled with the maintenance right: the only door to the system updates window.
     mnuSysUpdates = item(mnuMaintenance, "mnuSysUpdates", "System Updates", Disabled | Hidden);
+    // A workstation left alone must be lockable by whoever signed in: the
+    // maintenance right governs the menu's other items, never Lock. Each item
+    // keeps its own state inside the group, so giving the right back restores it.
+    mnuMaintenanceItems = new QActionGroup(this);
+    mnuMaintenanceItems->setObjectName(QStringLiteral("mnuMaintenanceItems"));
+    mnuMaintenanceItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* a : mnuMaintenance->actions())
+        if (a != mnuLock)
+            mnuMaintenanceItems->addAction(a);
 
     mnuPrevious = item(bar, "mnuPrevious", "View Previous Patients");
     mnuAbout = item(bar, "mnuAbout", "&About", Disabled);
@@ -224,7 +234,7 @@ void frmMain::mnuPatientList_Click() {
 bool frmMain::ledgerPatientChosen() {
     if (!session::state().CurrentHospNum.isEmpty())
         return true;
-    ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("Please Select a Patient to Edit Registration!"), ui::IconInformation,
                QStringLiteral("Message"));
     return false;
 }
@@ -259,7 +269,7 @@ void frmMain::passwordGateThen(void (*openWindow)(QWidget* parent)) {
     if (gate.DeleteOK())
         openWindow(this);
     else
-        ui::MsgBox(QStringLiteral("Access denied"), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("Access denied"), ui::IconCritical);
 }
 
 void frmMain::mnuUserSetting_Click() {
@@ -278,7 +288,11 @@ void frmMain::mnuCash_Click() { session::HemoSessionObject().setBlnCash(true); }
 
 void frmMain::mnuExit_Click() { close(); }
 
+// The sheets are the nurses' (the items follow the nurse-activity right); a
+// shortcut reaching them without it is refused before anything opens.
 void frmMain::mnuResultEntry_Click() {
+    if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
+        return;
     session::state().ResultEntryMode = QStringLiteral("RESULTENTRY");
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     hemo.setDialysis(true);
@@ -290,6 +304,8 @@ void frmMain::mnuResultEntry_Click() {
 }
 
 void frmMain::mnuResultInquiry_Click() {
+    if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
+        return;
     session::state().ResultEntryMode = QStringLiteral("RESULTINQUIRY");
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     hemo.setDialysis(false);
@@ -380,7 +396,7 @@ void frmMain::mnuViewResults_Click() {
         return;
     session::State& s = session::state();
     if (!session::LoadUserRights(s.SignedInEmployeeCode).isNurseActivity) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                    QStringLiteral("Information"));
         return;
     }

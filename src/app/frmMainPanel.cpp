@@ -34,7 +34,7 @@ constexpr auto kPharmacyAllowed = "select Okeyph from Patient_Data..tbPatient2 w
 
 // The gates' refusals.
 void noRight() {
-    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                QStringLiteral("Information"));
 }
 
@@ -43,26 +43,26 @@ void noPatient() { ui::MsgBox(QStringLiteral("Select a patient.")); }
 void accountClosed(const char* lastPiece) {
     ui::MsgBox(QStringLiteral("The patient's account has already been closed . ") +
                    QStringLiteral("If you have charges to make, notify the Billing staff") + QLatin1String(lastPiece),
-               ui::vbExclamation, QStringLiteral("Message"));
+               ui::IconWarning, QStringLiteral("Message"));
 }
 void accountClosedA() { accountClosed(" immediateley for further instructions."); }
 void accountClosedB() { accountClosed(" immediately for further instructions."); }
 
 void personalAccount() {
     ui::MsgBox(QStringLiteral("This patient is under personal account. Please update account if necessary."),
-               ui::vbInformation, QStringLiteral("Information"));
+               ui::IconInformation, QStringLiteral("Information"));
 }
 
 void companyAccount() {
     ui::MsgBox(QStringLiteral("This patient is with HMO/Company account. Please update account if necessary."),
-               ui::vbInformation, QStringLiteral("Information"));
+               ui::IconInformation, QStringLiteral("Information"));
 }
 
 void cashBasis() {
     ui::MsgBox(QStringLiteral("The patient's account has been placed under cash basis ") +
                    QStringLiteral("by the Billing Officer. ") +
                    QStringLiteral("Please refer to Billing Department for further instructions."),
-               ui::vbExclamation, QStringLiteral("Message"));
+               ui::IconWarning, QStringLiteral("Message"));
 }
 
 bool isBlank(const QLineEdit* box) { return box->text().trimmed().isEmpty(); }
@@ -211,6 +211,9 @@ void frmMain::cmdCash_Click() {
     session::State& s = session::state();
     s.ChargeHospNum = txtHospNum->text();
     s.ChargeIdNum = txtIDnum->text();
+    // The chosen patient's own type, as "Post &Charge" takes it: the type an earlier
+    // button left behind (or none, for a clerk who has no other button) is not hers.
+    s.CurrentPatientType = txtPatInOut->text() == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("O");
     if (s.isAllowPostChargePersonalAccount && s.CurrentPatientType == QLatin1String("O") &&
         IsCompanyAccount(s.ChargeIdNum))
         return companyAccount();
@@ -267,7 +270,7 @@ void frmMain::cmdDatasheet_Click() {
     if (isBlank(txtHospNum) || isBlank(txtIDnum))
         return noPatient();
     if (text::IsNumeric(txtIDnum->text())) {
-        ui::MsgBox(QStringLiteral("Unable to print datasheet admitted patient"), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Unable to print datasheet admitted patient"), ui::IconInformation,
                    QStringLiteral("Message"));
         return;
     }

@@ -40,7 +40,7 @@ QPixmap logo(int size) {
     drop.cubicTo(size * 0.85, size * 0.45, size * 0.9, size * 0.6, size * 0.9, size * 0.65);
     drop.arcTo(QRectF(size * 0.1, size * 0.25, size * 0.8, size * 0.7), 0, -180);
     drop.cubicTo(size * 0.1, size * 0.6, size * 0.15, size * 0.45, size * 0.5, size * 0.05);
-    p.fillPath(drop, ui::vbColor(0x800000));
+    p.fillPath(drop, ui::colourFromBgr(0x800000));
     p.setPen(QPen(Qt::white, size / 14.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(size * 0.5, size * 0.5), QPointF(size * 0.5, size * 0.8));
     p.drawLine(QPointF(size * 0.35, size * 0.65), QPointF(size * 0.65, size * 0.65));

@@ -95,7 +95,7 @@ void frmAssessStatus::LoadAssessmentStatus() {
 
 void frmAssessStatus::chkShowPrevious_Click() {
     if (txtEntry->text().trimmed().isEmpty())
-        ui::MsgBox(QStringLiteral("Please enter a search text."), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Please enter a search text."), ui::IconInformation);
 }
 
 void frmAssessStatus::cmdPrint_Click() {
@@ -104,7 +104,7 @@ void frmAssessStatus::cmdPrint_Click() {
     const QString idNum = column(9).trimmed();
     const QString status = column(7).trimmed();
     if (status == QLatin1String("REVOKED")) {
-        ui::MsgBox(kRevokedRefusal, ui::vbInformation);
+        ui::MsgBox(kRevokedRefusal, ui::IconInformation);
         return;
     }
     const QString caption = status.startsWith(QLatin1String("OR")) ? QStringLiteral("OR NUMBER :") + status
@@ -122,14 +122,14 @@ void frmAssessStatus::cmdRevoke_Click() {
     session::State& s = session::state();
     const QString status = column(7).trimmed();
     if (status == QLatin1String("REVOKED")) {
-        ui::MsgBox(kRevokedRefusal, ui::vbInformation);
+        ui::MsgBox(kRevokedRefusal, ui::IconInformation);
         return;
     }
     if (status.startsWith(QLatin1String("OR"))) {
-        ui::MsgBox(kProcessedRefusal, ui::vbExclamation, QStringLiteral("Message"));
+        ui::MsgBox(kProcessedRefusal, ui::IconWarning, QStringLiteral("Message"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to revoke?"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) {
+    if (ui::MsgBox(QStringLiteral("Are you sure to revoke?"), ui::IconQuestion | ui::YesNo) != ui::AnswerYes) {
         LoadAssessmentStatus();
         return;
     }
@@ -139,7 +139,7 @@ void frmAssessStatus::cmdRevoke_Click() {
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return;
     // The validated user's own right decides, as for revoking a registration.
     if (!session::LoadUserRights(s.ValidatedUserID.trimmed()).isRevokeRegister) {
-        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::IconQuestion, QStringLiteral("Information"));
         return;
     }
     QString result;
@@ -147,16 +147,16 @@ void frmAssessStatus::cmdRevoke_Click() {
         const auto rs = session::db().call(kRevoke, {name, number, hospNum, s.ValidatedUserID.trimmed()});
         result = rs.Eof() ? QString() : rs.text("Result");
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The assessment was not revoked: ") + e.message(), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("The assessment was not revoked: ") + e.message(), ui::IconCritical);
         return;
     }
     // The cashier may have taken it up, or someone revoked it, since the list was read.
     if (result == QLatin1String("P")) {
-        ui::MsgBox(kProcessedRefusal, ui::vbExclamation, QStringLiteral("Message"));
+        ui::MsgBox(kProcessedRefusal, ui::IconWarning, QStringLiteral("Message"));
     } else if (result != QLatin1String("R")) {
-        ui::MsgBox(kRevokedRefusal, ui::vbInformation);
+        ui::MsgBox(kRevokedRefusal, ui::IconInformation);
     } else {
-        ui::MsgBox(QStringLiteral("Assessment has been revoked."), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Assessment has been revoked."), ui::IconInformation);
         session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
                                             QStringLiteral("Cancel Assessment : ") + name + QLatin1Char(';'));
     }
@@ -169,8 +169,8 @@ void frmAssessStatus::Timer1_Timer() {
 }
 
 void frmAssessStatus::done(int result) {
-    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbQuestion | ui::vbOKCancel,
-                   QStringLiteral("OPD Registration System")) != ui::vbOK)
+    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::IconQuestion | ui::OkCancel,
+                   QStringLiteral("OPD Registration System")) != ui::AnswerOk)
         return;
     QDialog::done(result);
 }

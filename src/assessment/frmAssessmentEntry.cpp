@@ -396,7 +396,7 @@ void frmAssessmentEntry::enterStep(int col) {
         }
     } catch (const db::Error& e) {
         // The line keeps what it held and the entry box stays usable.
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -438,13 +438,13 @@ void frmAssessmentEntry::quantityStep() {
     const QString typed = txtEntry->text();
     const auto quantity = text::toNumber(typed);
     if (typed.isEmpty() || !quantity || *quantity <= 0) {
-        ui::MsgBox(QStringLiteral("Invalid Quantity.."), ui::vbCritical, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Invalid Quantity.."), ui::IconCritical, QStringLiteral("Information"));
         return PositionEntryBox();
     }
     const auto price = text::toNumber(cell(kPrice));
     if (!price || *price <= 0) {
         ui::MsgBox(QStringLiteral("Unable to proceed with Zero(0) amount Please Contact EDP for further instruction."),
-                   ui::vbQuestion, QStringLiteral("Information"));
+                   ui::IconQuestion, QStringLiteral("Information"));
         return;
     }
     if (session::state().AllowZeroOnHand == QLatin1String("True") && Check_LocationID(cell(kDept).trimmed())) {
@@ -452,7 +452,7 @@ void frmAssessmentEntry::quantityStep() {
         if (*quantity > OnHandQty) {
             ui::MsgBox(QStringLiteral("Available stockOnhand for this item is : (") + QString::number(OnHandQty) +
                            QStringLiteral(") \r\n Please enter quantity not greater than the stock onhand"),
-                       ui::vbInformation);
+                       ui::IconInformation);
             set(kQuantity, QStringLiteral("1"));
             return;
         }
@@ -567,7 +567,7 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
 
     if (!answer) return false;
     if (IsExamSelected(grdTable->Row(), dept, itemCode)) {
-        ui::MsgBox(QStringLiteral("Exam already selected."), ui::vbExclamation, QStringLiteral("Assessment"));
+        ui::MsgBox(QStringLiteral("Exam already selected."), ui::IconWarning, QStringLiteral("Assessment"));
         set(grdTable->Col(), QString());
         PositionEntryBox();
         return false;
@@ -627,7 +627,7 @@ bool frmAssessmentEntry::inventoryStep(const QString&) {
     const bool found = InventorySwitch89On ? drug.SearchDrug(txtEntry->text(), s.CurrentLocationID, txtIDnum->text())
                                            : drug.SearchDrug(txtEntry->text(), s.CurrentLocationID);
     if (!found) {
-        ui::MsgBox(QStringLiteral("Code Not Exists!"), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Code Not Exists!"), ui::OkOnly);
         return true;
     }
     m_stockItemFound = true;
@@ -637,7 +637,7 @@ bool frmAssessmentEntry::inventoryStep(const QString&) {
         GetStockOnHand(txtEntry->text(), s.CurrentLocationID);
         if (OnHandQty <= 0) {
             ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
-                       ui::vbInformation);
+                       ui::IconInformation);
             txtEntry->clear();
             for (int c = kCode; c <= kWithItems; ++c) set(c, QString());
             StockItemPicked = false;
@@ -645,7 +645,7 @@ bool frmAssessmentEntry::inventoryStep(const QString&) {
         }
     }
     if (Check_Code(txtEntry->text())) {
-        ui::MsgBox(QStringLiteral("Can't charge the same Medicine/Supply !"), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Can't charge the same Medicine/Supply !"), ui::OkOnly);
         set(kParticular, QString());
     } else {
         set(kCode, drug.DrugCode);
@@ -675,7 +675,7 @@ bool frmAssessmentEntry::LookupSupply(QString& code) {
     const text::Money price = s.CurrentPatientType == QLatin1String("O") ? drug.Invent.SellingPriceOut
                                                                           : drug.Invent.SellingPriceIn;
     if (!IsSupplyUnique(cell(kDept), drug.DrugCode, grdTable->Row())) {
-        ui::MsgBox(QStringLiteral("Supply already selected."), ui::vbExclamation, QStringLiteral("Assessment"));
+        ui::MsgBox(QStringLiteral("Supply already selected."), ui::IconWarning, QStringLiteral("Assessment"));
         set(grdTable->Col(), QString());
         PositionEntryBox();
         return false;
@@ -741,7 +741,7 @@ void frmAssessmentEntry::chkStat_Click() {
         ApplyStatRate();
         ComputeGrossTotal();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -765,11 +765,11 @@ void frmAssessmentEntry::Timer1_Timer() {
 void frmAssessmentEntry::cmdDelete_Click() {
     const int row = grdTable->Row();
     if (!QualifiedRow(row)) {
-        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                    QStringLiteral("MESSAGE"));
     } else {
-        if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbQuestion | ui::vbYesNo,
-                       QStringLiteral("MESSAGE")) == ui::vbYes) {
+        if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::IconQuestion | ui::YesNo,
+                       QStringLiteral("MESSAGE")) == ui::AnswerYes) {
             grdTable->hideEditor();
             if (grdTable->Rows() > 2) {
                 grdTable->RemoveItem(row);
@@ -823,7 +823,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
     session::State& s = session::state();
     const Assessment a = collect();
     if (const auto refusal = checkAssessment(a)) {
-        ui::MsgBox(*refusal, ui::vbExclamation, QStringLiteral("Assessment"));
+        ui::MsgBox(*refusal, ui::IconWarning, QStringLiteral("Assessment"));
         return false;
     }
     frmUserValidation validation(this);
@@ -834,7 +834,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
         number = saveAssessment(a, s.ValidatedUserID);
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        ui::MsgBox(QStringLiteral("The assessment was not saved: ") + e.message(), ui::vbCritical,
+        ui::MsgBox(QStringLiteral("The assessment was not saved: ") + e.message(), ui::IconCritical,
                    QStringLiteral("Assessment"));
         return false;
     }
@@ -846,7 +846,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
 // Both commands: a grid without a complete line is refused before anything else.
 bool frmAssessmentEntry::saveWithLines(QString& number) {
     if (!hasCompleteLine(collect())) {
-        ui::MsgBox(QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::IconWarning);
         grdTable->setFocus();
         return false;
     }

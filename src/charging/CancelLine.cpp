@@ -12,7 +12,7 @@ bool cancelAsAsked(const ChargeContext& context, const ListedCharge& line, const
             ui::MsgBox(refusal->text, refusal->style, refusal->title);
             return false;
         }
-        if (ui::MsgBox(confirmation, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return false;
+        if (ui::MsgBox(confirmation, ui::YesNo | ui::IconQuestion) != ui::AnswerYes) return false;
         const auto validated = validate();
         if (!validated) return false;
         cancel(context, line, validated->user, validated->reason);
@@ -20,7 +20,7 @@ bool cancelAsAsked(const ChargeContext& context, const ListedCharge& line, const
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(failure + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(failure + e.message(), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
     return true;

@@ -98,12 +98,12 @@ ChargeLayout classRateLayout() {
     for (int i = 0; i < 11; ++i) l.widths.emplace_back(i, widths[i]);
     l.feeTypedInAmount = true;
     l.zeroPriceTypesAmount = true;
-    l.sameItem = {{QStringLiteral("Exam already selected."), ui::vbExclamation, QStringLiteral("Assessment")},
-                  {QStringLiteral("Supply already selected."), ui::vbExclamation, QStringLiteral("Assessment")},
+    l.sameItem = {{QStringLiteral("Exam already selected."), ui::IconWarning, QStringLiteral("Assessment")},
+                  {QStringLiteral("Supply already selected."), ui::IconWarning, QStringLiteral("Assessment")},
                   QStringLiteral("Invalid Code"),
                   true};
-    l.emptyQuantity = Refusal{QStringLiteral("Input quantity."), ui::vbExclamation, {}};
-    l.lookupFailed = Refusal{QStringLiteral("Unknown error occurred."), ui::vbOKOnly, {}};
+    l.emptyQuantity = Refusal{QStringLiteral("Input quantity."), ui::IconWarning, {}};
+    l.lookupFailed = Refusal{QStringLiteral("Unknown error occurred."), ui::OkOnly, {}};
     return l;
 }
 
@@ -316,7 +316,7 @@ bool ChargeEntryGrid::deptStep() {
     const QString typed = editor()->text();
     if (loadPackage && session::HemoSessionObject().IsPackageCode(typed, 0)) {
         PackageName = loadPackage(typed);
-        ui::MsgBox(QStringLiteral("You have selected ") + PackageName, ui::vbInformation, QStringLiteral("Notification"));
+        ui::MsgBox(QStringLiteral("You have selected ") + PackageName, ui::IconInformation, QStringLiteral("Notification"));
         editor()->clear();
         m_grid->hideEditor();
         renumber();
@@ -368,7 +368,7 @@ bool ChargeEntryGrid::itemStep(int& c) {
         } catch (const db::Error& e) {
             const Refusal& r = *m_layout.lookupFailed;
             if (stock) ui::MsgBox(r.text, r.style, r.title);
-            else ui::MsgBox(e.message(), ui::vbCritical);
+            else ui::MsgBox(e.message(), ui::IconCritical);
             return false;
         }
     }
@@ -441,15 +441,15 @@ bool ChargeEntryGrid::stockItemStep() {
     if (session::IsClassificationType(drug.DrugCode) && session::IsValidPHICPatient(m_patient.mainIdNum()) &&
         !session::IsPNFItem(drug.DrugCode)) {
         const int answer = ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"),
-                                      ui::vbYesNo | ui::vbQuestion);
-        if (answer == ui::vbNo) {
+                                      ui::YesNo | ui::IconQuestion);
+        if (answer == ui::AnswerNo) {
             for (int col : {m_col.item, m_col.description, m_col.quantity, m_col.unitPrice}) set(col, QString());
             return false;
         }
     }
     if (allowZeroOnHand() && !(stockOnHand(editor()->text(), location) > 0)) {
         ui::MsgBox(drug.DrugName + QStringLiteral(" has no stocks left. The system can't process the specified item."),
-                   ui::vbInformation);
+                   ui::IconInformation);
         editor()->clear();
         for (int col : {m_col.item, m_col.description, m_col.quantity, m_col.unitPrice, m_col.amount}) set(col, QString());
         return false;
@@ -514,7 +514,7 @@ bool ChargeEntryGrid::serviceItemStep() {
     if (session::IsRestrictedOtherRevenue(editor()->text(), section)) {
         ui::MsgBox(QStringLiteral("Non-Emergency items cannot be charged for CASH-BASIS patient(s). Please proceed to "
                                   "Cash Assessment entry."),
-                   ui::vbOKOnly, QStringLiteral("Message"));
+                   ui::OkOnly, QStringLiteral("Message"));
         editor()->clear();
         for (int col : {m_col.item, m_col.description, m_col.dosage, m_col.quantity, m_col.unitPrice, m_col.amount, m_col.stat})
             set(col, QString());
@@ -543,7 +543,7 @@ bool ChargeEntryGrid::serviceItemStep() {
 // stays in the cell to be corrected.
 void ChargeEntryGrid::refuseUnknownItem(const QString& typed) {
     ui::MsgBox(QStringLiteral("Nothing of department %1 matches \"%2\".").arg(text(m_col.dept).trimmed(), typed.trimmed()),
-               ui::vbInformation, QStringLiteral("Notification"));
+               ui::IconInformation, QStringLiteral("Notification"));
 }
 
 void ChargeEntryGrid::refuseSameItem(bool stock) {
@@ -567,7 +567,7 @@ bool ChargeEntryGrid::dosageStep() {
         return true;
     Brenmark::clsCodeSearch& search = session::CodeSearch();
     if (!search.SearchListing(editor()->text(), 16)) {
-        ui::MsgBox(QStringLiteral("Dosage code does not exist."), ui::vbInformation, QStringLiteral("Notification"));
+        ui::MsgBox(QStringLiteral("Dosage code does not exist."), ui::IconInformation, QStringLiteral("Notification"));
         return false;
     }
     set(m_col.dosage, search.DosageRecord().ResultCode());
@@ -579,7 +579,7 @@ bool ChargeEntryGrid::dosageStep() {
         ui::MsgBox(QStringLiteral("There is no enough stock left for ") + text(m_col.description) +
                        QStringLiteral(". Remaining stock is ") + QString::number(stock) +
                        QStringLiteral(". The system can't process the specified item."),
-                   ui::vbCritical, QStringLiteral("Notification"));
+                   ui::IconCritical, QStringLiteral("Notification"));
         set(m_col.dosage, QString());
         set(m_col.quantity, QString());
         editor()->clear();
@@ -606,7 +606,7 @@ bool ChargeEntryGrid::quantityStep() {
     }
     const auto quantity = text::toNumber(typed);
     if (!quantity) {
-        ui::MsgBox(QStringLiteral("The quantity \"%1\" is not a number.").arg(typed), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("The quantity \"%1\" is not a number.").arg(typed), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     if (allowZeroOnHand() && Check_LocationID(dept)) {
@@ -614,7 +614,7 @@ bool ChargeEntryGrid::quantityStep() {
         if (*quantity > stock) {
             ui::MsgBox(QStringLiteral("Available stockOnhand for this item is : (") + QString::number(stock) +
                            QStringLiteral(") ") + kCrLf + QStringLiteral(" Please enter quantity not greater than the stock onhand"),
-                       ui::vbInformation);
+                       ui::IconInformation);
             set(m_col.quantity, QStringLiteral("1"));
             return false;
         }
@@ -632,7 +632,7 @@ bool ChargeEntryGrid::quantityStep() {
     if (dept != QLatin1String("MD") && (!price || price->isZero())) {
         ui::MsgBox(QStringLiteral("Unable to proceed Zero Unit Price, Please Contact MIS Department ") + kCrLf +
                        QStringLiteral(" for further instruction!"),
-                   ui::vbInformation);
+                   ui::IconInformation);
         return false;
     }
     set(m_col.amount, plainNumber(price.value_or(text::Money()) * *quantity));
@@ -644,7 +644,7 @@ bool ChargeEntryGrid::quantityStep() {
 bool ChargeEntryGrid::unitPriceStep() {
     const QString typed = editor()->text();
     if (!(text::Val(typed) > 0)) {
-        ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"), ui::vbOKOnly, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"), ui::OkOnly, QStringLiteral("Message"));
         return false;
     }
     if (text::Money::fromText(text(m_col.unitPrice)) > text::Money::fromText(typed)) {
@@ -666,7 +666,7 @@ bool ChargeEntryGrid::amountStep() {
     const QString typed = editor()->text();
     const auto amount = text::Money::parse(typed.trimmed().isEmpty() ? QStringLiteral("0") : typed);
     if (!amount) {
-        ui::MsgBox(QStringLiteral("The amount \"%1\" is not a number.").arg(typed), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("The amount \"%1\" is not a number.").arg(typed), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     set(m_col.amount, text::Format(*amount, QStringLiteral("0.00")));
@@ -679,7 +679,7 @@ bool ChargeEntryGrid::statStep() {
     set(m_col.stat, editor()->text());
     const bool valid = text(m_col.stat) == QLatin1String("N") || text(m_col.stat) == QLatin1String("Y");
     if (!valid) {
-        ui::MsgBox(QStringLiteral("Invalid Stat Code!"), ui::vbOKOnly | ui::vbQuestion, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Invalid Stat Code!"), ui::OkOnly | ui::IconQuestion, QStringLiteral("Information"));
         set(m_col.stat, QStringLiteral("N"));
     }
     // Every stat entry recomputes the lines, so a line set back to "N" loses its surcharge.

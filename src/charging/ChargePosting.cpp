@@ -177,7 +177,7 @@ struct PostedLine {
     text::Money amount;
 };
 
-Refusal message(const QString& text, int style = ui::vbInformation) { return {text, style, QStringLiteral("Message")}; }
+Refusal message(const QString& text, int style = ui::IconInformation) { return {text, style, QStringLiteral("Message")}; }
 
 // The posted line a listed row names; Refused when it is cancelled already or
 // is no line of this stay's item and slip.
@@ -213,7 +213,7 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     // A reversal, or a line already at nothing, is never cancelled (again). A
     // discount stands below zero, so its reversal is the one above.
     const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
-    const Refusal zero = message(QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::vbCritical);
+    const Refusal zero = message(QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::IconCritical);
     if (!(line.amount.value * sign > text::Money())) throw Refused(zero);
     // A row that stands for several lines (or for none) would leave the choice
     // of the line to the save.
@@ -222,11 +222,11 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
                                              "line to cancel.")));
     const QString idNum = ctx.idNum.trimmed();
     if (hospitaldb::billClosed(c, idNum))
-        throw Refused({hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")});
+        throw Refused({hospitaldb::billClosedMessage(), ui::IconInformation, QStringLiteral("MESSAGE")});
     session::HemoSessionObject().CheckRecordstatus(ctx.idNum, line.slip);
     if (session::HemoSessionObject().Recordstatus() == QLatin1String("R"))
         throw Refused(message(QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
-                              ui::vbCritical));
+                              ui::IconCritical));
     const auto standing = c.call("Hemodialysis..spKidney_VerifyCharges", {ctx.idNum, line.item, line.slip, line.dept});
     if (standing.Eof()) throw Refused(message(QStringLiteral("This charge is not on record; it cannot be cancelled.")));
     if (!(sign * standing.number("Amount") > 0)) throw Refused(zero);
@@ -279,7 +279,7 @@ std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, in
                        .arg(lineNo)
                        .arg(l.amount.value.format(), l.item.trimmed(), l.quantity.value.toString(), l.unitPrice.value.format(),
                             stat ? QStringLiteral(" with the stat surcharge") : QString(), expected.format()),
-                   ui::vbInformation, QStringLiteral("Message")};
+                   ui::IconInformation, QStringLiteral("Message")};
 }
 
 // A discount lowers the bill, never below nothing: the stay's net with this
@@ -299,12 +299,12 @@ std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ct
     const text::Money room = bill > text::Money() ? bill : text::Money();
     return Refusal{QStringLiteral("A discount of %1 is more than the bill of %2: at most %3 can still be discounted.")
                        .arg((-discounts).format(), bill.format(), room.format()),
-                   ui::vbInformation, QStringLiteral("Message")};
+                   ui::IconInformation, QStringLiteral("Message")};
 }
 
 Refusal notANumber(int lineNo, const QString& what, const QString& value) {
     return {QStringLiteral("Line %1: the %2 \"%3\" is not a number.").arg(lineNo).arg(what, value),
-            ui::vbInformation, QStringLiteral("Message")};
+            ui::IconInformation, QStringLiteral("Message")};
 }
 
 } // namespace
@@ -344,7 +344,7 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
     db::Connection& c = session::db();
     // Nothing is posted to no patient, in any mode and whoever calls.
     if (ctx.hospNum.trimmed().isEmpty() || ctx.idNum.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::vbInformation, {}};
+        return Refusal{QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::IconInformation, {}};
     if (ctx.checkLines) {
         try {
             ctx.checkLines(lines);
@@ -353,19 +353,19 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
         }
     }
     if (hospitaldb::billClosed(c, ctx.idNum))
-        return Refusal{hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE")};
+        return Refusal{hospitaldb::billClosedMessage(), ui::IconInformation, QStringLiteral("MESSAGE")};
     // Code "0" is a doctor typed by name: without the name there is no doctor.
     const bool noDoctorCode = ctx.doctorId.isEmpty() || ctx.doctorId.trimmed() == QLatin1String("0");
     if (ctx.doctorRequired && ctx.doctorName.trimmed().isEmpty() && noDoctorCode)
-        return Refusal{QStringLiteral("Cannot save charges with no requesting doctor."), ui::vbInformation,
+        return Refusal{QStringLiteral("Cannot save charges with no requesting doctor."), ui::IconInformation,
                        QStringLiteral("MEssage")};
     int last = -1;
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].hasEntries) last = i;
     if (last < 0)
-        return Refusal{QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::vbExclamation, {}};
+        return Refusal{QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::IconWarning, {}};
     if (prepared(lines[last]).amount.text.isEmpty())
-        return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::vbOKOnly, {}};
+        return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::OkOnly, {}};
     std::optional<double> statRate;
     for (int i = 0; i <= last; ++i) {
         const Charge l = prepared(lines[i]);
@@ -431,7 +431,7 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
     hospitaldb::lockStayMoney(c, ctx.idNum);
     const auto right = c.query(kCancelRight, {validatedUser.trimmed()});
     if (right.Eof() || !right.flag("isCancelCharges"))
-        throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+        throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                        QStringLiteral("Information")});
     const Reversal r = reversalOf(c, ctx, line);
 

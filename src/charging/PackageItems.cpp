@@ -22,7 +22,7 @@ hospitaldb::StockReversal heldBack(db::Connection& c, const ChargeContext& ctx, 
     const auto held = hospitaldb::itemHolding(c, ctx.idNum, slip, item);
     auto r = hospitaldb::stockReversal(held, quantity, amount, hospitaldb::itemName(c, item));
     if (held.pending > text::Quantity())
-        throw Refused({r.refusal, ui::vbInformation, QStringLiteral("Message")});
+        throw Refused({r.refusal, ui::IconInformation, QStringLiteral("Message")});
     return r;
 }
 

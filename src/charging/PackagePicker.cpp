@@ -13,7 +13,7 @@ namespace {
 enum AssessmentCol { kADept = 1, kACode = 2, kAParticular = 3, kAPrice = 4, kAQuantity = 5, kAAmount = 6,
                      kAPackage = 10, kASpecimen = 12 };
 
-Refusal notice(const QString& text) { return {text, ui::vbInformation, QStringLiteral("Notification")}; }
+Refusal notice(const QString& text) { return {text, ui::IconInformation, QStringLiteral("Notification")}; }
 
 int appendAssessmentRows(ui::FlexGrid& target, const QString& packageCode, const QList<PickerItem>& items) {
     int appended = 0;
@@ -97,7 +97,7 @@ PickerOutcome acceptPackage(PickerCaller caller, ui::FlexGrid& target, const QSt
     const bool assessment = caller == PickerCaller::Assessment;
     PickerOutcome out;
     if ((assessment || settings.allowPackageChecking) && noItemSelected(items)) {
-        out.message = Refusal{QStringLiteral("Please select Package Items!"), ui::vbCritical, QStringLiteral("Message")};
+        out.message = Refusal{QStringLiteral("Please select Package Items!"), ui::IconCritical, QStringLiteral("Message")};
         return out;
     }
     // The unit price is amount ÷ quantity: an item taken at quantity 0 has none.
@@ -119,7 +119,7 @@ PickerOutcome acceptPackage(PickerCaller caller, ui::FlexGrid& target, const QSt
                     ? QStringLiteral("Please enter quantity not greater than the stock onhand for this item : (") +
                           i.description + QStringLiteral(").")
                     : i.description + QStringLiteral(" has no stocks left. The system can't process the specified item.");
-            out.message = Refusal{text, ui::vbInformation, {}};
+            out.message = Refusal{text, ui::IconInformation, {}};
             return out;
         }
     const QString code = packageCode.trimmed();

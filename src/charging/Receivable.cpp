@@ -42,12 +42,12 @@ bool takesLateCharges(const QString& idNum) {
         if (!lateChargesClosed(session::db(), idNum)) {
             // The posting refuses a stay billed but not yet discharged: say so now, not after the lines are typed.
             if (!session::HasBillingDate(idNum.trimmed())) return true;
-            ui::MsgBox(hospitaldb::billClosedMessage(), ui::vbInformation, QStringLiteral("MESSAGE"));
+            ui::MsgBox(hospitaldb::billClosedMessage(), ui::IconInformation, QStringLiteral("MESSAGE"));
             return false;
         }
-        ui::MsgBox(lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(lateChargesClosedMessage(), ui::IconInformation, QStringLiteral("Message"));
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbOKOnly);
+        ui::MsgBox(e.message(), ui::OkOnly);
     }
     return false;
 }
@@ -62,7 +62,7 @@ void setReceivableMode(ChargeContext& ctx) {
     const QString idNum = ctx.idNum;
     ctx.recheck = [idNum](db::Connection& c) {
         if (lateChargesClosed(c, idNum.trimmed()))
-            throw Refused({lateChargesClosedMessage(), ui::vbInformation, QStringLiteral("Message")});
+            throw Refused({lateChargesClosedMessage(), ui::IconInformation, QStringLiteral("Message")});
     };
     ctx.afterLines = [idNum](db::Connection& c, const QString&) {
         c.call(kMarkLateCharges, {idNum.trimmed(), QStringLiteral("0")});
@@ -71,13 +71,13 @@ void setReceivableMode(ChargeContext& ctx) {
         if (line.dept != QLatin1String("MD")) return;
         const auto rs = session::db().call(kPaidFee, {idNum, line.item});
         if (!rs.Eof() && rs.number("Amount") > 0)
-            throw Refused({QStringLiteral("Cannot Cancel Paid Professional Fee!"), ui::vbCritical, QStringLiteral("Message")});
+            throw Refused({QStringLiteral("Cannot Cancel Paid Professional Fee!"), ui::IconCritical, QStringLiteral("Message")});
     };
 }
 
 std::optional<LineFault> checkClassRateLines(const QList<Charge>& lines) {
     auto fault = [](int i, const char* text) {
-        return LineFault{i, {QString::fromLatin1(text), ui::vbInformation, QString()}};
+        return LineFault{i, {QString::fromLatin1(text), ui::IconInformation, QString()}};
     };
     for (int i = 0; i < lines.size(); ++i) {
         const QString dept = lines[i].dept.trimmed(), item = lines[i].item.trimmed();
@@ -91,7 +91,7 @@ std::optional<LineFault> checkClassRateLines(const QList<Charge>& lines) {
     for (int i = 0; i < lines.size(); ++i)
         if (!lines[i].dept.trimmed().isEmpty() && lines[i].amount.value.isZero())
             return LineFault{i, {QStringLiteral("Cannot save zero amount for the exam ") + lines[i].item + QLatin1Char('.'),
-                                 ui::vbOKOnly, QString()},
+                                 ui::OkOnly, QString()},
                              true};
     return std::nullopt;
 }

@@ -26,7 +26,7 @@ bool clsRevenueCode::ValidateRevenue(const QString& revenueID) {
     auto rs = c.call(kSearchRevenue, {QStringLiteral("1"), revenueID});
     if (rs.RecordCount() != 1) {
         if (c.call(kSearchRevenue, {QStringLiteral("2"), revenueID}).RecordCount() == 0) {
-            ui::MsgBox(QStringLiteral("Item does not exists."), ui::vbExclamation);
+            ui::MsgBox(QStringLiteral("Item does not exists."), ui::IconWarning);
             return false;
         }
         frmSearch search;

@@ -107,7 +107,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     setObjectName(QStringLiteral("frmCharge"));
     setWindowTitle(QStringLiteral("Post Charge"));
     setModal(true);
-    setFixedSize(ui::twips(16530), ui::twips(8820));
+    setFixedSize(ui::twips(16530), ui::twips(8980));
 
     label(this, QStringLiteral("Label1"), QStringLiteral("Patient Name : "), 120, 150, 1300);
     txtPxName = box(this, QStringLiteral("txtPxName"), 1440, 120, 4200, true);
@@ -131,14 +131,14 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     txtDoctor2 = box(this, QStringLiteral("txtDoctor2"), 10650, 540, 3400, true);
 
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 120, 1000, 14000, 3600);
-    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 4650, 11000, 600);
+    fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 4650, 11000, 780);
     fraMessage->setTitle(QStringLiteral("Message"));
-    lblMessage = ui::make<QLabel>(fraMessage, QStringLiteral("lblMessage"), 120, 240, 10700, 300);
-    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 11250, 4650, 2870, 600);
+    lblMessage = ui::make<QLabel>(fraMessage, QStringLiteral("lblMessage"), 120, 330, 10700, 300);
+    Frame4 = ui::make<QGroupBox>(this, QStringLiteral("Frame4"), 11250, 4650, 2870, 780);
     Frame4->setTitle(QStringLiteral("Grand Total"));
-    txtTotal = box(Frame4, QStringLiteral("txtTotal"), 120, 220, 2600, true);
+    txtTotal = box(Frame4, QStringLiteral("txtTotal"), 120, 370, 2600, true);
 
-    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 5330, 14000, 3400);
+    SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 5490, 14000, 3400);
     auto* tab0 = new QWidget;
     fraList = ui::make<QGroupBox>(tab0, QStringLiteral("fraList"), 60, 60, 13800, 2900);
     fraList->setTitle(QStringLiteral("List of Charges Entered"));
@@ -189,7 +189,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
         try {
             pack.LoadPackage(code, *mshflexEntry);
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbExclamation, QStringLiteral("Notification"));
+            ui::MsgBox(e.message(), ui::IconWarning, QStringLiteral("Notification"));
         }
         return pack.strDescription;
     };
@@ -345,8 +345,8 @@ bool frmCharge::confirmUnsavedLines() {
     const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
                                      : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
     return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
-                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, QStringLiteral("Hemo Dialysis Module")) ==
-           ui::vbYes;
+                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault, QStringLiteral("Hemo Dialysis Module")) ==
+           ui::AnswerYes;
 }
 
 void frmCharge::done(int result) {
@@ -443,14 +443,14 @@ bool frmCharge::saveCharges() {
         if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
     if (result.posted.isEmpty()) {
         QStringList skipped;
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     s.PostingReferenceNum = result.slip;
@@ -458,7 +458,7 @@ bool frmCharge::saveCharges() {
         QStringList skipped;
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
         ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
     }
     mshflexEntry->Clear();
     Form_Load();
@@ -519,10 +519,10 @@ void frmCharge::vkCommand1_Click(int index) {
         break;
     case 8:
         if (!m_entry->QualifiedRow(mshflexEntry->Row())) {
-            ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                        QStringLiteral("Notification"));
-        } else if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbQuestion | ui::vbYesNo,
-                              QStringLiteral("Confirmation")) == ui::vbYes) {
+        } else if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::IconQuestion | ui::YesNo,
+                              QStringLiteral("Confirmation")) == ui::AnswerYes) {
             if (mshflexEntry->Rows() > 2) {
                 mshflexEntry->RemoveItem(mshflexEntry->Row());
                 txtEntry->setText(mshflexEntry->Text());
@@ -542,8 +542,8 @@ void frmCharge::vkCommand1_Click(int index) {
         txtTotal->clear();
         break;
     case 2:
-        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbQuestion | ui::vbOKCancel,
-                       QStringLiteral("Hemo Dialysis Module")) == ui::vbOK)
+        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::IconQuestion | ui::OkCancel,
+                       QStringLiteral("Hemo Dialysis Module")) == ui::AnswerOk)
             done(QDialog::Accepted);
         return;
     default:
@@ -607,7 +607,7 @@ void frmCharge::vkcmdOption_Click(int index) {
     if (line.fromPackageList && isBreakdownRow(mshflexPackageList->Row())) {
         ui::MsgBox(QStringLiteral("This item is part of the package %1; it is cancelled with the package line.")
                        .arg(line.packageId.trimmed()),
-                   ui::vbInformation, QStringLiteral("Message"));
+                   ui::IconInformation, QStringLiteral("Message"));
         return;
     }
     const auto validate = [this, &s]() -> std::optional<charging::CancelValidation> {
@@ -712,7 +712,7 @@ void frmCharge::mshflexPackage_DblClick() {
     // What a confirmed cancellation of a whole package does is not settled; the
     // question is asked and nothing follows.
     if (session::state().isAllowCancelBatchPackage)
-        ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Package?"), ui::vbYesNo | ui::vbQuestion);
+        ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this Package?"), ui::YesNo | ui::IconQuestion);
 }
 
 void frmCharge::mshflexList_MouseDown(int button, int, int, int) {

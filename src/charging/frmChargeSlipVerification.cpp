@@ -90,7 +90,7 @@ void frmChargeSlipVerification::txtEmployeeID_Enter() {
     if (rs.Eof()) {
         ui::MsgBox(QStringLiteral("There is no employee number record that matched the code entered.") +
                        QStringLiteral("\r\n") + QStringLiteral("Please check your code and try again. "),
-                   ui::vbInformation);
+                   ui::IconInformation);
         return;
     }
     QString name = rs.text("FirstName");
@@ -113,12 +113,12 @@ bool frmChargeSlipVerification::VerifyChargeSlipNumber() {
         if (session::IsChargeSlipVerified(QStringLiteral("C%1%2").arg(number).arg(suffix))) continue;
         session::db().call(kUpdateChargeslip, {txtEmployeeID->text(), QString::number(number - 1)});
         txtChargeSlip->setText(QString::number(number));
-        ui::MsgBox(QStringLiteral("Available Charge Slip Number : ") + QString::number(number), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Available Charge Slip Number : ") + QString::number(number), ui::IconInformation,
                    QStringLiteral("Message"));
         return true;
     }
     ui::MsgBox(QStringLiteral("No free charge slip number was found from %1 to %2.").arg(typed).arg(number - 1),
-               ui::vbInformation, QStringLiteral("Message"));
+               ui::IconInformation, QStringLiteral("Message"));
     return false;
 }
 

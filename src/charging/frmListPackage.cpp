@@ -59,11 +59,13 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(ui::twips(11400), ui::twips(6600));
-    mshflexPackage = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexPackage"), 120, 120, 4300, 5400);
-    mshflexPackageItems = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexPackageItems"), 4560, 120, 6700, 4800);
-    lblInfo[1] = ui::make<QLabel>(this, QStringLiteral("lblInfo(1)"), 4560, 5000, 4500, 255);
-    lblInfo[2] = ui::make<QLabel>(this, QStringLiteral("lblInfo(2)"), 4560, 5300, 4500, 255);
-    lblInfo[0] = ui::make<QLabel>(this, QStringLiteral("lblInfo(0)"), 120, 5650, 4300, 255);
+    // The package list is a little wider than drawn, the item list a little narrower
+    // (its columns still fit), so that a package's code and name read whole.
+    mshflexPackage = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexPackage"), 120, 120, 4500, 5400);
+    mshflexPackageItems = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexPackageItems"), 4740, 120, 6520, 4800);
+    lblInfo[1] = ui::make<QLabel>(this, QStringLiteral("lblInfo(1)"), 4740, 5000, 4500, 255);
+    lblInfo[2] = ui::make<QLabel>(this, QStringLiteral("lblInfo(2)"), 4740, 5300, 4500, 255);
+    lblInfo[0] = ui::make<QLabel>(this, QStringLiteral("lblInfo(0)"), 120, 5650, 4500, 255);
     lblInfo[0]->setText(QStringLiteral("Selected Item / Un-used Item"));
     cmdOption[0] = ui::make<QPushButton>(this, QStringLiteral("cmdOption(0)"), 8800, 5900, 1200, 495);
     cmdOption[0]->setText(QStringLiteral("Exit"));
@@ -94,7 +96,7 @@ void frmListPackage::Form_Load() {
     if (rs.Eof()) {
         mshflexPackage->setEnabled(false);
         if (m_caller != charging::PickerCaller::Assessment)
-            ui::MsgBox(QStringLiteral("There is no Package Build in Buildfile Program.."), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("There is no Package Build in Buildfile Program.."), ui::IconInformation,
                        QStringLiteral("Information"));
         return;
     }
@@ -102,7 +104,7 @@ void frmListPackage::Form_Load() {
     mshflexPackage->setFixedCols(1);
     mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
     const bool showGross = m_caller != charging::PickerCaller::Assessment;
-    const int widths[] = {0, 500, 2500, showGross ? 1000 : 0};
+    const int widths[] = {0, 560, showGross ? 2970 : 3900, showGross ? 930 : 0};
     const char* headers[] = {"", "Code", "Description", showGross ? "Gross Total" : ""};
     for (int c = 0; c < 4; ++c) {
         mshflexPackage->setColWidth(c, widths[c]);
@@ -158,7 +160,7 @@ void frmListPackage::LoadPackageItems(const QString& code) {
         cmdOption[1]->setEnabled(true);
     }
     if (assessment) mshflexPackageItems->setCols(11);
-    const int widths[] = {0, 350, 600, 800, 3500, 400, 800, 0, 0, 0, 0};
+    const int widths[] = {0, 350, 645, 800, 3455, 400, 800, 0, 0, 0, 0};
     const char* headers[] = {"", "", "Code", "Revenue", "Description", "Qty", "Amt", "Location", "", "", ""};
     for (int c = 0; c < mshflexPackageItems->Cols(); ++c) {
         mshflexPackageItems->setColWidth(c, widths[c]);

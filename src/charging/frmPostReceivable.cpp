@@ -96,7 +96,7 @@ charging::ChargeContext frmPostReceivable::context() const {
 void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
     keyAscii = components::KeyPressHelper().AllUppers(keyAscii);
     if (!optType[0]->isChecked() && !optType[1]->isChecked()) {
-        ui::MsgBox(QStringLiteral("Select Patient Type option first."), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Select Patient Type option first."), ui::IconInformation);
         return;
     }
     m_patientTypeChoice = optType[0]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
@@ -185,7 +185,7 @@ void frmPostReceivable::cmdClear_Click() {
 // Lines are typed for a chosen stay only; the posting refuses them otherwise.
 void frmPostReceivable::txtEntry_Click() {
     if (txtPxName->text().isEmpty() || txtIDnum->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Patient Name is Empty. Search for a patient to proceed."), ui::IconInformation);
         return;
     }
     frmCharge::txtEntry_Click();

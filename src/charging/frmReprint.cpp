@@ -174,7 +174,7 @@ void frmReprint::PrintChargeSlipWithFormulas() {
                     field->SetText(text);
         reporting::printDirect(*s.CurrentReport->render());
     } catch (const db::Error& e) {   // a report's errors too
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     s.CurrentReport.reset();
 }

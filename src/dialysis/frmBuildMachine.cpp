@@ -144,7 +144,7 @@ void frmBuildMachine::cmdSave_Click() {
     const QString status = chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     const QString description = txtDescription->text().trimmed();
     if (description.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please enter Hemo Machine Description."), ui::vbCritical, QLatin1String(kTitle));
+        ui::MsgBox(QStringLiteral("Please enter Hemo Machine Description."), ui::IconCritical, QLatin1String(kTitle));
         return;
     }
     if (!saveMachine(description, status)) return;
@@ -158,20 +158,20 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
     try {
         if (txtCode->text() == QLatin1String("New")) {
             treatment::addMachine(c, description, status);
-            ui::MsgBox(QStringLiteral("Data successfully save..."), ui::vbInformation, QLatin1String(kTitle));
+            ui::MsgBox(QStringLiteral("Data successfully save..."), ui::IconInformation, QLatin1String(kTitle));
             return true;
         }
         const QString code = txtCode->text().trimmed();
         if (!treatment::updateMachine(c, code, description, status)) {
-            ui::MsgBox(QStringLiteral("No machine has the code %1; nothing was saved.").arg(code), ui::vbExclamation,
+            ui::MsgBox(QStringLiteral("No machine has the code %1; nothing was saved.").arg(code), ui::IconWarning,
                        QLatin1String(kTitle));
             return false;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTitle));
+        ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kTitle));
         return false;
     }
-    ui::MsgBox(QStringLiteral("Data successfully Update..."), ui::vbInformation, QLatin1String(kTitle));
+    ui::MsgBox(QStringLiteral("Data successfully Update..."), ui::IconInformation, QLatin1String(kTitle));
     return true;
 }
 

@@ -265,7 +265,7 @@ void frmHemoResultEntry::MSHKidneyPatient_DblClick() {
 
     const db::Recordset admission = session::db().call(kGetHemoAdmDetails, {cell(2)});
     if (admission.Eof()) {
-        ui::MsgBox(QStringLiteral("No admission details were found for this patient."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("No admission details were found for this patient."), ui::IconInformation,
                    QLatin1String(kResultEntryTitle));
         return;
     }
@@ -297,7 +297,7 @@ void frmHemoResultEntry::MSHFlexKidneyList_DblClick() {
     const bool treatmentSheet = session::state().TreatmentSheetVersion != 0;
     const db::Recordset stored = session::db().call(kRetrieveResults, {cell(3)});
     if (treatmentSheet && stored.Eof()) {
-        ui::MsgBox(QStringLiteral("No stored treatment sheet was found for this request number."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("No stored treatment sheet was found for this request number."), ui::IconInformation,
                    QLatin1String(kResultEntryTitle));
         return;
     }

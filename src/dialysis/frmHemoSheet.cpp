@@ -483,7 +483,7 @@ void frmHemoSheet::loadStoredSheet() {
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     clsSaveTreatmentRecord& record = session::SharedTreatmentRecord();
     if (!record.UpdateDialysisTreatmentRecord(hemo.strGlobalIdnum(), hemo.strRequestNumber())) {
-        ui::MsgBox(QStringLiteral("No stored sheet was found for this session."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("No stored sheet was found for this session."), ui::IconInformation,
                    QLatin1String(kSheetTitle));
         return;
     }
@@ -575,22 +575,22 @@ bool frmHemoSheet::saveSheet() {
     treatment::SheetToTreatmentRecord(treatment::WidgetSheetControls(this), treatment::currentSessionValues(), record);
     const treatment::NumberFault fault = treatment::checkNumbers(record);
     if (fault.field != 0) {
-        ui::MsgBox(fault.message, ui::vbExclamation, QLatin1String(kSheetTitle));
+        ui::MsgBox(fault.message, ui::IconWarning, QLatin1String(kSheetTitle));
         focusField(fault.field);
         return false;
     }
     const QString missing = treatment::missingKey(record);
     if (!missing.isEmpty()) {
-        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kSheetTitle));
+        ui::MsgBox(missing, ui::IconWarning, QLatin1String(kSheetTitle));
         return false;
     }
     try {
         treatment::saveSheet(record);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kSheetTitle));
+        ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kSheetTitle));
         return false;
     }
-    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::vbInformation, QLatin1String(kSheetTitle));
+    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::IconInformation, QLatin1String(kSheetTitle));
     return true;
 }
 

@@ -625,7 +625,7 @@ bool frmTreatmentSheet::checkNumbers() {
         auto* box = findChild<QLineEdit*>(QLatin1String(b.control));
         const QString message = treatment::numberFault(box->text(), b.rule);
         if (message.isEmpty()) continue;
-        ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTreatmentTitle));
+        ui::MsgBox(message, ui::IconWarning, QLatin1String(kTreatmentTitle));
         showControl(box);
         return false;
     }
@@ -633,7 +633,7 @@ bool frmTreatmentSheet::checkNumbers() {
         for (int c = 1; c < 8; ++c) {
             const QString message = treatment::numberFault(flxDialysis->TextMatrix(r, c), kCellRules[c - 1]);
             if (message.isEmpty()) continue;
-            ui::MsgBox(message, ui::vbExclamation, QLatin1String(kTreatmentTitle));
+            ui::MsgBox(message, ui::IconWarning, QLatin1String(kTreatmentTitle));
             flxDialysis->setRow(r);
             flxDialysis->setCol(c);
             showControl(flxDialysis);
@@ -647,7 +647,7 @@ bool frmTreatmentSheet::checkNumbers() {
 void frmTreatmentSheet::cmdSave_Click() {
     const QString missing = treatment::missingSheetKey(sheetValues());
     if (!missing.isEmpty()) {
-        ui::MsgBox(missing, ui::vbExclamation, QLatin1String(kTreatmentTitle));
+        ui::MsgBox(missing, ui::IconWarning, QLatin1String(kTreatmentTitle));
         return;
     }
     if (!checkNumbers()) return;
@@ -658,7 +658,7 @@ void frmTreatmentSheet::cmdSave_Click() {
         m_requestNum = number;
         txtTransNum->setText(number);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QLatin1String(kTreatmentTitle));
+        ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kTreatmentTitle));
         return;
     }
     if (newSheet) cmdPrint->setEnabled(false);

@@ -36,7 +36,7 @@ constexpr auto kDischargedRegistration =
     "select count(*) from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and DcrDate is not null "
     "and coalesce(OpdStatus, '') <> 'R'";
 
-void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+void message(const QString& text) { ui::MsgBox(text, ui::IconInformation, QStringLiteral("Message")); }
 
 } // namespace
 
@@ -100,7 +100,7 @@ bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVa
 
 void showDischargeMenu(QWidget* parent, const DischargePatient& patient) {
     if (!patient.found()) {
-        ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No patient found."), ui::OkOnly);
         return;
     }
     if (!DischargeAllowed(patient))

@@ -149,10 +149,10 @@ void frmClearPatient::ClearPatientForDischarge() {
         tx.commit();
     } catch (const db::Error& e) {
         unsetCursor();
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     unsetCursor();
-    ui::MsgBox(QStringLiteral("Patient has been cleared for discharge."), ui::vbInformation);
+    ui::MsgBox(QStringLiteral("Patient has been cleared for discharge."), ui::IconInformation);
     accept();
 }

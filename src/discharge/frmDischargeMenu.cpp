@@ -194,7 +194,7 @@ void frmDischargeMenu::cmdOptions_Click(int index) {
 }
 
 bool frmDischargeMenu::refuse(const QString& text) {
-    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Message"));
+    ui::MsgBox(text, ui::IconWarning, QStringLiteral("Message"));
     return false;
 }
 
@@ -207,7 +207,7 @@ void frmDischargeMenu::DischargePatient() {
             return;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::OkOnly);
         return;
     }
     const QDate dischargeDate = dtpDCR[0]->date();
@@ -228,8 +228,8 @@ void frmDischargeMenu::DischargePatient() {
     }
     const QDateTime discharged(dischargeDate, dtpDCR[1]->time());
     if (ui::MsgBox(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"),
-                   ui::vbYesNo + ui::vbCritical, QStringLiteral("WARNING"))
-        != ui::vbYes) {
+                   ui::YesNo + ui::IconCritical, QStringLiteral("WARNING"))
+        != ui::AnswerYes) {
         reject();
         return;
     }
@@ -239,6 +239,11 @@ void frmDischargeMenu::DischargePatient() {
     }
     if (!s.UserValidated)
         return;
+    // The acting user is the one who validated: a discharge is the nurses' work.
+    if (!session::LoadUserRights(s.ValidatedUserID.trimmed()).isNurseActivity) {
+        session::ShowNoRightMessage();
+        return;
+    }
 
     QString manner;
     for (int i = 0; i < 6; ++i)
@@ -256,14 +261,14 @@ void frmDischargeMenu::DischargePatient() {
     try {
         if (!discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID)) {
             // Another window discharged the stay since this one opened: that discharge stands.
-            ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::vbInformation, QStringLiteral("Message"));
+            ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::IconInformation, QStringLiteral("Message"));
             return;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::OkOnly);
         return;
     }
-    ui::MsgBox(QStringLiteral("Patient Successfully Discharged !"), ui::vbInformation, QStringLiteral("Message"));
+    ui::MsgBox(QStringLiteral("Patient Successfully Discharged !"), ui::IconInformation, QStringLiteral("Message"));
     if (QWidget* main = session::mainWindow())
         if (auto* list = main->findChild<frmHemoPatients*>())
             ui::runShowingErrors([list] { list->Load_Patient(); });

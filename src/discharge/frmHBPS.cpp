@@ -317,7 +317,7 @@ bool frmHBPS::checkDates() {
     for (const auto& check : kChecks) {
         if (isBlank(check.box) || boxDate(check.box).isValid())
             continue;
-        ui::MsgBox(check.message, ui::vbOKOnly, QStringLiteral("Notification"));
+        ui::MsgBox(check.message, ui::OkOnly, QStringLiteral("Notification"));
         check.box->setFocus();
         return false;
     }
@@ -329,7 +329,7 @@ bool frmHBPS::checkTimes() {
     for (auto [date, time] : {std::pair{dtpOrder, dtpOrderTime}, std::pair{dtpOperation, dtpOperTime}}) {
         if (isBlank(date) || parseTime(time->text()).isValid())
             continue;
-        ui::MsgBox(QStringLiteral("Invalid Time..."), ui::vbCritical, timeText(session::state().ServerDateTime));
+        ui::MsgBox(QStringLiteral("Invalid Time..."), ui::IconCritical, timeText(session::state().ServerDateTime));
         time->setFocus();
         return false;
     }
@@ -343,7 +343,7 @@ void frmHBPS::SendDischargeOrder(int index) {
         if (!checkTimes())
             return;
         if (index == 1 && isBlank(dtpBill)) {
-            ui::MsgBox(QStringLiteral("You Must fill up 'Bill Up To' textbox first..."), ui::vbOKOnly);
+            ui::MsgBox(QStringLiteral("You Must fill up 'Bill Up To' textbox first..."), ui::OkOnly);
             dtpBill->setFocus();
             return;
         }
@@ -356,9 +356,9 @@ void frmHBPS::SendDischargeOrder(int index) {
         accept();
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbOKCancel + ui::vbQuestion,
+    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::OkCancel + ui::IconQuestion,
                    QStringLiteral("OPD Registration System"))
-        == ui::vbOK)
+        == ui::AnswerOk)
         reject();
 }
 
@@ -385,7 +385,7 @@ bool frmHBPS::send(const QString& status) {
              txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status},
             m_opened, s.ValidatedUserID, m_patient.PatientName);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return false;
     }
 }
@@ -464,7 +464,7 @@ bool frmHBPS::eventFilter(QObject* watched, QEvent* event) {
                 ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ')
                                                  + QLatin1String(kExample)
                                            : QStringLiteral("Invalid OPERATION DATE"),
-                           ui::vbOKOnly, QStringLiteral("Notification"));
+                           ui::OkOnly, QStringLiteral("Notification"));
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -475,7 +475,7 @@ void frmHBPS::dateKeyCheck(QLineEdit* box) {
         return;
     ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ') + QLatin1String(kExample)
                                : QStringLiteral("Invalid OPERATION DATE"),
-               ui::vbOKOnly, QStringLiteral("Notification"));
+               ui::OkOnly, QStringLiteral("Notification"));
     box->setFocus();
 }
 
@@ -485,5 +485,5 @@ void frmHBPS::timeKeyPress(int& keyAscii) {
     if (keyAscii > 0 && keyAscii < 128 && QLatin1String(kTimeKeys).contains(QLatin1Char(char(keyAscii))))
         return;
     keyAscii = 0;
-    ui::MsgBox(QStringLiteral("Invalid Time..."), ui::vbCritical, timeText(session::state().ServerDateTime));
+    ui::MsgBox(QStringLiteral("Invalid Time..."), ui::IconCritical, timeText(session::state().ServerDateTime));
 }

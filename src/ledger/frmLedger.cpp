@@ -157,12 +157,14 @@ void frmLedger::Form_Load() {
     m_ledgerIdNum.clear();
     m_ledgerAccount.clear();
     showStay(false);
-    cmbPatientCode->setCurrentIndex(0);
     optMode[0]->setChecked(true);
 
     session::State& s = session::state();
     const QLineEdit* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
     s.LedgerIsOutpatient = !patInOut || patInOut->text() != QLatin1String("I");
+    // The patient-code list names the kind of stay shown, so that Enter in the
+    // number box looks the number up as what it is.
+    cmbPatientCode->setCurrentIndex(s.LedgerIsOutpatient ? 1 : 0);
     if (s.CurrentIdNum.isEmpty())
         s.CurrentIdNum = workspaceAdmissionNumber();
     showStay(s.LedgerIsOutpatient ? LookUpOutpatient(s.CurrentIdNum) : LookUpAdmission(s.CurrentIdNum));
@@ -170,7 +172,7 @@ void frmLedger::Form_Load() {
 
 bool frmLedger::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmbPatientCode && event->type() == QEvent::KeyPress) {
-        int keyAscii = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
+        int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
         if (keyAscii) {
             cmbPatientCode_KeyPress(keyAscii);
             if (keyAscii == 0)
@@ -300,7 +302,7 @@ bool frmLedger::SaveNotes() {
                            {txtHospNum->text().trimmed(), txtNotes->toPlainText().trimmed()});
         return true;
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return false;
     }
 }

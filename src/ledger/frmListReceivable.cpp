@@ -61,7 +61,7 @@ void frmListReceivable::ListCharges() {
         const db::Recordset rs = session::db().call(QString::fromLatin1(kShowReceivable), {m_stay.idNum});
         grdCharges->setRecordset(db::withDateTimes(rs, {QStringLiteral("Date")}));
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The receivable charges could not be read: ") + e.message(), ui::vbCritical,
+        ui::MsgBox(QStringLiteral("The receivable charges could not be read: ") + e.message(), ui::IconCritical,
                    QStringLiteral("Message"));
     }
     for (int c = 0; c < int(std::size(kWidths)); ++c)
@@ -93,7 +93,7 @@ charging::ListedCharge frmListReceivable::selectedCharge() const {
 void frmListReceivable::CancelCharges() {
     const int row = grdCharges->Row();
     if (row < grdCharges->FixedRows() || grdCharges->TextMatrix(row, 1).trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("There are no charges to be revoke."), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("There are no charges to be revoke."), ui::IconCritical, QStringLiteral("Message"));
         return;
     }
     const charging::ListedCharge line = selectedCharge();
@@ -110,7 +110,7 @@ void frmListReceivable::CancelCharges() {
     if (!charging::cancelAsAsked(ctx, line, QStringLiteral("Are you sure you want to Cancel this item?"), validate,
                                  QStringLiteral("The charge was not revoked: ")))
         return;
-    ui::MsgBox(QStringLiteral("Receivable charges has been revoked."), ui::vbInformation, QStringLiteral("Message Alert"));
+    ui::MsgBox(QStringLiteral("Receivable charges has been revoked."), ui::IconInformation, QStringLiteral("Message Alert"));
     ListCharges();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
@@ -116,8 +117,8 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     cmdDelete = button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 3240, 6600);
     cmdListCharges = button(this, QStringLiteral("cmdListCharges"), QStringLiteral("List of Charges"), 4800, 6600);
     vkbtnHemoPckge = button(this, QStringLiteral("vkbtnHemoPckge"), QStringLiteral("Hemo Package"), 6360, 6600);
-    cmdClose = button(this, QStringLiteral("cmdClose"), QString(), 10640, 6600);
-    cmdClose->setToolTip(QStringLiteral("Close"));
+    cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton,
+                                     QStringLiteral("Close"), 10640, 6600, 1455, 495);
 
     charging::ChargeEntryGrid::Patient patient;
     patient.idNum = [this] { return txtIDnum->text(); };
@@ -254,12 +255,12 @@ void frmReceivable::removeCurrentRow() {
 
 void frmReceivable::cmdDelete_Click() {
     if (!QualifiedRow(grdTable->Row())) {
-        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                    QStringLiteral("MESSAGE"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbQuestion | ui::vbYesNo,
-                   QStringLiteral("MESSAGE")) == ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::IconQuestion | ui::YesNo,
+                   QStringLiteral("MESSAGE")) == ui::AnswerYes)
         removeCurrentRow();
 }
 
@@ -275,7 +276,7 @@ bool frmReceivable::eventFilter(QObject* watched, QEvent* e) {
 
 void frmReceivable::cmdListCharges_Click() {
     if (txtIDnum->text().isEmpty()) {
-        ui::MsgBox(QStringLiteral("No Patient Found."), ui::vbInformation, QStringLiteral("Message Alert"));
+        ui::MsgBox(QStringLiteral("No Patient Found."), ui::IconInformation, QStringLiteral("Message Alert"));
         return;
     }
     ledger::showReceivableCharges(this, {txtHospNum->text(), txtIDnum->text(), txtRoom->text(), optType[0]->isChecked()});
@@ -317,7 +318,7 @@ bool frmReceivable::SaveReceivable(QString& slip) {
         return false;
     }
     if (txtIDnum->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("No Patient Found."), ui::vbInformation, QStringLiteral("Message Alert"));
+        ui::MsgBox(QStringLiteral("No Patient Found."), ui::IconInformation, QStringLiteral("Message Alert"));
         return false;
     }
     const charging::ChargeContext ctx = context();
@@ -338,11 +339,11 @@ bool frmReceivable::SaveReceivable(QString& slip) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
     if (result.posted.isEmpty()) {
-        ui::MsgBox(QStringLiteral("No charge was saved: no line is complete."), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("No charge was saved: no line is complete."), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     slip = result.slip;
@@ -353,7 +354,7 @@ bool frmReceivable::SaveReceivable(QString& slip) {
 void frmReceivable::cmdSave_Click() {
     QString slip;
     if (!SaveReceivable(slip)) return;
-    ui::MsgBox(QStringLiteral("Record Saved!"), ui::vbInformation, QStringLiteral("Message"));
+    ui::MsgBox(QStringLiteral("Record Saved!"), ui::IconInformation, QStringLiteral("Message"));
     txtSname->clear();
     accept();
 }

@@ -119,7 +119,7 @@ void frmReceivableEntry::fillList(const QString& procedure, const QString& text)
                                                              QStringLiteral("BillingDate")}),
                                       ui::FlexGrid::Headers::Keep);
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The list could not be read: ") + e.message(), ui::vbCritical,
+        ui::MsgBox(QStringLiteral("The list could not be read: ") + e.message(), ui::IconCritical,
                    QStringLiteral("Message"));
     }
 }

@@ -28,14 +28,14 @@ bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
         regHospNum = number;
         return true;
     } catch (const db::Error&) {
-        ui::MsgBox(QStringLiteral("Unable to assign a new hospnum"), ui::vbCritical, QStringLiteral("Error"));
+        ui::MsgBox(QStringLiteral("Unable to assign a new hospnum"), ui::IconCritical, QStringLiteral("Error"));
         return false;
     }
 }
 
 bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
     if (c.scalar(QString::fromLatin1(kOpdCounterRows)).toInt() == 0) {
-        ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::IconInformation,
                    QStringLiteral("Notification"));
         return false;
     }

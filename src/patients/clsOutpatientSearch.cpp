@@ -78,7 +78,7 @@ bool clsOutpatientSearch::ValidatePatient(const QString& number, QWidget* parent
         m_values = read(rs);
         return true;
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbExclamation);
+        ui::MsgBox(e.message(), ui::IconWarning);
         return false;
     }
 }

@@ -93,7 +93,7 @@ void frmARPatients::LoadReceivablePatients() {
         rs = session::db().call(QString::fromLatin1(kSearchPatient), {m_patientType.trimmed(), txtSearch->text()});
         rs = db::withDateTimes(rs, {QStringLiteral("Adm. Date"), QStringLiteral("Discharge Date")});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     FormatReceivablePatientGrid();
     if (rs.RecordCount() > 0)
@@ -102,7 +102,7 @@ void frmARPatients::LoadReceivablePatients() {
 }
 
 void frmARPatients::txtSearch_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     LoadReceivablePatients();

@@ -66,7 +66,7 @@ void frmBalanceCheck::Form_Load() {
 
 void frmBalanceCheck::Command1_Click() {
     if (ui::MsgBox(QStringLiteral("Are you sure you want to allowed this patient to Register?"),
-                   ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
+                   ui::YesNo + ui::IconQuestion) != ui::AnswerYes)
         return;
     {
         frmUserValidation validation(this);
@@ -78,7 +78,7 @@ void frmBalanceCheck::Command1_Click() {
     try {
         session::db().call(kSaveAdmitWithBalanceLog, {s.CurrentHospNum, s.ValidatedUserID});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     s.HasOldBalance = true;

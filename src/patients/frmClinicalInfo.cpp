@@ -61,7 +61,7 @@ void frmClinicalInfo::Form_Load() {
         LoadMasterFile();
         LoadCosultation();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     txtHospNum->setText(session::state().CurrentHospNum);
 }

@@ -109,11 +109,11 @@ void setStatusText(const QString& text) {
         label->setText(text);
 }
 
-void unauthorized() { ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information")); }
+void unauthorized() { ui::MsgBox(QStringLiteral("Unauthorized user"), ui::IconQuestion, QStringLiteral("Information")); }
 
-void noPatientFound() { ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly); }
+void noPatientFound() { ui::MsgBox(QStringLiteral("No patient found."), ui::OkOnly); }
 
-void message(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+void message(const QString& text) { ui::MsgBox(text, ui::IconInformation, QStringLiteral("Message")); }
 
 void setLinkShown(QLabel* link, QFrame* shape, bool shown) {
     link->setVisible(shown);
@@ -134,7 +134,7 @@ QHash<QString, QIcon> listImages() {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ui::vbColor(0x800000));
+        p.setBrush(ui::colourFromBgr(0x800000));
         paint(p);
         p.end();
         return QIcon(image);
@@ -270,10 +270,8 @@ void frmHemoPatients::guarded(void (frmHemoPatients::*fn)()) {
 
 void frmHemoPatients::Form_Load() {
     session::LoadHemoSettings();
-    const session::State& s = session::state();
-    setLinkShown(lblDischarge, Shape4, s.AllowToDischargePatients);
     LoadRevokeEditRights(session::CurrentEmployeeCode());
-    // Edit needs the setting and the right; the links never wait for an activation to follow the rights.
+    // Edit and Discharge need the setting and the right; the links never wait for an activation to follow the rights.
     LoadEditReceivableRights(session::CurrentEmployeeCode());
     Load_Patient();
     placeInMainWindow();
@@ -534,8 +532,12 @@ void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
 
 void frmHemoPatients::LoadEditReceivableRights(const QString& employeeCode) {
     const session::UserRights rights = session::LoadUserRights(employeeCode);
-    setLinkShown(lblEdit, Shape1, session::state().AllowRegisterPatient && rights.isEditRegister);
+    const session::State& s = session::state();
+    setLinkShown(lblEdit, Shape1, s.AllowRegisterPatient && rights.isEditRegister);
     setLinkShown(lblReceivableEntry, Shape2, rights.isReceivableEntry);
+    // A discharge records how the patient's stay ended: the nurses' work, as the
+    // discharge menu of their workspace is.
+    setLinkShown(lblDischarge, Shape4, s.AllowToDischargePatients && rights.isNurseActivity);
 }
 
 bool frmHemoPatients::IsHemoRegistered(const QString& idNum) {
@@ -639,11 +641,11 @@ void frmHemoPatients::lblRevoke_Click() {
     if (!HasRevokeRight)
         return unauthorized();
     if (HasKidneyCharges(s.CurrentHospNum, s.CurrentIdNum)) {
-        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
+        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::IconQuestion, QStringLiteral("information"));
         return;
     }
     if (ui::MsgBox(QStringLiteral("Are you sure you want to REVOKE this patient ") + name + QStringLiteral(" ?"),
-                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+                   ui::YesNo | ui::IconQuestion) != ui::AnswerYes)
         return;
 
     {
@@ -680,6 +682,8 @@ void frmHemoPatients::lblRevoke_Click() {
 }
 
 void frmHemoPatients::lblDischarge_Click() {
+    if (!session::LoadUserRights(session::CurrentEmployeeCode()).isNurseActivity)
+        return unauthorized();
     // The panel's patient, read afresh: the highlighted row may be another one.
     // The discharge menu applies the unit's discharge gates to it.
     const QString hospNum = panelText("txtHospNum");

@@ -232,7 +232,7 @@ void frmMasterSearch::FormatMasterGrid() {
 // keep only letters, Ñ, comma, hyphen and blank. Enter in the card box takes the card.
 bool frmMasterSearch::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
-        const int original = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+        const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
         if (original) {
             int key = original == kApostrophe ? 0 : session::UpperCaseKey(original);
             if (key && (watched == txtName[0] || watched == txtName[1] || watched == txtName[2]))
@@ -256,7 +256,7 @@ void frmMasterSearch::txtHospNum_Change() {
 }
 
 void frmMasterSearch::txtHospNum_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     ui::runShowingErrors([this] { CardStep(); });
@@ -267,7 +267,7 @@ bool frmMasterSearch::txtBirthYear_Validate() {
     const QString year = txtBirthYear->text().trimmed();
     if (year.isEmpty() || qRound(text::Val(year)) <= QDate::currentDate().year())
         return true;
-    ui::MsgBox(QStringLiteral("Invalid year of birth..."), ui::vbCritical);
+    ui::MsgBox(QStringLiteral("Invalid year of birth..."), ui::IconCritical);
     txtBirthYear->setFocus();
     return false;
 }
@@ -284,12 +284,12 @@ void frmMasterSearch::Option1_Click(int index) {
 void frmMasterSearch::vkCommand1_Click(int index) {
     FormatMasterGrid();
     if (txtName[0]->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please fill up the LastName!"), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("Please fill up the LastName!"), ui::IconCritical);
         txtName[0]->setFocus();
         return;
     }
     if (!Option1[0]->isChecked() && !Option1[1]->isChecked()) {
-        ui::MsgBox(QStringLiteral("Please fill up the Gender!"), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("Please fill up the Gender!"), ui::IconCritical);
         return;
     }
     if (index == 0)
@@ -318,7 +318,7 @@ void frmMasterSearch::Search() {
     } catch (const db::Error& e) {
         m_resultFound = false;
         grdPatient->setEnabled(false);
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     m_resultFound = rs.RecordCount() > 0;
@@ -340,8 +340,8 @@ void frmMasterSearch::NewHospitalNumber() {
                        QStringLiteral("You can choose to use that registration by double-click on the person's name on the list.") +
                        QStringLiteral("\r\n") +
                        QStringLiteral("Are you sure you want to create a new hospital no. instead?"),
-                   ui::vbYesNoCancel + ui::vbExclamation + ui::vbDefaultButton3,
-                   QStringLiteral("Verification")) != ui::vbYes)
+                   ui::YesNoCancel + ui::IconWarning + ui::ThirdButtonDefault,
+                   QStringLiteral("Verification")) != ui::AnswerYes)
         return;
     patients::RegistrationRequest request;
     request.mode = patients::RegistrationMode::FromMaster;
@@ -396,7 +396,7 @@ bool frmMasterSearch::IsPatientDeceased(const QString& hospNum) {
 }
 
 void frmMasterSearch::grdPatient_KeyPress(int& keyAscii) {
-    if (keyAscii == ui::vbKeyReturn) {
+    if (keyAscii == ui::kEnterKey) {
         keyAscii = 0;
         ui::runShowingErrors([this] { grdPatient_DblClick(); });
     }
@@ -426,19 +426,19 @@ void frmMasterSearch::grdPatient_DblClick() {
     if (s.AllowRegisterExistingPatient) {
         const QString question = QStringLiteral("The Patient is currently registered. Do you want to proceed?");
         if (Validate_PatientRegister_IN(s.CurrentHospNum) &&
-            ui::MsgBox(question, ui::vbYesNo + ui::vbCritical, QStringLiteral("WARNING")) == ui::vbNo)
+            ui::MsgBox(question, ui::YesNo + ui::IconCritical, QStringLiteral("WARNING")) == ui::AnswerNo)
             return;
         if (Validate_PatientRegister_OUT(s.CurrentHospNum) &&
-            ui::MsgBox(question, ui::vbYesNo + ui::vbCritical, QStringLiteral("WARNING")) == ui::vbNo)
+            ui::MsgBox(question, ui::YesNo + ui::IconCritical, QStringLiteral("WARNING")) == ui::AnswerNo)
             return;
     } else if (Validate_PatientRegister_IN(s.CurrentHospNum) || Validate_PatientRegister_OUT(s.CurrentHospNum)) {
         ui::MsgBox(QStringLiteral("This patient is already register please verify at the list of patient "),
-                   ui::vbOKOnly + ui::vbQuestion, QStringLiteral("Information"));
+                   ui::OkOnly + ui::IconQuestion, QStringLiteral("Information"));
         return;
     }
     grdPatient->setCol(m_returnColumn);
     if (grdPatient->TextMatrix(row, m_returnColumn).trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("You must choose a name from the list"), ui::vbOKOnly, QStringLiteral("Notification"));
+        ui::MsgBox(QStringLiteral("You must choose a name from the list"), ui::OkOnly, QStringLiteral("Notification"));
         return;
     }
     s.CurrentHospNum = grdPatient->TextMatrix(row, kHospNumColumn);
@@ -488,7 +488,7 @@ void frmMasterSearch::grdPatient_DblClick() {
 bool frmMasterSearch::loadPatientInfo() {
     const QString number = txtHospNum->text().trimmed();
     if (!CheckCardNumber(number)) {
-        ui::MsgBox(QStringLiteral("Patient Card Does Not Exists!"), ui::vbCritical, QStringLiteral("MESSAGE"));
+        ui::MsgBox(QStringLiteral("Patient Card Does Not Exists!"), ui::IconCritical, QStringLiteral("MESSAGE"));
         return false;
     }
     session::State& s = session::state();

@@ -146,7 +146,7 @@ bool frmPreviousPatient::eventFilter(QObject* watched, QEvent* e) {
                 if (other != i)
                     txtSearch[size_t(other)]->clear();
         } else if (e->type() == QEvent::KeyPress) {
-            const int original = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+            const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
             if (original) {
                 int key = original;
                 txtSearch_KeyPress(i, key);
@@ -164,7 +164,7 @@ void frmPreviousPatient::txtSearch_Change(int index) {
 
 // The last name takes no digits and is written in capitals; Enter searches.
 void frmPreviousPatient::txtSearch_KeyPress(int index, int& keyAscii) {
-    if (keyAscii == ui::vbKeyReturn) {
+    if (keyAscii == ui::kEnterKey) {
         keyAscii = 0;
         Command1_Click(0);
         return;
@@ -198,7 +198,7 @@ void frmPreviousPatient::Command1_Click(int index) {
         LoadPreviousRegistrations();
     } catch (const db::Error& e) {
         mshflexList->setRedraw(true);
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -263,7 +263,7 @@ void frmPreviousPatient::mshflexList_Click() {
 }
 
 void frmPreviousPatient::mshflexList_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     mshflexList_Click();
@@ -322,7 +322,7 @@ void frmPreviousPatient::PickRegistration() {
                 s.CurrentAccountNum = session::GetLatestAccountNum(s.CurrentHospNum, s.CurrentIdNum);
             }
         } else if (!search.ValidateAdmission(s.CurrentIdNum)) {
-            ui::MsgBox(QStringLiteral("No Records Found!"), ui::vbOKOnly);
+            ui::MsgBox(QStringLiteral("No Records Found!"), ui::OkOnly);
             return;
         } else {
             s.CurrentRoomClass = search.Admission.Room.RoomClassID;

@@ -112,7 +112,7 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     cmdSelect->setEnabled(rs.RecordCount() > 0);
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty())
-        ui::MsgBox(failure, ui::vbCritical);
+        ui::MsgBox(failure, ui::IconCritical);
 }
 
 void frmRegisteredOPD::FormatOutpatientGrid() {
@@ -125,10 +125,10 @@ void frmRegisteredOPD::FormatOutpatientGrid() {
 }
 
 void frmRegisteredOPD::txtSearch_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == ui::vbKeyReturn) {
+    if (keyCode == ui::kEnterKey) {
         keyCode = 0;
         LoadRegisteredOutpatients();
-    } else if (keyCode == ui::vbKeyDown) {
+    } else if (keyCode == ui::kDownKey) {
         keyCode = 0;
         if (grdTable->Rows() > 1)
             grdTable->setRow(1);
@@ -142,7 +142,7 @@ void frmRegisteredOPD::grdTable_DblClick() {
 }
 
 void frmRegisteredOPD::grdTable_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     if (cmdSelect->isEnabled())

@@ -144,8 +144,8 @@ QPointer<frmRegistration>& openWindow() {
 
 Brenmark::clsCodeSearch& CodeSearch() { return session::CodeSearch(); }
 
-void notify(const QString& text, int style = ui::vbOKOnly) { ui::MsgBox(text, style, QStringLiteral("Notification")); }
-void inform(const QString& text) { ui::MsgBox(text, ui::vbInformation, QStringLiteral("Message")); }
+void notify(const QString& text, int style = ui::OkOnly) { ui::MsgBox(text, style, QStringLiteral("Notification")); }
+void inform(const QString& text) { ui::MsgBox(text, ui::IconInformation, QStringLiteral("Message")); }
 
 QString timeText(const QDateTime& at) { return at.time().toString(kTimeFormat); }
 
@@ -440,7 +440,7 @@ void frmRegistration::connectHandlers() {
     const auto upperKeys = [](int& key) { key = text::UpperCaseKey(key); };
     const auto onEnter = [](auto then) {
         return [then](int& key) {
-            if (key == ui::vbKeyReturn)
+            if (key == ui::kEnterKey)
                 then();
         };
     };
@@ -476,7 +476,7 @@ void frmRegistration::connectHandlers() {
     }
     ui::routeBoxKeys(txtMedTypeID, {}, [this](int& key) {
         key = text::UpperCaseKey(key);
-        if (key == ui::vbKeyReturn) {
+        if (key == ui::kEnterKey) {
             cmdMedType_Click();
             return;
         }
@@ -864,7 +864,7 @@ void frmRegistration::cmdMaster_Click() {
         return;
     FindCurrentAdmission(s.CurrentHospNum);
     if (session::IsActiveHemoAdmission(s.CurrentHospNum, s.CurrentIdNum)) {
-        ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::IconInformation,
                    QStringLiteral("Notification"));
         return;
     }
@@ -946,8 +946,8 @@ bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
             ui::runShowingErrors([this, kind] { codeLookup(kind); });
         }
     } else if (event->type() == QEvent::KeyPress && (watched == optMale || watched == optFemale)) {
-        const int key = ui::vbKeyAscii(static_cast<QKeyEvent*>(event));
-        if (key == ui::vbKeyReturn) {
+        const int key = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
+        if (key == ui::kEnterKey) {
             txtBirthDate->setFocus();
             return true;
         }
@@ -968,9 +968,11 @@ void frmRegistration::codeLookup(int kind) {
                       : kind == 2 ? Pair{txtReligionID, txtReligion}
                       : kind == 3 ? Pair{txtAccountID, txtAccount}
                                   : Pair{txtDoctorID, txtDoctorName};
+    // Looked up now: the pick list taking the focus is no leaving of a changed code.
+    pair.code->setModified(false);
     Brenmark::clsCodeSearch& search = CodeSearch();
     if (!search.SearchListing(pair.code->text(), kind)) {
-        ui::MsgBox(QStringLiteral("Invalid code."), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Invalid code."), ui::IconInformation, QStringLiteral("Message"));
         pair.code->clear();
         pair.name->clear();
         if (kind == 7)
@@ -1019,20 +1021,20 @@ bool frmRegistration::txtBirthDate_Validate() {
     const QDate born = txtBirthDate->date();
     if (born.isValid() && session::IsDateInRange(typed, QString(), text::serverDate(dtAdmDate->date()))) {
         if (born > session::GetServerDate()) {
-            notify(QStringLiteral("Birthdate must not be greater than the date today!"), ui::vbInformation);
+            notify(QStringLiteral("Birthdate must not be greater than the date today!"), ui::IconInformation);
             keep();
             return false;
         }
         txtAge->setText(QString::number(session::ComputeAge(text::serverDate(born), text::serverDate(dtAdmDate->date()))));
         if (txtAge->text().toInt() > 150 &&
             ui::MsgBox(QStringLiteral("The patient is more than '") + txtAge->text() + QStringLiteral("' years old. Is this true?"),
-                       ui::vbYesNo | ui::vbInformation, QStringLiteral("Notification")) == ui::vbNo) {
+                       ui::YesNo | ui::IconInformation, QStringLiteral("Notification")) == ui::AnswerNo) {
             keep();
             return false;
         }
         return true;
     }
-    ui::MsgBox(QStringLiteral("Invalid date..."), ui::vbOKOnly);
+    ui::MsgBox(QStringLiteral("Invalid date..."), ui::OkOnly);
     keep();
     return false;
 }
@@ -1054,7 +1056,7 @@ void frmRegistration::txtMobile_Validate() {
         txtTelNum->setFocus();
         return;
     }
-    ui::MsgBox(kInvalidMobile, ui::vbInformation, QStringLiteral("Message"));
+    ui::MsgBox(kInvalidMobile, ui::IconInformation, QStringLiteral("Message"));
     txtReligionID->setFocus();
 }
 
@@ -1121,16 +1123,16 @@ bool frmRegistration::ValidateRegistration() {
         QWidget* focus;
     };
     const Check checks[] = {
-        {txtLastName->text().isEmpty(), QStringLiteral("Last name should not be empty."), ui::vbCritical | ui::vbInformation,
+        {txtLastName->text().isEmpty(), QStringLiteral("Last name should not be empty."), ui::IconCritical | ui::IconInformation,
          txtLastName},
         {txtFirstName->text().isEmpty(), QStringLiteral("First name should not be empty."),
-         ui::vbCritical | ui::vbInformation, txtFirstName},
-        {!optMale->isChecked() && !optFemale->isChecked(), QStringLiteral("Gender is required."), ui::vbInformation, optMale},
-        {txtBirthDate->isBlank(), QStringLiteral("Please enter the patient's Birthdate"), ui::vbOKOnly, txtBirthDate},
-        {txtZipCode->text().isEmpty(), QStringLiteral("Zip code is required."), ui::vbOKOnly, txtZipCode},
-        {cboCivilStatus->currentText().isEmpty(), QStringLiteral("CivilStatus is required."), ui::vbOKOnly, nullptr},
-        {txtNationalityID->text().isEmpty(), QStringLiteral("Nationality is required."), ui::vbOKOnly, nullptr},
-        {txtReligionID->text().isEmpty(), QStringLiteral("Religion is required."), ui::vbOKOnly, txtReligionID},
+         ui::IconCritical | ui::IconInformation, txtFirstName},
+        {!optMale->isChecked() && !optFemale->isChecked(), QStringLiteral("Gender is required."), ui::IconInformation, optMale},
+        {txtBirthDate->isBlank(), QStringLiteral("Please enter the patient's Birthdate"), ui::OkOnly, txtBirthDate},
+        {txtZipCode->text().isEmpty(), QStringLiteral("Zip code is required."), ui::OkOnly, txtZipCode},
+        {cboCivilStatus->currentText().isEmpty(), QStringLiteral("CivilStatus is required."), ui::OkOnly, nullptr},
+        {txtNationalityID->text().isEmpty(), QStringLiteral("Nationality is required."), ui::OkOnly, nullptr},
+        {txtReligionID->text().isEmpty(), QStringLiteral("Religion is required."), ui::OkOnly, txtReligionID},
     };
     for (const Check& c : checks) {
         if (!c.failed)
@@ -1162,7 +1164,7 @@ bool frmRegistration::ValidateRegistration() {
     if (txtTimeManual->text().isEmpty())
         return true;
     if (ui::MsgBox(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"),
-                   ui::vbYesNo | ui::vbInformation, QStringLiteral("Notification")) == ui::vbYes)
+                   ui::YesNo | ui::IconInformation, QStringLiteral("Notification")) == ui::AnswerYes)
         return true;
     txtTimeManual->setFocus();
     return false;
@@ -1194,7 +1196,7 @@ std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const 
 }
 
 void frmRegistration::tellMistyped(const Mistyped& m) {
-    ui::MsgBox(m.text, ui::vbInformation, m.title);
+    ui::MsgBox(m.text, ui::IconInformation, m.title);
     cmdEdit_Click();
     m.box->setFocus();
 }
@@ -1293,7 +1295,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         return SaveOutcome::NotSaved;
     }
     if (!hemoAuto && !(m_edit && text::IsNumeric(txtHemoNum->text().trimmed()))) {
-        ui::MsgBox(QStringLiteral("There's an error during the saving."), ui::vbCritical, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("There's an error during the saving."), ui::IconCritical, QStringLiteral("Message"));
         return SaveOutcome::NotSaved;
     }
 
@@ -1307,8 +1309,8 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             if (similar.RecordCount() > 0 &&
                 ui::MsgBox(QStringLiteral("There is a registered patient(s) with the same last name, first name and age. "
                                           "Would you like to continue?"),
-                           ui::vbYesNo, QStringLiteral("NOTIFICATION")) != ui::vbYes) {
-                ui::MsgBox(QStringLiteral("Registration Cancelled."), ui::vbOKOnly);
+                           ui::YesNo, QStringLiteral("NOTIFICATION")) != ui::AnswerYes) {
+                ui::MsgBox(QStringLiteral("Registration Cancelled."), ui::OkOnly);
                 return SaveOutcome::NotSaved;
             }
         }
@@ -1386,7 +1388,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             throw db::Error(QStringLiteral("The registration of dialysis number %1 was not stored.").arg(RegHemoNum));
         tx.commit();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return SaveOutcome::NotSaved;
     }
     m_edit = false;
@@ -1488,11 +1490,11 @@ void frmRegistration::vkRevoke_Click() {
     if (isAutoNumber(txtHemoNum->text()) || hemoNum.isEmpty())
         return;
     if (frmHemoPatients::HasKidneyCharges(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
-        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::vbQuestion, QStringLiteral("information"));
+        ui::MsgBox(QStringLiteral("Cant revoke patient with hemo charges.!"), ui::IconQuestion, QStringLiteral("information"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to Revoke this patient?"), ui::vbQuestion | ui::vbYesNo,
-                   QStringLiteral("MESSAGE")) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to Revoke this patient?"), ui::IconQuestion | ui::YesNo,
+                   QStringLiteral("MESSAGE")) != ui::AnswerYes)
         return;
     // The acting user validates here, and their own right decides.
     {
@@ -1503,7 +1505,7 @@ void frmRegistration::vkRevoke_Click() {
         return;
     const QString user = s.ValidatedUserID.trimmed();
     if (!session::LoadUserRights(user).isRevokeRegister) {
-        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::vbQuestion, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Unauthorized user"), ui::IconQuestion, QStringLiteral("Information"));
         return;
     }
     bool revoked = false;
@@ -1519,10 +1521,10 @@ void frmRegistration::vkRevoke_Click() {
     }
     // Already revoked (here or at another workstation): nothing written, the window stays.
     if (!revoked) {
-        ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No patient found."), ui::OkOnly);
         return;
     }
-    ui::MsgBox(QStringLiteral("Patient Successfully Revoke"), ui::vbOKOnly, QStringLiteral("Information"));
+    ui::MsgBox(QStringLiteral("Patient Successfully Revoke"), ui::OkOnly, QStringLiteral("Information"));
     close();
     if (QWidget* main = session::mainWindow())
         if (auto* list = main->findChild<frmHemoPatients*>())

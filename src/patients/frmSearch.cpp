@@ -153,7 +153,7 @@ void frmSearch::LoadSearchResults() {
     try {
         rs = session::db().call(call.procedure, call.values);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     m_loading = true;
     grdDispWindow->setRecordset(rs);
@@ -164,12 +164,12 @@ void frmSearch::LoadSearchResults() {
 }
 
 void frmSearch::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == ui::vbKeyDown) {
+    if (keyCode == ui::kDownKey) {
         keyCode = 0;
         if (hasDataRows())
             grdDispWindow->setRow(std::max(grdDispWindow->TopRow(), 1));
         grdDispWindow->setFocus();
-    } else if (keyCode == ui::vbKeyReturn) {
+    } else if (keyCode == ui::kEnterKey) {
         keyCode = 0;
         if (hasDataRows()) {
             grdDispWindow->setRow(std::max(grdDispWindow->TopRow(), 1));
@@ -199,7 +199,7 @@ void frmSearch::grdDispWindow_DblClick() {
 }
 
 void frmSearch::grdDispWindow_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     if (cmdSelect->isEnabled())

@@ -234,7 +234,7 @@ void frmSearchPatient::loadRows(const QString& letter, bool withPicture) {
     try {
         rs = session::db().call(kGetPatient, {letter, txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text()});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     const QIcon picture = withPicture ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : QIcon();
@@ -254,7 +254,7 @@ void frmSearchPatient::vkCommand1_Click() {
     const bool previous = chkPrevious->isChecked();
     if (previous && txtSearch[0]->text().trimmed().isEmpty() && txtSearch[1]->text().trimmed().isEmpty() &&
         txtSearch[2]->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please enter a search text."), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Please enter a search text."), ui::IconInformation);
         txtSearch[0]->setFocus();
         return;
     }
@@ -271,7 +271,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::FocusIn) {
                 txtSearch_GotFocus(i);
             } else if (e->type() == QEvent::KeyPress) {
-                int key = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+                int key = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
                 if (key) {
                     txtSearch_KeyPress(i, key);
                     if (key == 0)
@@ -299,7 +299,7 @@ bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
 
 // Enter lists the current registrations of the selected type at once.
 void frmSearchPatient::txtSearch_KeyPress(int index, int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     ListView1->clearItems();
@@ -326,7 +326,7 @@ void frmSearchPatient::ListView1_ColumnClick(int column) {
 void frmSearchPatient::ListView1_Click() {
     const ui::ListItem row = ListView1->SelectedItem();
     if (!row) {
-        ui::MsgBox(QStringLiteral("No Patient searched."), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No Patient searched."), ui::OkOnly);
         return;
     }
     session::State& s = session::state();
@@ -362,14 +362,14 @@ void frmSearchPatient::ListView1_KeyPress(int& keyAscii) {
 void frmSearchPatient::ListView1_DblClick() {
     const ui::ListItem row = ListView1->SelectedItem();
     if (!row) {
-        ui::MsgBox(QStringLiteral("No patient found."), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No patient found."), ui::OkOnly);
         return;
     }
     session::State& s = session::state();
     s.CurrentHospNum = row.Text();
     s.CurrentIdNum = row.SubItems(1);
     if (session::IsActiveHemoAdmission(s.CurrentHospNum, s.CurrentIdNum)) {
-        ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::IconInformation,
                    QStringLiteral("Message"));
         // The panel and the session's numbers go together: no half-chosen patient stays behind.
         clearPanel();
@@ -397,7 +397,7 @@ void frmSearchPatient::ListView1_DblClick() {
 void frmSearchPatient::Label7_Click(int index) {
     const ui::ListItem row = ListView1->SelectedItem();
     if (!row) {
-        ui::MsgBox(QStringLiteral("No Patient searched."), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No Patient searched."), ui::OkOnly);
         return;
     }
     if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
@@ -433,7 +433,7 @@ void frmSearchPatient::closeEvent(QCloseEvent* e) {
     try {
         restoreMainWindow();
     } catch (const db::Error& err) {
-        ui::MsgBox(err.message(), ui::vbCritical);
+        ui::MsgBox(err.message(), ui::IconCritical);
     }
 }
 

@@ -94,7 +94,7 @@ void frmSearcher::LoadDialysisMachines(const QString& filter) {
     try {
         rs = session::db().query(QString::fromLatin1(kMachines), {db::likePrefix(filter)});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     grdDispWindow->setRecordset(rs);
     grdDispWindow->setColWidth(0, 0);
@@ -107,10 +107,10 @@ void frmSearcher::LoadDialysisMachines(const QString& filter) {
 void frmSearcher::txtSearchStr_Change() { LoadDialysisMachines(txtSearchStr->text()); }
 
 void frmSearcher::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
-    if (keyCode == ui::vbKeyDown) {
+    if (keyCode == ui::kDownKey) {
         keyCode = 0;
         grdDispWindow->setFocus();
-    } else if (keyCode == ui::vbKeyReturn) {
+    } else if (keyCode == ui::kEnterKey) {
         keyCode = 0;
         cmdSelect_Click();
     }
@@ -119,7 +119,7 @@ void frmSearcher::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
 void frmSearcher::grdDispWindow_DblClick() { cmdSelect_Click(); }
 
 void frmSearcher::grdDispWindow_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::vbKeyReturn)
+    if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
     cmdSelect_Click();

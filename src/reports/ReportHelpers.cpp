@@ -130,7 +130,7 @@ void prepare(reporting::Report& report, const QVariantList& values, const Opener
 bool failed(const db::Error& e)
 {
     session::state().CurrentReport.reset();
-    ui::MsgBox(e.message(), ui::vbCritical);
+    ui::MsgBox(e.message(), ui::IconCritical);
     return false;
 }
 
@@ -248,7 +248,9 @@ void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPri
     {
         frmReportviewer viewer(reportOwner());
         viewer.setShowGroupTree(showGroupTree);
-        viewer.setWindowTitle(caption);
+        // A window without a caption would be titled with the program's file name:
+        // it names its report instead.
+        viewer.setWindowTitle(caption.isEmpty() ? s.CurrentReport->ReportTitle() : caption);
         viewer.setDirectPrint(directPrint);
         viewer.exec();
     }

@@ -48,7 +48,8 @@ bool OpenReportBillingSA(const QString& subreportName, const QVariantList& value
 void LogOnReportTable(reporting::DatabaseTable& table, const QString& databaseName);
 
 /// Shows CurrentReport in a new report viewer, modally, with the group tree or
-/// not, under the caption given, sent to the printer first when directPrint.
+/// not, under the caption given (the report's own title when the caption is
+/// empty), sent to the printer first when directPrint.
 /// Returns when the user closes it; CurrentReport is empty afterwards.
 void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint);
 

@@ -3,6 +3,7 @@
 #include "platform/reporting/Dialogs.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/ui/AfterEvent.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -73,6 +75,9 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
         grid->addWidget(img, row, 0);
         grid->addWidget(lbl, row, 1);
         lbl->setBuddy(img);
+        // Each label says what its image does and answers a click as its image does.
+        lbl->setCursor(Qt::PointingHandCursor);
+        lbl->installEventFilter(this);
         ++row;
     }
     pctMore->hide();
@@ -85,6 +90,21 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
     connect(imgRTF, &QToolButton::clicked, this, &ReportWindow::imgRTF_Click);
     connect(imgPDF, &QToolButton::clicked, this, &ReportWindow::imgPDF_Click);
     placeControls();
+}
+
+// The file dialog of an export is opened after the click, not inside this filter.
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && label->parentWidget() == pctMore && event->type() == QEvent::MouseButtonRelease) {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton && label->rect().contains(e->position().toPoint())) {
+            if (auto* image = qobject_cast<QToolButton*>(label->buddy()))
+                ui::afterEvent(image, [image] { image->click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportWindow::resizeEvent(QResizeEvent* event)
@@ -125,7 +145,7 @@ void ReportWindow::imgPrint_Click()
         const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
         m_viewer->PrintReport();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -162,6 +182,6 @@ void ReportWindow::exportReport(const QString& filter, int formatType)
         const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
         report->Export(false);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }

@@ -37,6 +37,7 @@ protected:
     ReportWindow(QWidget* parent, const QString& windowName, const QString& viewerName);
 
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
     reporting::ReportViewer* m_viewer{};

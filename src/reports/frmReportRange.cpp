@@ -143,7 +143,7 @@ void frmReportRange::Form_Load()
 void frmReportRange::cmdView_Click()
 {
     if (dtpStartDate->date() > dtpEndDate->date()) {
-        ui::MsgBox(QStringLiteral("End date must be greater than start date."), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("End date must be greater than start date."), ui::IconWarning);
         return;
     }
     RangeStartDate = dtpStartDate->date().toString(QStringLiteral("MM/dd/yyyy"));
@@ -161,7 +161,7 @@ void frmReportRange::cmdView_Click()
     case 3: LoadUnpaidAssessmentReport(); break;
     case 4:
         if (!txtRevenueID->text().isEmpty() && txtItemCode->text().isEmpty()) {
-            ui::MsgBox(QStringLiteral("Please Choose Item Code."), ui::vbInformation, QStringLiteral("Message"));
+            ui::MsgBox(QStringLiteral("Please Choose Item Code."), ui::IconInformation, QStringLiteral("Message"));
             break;
         }
         LoadDailyTransactionReport();
@@ -207,7 +207,7 @@ void frmReportRange::cmdProcedures_Click()
 bool frmReportRange::CheckDepartmentCode()
 {
     if (txtRevenueID->text().isEmpty() && txtRevenue->text().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please Choose Department Code."), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Please Choose Department Code."), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     return true;

@@ -35,7 +35,7 @@ bool frmReportviewer::Form_Load()
     } catch (const db::Error& e) {
         CRViewer1->setReportSource(nullptr);
         s.CurrentReport.reset();
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return false;
     }
     // Asked to print directly, the report goes to the default printer without
@@ -44,7 +44,7 @@ bool frmReportviewer::Form_Load()
         try {
             CRViewer1->PrintReport(false);
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbCritical);
+            ui::MsgBox(e.message(), ui::IconCritical);
         }
     }
     return true;

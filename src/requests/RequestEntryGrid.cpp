@@ -125,7 +125,7 @@ bool RequestEntryGrid::stockRule(const QString& code, const QString& name) {
     GetStockOnHand(code);
     if (ItemStockOnHand > 0) return true;
     ui::MsgBox(name + QStringLiteral(" has no stocks left. The system can't process the specified item."),
-               ui::vbInformation);
+               ui::IconInformation);
     emptyItem();
     return false;
 }
@@ -136,7 +136,7 @@ bool RequestEntryGrid::findItem(const QString& code) {
     Talvex::clsDrug& drug = session::DrugComponent();
     if (drug.SearchDrug(code, location())) return true;
     if (drug.IsInactive(code, location()))
-        ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::vbExclamation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Record is inactive...please reenter..."), ui::IconWarning, QStringLiteral("Message"));
     else
         ui::MsgBox(QStringLiteral("Code Not Exists!"));
     return false;
@@ -171,7 +171,7 @@ bool RequestEntryGrid::foundItemStep(const QString& code) {
     if (!stockRule(drug.DrugCode, drug.DrugName)) return false;
     if (pharmacy() && session::IsValidPHICPatient(m_idNum()) && !session::IsPNFItem(drug.DrugCode)) {
         if (ui::MsgBox(drug.DrugName + QStringLiteral(" is not under PNF List. Do you want to Proceed?"),
-                       ui::vbYesNo + ui::vbQuestion) == ui::vbNo) {
+                       ui::YesNo + ui::IconQuestion) == ui::AnswerNo) {
             emptyItem();
             return false;
         }
@@ -226,7 +226,7 @@ bool RequestEntryGrid::quantityStep() {
         if (quantity > ItemStockOnHand) {
             ui::MsgBox(QStringLiteral("Available stockOnhand for this item is : (") + plainNumber(ItemStockOnHand) +
                            QStringLiteral(") \r\n Please enter quantity not greater than the stock onhand"),
-                       ui::vbInformation);
+                       ui::IconInformation);
             set(kQuantity, QStringLiteral("1"));
             set(kAmount, plainNumber(unitPrice.toDouble()));   // the amount follows the quantity it shows
             return false;
@@ -315,7 +315,7 @@ void RequestEntryGrid::deleteCurrentRow() {
     bool anyEntry = false;
     for (int r = 1; r < m_grid->Rows() && !anyEntry; ++r) anyEntry = QualifiedRow(r);
     if (!anyEntry) {
-        ui::MsgBox(QStringLiteral("Cannot continue. No Data to delete !"), ui::vbQuestion, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Cannot continue. No Data to delete !"), ui::IconQuestion, QStringLiteral("Information"));
         return;
     }
     deleteCursorRow();
@@ -324,12 +324,12 @@ void RequestEntryGrid::deleteCurrentRow() {
 void RequestEntryGrid::deleteCursorRow() {
     const int row = m_grid->Row();
     if (!QualifiedRow(row)) {
-        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                    QStringLiteral("MESSAGE"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbYesNo + ui::vbQuestion,
-                   QStringLiteral("MESSAGE")) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::YesNo + ui::IconQuestion,
+                   QStringLiteral("MESSAGE")) != ui::AnswerYes)
         return;
     if (m_grid->Rows() > 2) {
         m_grid->RemoveItem(row);

@@ -57,7 +57,7 @@ void frmCMRemarks::Form_Load() {
     try {
         rs = session::db().call(QStringLiteral("STATION..sp_Nurse_Get_CMRemarks"), {kReturnRemarks});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     mshFlexCMRemarks->setRecordset(rs, ui::FlexGrid::Headers::Keep);
     mshFlexCMRemarks->setColWidth(0, 0);

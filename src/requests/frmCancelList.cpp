@@ -85,7 +85,7 @@ void frmCancelList::LoadCancelList() {
     try {
         rs = session::db().call(call.procedure, call.values);
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::IconWarning);
         return;
     }
     FormatCancelGrid();

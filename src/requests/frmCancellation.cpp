@@ -102,7 +102,7 @@ void frmCancellation::Form_Load() {
             }
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request could not be read: ") + e.message(), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The request could not be read: ") + e.message(), ui::IconWarning);
     }
     // Nothing found: nothing to cancel.
     cmdSave->setEnabled(m_loaded);
@@ -117,7 +117,7 @@ bool frmCancellation::cmdSave_Click() {
     validation.exec();
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
     if (!session::LoadUserRights(s.ValidatedUserID).isCancelCharges) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                    QStringLiteral("Information"));
         return false;
     }
@@ -138,7 +138,7 @@ bool frmCancellation::cmdSave_Click() {
                 QStringLiteral("Cancel Request : %1 - %2 ").arg(txtRefNum->text().trimmed(), m_itemID) + s.CancelReason});
         tx.commit();
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request was not cancelled: ") + e.message(), ui::vbExclamation,
+        ui::MsgBox(QStringLiteral("The request was not cancelled: ") + e.message(), ui::IconWarning,
                    QStringLiteral("Message"));
         return false;
     }
@@ -149,7 +149,7 @@ bool frmCancellation::cmdSave_Click() {
 
 void frmCancellation::done(int result) {
     if (result == QDialog::Rejected && !txtSname->text().isEmpty() &&
-        ui::MsgBox(QStringLiteral("Abandon current entry?"), ui::vbYesNo + ui::vbQuestion) == ui::vbNo)
+        ui::MsgBox(QStringLiteral("Abandon current entry?"), ui::YesNo + ui::IconQuestion) == ui::AnswerNo)
         return;
     QDialog::done(result);
 }

@@ -159,7 +159,7 @@ void frmListPosted::cmdFind_Click() {
     try {
         Pavrello::Patient& p = session::PatientComponent();
         if (!p.LoadInfo(find)) {
-            ui::MsgBox(QStringLiteral("Patient number not found."), ui::vbInformation, QStringLiteral("Notification"));
+            ui::MsgBox(QStringLiteral("Patient number not found."), ui::IconInformation, QStringLiteral("Notification"));
             if (txtFind->isVisible() && txtFind->isEnabled()) txtFind->setFocus();
             return;
         }
@@ -191,7 +191,7 @@ void frmListPosted::cmdFind_Click() {
         chkSenior->setChecked(!senior.Eof() && senior.flag("PharmaSeniorDiscounted"));
     } catch (const db::Error& e) {
         flexMSHList->setRedraw(true);
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     flexMSHList->setRedraw(true);
@@ -253,7 +253,7 @@ void frmListPosted::cmdPrint_Click() {
         try {
             GetChargeRecords(txtFind->text().trimmed(), flexMSHList->TextMatrix(row, 1).trimmed(), 1);
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbCritical);
+            ui::MsgBox(e.message(), ui::IconCritical);
         }
     }
     cmdPrint->setEnabled(true);

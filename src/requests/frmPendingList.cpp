@@ -84,7 +84,7 @@ void frmPendingList::cmdSearch_Click() {
         rs = session::db().call(kNurseRequests, {chkView->isChecked() ? QStringLiteral("1") : QString(),
                                                  txtSearch->text()});
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::IconWarning);
         return;
     }
     if (rs.Eof()) return;   // the grid keeps what it showed
@@ -112,7 +112,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     validation.exec();
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
     if (!session::LoadUserRights(s.ValidatedUserID).isPostCharge) {
-        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                    QStringLiteral("Information"));
         return false;
     }
@@ -139,7 +139,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
         db::Transaction tx(c);
         const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
         if (posted.slip.isEmpty()) {
-            ui::MsgBox(QStringLiteral("This request has no amount to charge."), ui::vbInformation, QStringLiteral("Message"));
+            ui::MsgBox(QStringLiteral("This request has no amount to charge."), ui::IconInformation, QStringLiteral("Message"));
             return false;
         }
         c.call(kUpdateNurse, {ctx.idNum, posted.slip, line.item, QString(), s.ValidatedUserID, at(kLineKey),
@@ -150,7 +150,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request was not charged: ") + e.message(), ui::vbExclamation,
+        ui::MsgBox(QStringLiteral("The request was not charged: ") + e.message(), ui::IconWarning,
                    QStringLiteral("Message"));
         return false;
     }
@@ -161,7 +161,7 @@ bool frmPendingList::cmdPending_Click() {
     const ui::FlexGrid& g = *grdPendingList;
     const int row = g.Row();
     if (row < 1 || row >= g.Rows() || g.TextMatrix(row, kLineKey).isEmpty()) {
-        ui::MsgBox(QStringLiteral("Choose a request first."), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Choose a request first."), ui::IconInformation, QStringLiteral("Message"));
         return false;
     }
     QString slip = g.TextMatrix(row, kCharged);
@@ -174,7 +174,7 @@ bool frmPendingList::cmdPending_Click() {
 // Exit and Esc ask first.
 void frmPendingList::reject() {
     if (ui::MsgBox(QStringLiteral("Are you sure you want to Close Nurse Pending Request?"),
-                                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, QStringLiteral("Message")) == ui::vbNo)
+                                   ui::YesNo + ui::IconQuestion + ui::SecondButtonDefault, QStringLiteral("Message")) == ui::AnswerNo)
         return;
     QDialog::reject();
 }

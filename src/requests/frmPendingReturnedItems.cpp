@@ -93,7 +93,7 @@ void frmPendingReturnedItems::LoadPendingReturns() {
         const auto rs = session::db().call(QStringLiteral("STATION..LoadPendingReturnedItems"), {m_idNum});
         if (rs.RecordCount() > 0) grdPending->setRecordset(rs, ui::FlexGrid::Headers::Keep);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     MarkNonPendingReturns();
 }
@@ -111,14 +111,14 @@ void frmPendingReturnedItems::cmdRefresh_Click() { LoadPendingReturns(); }
 void frmPendingReturnedItems::cmdRevoke_Click() {
     const int row = grdPending->Row();
     if (row < 1 || grdPending->TextMatrix(row, 2).trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please select item to revoke."), ui::vbInformation, QStringLiteral("Notification"));
+        ui::MsgBox(QStringLiteral("Please select item to revoke."), ui::IconInformation, QStringLiteral("Notification"));
         return;
     }
     const QString slip = grdPending->TextMatrix(row, 2), code = grdPending->TextMatrix(row, 3);
     const QString description = grdPending->TextMatrix(row, 4), memo = grdPending->TextMatrix(row, 8);
     const QString notPending = QStringLiteral("Sorry, you can't revoke this item. It's no longer pending.");
     if (grdPending->TextMatrix(row, 7).toUpper() != QLatin1String("PENDING")) {
-        ui::MsgBox(notPending, ui::vbInformation, QStringLiteral("Notification"));
+        ui::MsgBox(notPending, ui::IconInformation, QStringLiteral("Notification"));
         return;
     }
     session::State& s = session::state();
@@ -128,22 +128,22 @@ void frmPendingReturnedItems::cmdRevoke_Click() {
     if (s.ValidatedUserID.isEmpty()) return;
     try {
         if (!session::LoadUserRights(s.ValidatedUserID).isAllowReturnPostMedicineSupplies) {
-            ui::MsgBox(QString::fromLatin1(kNoRight), ui::vbInformation, QStringLiteral("Notification"));
+            ui::MsgBox(QString::fromLatin1(kNoRight), ui::IconInformation, QStringLiteral("Notification"));
             return;
         }
         // Only a request still pending at this moment is revoked; who did it and why are kept.
         const auto rs = session::db().call(QStringLiteral("STATION..sp_Nurse_RevokeReturnRequest"),
                                            {m_idNum, slip, code, memo, s.ValidatedUserID, s.TransactionRemarks});
         if (rs.Eof() || rs.number("Revoked") < 1) {
-            ui::MsgBox(notPending, ui::vbInformation, QStringLiteral("Notification"));
+            ui::MsgBox(notPending, ui::IconInformation, QStringLiteral("Notification"));
             LoadPendingReturns();
             return;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
-    ui::MsgBox(QStringLiteral("You have successfully revoked ") + description + QStringLiteral("."), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("You have successfully revoked ") + description + QStringLiteral("."), ui::IconInformation,
                QStringLiteral("Notification"));
     LoadPendingReturns();
 }

@@ -83,7 +83,7 @@ bool frmPharmacyRequest::requestAllowed() {
     if (!(pharmacy() ? AllowPHRequest : AllowCSRRequest)) {
         ui::MsgBox(pharmacy() ? QStringLiteral("Sorry, you don't have access right to Request Medicines..")
                               : QStringLiteral("Sorry, you don't have access right to Request Supplies.."),
-                   ui::vbInformation, QStringLiteral("Notification"));
+                   ui::IconInformation, QStringLiteral("Notification"));
         return false;
     }
     // The stay itself says what it is and whether its bill is closed.
@@ -92,14 +92,14 @@ bool frmPharmacyRequest::requestAllowed() {
     s.CurrentPatientType = admission ? QStringLiteral("I") : QStringLiteral("O");
     s.CurrentRoomClass = admission ? session::GetRoomClassID(idNum) : QStringLiteral("A");
     if (session::HasBillingDate(idNum)) {
-        ui::MsgBox(QLatin1String(kClosedAccount), ui::vbExclamation, QStringLiteral("Message"));
+        ui::MsgBox(QLatin1String(kClosedAccount), ui::IconWarning, QStringLiteral("Message"));
         return false;
     }
     if (m_csrMenu) setChargePatient();
     if (s.isAllowPostChargePersonalAccount) {
         if (!admission && session::IsPersonalAccount(s.ChargeIdNum)) {
             ui::MsgBox(QStringLiteral("This patient is under personal account. Please update account if necessary."),
-                       ui::vbInformation, QStringLiteral("Information"));
+                       ui::IconInformation, QStringLiteral("Information"));
             return false;
         }
         return true;
@@ -109,7 +109,7 @@ bool frmPharmacyRequest::requestAllowed() {
     const db::Recordset rs = session::db().query(pharmacy() ? kOkeyPH : kOkeyCS, {idNum});
     const bool accountOkey = !rs.Eof() && !rs.Fields(0).isNull() && text::Val(rs.Fields(0).toString()) != 0;
     if (accountOkey) return true;
-    ui::MsgBox(QLatin1String(kCashBasis), ui::vbExclamation, QStringLiteral("Message"));
+    ui::MsgBox(QLatin1String(kCashBasis), ui::IconWarning, QStringLiteral("Message"));
     return false;
 }
 
@@ -128,7 +128,7 @@ void frmPharmacyRequest::cmdRequest_Click(int index) {
         try {
             if (!requestAllowed()) return;
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbExclamation, QStringLiteral("Message"));
+            ui::MsgBox(e.message(), ui::IconWarning, QStringLiteral("Message"));
             return;
         }
         if (pharmacy()) {
@@ -143,7 +143,7 @@ void frmPharmacyRequest::cmdRequest_Click(int index) {
         break;
     case 1:
         if (!AllowPostReturns) {
-            ui::MsgBox(QStringLiteral("Sorry, you don't have access right for Post Charges."), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("Sorry, you don't have access right for Post Charges."), ui::IconInformation,
                        QStringLiteral("Notification"));
             return;
         }

@@ -46,7 +46,7 @@ void frmReprintRequestForm::Form_Load(const QString& idNum) {
     try {
         rs = session::db().call(kLoadRequests, {idNum, WhatRevenueID});
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The requests could not be listed: ") + e.message(), ui::IconWarning);
     }
     const bool any = !rs.Eof();
     g.setRows(any ? rs.RecordCount() + 1 : 2);

@@ -77,13 +77,13 @@ bool frmRequestEntry::save() {
     const QList<Line> lines = m_entry->completeLines();
     auto noData = [&] {
         if (!lines.isEmpty()) return false;
-        ui::MsgBox(QStringLiteral("Cannot continue. No Data to save !"), ui::vbQuestion, QStringLiteral("Information"));
+        ui::MsgBox(QStringLiteral("Cannot continue. No Data to save !"), ui::IconQuestion, QStringLiteral("Information"));
         return true;
     };
     auto billClosed = [&] {
         if (!session::HasBillingDate(m_patient.idNum.trimmed())) return false;
         ui::MsgBox(QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."),
-                   ui::vbInformation, QStringLiteral("MESSAGE"));
+                   ui::IconInformation, QStringLiteral("MESSAGE"));
         return true;
     };
     Saved saved;
@@ -98,7 +98,7 @@ bool frmRequestEntry::save() {
         ui::MsgBox(QStringLiteral("Error While Saving Pharmacy Requests  ") + e.message());
         return false;
     }
-    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::vbInformation, QStringLiteral("Hemodialysis"));
+    ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::IconInformation, QStringLiteral("Hemodialysis"));
     accept();
     if (!saved.requestNumber.isEmpty())
         printRequestForm(saved.requestNumber,
@@ -115,8 +115,8 @@ void frmRequestEntry::cmdMedOption_Click(int index) {
         break;
     case 1:
         if (m_kind == Kind::Pharmacy &&
-            ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::vbOKCancel + ui::vbQuestion,
-                       QStringLiteral("OPD Registration System")) != ui::vbOK)
+            ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::OkCancel + ui::IconQuestion,
+                       QStringLiteral("OPD Registration System")) != ui::AnswerOk)
             return;
         reject();
         break;
@@ -136,7 +136,7 @@ void frmRequestEntry::printRequestForm(const QString& requestNumber, const QStri
                        {m_patient.idNum, requestNumber, typeOf(m_kind), s.HospitalName, s.HospitalAddress}))
             ShowReportViewer(false, caption, false);
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request form could not be printed: ") + e.message(), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The request form could not be printed: ") + e.message(), ui::IconWarning);
     }
 }
 

@@ -366,7 +366,7 @@ void frmReturn::Form_Load() {
                 clearEntryLines(0);
             }
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbCritical);
+            ui::MsgBox(e.message(), ui::IconCritical);
         }
     }
     cmdPrintSave->setEnabled(false);
@@ -457,7 +457,7 @@ void frmReturn::Commit() {
                            QStringLiteral("%1 (%2): %3 issued, %4 returned.")
                                .arg(cell(row, cDesc).trimmed(), cell(row, cCode).trimmed(), cell(row, cIssued).trimmed(),
                                     box->text().trimmed()),
-                       ui::vbExclamation, QStringLiteral("Notification"));
+                       ui::IconWarning, QStringLiteral("Notification"));
             m_entry->holdFocus();
             return;
         }
@@ -486,7 +486,7 @@ void frmReturn::Pick() {
         bool found = issued.Resolve(idNum, lineSlip, box->text());
         if (!found) {
             if (!box->text().trimmed().isEmpty())
-                ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::vbInformation,
+                ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::IconInformation,
                            QStringLiteral("Notification"));
             const QString code = lineSlip.isEmpty()
                                      ? issued.ListIssuedbyDrugs(idNum, m_isCSRMode ? QStringLiteral("List of Issued Supplies")
@@ -503,7 +503,7 @@ void frmReturn::Pick() {
         const QString code = box->text().trimmed();
         if (HasPendingReturn(idNum, slip, code)) {
             ui::MsgBox(QStringLiteral("Pending return request was detected for this item with the same chargeslip."),
-                       ui::vbInformation, QStringLiteral("Notification"));
+                       ui::IconInformation, QStringLiteral("Notification"));
             box->clear();
             m_entry->holdFocus();
             return;
@@ -512,7 +512,7 @@ void frmReturn::Pick() {
         const int n = FindReturnRow(code, slip);
         if (n != 0 && n != row) {
             ui::MsgBox(QStringLiteral("Drug code is already in line ") + QStringLiteral(" %1").arg(n) + QStringLiteral("."),
-                       ui::vbInformation, QStringLiteral("Notification"));
+                       ui::IconInformation, QStringLiteral("Notification"));
             // The refused item stays on its own line only: this line is left as it was.
             box->clear();
             m_entry->holdFocus();
@@ -552,7 +552,7 @@ void frmReturn::Pick() {
         m_entry->open();
         updateButtons();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 
@@ -570,8 +570,8 @@ void frmReturn::UpDown_Down() {
 void frmReturn::cmdClearRow_Click() {
     const int row = flexMSEntry->Row();
     if (IsReturnRowBlank(row)) return;
-    if (ui::MsgBox(QStringLiteral("Are you sure to delete the item?"), ui::vbYesNo + ui::vbQuestion,
-                   QStringLiteral("Confirmation")) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Are you sure to delete the item?"), ui::YesNo + ui::IconQuestion,
+                   QStringLiteral("Confirmation")) != ui::AnswerYes)
         return;
     for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(row, c, QString());
     lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
@@ -605,7 +605,7 @@ void frmReturn::cmdPrintSave_Click() {
         // The account of this window's stay, not whichever the patient search held last.
         if (s.CurrentUser) s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(m_patientID.trimmed());
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     if (session::IsAccountClosed()) return;
@@ -616,16 +616,16 @@ void frmReturn::cmdPrintSave_Click() {
         if (!s.ValidatedUserID.isEmpty()) break;
         if (ui::MsgBox(QStringLiteral("Selected transaction(s) will not be saved. ") + QStringLiteral("\r\n") +
                            QStringLiteral("Are you sure you want to return this medicine(s)?"),
-                       ui::vbYesNo + ui::vbQuestion, QStringLiteral("Confirmation")) != ui::vbYes)
+                       ui::YesNo + ui::IconQuestion, QStringLiteral("Confirmation")) != ui::AnswerYes)
             return;
     }
     try {
         if (!session::LoadUserRights(s.ValidatedUserID).isAllowReturnPostMedicineSupplies) {
-            ui::MsgBox(QString::fromLatin1(kNoRight), ui::vbInformation, QStringLiteral("Notification"));
+            ui::MsgBox(QString::fromLatin1(kNoRight), ui::IconInformation, QStringLiteral("Notification"));
             return;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     cmdPrintSave->setEnabled(false);
@@ -636,7 +636,7 @@ void frmReturn::cmdPrintSave_Click() {
         if (ui::MsgBox(QStringLiteral("Row ") + QStringLiteral(" %1").arg(r) +
                            QStringLiteral(" can't be saved. Please enter the quantity to be returned. Do you want to "
                                           "enter the quantity now?"),
-                       ui::vbYesNo + ui::vbCritical, QStringLiteral("Confirmation")) == ui::vbYes) {
+                       ui::YesNo + ui::IconCritical, QStringLiteral("Confirmation")) == ui::AnswerYes) {
             flexMSEntry->setFocus();
             return;
         }
@@ -670,7 +670,7 @@ bool frmReturn::SaveReturns() {
         // changes only after the commit.
         requests::SendReturns(session::db(), send);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return false;
     }
     m_returnsSent = true;
@@ -698,15 +698,15 @@ void frmReturn::cmdPosted_Click() {
 }
 
 void frmReturn::cmdClose_Click() {
-    if (ui::MsgBox(QStringLiteral("Are you sure to leave this window?"), ui::vbYesNo + ui::vbQuestion,
-                   QStringLiteral("Confirmation")) == ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Are you sure to leave this window?"), ui::YesNo + ui::IconQuestion,
+                   QStringLiteral("Confirmation")) == ui::AnswerYes)
         reject();
 }
 
 bool frmReturn::confirmUnsavedExit() {
     if (!HasSendableReturnRows()) return true;
-    return ui::MsgBox(QStringLiteral("You have unsaved entry.  Do you wish to exit?"), ui::vbYesNo + ui::vbQuestion,
-                      QStringLiteral("Confirmation")) == ui::vbYes;
+    return ui::MsgBox(QStringLiteral("You have unsaved entry.  Do you wish to exit?"), ui::YesNo + ui::IconQuestion,
+                      QStringLiteral("Confirmation")) == ui::AnswerYes;
 }
 
 void frmReturn::done(int result) {

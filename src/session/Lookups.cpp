@@ -227,7 +227,7 @@ QString accountClosedMessage() {
 bool IsAccountClosed() {
     const AdmissionBillingDateReader& reader = billingDateReader();
     if (!reader || !isBillingDateSet(reader())) return false;
-    ui::MsgBox(accountClosedMessage(), ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Notification"));
+    ui::MsgBox(accountClosedMessage(), ui::OkOnly + ui::IconWarning, QStringLiteral("Notification"));
     return true;
 }
 
@@ -236,7 +236,7 @@ bool HasPendingExamRequest(const QString& idNum, const QString& examCode, const 
     if (!hasRows(rs)) return false;
     ui::MsgBox(QStringLiteral("The same exam had been requested at ") + dateText(rs, QStringLiteral("Requestdate")) +
                    QStringLiteral(" and it is pending."),
-               ui::vbOKOnly + ui::vbQuestion, QStringLiteral("Confirmation"));
+               ui::OkOnly + ui::IconQuestion, QStringLiteral("Confirmation"));
     return true;
 }
 
@@ -246,8 +246,8 @@ bool ConfirmRepeatPostedExam(const QString& idNum, const QString& examCode, cons
     const int answer = ui::MsgBox(QStringLiteral("A request for this item was processed today at ") +
                                       dateText(rs, QStringLiteral("ProcessDate")) +
                                       QStringLiteral(". Do you wish to repeat it?"),
-                                  ui::vbYesNo + ui::vbCritical, QStringLiteral("Message "));
-    return answer == ui::vbNo;
+                                  ui::YesNo + ui::IconCritical, QStringLiteral("Message "));
+    return answer == ui::AnswerNo;
 }
 
 bool IsDateInRange(const QString& date, const QString& from, const QString& to, const QVariant& /*unused*/) {

@@ -53,7 +53,7 @@ bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QStr
                                : QString();
         if (ui::MsgBox(QStringLiteral("The %1 was saved by %2%3, after you opened it. Replace it with your entries?")
                            .arg(what, by, at),
-                       ui::vbYesNo + ui::vbQuestion, QStringLiteral("Message")) != ui::vbYes)
+                       ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
             return false;
         expected = *changed;
     }

@@ -1,6 +1,7 @@
 #include "UserRights.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -46,6 +47,8 @@ void setEnabledByName(QWidget* window, const QString& name, bool enabled) {
         if (auto* menu = qobject_cast<QMenu*>(o)) {
             menu->setEnabled(enabled);
             menu->menuAction()->setEnabled(enabled);
+        } else if (auto* group = qobject_cast<QActionGroup*>(o)) {
+            group->setEnabled(enabled);
         } else if (auto* widget = qobject_cast<QWidget*>(o)) {
             widget->setEnabled(enabled);
         } else if (auto* action = qobject_cast<QAction*>(o)) {
@@ -93,7 +96,7 @@ bool CheckSignedInRight(bool UserRights::*right) {
 }
 
 void ShowNoRightMessage() {
-    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::vbInformation,
+    ui::MsgBox(QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                QStringLiteral("Information"));
 }
 
@@ -114,7 +117,8 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"cmdPostCharge", r.isPostCharge},
         {"cmdCSRRequest", r.isCSRReqeust},
         {"cmdPharmacy", r.isPHRequest},
-        {"mnuMaintenance", r.isMaintenance},
+        // The Maintenance menu itself opens for everyone: its Lock is for whoever signed in.
+        {"mnuMaintenanceItems", r.isMaintenance},
         {"mnuChange", r.isMaintenance},   // the charge-slip tool is a maintenance task
         {"mnuReport", r.isReports},
         {"mnuLedger", r.isPatientLedger},
@@ -122,6 +126,10 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         {"mnuNursePending", r.isPostCharge},
         {"mnuRequestCancel", r.isCancelCharges},
         {"mnuCSRMenu", r.isCSRReqeust},
+        // A dialysis sheet is the nurses' record of a session: entry and inquiry
+        // (which updates a stored sheet) are theirs, as the workspace is.
+        {"mnuResultEntry", r.isNurseActivity},
+        {"mnuResultInquiry", r.isNurseActivity},
     };
     for (const auto& c : controls)
         setEnabledByName(window, QLatin1String(c.control), c.enabled);
@@ -181,7 +189,7 @@ void EmbossHeader(QWidget* window) {
     const QPalette& palette = header->palette();
     const struct { int index; int offsetTwips; QColor colour; } copies[] = {
         {1, -10, palette.color(QPalette::Base)},          // window background
-        {2, 10, ui::vbColor(0xC0C0C0)},                   // light grey
+        {2, 10, ui::colourFromBgr(0xC0C0C0)},                   // light grey
         {3, 20, palette.color(QPalette::ButtonText)},     // button text
     };
     for (const auto& c : copies) {

@@ -37,7 +37,9 @@ void ShowNoRightMessage();
 
 /// Enables or disables the main window's rights-bound controls (cmdRegister,
 /// cmdCash, cmdResultEntry, cmdPostCharge, cmdCSRRequest, cmdPharmacy, the
-/// menus mnuMaintenance, mnuReport, and both ledger items mnuLedger and mnuMLedger)
+/// Maintenance items but Lock (the action group mnuMaintenanceItems), the menu
+/// mnuReport, both ledger items mnuLedger and mnuMLedger, and the Results items
+/// mnuResultEntry and mnuResultInquiry)
 /// by the employee's rights, and shows the items mnuMachine and mnuSysUpdates only
 /// with the maintenance right, mnuMonthTrans and mnuHemoPriceList only with the
 /// reports right and mnuReceivableEntryList only with the receivable entry right. Finds the
@@ -49,7 +51,7 @@ void ApplyUserRights(QWidget* mainWindow, const QString& employeeCode);
 /// The main window (the top-level window named "frmMain"); null when there is none.
 QWidget* mainWindow();
 /// Enables or disables every control of that name under the window: a widget, a
-/// menu (its entry in the menu bar too) or a menu item.
+/// menu (its entry in the menu bar too), a menu item or a group of items.
 void setEnabledByName(QWidget* window, const QString& name, bool enabled);
 
 /// Closes every open window of the program, MDI children included, except the

@@ -210,8 +210,8 @@ void clsGlobal::GetPatientIdnum(const QString& refNum) {
     const QString idNum = textOf(connection().scalar(kCashIdNum, {refNum}));
     QString kind = QStringLiteral("I");
     if (idNum.startsWith(QLatin1Char('T')) || idNum.endsWith(QLatin1Char('B'))) kind = QStringLiteral("B");
-    if (ui::MsgBox(QStringLiteral("Are You Sure?"), ui::vbQuestion + ui::vbOKCancel, QStringLiteral("Adjust")) ==
-        ui::vbCancel)
+    if (ui::MsgBox(QStringLiteral("Are You Sure?"), ui::IconQuestion + ui::OkCancel, QStringLiteral("Adjust")) ==
+        ui::AnswerCancel)
         return;
     connection().call(kSaveCashCancel, {refNum, kind});
 }

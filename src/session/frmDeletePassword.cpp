@@ -79,14 +79,14 @@ void frmDeletePassword::cmdEnter_Click() {
         }
         tx.commit();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         txtPassword->setFocus();
         return;
     }
     if (valid)
         tries.passed();
     if (!valid) {
-        ui::MsgBox(QStringLiteral("Password not valid!"), ui::vbInformation);
+        ui::MsgBox(QStringLiteral("Password not valid!"), ui::IconInformation);
         txtPassword->setFocus();
         txtPassword->selectAll();
         return;

@@ -107,7 +107,7 @@ void frmStandBy::vkCmdOK_Click() {
         if (user->Failed()
             && ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
                                          "End the program?"),
-                          ui::vbYesNo | ui::vbQuestion) == ui::vbYes)
+                          ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
             done(EndProgram);
         return;
     }
@@ -140,7 +140,7 @@ void frmStandBy::vkCmdOK_Click() {
                 session::ApplyUserRights(s.SignedInEmployeeCode);
             } catch (const db::Error&) {
             }
-            ui::MsgBox(e.message(), ui::vbCritical);
+            ui::MsgBox(e.message(), ui::IconCritical);
             return;
         }
         s.SignedInEmployeeCode = code;

@@ -78,7 +78,7 @@ void frmTrails::FillUserLogList() {
                                 {dptStart->date(), dptEnd->date(), QString::fromLatin1(kDepartment),
                                  txtUserID->text().trimmed()});
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     for (; !rs.Eof(); rs.MoveNext()) {

@@ -82,7 +82,7 @@ void frmTransaction_UserValidation::Form_Load() {
 // Every key typed in a box passes here first.
 bool frmTransaction_UserValidation::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
-        const int keyAscii = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+        const int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
         if (keyAscii == kApostrophe)
             return true;
         if (keyAscii == kEscape) {
@@ -126,7 +126,7 @@ void frmTransaction_UserValidation::AcceptUser() {
     try {
         valid = ValidateUser();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Notification"));
+        ui::MsgBox(e.message(), ui::IconCritical, QStringLiteral("Notification"));
         reject();
         return;
     }
@@ -134,7 +134,7 @@ void frmTransaction_UserValidation::AcceptUser() {
     if (!valid) {
         ui::MsgBox(QStringLiteral("Unauthorized user for this department(") + s.UnitStationID + QStringLiteral("-") +
                        s.ProgramTitle.trimmed() + QStringLiteral(")"),
-                   ui::vbInformation, QStringLiteral("Notification"));
+                   ui::IconInformation, QStringLiteral("Notification"));
         reject();
         return;
     }
@@ -147,7 +147,7 @@ void frmTransaction_UserValidation::AcceptUser() {
         remark.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
         remark.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
         if (!IsReasonValid(remark)) {
-            ui::MsgBox(QStringLiteral("Please enter more than 5 letters."), ui::vbCritical,
+            ui::MsgBox(QStringLiteral("Please enter more than 5 letters."), ui::IconCritical,
                        QStringLiteral("Notification"));
             txtRemarks->setFocus();
             return;

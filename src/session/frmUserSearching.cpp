@@ -95,7 +95,7 @@ void frmUserSearching::search(const char* procedure, const QString& text) {
         }
         mshflexList->setRow(1);
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 

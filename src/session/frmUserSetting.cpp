@@ -118,7 +118,7 @@ void frmUserSetting::Form_Activate() {
     try {
         LoadUserSetting(txtEmpID->text());
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
     const bool chosen = !txtEmpID->text().isEmpty();
     cmdSave->setEnabled(chosen);
@@ -156,13 +156,13 @@ void frmUserSetting::cmdSave_Click() {
     if (txtEmpID->text().isEmpty())
         return;
     if (SaveUserSetting()) {
-        ui::MsgBox(QStringLiteral("User Settings Successfully Saved! "), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("User Settings Successfully Saved! "), ui::IconInformation, QStringLiteral("Message"));
         ClearUserSetting();
         // Show what is stored now, so a second Save keeps these rights.
         try {
             LoadUserSetting(txtEmpID->text());
         } catch (const db::Error& e) {
-            ui::MsgBox(e.message(), ui::vbCritical);
+            ui::MsgBox(e.message(), ui::IconCritical);
         }
     }
     // A supervisor who changed their own rights sees the effect at once.
@@ -170,7 +170,7 @@ void frmUserSetting::cmdSave_Click() {
         const auto& user = session::state().CurrentUser;
         session::ApplyUserRights(user ? user->EmployeeCode() : QString());
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
     }
 }
 

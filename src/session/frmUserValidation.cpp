@@ -80,7 +80,7 @@ void frmUserValidation::Form_Load() {
 
 bool frmUserValidation::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
-        int keyAscii = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
+        int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
         if (keyAscii) {
             if (watched == txtUserID)
                 txtUserID_KeyPress(keyAscii);
@@ -115,7 +115,7 @@ void frmUserValidation::txtReason_KeyPress(int& keyAscii) {
     } else if (keyAscii == kEnter) {
         keyAscii = 0;
         if (m_reasonRequired && txtReason->text().trimmed().isEmpty())
-            ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::vbInformation,
+            ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::IconInformation,
                        QStringLiteral("Message"));
         else
             AcceptUser();
@@ -135,19 +135,19 @@ void frmUserValidation::AcceptUser() {
     } catch (const db::Error& e) {
         s.ValidatedUserID.clear();
         s.CancelReason.clear();
-        ui::MsgBox(e.message(), ui::vbCritical);
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
 
     if (!valid) {
-        ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::IconInformation,
                    QStringLiteral("Message"));
         s.ValidatedUserID.clear();
         s.CancelReason.clear();
         return;
     }
     if (m_reasonRequired && txtReason->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Please Enter Reason for Cancellation"), ui::IconInformation,
                    QStringLiteral("Message"));
         txtReason->setFocus();
         return;

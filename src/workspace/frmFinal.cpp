@@ -30,6 +30,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -270,6 +271,8 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
         auto* button = ui::make<QPushButton>(frame, QStringLiteral("cmdVitalExit(%1)").arg(i), i == 0 ? 1850 : 180,
                                              i == 0 ? 2400 : 2940, 1500, 315);
         button->setText(i == 0 ? QString() : QStringLiteral("&Refresh"));
+        if (i == 0)
+            ui::showExitPicture(button);
         button->setAutoDefault(false);
         cmdVitalExit[i] = button;
         connect(button, &QPushButton::clicked, this, [this, i] {
@@ -366,7 +369,7 @@ void frmFinal::loadAdmissionHeader() {
     LUMORA_User::clsPatientSearch& search = patientSearch();
     const QString idNum = txtId->text();
     if (!search.ValidateAdmission(idNum)) {
-        ui::MsgBox(QStringLiteral("Admission # %1 was not found.").arg(idNum.trimmed()), ui::vbInformation, QStringLiteral("Message"));
+        ui::MsgBox(QStringLiteral("Admission # %1 was not found.").arg(idNum.trimmed()), ui::IconInformation, QStringLiteral("Message"));
         return;
     }
     const auto& a = search.Admission;
@@ -414,7 +417,7 @@ void frmFinal::loadOutpatientHeader() {
     session::State& s = session::state();
     auto& visit = patientSearch().PatientClass.clsOutPatient;
     if (!visit.OpenOutPatient(txtId->text(), txtPno->text())) {
-        ui::MsgBox(QStringLiteral("Visit # %1 was not found.").arg(txtId->text().trimmed()), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Visit # %1 was not found.").arg(txtId->text().trimmed()), ui::IconInformation,
                    QStringLiteral("Message"));
         return;
     }
@@ -522,7 +525,7 @@ void frmFinal::cmdSaveVitalSign_Click() {
                                           txtRespiratoryrate->text()};
     const workspace::VitalSignFault fault = workspace::checkVitalSigns(entry);
     if (!fault.message.isEmpty()) {
-        ui::MsgBox(fault.message, ui::vbOKOnly);
+        ui::MsgBox(fault.message, ui::OkOnly);
         QLineEdit* boxes[] = {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate};
         if (fault.box >= 0)
             boxes[fault.box]->setFocus();
@@ -551,7 +554,7 @@ void frmFinal::cmdSaveVitalSign_Click() {
 }
 
 void frmFinal::keyPressEvent(QKeyEvent* event) {
-    const int code = ui::vbKeyCode(event);
+    const int code = ui::keyCodeOf(event);
     if (code >= 116 && code <= 122) {
         ui::runShowingErrors([this, code] { Form_KeyDown(code); });
         return;
@@ -636,7 +639,7 @@ bool frmFinal::pharmacyGate(const char* allowanceColumn) {
 bool frmFinal::chargeGate() {
     const QString id = txtId->text().trimmed();
     if (session::IsPersonalAccount(id)) {
-        ui::MsgBox(QLatin1String(kPersonalAccount), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Information"));
+        ui::MsgBox(QLatin1String(kPersonalAccount), ui::OkOnly + ui::IconInformation, QStringLiteral("Information"));
         return false;
     }
     DepartmentChargeAllowed = false;
@@ -740,7 +743,7 @@ void frmFinal::OpenChargeEntry() {
     s.ChargeHospNum = txtPno->text();
     s.ChargeIdNum = txtId->text();
     if (session::IsPersonalAccount(s.ChargeIdNum)) {
-        ui::MsgBox(QLatin1String(kPersonalAccount), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Information"));
+        ui::MsgBox(QLatin1String(kPersonalAccount), ui::OkOnly + ui::IconInformation, QStringLiteral("Information"));
         return;
     }
     // The charge window takes the patient from the header; the workspace goes.
@@ -760,7 +763,7 @@ void frmFinal::OpenChargeEntry() {
 }
 
 void frmFinal::cmdExit_Click() {
-    if (ui::MsgBox(QStringLiteral("Do you want to cancel?"), ui::vbYesNo + ui::vbQuestion, QStringLiteral("Message")) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Do you want to cancel?"), ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
         return;
     // The patient search goes with the workspace.
     for (QWidget* w : QApplication::allWidgets())

@@ -261,7 +261,7 @@ void frmFinal::examList_Click(QListWidget* list, QListWidgetItem* item) {
     if (!pending.Eof()) {
         ui::MsgBox(s.PendingExamMessage[0] + text::serverDateTime(pending.dateTime("Requestdate")).trimmed() +
                        s.PendingExamMessage[1],
-                   ui::vbOKOnly, QStringLiteral("Message "));
+                   ui::OkOnly, QStringLiteral("Message "));
         workspace::untick(item);
         return;
     }
@@ -352,14 +352,14 @@ void frmFinal::CheckPatientRoom() {
     if (rs.Eof())
         return;
     MovedToRoom = rs.text("RoomID") + QStringLiteral("  -") + rs.text("StationID");
-    ui::MsgBox(QStringLiteral("Patient is transfered to room ") + MovedToRoom, ui::vbOKOnly);
+    ui::MsgBox(QStringLiteral("Patient is transfered to room ") + MovedToRoom, ui::OkOnly);
     PatientMovedFlag = true;
 }
 
 void frmFinal::cmdSave_Click() {
     session::State& s = session::state();
     if (workspace::orders::isEmpty(*mshflexOrders)) {
-        ui::MsgBox(QStringLiteral("No data to be saved!"), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("No data to be saved!"), ui::OkOnly);
         return;
     }
     CheckPatientRoom();
@@ -373,7 +373,7 @@ void frmFinal::cmdSave_Click() {
         // The orders were written for the old room: they are dropped, and the nurse is told so.
         ui::MsgBox(QStringLiteral("The examination requests were not sent: the patient is now in room ") + MovedToRoom +
                        QStringLiteral(". Open the patient again and request the examinations anew."),
-                   ui::vbExclamation);
+                   ui::IconWarning);
         Form_Initialize();
         return;
     }
@@ -412,7 +412,7 @@ bool frmFinal::SaveNurseRequests() {
     try {
         saved = workspace::saveExamRequests(session::db(), ctx, lines);
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Saving Request  ") + e.message(), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Error While Saving Request  ") + e.message(), ui::OkOnly);
         return false;
     }
     if (saved.formRows == 0)

@@ -13,6 +13,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "workspace/NursingProfile.h"
@@ -145,6 +146,7 @@ void frmFinal::buildProfile(QWidget* tab) {
     cmdSaveprofile = ui::make<QPushButton>(tab, QStringLiteral("cmdSaveprofile"), 8000, 5100, 1100, 400);
     cmdSaveprofile->setText(QStringLiteral("&Save"));
     cmdEXitProfile = ui::make<QPushButton>(tab, QStringLiteral("cmdEXitProfile"), 9160, 5100, 1100, 400);
+    ui::showExitPicture(cmdEXitProfile);
     for (QPushButton* b : {cmdEdit, cmdSaveprofile, cmdEXitProfile})
         b->setAutoDefault(false);
     // The older second Edit and the other findings' box lie outside the shown area: never seen, so hidden.
@@ -173,7 +175,7 @@ void frmFinal::limitTicks(QCheckBox* const* boxes, int count, int limit, const c
         ticked += boxes[i]->isChecked() ? 1 : 0;
     if (ticked <= limit)
         return;
-    ui::MsgBox(QLatin1String(message), ui::vbOKOnly);
+    ui::MsgBox(QLatin1String(message), ui::OkOnly);
     boxes[index]->setChecked(false);
 }
 
@@ -260,6 +262,6 @@ void frmFinal::cmdSaveprofile_Click() {
     if (!saved)
         return;
     for (int i = 0; i < 5; ++i) m_allergyCodes[i] = p.allergies[i];
-    ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::vbOKOnly + ui::vbInformation, QStringLiteral("Message"));
+    ui::MsgBox(QStringLiteral("Patient Profile successfully save.."), ui::OkOnly + ui::IconInformation, QStringLiteral("Message"));
     setProfileEditable(false);
 }

@@ -124,7 +124,7 @@ void frmFinal::mshflexProcessed_DblClick(int index) {
     session::State& s = session::state();
     ui::FlexGrid& g = *mshflexProcessed[1];
     auto failed = [](const QString& message) {
-        ui::MsgBox(QStringLiteral("Error While Canceling Request  ") + message, ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Error While Canceling Request  ") + message, ui::OkOnly);
     };
     try {
         if (index != 1) {
@@ -136,11 +136,11 @@ void frmFinal::mshflexProcessed_DblClick(int index) {
             return;
         if (s.ClientCodeAtStart == QLatin1String("KOVEJ") && g.TextMatrix(g.RowSel(), 3) == QLatin1String("LB")) {
             ui::MsgBox(QStringLiteral("Unable to Cancel Request, please call Laboratory department to cancel Request"),
-                       ui::vbOKOnly + ui::vbInformation, QStringLiteral("Message"));
+                       ui::OkOnly + ui::IconInformation, QStringLiteral("Message"));
             return;
         }
-        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this request?"), ui::vbYesNo + ui::vbQuestion) !=
-            ui::vbYes) {
+        if (ui::MsgBox(QStringLiteral("Are you sure you want to Cancel this request?"), ui::YesNo + ui::IconQuestion) !=
+            ui::AnswerYes) {
             LoadNurseRequests();
             return;
         }
@@ -169,7 +169,7 @@ void frmFinal::mshflexProcessed_DblClick(int index) {
             }
         }
         if (!cancelled)
-            ui::MsgBox(QStringLiteral("The request is no longer pending; it was not cancelled."), ui::vbOKOnly + ui::vbInformation,
+            ui::MsgBox(QStringLiteral("The request is no longer pending; it was not cancelled."), ui::OkOnly + ui::IconInformation,
                        QStringLiteral("Message"));
         LoadNurseRequests();
     } catch (const db::Error& e) {
@@ -189,10 +189,13 @@ bool frmFinal::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The label under the pointer turns yellow; on the tab's white a yellow text
+// could not be read, so the yellow lies behind the label's dark blue text.
 void frmFinal::lblReports_MouseMove(int index) {
     for (int i = 0; i < 6; ++i)
-        lblReports[size_t(i)]->setStyleSheet(i == index ? QStringLiteral("color: rgb(255, 255, 0);")
-                                                        : QStringLiteral("color: rgb(0, 0, 192);"));
+        lblReports[size_t(i)]->setStyleSheet(
+            i == index ? QStringLiteral("color: rgb(0, 0, 192); background-color: rgb(255, 255, 0);")
+                       : QStringLiteral("color: rgb(0, 0, 192);"));
 }
 
 void frmFinal::lblReports_Click(int index) {

@@ -93,7 +93,7 @@ void frmPostDiet::Command1_Click(int index) {
     }
     const QString extraMeal = chkExtraMeal->isChecked() ? QStringLiteral("Y") : QString();
     if (txtDietCode->text().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Invalid Diet Name!"), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Invalid Diet Name!"), ui::OkOnly);
         return;
     }
     session::State& s = session::state();
@@ -107,7 +107,7 @@ void frmPostDiet::Command1_Click(int index) {
                              s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(), extraMeal});
         t.commit();
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Saving New Diet  ") + e.message(), ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("Error While Saving New Diet  ") + e.message(), ui::OkOnly);
         return;
     }
     m_workspace.txtAdiet->setText(txtNewDiet->text());

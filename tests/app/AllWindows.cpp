@@ -351,6 +351,7 @@ const std::vector<Window>& windows() {
              w.setIsCSRMode(false);
              w.setPatientID(QLatin1String(kAdmissionId));
              w.setReturnOrAdjustment(1);
+             w.Form_Load();   // as its showing does: the captions of the kind of return
              shown(w, look);
          }},
         {"frmPendingReturnedItems",
@@ -431,6 +432,26 @@ const std::vector<Window>& windows() {
          [](DemoUnit&, const Look& look) {
              duringCall([] { session::IssuedMedicinesComponent().ListIssuedbyDrugs(QLatin1String(kAdmissionId), QStringLiteral("Issued Medicines")); },
                         look);
+         }},
+        // The report viewer as "Hemo On-Hand Stock Report" opens it, its More panel shown.
+        {"frmReportviewer",
+         [](DemoUnit& u, const Look& look) {
+             duringCall([&u] { u.main().mnuOnHand->trigger(); },
+                        [look](QWidget* viewer) {
+                            testsupport::click(testsupport::find<QPushButton>(viewer, "cmdMore"));
+                            settle();
+                            look(viewer);
+                        });
+         }},
+        // The real message box: a close question and a short notice, each under its own title.
+        {"MsgBox",
+         [](DemoUnit&, const Look& look) {
+             const struct { const char* prompt; int style; const char* title; } kBoxes[] = {
+                 {"Are you sure to close this program?", ui::OkCancel + ui::IconQuestion, "OPD Registration System"},
+                 {"Successfully Saved...", ui::IconInformation, "Hemodialysis"},
+             };
+             for (const auto& b : kBoxes)
+                 duringCall([&b] { ui::showMessageBox(QLatin1String(b.prompt), b.style, QLatin1String(b.title)); }, look);
          }},
     };
     return kWindows;

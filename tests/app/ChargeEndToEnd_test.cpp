@@ -68,7 +68,7 @@ TEST_F(ChargeEndToEnd, SignInPickPostPrintAndCheckTheRows) {
     pick("00012345", "240101B", "DELOS REYES, MARIO CRUZ", "O");
     const QString pdf = root.filePath("slip.pdf");
 
-    ui::MsgBoxScript boxes{ui::vbOK};   // the Exit question
+    ui::MsgBoxScript boxes{ui::AnswerOk};   // the Exit question
     QString total;
     whenModal([&](QWidget* window) {
         auto* charge = qobject_cast<frmCharge*>(window);

@@ -110,10 +110,10 @@ TEST_F(FirstStartTest, EmbeddedDatabaseIsReadableByItsOwnerOnly) {
 // demo unit; taken, the sign-in follows; declined, it ends as a failure.
 TEST_F(FirstStartTest, DatabaseWithoutAUnitIsNamedAndTheDemoUnitOffered) {
     const struct { const char* why; bool schema; int answer; bool signIn; } kCases[] = {
-        {"schema without a unit, offer taken", true, ui::vbYes, true},
-        {"empty file, offer taken", false, ui::vbYes, true},
-        {"schema without a unit, offer declined", true, ui::vbNo, false},
-        {"empty file, offer declined", false, ui::vbNo, false},
+        {"schema without a unit, offer taken", true, ui::AnswerYes, true},
+        {"empty file, offer taken", false, ui::AnswerYes, true},
+        {"schema without a unit, offer declined", true, ui::AnswerNo, false},
+        {"empty file, offer declined", false, ui::AnswerNo, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);

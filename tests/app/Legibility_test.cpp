@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AllWindows.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "support/Legibility.h"
 
@@ -40,6 +41,15 @@ TEST(Legibility, FindsEachKindOfFault) {
         {"a frame caption cut short",
          [](QDialog& d) { ui::make<QGroupBox>(&d, "fraPatient", 120, 120, 500, 900)->setTitle("Patient Information"); },
          "w: fraPatient \"Patient Information\" needs"},
+        {"a blank button",
+         [](QDialog& d) { ui::make<QPushButton>(&d, "cmdExit", 120, 120, 900, 375); },
+         "w: cmdExit is a blank button"},
+        {"a button that is a picture",
+         [](QDialog& d) { ui::showExitPicture(ui::make<QPushButton>(&d, "cmdExit", 120, 120, 900, 375)); }, ""},
+        {"a title wider than the window's title bar",
+         [](QDialog& d) { d.setWindowTitle("Registration of a Hemodialysis Patient"); },
+         "w: the title \"Registration of a Hemodialysis Patient\" needs"},
+        {"a title that fits", [](QDialog& d) { d.setWindowTitle("Verification"); }, ""},
         {"a box showing a value it cannot hold",
          [](QDialog& d) { ui::make<QLineEdit>(&d, "txtTime", 120, 120, 600, 285)->setText("12:57:31 AM"); },
          "w: txtTime \"12:57:31 AM\" needs"},

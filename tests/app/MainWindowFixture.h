@@ -1,4 +1,6 @@
 #pragma once
+#include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,14 @@ inline void whenValidated(const QString& user, const QString& code) {
         testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
         testsupport::pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
     });
+}
+
+/// Makes a menu item triggerable whatever the rights made of it (and of its group),
+/// to show that its action checks the right itself when reached anyway.
+inline void forceEnabled(QAction* item) {
+    if (QActionGroup* group = item->actionGroup())
+        group->setEnabled(true);
+    item->setEnabled(true);
 }
 
 using testsupport::ComponentOnTestDb;

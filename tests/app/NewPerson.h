@@ -1,10 +1,20 @@
 #pragma once
 // The person the app tests register from the master file: new numbers drawn,
 // a married woman of the demo unit's town.
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
+#include <QTest>
+
+#include <functional>
 
 #include "patients/RegistrationRequest.h"
+#include "platform/ui/MaskedDate.h"
+#include "support/ModalAnswers.h"
+#include "support/WidgetDriver.h"
 
 namespace apptest {
 
@@ -23,6 +33,48 @@ inline patients::RegistrationRequest newPersonFromMaster() {
     r.status = QStringLiteral("NEW");
     r.editable = true;
     return r;
+}
+
+/// A code box typed and confirmed with Enter, as the nurse does.
+inline void typeCode(QWidget* window, const char* box, const QString& code) {
+    auto* b = testsupport::find<QLineEdit>(window, QLatin1String(box));
+    testsupport::typeInto(b, code);
+    testsupport::pressKey(b, Qt::Key_Return);
+}
+
+/// The same person registered by the nurse's road, from the search window's
+/// "( New Registration )": the master search by name and sex, the registration's
+/// particulars typed (the address code given, and `more` of them), saved, the
+/// admission time confirmed, the save validated and the success message closed
+/// with a click.
+inline void newRegistrationRoad(testsupport::ModalAnswers& road, const QString& zipCode = QStringLiteral("1400"),
+                                const std::function<void(QWidget*)>& more = {}) {
+    using testsupport::click;
+    using testsupport::find;
+    using testsupport::typeText;
+    road.drive(QStringLiteral("frmMasterSearch"),
+               [](QWidget* master) {
+                   typeText(find<QLineEdit>(master, "txtName(0)"), QStringLiteral("MAGBANUA"));
+                   typeText(find<QLineEdit>(master, "txtName(1)"), QStringLiteral("ROSARIO"));
+                   click(find<QRadioButton>(master, "Option1(1)"));
+                   click(find<QPushButton>(master, "vkCommand1(3)"));
+               })
+        .drive(QStringLiteral("frmRegistration"),
+               [zipCode, more](QWidget* reg) {
+                   auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
+                   born->setFocus();
+                   born->setCursorPosition(0);
+                   QTest::keyClicks(born, QStringLiteral("07211968"));
+                   typeCode(reg, "txtZipCode", zipCode);
+                   find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
+                   typeCode(reg, "txtNationalityID", QStringLiteral("01"));
+                   typeCode(reg, "txtReligionID", QStringLiteral("01"));
+                   if (more) more(reg);
+                   click(find<QPushButton>(reg, "vkCmdSave"));
+               })
+        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
 }
 
 } // namespace apptest

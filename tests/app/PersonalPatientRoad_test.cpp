@@ -72,7 +72,7 @@ TEST_F(PersonalPatientRoad, RegisteredAssessedAndPostedThenTheSheetOpensOnHim) {
     assessment.txtDoctorID->setText(QStringLiteral("D0101"));
     assessment.cmdDoctor_Click();
     for (const char* typed : {"HD", "HD001", "1"}) {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         assessment.txtEntry->setText(QLatin1String(typed));
         int enter = 13;
         assessment.entry().keyDown(enter);

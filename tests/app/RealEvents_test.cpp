@@ -9,7 +9,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 #include "MainWindowFixture.h"
+#include "NewPerson.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/FlexGrid.h"
@@ -25,16 +28,22 @@ using testsupport::typeText;
 
 namespace {
 
+// A dialysis sheet saved from Result Entry: the unit's sheet setting, the
+// window it opens, the sheet's rows of session KS1005, how the nurse fills and
+// saves it, and the message the save ends with, if any.
+struct SheetFromResultEntry {
+    int version;
+    const char* window;
+    const char* table;
+    std::function<void(QWidget*)> fill;
+    const char* saved;   // the message the save ends with, if any
+};
+
 struct RealEvents : MainWindowTest {
+    void saveSheetFromResultEntry(const SheetFromResultEntry& sheet);
     // Waits, running the event loop, until the road's windows are all answered.
     static bool answeredAll(const testsupport::ModalAnswers& road, int ms = 60000) {
         return QTest::qWaitFor([&road] { return road.done(); }, ms);
-    }
-    // A code box typed and confirmed with Enter, as the nurse does.
-    static void typeCode(QWidget* window, const char* box, const QString& code) {
-        auto* b = find<QLineEdit>(window, QLatin1String(box));
-        typeText(b, code);
-        pressKey(b, Qt::Key_Return);
     }
 };
 
@@ -52,28 +61,7 @@ TEST_F(RealEvents, ANewPatientRegisteredFromTheSearchWindowIsChosenAndTheProgram
     ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
 
     testsupport::ModalAnswers road;
-    road.drive(QStringLiteral("frmMasterSearch"),
-               [](QWidget* master) {
-                   typeText(find<QLineEdit>(master, "txtName(0)"), QStringLiteral("MAGBANUA"));
-                   typeText(find<QLineEdit>(master, "txtName(1)"), QStringLiteral("ROSARIO"));
-                   click(find<QRadioButton>(master, "Option1(1)"));
-                   click(find<QPushButton>(master, "vkCommand1(3)"));
-               })
-        .drive(QStringLiteral("frmRegistration"),
-               [](QWidget* reg) {
-                   auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
-                   born->setFocus();
-                   born->setCursorPosition(0);
-                   QTest::keyClicks(born, QStringLiteral("07211968"));
-                   typeCode(reg, "txtZipCode", QStringLiteral("1400"));
-                   find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
-                   typeCode(reg, "txtNationalityID", QStringLiteral("01"));
-                   typeCode(reg, "txtReligionID", QStringLiteral("01"));
-                   click(find<QPushButton>(reg, "vkCmdSave"));
-               })
-        .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
-        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-        .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+    newRegistrationRoad(road);
     QTest::mouseClick(search->lblEdit, Qt::LeftButton);
     ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
 
@@ -116,7 +104,8 @@ TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
                })
         .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
         .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-        .click(QStringLiteral("Message"), QStringLiteral("OK"));
+        // An edit is told in the registration's own words.
+        .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
     QTest::mouseClick(list->lblEdit, Qt::LeftButton);
     ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
@@ -131,47 +120,61 @@ TEST_F(RealEvents, AnEditedRegistrationIsSavedAndThePatientStaysChosen) {
                     .endsWith(QLatin1String(" CITY")));
 }
 
-// Result Entry's picker opens the waiting session's sheet; the sheet's save
+// Result Entry's picker opens the waiting session's sheet, the treatment sheet
+// or the newer dialysis sheet as the unit's setting says; the sheet's save
 // closes it, and the picker lists the session no longer.
-TEST_F(RealEvents, ASheetSavedFromResultEntryClosesAndThePickerGoesOn) {
-    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 1");
+void RealEvents::saveSheetFromResultEntry(const SheetFromResultEntry& sheet) {
+    db.exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = ?", {sheet.version});
     startSignedIn();
     ASSERT_FALSE(HasFatalFailure());
-    const auto sheets = [this] {
-        return db.scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1005'").toInt();
-    };
-    ASSERT_EQ(sheets(), 0);
+    const QString count = QStringLiteral("select count(*) from ") + QLatin1String(sheet.table);
+    ASSERT_EQ(db.scalar(count).toInt(), 0);
 
     bool listedAfter = true;
     testsupport::ModalAnswers road(20000);
-    road.drive(QStringLiteral("frmHemoResultEntry"),
-               [](QWidget* picker) {
-                   auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
-                   for (int r = 1; r < list->Rows(); ++r)
-                       if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
-                           list->setRow(r);
-                           emit list->DblClick();
-                           return;
-                       }
-                   ADD_FAILURE() << "the picker does not list KS1005";
-               })
-        .drive(QStringLiteral("frmTreatmentSheet"),
-               [](QWidget* sheet) {
-                   typeText(find<QLineEdit>(sheet, "txtPrimed"), QStringLiteral("ana cruz"));
-                   click(find<QPushButton>(sheet, "cmdSave"));
-               })
-        .drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
-            auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
-            listedAfter = false;
-            for (int r = 1; r < list->Rows(); ++r)
-                listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
-            click(find<QPushButton>(picker, "cmdExit(0)"));
-        });
+    road.drive(QStringLiteral("frmHemoResultEntry"), [](QWidget* picker) {
+        auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+        for (int r = 1; r < list->Rows(); ++r)
+            if (list->TextMatrix(r, 3) == QLatin1String("KS1005")) {
+                list->setRow(r);
+                emit list->DblClick();
+                return;
+            }
+        ADD_FAILURE() << "the picker does not list KS1005";
+    });
+    road.drive(QLatin1String(sheet.window), sheet.fill);
+    if (sheet.saved) road.click(QLatin1String(sheet.saved), QStringLiteral("OK"));
+    road.drive(QStringLiteral("frmHemoResultEntry"), [&listedAfter](QWidget* picker) {
+        auto* list = find<ui::FlexGrid>(picker, "MSHKidneyPatient");
+        listedAfter = false;
+        for (int r = 1; r < list->Rows(); ++r)
+            listedAfter = listedAfter || list->TextMatrix(r, 3) == QLatin1String("KS1005");
+        click(find<QPushButton>(picker, "cmdExit(0)"));
+    });
     w->mnuResultEntry->trigger();
     ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
-    EXPECT_EQ(sheets(), 1);
+    EXPECT_EQ(db.scalar(count).toInt(), 1);
     EXPECT_FALSE(listedAfter) << "the documented session is still waiting";
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(RealEvents, ATreatmentSheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    saveSheetFromResultEntry({1, "frmTreatmentSheet", "Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1005'",
+                              [](QWidget* sheet) {
+                                  typeText(find<QLineEdit>(sheet, "txtPrimed"), QStringLiteral("ana cruz"));
+                                  click(find<QPushButton>(sheet, "cmdSave"));
+                              },
+                              nullptr});
+}
+
+TEST_F(RealEvents, AHemodialysisSheetSavedFromResultEntryClosesAndThePickerGoesOn) {
+    saveSheetFromResultEntry({0, "frmHemoSheet", "Hemodialysis..tbHemodialysisResultEntry where RequestNum = 'KS1005'",
+                              [](QWidget* sheet) {
+                                  typeText(find<QLineEdit>(sheet, "txtHemodialysis(17)"), QStringLiteral("F8 HPS"));
+                                  typeText(find<QLineEdit>(sheet, "txtHemodialysis(3)"), QStringLiteral("57.5"));
+                                  click(find<QPushButton>(sheet, "cmdDialysis(1)"));
+                              },
+                              "Successfully Saved..."});
 }
 
 // The lock screen, unlocked by the same nurse: the program goes on with her rights.
@@ -192,4 +195,46 @@ TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
     EXPECT_TRUE(w->isVisible());
     click(w->patientList()->vkcmdSearch);
     EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
+}
+
+// The list's "( Discharge Patient )" opens the discharge menu on the chosen
+// stay; the discharge asks, is validated, tells the nurse, closes the menu,
+// and the nurse works on in the same program.
+TEST_F(RealEvents, ADischargeFromThePatientListClosesTheMenuAndTheNurseWorksOn) {
+    // The stay is cleared for discharge (its clearance as the unit's clearing window writes it).
+    db.exec("update Hemodialysis..tbKidneyDischargeNotice set ClearDate = ? where IdNum = '240098B'",
+            {QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    list->chooseStay(QStringLiteral("00012344"), QStringLiteral("240098B"));
+    ASSERT_EQ(w->txtIDnum->text(), "240098B");
+    const auto discharged = [this] {
+        return !db.scalar("select DcrDate from Hemodialysis..tbHemoMaster where IdNum = '240098B'").isNull() &&
+               !db.scalar("select DcrDate from Patient_Data..tbOutPatient where IdNum = '240098B'").isNull();
+    };
+    ASSERT_FALSE(discharged());
+
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmDischargeMenu"),
+               [](QWidget* menu) {
+                   const auto pick = [menu](const char* box, const char* text) {
+                       auto* b = find<QComboBox>(menu, QLatin1String(box));
+                       b->setCurrentIndex(b->findText(QLatin1String(text)));
+                   };
+                   pick("cmbResult", "Improved");
+                   pick("cmbDisposition", "Discharged");
+                   click(find<QRadioButton>(menu, "OptMDischarge(3)"));
+                   click(find<QPushButton>(menu, "cmdOptions(0)"));
+               })
+        .click(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"), QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(QStringLiteral("Patient Successfully Discharged !"), QStringLiteral("OK"));
+    QTest::mouseClick(list->lblDischarge, Qt::LeftButton);
+    ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) << "the menu stayed";
+    EXPECT_TRUE(discharged());
+    ASSERT_TRUE(w->isVisible());
+    click(list->vkcmdSearch);
+    EXPECT_GT(list->ListView1->itemCount(), 0);
 }

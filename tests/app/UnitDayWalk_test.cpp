@@ -6,11 +6,14 @@
 // printed figure and field is read back from its PDF and compared with what was
 // typed. Where another department's program writes (the door's weight, Billing,
 // Radiology, the pharmacy's posting of a credit memo), one statement stands in for it.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +22,8 @@
 
 #include "MainWindowFixture.h"
 #include "NewPerson.h"
+#include "assessment/frmAssessmentEntry.h"
+#include "support/ModalAnswers.h"
 #include "support/PatientListTimer.h"
 #include "ReportOutput.h"
 #include "charging/frmCharge.h"
@@ -28,14 +33,14 @@
 #include "discharge/frmDischargeMenu.h"
 #include "discharge/frmHBPS.h"
 #include "ledger/frmLedger.h"
-#include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
-#include "patients/frmRegistration.h"
+#include "patients/frmSearchPatient.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/frmReport.h"
 #include "reports/frmReportRange.h"
@@ -160,26 +165,30 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     session::State& s = session::state();
     ui::MsgBoxScript anyBox;   // the questions of the day answered with their defaults, unless a step says otherwise
 
-    // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code.
+    // 07:30 The clerk registers a new person on his company's account, the attending doctor typed by code,
+    // by the road a nurse takes: Register, the search's "( New Registration )", the master search and the
+    // registration, every window and box real and answered with clicks and keys.
     clock(7, 30);
-    patients::RegistrationRequest r = apptest::newPersonFromMaster();
-    r.personalAccount = false;
-    r.houseStreet = QStringLiteral("12 RIZAL ST");
-    r.barangay = QStringLiteral("SAN ROQUE");
-    r.zipCode = QStringLiteral("1410");   // the address code: the town and province are the code's
-    r.town = QStringLiteral("Hillside, Metro Riverside");
     {
-        frmRegistration registration(r);
-        registration.show();
-        typeInto(registration.txtAccountID, QStringLiteral("HMO-001"));
-        pressKey(registration.txtAccountID, Qt::Key_Return);
-        typeInto(registration.txtDoctorID, QStringLiteral("D0101"));
-        pressKey(registration.txtDoctorID, Qt::Key_Return);
-        ui::MsgBoxScript boxes;
-        whenValidated("1001", "nurse1");
-        registration.vkCmdSave_Click();
-        ASSERT_FALSE(prompts(boxes).isEmpty());
-        ASSERT_EQ(prompts(boxes).last(), "Successfully registered as Hemodialysis patient.") << prompts(boxes).join('|').toStdString();
+        testsupport::RealMessageBoxes real;
+        click(w->cmdRegister);
+        const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
+        ASSERT_TRUE(search);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        testsupport::ModalAnswers road;
+        // The address code 1410: the town and province are the code's.
+        newRegistrationRoad(road, QStringLiteral("1410"), [](QWidget* reg) {
+            typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
+            typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
+            click(find<QRadioButton>(reg, "optHospPlan(1)"));
+            typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
+            typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
+        });
+        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+        ASSERT_TRUE(w->isVisible());
     }
     idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
                       "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();
@@ -203,7 +212,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     clock(8);
     QString slip, slipText, total, gross;
     {
-        ui::MsgBoxScript boxes{ui::vbOK};   // the exit question
+        ui::MsgBoxScript boxes{ui::AnswerOk};   // the exit question
         whenModal([&](QWidget* window) {
             auto* charge = qobject_cast<frmCharge*>(window);
             ASSERT_TRUE(charge) << window->objectName().toStdString();
@@ -455,7 +464,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
             whenValidated("1001", "nurse1");
             menu->cmdOptions_Click(0);
         });
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         discharge::showDischargeMenu(nullptr, stay());
         EXPECT_TRUE(opened);
         EXPECT_EQ(prompts(boxes), (QStringList{"The Patient is about to be discharged. Do you want to proceed?",
@@ -506,8 +515,130 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains("MAGBANUA"));
         EXPECT_TRUE(text.contains("underwent 1 hemodialysis session(s)"));
-        EXPECT_TRUE(text.simplified().contains("of 12 RIZAL ST, SAN ROQUE, Hillside, Metro Riverside, hospital no."))
+        EXPECT_TRUE(text.simplified().contains("of 12 RIZAL ST, SAN ROQUE, Hillside, Riverside, hospital no."))
             << "the address with the town and province of its code";
         EXPECT_TRUE(text.contains(idNum + " 8801 F8 HPS 57.5 55.3")) << "the dialyzer and both weights of the sheet";
     }
+}
+
+// The clerk's day on the same unit: what is not hers is refused before anyone
+// is asked for a code, her cash assessment is written under her code, and she
+// locks the workstation when she steps away and unlocks it on her return.
+TEST_F(UnitDayWalk, TheClerksDayHerRefusalsHerAssessmentAndTheLock) {
+    clock(7, 30);
+    startSignedIn(QStringLiteral("1003"), QStringLiteral("clerk3"));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto answered = [](const testsupport::ModalAnswers& road) {
+        return QTest::qWaitFor([&road] { return road.done(); }, 60000);
+    };
+
+    // 07:30 What is a nurse's is not offered to her: nothing opens, nobody is asked for a code.
+    {
+        testsupport::ModalAnswers nothingOpens(1000);
+        for (QPushButton* button : {w->cmdRegister, w->cmdPostCharge, w->cmdResultEntry}) {
+            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        for (QAction* item : {w->mnuResultEntry, w->mnuResultInquiry, w->mnuDischargeNotice, w->mnuUserLogs})
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);   // Result Entry's shortcut
+        for (QLabel* link : {list()->lblEdit, list()->lblRevoke, list()->lblDischarge})
+            EXPECT_FALSE(link->isVisible()) << link->text().toStdString() << " is offered to her";
+        EXPECT_TRUE(list()->lblReceivableEntry->isVisible()) << "receivable entry is hers";
+        QTest::qWait(50);
+        EXPECT_TRUE(nothingOpens.answered().isEmpty());
+    }
+    // A company account's session is refused by its account, before any code is asked.
+    clickRowOf(QStringLiteral("240102B"));
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("This patient is with HMO/Company account. Please update account if necessary."),
+                   QStringLiteral("OK"));
+        click(w->cmdCash);
+        EXPECT_TRUE(answered(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    }
+
+    // 08:00 Her cash assessment of a personal account's session: the doctor by code, a creatinine.
+    // Each window's own windows are answered by a road of their own while it waits for them.
+    clock(8);
+    clickRowOf(QStringLiteral("240101B"));
+    const int before = db.scalar("select count(*) from Billing..tbCashAssessment").toInt();
+    QString slipShown;
+    {
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmAssessmentEntry"), [&](QWidget* window) {
+            auto* entry = qobject_cast<frmAssessmentEntry*>(window);
+            ASSERT_TRUE(entry);
+            entry->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+            typeText(entry->txtDoctorID, QStringLiteral("D0101"));
+            pressKey(entry->txtDoctorID, Qt::Key_Return);
+            for (const char* typed : {"LB", "LB20", "1", "N"}) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_EQ(focus, entry->txtEntry) << "the keys go to "
+                                                  << (focus ? focus->objectName().toStdString() : "nowhere");
+                QTest::keyClicks(focus, QLatin1String(typed));
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+            EXPECT_EQ(entry->txtGross->text(), "250.00");
+            testsupport::ModalAnswers save;
+            save.validate(QStringLiteral("1003"), QStringLiteral("clerk3"))
+                .drive(QStringLiteral("frmChargeSlipNo"), [&slipShown](QWidget* slip) {
+                    slipShown = find<QLabel>(slip, "lblChargeSlip")->text();
+                    static_cast<QDialog*>(slip)->accept();
+                });
+            click(entry->cmdSave);
+            EXPECT_TRUE(save.done()) << save.answered().join(QLatin1String(" | ")).toStdString();
+        });
+        click(w->cmdCash);
+        ASSERT_TRUE(answered(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment").toInt(), before + 1);
+    const db::Recordset assessment =
+        db.query("select RefNum, IdNum, UserID, Amount from Billing..tbCashAssessment where RefNum = ?", {slipShown});
+    ASSERT_FALSE(assessment.Eof()) << "the slip shown is not the assessment written: " << slipShown.toStdString();
+    EXPECT_EQ(assessment.text("IdNum"), "240101B");
+    EXPECT_EQ(assessment.text("UserID"), "1003") << "the assessment is hers";
+    EXPECT_EQ(assessment.number("Amount"), 250);
+
+    // 10:00 She steps away: Ctrl+L locks the workstation and hides every patient;
+    // a cancelled sign-in leaves it locked; her own sign-in unlocks it.
+    clock(10);
+    const int logins = loginRows(QStringLiteral("1003"));
+    {
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmStandBy"), [this](QWidget* lock) {
+            EXPECT_FALSE(w->isVisible()) << "the patient list shows around the lock";
+            auto* unlock = find<QPushButton>(lock, "vkCmdOK");
+            {
+                testsupport::ModalAnswers signIn;
+                signIn.drive(QStringLiteral("Sign In"),
+                             [](QWidget* dialog) { click(find<QPushButton>(dialog, "cmdCancel")); });
+                click(unlock);
+                EXPECT_TRUE(signIn.done());
+            }
+            EXPECT_TRUE(lock->isVisible()) << "a cancelled sign-in unlocked the workstation";
+            EXPECT_FALSE(w->isVisible());
+            testsupport::ModalAnswers signIn;
+            signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+                EXPECT_GE(dialog->width(), ui::titleBarWidth(dialog->windowTitle()))
+                    << "the title bar cuts \"" << dialog->windowTitle().toStdString() << "\"";
+                typeInto(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1003"));
+                typeInto(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("clerk3"));
+                click(find<QPushButton>(dialog, "cmdOK"));
+            });
+            click(unlock);
+            EXPECT_TRUE(signIn.done());
+        });
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(answered(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w->isVisible(); }, 5000)) << "the program stayed hidden";
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1003");
+    EXPECT_EQ(loginRows(QStringLiteral("1003")), logins) << "the same employee goes on under her login record";
+    EXPECT_FALSE(w->cmdPostCharge->isEnabled()) << "her rights are as before";
+    EXPECT_TRUE(w->cmdCash->isEnabled());
+    EXPECT_EQ(w->txtIDnum->text(), "240101B") << "her patient is still chosen";
 }

@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, UserLogsOpenOnlyBehindTheSupervisorPassword) {
         w->mnuUserLogs->trigger();
         EXPECT_EQ(prompts(boxes), (QStringList{"Password not valid!", "Access denied"}));
         ASSERT_EQ(boxes.shown().size(), 2u);
-        EXPECT_EQ(boxes.shown()[1].buttons, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[1].buttons, ui::IconCritical);
         EXPECT_EQ(boxes.shown()[1].title, ui::programTitle());
     }
     QString opened;
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
         if (!c.opens) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].prompt, "No Records Found...");
-            EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+            EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly);
             EXPECT_EQ(boxes.shown()[0].title, "Verification");
         } else {
             EXPECT_TRUE(boxes.shown().empty());
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, TheMachineFileOpensOnlyWithTheMaintenanceRight) {
                 opened = machines->objectName();
                 machines->close();
             });
-        w->mnuMachine->setEnabled(true);
+        apptest::forceEnabled(w->mnuMachine);
         w->mnuMachine->trigger();
         EXPECT_EQ(opened, u.right ? "frmBuildMachine" : "");
         EXPECT_EQ(prompts(boxes), u.right ? QStringList{}
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
         w->mnuLedger->trigger();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].prompt, "Please Select a Patient to Edit Registration!");
-        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::IconInformation);
         EXPECT_EQ(boxes.shown()[0].title, "Message");
     }
     // The ledger opens on the current stay; the second ledger item stays open with the right.
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, ViewResultsTakesTheListsRowForAUserWithTheNurseRight) {
         SCOPED_TRACE(u.employee);
         session::reset();
         ASSERT_TRUE(start(u.employee, u.accessCode));
-        w->mnuViewResults->setEnabled(true);   // as the patient search leaves it
+        apptest::forceEnabled(w->mnuViewResults);   // as the patient search leaves it, reached anyway
         ui::ListView* list = w->patientList()->ListView1;
         ASSERT_GT(list->itemCount(), 1);
         {
@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, ItemsThatAreTheOnlyDoorFollowTheirRight) {
                 window->close();
             });
         ui::MsgBoxScript boxes;
-        item->setEnabled(true);
+        apptest::forceEnabled(item);
         item->trigger();
         if (item == w->mnuMonthTrans) {
             frmReportRange* range = frmReportRange::current();
@@ -376,17 +376,19 @@ TEST_F(MainWindowTest, DischargeNoticeCheckShowsOrHidesTheCharacterByTheCount) {
 // The supplies-only menu opens from Maintenance for the panel's patient, for users
 // with the right to request supplies; without a patient it asks for one.
 TEST_F(MainWindowTest, TheCsrMenuOpensForThePanelsPatientWithItsRight) {
-    const struct { const char* employee; const char* accessCode; bool right; } kUsers[] = {
-        {"1002", "nurse2", true},
-        {"1003", "clerk3", false},
+    // Offered under Maintenance: with its own right and the maintenance right.
+    const struct { const char* employee; const char* accessCode; bool right, offered; } kUsers[] = {
+        {"1001", "nurse1", true, true},
+        {"1002", "nurse2", true, false},
+        {"1003", "clerk3", false, false},
     };
     for (const auto& u : kUsers) {
         SCOPED_TRACE(u.employee);
         session::reset();
         ASSERT_TRUE(start(u.employee, u.accessCode));
-        EXPECT_EQ(w->mnuCSRMenu->isEnabled(), u.right);
+        EXPECT_EQ(w->mnuCSRMenu->isEnabled(), u.offered);
         EXPECT_EQ(w->mnuCSRMenu->text(), "CSR Menu");
-        w->mnuCSRMenu->setEnabled(true);
+        apptest::forceEnabled(w->mnuCSRMenu);
         w->txtHospNum->clear();
         w->txtIDnum->clear();
         {

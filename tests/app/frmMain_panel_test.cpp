@@ -140,10 +140,10 @@ TEST_F(PanelTest, NurseActivityOpensTheWorkspaceModallyForThePanelsPatient) {
 TEST_F(PanelTest, GateMessagesCarryTheirIconsAndTitles) {
     ASSERT_TRUE(start());
     const struct { const char* why; QPushButton* frmMain::*button; Patient patient; const char* billingDate; int style; const char* title; } kCases[] = {
-        {"no patient", &frmMain::cmdPostCharge, kNobody, "", ui::vbOKOnly, ""},
-        {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::vbExclamation, "Message"},
-        {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::vbInformation, "Information"},
-        {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::vbInformation, "Message"},
+        {"no patient", &frmMain::cmdPostCharge, kNobody, "", ui::OkOnly, ""},
+        {"closed", &frmMain::cmdCash, kAdmission, "05/08/2024", ui::IconWarning, "Message"},
+        {"personal", &frmMain::cmdPostCharge, kPersonalVisit, "", ui::IconInformation, "Information"},
+        {"admitted", &frmMain::cmdDatasheet, kAdmission, "", ui::IconInformation, "Message"},
     };
     session::state().isAllowPostChargePersonalAccount = true;
     for (const auto& c : kCases) {

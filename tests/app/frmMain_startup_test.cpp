@@ -126,8 +126,15 @@ TEST_F(MainWindowTest, RightsEnableOnlyTheUsersButtonsAndMenus) {
         EXPECT_EQ(w->cmdCash->isEnabled(), u.cash);
         EXPECT_EQ(w->cmdPostCharge->isEnabled(), u.postCharge);
         EXPECT_EQ(w->cmdResultEntry->isEnabled(), u.nurseActivity);
-        EXPECT_EQ(w->mnuMaintenance->isEnabled(), u.maintenance);
-        EXPECT_EQ(w->mnuMaintenance->menuAction()->isEnabled(), u.maintenance);
+        // The Maintenance menu opens for everyone, for its Lock; its other items follow the right.
+        EXPECT_TRUE(w->mnuMaintenance->isEnabled());
+        EXPECT_TRUE(w->mnuMaintenance->menuAction()->isEnabled());
+        EXPECT_TRUE(w->mnuLock->isEnabled());
+        for (QAction* item : {w->mnuDischargeNotice, w->mnuReportStatus, w->mnuUserLogs})
+            EXPECT_EQ(item->isEnabled(), u.maintenance) << item->objectName().toStdString();
+        // The dialysis sheets are the nurses'.
+        EXPECT_EQ(w->mnuResultEntry->isEnabled(), u.nurseActivity);
+        EXPECT_EQ(w->mnuResultInquiry->isEnabled(), u.nurseActivity);
         EXPECT_EQ(w->mnuReport->menuAction()->isEnabled(), u.reports);
         EXPECT_EQ(w->mnuLedger->isEnabled(), u.ledger);
         EXPECT_EQ(w->mnuMLedger->isEnabled(), u.ledger);
@@ -184,7 +191,7 @@ TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
         EXPECT_FALSE(signIn);
         EXPECT_EQ(w->exitCode(), 1);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
         w.reset();
     }
 }
@@ -197,7 +204,7 @@ TEST_F(MainWindowTest, MissingCharacterFileIsNamedAndEndsBeforeTheLoginRecord) {
     EXPECT_EQ(w->exitCode(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Verify " + bin() + "/merlin.acs");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly);
     EXPECT_EQ(boxes.shown()[0].title, ui::programTitle());
     EXPECT_EQ(loginRows("1001"), before);
     EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty()) << "the patient list does not open";
@@ -213,7 +220,7 @@ TEST_F(MainWindowTest, BrokenCharacterFileIsShownAndEndsTheProgram) {
     EXPECT_FALSE(start());
     EXPECT_EQ(w->exitCode(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
     EXPECT_TRUE(boxes.shown()[0].prompt.contains("merlin.acs")) << boxes.shown()[0].prompt.toStdString();
     EXPECT_EQ(loginRows("1001"), before);
 }
@@ -227,7 +234,7 @@ TEST_F(MainWindowTest, SecondCopyIsTurnedAwayBeforeTheSignIn) {
     EXPECT_EQ(w->exitCode(), 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Program Already Open");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconInformation);
     EXPECT_EQ(boxes.shown()[0].title, "Message");
     EXPECT_FALSE(session::state().CurrentUser);
     EXPECT_TRUE(running.isLocked());

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app::setApplicationInfo();
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes, ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerYes, ui::AnswerYes};
 
     LUMORA_User::clsCurrentUser user;
     if (argc > 1) user.setSettingsFile(QString::fromLocal8Bit(argv[1]));

@@ -1,9 +1,12 @@
 // A picture of every window of the program, with the demo unit's data, for anyone
-// reviewing the program's looks: window_screens <folder> writes <window>.png there.
+// reviewing the program's looks: window_screens <folder> writes <window>.png there, and for a window
+// with tabs <window>-<tab strip>-<page>.png of each page.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -11,6 +14,20 @@
 #include "AllWindows.h"
 #include "app/Startup.h"
 #include "platform/ui/Look.h"
+
+namespace {
+
+// Turns a tab strip to its page, and every strip it lies in to the page that holds it.
+void showPage(QTabWidget* tabs, int index) {
+    for (QWidget* w = tabs; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (auto* outer = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                outer->setCurrentWidget(w);
+    tabs->setCurrentIndex(index);
+    allwindows::settle();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -27,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    int failed = 0;
+    int failed = 0, pages = 0;
     QSet<QString> written;
     allwindows::DemoUnit unit;
     for (const allwindows::Window& w : allwindows::windows()) {
@@ -37,13 +54,26 @@ int main(int argc, char** argv) {
             for (int n = 2; written.contains(name); ++n)
                 name = QStringLiteral("%1-%2").arg(QLatin1String(w.name)).arg(n);
             written.insert(name);
-            const QString file = folder.filePath(name + QStringLiteral(".png"));
-            if (!window->grab().save(file)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                ++failed;
+            const auto save = [&](const QString& picture) {
+                const QString file = folder.filePath(picture + QStringLiteral(".png"));
+                if (!window->grab().save(file)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                    ++failed;
+                }
+            };
+            save(name);
+            // A window with tabs: each page of each tab strip as well, the strips around it turned to it.
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+                const int shown = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    showPage(tabs, i);
+                    save(QStringLiteral("%1-%2-%3").arg(name, tabs->objectName()).arg(i));
+                    ++pages;
+                }
+                tabs->setCurrentIndex(shown);
             }
         });
     }
-    std::printf("%d pictures in %s\n", int(written.size()) - failed, qPrintable(folder.path()));
+    std::printf("%d pictures in %s\n", int(written.size()) + pages - failed, qPrintable(folder.path()));
     return failed ? 1 : 0;
 }

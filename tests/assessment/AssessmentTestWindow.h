@@ -58,7 +58,7 @@ struct AssessmentWindowTest : ::testing::Test {
     QString cell(int row, int col) const { return w->grdTable->TextMatrix(row, col); }
     // Types into the entry box and presses Enter; the messages shown.
     QStringList key(const QString& typed) {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         w->txtEntry->setText(typed);
         int code = 13;
         w->entry().keyDown(code);

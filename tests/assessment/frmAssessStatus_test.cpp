@@ -39,7 +39,7 @@ struct AssessStatusTest : ::testing::Test {
         w->Timer1->stop();
     }
     ~AssessStatusTest() override {
-        ui::MsgBoxScript closing{ui::vbOK};
+        ui::MsgBoxScript closing{ui::AnswerOk};
         w.reset();
     }
     void search(const char* name, bool previous) {
@@ -109,7 +109,7 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     search("navarro", true);
     ASSERT_TRUE(select("KS503"));
     {
-        ui::MsgBoxScript boxes{ui::vbNo};
+        ui::MsgBoxScript boxes{ui::AnswerNo};
         w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Are you sure to revoke?"});
     }
@@ -120,7 +120,7 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     ASSERT_TRUE(select("KS503"));
     w->grdTable->setTextMatrix(w->grdTable->Row(), 7, "OPEN");   // as read before
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         validateAs("1001", "nurse1");
         w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes),
@@ -133,7 +133,7 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     ASSERT_TRUE(select("KS503"));
     // The validated user's own revoke right decides, as for a registration.
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         assessmenttest::validateAs1002();
         w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes), (QStringList{"Are you sure to revoke?", "Unauthorized user"}));
@@ -142,7 +142,7 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
     EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS503' and RevokedBy is not null").toInt(), 0);
     ASSERT_TRUE(select("KS503"));
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         validateAs("1001", "nurse1");
         w->cmdRevoke_Click();
         EXPECT_EQ(testsupport::prompts(boxes), (QStringList{"Are you sure to revoke?", "Assessment has been revoked."}));
@@ -153,11 +153,11 @@ TEST_F(AssessStatusTest, RevokingAnOpenAssessmentMarksItOnceAndNotAfterTheCashie
 
 TEST_F(AssessStatusTest, ClosingAsksFirst) {
     {
-        ui::MsgBoxScript boxes{ui::vbCancel};
+        ui::MsgBoxScript boxes{ui::AnswerCancel};
         w->cmdClose->click();
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Are you sure to close this program?"});
     }
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     w->cmdClose->click();
     EXPECT_EQ(w->result(), QDialog::Rejected);
 }

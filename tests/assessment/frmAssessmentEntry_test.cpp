@@ -117,7 +117,7 @@ TEST_F(AssessmentWindowTest, DeleteClearsTheOnlyLineOrRemovesOneAndRenumbers) {
     ASSERT_EQ(w->grdTable->Rows(), 4);
     w->grdTable->setRow(1);
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         w->cmdDelete_Click();
     }
     EXPECT_EQ(w->grdTable->Rows(), 3);

@@ -53,7 +53,7 @@ struct ChargeWindowTest : ::testing::Test {
     QString cell(int row, int col) { return w->mshflexEntry->TextMatrix(row, col); }
     // Types into the cell editor and presses a key; the messages shown.
     QStringList key(const QString& typed, int code = kEnter) {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         if (!typed.isNull()) w->txtEntry->setText(typed);
         grid().keyDown(code);
         return testsupport::prompts(boxes);
@@ -253,14 +253,14 @@ TEST_F(ChargeWindowTest, ALineCancelledFromTheListCannotBeCancelledAgain) {
     ASSERT_GT(firstRow(), 0);
     w->mshflexList->setRow(firstRow());
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         validateAs("1001", "nurse1", "WRONG PATIENT");
         w->vkcmdOption_Click(1);
         EXPECT_TRUE(testsupport::prompts(boxes).contains("Are you sure you want to Cancel this Charge?"));
     }
     EXPECT_EQ(slipTotal(), 3500);
     w->mshflexList->setRow(firstRow());
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     w->vkcmdOption_Click(1);
     EXPECT_EQ(testsupport::prompts(boxes), QStringList{"This charge was already cancelled."});
     EXPECT_EQ(slipTotal(), 3500);
@@ -281,12 +281,12 @@ TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondIts
                                            "discounted.")
                                 .arg(text::Money::fromDouble(net + 3500 + 10000).format(), bill);
     {
-        ui::MsgBoxScript boxes{ui::vbOK};
+        ui::MsgBoxScript boxes{ui::AnswerOk};
         w->vkCommand1_Click(5);
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
     }
     {
-        ui::MsgBoxScript boxes{ui::vbOK};
+        ui::MsgBoxScript boxes{ui::AnswerOk};
         validateAs("1001", "nurse1");
         w->vkCommand1_Click(0);
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
@@ -296,7 +296,7 @@ TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondIts
 
     w = std::make_unique<frmCharge>("O", "240101B");
     charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "400000", "2500000", "1000000000000", "N")});
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     validateAs("1001", "nurse1");
     w->vkCommand1_Click(0);
     EXPECT_EQ(testsupport::prompts(boxes),
@@ -491,7 +491,7 @@ TEST_F(ChargeWindowAtWork, APackageLinesItemsShowAsItsBreakdownNotAsBilledMoney)
     const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt();
     lines->setRow(2);
     w->mshflexPackageList_Click();
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     w->vkcmdOption_Click(1);
     EXPECT_EQ(testsupport::prompts(boxes),
               QStringList{"This item is part of the package PK01; it is cancelled with the package line."});

@@ -5,12 +5,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "charging/ChargeEntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "support/Legibility.h"
 #include "support/WidgetDriver.h"
 
 namespace {
@@ -88,7 +90,7 @@ TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
         EXPECT_TRUE(packageBox.text().isEmpty());
     }
     db.exec("delete from Build_File..tbCoPackage");
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     frmListPackage picker(charging::PickerCaller::Charge);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "There is no Package Build in Buildfile Program..");
@@ -143,3 +145,32 @@ TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
 }
 
 } // namespace
+
+// Every package of the demo unit and each of its items reads whole in the
+// picker's columns, its heading too, the chosen row in bold included, as the
+// charge and the assessment windows open it. Each package is clicked as the nurse does.
+TEST(PackagePickerLook, EveryDemoPackageAndItemShowsWholeInItsColumns) {
+    testsupport::SessionDb db;
+    db.seedDemo();
+    session::state().SignedInEmployeeCode = "1001";
+    for (const charging::PickerCaller caller : {charging::PickerCaller::Charge, charging::PickerCaller::Assessment}) {
+        SCOPED_TRACE(caller == charging::PickerCaller::Charge ? "charge" : "assessment");
+        frmListPackage picker(caller);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        ui::FlexGrid* packages = picker.mshflexPackage;
+        ASSERT_GT(packages->Rows(), 2);
+        for (int row = 1; row < packages->Rows(); ++row) {
+            SCOPED_TRACE(packages->TextMatrix(row, 1).toStdString());
+            const QModelIndex code = packages->model()->index(row, 1);
+            packages->scrollTo(code);
+            QTest::mouseClick(packages->viewport(), Qt::LeftButton, {}, packages->visualRect(code).center());
+            ASSERT_EQ(packages->Row(), row);
+            ASSERT_GT(picker.mshflexPackageItems->Rows(), 1);
+            for (const ui::FlexGrid* grid : {packages, picker.mshflexPackageItems}) {
+                const QStringList clipped = testsupport::clippedCells(*grid);
+                EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+            }
+        }
+    }
+}

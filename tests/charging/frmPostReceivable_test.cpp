@@ -58,7 +58,7 @@ struct ReceivableWindowTest : ::testing::Test {
     QString cell(int row, int col) const { return w->mshflexEntry->TextMatrix(row, col); }
     // Types into the cell editor and presses Enter; the messages shown.
     QStringList key(const QString& typed) {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         w->txtEntry->setText(typed);
         int enter = 13;
         w->entry().keyDown(enter);

@@ -285,7 +285,7 @@ TEST_F(ResultEntryTest, ASheetChangedOnAnotherWorkstationIsNotReplacedWithoutAsk
             .toString();
     };
     {
-        ui::MsgBoxScript answers{ui::vbNo};
+        ui::MsgBoxScript answers{ui::AnswerNo};
         testsupport::click(find<QPushButton>(&mine, "cmdSave"));
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.shown()[0].prompt, "The treatment sheet was saved by employee 1002 on 05/08/2024 10:00:00 AM, "
@@ -295,7 +295,7 @@ TEST_F(ResultEntryTest, ASheetChangedOnAnotherWorkstationIsNotReplacedWithoutAsk
         EXPECT_EQ(mine.txtNurseNotes->toPlainText(), "Mine.");
     }
     {
-        ui::MsgBoxScript answers{ui::vbYes};
+        ui::MsgBoxScript answers{ui::AnswerYes};
         testsupport::click(find<QPushButton>(&mine, "cmdSave"));
         EXPECT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(mine.result(), QDialog::Accepted);

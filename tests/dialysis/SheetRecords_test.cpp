@@ -158,7 +158,7 @@ TEST_F(SheetRecordsTest, ASheetWithoutAStayIsRefusedBeforeANumberIsDrawn) {
     }
 
     // The window says so too, and stays open with the sheet as typed.
-    ui::MsgBoxScript answers{ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk};
     frmTreatmentSheet sheet;
     sheet.show();
     testsupport::typeInto(sheet.txtWT_Pre, "64");

@@ -34,7 +34,7 @@ struct BuildMachineTest : dialysistest::DemoUnitTest {
 };
 
 TEST_F(BuildMachineTest, AddingStoresTheNextCodeTrimmedAndListsItsStatus) {
-    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk};
     frmBuildMachine w;
     EXPECT_FALSE(w.cmdSave->isEnabled());
     testsupport::click(w.cmdAdd);
@@ -59,7 +59,7 @@ TEST_F(BuildMachineTest, AddingStoresTheNextCodeTrimmedAndListsItsStatus) {
 }
 
 TEST_F(BuildMachineTest, EditingAChosenMachineUpdatesItAndAVanishedOneIsNotASuccess) {
-    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk};
     frmBuildMachine w;
     auto* grid = w.MSHFlexGrid1;
     const int r = rowOf(grid, "TORAY TR-8000 - RESERVE");

@@ -138,7 +138,7 @@ TEST_F(ResultEntryWindowTest, AStoredSheetIsFoundAsTypedAndReopensWithEveryValue
 
 TEST_F(ResultEntryWindowTest, ASessionWithoutAStoredSheetIsToldAndOpensNothing) {
     mode("RESULTINQUIRY", false);
-    ui::MsgBoxScript answers{ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk};
     frmHemoResultEntry picker;
     testsupport::typeText(picker.txtSearch, "NAV");
     db->exec("delete from Hemodialysis..tbHemoTreatmentSheet");
@@ -195,7 +195,7 @@ TEST_F(ResultEntryWindowTest, SaveRefusesNumbersOutOfRangeAndSavesNothing) {
     const int before = sheets();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.control);
-        ui::MsgBoxScript answers{ui::vbOK};
+        ui::MsgBoxScript answers{ui::AnswerOk};
         frmTreatmentSheet sheet;
         sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
         sheet.txtWT_Post->setText("60");   // a good number and an empty box pass
@@ -222,7 +222,7 @@ TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {
     procedures.add("Hemodialysis..spSaveHemoTreatmentSheet", [](db::Connection&, const db::Args&) -> db::Recordset {
         throw db::Error("The server refused the sheet.");
     });
-    ui::MsgBoxScript answers{ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk};
     frmTreatmentSheet sheet;
     sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
     sheet.txtDialyzer->setText("FX80");
@@ -245,7 +245,7 @@ TEST_F(ResultEntryWindowTest, SettingZeroOpensTheHemodialysisSheetForTheChosenSe
     db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 0");
     session::state().TreatmentSheetVersion = 0;
     mode("RESULTENTRY", true);
-    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK, ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk, ui::AnswerOk};
     QStringList opened;
     const auto record = [&](QWidget* w) {
         opened << w->objectName();
@@ -283,7 +283,7 @@ TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenR
     const int r = rowOf(older.MSHFlexKidneyList, 3, "KS1006");
     ASSERT_GT(r, 0);
     older.MSHFlexKidneyList->setRow(r);
-    ui::MsgBoxScript answers{ui::vbOK, ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk};
     QString opened;
     testsupport::whenModal([&](QWidget* w) {
         opened = w->objectName();
@@ -300,11 +300,11 @@ TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenR
 TEST_F(ResultEntryWindowTest, ClosingTheTreatmentSheetWithUnsavedEntriesAsksFirst) {
     const db::Recordset admission = db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"});
     const struct { const char* why; std::function<void(frmTreatmentSheet&)> edit; int answer; bool asked, closed; } kCases[] = {
-        {"nothing typed", [](frmTreatmentSheet&) {}, ui::vbYes, false, true},
-        {"a weight typed, No", [](frmTreatmentSheet& s) { testsupport::typeInto(s.txtWT_Pre, "64"); }, ui::vbNo, true, false},
-        {"a reading typed, Yes", [](frmTreatmentSheet& s) { s.flxDialysis->setTextMatrix(2, 1, "120/80"); }, ui::vbYes,
+        {"nothing typed", [](frmTreatmentSheet&) {}, ui::AnswerYes, false, true},
+        {"a weight typed, No", [](frmTreatmentSheet& s) { testsupport::typeInto(s.txtWT_Pre, "64"); }, ui::AnswerNo, true, false},
+        {"a reading typed, Yes", [](frmTreatmentSheet& s) { s.flxDialysis->setTextMatrix(2, 1, "120/80"); }, ui::AnswerYes,
          true, true},
-        {"an option chosen, No", [](frmTreatmentSheet& s) { s.optMachineTest[0]->setChecked(true); }, ui::vbNo, true, false},
+        {"an option chosen, No", [](frmTreatmentSheet& s) { s.optMachineTest[0]->setChecked(true); }, ui::AnswerNo, true, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -321,7 +321,7 @@ TEST_F(ResultEntryWindowTest, ClosingTheTreatmentSheetWithUnsavedEntriesAsksFirs
         EXPECT_EQ(sheet.isVisible(), !c.closed);
     }
     // A stored sheet reopened: only a change asks; Esc is a close too.
-    ui::MsgBoxScript answers{ui::vbNo};
+    ui::MsgBoxScript answers{ui::AnswerNo};
     frmTreatmentSheet stored;
     stored.showStored(db->call("Hemodialysis..spretrieveresults", {"1"}));
     stored.show();

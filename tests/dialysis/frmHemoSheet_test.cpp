@@ -112,7 +112,7 @@ TEST_F(HemoSheetTest, ANewOutpatientSheetShowsTheVisitAndKeepsTheVisitDateApartF
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].prompt, "Successfully Saved...");
     EXPECT_EQ(answers.shown()[0].title, "Hemodialysis");
-    EXPECT_EQ(answers.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(answers.shown()[0].buttons, ui::IconInformation);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(stored("ResultDate", "KS7001").toString(), "2026-12-12");
     EXPECT_EQ(stored("PatientType", "KS7001").toString(), "O");
@@ -216,7 +216,7 @@ TEST_F(HemoSheetTest, AFailedSaveShowsTheErrorAndKeepsTheSheetWithItsEntries) {
     testsupport::typeInto(box(&w, "txtHemodialysis(2)"), "60.5");
     testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
     ASSERT_EQ(testsupport::prompts(answers), QStringList{"The server refused the record."});
-    EXPECT_EQ(answers.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(answers.shown()[0].buttons, ui::IconCritical);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "60.5");
     // The master file went back with the record.
@@ -327,7 +327,7 @@ TEST_F(HemoSheetTest, TabInAGridMovesAlongItsCellsAndNeverReachesTheDate) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.grid);
-        ui::MsgBoxScript answers{ui::vbYes};
+        ui::MsgBoxScript answers{ui::AnswerYes};
         open(false, "O", "00012345", "240101B", "KS1001");
         frmHemoSheet w;
         w.show();
@@ -363,9 +363,9 @@ TEST_F(HemoSheetTest, TabInAGridMovesAlongItsCellsAndNeverReachesTheDate) {
 // entries, Yes closes it without saving.
 TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
     const struct { const char* why; const char* typed; int answer; bool asked, closed; } kCases[] = {
-        {"nothing typed", nullptr, ui::vbYes, false, true},
-        {"typed, No", "61.8", ui::vbNo, true, false},
-        {"typed, Yes", "61.8", ui::vbYes, true, true},
+        {"nothing typed", nullptr, ui::AnswerYes, false, true},
+        {"typed, No", "61.8", ui::AnswerNo, true, false},
+        {"typed, Yes", "61.8", ui::AnswerYes, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -378,7 +378,7 @@ TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
         ASSERT_EQ(answers.shown().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(answers.shown()[0].prompt, "This sheet has entries that were not saved. Close it and lose them?");
-            EXPECT_EQ(answers.shown()[0].buttons, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2);
+            EXPECT_EQ(answers.shown()[0].buttons, ui::YesNo + ui::IconQuestion + ui::SecondButtonDefault);
         }
         EXPECT_EQ(w.isVisible(), !c.closed);
         if (c.typed) {
@@ -387,7 +387,7 @@ TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
         EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), "62.6");
     }
     // A date changed is an entry too; the title bar's close asks the same.
-    ui::MsgBoxScript answers{ui::vbNo};
+    ui::MsgBoxScript answers{ui::AnswerNo};
     frmHemoSheet w;
     w.show();
     find<QDateEdit>(&w, "dtpDate(0)")->setDate(QDate(2024, 6, 3));

@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "DischargeFixture.h"
 #include "discharge/frmClearPatient.h"
 #include "discharge/DischargePatient.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -80,8 +82,8 @@ TEST_F(DischargeMenuTest, EachRefusalComesInItsTurnAndWritesNothing) {
         {"a typed result", "00012347", "240103B", "Recovered fully", "Discharged", {}, nullptr, {"Result is Required."}, false},
         {"no disposition", "00012347", "240103B", "Improved", "", {}, nullptr, {"Disposition is Required."}, false},
         {"a typed disposition", "00012347", "240103B", "Improved", "Sent home", {}, nullptr, {"Disposition is Required."}, false},
-        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::vbNo}, nullptr, {kConfirm}, true},
-        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::vbYes}, "1001", {kConfirm}, false},
+        {"No to the warning closes", "00012347", "240103B", "Improved", "Discharged", {ui::AnswerNo}, nullptr, {kConfirm}, true},
+        {"a refused validation", "00012347", "240103B", "Improved", "Discharged", {ui::AnswerYes}, "1001", {kConfirm}, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -132,7 +134,7 @@ TEST_F(DischargeMenuTest, DischargeWritesTheStayAndItsRegistrationTogether) {
         w.dtpTOD->setTime(QTime(13, 5));
         w.OptMDischarge[1]->setChecked(true);
         w.txtRemarks->setText(QStringLiteral("FAMILY'S \"WISH\""));
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         validateAs("1001", "nurse1");
         w.cmdOptions_Click(0);
         EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));
@@ -183,7 +185,7 @@ TEST_F(DischargeMenuTest, AWindowOpenOnADischargedStayCannotDischargeItAgain) {
             pick(save.w->cmbResult, QLatin1String(save.result));
             pick(save.w->cmbDisposition, "Discharged");
             save.w->txtRemarks->setText(QLatin1String(save.remarks));
-            ui::MsgBoxScript boxes{ui::vbYes};
+            ui::MsgBoxScript boxes{ui::AnswerYes};
             validateAs("1001", "nurse1");
             save.w->cmdOptions_Click(0);
             said << prompts(boxes);
@@ -230,7 +232,7 @@ TEST_F(DischargeMenuTest, DischargeKilledAtTheAuditLeavesEverythingAsItWas) {
     pick(w.cmbResult, "Improved");
     pick(w.cmbDisposition, "Discharged");
     w.txtRemarks->setText(QStringLiteral("KEEP ME"));
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     validateAs("1001", "nurse1");
     w.cmdOptions_Click(0);
     EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, "Error While Discharging Patient  audit down"}));
@@ -276,7 +278,7 @@ TEST_F(DischargeMenuTest, DemoUnitsBilledVisitWalksTheWholeRoad) {
         validateAs("1001", "nurse1");
         menu->cmdOptions_Click(0);
     });
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     discharge::showDischargeMenu(nullptr, stay("00012344", "240098B"));
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));
@@ -316,5 +318,38 @@ TEST_F(DischargeMenuTest, EveryOpenerPassesTheUnitsGates) {
         for (const QString& p : prompts(boxes))
             outcome += p;
         EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// The discharge is written under the user who validated it and needs her
+// nurse-activity right: a clerk's code is refused after the validation, the
+// window stays with what was chosen, and nothing is written. Driven as the nurse
+// does, each real window answered through the event loop.
+TEST_F(DischargeMenuTest, OnlyANurseWhoValidatesDischargesTheStay) {
+    const struct { const char* who; const char* code; const char* answer; bool discharged; } kUsers[] = {
+        {"1003", "clerk3", "You don't have enough rights to perform this operation.", false},
+        {"1001", "nurse1", "Patient Successfully Discharged !", true},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.who);
+        frmDischargeMenu w(stay("00012347", "240103B"));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        pick(w.cmbResult, "Improved");
+        pick(w.cmbDisposition, "Discharged");
+        ModalAnswers road;
+        road.click(kConfirm, QStringLiteral("Yes"))
+            .validate(QLatin1String(u.who), QLatin1String(u.code))
+            .click(QLatin1String(u.answer), QStringLiteral("OK"));
+        click(w.cmdOptions[0]);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(w.isVisible(), !u.discharged);
+        EXPECT_EQ(hemoDischarge("240103B").isNull(), !u.discharged);
+        EXPECT_EQ(visitDischarge("240103B").isNull(), !u.discharged);
+        EXPECT_EQ(auditLines("Discharge Patient : 240103B"), u.discharged ? 1 : 0);
+        if (!u.discharged) {
+            EXPECT_EQ(w.cmbResult->currentText(), "Improved") << "the refused window keeps what was chosen";
+        }
     }
 }

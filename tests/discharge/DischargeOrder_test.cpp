@@ -15,6 +15,7 @@
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/ui/Look.h"
 #include "reports/frmReport.h"
 #include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
@@ -241,7 +242,7 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     typeText(w.txtRemarks, "home");
     EXPECT_EQ(w.txtRemarks->toPlainText(), "HOME");
 
-    boxes.answer(ui::vbCancel);
+    boxes.answer(ui::AnswerCancel);
     w.SendDischargeOrder(2);
     EXPECT_EQ(prompts(boxes).last(), "Are you sure to close this program?");
     EXPECT_TRUE(w.isVisible());
@@ -307,4 +308,27 @@ TEST_F(DischargeOrderTest, SavingOverAnOrderSentMeanwhileAsksFirst) {
         }
     }
     EXPECT_EQ(notice("240103B").text("DischargeNurse"), "1001");
+}
+
+// The close button asks the system's own question under its own title, in a box
+// wide enough for the whole title to show; Cancel keeps the window, OK closes it.
+TEST_F(DischargeOrderTest, TheCloseQuestionShowsItsWholeTitleAndCancelKeepsTheWindow) {
+    frmHBPS w(kVisit);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char* answer : {"Cancel", "OK"}) {
+        SCOPED_TRACE(answer);
+        ModalAnswers road;
+        road.drive(QStringLiteral("Are you sure to close this program?"), [answer](QWidget* box) {
+            EXPECT_EQ(box->windowTitle(), "OPD Registration System");
+            EXPECT_GE(box->width(), ui::titleBarWidth(box->windowTitle())) << "the title bar cuts the title";
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(answer))
+                    return click(b);
+            ADD_FAILURE() << "no " << answer << " button";
+        });
+        QTest::mouseClick(w.Command1[2], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.isVisible(), QLatin1String(answer) == QLatin1String("Cancel"));
+    }
 }

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     if (mode != QLatin1String("notice") && mode != QLatin1String("discharge")) args.clear();
     const int pid = int(QCoreApplication::applicationPid());
     ui::MsgBoxScript answers;
-    for (int i = 0; i < 100; ++i) answers.answer(ui::vbNo);
+    for (int i = 0; i < 100; ++i) answers.answer(ui::AnswerNo);
     session::SavedRows opened;
     return testsupport::runDrawer(
         args, "usage: discharge_drawer <count> sqlite <file> | postgres <host> <port> <user> <database>, then notice|discharge\n",

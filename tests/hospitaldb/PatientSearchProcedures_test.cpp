@@ -95,7 +95,7 @@ TEST_F(PatientSearchDb, MasterSearchFindsWhatIsTypedAndNothingElse) {
     EXPECT_EQ(rs.text("Last Name"), "O'BRIEN");
     EXPECT_EQ(rs.date("birth Date"), QDate(1958, 3, 17));
     EXPECT_EQ(rs.text("Age"), "66");
-    EXPECT_EQ(rs.text("Address"), "8 Acacia Lane, San Roque, Riverside City, Metro Riverside");
+    EXPECT_EQ(rs.text("Address"), "8 Acacia Lane, San Roque, Riverside City, Riverside");
 
     const struct { const char* why; const char* birth; const char* from; const char* to; int rows; } filters[] = {
         {"another birth month", "1958.04", "0", "0", 0},
@@ -151,7 +151,7 @@ TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {
     ASSERT_EQ(soa.RecordCount(), 1);
     EXPECT_EQ(soa.text("PatientName"), "O'BRIEN, PATRICK LYNCH");
     EXPECT_EQ(soa.text("Address1"), "8 Acacia Lane, San Roque");
-    EXPECT_EQ(soa.text("Address2"), "Riverside City, Metro Riverside");
+    EXPECT_EQ(soa.text("Address2"), "Riverside City, Riverside");
     EXPECT_EQ(soa.text("Company"), "PERSONAL");
     EXPECT_EQ(soa.text("HospNum"), "00012350");
     EXPECT_EQ(soa.text("AdmDate"), "08/01/2023");
@@ -165,7 +165,7 @@ TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {
 
     const auto known = call("Patient_Data..sp_Adm_GetPatientNameAddress", {"00012351"});
     EXPECT_EQ(known.text("PxName"), QString::fromUtf8("PEÑA, ROSARIO LIM"));
-    EXPECT_EQ(known.text("PxAddress"), "22 Sampaguita Street, Poblacion, Hillside, Metro Riverside, 1411");
+    EXPECT_EQ(known.text("PxAddress"), "22 Sampaguita Street, Poblacion, Hillside, Riverside, 1411");
     const auto unknown = call("Patient_Data..sp_Adm_GetPatientNameAddress", {"00000000"});
     ASSERT_EQ(unknown.RecordCount(), 1) << "always one row";
     EXPECT_TRUE(unknown.isNull("PxName"));

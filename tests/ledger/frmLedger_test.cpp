@@ -146,7 +146,7 @@ TEST_F(LedgerTest, OpensOnTheCurrentVisitWithItsCaptionsLetterForLetter) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(find<QRadioButton>(w.get(), QStringLiteral("optMode(%1)").arg(i))->text(), captions[i]);
     EXPECT_TRUE(w->optMode[0]->isChecked());
-    EXPECT_EQ(w->cmbPatientCode->currentText(), "Inpatient") << "whatever the patient's type";
+    EXPECT_EQ(w->cmbPatientCode->currentText(), "Outpatient") << "the kind of stay it opens on";
 
     EXPECT_EQ(w->txtIDnum->text(), kVisit);
     EXPECT_EQ(w->txtHospNum->text(), "00012345");
@@ -159,6 +159,32 @@ TEST_F(LedgerTest, OpensOnTheCurrentVisitWithItsCaptionsLetterForLetter) {
     EXPECT_EQ(s.LedgerValue2, "07:30AM");
     EXPECT_EQ(s.LedgerValue1, "") << "the visit has not ended";
     EXPECT_GE(w->frmNotes->y(), w->height()) << "below the window's height";
+}
+
+// The patient-code list names the kind of stay the ledger opens on, as the main
+// window's panel gives it, so Enter in the number box finds the same stay again.
+TEST_F(LedgerTest, ThePatientCodeListNamesTheStayItOpensOnAndEnterFindsItAgain) {
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto* patInOut = new QLineEdit(&main);
+    patInOut->setObjectName(QStringLiteral("txtPatInOut"));
+    const struct { const char* type; const char* idNum; const char* hospNum; const char* listed; } kStays[] = {
+        {"I", kAdmission, kAdmissionHospNum, "Inpatient"},
+        {"O", kVisit, "00012345", "Outpatient"},
+        {"", kVisit, "00012345", "Outpatient"},
+    };
+    for (const auto& stay : kStays) {
+        SCOPED_TRACE(stay.type);
+        patInOut->setText(QLatin1String(stay.type));
+        auto w = openOn(QLatin1String(stay.idNum));
+        EXPECT_EQ(w->cmbPatientCode->currentText(), stay.listed);
+        EXPECT_EQ(w->txtHospNum->text(), stay.hospNum);
+        w->txtIDnum->setFocus();
+        pressKey(w->txtIDnum, Qt::Key_Return);
+        EXPECT_EQ(w->txtHospNum->text(), stay.hospNum) << "Enter looked the number up as another kind of stay";
+        EXPECT_EQ(w->LedgerIdNum(), stay.idNum);
+        EXPECT_TRUE(w->cmdView->isEnabled());
+    }
 }
 
 TEST_F(LedgerTest, LookUpByNumberShowsOnlyAStayItFound) {
@@ -286,7 +312,7 @@ TEST_F(LedgerTest, HemoLedgerOpensTheRangeOnTheHospitalNumber) {
 
 TEST_F(LedgerTest, BothStatementsPrintTheStayShownWithItsSixteenValues) {
     const QVariantList heading{"", "", "1200 Acacia Avenue, Riverside City", "BUENAVENTURA, LEONORA QUIAMBAO",
-                               "41 Kamagong Street, San Roque Riverside City, Metro Riverside",
+                               "41 Kamagong Street, San Roque Riverside City, Riverside",
                                "PACIFIC CROSS HEALTH CARE", kAdmissionHospNum, "04/20/2024", "04/26/2024", "202-S",
                                "1,500.00", "08:00 AM", "10:00 AM", session::state().CurrentUser->EmployeeName(),
                                "04/26/2024", "09:30 AM"};

@@ -102,7 +102,7 @@ TEST_F(ListReceivableTest, AServiceLineGetsItsCancellingRowThroughTheReceivableP
     c().procedures().add("Hemodialysis..spKidney_UpdateCharging",
                          [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error("wrong procedure"); });
     const int stockRows = trace().stockRows;
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerOk};
     whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
     revoke("LB10");
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Cancel this item?", "Receivable charges has been revoked."}));
@@ -127,7 +127,7 @@ TEST_F(ListReceivableTest, AStockLineGoesBackToStockWithItsPackageCodeAndNoCharg
     w->ListCharges();
     EXPECT_EQ(cell(rowOf("21003"), 8), "HDPKG01");
     const Trace before = trace();
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerOk};
     whenTransactionValidated("1001", "nurse1", "Needles were not used");
     revoke("21003");
     EXPECT_EQ(prompts(boxes).last(), "Receivable charges has been revoked.");
@@ -171,7 +171,7 @@ TEST_F(ListReceivableTest, RefusalsChangeNothing) {
         const Trace before = trace();
         // The question is answered Yes only where a validation follows; a refusal gets OK.
         const bool asked = k.prompts.first().startsWith("Are you sure");
-        ui::MsgBoxScript boxes{!asked ? ui::vbOK : k.user ? ui::vbYes : ui::vbNo, ui::vbOK};
+        ui::MsgBoxScript boxes{!asked ? ui::AnswerOk : k.user ? ui::AnswerYes : ui::AnswerNo, ui::AnswerOk};
         if (k.user) {
             if (QString::fromLatin1(k.user).isEmpty())
                 whenModal([](QWidget* dialog) { pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape); });
@@ -186,13 +186,13 @@ TEST_F(ListReceivableTest, RefusalsChangeNothing) {
 
 TEST_F(ListReceivableTest, ALineIsRevokedOnlyOnce) {
     {
-        ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
+        ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerOk};
         whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
         revoke("LB10");
         ASSERT_EQ(prompts(boxes).last(), "Receivable charges has been revoked.");
     }
     const Trace before = trace();
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     revoke("LB10");
     EXPECT_EQ(prompts(boxes), QStringList{kZero});
     EXPECT_TRUE(trace() == before);
@@ -204,7 +204,7 @@ TEST_F(ListReceivableTest, AFailedRevokeLeavesNothingAndTheListUsable) {
     for (const char* item : {"LB10", "21003"}) {
         SCOPED_TRACE(item);
         const Trace before = trace();
-        ui::MsgBoxScript boxes{ui::vbYes, ui::vbOK};
+        ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerOk};
         whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
         revoke(QString::fromLatin1(item));
         EXPECT_TRUE(prompts(boxes).last().contains("audit down"));
@@ -220,9 +220,9 @@ TEST_F(ListReceivableTest, AnEmptyListEmptiesTheGrid) {
     w->ListCharges();
     EXPECT_EQ(w->grdCharges->Rows(), 2);
     for (int col = 1; col < w->grdCharges->Cols(); ++col) EXPECT_TRUE(cell(1, col).isEmpty()) << col;
-    ui::MsgBoxScript boxes{ui::vbOK};
+    ui::MsgBoxScript boxes{ui::AnswerOk};
     revokeRow(1);
     EXPECT_EQ(prompts(boxes), QStringList{"There are no charges to be revoke."});
     EXPECT_EQ(boxes.shown()[0].title, "Message");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
 }

@@ -51,7 +51,7 @@ struct ReceivableEntryTest : ::testing::Test {
 
     // Types into the cell editor and presses Enter; the messages shown.
     QStringList key(const QString& typed) {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         w->txtEntry->setText(typed);
         int enter = 13;
         w->entry().keyDown(enter);
@@ -230,7 +230,7 @@ TEST_F(ReceivableEntryTest, AnEmptyQuantityAndAFailedLookUpShowTheWindowsOwnMess
         int enter = 13;
         w->entry().keyDown(enter);
         ASSERT_EQ(prompts(boxes), QStringList{"Input quantity."});
-        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbExclamation);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::IconWarning);
     }
     EXPECT_EQ(w->grdTable->Col(), 5);
     EXPECT_EQ(cell(1, 6), "");
@@ -243,7 +243,7 @@ TEST_F(ReceivableEntryTest, AnEmptyQuantityAndAFailedLookUpShowTheWindowsOwnMess
     int enter = 13;
     w->entry().keyDown(enter);
     ASSERT_EQ(prompts(boxes), QStringList{"Unknown error occurred."});
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly);
     EXPECT_EQ(cell(2, 1), "CS");
     EXPECT_EQ(cell(2, 3), "") << "nothing of the item was written";
     EXPECT_EQ(w->grdTable->Col(), 2);
@@ -289,7 +289,7 @@ TEST_F(ReceivableEntryTest, DeleteAndF3RemoveTheCurrentLineAndRetotal) {
     w->entry().ComputeGrandTotal();
     w->grdTable->setRow(1);
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         click(w->cmdDelete);
         EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
     }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/Legibility.h"
 #include "support/PatientListTimer.h"
 
 using apptest::MainWindowTest;
@@ -394,7 +397,7 @@ TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
     ui::MsgBoxScript boxes;
     testsupport::clickLink(list->lblEdit);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
     EXPECT_NE(boxes.shown()[0].prompt, kNotYet);
 }
 
@@ -444,7 +447,7 @@ TEST_F(PatientListTest, RevokeMarksOnlyTheActiveRegistrationAndAuditsIt) {
     clickRow("240102B");   // its charges were cancelled: net 0
     const int auditBefore = auditLines();
 
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     whenValidated("1001", "nurse1");
     list->lblRevoke_Click();
 
@@ -467,11 +470,11 @@ TEST_F(PatientListTest, RefusedRevokeWritesNothing) {
         const char* lastPrompt;
     } kCases[] = {
         {"charges above 0", "240101B", 0, nullptr, nullptr, "Cant revoke patient with hemo charges.!"},
-        {"No to the question", "240102B", ui::vbNo, nullptr, nullptr,
+        {"No to the question", "240102B", ui::AnswerNo, nullptr, nullptr,
          "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
-        {"validation closed", "240102B", ui::vbYes, "", "",
+        {"validation closed", "240102B", ui::AnswerYes, "", "",
          "Are you sure you want to REVOKE this patient BAUTISTA, ELENA SORIANO ?"},
-        {"validated user without the revoke right", "240102B", ui::vbYes, "1003", "clerk3", "Unauthorized user"},
+        {"validated user without the revoke right", "240102B", ui::AnswerYes, "1003", "clerk3", "Unauthorized user"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -495,7 +498,7 @@ TEST_F(PatientListTest, RevokeKilledAtTheAuditLeavesTheRegistrationAsItWas) {
                          [](db::Connection&, const db::Args&) -> db::Recordset { throw db::Error("audit down"); });
     clickRow("240102B");
     const QStringList before = registrations("240102B");
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     whenValidated("1001", "nurse1");
     // A release over the label is its click, as a user gives it.
     testsupport::clickLink(list->lblRevoke);
@@ -557,12 +560,15 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
         bool allowRegister, allowDischarge;
         bool edit, receivable, revoke, discharge;
     } kCases[] = {
-        {"revoke only", QStringList{"isRevokeRegister"}, true, true, false, false, true, true},
+        // A discharge is offered with the unit's setting to a user with the nurse-activity right.
+        {"revoke only", QStringList{"isRevokeRegister"}, true, true, false, false, true, false},
         {"edit and receivable", QStringList{"isEditRegister", "isReceivableEntry"}, true, false, true, true, false, false},
         {"edit right, registering off", QStringList{"isEditRegister", "isReceivableEntry"}, false, false, false, true,
          false, false},
         {"no rights row: no rights", std::nullopt, true, false, false, false, false, false},
-        {"no rights row, discharging on", std::nullopt, false, true, false, false, false, true},
+        {"no rights row, discharging on", std::nullopt, false, true, false, false, false, false},
+        {"nurse activity, discharging on", QStringList{"isNurseActivity"}, false, true, false, false, false, true},
+        {"nurse activity, discharging off", QStringList{"isNurseActivity"}, false, false, false, false, false, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -582,9 +588,10 @@ TEST_F(PatientListTest, LinksFollowTheRightsRowAndTheSettings) {
     }
 }
 
-// The clerk holds neither the edit nor the revoke right: neither link is offered,
-// not even after the head nurse unlocks the screen for her, and a revoke that
-// reaches her anyway is refused before any question or access code.
+// The clerk holds neither the edit, the revoke nor the nurse-activity right: no
+// such link is offered, not even after the head nurse unlocks the screen for her,
+// and a revoke or discharge that reaches her anyway is refused before any question
+// or access code.
 TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
     startSignedIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
     frmHemoPatients* list = w->patientList();
@@ -606,15 +613,18 @@ TEST_F(MainWindowTest, TheClerkIsOfferedNeitherEditNorRevoke) {
         }
         EXPECT_TRUE(list->lblEdit->isHidden());
         EXPECT_TRUE(list->lblRevoke->isHidden());
+        EXPECT_TRUE(list->lblDischarge->isHidden());
         EXPECT_FALSE(list->lblReceivableEntry->isHidden());
 
         list->ListView1->setSelectedItem(list->ListView1->item(1));
         emit list->ListView1->Click();
         ASSERT_FALSE(w->txtHospNum->text().isEmpty());
         // A question would be answered No, so no access code could be asked after it.
-        ui::MsgBoxScript boxes{ui::vbNo};
-        list->lblRevoke_Click();
-        EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
+        for (void (frmHemoPatients::*action)() : {&frmHemoPatients::lblRevoke_Click, &frmHemoPatients::lblDischarge_Click}) {
+            ui::MsgBoxScript boxes{ui::AnswerNo};
+            (list->*action)();
+            EXPECT_EQ(prompts(boxes), QStringList{kUnauthorized});
+        }
     }
 }
 
@@ -643,4 +653,42 @@ TEST_F(MainWindowTest, BothLedgerItemsFollowTheLedgerRight) {
         }
         w.reset();
     }
+}
+
+// The chosen row is the chosen patient: when the nurse clicks a row and then
+// works in another window (the workspace, a charge, a search), the row behind it
+// still shows in the list's full selection colour, not the faint one a desktop's
+// theme gives the selection of an inactive window.
+TEST_F(MainWindowTest, TheChosenRowKeepsItsColourWhileAnotherWindowIsInFront) {
+    const QPalette before = QApplication::palette();
+    QPalette desktop = before;
+    desktop.setColor(QPalette::Inactive, QPalette::Highlight, QColor(225, 225, 225));
+    QApplication::setPalette(desktop);
+    const struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{before};
+
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui::ListView* view = w->patientList()->ListView1;
+    int row = -1;
+    for (int r = 0; r < view->itemCount() && row < 0; ++r)
+        if (view->item(r).SubItems(1) == QLatin1String("240101B"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QRect at = view->visualRect(view->listModel()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_EQ(w->txtIDnum->text(), "240101B");
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(view->isActiveWindow());
+
+    const QColor ground = testsupport::groundColour(*view->viewport(), at);
+    EXPECT_EQ(ground, desktop.color(QPalette::Active, QPalette::Highlight))
+        << "the row is drawn in " << ground.name().toStdString();
 }

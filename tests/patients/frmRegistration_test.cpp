@@ -330,7 +330,7 @@ TEST_F(RegistrationTest, TheTenChecksSpeakInOrder) {
                                  "Nationality is required.", "Religion is required.",
                                  "This patient is already registered as Hemodialysis patient.",
                                  "Medicare Details are required."}));
-    ui::MsgBoxScript yes{ui::vbYes};
+    ui::MsgBoxScript yes{ui::AnswerYes};
     EXPECT_TRUE(w.ValidateRegistration());
     EXPECT_EQ(prompts(yes), QStringList{kTimeQuestion});
 }
@@ -349,7 +349,7 @@ TEST_F(RegistrationTest, RefusedSavesWriteNothing) {
         w.txtLastName->setText("SANTOS");
         w.txtFirstName->setText("MARIA");
         w.txtAge->setText("45");
-        EXPECT_EQ(save(w, {ui::vbYes, ui::vbNo}),
+        EXPECT_EQ(save(w, {ui::AnswerYes, ui::AnswerNo}),
                   (QStringList{kTimeQuestion,
                                "There is a registered patient(s) with the same last name, first name and age. Would you "
                                "like to continue?",
@@ -461,7 +461,7 @@ TEST_F(RegistrationTest, APickedPersonsBirthDateAndAgeComeFromTheMasterFile) {
     search.show();
     testsupport::typeText(search.txtName[0], "SANTIAGO");
     testsupport::typeText(search.txtBirthYear, "1990");
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerYes};
     testsupport::click(search.Option1[0]);   // "Male" runs the search
     int row = 1;
     while (row < search.grdPatient->Rows() && search.grdPatient->TextMatrix(row, 3) != "00012354")
@@ -520,7 +520,7 @@ TEST_F(RegistrationTest, TheOlderButtonsBelowTheEdgeAreReachedByTab) {
 
 TEST_F(RegistrationTest, RevokeNeedsTheValidatedUsersRightAndStampsTheServerTime) {
     frmRegistration w(edit());
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     apptest::whenValidated("1001", "nurse1");
     w.vkRevoke_Click();
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
@@ -612,14 +612,14 @@ TEST_F(RegistrationTest, RevokeIsOfferedOnlyForAStoredRegistrationAndTellsOnlyOf
     frmRegistration first(edit());
     frmRegistration second(edit());
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         apptest::whenValidated("1001", "nurse1");
         first.vkRevoke_Click();
         EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "Patient Successfully Revoke"}));
     }
     const QDateTime stamped = db.scalar("select RevokeDate from Hemodialysis..tbHemoMaster where HemoNum = '88002'").toDateTime();
     second.show();
-    ui::MsgBoxScript boxes{ui::vbYes};
+    ui::MsgBoxScript boxes{ui::AnswerYes};
     apptest::whenValidated("1001", "nurse1");
     second.vkRevoke_Click();
     EXPECT_EQ(prompts(boxes), (QStringList{"Are you sure you want to Revoke this patient?", "No patient found."}));
@@ -686,6 +686,36 @@ TEST_F(RegistrationTest, MistypedDatesTimesAndMobileNumbersAreRefusedBeforeAnyth
     EXPECT_EQ(rs.date("PWDExpiry"), QDate(2027, 12, 31));
     EXPECT_EQ(rs.date("BirthDate"), QDate(1960, 2, 29));
     EXPECT_EQ(rs.text("Cellnum"), "09191234567");
+}
+
+// A code that names several places opens the pick list once, whether the nurse
+// presses Enter or leaves the box: the picker taking the focus is no leaving.
+TEST_F(RegistrationTest, AnInexactZipCodeOpensItsPickListOnce) {
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "Tab");
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtZipCode->setFocus();
+        w.txtZipCode->selectAll();
+        QTest::keyClicks(w.txtZipCode, QStringLiteral("14"));
+        int pickers = 0;
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmCodeSearch"), [&pickers](QWidget* picker) {
+            ++pickers;
+            testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect"));
+        });
+        QTest::keyClick(w.txtZipCode, byEnter ? Qt::Key_Return : Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000)) << road.answered().join(" | ").toStdString();
+        // A second pick list would show now, once the first has closed.
+        EXPECT_FALSE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 1000))
+            << "a second pick list: " << testsupport::modalText(QApplication::activeModalWidget()).toStdString();
+        if (QWidget* second = QApplication::activeModalWidget()) second->close();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_FALSE(w.txtZipCodeName4->text().isEmpty()) << "no town was picked";
+    }
 }
 
 // Blanks left in the admission-time box, saved as a nurse saves: the real
@@ -829,6 +859,33 @@ TEST_F(RegistrationTest, ABoxTakesWholeCharactersUpToItsLength) {
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.text("DoctorID1"), QStringLiteral("D") + smile.repeated(5));
     EXPECT_EQ(rs.text("Occupation"), QStringLiteral("PEÑA ") + smile.repeated(25));
+}
+
+// Every address code and doctor of the demo unit shows whole in its name box:
+// the demo's data fits the columns and boxes it is shown in.
+TEST_F(RegistrationTest, EveryDemoAddressAndDoctorShowsWholeInItsBox) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    const struct { QLineEdit* code; QLineEdit* name; const char* query; } kKinds[] = {
+        {w.txtZipCode, w.txtZipCodeName4,
+         "select ZipCode, Town || ', ' || Province from Build_File..tbCoAddress order by ZipCode"},
+        {w.txtDoctorID, w.txtDoctorName,
+         "select DoctorID, 'DR. ' || LastName || ', ' || FirstName || ' ' || MiddleName from Build_File..tbCoDoctor "
+         "order by DoctorID"},
+    };
+    for (const auto& kind : kKinds) {
+        const db::Recordset rs = db.query(QString::fromLatin1(kind.query));
+        ASSERT_GT(rs.RecordCount(), 0);
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            const QString code = rs.value(row, 0).toString(), whole = rs.value(row, 1).toString();
+            SCOPED_TRACE(code.toStdString());
+            kind.code->clear();
+            testsupport::typeInto(kind.code, code);
+            testsupport::pressKey(kind.code, Qt::Key_Return);
+            EXPECT_EQ(kind.name->text(), whole);
+            EXPECT_LE(whole.size(), kind.name->maxLength());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -53,7 +53,7 @@ struct PatientSearchReportsTest : ::testing::Test {
 
 TEST_F(PatientSearchReportsTest, StatementOfAccountListsTheStaysChargesByDepartment) {
     const QVariantList values{"230801", "", "1200 Acacia Avenue, Riverside City", "O'BRIEN, PATRICK LYNCH",
-                              "8 Acacia Lane, San Roque Riverside City, Metro Riverside", "PERSONAL", "00012350",
+                              "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                               "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                               "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"};
     ASSERT_TRUE(OpenReportTitled(reportFile("StatementOfAccountPatientsLedgerByDepartment.rpt"), "BILLING", values));
@@ -86,7 +86,7 @@ TEST_F(PatientSearchReportsTest, ConfinementBalancesShowOnlyWhatIsOwed) {
 TEST_F(PatientSearchReportsTest, WorkspaceStatementAndSummaryOfMedicinesRenderFromTheDemo) {
     hospitaldb::seedDialysisSessionDemo(db.conn());
     const QVariantList values{"230801", "1200 Acacia Avenue, Riverside City", "O'BRIEN ,PATRICK LYNCH",
-                              "8 Acacia Lane, San Roque, Riverside City, Metro Riverside", "", "", "00012350",
+                              "8 Acacia Lane, San Roque, Riverside City, Riverside", "", "", "00012350",
                               "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
     ASSERT_TRUE(OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"), values));
     ASSERT_TRUE(OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"}));

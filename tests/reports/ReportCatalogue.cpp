@@ -119,9 +119,9 @@ std::vector<CatalogueEntry> build()
         plain("HemoChargeSlip_New.RPT", "frmReprint::cmdPrint", OpenReport,
               [=] { return QVariantList{"C7022K", "269001B", "KM", "ROSA MENDOZA", name(), address()}; }, {"DELOS REYES", "269001B", "C7022K"}),
         plain("Hemo_RequestForm.rpt", "frmPendingList::printSlip", OpenReport,
-              [=] { return QVariantList{"C9001K", name(), address()}; }, {"C9001K"}),
+              [=] { return QVariantList{"C9001K", name(), address()}; }, {"DELOS REYES", "C9001K"}),
         plain("PHCSRequestForm.rpt", "frmRequestEntry / frmReprintRequestForm", OpenReport,
-              [=] { return QVariantList{"240101B", "HD24", "PH", name(), address()}; }, {"240101B", "HD24"}),
+              [=] { return QVariantList{"240101B", "HD24", "PH", name(), address()}; }, {"DELOS REYES", "240101B", "HD24"}),
         plain("CMSlip.rpt", "frmListPosted (credit memo reprint)", OpenReport,
               [=] { return QVariantList{"BAUTISTA, ELENA SORIANO", "269002B", "OPD", "00012346", "1001", "1001", "1001",
                                         "CM0301", "00012346", "", "DIALYZER NOT USED"}; }, {"BAUTISTA", "269002B", "CM0301"}),
@@ -136,9 +136,9 @@ std::vector<CatalogueEntry> build()
 
         // The treatment windows.
         plain("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint", OpenReportHemodialysis,
-              [=] { return QVariantList{"240101B", "KS1001", "ROSA MENDOZA"}; }, {"240101B"}),
+              [=] { return QVariantList{"240101B", "KS1001", "ROSA MENDOZA"}; }, {"DELOS REYES", "240101B"}),
         plain("TreatmentSheetReport.RPT", "frmTreatmentSheet::cmdPrint_Click", OpenReportHemodialysis,
-              [=] { return QVariantList{"1"}; }, {}),
+              [=] { return QVariantList{"1"}; }, {"NAVARRO", "240103B"}),
 
         // The nurse's workspace.
         plain("SummaryMeds.RPT", "frmFinal (summary of medicines)", OpenReportHemodialysis,
@@ -149,9 +149,9 @@ std::vector<CatalogueEntry> build()
               [=] { return QVariantList{QDate(2024, 5, 10), "3NS"}; }, {"05/10/2024"}),
         plain("NurseDischargeReport.rpt", "frmFinal (ward reports)", OpenReport,
               [=] { return QVariantList{s().ProgramTitle.trimmed(), QString(), QString(), QDate(2024, 4, 26), "HD"}; }, {"04/26/2024"}),
-        plain("Nurse_Request.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
-        plain("Posted Medicines.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
-        plain("Posted Supplies.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"245001"}),
+        plain("Nurse_Request.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"RAMOS", "245001"}),
+        plain("Posted Medicines.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"RAMOS", "245001"}),
+        plain("Posted Supplies.RPT", "frmFinal (ward reports)", OpenReport, [=] { return QVariantList{"245001"}; }, {"RAMOS", "245001"}),
         plain("LabRequestForm.RPT", "frmFinal (laboratory orders)", OpenReport,
               [=] { return QVariantList{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A",
                                         "SEMI-PRIVATE", "HD1", "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001",
@@ -159,7 +159,7 @@ std::vector<CatalogueEntry> build()
         {QStringLiteral("StatementOfAccountPatientsLedger.rpt"), QStringLiteral("frmFinal::printStatement (F11)"),
          [=](const QString& path) {
              const QVariantList values{"230801", address(), "O'BRIEN ,PATRICK LYNCH",
-                                       "8 Acacia Lane, San Roque, Riverside City, Metro Riverside", "", "", "00012350",
+                                       "8 Acacia Lane, San Roque, Riverside City, Riverside", "", "", "00012350",
                                        "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
              return OpenReportBilling(path, values) && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"})
                  && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"230801", 18950.75});
@@ -170,11 +170,11 @@ std::vector<CatalogueEntry> build()
         plain("radioresult.rpt", "ResultsTabs (radiology)", OpenReport,
               [=] { return QVariantList{"RADIOLOGY SECTION", name(), address(), "1001", "XR24-00112", "1001", "Radiologist",
                                         "05/06/2024 03:30:00 PM", "240101B", "XR", "XR24-00112", "INTERPRETATION",
-                                        "05/06/2024 03:30:00 PM"}; }, {"240101B"}),
+                                        "05/06/2024 03:30:00 PM"}; }, {"DELOS REYES", "240101B"}),
         plain("LabResultPrinting-Tabular.rpt", "ResultsTabs::cmdPrintTab_Click", OpenReport,
               [=] { return QVariantList{"00012345", patient, "M", "63", "SANTOS, MIGUEL", "", "", "", "AB+"}; }, {"DELOS REYES", "00012345"}),
         plain("LaboratoryResult_InTabularFormat_Graph.rpt", "ResultsTabs (laboratory graph)", OpenReport,
-              [=] { return QVariantList{"240101B", "LT003"}; }, {"240101B"}),
+              [=] { return QVariantList{"240101B", "LT003"}; }, {"DELOS REYES", "240101B"}),
         heartForm("2decho1.RPT", "STATION..sp_Nurse_GetCerebroResult", "HS24-0031",
                   {"<header>", "HS24-0031", "NURSE ONE", patient, "63", "M", "Married", "OPD", "TAN", "HS001",
                    "12 Mabini Street, San Roque", "00012345"}),
@@ -193,7 +193,7 @@ std::vector<CatalogueEntry> build()
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
                                      {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
-                                      "8 Acacia Lane, San Roque Riverside City, Metro Riverside", "PERSONAL", "00012350",
+                                      "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"});
          },
@@ -202,7 +202,7 @@ std::vector<CatalogueEntry> build()
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
                                      {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
-                                      "8 Acacia Lane, San Roque Riverside City, Metro Riverside", "PERSONAL", "00012350",
+                                      "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"})
                  && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801", ""})

@@ -49,7 +49,7 @@ struct ReportFilesTest : ::testing::Test {
         db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, Age, "
                 "HouseStreet, Barangay, Town, Province, ZipCode, Cellnum, Occupation, PWDID) values "
                 "('00012345', 'DELOS REYES', 'MARIO', 'CRUZ', 'M', '2', ?, '63', '12 Mabini Street', 'San Roque', "
-                "'Riverside City', 'Metro Riverside', '1400', '0917 555 0101', 'Retired teacher', '')",
+                "'Riverside City', 'Riverside', '1400', '0917 555 0101', 'Retired teacher', '')",
                 {QDate(1961, 4, 12)});
         db.exec("insert into Build_File..tbCoDoctor (DoctorID, LastName, FirstName, Specialty) values ('D0101', 'SANTOS', 'MIGUEL', 'Nephrology')");
         db.exec("insert into Build_File..tbCoCompany (AccountNum, Company) values ('HMO-001', 'MEDICARD HEALTH PLAN')");
@@ -102,7 +102,7 @@ TEST_F(ReportFilesTest, DataSheetShowsThePatientOfTheVisit)
     const QString text = lines(p).join(' ');
     for (const char* s : {"Name DELOS REYES, MARIO CRUZ Hospital No. 00012345", "Admission/Visit No. 240101B",
                           "Birth Date 04/12/1961", "Dialysis No. 1001", "Sex MALE", "Civil Status Married",
-                          "12 Mabini Street, San Roque, Riverside City, Metro Riverside 1400",
+                          "12 Mabini Street, San Roque, Riverside City, Riverside 1400",
                           "Date Registered 05/06/2024 07:30 AM", "Patient Type OUT-PATIENT",
                           "Account MEDICARD HEALTH PLAN", "PhilHealth No. PH-01-234567890",
                           "DR. MIGUEL SANTOS (Nephrology)", "Diagnosis End-stage renal disease.", "LAST WORDS"})
@@ -126,10 +126,10 @@ TEST_F(ReportFilesTest, DataSheetLeavesOutMissingPartsAndCountsCompletedYears)
         const char* address;
         const char* age;
     } kCases[] = {
-        {"no middle name", "MARIO", QVariant(), "San Roque", "Metro Riverside", {1961, 4, 12},
-         "Name DELOS REYES, MARIO Hospital", "12 Mabini Street, San Roque, Riverside City, Metro Riverside 1400", "Age 63 "},
-        {"no first name", QVariant(), "CRUZ", QVariant(), "Metro Riverside", {1961, 5, 8},
-         "Name DELOS REYES, CRUZ Hospital", "12 Mabini Street, Riverside City, Metro Riverside 1400", "Age 63 "},
+        {"no middle name", "MARIO", QVariant(), "San Roque", "Riverside", {1961, 4, 12},
+         "Name DELOS REYES, MARIO Hospital", "12 Mabini Street, San Roque, Riverside City, Riverside 1400", "Age 63 "},
+        {"no first name", QVariant(), "CRUZ", QVariant(), "Riverside", {1961, 5, 8},
+         "Name DELOS REYES, CRUZ Hospital", "12 Mabini Street, Riverside City, Riverside 1400", "Age 63 "},
         {"birthday tomorrow", "MARIO", "CRUZ", "", QVariant(), {1961, 5, 9},
          "Name DELOS REYES, MARIO CRUZ Hospital", "12 Mabini Street, Riverside City 1400", "Age 62 "},
     };

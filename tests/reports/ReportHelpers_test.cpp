@@ -186,7 +186,7 @@ TEST_F(HelpersTest, FailuresAreShownAndReleaseTheReport)
         EXPECT_FALSE(session::state().CurrentReport);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_TRUE(boxes.shown()[0].prompt.contains(QString::fromUtf8(c.message))) << boxes.shown()[0].prompt.toStdString();
-        EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
     }
     // With nothing open, the subreport opener says so.
     ui::MsgBoxScript boxes;

@@ -5,6 +5,7 @@
 // every page prints its header: the hospital's name and "Page N of M".
 #include "ReportCatalogue.h"
 #include "ReportLegibility.h"
+#include "ReportOutput.h"
 
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
@@ -12,6 +13,7 @@
 #include "support/SessionDb.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -216,4 +218,155 @@ TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
             EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
         }
     }
+}
+
+namespace {
+
+// A stay's charge lines by hand: three departments, the first of `first` lines,
+// the others of `others`.
+QList<QVariant> chargeLines(int first, int others, bool withItem)
+{
+    const char* const departments[][2] = {{"HD", "HEMODIALYSIS"}, {"LB", "LABORATORY"}, {"PH", "PHARMACY"}};
+    QList<QVariant> cells;
+    for (int d = 0; d < 3; ++d)
+        for (int i = 0; i < (d == 0 ? first : others); ++i) {
+            cells << departments[d][0] << departments[d][1] << QStringLiteral("KS%1").arg(10000 + 100 * d + i);
+            if (withItem)
+                cells << QStringLiteral("%1%2").arg(departments[d][0]).arg(i);
+            cells << "EPOETIN ALFA 4,000 UNITS, STERILE, SINGLE USE" << QDateTime(QDate(2023, 8, 2 + d), QTime(9, 0))
+                  << 1.0 << 1350.0 + i;
+        }
+    return cells;
+}
+
+// A statement opened with the stay's values in its caller's order.
+std::shared_ptr<reporting::Report> statement(const QString& file, const QVariantList& values)
+{
+    auto report = reporting::Report::open(reportsDir() + "/" + file);
+    const auto fields = report->ParameterFields();
+    for (size_t i = 0; i < fields.size() && i < size_t(values.size()); ++i)
+        fields[i]->AddCurrentValue(values[int(i)]);
+    if (auto* hospital = report->table("Hospital"))
+        hospital->SetDataSource(db::Recordset({"HospName", "HospAddress"}, {"MERIDIAN GENERAL HOSPITAL", "Riverside City"}));
+    return report;
+}
+
+} // namespace
+
+// A department of the patient's ledger (its groups drawn by a subreport) runs
+// onto the next page there under its heading "(continued)"; the same pages with
+// that heading taken off fail the check.
+TEST(ReportLegibilityTest, AStatementsDepartmentGoesOnUnderItsHeadingAndTheCheckFindsOneThatDoesNot)
+{
+    auto report = statement("StatementOfAccountPatientsLedger.rpt",
+                            {"230801", "Riverside City", "O'BRIEN, PATRICK LYNCH", "8 Acacia Lane", "", "", "00012350",
+                             "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"});
+    reporting::Report* bill = report->OpenSubreport("HospitalBill");
+    bill->ParameterFields()[0]->AddCurrentValue("230801");
+    bill->table("Charges")->SetDataSource(db::Recordset(
+        {"RevenueID", "Department", "RefNum", "Description", "TransDate", "Quantity", "Amount"}, chargeLines(30, 30, false)));
+    reporting::Report* fees = report->OpenSubreport("MedicalFee");
+    fees->ParameterFields()[0]->AddCurrentValue("230801");
+    fees->ParameterFields()[1]->AddCurrentValue(0.0);
+    fees->table("Fees")->SetDataSource(db::Recordset({"TransDate", "Description", "Amount"}, {}));
+    fees->table("Due")->SetDataSource(db::Recordset({"AmountDue"}, {0.0}));
+    const auto paged = report->render();
+    ASSERT_GT(paged->pageCount(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ledger.pdf");
+    paged->writePdf(pdf);
+    const QStringList subject{"O'BRIEN, PATRICK LYNCH", "230801"};
+    reporttest::PrintedReport pages = reporttest::printed(*paged, pdf);
+    const QStringList faults = reporttest::legibilityFaults(pages, "MERIDIAN GENERAL HOSPITAL", subject);
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+
+    int taken = 0;
+    for (reporttest::PrintedPage& page : pages.pages)
+        for (qsizetype i = page.cells.size(); i-- > 0;) {
+            const auto cell = page.cells[i];
+            if (cell.band || !cell.text.simplified().endsWith(QLatin1String("(continued)")))
+                continue;
+            page.cells.removeAt(i);
+            page.words.removeIf([&](const reporttest::PdfWord& w) { return cell.box.contains(w.box.center()); });
+            ++taken;
+        }
+    ASSERT_GT(taken, 0) << "a department runs onto the next page";
+    const QStringList spoiled = reporttest::legibilityFaults(pages, "MERIDIAN GENERAL HOSPITAL", subject);
+    EXPECT_FALSE(spoiled.filter("without its heading \"(continued)\"").isEmpty()) << spoiled.join('\n').toStdString();
+}
+
+// The complete statement's HOSPITAL BILL (its departments, their total, and the
+// bill's discounts, payments and balance) brought across a page's foot at every
+// place: the summary's totals stand on one page with the rows they total, and a
+// page it goes on to opens with "HOSPITAL BILL (continued)" above them.
+TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
+{
+    const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
+    const auto render = [&](int lines) {
+        auto report = statement("SOACompleteDetailed.rpt",
+                                {"230801", "A-1001", "Riverside City", "O'BRIEN, PATRICK LYNCH", "8 Acacia Lane",
+                                 "PERSONAL", "00012350", "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM",
+                                 "11:00 AM", "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"});
+        report->SetReportTitle(hospital);   // the ledger heads it with the hospital's name
+        report->table("Details")->SetDataSource(db::Recordset(
+            {"RevenueID", "Department", "RefNum", "ItemID", "Description", "TransDate", "Quantity", "Amount"},
+            chargeLines(lines, 8, true)));
+        reporting::Report* bill = report->OpenSubreport("HospitalBill");
+        bill->ParameterFields()[0]->AddCurrentValue("230801");
+        bill->ParameterFields()[1]->AddCurrentValue("A-1001");
+        bill->table("Departments")->SetDataSource(db::Recordset(
+            {"RevenueID", "Department", "Amount"},
+            {"HD", "HEMODIALYSIS", 1350.0 * lines, "LB", "LABORATORY", 10800.0, "PH", "PHARMACY", 10800.0}));
+        const double charges = 1350.0 * lines + 21600;
+        bill->table("Bill")->SetDataSource(
+            db::Recordset({"Charges", "Discount", "Payment", "Balance"}, {charges, 500.0, 1000.0, charges - 1500}));
+        reporting::Report* fees = report->OpenSubreport("MedicalFee");
+        fees->ParameterFields()[0]->AddCurrentValue("230801");
+        fees->ParameterFields()[1]->AddCurrentValue("A-1001");
+        fees->table("Fees")->SetDataSource(db::Recordset({"DoctorID", "Doctor", "Amount"}, {}));
+        return report->render();
+    };
+    QTemporaryDir dir;
+    int checked = 0;
+    // The first department a line longer each time, so the summary moves down a line.
+    for (int lines = 1; lines <= 60 && checked < 14; ++lines) {
+        const auto paged = render(lines);
+        const QString pdf = dir.filePath("complete.pdf");
+        paged->writePdf(pdf);
+        const QStringList pages = reporttest::pdfPages(pdf);
+        int summary = -1, balance = -1;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QStringList l = reporttest::lines(pages[p]);
+            if (l.contains("HOSPITAL BILL"))
+                summary = p;
+            if (std::any_of(l.begin(), l.end(), [](const QString& s) { return s.startsWith("BALANCE DUE"); }))
+                balance = p;
+        }
+        if (summary == 0 && balance == 0)
+            continue;   // the summary still stands whole on the first page
+        ++checked;   // from where it first leaves the first page, until it stands whole on the next
+        SCOPED_TRACE(QStringLiteral("%1 lines in the first department").arg(lines).toStdString());
+        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, {"O'BRIEN, PATRICK LYNCH", "230801"});
+        EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
+        ASSERT_GE(summary, 0);
+        ASSERT_GE(balance, 0);
+        // The totals with the rows they total: TOTAL under a department, the bill's lines together.
+        const QStringList last = reporttest::lines(pages[balance]);
+        const qsizetype total = last.indexOf(QRegularExpression("TOTAL [\\d,]+\\.\\d\\d"));
+        const qsizetype billed = last.indexOf(QRegularExpression("Billed charges .*"));
+        EXPECT_GE(billed, 0) << pages[balance].toStdString();
+        if (balance != summary) {
+            // Gone on to the next page: under its heading, "(continued)".
+            const qsizetype continued = last.indexOf("HOSPITAL BILL (continued)");
+            EXPECT_GE(continued, 0) << pages[balance].toStdString();
+            EXPECT_LT(continued, billed) << pages[balance].toStdString();
+        }
+        if (total >= 0) {
+            EXPECT_TRUE(last.value(total - 1).contains(" - ")) << "TOTAL under its last department\n" << pages[balance].toStdString();
+        } else {
+            EXPECT_TRUE(reporttest::lines(pages[summary]).filter(QRegularExpression("^TOTAL [\\d,]+\\.\\d\\d$")).size() == 1)
+                << pages[summary].toStdString();
+        }
+    }
+    EXPECT_GE(checked, 10);
 }

@@ -59,8 +59,9 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
         QVariantList values;
         QStringList expected;
     } kCases[] = {
+        // The unit's log book names its period and no patient (not the one whose line opens a page).
         {"HemoLogbook.rpt", {name, address, day(-30), day(0)},
-         {name, "HEMODIALYSIS LOGBOOK REPORT", "Period: " + day(-30) + " to " + day(0),
+         {name, "HEMODIALYSIS LOGBOOK REPORT", "Period: " + day(-30) + " to " + day(0) + "\nTime Slip/Ref. Patient",
           "C7022K DELOS REYES, MARIO CRUZ 269001B OPD 21001 DIALYZER, HIGH FLUX 1.6 SQ M 1 1,350.00"}},
         {"CensusAll.rpt", {day(0) + " 00:00:00", day(0) + " 23:59:59"},
          {"Meridian General Hospital", "CENSUS OF HEMODIALYSIS PATIENTS",
@@ -254,6 +255,7 @@ TEST_F(ReportRangeFilesTest, EveryLogBookLineTheTotalLeavesOutSaysWhy)
                            {"MERIDIAN GENERAL HOSPITAL", "address", "01/15/2024", "01/15/2024", "00066001"}));
     const QString text = printed();
     const struct { const char* line; } kExpected[] = {
+        {"Period: 01/15/2024 to 01/15/2024 LOGBOOK, LINA Hospital No. 00066001 Time"},
         {"K0660001 LOGBOOK, LINA 660001B 21001 ITEM 21001 2 100.00 RETURNED"},
         {"K0660001 LOGBOOK, LINA 660001B 21001 ITEM 21001 -1 -50.00 RETURN CM6601"},
         {"K0660002 LOGBOOK, LINA 660001B 21002 ITEM 21002 2 200.00"},

@@ -641,7 +641,7 @@ TEST_F(UnitDayTest, TheOtherMoneyReadersAgree) {
         if (QLatin1String(p.what) == QLatin1String("log book")) {
             QString day;
             for (const QString& l : text.split(QLatin1Char('\n')))
-                if (l.contains(QLatin1String(" lines; charged"))) day = l.section(QLatin1Char(' '), -1);
+                if (l.startsWith(QLatin1String("Charged, net of cancellations and returns:"))) day = l.section(QLatin1Char(' '), -1);
             EXPECT_EQ(day, "3,570.00") << text.toStdString();
         }
         const QLatin1String what(p.what);
@@ -725,7 +725,7 @@ TEST_F(UnitDayTest, APartialReturnAndALaterCancelOfTheSameLineAgreeEverywhere) {
          "GRAND TOTAL (4 lines)", "3,500.00"},
         // The stock lines of the log book: posted 1,040.00, back 520.00 and 520.00.
         {"log book", [&] { return OpenReport(reportFile("HemoLogbook.rpt"), {kName, kAddress, kDayText, kDayText}); },
-         "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (3 lines)", "0.00"},
+         "TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS (3 of 3 lines)", "0.00"},
     };
     for (const auto& p : kPapers) {
         SCOPED_TRACE(p.what);

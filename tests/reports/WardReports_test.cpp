@@ -79,11 +79,23 @@ TEST_F(WardReportsTest, LabRequestFormShowsTheSavesLaboratoryLines) {
     const workspace::ExamSaveResult saved = workspace::saveExamRequests(
         db.conn(), ctx, {{"LB", "LB10", "COMPLETE BLOOD COUNT", "350", "HEM", "Y", "", "", "WB"}});
     ASSERT_EQ(saved.requestNum, next);
-    const QVariantList values{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", "301-A", "SEMI-PRIVATE",
-                              saved.requestNum, "", "STAT", "", "", "TAN, ROBERTO", "In-Patient", "1001", saved.lastSection};
-    ASSERT_TRUE(OpenReport(reportFile("LabRequestForm.RPT"), values));
-    const QString text = printed();
-    EXPECT_TRUE(text.contains("LABORATORY REQUEST FORM")) << text.toStdString();
-    EXPECT_TRUE(text.contains("LB10 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
-    EXPECT_TRUE(text.contains(next));
+    // The room and the accommodation each under its own label: an outpatient's
+    // "OPD" and "OPD/HEMODIALYSIS" never read as one room.
+    const struct { const char* room; const char* accommodation; const char* kind; const char* shown; } kStays[] = {
+        {"301-A", "SEMI-PRIVATE", "In-Patient", "Room 301-A Accommodation SEMI-PRIVATE"},
+        {"OPD", "OPD/HEMODIALYSIS", "Out-Patient", "Room OPD Accommodation OPD/HEMODIALYSIS"},
+    };
+    for (const auto& stay : kStays) {
+        SCOPED_TRACE(stay.kind);
+        const QVariantList values{"", "555-0100", "00012349", "245001", "RAMOS ,PEDRO GARCIA", "76", "M", stay.room,
+                                  stay.accommodation, saved.requestNum, "", "STAT", "", "", "TAN, ROBERTO", stay.kind,
+                                  "1001", saved.lastSection};
+        ASSERT_TRUE(OpenReport(reportFile("LabRequestForm.RPT"), values));
+        const QString text = printed();
+        EXPECT_TRUE(text.contains("LABORATORY REQUEST FORM")) << text.toStdString();
+        EXPECT_TRUE(text.contains("LB10 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
+        EXPECT_TRUE(text.contains(next));
+        EXPECT_TRUE(text.contains(QLatin1String(stay.shown))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Patient ") + stay.kind)) << text.toStdString();
+    }
 }

@@ -20,6 +20,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
+#include "support/ModalAnswers.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QMap>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -290,6 +292,37 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
         EXPECT_EQ(printer.asked(), 0);
         EXPECT_TRUE(QFile::exists(pdf));
     }
+}
+
+// The census goes to the printer before it is shown; on a workstation without a
+// printer the nurse is told so and still sees the census. Driven as she does:
+// each real window answered through the event loop.
+TEST_F(ReportRangeTest, WithoutAPrinterTheCensusIsToldAndStillShown)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this workstation has a default printer: the census would be printed on it";
+    frmReportRange* w = open(9);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QString file, caption;
+    bool pages = false;
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmCensus"), [](QWidget* census) { testsupport::click(find<QPushButton>(census, "cmdView")); })
+        .click(QStringLiteral("The report cannot be printed: no default printer is set up on this workstation."),
+               QStringLiteral("OK"))
+        .drive(QStringLiteral("frmReportviewer"),
+               [&](QWidget* viewer) {
+                   auto* v = qobject_cast<frmReportviewer*>(viewer);
+                   file = QFileInfo(v->CRViewer1->ReportSource()->fileName()).fileName();
+                   caption = v->windowTitle();
+                   pages = v->CRViewer1->pageCount() > 0;
+                   v->close();
+               })
+        .drive(QStringLiteral("frmCensus"), [](QWidget* census) { testsupport::click(find<QPushButton>(census, "cmdClose")); });
+    testsupport::click(w->cmdView);
+    ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+    EXPECT_EQ(file, "CensusAll.rpt");
+    EXPECT_EQ(caption, "Report 1");
+    EXPECT_TRUE(pages) << "the census shown has its pages";
 }
 
 TEST_F(ReportRangeTest, PickerFillsTheFilterAndKeepsItsMode)

@@ -10,6 +10,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -70,7 +72,8 @@ struct ViewerTest : ::testing::Test {
 
     // Opens the report and shows it; `inside` runs while the modal viewer is up,
     // then the viewer is closed.
-    void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside)
+    void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside,
+              const QString& caption = QStringLiteral("Stocks On Hand Report"))
     {
         ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
         bool ran = false;
@@ -85,7 +88,7 @@ struct ViewerTest : ::testing::Test {
             inside(*w);
             w->close();
         });
-        ShowReportViewer(groupTree, "Stocks On Hand Report", directPrint);
+        ShowReportViewer(groupTree, caption, directPrint);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(session::state().CurrentReport);   // released on close
     }
@@ -110,6 +113,8 @@ TEST_F(ViewerTest, ShowsTheReportWithCaptionAndGroupTree)
         EXPECT_TRUE(w.CRViewer1->pages()->bodyText().contains("Visit 240102B"));
     });
     show(false, false, [](frmReportviewer& w) { EXPECT_FALSE(w.CRViewer1->groupTreeShown()); });
+    // Opened without a caption, the window is titled with its report's title, not the program's file name.
+    show(false, false, [](frmReportviewer& w) { EXPECT_EQ(w.windowTitle(), "Notes"); }, QString());
 }
 
 TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
@@ -125,6 +130,76 @@ TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
         QTest::mouseClick(w.cmdMore, Qt::LeftButton);
         EXPECT_TRUE(w.pctMore->isHidden());
     });
+}
+
+// A label beside an image is read as its button: a click on it, through the
+// event loop, does what its image does.
+TEST_F(ViewerTest, EachLabelOfTheMorePanelAnswersAClickAsItsImage)
+{
+    reporting::FileDialogScript dialogs{QString(), QString(), QString()};   // each export cancelled
+    reporting::PrintDialogScript printer;
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        for (QLabel* label : {w.lblPrint, w.lblExcel, w.lblRTF, w.lblPDF}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor) << "it looks clickable";
+            const int before = int(dialogs.shown().size()) + printer.asked();
+            QTest::mouseClick(label, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return int(dialogs.shown().size()) + printer.asked() > before; }, 2000))
+                << "the click did nothing";
+        }
+    });
+    EXPECT_EQ(printer.asked(), 1) << "the print label asks for a printer";
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].filter, "Microsof Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(dialogs.shown()[1].filter, "Rich Text Format (*.rtf)|*.rtf");
+    EXPECT_EQ(dialogs.shown()[2].filter, "PDF Document (*.pdf)|*.pdf");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Each export opens the real Save dialog, whose file type names its pattern once
+// ("Microsof Excel", as the system spells it); cancelled, it exports nothing and says nothing.
+TEST_F(ViewerTest, EachExportsSaveDialogNamesItsFileTypeOnce)
+{
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        const struct { QLabel* label; const char* fileType; } kExports[] = {
+            {w.lblExcel, "Microsof Excel (*.xlsx)"},
+            {w.lblRTF, "Rich Text Format (*.rtf)"},
+            {w.lblPDF, "PDF Document (*.pdf)"},
+        };
+        for (const auto& e : kExports) {
+            SCOPED_TRACE(e.fileType);
+            QStringList fileTypes;
+            testsupport::ModalAnswers road;
+            road.drive(QStringLiteral("Save As"), [&fileTypes](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_TRUE(files) << dialog->metaObject()->className();
+                fileTypes = files->nameFilters();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            QTest::mouseClick(e.label, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000));
+            EXPECT_EQ(fileTypes, QStringList{QLatin1String(e.fileType)});
+        }
+    });
+    EXPECT_TRUE(boxes.shown().empty()) << "a cancelled export says nothing";
+}
+
+// The Save dialog's file types read as the user expects, each pattern once.
+TEST(SaveDialogFilter, EachFileTypeNamesItsPatternOnce)
+{
+    const struct { const char* filter; const char* shown; } kFilters[] = {
+        {"Microsof Excel (*.xlsx)|*.xlsx", "Microsof Excel (*.xlsx)"},
+        {"Rich Text Format (*.rtf)|*.rtf", "Rich Text Format (*.rtf)"},
+        {"Text|*.txt", "Text (*.txt)"},
+        {"Pictures|*.png;*.jpg", "Pictures (*.png *.jpg)"},
+        {"Excel (*.xls)|*.xls|All files|*.*", "Excel (*.xls);;All files (*.*)"},
+    };
+    for (const auto& f : kFilters)
+        EXPECT_EQ(reporting::CommonDialog::qtFilter(QLatin1String(f.filter)), QLatin1String(f.shown)) << f.filter;
 }
 
 TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)

@@ -122,7 +122,7 @@ TEST_F(RequestWindowTest, PharmacyTakesGenericsFreeTextDosagesAndAsksAboutTheFor
     ui::FlexGrid* grid = w.mshflexEntry;
 
     // An item off the formulary for a member: No empties the item.
-    EXPECT_EQ(key(g, "20003", kEnter, {ui::vbNo}),
+    EXPECT_EQ(key(g, "20003", kEnter, {ui::AnswerNo}),
               QStringList{"IRON SUCROSE 100 MG/5 ML AMPULE is not under PNF List. Do you want to Proceed?"});
     EXPECT_EQ(grid->TextMatrix(1, 1), "");
     EXPECT_TRUE(key(g, "20001").isEmpty());   // on the formulary: no question
@@ -180,7 +180,7 @@ TEST_F(RequestWindowTest, PharmacyNamesArePickedByGenericNameAndACancelledPickSa
         return -1;
     });
     requests::frmPHEntry w(kVisit);
-    key(w.entry(), "IRON", kEnter, {ui::vbYes});   // Yes to the formulary question of a member
+    key(w.entry(), "IRON", kEnter, {ui::AnswerYes});   // Yes to the formulary question of a member
     EXPECT_EQ(title, "Generic Names");
     EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 1), "20003");
     EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 2), "IRON SUCROSE 100 MG/5 ML AMPULE");
@@ -339,13 +339,13 @@ TEST_F(RequestWindowTest, DeleteAsksAndRemovesTheCursorsRow) {
     fill(w.mshflexEntry, 3, {});
     w.mshflexEntry->setRow(1);
     {
-        ui::MsgBoxScript boxes{ui::vbNo};
+        ui::MsgBoxScript boxes{ui::AnswerNo};
         g.deleteCurrentRow();
         EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
         EXPECT_EQ(w.mshflexEntry->Rows(), 4);
     }
     {
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         g.deleteCurrentRow();   // the first row can be deleted
         EXPECT_EQ(w.mshflexEntry->Rows(), 3);
         EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 1), "21001");
@@ -447,7 +447,7 @@ TEST_F(RequestWindowTest, OlderButtonsSaveValidatedCloseAndDelete) {
         // The pharmacy window asks; Cancel keeps it.
         requests::frmPHEntry w(kVisit);
         w.show();
-        ui::MsgBoxScript boxes{ui::vbCancel, ui::vbOK};
+        ui::MsgBoxScript boxes{ui::AnswerCancel, ui::AnswerOk};
         w.cmdMedOption[1]->click();
         EXPECT_TRUE(w.isVisible());
         w.cmdMedOption[1]->click();
@@ -469,11 +469,11 @@ TEST_F(RequestWindowTest, OlderButtonsSaveValidatedCloseAndDelete) {
         w.mshflexEntry->setRow(1);
         w.mshflexEntry->setCol(2);
         {
-            ui::MsgBoxScript boxes{ui::vbNo};
+            ui::MsgBoxScript boxes{ui::AnswerNo};
             w.cmdMedOption[2]->click();
             EXPECT_EQ(w.mshflexEntry->TextMatrix(1, 1), "20004");
         }
-        ui::MsgBoxScript boxes{ui::vbYes};
+        ui::MsgBoxScript boxes{ui::AnswerYes};
         w.cmdMedOption[2]->click();
         EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
         EXPECT_EQ(w.mshflexEntry->Rows(), 2) << "the lone row stays, blanked";

@@ -267,7 +267,7 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
     r.pick(3, "20005");   // picked, no quantity
 
     // A line without its quantity: the question names it; Yes goes back to the grid.
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1001", "nurse1", "DOSE CHANGED");
     r.w.cmdPrintSave_Click();
     EXPECT_TRUE(prompts(boxes).contains(
@@ -275,7 +275,7 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
 
     // Validation left with Esc, then No.
     whenModal([](QWidget* dialog) { pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape); });
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     r.w.cmdPrintSave_Click();
     EXPECT_TRUE(prompts(boxes).last().startsWith("Selected transaction(s) will not be saved. "));
 

@@ -22,7 +22,17 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+
 #include <algorithm>
+#include <cmath>
+
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Look.h"
+#include "platform/ui/Twips.h"
 
 namespace testsupport {
 
@@ -134,6 +144,11 @@ public:
 
     QStringList run() {
         m_window->ensurePolished();
+        // A window manager cuts a title wider than its window's title bar.
+        const QString title = m_window->windowTitle().trimmed();
+        if (m_window->isWindow() && !title.isEmpty() && m_window->width() < ui::titleBarWidth(title))
+            m_faults << QStringLiteral("%1: the title %2 needs %3 px, the window is %4 wide")
+                            .arg(m_name, quoted(title)).arg(ui::titleBarWidth(title)).arg(m_window->width());
         turnEveryPage(m_window);
         walk(m_window, QPoint(0, 0), m_window->size(), {}, false);
         overlaps();
@@ -251,8 +266,11 @@ private:
     }
 
     void buttonText(QPushButton* button, QSize size) {
-        if (button->text().isEmpty())
+        if (button->text().isEmpty()) {
+            if (button->icon().isNull())
+                fault(button, QStringLiteral("is a blank button: neither caption nor picture"));
             return;
+        }
         QStyleOptionButton opt;
         opt.initFrom(button);
         opt.rect = QRect(QPoint(0, 0), size);
@@ -377,7 +395,87 @@ private:
     QStringList m_faults;
 };
 
+// The relative luminance of a colour, as contrast ratios are reckoned.
+double luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
+
+QStringList clippedCells(const ui::FlexGrid& grid) {
+    QStringList faults;
+    const ui::FlexGridModel& model = *grid.gridModel();
+    const int cellMargin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    const int headingMargin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid);
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const int room = ui::twips(grid.ColWidth(col));
+        if (room <= 0)
+            continue;
+        for (int row = 0; row < grid.Rows(); ++row) {
+            const QString text = grid.TextMatrix(row, col);
+            if (text.isEmpty())
+                continue;
+            QFont font = grid.font();
+            font.setBold(model.cellFontBold(row, col));
+            const bool heading = row < model.fixedRows() || col < model.fixedCols();
+            const int needed = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) +
+                               (heading ? headingMargin : cellMargin) + (grid.showGrid() ? 1 : 0);
+            if (needed > room)
+                faults << QStringLiteral("%1 row %2 column %3: %4 needs %5 px, has %6")
+                              .arg(grid.objectName()).arg(row).arg(col).arg(quoted(text)).arg(needed).arg(room);
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// How often each colour is drawn in a part of a control, as it is on screen.
+QHash<QRgb, int> colourCounts(QWidget& control, const QRect& area) {
+    const QImage image = control.grab(area.isNull() ? QRect(QPoint(0, 0), control.size()) : area)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+QRgb commonest(const QHash<QRgb, int>& counts) {
+    QRgb ground = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    return ground;
+}
+
+} // namespace
+
+QColor groundColour(QWidget& control, const QRect& area) {
+    const QHash<QRgb, int> counts = colourCounts(control, area);
+    return counts.isEmpty() ? QColor() : QColor(commonest(counts));
+}
+
+double textContrast(QWidget& control) {
+    const QHash<QRgb, int> counts = colourCounts(control, {});
+    if (counts.isEmpty())
+        return 1.0;
+    const QRgb background = commonest(counts);
+    double best = 1.0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        best = std::max(best, contrast(background, it.key()));
+    return best;
+}
 
 QStringList legibilityFaults(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
                              const QStringList& keptOutside) {

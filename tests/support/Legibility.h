@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QRect>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -6,6 +8,10 @@
 #include <vector>
 
 class QWidget;
+
+namespace ui {
+class FlexGrid;
+}
 
 // Whether a window can be read as it is laid out: captions that fit their
 // controls, controls inside the window, input boxes clear of other controls.
@@ -19,6 +25,8 @@ struct AllowedOverlap {
 };
 
 /// The faults of one open window, each naming the window, the control and its text:
+/// - a title wider than the window's title bar shows (ui::titleBarWidth);
+/// - a push button with neither caption nor picture;
 /// - a label, button, check box, option, tab or frame caption whose text is wider
 ///   or taller than the room its control gives it (a read-only box likewise: it
 ///   shows a value that nobody can scroll);
@@ -30,5 +38,19 @@ struct AllowedOverlap {
 /// visible area on purpose, reached with Tab only.
 QStringList legibilityFaults(QWidget* window, const QString& windowName,
                              const std::vector<AllowedOverlap>& allowed = {}, const QStringList& keptOutside = {});
+
+/// The cells of a grid whose text is wider than the column shows (in its own
+/// font, bold cells bold, headings with the heading's margins); hidden columns
+/// (width 0) are skipped. Each names the grid, the cell and its text.
+QStringList clippedCells(const ui::FlexGrid& grid);
+
+/// The colour most of a part of a control is drawn in (the whole control when the
+/// area is empty), as it shows on screen: a row's ground, a button's face.
+QColor groundColour(QWidget& control, const QRect& area = {});
+
+/// How far a control's text stands out from what is behind it, as drawn: the
+/// contrast ratio (1 to 21) of its inkiest colour against its commonest one.
+/// Text reads well from 4.5 up; pale yellow on white is about 1.1.
+double textContrast(QWidget& control);
 
 } // namespace testsupport

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 
+#include "platform/ui/MsgBox.h"
+
 class QTimer;
 
 // Answers the real modal windows a user's action opens, as the user does: each
@@ -65,6 +67,19 @@ public:
     ClickWhenShown(const QString& text, const QString& button, int timeoutMs = 10000) : ModalAnswers(timeoutMs) {
         click(text, button);
     }
+};
+
+/// Real message boxes while it lives, under a test that answers its other boxes by
+/// script (ui::MsgBoxScript): the steps of one road shown as the user meets them.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : m_previous(ui::setMsgBoxPresenter({})) {}
+    ~RealMessageBoxes() { ui::setMsgBoxPresenter(m_previous); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    ui::MsgBoxPresenter m_previous;
 };
 
 /// The text a modal window shows: a message box's prompt, or the window's title.

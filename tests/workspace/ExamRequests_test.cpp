@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <thread>
@@ -16,10 +17,15 @@
 #include "patients/search/SearchFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/ReportViewer.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "reports/frmReportviewer.h"
 #include "session/Lookups.h"
 #include "session/RequestNumber.h"
+#include "support/Legibility.h"
+#include "support/ModalAnswers.h"
 #include "support/SignIn.h"
 #include "workspace/frmFinal.h"
 #include "workspace/orders/AccountGates.h"
@@ -392,7 +398,7 @@ TEST_F(ExamRequestTest, SavedRequestsListByKindAndOnlyAStillPendingOneIsCancelle
         ++row;
     ASSERT_LT(row, pending.Rows());
     pending.setRow(row);
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");
@@ -404,7 +410,7 @@ TEST_F(ExamRequestTest, SavedRequestsListByKindAndOnlyAStillPendingOneIsCancelle
     db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'P' where RequestNum = 'HD000001'");
     w.mshflexProcessed[1]->setRow(1);
     ASSERT_EQ(w.mshflexProcessed[1]->TextMatrix(1, 5), "LB20");
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     const int logs = count("select count(*) from Clinical_Area..tbUserLogs");
     w.mshflexProcessed_DblClick(1);
@@ -487,6 +493,43 @@ TEST_F(ExamRequestTest, RequestEntryPricesByDepartmentAndTakesTheLaboratorysRema
     EXPECT_EQ(db.scalar("select SpecimenID from Laboratory..tbLabRequestForm where RequestNum = 'HD1'").toString(), "WB");
 }
 
+// An outpatient's laboratory request, ticked and saved as the nurse does: the
+// form she is shown prints the visit's room and its accommodation each under its
+// own label, and the name as the workspace's header writes it.
+TEST_F(ExamRequestTest, AnOutpatientsLaboratoryFormNamesTheRoomAndAccommodationApart) {
+    openFor("240101B", "00012345", "O");
+    w.show();
+    w.tabSSTab1->setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.txtPatient->text(), "DELOS REYES ,MARIO CRUZ");
+    QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB10");
+    ASSERT_TRUE(cbc);
+    {
+        ModalAnswers road;
+        road.drive(QStringLiteral("frmRemarks"), [](QWidget* d) { click(find<QPushButton>(d, "Command1")); });
+        w.lstListLaboratory->setCurrentItem(cbc);
+        w.lstListLaboratory->setFocus();
+        QTest::keyClick(w.lstListLaboratory, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << prompts().join('|').toStdString();
+    }
+    ASSERT_EQ(cell(1, Column::Code), "LB10");
+
+    QString printed;
+    ModalAnswers road;
+    road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
+        .drive(QStringLiteral("frmReportviewer"), [&printed](QWidget* viewer) {
+            EXPECT_EQ(viewer->windowTitle(), "LABORATORY REQUEST FORM");
+            printed = static_cast<frmReportviewer*>(viewer)->CRViewer1->pages()->bodyText().simplified();
+            viewer->close();
+        });
+    click(w.cmdSave);
+    ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << prompts().join('|').toStdString();
+    EXPECT_TRUE(printed.contains("Room OPD Accommodation OPD/HEMODIALYSIS")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Patient Out-Patient")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Patient DELOS REYES ,MARIO CRUZ")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("OPD OPD/HEMODIALYSIS")) << "the room and the accommodation read as one";
+}
+
 TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidationWithAWord) {
     auto loginRemarks = [this] {
         return db.scalar("select coalesce(max(Remarks), '') from Hemodialysis..tbHemo_UserLogin "
@@ -529,32 +572,45 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
         {0, "Diet List", QString()},
         {1, "Census Report by Station", QDate(2024, 5, 10)},
         {2, "Discharged List", QStringLiteral("Visual Lumora - Hemodialysis")},
-        {3, "", QStringLiteral("245001")},
-        {4, "", QStringLiteral("245001")},
-        {5, "", QStringLiteral("245001")},
+        // Opened without a caption of their own: the window names its report.
+        {3, "LIST OF REQUESTS / ORDERS", QStringLiteral("245001")},
+        {4, "LIST OF MEDICINES POSTED", QStringLiteral("245001")},
+        {5, "LIST OF SUPPLIES POSTED", QStringLiteral("245001")},
     };
+    // Each link clicked as the nurse clicks it; its viewer is a real window, closed by her.
+    w.show();
+    w.tabSSTab1->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.index);
         QString caption;
         QVariant first;
-        whenModal([&](QWidget* viewer) {
+        ModalAnswers road;
+        road.drive(QStringLiteral("frmReportviewer"), [&](QWidget* viewer) {
             caption = viewer->windowTitle();
             if (session::state().CurrentReport && !session::state().CurrentReport->ParameterFields().empty())
                 first = session::state().CurrentReport->ParameterFields().front()->CurrentValue();
             viewer->close();
         });
-        w.lblReports_Click(c.index);
+        QTest::mouseClick(w.lblReports[size_t(c.index)], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << prompts().join('|').toStdString();
         EXPECT_EQ(caption, QLatin1String(c.caption)) << prompts().join('|').toStdString();
         if (c.first.typeId() == QMetaType::QDate)
             EXPECT_EQ(first.toDate(), c.first.toDate());
         else
             EXPECT_EQ(first.toString(), c.first.toString());
     }
-    // The last label touched is the one highlighted.
-    w.lblReports_MouseMove(1);
-    w.lblReports_MouseMove(0);
+    // The last label the pointer touched is the one highlighted, in yellow, and
+    // it stays readable: its text stands out from what is behind it.
+    ASSERT_TRUE(w.lblReports[0]->isVisible());
+    QTest::mouseMove(w.lblReports[1], QPoint(5, 5));
+    QTest::mouseMove(w.lblReports[0], QPoint(5, 5));
     EXPECT_TRUE(w.lblReports[0]->styleSheet().contains("255, 255, 0"));
     EXPECT_FALSE(w.lblReports[1]->styleSheet().contains("255, 255, 0"));
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(textContrast(*w.lblReports[size_t(i)]), 4.5) << w.lblReports[size_t(i)]->styleSheet().toStdString();
+    }
 }
 
 TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOthersStillLeaveAnAuditLine) {
@@ -575,7 +631,7 @@ TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOt
 
     pending.setRow(rowOf("2001"));
     pending.setRowSel(rowOf("2001"));
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");

@@ -270,7 +270,7 @@ TEST_F(ResultsTabsTest, TabularFormatTogglesAndOnlyAnExaminationRowOffersAGraph)
     // A title row asks nothing; an examination's row asks and sends the admission and the test.
     clickRow(t, 1);
     EXPECT_TRUE(prompts().isEmpty());
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     const QStringList values = reportValues([&] { clickRow(t, potassium); });
     EXPECT_EQ(prompts(), QStringList{"View Graph?"}) << prompts().join("\n").toStdString();
     EXPECT_EQ(values, (QStringList{"240101B", "LT003"}));
@@ -313,7 +313,7 @@ TEST_F(ResultsTabsTest, HeartFormsPrintTheWorkspacePatientWithQuotesAndTheirOwnA
         EXPECT_EQ(caption, f.caption);
         ASSERT_EQ(values.size(), f.size) << prompts().join("\n").toStdString();
         EXPECT_EQ(values[f.name], "O'NEIL-PEÑA ,JOSÉ CRUZ");
-        EXPECT_EQ(values[10], "12 Mabini Street, San Roque, Riverside City, Metro Riverside");
+        EXPECT_EQ(values[10], "12 Mabini Street, San Roque, Riverside City, Riverside");
         EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseHeartReport where RequestNum = ?", {f.request}).toInt(), 1);
     }
     EXPECT_EQ(db.scalar("select PatientName from Station..tbNurseHeartReport where RequestNum = 'HS24-0031'").toString(),

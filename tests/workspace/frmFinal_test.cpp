@@ -29,6 +29,8 @@
 #include "workspace/frmFinal.h"
 #include "workspace/frmPostDiet.h"
 #include "workspace/NursingProfile.h"
+#include "workspace/results/ResultsTabs.h"
+#include "support/ModalAnswers.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -109,7 +111,7 @@ TEST_F(WorkspaceTest, NameKeepsTheBlankOfAnEmptyMiddleNameAndAccountComesFromThe
     EXPECT_EQ(box("txtAccountNum"), "HMO-002");
     EXPECT_EQ(box("txtAccount"), "PACIFIC CROSS HEALTH CARE");
     EXPECT_EQ(session::state().ChartKeyValue, "PACIFIC CROSS HEALTH CARE");
-    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+    EXPECT_EQ(session::state().CurrentAddress, "3 Del Pilar Street, San Isidro, Hillside, Riverside");
 
     // The same patient again only comes forward; another is loaded afresh.
     w.txtPatient->setText(QStringLiteral("KEPT"));
@@ -267,14 +269,46 @@ TEST_F(WorkspaceTest, WindowsOpenedOverTheWorkspaceLeaveItsHeaderInView) {
 
 TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     openFor("245001", "00012349", "I");
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     click(w.cmdExit);
     EXPECT_EQ(prompts().last(), "Do you want to cancel?");
     EXPECT_TRUE(w.isVisible());
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
+}
+
+// The tabs' exits have no caption: each shows the exit picture and says "Exit"
+// to the pointer. Clicked as the nurse clicks, each asks the workspace's own
+// question; No keeps the workspace, Yes closes it.
+TEST_F(WorkspaceTest, EachTabsExitPictureAsksTheWorkspacesQuestion) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct { int tab; int resultsTab; const char* exit; const char* answer; } kExits[] = {
+        {3, -1, "cmdVitalExit(0)", "No"},
+        {2, workspace::ResultsTabs::XRay, "cmdResultX(1)", "No"},
+        {2, workspace::ResultsTabs::Laboratory, "cmdExitResultL(0)", "No"},
+        {4, -1, "cmdEXitProfile", "Yes"},
+    };
+    RealMessageBoxes real;
+    for (const auto& e : kExits) {
+        SCOPED_TRACE(e.exit);
+        w.tabSSTab1->setCurrentIndex(e.tab);
+        if (e.resultsTab >= 0)
+            w.tabSSTab2->setCurrentIndex(e.resultsTab);
+        auto* exit = find<QPushButton>(&w, e.exit);
+        ASSERT_TRUE(exit->isVisible());
+        EXPECT_TRUE(exit->text().isEmpty());
+        EXPECT_FALSE(exit->icon().isNull()) << "a blank button";
+        EXPECT_EQ(exit->toolTip(), "Exit");
+        ModalAnswers road;
+        road.click(QStringLiteral("Do you want to cancel?"), QLatin1String(e.answer));
+        QTest::mouseClick(exit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.isVisible(), QLatin1String(e.answer) == QLatin1String("No"));
+    }
 }
 
 // The admission notes that the header fills are not the profile's to edit: with
@@ -540,7 +574,7 @@ TEST_F(WorkspaceTest, ClinicalSummaryListsThePatientsStaysAndWritesTheChosenOne)
     EXPECT_EQ((QStringList{grid.TextMatrix(1, 1), grid.TextMatrix(2, 1), grid.TextMatrix(3, 1)}),
               (QStringList{"245001", "240115B", "231120"}));
     EXPECT_EQ(grid.TextMatrix(3, 4), "302-D");
-    EXPECT_EQ(w.lblClinHEad[9]->text(), "3 Del Pilar Street, San Isidro, Hillside, Metro Riverside");
+    EXPECT_EQ(w.lblClinHEad[9]->text(), "3 Del Pilar Street, San Isidro, Hillside, Riverside");
     EXPECT_EQ(w.lblClinHEad[16]->text(), "LOURDES M. GARCIA");
     EXPECT_EQ(w.lblClinHEad[18]->text(), "ROSARIO DIZON");
     EXPECT_TRUE(w.cmdClinical[0]->isEnabled());
@@ -624,7 +658,7 @@ TEST_F(WorkspaceTest, ClinicalListIsEachPatientsOwnAndEmptyDisablesTheSummary) {
 
 TEST_F(WorkspaceTest, ClinicalExitAsksAndF10OpensTheDiagnosisSearch) {
     openFor("245001", "00012349", "I");
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     click(w.cmdClinical[1]);
     EXPECT_EQ(prompts().last(), "Do you want to cancel?");
     EXPECT_TRUE(w.isVisible());
@@ -702,8 +736,8 @@ TEST_F(WorkspaceTest, ASaveAsksBeforeReplacingWhatAnotherWorkstationSavedSinceIt
     };
     const struct { const char* why; bool otherSaves; int answer; const char* stored; } kCases[] = {
         {"nobody else saved: no question", false, 0, "MINE"},
-        {"Yes replaces it", true, ui::vbYes, "MINE"},
-        {"No keeps the other's", true, ui::vbNo, "OTHER"},
+        {"Yes replaces it", true, ui::AnswerYes, "MINE"},
+        {"No keeps the other's", true, ui::AnswerNo, "OTHER"},
     };
     for (const Kind& k : kKinds) {
         for (const auto& c : kCases) {
@@ -759,7 +793,7 @@ TEST_F(WorkspaceTest, AProfileSavedForTheSamePatientsOtherStayIsNotReplacedWitho
     const auto others = [this] {
         return db.scalar("select Others from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toString();
     };
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     qsizetype before = prompts().size();
     click(w.cmdSaveprofile);
     EXPECT_EQ(prompts().mid(before).join(" | ").toStdString(),
@@ -768,7 +802,7 @@ TEST_F(WorkspaceTest, AProfileSavedForTheSamePatientsOtherStayIsNotReplacedWitho
     EXPECT_EQ(others(), "OTHER");
     EXPECT_TRUE(w.Frame9->isEnabled()) << "the entries stay";
 
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     before = prompts().size();
     click(w.cmdSaveprofile);
     EXPECT_EQ(prompts().mid(before).last(), "Patient Profile successfully save..");

@@ -40,7 +40,7 @@ workspace::NursingProfile profileOf(const QString& stay) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ui::MsgBoxScript answers;
-    for (int i = 0; i < 100; ++i) answers.answer(ui::vbYes);
+    for (int i = 0; i < 100; ++i) answers.answer(ui::AnswerYes);
     session::SavedRows read[2];
     return testsupport::runDrawer(
         app.arguments(), "usage: profile_drawer <count> sqlite <file> | postgres <host> <port> <user> <database>\n",

@@ -31,7 +31,7 @@ void seedDischargeDemo(db::Connection& c) {
     c.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, Age, "
            "HouseStreet, Barangay, Town, Province, ZipCode, Cellnum, Telnum, Email, Occupation, AccountNum, PWDID, "
            "CardNumber, SeniorCitizen) values ('00012344', 'CASTILLO', 'RAFAEL', 'LOPEZ', 'M', '2', ?, '66', "
-           "'9 Kamagong Street', 'San Roque', 'Riverside City', 'Metro Riverside', '1400', '0922 555 0106', '', '', "
+           "'9 Kamagong Street', 'San Roque', 'Riverside City', 'Riverside', '1400', '0922 555 0106', '', '', "
            "'Retired clerk', '', '', '', 1)",
            {QDate(1958, 2, 14)});
     c.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, BillingDate, UserID, isHemodialysis, "

@@ -22,7 +22,7 @@ void seedStay(db::Connection& c) {
     c.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, "
            "HouseStreet, Barangay, Town, Province, ZipCode, AccountNum, SeniorCitizen) "
            "values (?, 'BUENAVENTURA', 'LEONORA', 'QUIAMBAO', 'F', '4', ?, '41 Kamagong Street', 'San Roque', "
-           "'Riverside City', 'Metro Riverside', '1400', 'HMO-001', 1)",
+           "'Riverside City', 'Riverside', '1400', 'HMO-001', 1)",
            {kHospNum, QDate(1948, 2, 11)});
     c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, RoomID, "
            "AttendingDr1, RecordStatus, ResultID, UserID, isHemoDialysis, PharmaSeniorDiscounted) "

@@ -36,7 +36,7 @@ void seedMasterFile(db::Connection& c) {
     for (const auto& p : kPatients)
         c.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, "
                "HouseStreet, Barangay, Town, Province, ZipCode, PWDID, CardNumber, SeniorCitizen) "
-               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Metro Riverside', ?, ?, ?, 0)",
+               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Riverside', ?, ?, ?, 0)",
                {p.hosp, QString::fromUtf8(p.last), p.first, p.middle, p.sex, p.civil, p.born, p.house, p.barangay,
                 p.town, p.zip, p.pwd, p.card});
 

@@ -25,7 +25,7 @@ void seedReceivableStays(db::Connection& c) {
     };
     for (const auto& p : kPersons)
         c.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, BirthDate, "
-               "Town, Province, AccountNum) values (?, ?, ?, ?, ?, '2', ?, 'Riverside City', 'Metro Riverside', '')",
+               "Town, Province, AccountNum) values (?, ?, ?, ?, ?, '2', ?, 'Riverside City', 'Riverside', '')",
                {p.hosp, p.last, p.first, p.middle, p.sex, p.born});
     c.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AccountNum, AdmDate, DcrDate, BillingDate, RoomID, "
            "AttendingDr1, RecordStatus, UserID, isHemoDialysis, Latecharges) "

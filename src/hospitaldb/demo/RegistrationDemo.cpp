@@ -14,9 +14,9 @@ namespace {
 
 void seedCodeTables(db::Connection& c) {
     const struct { const char* zip; const char* town; const char* province; } kAddresses[] = {
-        {"1400", "Riverside City", "Metro Riverside"}, {"1401", "Riverside City", "Metro Riverside"},
-        {"1402", "Riverside City", "Metro Riverside"}, {"1410", "Hillside", "Metro Riverside"},
-        {"1411", "Hillside", "Metro Riverside"},       {"2000", "San Fernando", "Pampanga"},
+        {"1400", "Riverside City", "Riverside"}, {"1401", "Riverside City", "Riverside"},
+        {"1402", "Riverside City", "Riverside"}, {"1410", "Hillside", "Riverside"},
+        {"1411", "Hillside", "Riverside"},       {"2000", "San Fernando", "Pampanga"},
         {"4000", "Santa Cruz", "Laguna"},               {"6000", "Cebu City", "Cebu"},
     };
     for (const auto& a : kAddresses)

@@ -19,7 +19,7 @@ void seedDoctorsAndCompanies(db::Connection& c)
 {
     const struct { const char* id; const char* last; const char* first; const char* middle; const char* specialty; } kDoctors[] = {
         {"D0101", "SANTOS", "MIGUEL", "ROXAS", "Nephrology"},
-        {"D0102", "VILLANUEVA", "CLARISSA", "MENDOZA", "Nephrology"},
+        {"D0102", "VILLANUEVA", "CLARISSA", "CRUZ", "Nephrology"},
         {"D0103", "TAN", "ROBERTO", "LIM", "Internal Medicine"},
     };
     for (const auto& d : kDoctors)
@@ -44,15 +44,15 @@ void seedPatients(db::Connection& c)
         const char* pwd;
     } kPatients[] = {   // civil: the position in the registration's list (Build_File..tbCoCivilStatus)
         {"00012345", "DELOS REYES", "MARIO", "CRUZ", "M", "2", {1961, 4, 12}, "12 Mabini Street", "San Roque",
-         "Riverside City", "Metro Riverside", "1400", "0917 555 0101", "Retired teacher", "", ""},
+         "Riverside City", "Riverside", "1400", "0917 555 0101", "Retired teacher", "", ""},
         {"00012346", "BAUTISTA", "ELENA", "SORIANO", "F", "3", {1955, 11, 3}, "45 Rizal Avenue", "Poblacion",
-         "Riverside City", "Metro Riverside", "1401", "0918 555 0102", "Housekeeper", "HMO-001", ""},
+         "Riverside City", "Riverside", "1401", "0918 555 0102", "Housekeeper", "HMO-001", ""},
         {"00012347", "NAVARRO", "JOSE", "PASCUAL", "M", "1", {1978, 7, 21}, "7 Luna Street", "Malinis",
-         "Hillside", "Metro Riverside", "1410", "0919 555 0103", "Driver", "", "PWD-2020-0456"},
+         "Hillside", "Riverside", "1410", "0919 555 0103", "Driver", "", "PWD-2020-0456"},
         {"00012348", "AQUINO", "TERESA", "DIZON", "F", "2", {1969, 2, 28}, "101 Bonifacio Road", "Bagong Silang",
-         "Riverside City", "Metro Riverside", "1402", "0920 555 0104", "Vendor", "HMO-002", ""},
+         "Riverside City", "Riverside", "1402", "0920 555 0104", "Vendor", "HMO-002", ""},
         {"00012349", "RAMOS", "PEDRO", "GARCIA", "M", "2", {1950, 9, 9}, "3 Del Pilar Street", "San Isidro",
-         "Hillside", "Metro Riverside", "1411", "0921 555 0105", "Farmer", "", ""},
+         "Hillside", "Riverside", "1411", "0921 555 0105", "Farmer", "", ""},
     };
     for (const auto& p : kPatients) {
         const int age = QDate(2024, 6, 1).year() - p.born.year() - (QDate(2024, p.born.month(), p.born.day()) > QDate(2024, 6, 1) ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
 #include "platform/ui/BoxLength.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -89,6 +90,8 @@ bool SignInDialog::eventFilter(QObject* watched, QEvent* e) {
 
 // Centred on the parent window, or on the screen when it has none (or it is not shown yet).
 void SignInDialog::showEvent(QShowEvent* e) {
+    // Wide enough for the title to show whole, with the program's name in it.
+    setMinimumWidth(ui::titleBarWidth(windowTitle()));
     adjustSize();
     const QWidget* p = parentWidget();
     const QRect area = p && p->isVisible() ? p->frameGeometry()
@@ -105,12 +108,12 @@ void SignInDialog::showEvent(QShowEvent* e) {
 void SignInDialog::cmdOK_Click() {
     const QString code = txtEmployeeCode->text().trimmed();
     if (code.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please enter your employee code."), ui::vbExclamation, kTitle);
+        ui::MsgBox(QStringLiteral("Please enter your employee code."), ui::IconWarning, kTitle);
         txtEmployeeCode->setFocus();
         return;
     }
     if (txtAccessCode->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please enter your access code."), ui::vbExclamation, kTitle);
+        ui::MsgBox(QStringLiteral("Please enter your access code."), ui::IconWarning, kTitle);
         txtAccessCode->setFocus();
         return;
     }
@@ -124,13 +127,13 @@ void SignInDialog::cmdOK_Click() {
         const db::Recordset rs =
             m_connection.call(QStringLiteral("Password..spSignIn_Check"), {code, enciphered, m_department});
         if (rs.Eof()) {
-            ui::MsgBox(QStringLiteral("Invalid employee code or access code."), ui::vbExclamation, kTitle);
+            ui::MsgBox(QStringLiteral("Invalid employee code or access code."), ui::IconWarning, kTitle);
             txtAccessCode->setFocus();
             return;
         }
         // The same answer the validation dialogs give an employee of another department.
         if (!rs.flag(QStringLiteral("DepartmentAccess"))) {
-            ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::vbInformation, kTitle);
+            ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::IconInformation, kTitle);
             txtEmployeeCode->setFocus();
             txtEmployeeCode->selectAll();
             return;
@@ -139,7 +142,7 @@ void SignInDialog::cmdOK_Click() {
         m_employeeName = rs.text(QStringLiteral("EmployeeName"));
     } catch (const db::Error& e) {
         m_databaseFailed = true;
-        ui::MsgBox(e.message(), ui::vbCritical, kTitle);
+        ui::MsgBox(e.message(), ui::IconCritical, kTitle);
         txtAccessCode->setFocus();
         return;
     }

@@ -113,10 +113,10 @@ void clsCurrentUser::ShowMain() {
     try {
         openConnection();
     } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::vbCritical, QStringLiteral("Sign In"));
+        ui::MsgBox(e.message(), ui::IconCritical, QStringLiteral("Sign In"));
         return;
     } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbCritical, QStringLiteral("Sign In"));
+        ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::IconCritical, QStringLiteral("Sign In"));
         return;
     }
 

@@ -6,11 +6,11 @@ namespace lumoraclasses {
 
 void clsCF4::showEntry(QWidget*) {
     if (IdNum.trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("Select a patient."), ui::vbInformation, Title);
+        ui::MsgBox(QStringLiteral("Select a patient."), ui::IconInformation, Title);
         return;
     }
     ui::MsgBox(QStringLiteral("The PhilHealth CF4 entry of the hospital system is not installed on this workstation."),
-               ui::vbInformation, Title);
+               ui::IconInformation, Title);
 }
 
 } // namespace lumoraclasses

@@ -31,7 +31,10 @@ QString CommonDialog::qtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // A description that already shows its patterns ("Rich Text Format (*.rtf)")
+        // is the whole entry: they would otherwise read twice.
+        const QString shown = QStringLiteral("(%1)").arg(patterns);
+        out << (parts[i].trimmed().endsWith(shown) ? parts[i].trimmed() : QStringLiteral("%1 %2").arg(parts[i], shown));
     }
     return out.join(QStringLiteral(";;"));
 }

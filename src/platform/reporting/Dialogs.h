@@ -30,7 +30,8 @@ public:
     /// false when cancelled, FileName then left as it was.
     bool ShowSave();
 
-    /// The filter in Qt's form: "Microsof Excel (*.xls)".
+    /// The filter in Qt's form: "Microsof Excel (*.xls)|*.xls" reads "Microsof Excel (*.xls)",
+    /// and "Text|*.txt" reads "Text (*.txt)".
     static QString qtFilter(const QString& filter);
     /// Where the Save dialog opens: the file named before when it has a folder,
     /// else the user's documents folder (or home).

@@ -125,9 +125,10 @@ PagedReport::PagedReport(const Input& input)
     m_bodyRect = QRectF(left, 0, width, 0);
     const qreal gap = mmToUnits(kBandGapMm);
     qreal headerHeight = 0, footerHeight = 0;
-    const auto bandHeight = [&](const QStringList& bands) {
+    const auto bandHeight = [&](QStringList bands) {
+        bands.removeDuplicates();
         qreal h = 0;
-        for (const QString& b : bands)
+        for (const QString& b : std::as_const(bands))
             if (!b.trimmed().isEmpty())
                 h = std::max(h, band(withPageNumbers(b, 9999, 9999))->size().height() + gap);
         return h;

@@ -566,6 +566,12 @@ private:
                 continuedUpTo[0] = int(m_data.continuedHeadings->size()) - 1;
             }
         }
+        // Whether a row may be written as several table rows: its layout holds
+        // more than one, or what writes others (a subreport, a loop).
+        int rowsInDetail = 0;
+        for (const auto* d : detail)
+            rowsInDetail += tableRowsIn(*d);
+        const bool severalRows = rowsInDetail > 1;
         const auto markBreak = [&](RowBreak::Kind kind, int level, int continued) {
             m_data.rowBreaks->push_back({kind, level, out.size(), reopen, continued});
             m_pendingAnchors << QStringLiteral("hemo-b-%1").arg(m_data.rowBreaks->size() - 1);
@@ -670,7 +676,7 @@ private:
             }
             // A row written as several table rows keeps them together (a long
             // list's other rows, unmarked, break anywhere).
-            if (breaks && QStringView(out).mid(start).count(u"<tr", Qt::CaseInsensitive) > 1) {
+            if (breaks && severalRows && QStringView(out).mid(start).count(u"<tr", Qt::CaseInsensitive) > 1) {
                 QString row = out.mid(start);
                 out.truncate(start);
                 if (!everyRow) {
@@ -693,6 +699,21 @@ private:
         m_scopes.pop_back();
         if (longTable >= 0 && m_data.longTableSpans)
             m_data.longTableSpans->last().second = out.size();
+    }
+
+    // How many table rows a piece of layout writes, at the most (two for
+    // "several" when it holds a subreport or a loop, whose rows are not known).
+    static int tableRowsIn(const TemplateNode& n)
+    {
+        using K = TemplateNode::Kind;
+        if (n.kind == K::Subreport || n.kind == K::Rows)
+            return 2;
+        int rows = n.kind == K::Text ? int(n.text.count(QLatin1String("<tr"), Qt::CaseInsensitive)) : 0;
+        for (const auto& c : n.children)
+            rows += tableRowsIn(*c);
+        for (const auto& c : n.elseChildren)
+            rows += tableRowsIn(*c);
+        return rows;
     }
 
     // A group's footer (or the loop's), marked as a place to break the page

@@ -20,16 +20,16 @@ protected:
             return false;
         auto* e = static_cast<QKeyEvent*>(event);
         if (m_keyDown) {
-            int code = vbKeyCode(e);
+            int code = keyCodeOf(e);
             if (code) {
-                m_keyDown(code, vbShift(e->modifiers()));
+                m_keyDown(code, shiftStateOf(e->modifiers()));
                 if (code == 0)
                     return true;
             }
         }
         if (!m_keyPress)
             return false;
-        const int typed = vbKeyAscii(e);
+        const int typed = characterCodeOf(e);
         if (!typed)
             return false;
         int ascii = typed;

@@ -215,7 +215,7 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
     if (event->type() == QEvent::KeyPress && watched == box())
-        return box_KeyDown(vbKeyCode(static_cast<QKeyEvent*>(event)));
+        return box_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);
 }
 

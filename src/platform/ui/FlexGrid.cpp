@@ -18,6 +18,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/Twips.h"
 
 namespace ui {
@@ -510,11 +511,7 @@ FlexGrid::FlexGrid(QWidget* parent)
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Unfocused selection keeps its colour, as the platform's grid does.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    keepSelectionColourUnfocused(this);
 
     const int rowHeight = fontMetrics().height() + 4;
     m_defaultColWidth = twips(960);
@@ -1016,7 +1013,7 @@ void FlexGrid::mouseOnCell(QMouseEvent* e, const QPoint& at, bool allowMove) {
         if (isEditing())
             commitEdit();
         setFocus(Qt::MouseFocusReason);
-        emit MouseDown(vbButton(e->button()), vbShift(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
+        emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
         m_pressedOnCell = true;
         if (e->button() != Qt::LeftButton || !allowMove || !onData)
             return;

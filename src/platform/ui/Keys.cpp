@@ -4,7 +4,7 @@
 
 namespace ui {
 
-int vbKeyCode(const QKeyEvent* e) {
+int keyCodeOf(const QKeyEvent* e) {
     const int k = e->key();
     if (e->modifiers() & Qt::KeypadModifier) {
         if (k >= Qt::Key_0 && k <= Qt::Key_9)
@@ -57,7 +57,7 @@ int vbKeyCode(const QKeyEvent* e) {
     }
 }
 
-int vbKeyAscii(const QKeyEvent* e) {
+int characterCodeOf(const QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return 13;
@@ -76,11 +76,11 @@ int vbKeyAscii(const QKeyEvent* e) {
     return c == 127 ? 0 : int(c);
 }
 
-int vbShift(Qt::KeyboardModifiers m) {
+int shiftStateOf(Qt::KeyboardModifiers m) {
     return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
 }
 
-int vbButton(Qt::MouseButton b) {
+int mouseButtonCodeOf(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton: return 1;
     case Qt::RightButton: return 2;
@@ -91,15 +91,15 @@ int vbButton(Qt::MouseButton b) {
 
 bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
               const std::function<void(int& keyAscii)>& keyPress) {
-    int code = vbKeyCode(e);
+    int code = keyCodeOf(e);
     if (code) {
-        keyDown(code, vbShift(e->modifiers()));
+        keyDown(code, shiftStateOf(e->modifiers()));
         if (code == 0) {
             e->accept();
             return true;
         }
     }
-    int ascii = vbKeyAscii(e);
+    int ascii = characterCodeOf(e);
     if (ascii) {
         keyPress(ascii);
         if (ascii == 0) {

@@ -11,13 +11,13 @@ class QKeyEvent;
 // are 1 left, 2 right, 4 middle.
 namespace ui {
 
-inline constexpr int vbKeyReturn = 13;   ///< Enter, as a key code and as a character code
-inline constexpr int vbKeyDown = 40;
+inline constexpr int kEnterKey = 13;   ///< Enter, as a key code and as a character code
+inline constexpr int kDownKey = 40;
 
-int vbKeyCode(const QKeyEvent* e);          ///< 0 for keys without a code
-int vbKeyAscii(const QKeyEvent* e);         ///< 0 when the key types no character
-int vbShift(Qt::KeyboardModifiers m);
-int vbButton(Qt::MouseButton b);
+int keyCodeOf(const QKeyEvent* e);         ///< 0 for keys without a code
+int characterCodeOf(const QKeyEvent* e);   ///< 0 when the key types no character
+int shiftStateOf(Qt::KeyboardModifiers m);
+int mouseButtonCodeOf(Qt::MouseButton b);
 
 /// Offers a key to a control's KeyDown handlers (key code, shift) and then to its
 /// KeyPress handlers (character code), each of which may set its value to 0 to

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/Twips.h"
 
 namespace ui {
@@ -253,6 +254,8 @@ ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(new ListViewMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    // The chosen row is the chosen patient: it must show plainly when the focus is elsewhere.
+    keepSelectionColourUnfocused(this);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
     header()->setSectionsClickable(true);
@@ -407,7 +410,7 @@ void ListView::mousePressEvent(QMouseEvent* e) {
     QTreeView::mousePressEvent(e);
     m_pressedOnView = true;
     const QPoint at = viewport()->mapTo(this, e->position().toPoint());
-    emit MouseDown(vbButton(e->button()), vbShift(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
+    emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {

@@ -1,7 +1,10 @@
 #include "Look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
 #include <QScreen>
 #include <QStringList>
 
@@ -26,6 +29,22 @@ QFont designFont() {
 void applyDesignLook() {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setFont(designFont());
+}
+
+int titleBarWidth(const QString& title) {
+    QFont font = designFont();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    constexpr int kButtons = 2 * 32;   // a dialog's close button and one more
+    constexpr int kMargins = 48;       // the window's icon and the bar's padding
+    return QFontMetrics(font).horizontalAdvance(title) + kButtons + kMargins;
+}
+
+void keepSelectionColourUnfocused(QWidget* view) {
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(pal);
 }
 
 } // namespace ui

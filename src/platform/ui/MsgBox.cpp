@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QtDebug>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <exception>
 
 #include "platform/db/Error.h"
+#include "platform/ui/Look.h"
 
 namespace ui {
 
@@ -70,24 +73,24 @@ MsgBoxPresenter setMsgBoxPresenter(MsgBoxPresenter presenter) {
 
 std::vector<int> msgBoxButtons(int buttons) {
     switch (buttons & 0x0F) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case OkCancel: return {AnswerOk, AnswerCancel};
+    case AbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
+    case YesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
+    case YesNo: return {AnswerYes, AnswerNo};
+    case RetryCancel: return {AnswerRetry, AnswerCancel};
+    default: return {AnswerOk};
     }
 }
 
 QString msgBoxCaption(int result) {
     switch (result) {
-    case vbOK: return QStringLiteral("OK");
-    case vbCancel: return QStringLiteral("Cancel");
-    case vbAbort: return QStringLiteral("&Abort");
-    case vbRetry: return QStringLiteral("&Retry");
-    case vbIgnore: return QStringLiteral("&Ignore");
-    case vbYes: return QStringLiteral("&Yes");
-    case vbNo: return QStringLiteral("&No");
+    case AnswerOk: return QStringLiteral("OK");
+    case AnswerCancel: return QStringLiteral("Cancel");
+    case AnswerAbort: return QStringLiteral("&Abort");
+    case AnswerRetry: return QStringLiteral("&Retry");
+    case AnswerIgnore: return QStringLiteral("&Ignore");
+    case AnswerYes: return QStringLiteral("&Yes");
+    case AnswerNo: return QStringLiteral("&No");
     default: return {};
     }
 }
@@ -101,10 +104,10 @@ int msgBoxDefault(int buttons) {
 
 int msgBoxEscape(int buttons) {
     const auto set = msgBoxButtons(buttons);
-    if (std::find(set.begin(), set.end(), int(vbCancel)) != set.end())
-        return vbCancel;
+    if (std::find(set.begin(), set.end(), int(AnswerCancel)) != set.end())
+        return AnswerCancel;
     if (set.size() == 1)
-        return vbOK;
+        return AnswerOk;
     return 0;
 }
 
@@ -122,10 +125,10 @@ int showMessageBox(const QString& prompt, int buttons, const QString& title) {
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     switch (buttons & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case IconCritical: box.setIcon(QMessageBox::Critical); break;
+    case IconQuestion: box.setIcon(QMessageBox::Question); break;
+    case IconWarning: box.setIcon(QMessageBox::Warning); break;
+    case IconInformation: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
 
@@ -142,6 +145,14 @@ int showMessageBox(const QString& prompt, int buttons, const QString& title) {
             box.escape = b;
     }
     box.setEscapeButton(box.escape);
+    // A short prompt would leave the box narrower than its title, which the
+    // window manager then cuts ("Hem…lysis"): the box is at least as wide as the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(titleBarWidth(title) - m.left() - m.right(), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     return results.value(box.clickedButton(), esc ? esc : def);
 }
@@ -177,9 +188,9 @@ void runShowingErrors(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const db::Error& e) {
-        MsgBox(e.message(), vbCritical);
+        MsgBox(e.message(), IconCritical);
     } catch (const std::exception& e) {
-        MsgBox(QString::fromUtf8(e.what()), vbCritical);
+        MsgBox(QString::fromUtf8(e.what()), IconCritical);
     }
 }
 

@@ -11,27 +11,27 @@ namespace ui {
 /// The style word of a message box: one button set (low bits), at most one icon
 /// and at most one default-button choice, added together.
 enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
+    OkOnly = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    IconCritical = 16,
+    IconQuestion = 32,
+    IconWarning = 48,
+    IconInformation = 64,
+    SecondButtonDefault = 256,
+    ThirdButtonDefault = 512,
 };
 
 /// The button the user chose.
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
 
 /// Shows a modal message box and returns the button chosen. An empty title
 /// shows the program's title. Every box goes through the current presenter
 /// (setMsgBoxPresenter), so tests can answer them.
-int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {});
+int MsgBox(const QString& prompt, int buttons = OkOnly, const QString& title = {});
 
 /// Runs a window's handler; a database or other failure is shown in a critical box
 /// and goes no further, so the window stays usable.

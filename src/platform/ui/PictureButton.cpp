@@ -59,4 +59,12 @@ QIcon exitPicture(const QSize& button) {
     return QIcon(picture);
 }
 
+void showExitPicture(QPushButton* button) {
+    const QIcon exit = exitPicture(button->size());
+    button->setIcon(exit);
+    button->setIconSize(exit.availableSizes().value(0, button->size()));
+    button->setToolTip(QStringLiteral("Exit"));
+    button->setAccessibleName(QStringLiteral("Exit"));
+}
+
 } // namespace ui

@@ -21,4 +21,8 @@ QPushButton* makePictureButton(QWidget* parent, const QString& objectName, const
 /// The exit buttons' picture: the word EXIT beside an arrow pointing out, for a button of the given size in pixels.
 QIcon exitPicture(const QSize& button);
 
+/// Makes a placed button without a caption an exit picture button: the exit
+/// picture for its size, "Exit" as its tool tip and accessible name.
+void showExitPicture(QPushButton* button);
+
 } // namespace ui

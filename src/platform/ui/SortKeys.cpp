@@ -151,11 +151,11 @@ void ColumnSortKeys::set(int row, const QString& text) {
 
 bool ColumnSortKeys::less(int a, int b) const {
     if (m_kind != ColumnKind::Text) {
-        const double va = m_values[size_t(a)];
-        const double vb = m_values[size_t(b)];
-        const bool hasA = !std::isnan(va), hasB = !std::isnan(vb);
+        const double valueA = m_values[size_t(a)];
+        const double valueB = m_values[size_t(b)];
+        const bool hasA = !std::isnan(valueA), hasB = !std::isnan(valueB);
         if (hasA && hasB)
-            return va < vb;
+            return valueA < valueB;
         if (hasA != hasB)
             return hasB;   // a text without a value comes first
     }

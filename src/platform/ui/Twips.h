@@ -22,8 +22,8 @@ inline QRect twipsRect(int left, int top, int width, int height) {
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
-/// A colour written as the design writes it, blue in the high byte: vbColor(0x800000) is dark blue.
-inline QColor vbColor(quint32 bgr) {
+/// A colour written as the design writes it, blue in the high byte: colourFromBgr(0x800000) is dark blue.
+inline QColor colourFromBgr(quint32 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 

@@ -70,7 +70,7 @@ const DepartmentGate* gateOf(const QString& dept) {
 bool isAdmission(const QString& idNum) { return text::IsNumeric(idNum.trimmed()); }
 
 GateAnswer refuse(const char* message, const char* title) {
-    ui::MsgBox(QLatin1String(message), ui::vbOKOnly + ui::vbExclamation, QLatin1String(title));
+    ui::MsgBox(QLatin1String(message), ui::OkOnly + ui::IconWarning, QLatin1String(title));
     return GateAnswer::Refused;
 }
 
@@ -127,7 +127,7 @@ GateAnswer runDepartmentGate(const QString& idNum, const QString& dept) {
         if (!isTrue(rs.Fields("CashBasis")))
             return GateAnswer::Allowed;
         ui::MsgBox(QString::fromLatin1(kOtherCashBasis).arg(rs.text("Department").trimmed()),
-                   ui::vbOKOnly + ui::vbExclamation, QStringLiteral("Notification"));
+                   ui::OkOnly + ui::IconWarning, QStringLiteral("Notification"));
         return GateAnswer::Refused;
     }
     bool found = false;

@@ -82,7 +82,7 @@ RequestEntryGrid::RequestEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit
 
 bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && event->type() == QEvent::KeyPress) {
-        const int code = ui::vbKeyCode(static_cast<QKeyEvent*>(event));
+        const int code = ui::keyCodeOf(static_cast<QKeyEvent*>(event));
         if (code == 13 || (code >= 35 && code <= 40)) {
             m_grid->setTextMatrix(m_grid->Row(), m_grid->Col(), editor()->text());
             session::state().SearcherText = m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
@@ -125,7 +125,7 @@ void RequestEntryGrid::emptyLine(int row) {
 bool RequestEntryGrid::enterStep(int col) {
     const int row = m_grid->Row();
     if (cell(row, kCode).isEmpty()) {
-        ui::MsgBox(QLatin1String(kCodePrompt), ui::vbOKOnly);
+        ui::MsgBox(QLatin1String(kCodePrompt), ui::OkOnly);
         return false;
     }
     if (col == kCode && !lookUp())
@@ -178,13 +178,13 @@ bool RequestEntryGrid::lookUp() {
     const QString code = cell(row, kCode).trimmed();
     const QString idNum = m_workspace.txtId->text();
     if (Check_Code(code)) {
-        ui::MsgBox(QStringLiteral("Can't request the same examination."), ui::vbExclamation, QStringLiteral("Notification"));
+        ui::MsgBox(QStringLiteral("Can't request the same examination."), ui::IconWarning, QStringLiteral("Notification"));
         editor()->clear();
         emptyLine(row);
         return false;
     }
     if (Check_Code_Exist(code)) {
-        ui::MsgBox(QStringLiteral("Examination is already in the Orders List."), ui::vbExclamation,
+        ui::MsgBox(QStringLiteral("Examination is already in the Orders List."), ui::IconWarning,
                    QStringLiteral("Notification"));
         editor()->clear();
         emptyLine(row);
@@ -225,10 +225,8 @@ frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(w
             button->setText(QLatin1String(b.caption));
         } else {
             // The exit button has no caption, only its picture.
-            const QSize size(ui::twips(1140), ui::twips(555));
-            const QIcon exit = ui::exitPicture(size);
-            button = ui::makePictureButton(this, name, exit, QStringLiteral("Exit"), b.left, 3960, 1140, 555);
-            button->setIconSize(exit.availableSizes().value(0, size));
+            button = ui::make<QPushButton>(this, name, b.left, 3960, 1140, 555);
+            ui::showExitPicture(button);
         }
         button->setAutoDefault(false);
         cmdOption[b.index] = button;
@@ -266,7 +264,7 @@ void frmRequest::Form_Load() {
 }
 
 void frmRequest::keyPressEvent(QKeyEvent* event) {
-    if (ui::vbKeyCode(event) == 114) {   // F3 deletes the current line
+    if (ui::keyCodeOf(event) == 114) {   // F3 deletes the current line
         entry->DeleteRow(mshflexEntry->Row());
         return;
     }
@@ -286,12 +284,12 @@ void frmRequest::cmdDelete_Click() {
     ui::FlexGrid& g = *mshflexEntry;
     const int row = g.Row();
     if (!entry->QualifiedRow(row)) {
-        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::vbInformation,
+        ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,
                    QStringLiteral("MESSAGE"));
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::vbYesNo + ui::vbQuestion,
-                   QStringLiteral("MESSAGE")) == ui::vbYes) {
+    if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::YesNo + ui::IconQuestion,
+                   QStringLiteral("MESSAGE")) == ui::AnswerYes) {
         if (g.Rows() > 2) {
             g.RemoveItem(row);
             txtEntry->setText(g.Text());

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/RichText.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -72,6 +73,9 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     auto* b = ui::make<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
     b->setAutoDefault(false);
+    // The tabs' buttons without a caption are their exits, drawn as a picture.
+    if (caption.isEmpty())
+        ui::showExitPicture(b);
     return b;
 }
 
@@ -412,7 +416,7 @@ void ResultsTabs::LoadLaboratoryResults() {
         for (const SectionColour& c : kSectionColours)
             if (section == QLatin1String(c.name))
                 for (int col = 1; col < grid.Cols(); ++col)
-                    grid.gridModel()->setCellBackColor(row, col, ui::vbColor(c.bgr));
+                    grid.gridModel()->setCellBackColor(row, col, ui::colourFromBgr(c.bgr));
     }
     grid.setRedraw(true);
     clsLaboratoryTabularFormat& tabular = sharedLabTabularFormat();
@@ -476,7 +480,7 @@ void ResultsTabs::mshflexLabTabular_Click() {
     // Only an examination's row has a graph: the heading and the section titles carry no code.
     if (row < 1 || row >= grid.Rows() || grid.TextMatrix(row, grid.Cols() - 1).trimmed().isEmpty())
         return;
-    if (ui::MsgBox(QStringLiteral("View Graph?"), ui::vbYesNo, QStringLiteral("Message")) == ui::vbNo)
+    if (ui::MsgBox(QStringLiteral("View Graph?"), ui::YesNo, QStringLiteral("Message")) == ui::AnswerNo)
         return;
     const QVariantList values{m_workspace.txtId->text().trimmed(), grid.TextMatrix(row, grid.Cols() - 1).trimmed()};
     if (OpenReport(ReportFilePath(QStringLiteral("LaboratoryResult_InTabularFormat_Graph.rpt")), values))

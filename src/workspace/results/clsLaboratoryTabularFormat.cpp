@@ -108,7 +108,7 @@ void clsLaboratoryTabularFormat::show(ui::FlexGrid& grid, const LabTabularTable&
         grid.setColWidth(col, t.widths[size_t(col)]);
     grid.setBackgroundRole(QPalette::Base);
     QPalette palette = grid.palette();
-    palette.setColor(QPalette::Base, t.tinted ? ui::vbColor(kTint) : QApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, t.tinted ? ui::colourFromBgr(kTint) : QApplication::palette().color(QPalette::Base));
     grid.setPalette(palette);
     grid.setRedraw(true);
 }

@@ -181,5 +181,5 @@ TEST_F(SearchTest, AFailingQueryIsReportedAndLeavesAnEmptyList) {
         click(find<QPushButton>(&w, "cmdCancel"));
     });
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
 }

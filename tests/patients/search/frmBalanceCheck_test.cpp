@@ -42,22 +42,22 @@ TEST_F(BalanceCheckTest, YesNeedsTheQuestionAndAValidatedUserWhoIsLogged) {
     EXPECT_EQ(w.windowTitle(), "Unpaid Bill Detected");
     EXPECT_EQ(w.lblPatientName->text(), "O'BRIEN, PATRICK LYNCH");
 
-    boxes.answer(ui::vbNo);
+    boxes.answer(ui::AnswerNo);
     click(w.Command1);
     EXPECT_EQ(prompts(), QStringList{"Are you sure you want to allowed this patient to Register?"});
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbYesNo + ui::vbQuestion);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::YesNo + ui::IconQuestion);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(logRows(), 0);
 
-    boxes.answer(ui::vbYes);
-    boxes.answer(ui::vbOK);
+    boxes.answer(ui::AnswerYes);
+    boxes.answer(ui::AnswerOk);
     validateAs("1002", "wrong", true);
     click(w.Command1);
     EXPECT_TRUE(w.isVisible()) << "a refused user leaves the window open";
     EXPECT_EQ(logRows(), 0);
     EXPECT_FALSE(session::state().RegisterWithBalanceAllowed);
 
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     validateAs("1002", "nurse2");
     click(w.Command1);
     EXPECT_FALSE(w.isVisible());

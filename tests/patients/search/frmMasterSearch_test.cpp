@@ -55,7 +55,7 @@ TEST_F(MasterSearchTest, ChecksComeFirstAndTheButtonsFollowTheSearch) {
     find<QRadioButton>(&w, "Option1(0)")->setChecked(false);
     click(button("vkCommand1(0)"));
     EXPECT_EQ(prompts(), (QStringList{"Please fill up the LastName!", "Please fill up the Gender!"}));
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
     EXPECT_TRUE(button("vkCommand1(3)")->isEnabled() == false);
 }
 
@@ -138,8 +138,8 @@ TEST_F(MasterSearchTest, OpenStaysAreRefusedOrQuestionedByTheSetting) {
                    std::vector<int> answers; QStringList prompts; bool registers; } cases[] = {
         {"admitted, setting off", false, "DELA CRUZ", true, "00012352", {}, {refusal}, false},
         {"at a visit, setting off", false, "MENDOZA", false, "00012353", {}, {refusal}, false},
-        {"admitted, setting on, No", true, "DELA CRUZ", true, "00012352", {ui::vbNo}, {question}, false},
-        {"admitted, setting on, Yes", true, "DELA CRUZ", true, "00012352", {ui::vbYes}, {question}, true},
+        {"admitted, setting on, No", true, "DELA CRUZ", true, "00012352", {ui::AnswerNo}, {question}, false},
+        {"admitted, setting on, Yes", true, "DELA CRUZ", true, "00012352", {ui::AnswerYes}, {question}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -160,7 +160,7 @@ TEST_F(MasterSearchTest, OpenStaysAreRefusedOrQuestionedByTheSetting) {
         EXPECT_EQ(requests.size(), c.registers ? 1u : 0u);
         if (!c.prompts.isEmpty() && c.prompts[0] == question) {
             EXPECT_EQ(answers.shown()[0].title, "WARNING");
-            EXPECT_EQ(answers.shown()[0].buttons, ui::vbYesNo + ui::vbCritical);
+            EXPECT_EQ(answers.shown()[0].buttons, ui::YesNo + ui::IconCritical);
         }
     }
 }
@@ -218,11 +218,11 @@ TEST_F(MasterSearchTest, CardStepTakesThePersonByCardOrSaysTheCardIsMissing) {
 
 TEST_F(MasterSearchTest, RegisterPatientAsksWhenTheSearchFoundSomeone) {
     search(QStringLiteral("SANTIAGO"), true);
-    boxes.answer(ui::vbCancel);
+    boxes.answer(ui::AnswerCancel);
     click(button("vkCommand1(3)"));
     ASSERT_EQ(prompts().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, "Verification");
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbYesNoCancel + ui::vbExclamation + ui::vbDefaultButton3);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::YesNoCancel + ui::IconWarning + ui::ThirdButtonDefault);
     EXPECT_TRUE(prompts()[0].startsWith("There is at least one record that matches your search criteria.\r\n"));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(requests.empty());
@@ -267,7 +267,7 @@ TEST_F(MasterSearchTest, EscClosesWithoutACardRegistration) {
 TEST_F(MasterSearchTest, UnpaidBillAllowedByAValidatedUserGoesOnToTheRegistration) {
     employee("1002", "nurse2", {});
     search(QStringLiteral("OBRIEN"), true);
-    boxes.answer(ui::vbYes);
+    boxes.answer(ui::AnswerYes);
     whenModal([](QWidget* check) {
         whenModal([](QWidget* validation) {
             typeInto(find<QLineEdit>(validation, "txtUserID"), "1002");

@@ -322,7 +322,7 @@ TEST_F(CurrentUserTest, DatabaseThatCannotBeOpenedIsReportedWithoutTheDialog) {
         EXPECT_EQ(user.SQLConnection(), nullptr);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_TRUE(boxes.shown()[0].prompt.contains(QLatin1String(c.message))) << boxes.shown()[0].prompt.toStdString();
-        EXPECT_EQ(boxes.shown()[0].buttons & ui::vbCritical, ui::vbCritical);
+        EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
     }
     // The text file was left as it was.
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include "ReportLegibility.h"
 #include "ReportOutput.h"
 
+#include "platform/reporting/ColumnWidths.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 
@@ -171,5 +172,89 @@ TEST(LayoutTest, PagesKeepGroupsRowsAndTotalsTogether)
                 EXPECT_FALSE(page.contains(QRegularExpression("\\d,\\s*\n"))) << page.toStdString();
             }
         }
+    }
+}
+
+TEST(LayoutTest, ColumnWidthsShareTheLineByWhatTheValuesNeed)
+{
+    const struct {
+        const char* why;
+        std::vector<ColumnNeed> columns;   // width it has, its widest value, its widest word
+        std::vector<qreal> widths;
+    } kCases[] = {
+        {"every value fits: nothing moves", {{100, 80, 40}, {200, 150, 60}}, {100, 200}},
+        {"a value that would wrap takes what the others spare, in proportion",
+         {{100, 160, 50}, {200, 100, 40}, {100, 80, 30}}, {160, 200 - 100.0 * 60 / 120, 100 - 20.0 * 60 / 120}},
+        {"the line cannot hold every value: the columns that fit shrink to their values, the smaller need met first",
+         {{100, 130, 50}, {100, 400, 60}, {200, 120, 40}}, {130, 150, 120}},
+        {"a word wider than its column widens it even when the line is full",
+         {{100, 300, 150}, {100, 300, 40}, {100, 50, 20}}, {150, 100, 50}},
+        {"the words alone do not fit", {{100, 300, 250}, {100, 300, 120}}, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<qreal> widths = fittedWidths(c.columns);
+        ASSERT_EQ(widths.size(), c.widths.size());
+        qreal before = 0, after = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_NEAR(widths[i], c.widths[i], 0.01) << "column " << i;
+            before += c.columns[i].width;
+            after += widths[i];
+        }
+        if (!widths.empty()) {
+            EXPECT_NEAR(after, before, 0.01) << "the line keeps its width";
+        }
+    }
+}
+
+// A description declared too narrow beside a column that stands mostly empty:
+// the description keeps to one line, as rich text and on the quick path, and
+// every page after the first says whose paper it is.
+TEST(LayoutTest, ValuesStayWholeWhereTheLineHasRoomAndEveryPageSaysWhoseItIs)
+{
+    const char* kList = R"([report]
+font = DejaVu Sans, 9
+subject = {{Patient}} &nbsp; Admission No. {{IdNum}}
+[parameter Hospital]
+[parameter Patient]
+[parameter IdNum]
+[table Lines]
+location = Hemodialysis.dbo.tbLines
+[page-header]
+<p align="center"><b>{{Hospital}}</b></p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
+[layout]
+<p>Patient: {{Patient}} &nbsp; Admission No. {{IdNum}}</p>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="15%">Code</th><th width="15%">Description</th><th width="55%">Remarks</th><th width="15%" class="num">Amount</th></tr></thead>
+{{#rows Lines}}<tr><td>{{Code}}</td><td>{{Description}}</td><td>{{Remark}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>{{/rows}}
+</table>
+)";
+    QTemporaryDir dir;
+    for (const int rows : {90, 400}) {
+        SCOPED_TRACE(rows);
+        QList<QVariant> cells;
+        for (int i = 0; i < rows; ++i)
+            cells << QStringLiteral("CS%1").arg(21000 + i) << "BLOODLINE SET, ARTERIAL AND VENOUS" << (i % 7 ? "" : "DONE")
+                  << 520.0;
+        auto r = Report::fromText(QString::fromUtf8(kList), "Narrow.rpt");
+        const QVariantList values{"MERIDIAN GENERAL HOSPITAL", "DELOS REYES, MARIO CRUZ", "269001B"};
+        for (int i = 0; i < values.size(); ++i)
+            r->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+        r->table("Lines")->SetDataSource(db::Recordset({"Code", "Description", "Remark", "Amount"}, cells));
+        const auto paged = r->render();
+        ASSERT_GT(paged->pageCount(), 1);
+        const QString pdf = dir.filePath("narrow.pdf");
+        paged->writePdf(pdf);
+        const QStringList faults =
+            reporttest::legibilityFaults(*paged, pdf, "MERIDIAN GENERAL HOSPITAL", {"DELOS REYES, MARIO CRUZ", "269001B"});
+        EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join('\n').toStdString();
+        const QStringList pages = reporttest::pdfPages(pdf);
+        EXPECT_TRUE(reporttest::hasLine(pages[0], "CS21000 BLOODLINE SET, ARTERIAL AND VENOUS DONE 520.00")) << pages[0].toStdString();
+        EXPECT_FALSE(pages[0].contains("(continued)"));
+        for (int p = 1; p < pages.size(); ++p)
+            EXPECT_TRUE(reporttest::hasLine(pages[p], "DELOS REYES, MARIO CRUZ Admission No. 269001B (continued)"))
+                << pages[p].toStdString();
     }
 }

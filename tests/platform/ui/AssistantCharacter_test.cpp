@@ -175,20 +175,20 @@ TEST_F(AssistantTest, DoubleClickNamesTheCharacterButtonShiftAndPosition) {
     const struct {
         Qt::MouseButton button;
         Qt::KeyboardModifiers modifiers;
-        int vbButton, vbShift;
+        int mouseButtonCodeOf, shiftStateOf;
     } kCases[] = {
         {Qt::LeftButton, Qt::NoModifier, 1, 0},
         {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, 1, 3},
         {Qt::RightButton, Qt::AltModifier, 2, 4},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.vbButton * 10 + c.vbShift);
+        SCOPED_TRACE(c.mouseButtonCodeOf * 10 + c.shiftStateOf);
         QSignalSpy spy(&merlin, &AssistantCharacter::DblClick);
         const QPoint at(30, 40);
         QTest::mouseDClick(merlin.window(), c.button, c.modifiers, at);
         ASSERT_EQ(spy.size(), 1);
         const QPoint global = merlin.window()->mapToGlobal(at);
-        EXPECT_EQ(spy.at(0), QVariantList({QStringLiteral("merlin"), c.vbButton, c.vbShift, global.x(), global.y()}));
+        EXPECT_EQ(spy.at(0), QVariantList({QStringLiteral("merlin"), c.mouseButtonCodeOf, c.shiftStateOf, global.x(), global.y()}));
     }
 }
 

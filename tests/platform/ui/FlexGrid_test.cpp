@@ -139,14 +139,14 @@ TEST(FlexGridTest, CellFormattingMovesWithItsRow) {
     FlexGrid g;
     g.setRows(4);
     g.setRow(2);
-    g.setCellBackColor(vbColor(0x28F7DD));
+    g.setCellBackColor(colourFromBgr(0x28F7DD));
     g.setCellFontBold(true);
     g.AddItem("new", 1);
-    EXPECT_EQ(g.gridModel()->cellBackColor(3, 1), vbColor(0x28F7DD));
+    EXPECT_EQ(g.gridModel()->cellBackColor(3, 1), colourFromBgr(0x28F7DD));
     EXPECT_TRUE(g.gridModel()->cellFontBold(3, 1));
     EXPECT_FALSE(g.gridModel()->cellBackColor(2, 1).isValid());
     g.RemoveItem(1);
-    EXPECT_EQ(g.gridModel()->cellBackColor(2, 1), vbColor(0x28F7DD));
+    EXPECT_EQ(g.gridModel()->cellBackColor(2, 1), colourFromBgr(0x28F7DD));
     g.RemoveItem(2);
     EXPECT_FALSE(g.gridModel()->cellBackColor(2, 1).isValid());
 }

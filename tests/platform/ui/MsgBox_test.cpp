@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Look.h"
 #include "support/WidgetDriver.h"
 
 using namespace ui;
@@ -24,16 +25,16 @@ struct StyleCase {
 };
 
 const StyleCase kStyles[] = {
-    {"OK only", vbOKOnly, {vbOK}, vbOK, vbOK, QMessageBox::NoIcon},
-    {"OK/Cancel", vbOKCancel + vbInformation, {vbOK, vbCancel}, vbOK, vbCancel, QMessageBox::Information},
-    {"OK/Cancel, Cancel default", vbOKCancel + vbDefaultButton2, {vbOK, vbCancel}, vbCancel, vbCancel, QMessageBox::NoIcon},
-    {"Abort/Retry/Ignore", vbAbortRetryIgnore + vbCritical, {vbAbort, vbRetry, vbIgnore}, vbAbort, 0, QMessageBox::Critical},
-    {"Abort/Retry/Ignore, Ignore default", vbAbortRetryIgnore + vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, vbIgnore, 0, QMessageBox::NoIcon},
-    {"Yes/No/Cancel, Cancel default", vbYesNoCancel + vbExclamation + vbDefaultButton3, {vbYes, vbNo, vbCancel}, vbCancel, vbCancel, QMessageBox::Warning},
-    {"Yes/No", vbYesNo + vbQuestion, {vbYes, vbNo}, vbYes, 0, QMessageBox::Question},
-    {"Yes/No, No default", vbYesNo + vbQuestion + vbDefaultButton2, {vbYes, vbNo}, vbNo, 0, QMessageBox::Question},
-    {"Yes/No, third default falls back to the first", vbYesNo + vbDefaultButton3, {vbYes, vbNo}, vbYes, 0, QMessageBox::NoIcon},
-    {"Retry/Cancel", vbRetryCancel + vbCritical, {vbRetry, vbCancel}, vbRetry, vbCancel, QMessageBox::Critical},
+    {"OK only", OkOnly, {AnswerOk}, AnswerOk, AnswerOk, QMessageBox::NoIcon},
+    {"OK/Cancel", OkCancel + IconInformation, {AnswerOk, AnswerCancel}, AnswerOk, AnswerCancel, QMessageBox::Information},
+    {"OK/Cancel, Cancel default", OkCancel + SecondButtonDefault, {AnswerOk, AnswerCancel}, AnswerCancel, AnswerCancel, QMessageBox::NoIcon},
+    {"Abort/Retry/Ignore", AbortRetryIgnore + IconCritical, {AnswerAbort, AnswerRetry, AnswerIgnore}, AnswerAbort, 0, QMessageBox::Critical},
+    {"Abort/Retry/Ignore, Ignore default", AbortRetryIgnore + ThirdButtonDefault, {AnswerAbort, AnswerRetry, AnswerIgnore}, AnswerIgnore, 0, QMessageBox::NoIcon},
+    {"Yes/No/Cancel, Cancel default", YesNoCancel + IconWarning + ThirdButtonDefault, {AnswerYes, AnswerNo, AnswerCancel}, AnswerCancel, AnswerCancel, QMessageBox::Warning},
+    {"Yes/No", YesNo + IconQuestion, {AnswerYes, AnswerNo}, AnswerYes, 0, QMessageBox::Question},
+    {"Yes/No, No default", YesNo + IconQuestion + SecondButtonDefault, {AnswerYes, AnswerNo}, AnswerNo, 0, QMessageBox::Question},
+    {"Yes/No, third default falls back to the first", YesNo + ThirdButtonDefault, {AnswerYes, AnswerNo}, AnswerYes, 0, QMessageBox::NoIcon},
+    {"Retry/Cancel", RetryCancel + IconCritical, {AnswerRetry, AnswerCancel}, AnswerRetry, AnswerCancel, QMessageBox::Critical},
 };
 
 QStringList captions(const std::vector<int>& results) {
@@ -98,28 +99,51 @@ TEST(MsgBoxTest, RealBoxShowsTheProgramTitleWhenNoneIsGivenAndBreaksLines) {
             texts.append(box->text());
             box->defaultButton()->click();
         });
-        MsgBox(QStringLiteral("Saved.\r\n\r\nPrint <now>?"), vbOKOnly, title);
+        MsgBox(QStringLiteral("Saved.\r\n\r\nPrint <now>?"), OkOnly, title);
     }
     EXPECT_EQ(titles, (QStringList{"Hemodialysis", "Information"}));
     EXPECT_EQ(texts.first(), "Saved.\n\nPrint <now>?");
     setProgramTitle({});
 }
 
+// A short prompt must not leave the box narrower than its title, or the title
+// bar cuts the title ("Hem...lysis"): each real box is as wide as its title needs.
+TEST(MsgBoxTest, RealBoxIsAsWideAsItsTitle) {
+    const struct { const char* prompt; const char* title; } kBoxes[] = {
+        {"Successfully Saved...", "Hemodialysis"},
+        {"Are you sure to close this program?", "OPD Registration System"},
+        {"Result is Required.", "Message"},
+        {"OK?", "Send Discharge Notice / Order to Patient"},
+    };
+    for (const auto& b : kBoxes) {
+        SCOPED_TRACE(b.title);
+        int width = 0;
+        testsupport::whenModal([&width](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MsgBox(QLatin1String(b.prompt), OkOnly, QLatin1String(b.title));
+        EXPECT_GE(width, titleBarWidth(QLatin1String(b.title)));
+    }
+}
+
 TEST(MsgBoxTest, ScriptRecordsBoxesAndAnswersInOrderThenByDefault) {
     setProgramTitle(QStringLiteral("Hemodialysis"));
-    MsgBoxScript script{vbNo, vbCancel};
-    EXPECT_EQ(MsgBox("Delete row?", vbYesNo + vbQuestion, "Confirmation"), vbNo);
-    EXPECT_EQ(MsgBox("Save changes?", vbYesNoCancel), vbCancel);
-    EXPECT_EQ(MsgBox("Print now?", vbYesNo + vbDefaultButton2), vbNo);   // list used up: default button
-    EXPECT_EQ(MsgBox("Done."), vbOK);
+    MsgBoxScript script{AnswerNo, AnswerCancel};
+    EXPECT_EQ(MsgBox("Delete row?", YesNo + IconQuestion, "Confirmation"), AnswerNo);
+    EXPECT_EQ(MsgBox("Save changes?", YesNoCancel), AnswerCancel);
+    EXPECT_EQ(MsgBox("Print now?", YesNo + SecondButtonDefault), AnswerNo);   // list used up: default button
+    EXPECT_EQ(MsgBox("Done."), AnswerOk);
     EXPECT_EQ(script.pending(), 0);
 
     ASSERT_EQ(script.shown().size(), 4u);
     EXPECT_EQ(script.shown()[0].prompt, "Delete row?");
     EXPECT_EQ(script.shown()[0].title, "Confirmation");
-    EXPECT_EQ(script.shown()[0].buttons, vbYesNo + vbQuestion);
+    EXPECT_EQ(script.shown()[0].buttons, YesNo + IconQuestion);
     EXPECT_EQ(script.shown()[1].title, "Hemodialysis");   // no title of its own
-    EXPECT_EQ(script.shown()[2].answer, vbNo);
+    EXPECT_EQ(script.shown()[2].answer, AnswerNo);
     EXPECT_EQ(testsupport::prompts(script), (QStringList{"Delete row?", "Save changes?", "Print now?", "Done."}));
     setProgramTitle({});
 }
@@ -128,19 +152,19 @@ TEST(MsgBoxTest, ScriptsNestAndRestoreThePreviousPresenter) {
     std::vector<QString> seen;
     const MsgBoxPresenter before = setMsgBoxPresenter([&](const QString& p, int, const QString&) {
         seen.push_back(p);
-        return int(vbRetry);
+        return int(AnswerRetry);
     });
     {
-        MsgBoxScript outer{vbYes};
+        MsgBoxScript outer{AnswerYes};
         {
-            MsgBoxScript inner{vbNo};
-            EXPECT_EQ(MsgBox("inner", vbYesNo), vbNo);
+            MsgBoxScript inner{AnswerNo};
+            EXPECT_EQ(MsgBox("inner", YesNo), AnswerNo);
             EXPECT_TRUE(outer.shown().empty());
         }
-        EXPECT_EQ(MsgBox("outer", vbYesNo), vbYes);
+        EXPECT_EQ(MsgBox("outer", YesNo), AnswerYes);
         EXPECT_EQ(outer.shown().size(), 1u);
     }
-    EXPECT_EQ(MsgBox("presenter", vbRetryCancel), vbRetry);
+    EXPECT_EQ(MsgBox("presenter", RetryCancel), AnswerRetry);
     EXPECT_EQ(seen, std::vector<QString>{"presenter"});
     setMsgBoxPresenter(before);
 }

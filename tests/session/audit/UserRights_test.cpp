@@ -1,6 +1,7 @@
 #include "session/UserRights.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -25,7 +26,7 @@ const struct { const char* column; const char* control; } kGoverned[] = {
     {"isRegister", "cmdRegister"},       {"isCashAssessment", "cmdCash"},
     {"isNurseActivity", "cmdResultEntry"}, {"isPostCharge", "cmdPostCharge"},
     {"isCSRReqeust", "cmdCSRRequest"},   {"isPHRequest", "cmdPharmacy"},
-    {"isMaintenance", "mnuMaintenance"}, {"isReports", "mnuReport"},
+    {"isMaintenance", "mnuMaintenanceItems"}, {"isReports", "mnuReport"},
     {"isPatientLedger", "mnuLedger"},
 };
 
@@ -46,7 +47,12 @@ struct FakeMain {
         file->setObjectName("mnuFile");
         file->addAction("Patient's Ledger")->setObjectName("mnuLedger");
         window.menuBar()->addMenu("Re&ports")->setObjectName("mnuReport");
-        window.menuBar()->addMenu("Maintenance")->setObjectName("mnuMaintenance");
+        QMenu* maintenance = window.menuBar()->addMenu("Maintenance");
+        maintenance->setObjectName("mnuMaintenance");
+        auto* items = new QActionGroup(&window);
+        items->setObjectName("mnuMaintenanceItems");
+        items->addAction(maintenance->addAction("Discharge Notice"))->setObjectName("mnuDischargeNotice");
+        maintenance->addAction("Lock")->setObjectName("mnuLock");
     }
 
     // A menu counts as enabled only when its menu-bar entry is enabled too.
@@ -55,6 +61,7 @@ struct FakeMain {
         if (!o) throw std::runtime_error("no control " + name.toStdString());
         if (auto* m = qobject_cast<QMenu*>(o)) return m->isEnabled() && m->menuAction()->isEnabled();
         if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+        if (auto* g = qobject_cast<QActionGroup*>(o)) return g->isEnabled();
         return qobject_cast<QWidget*>(o)->isEnabled();
     }
 };
@@ -85,6 +92,10 @@ TEST_F(UserRightsTest, NoRowDisablesAllNine) {
         EXPECT_FALSE(main.enabled(g.control));
     }
     EXPECT_TRUE(main.enabled("cmdPatientList")) << "controls without a right are left alone";
+    // Whoever signed in may lock the workstation: the menu opens, its other items do not.
+    EXPECT_TRUE(main.enabled("mnuMaintenance"));
+    EXPECT_TRUE(main.enabled("mnuLock"));
+    EXPECT_FALSE(main.enabled("mnuDischargeNotice"));
 }
 
 TEST_F(UserRightsTest, EachColumnGovernsItsOwnControl) {

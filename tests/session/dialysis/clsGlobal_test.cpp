@@ -111,12 +111,12 @@ TEST_F(ClsGlobalTest, CancellingACashTransactionSendsThePatientKind) {
         SCOPED_TRACE(c.why);
         const QString ref = QStringLiteral("OR-%1").arg(++n);
         db.exec("insert into Billing..tbCashCommunication (RefNum, IdNum, Status) values (?, ?, '')", {ref, c.idnum});
-        ui::MsgBoxScript answers{ui::vbOK};
+        ui::MsgBoxScript answers{ui::AnswerOk};
         g.GetPatientIdnum(ref);
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.shown()[0].prompt, "Are You Sure?");
         EXPECT_EQ(answers.shown()[0].title, "Adjust");
-        EXPECT_EQ(answers.shown()[0].buttons, ui::vbQuestion + ui::vbOKCancel);
+        EXPECT_EQ(answers.shown()[0].buttons, ui::IconQuestion + ui::OkCancel);
         const db::Recordset rs =
             db.query("select Status, PatientKind, CancelDate from Billing..tbCashCommunication where RefNum = ?", {ref});
         EXPECT_EQ(rs.text("Status"), "C");
@@ -128,7 +128,7 @@ TEST_F(ClsGlobalTest, CancellingACashTransactionSendsThePatientKind) {
 TEST_F(ClsGlobalTest, CancellingAsksFirstAndCancelSendsNothing) {
     db.exec("insert into Billing..tbCashCommunication (RefNum, IdNum, Status) values ('OR-1', '245001', '')");
     {
-        ui::MsgBoxScript answers{ui::vbCancel};
+        ui::MsgBoxScript answers{ui::AnswerCancel};
         g.GetPatientIdnum("OR-1");
     }
     EXPECT_EQ(count("select count(*) from Billing..tbCashCommunication where Status = 'C'"), 0);
@@ -137,7 +137,7 @@ TEST_F(ClsGlobalTest, CancellingAsksFirstAndCancelSendsNothing) {
     db::Params sent;
     db->procedures().add("Hemodialysis..spKidney_SaveCashCancel",
                          [&sent](db::Connection&, const db::Args& a) { sent = a.values(); return db::Recordset(); });
-    ui::MsgBoxScript answers{ui::vbOK};
+    ui::MsgBoxScript answers{ui::AnswerOk};
     g.GetPatientIdnum("OR-404");
     EXPECT_EQ(sent, (db::Params{"OR-404", "I"}));
 }

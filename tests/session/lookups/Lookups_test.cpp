@@ -348,7 +348,7 @@ TEST_F(LookupsTest, ClosedAccountIsToldOnce) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, text);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Notification"));
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly + ui::vbExclamation);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly + ui::IconWarning);
 }
 
 TEST_F(LookupsTest, PendingExamIsReportedWithItsRequestTime) {
@@ -365,7 +365,7 @@ TEST_F(LookupsTest, PendingExamIsReportedWithItsRequestTime) {
     EXPECT_EQ(boxes.shown()[0].prompt,
               QStringLiteral("The same exam had been requested at 05/04/2024 06:15:00 AM and it is pending."));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Confirmation"));
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbOKOnly + ui::vbQuestion);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::OkOnly + ui::IconQuestion);
     EXPECT_EQ(boxes.shown()[1].prompt,
               QStringLiteral("The same exam had been requested at 05/04/2024 and it is pending."))
         << "a time of midnight shows the date alone";
@@ -376,7 +376,7 @@ TEST_F(LookupsTest, ExamProcessedTodayAsksBeforeRepeating) {
     addRequest("245001", "LB30", "P", kMorning.addSecs(-3600), QDateTime(QDate(2024, 5, 6), QTime(13, 5, 9)));
     addRequest("245001", "LB20", "P", kMorning.addDays(-2), kMorning.addDays(-1));
 
-    ui::MsgBoxScript boxes{ui::vbYes, ui::vbNo};
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerNo};
     EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB30", "LB")) << "Yes: repeat it";
     EXPECT_TRUE(ConfirmRepeatPostedExam("245001", "LB30", "LB")) << "No: drop the pick";
     EXPECT_FALSE(ConfirmRepeatPostedExam("245001", "LB20", "LB")) << "processed yesterday";
@@ -384,7 +384,7 @@ TEST_F(LookupsTest, ExamProcessedTodayAsksBeforeRepeating) {
     EXPECT_EQ(boxes.shown()[0].prompt, QStringLiteral("A request for this item was processed today at "
                                                       "05/06/2024 01:05:09 PM. Do you wish to repeat it?"));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Message "));
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::vbYesNo + ui::vbCritical);
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::YesNo + ui::IconCritical);
 }
 
 TEST(DateRange, BoundsThatAreBlankOrInvalidAreTheDateItself) {

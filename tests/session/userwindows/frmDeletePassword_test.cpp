@@ -78,7 +78,7 @@ TEST_F(SupervisorPasswordTest, OnlyTheStoredPasswordPassesTheGate) {
         } else {
             ASSERT_EQ(answers.shown().size(), 1u);
             EXPECT_EQ(answers.shown()[0].prompt, "Password not valid!");
-            EXPECT_EQ(answers.shown()[0].buttons, ui::vbInformation);
+            EXPECT_EQ(answers.shown()[0].buttons, ui::IconInformation);
             EXPECT_EQ(answers.shown()[0].title, ui::programTitle());
             EXPECT_EQ(gate.focusWidget(), find<QLineEdit>(&gate, "txtPassword"));
         }

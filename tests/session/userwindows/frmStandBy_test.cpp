@@ -150,17 +150,17 @@ TEST_F(LockScreenTest, ServerDownOffersToEndTheProgram) {
     const QString offer = QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
                                          "End the program?");
     {
-        ui::MsgBoxScript answers{ui::vbOK, ui::vbNo};
+        ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerNo};
         click(find<QPushButton>(&lock, "vkCmdOK"));
         ASSERT_EQ(answers.shown().size(), 2u);
         EXPECT_TRUE(answers.shown()[0].prompt.contains("server closed the connection"));
         EXPECT_EQ(answers.shown()[1].prompt, offer);
-        EXPECT_EQ(answers.shown()[1].buttons, ui::vbYesNo | ui::vbQuestion);
+        EXPECT_EQ(answers.shown()[1].buttons, ui::YesNo | ui::IconQuestion);
         EXPECT_TRUE(lock.isVisible()) << "No keeps the lock, to try again once the server is back";
         EXPECT_EQ(session::state().CurrentUser.get(), before);
     }
     {
-        ui::MsgBoxScript answers{ui::vbOK, ui::vbYes};
+        ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerYes};
         click(find<QPushButton>(&lock, "vkCmdOK"));
         EXPECT_FALSE(lock.isVisible());
         EXPECT_EQ(lock.result(), frmStandBy::EndProgram);

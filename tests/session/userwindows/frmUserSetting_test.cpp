@@ -121,7 +121,7 @@ TEST_F(RightsEditorTest, SaveStoresTheBoxesAndShowsWhatIsStored) {
     EXPECT_EQ(auditLines(), QStringList{"HD|1001|User Setting : 1002 given: " + box(1)->text() + ", " + box(13)->text()
                                         + "; taken: " + box(0)->text()});
     EXPECT_EQ(answers.shown()[0].title, "Message");
-    EXPECT_EQ(answers.shown()[0].buttons, ui::vbInformation);
+    EXPECT_EQ(answers.shown()[0].buttons, ui::IconInformation);
     EXPECT_EQ(storedRights("1002"), expected);
 
     EXPECT_EQ(find<QLineEdit>(&editor, "txtEmpID")->text(), "1002");
@@ -161,7 +161,7 @@ TEST_F(RightsEditorTest, FailedSaveShowsTheErrorAndKeepsTheBoxes) {
     save();
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].prompt, "the rights table is locked");
-    EXPECT_EQ(answers.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(answers.shown()[0].buttons, ui::OkOnly);
     EXPECT_EQ(shownRights(), edited);
     EXPECT_EQ(find<QLineEdit>(&editor, "txtEmpName")->text(), "REYES , JOSEPH");
     EXPECT_EQ(storedRights("1002"), kReyes);

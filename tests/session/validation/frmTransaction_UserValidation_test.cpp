@@ -134,7 +134,7 @@ TEST_F(TransactionValidationTest, RemarkNeedsMoreThanFiveLetters) {
         ASSERT_EQ(boxes.shown().size(), before + 1);
         EXPECT_EQ(boxes.shown().back().prompt, kTooShort);
         EXPECT_EQ(boxes.shown().back().title, "Notification");
-        EXPECT_EQ(boxes.shown().back().buttons, ui::vbCritical);
+        EXPECT_EQ(boxes.shown().back().buttons, ui::IconCritical);
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(remarks()->hasFocus());
         EXPECT_EQ(session::state().ValidatedUserID, "") << "the user is published only on full acceptance";
@@ -164,7 +164,7 @@ TEST_F(TransactionValidationTest, RefusedCodeClosesUnvalidatedAndIsAudited) {
         ASSERT_EQ(boxes.shown().size(), before + 1);
         EXPECT_EQ(boxes.shown().back().prompt, kUnauthorizedForDepartment);
         EXPECT_EQ(boxes.shown().back().title, "Notification");
-        EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.shown().back().buttons, ui::IconInformation);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(session::state().ValidatedUserID, "");
         EXPECT_EQ(session::state().TransactionRemarks, "");

@@ -80,7 +80,7 @@ TEST_F(UserValidationTest, RefusedCodesKeepTheDialogOpenAndAreAuditedWithoutTheC
         ASSERT_EQ(boxes.shown().size(), before + 1);
         EXPECT_EQ(boxes.shown().back().prompt, kUnauthorized);
         EXPECT_EQ(boxes.shown().back().title, "Message");
-        EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.shown().back().buttons, ui::IconInformation);
         EXPECT_TRUE(w.isVisible()) << "another try is allowed";
         EXPECT_EQ(box("txtUserID")->text(), QString::fromLatin1(c.user)) << "the typed codes stay";
         EXPECT_FALSE(session::state().UserValidated);
@@ -123,7 +123,7 @@ TEST_F(UserValidationTest, DemandedReasonMustHoldMoreThanBlanks) {
     pressKey(box("txtAccessCode"), Qt::Key_Return);
     EXPECT_EQ(prompts(), (QStringList{kNoReason, kNoReason}));
     EXPECT_EQ(boxes.shown().back().title, "Message");
-    EXPECT_EQ(boxes.shown().back().buttons, ui::vbInformation);
+    EXPECT_EQ(boxes.shown().back().buttons, ui::IconInformation);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(box("txtReason")->hasFocus());
     EXPECT_FALSE(s.UserValidated);
