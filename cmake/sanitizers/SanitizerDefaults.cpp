@@ -14,9 +14,16 @@ extern "C" {
 // under load. Not tracking such blocks leaves them out of the leak check's roots; no
 // code of ours keeps its thread storage in one (it is in the program or in the libraries
 // loaded at start, which the check reads as before).
+//
+// quarantine_size_mb=16: a freed block is kept from reuse, so that a touch of it is
+// reported, until 16 MB more have been freed (the runtime's default is 256 MB). A window
+// deleted under its own handler is touched within the same event, long before that; and
+// with the default, a test that allocates less than 256 MB in all never reuses a block,
+// so every allocation lands on fresh pages: the database's first start and every test
+// ran three to four times slower for nothing the check could find.
 const char* __asan_default_options() {
     return "halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:"
-           "intercept_tls_get_addr=0";
+           "intercept_tls_get_addr=0:quarantine_size_mb=16";
 }
 
 const char* __ubsan_default_options() {
