@@ -17,6 +17,8 @@ void initSodium() {
         throw db::Error(QStringLiteral("The password library could not be initialised."));
 }
 
+SecretHashCost g_cost = SecretHashCost::Interactive;
+
 // Verified against when nothing is stored, so that a refusal takes as long either way.
 const QString& decoyHash() {
     static const QString hash = hashSecret(QStringLiteral("nothing is stored for this secret"));
@@ -25,12 +27,16 @@ const QString& decoyHash() {
 
 } // namespace
 
+void setSecretHashCost(SecretHashCost cost) { g_cost = cost; }
+
 QString hashSecret(const QString& plain) {
     initSodium();
     const QByteArray bytes = plain.toUtf8();
+    const bool minimal = g_cost == SecretHashCost::Minimal;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw db::Error(QStringLiteral("Not enough memory to hash the password."));
     return QString::fromLatin1(out);
 }

@@ -6,7 +6,15 @@ namespace hospitaldb {
 /// The key of the access-code cipher when the settings name none.
 inline constexpr auto kDefaultAccessCodeKey = "WQZMNLYPDXCGT";
 
-/// Argon2id hash (libsodium, interactive limits) of a secret, as self-describing text.
+/// How much time and memory hashing a secret costs. The program always hashes at
+/// Interactive (libsodium's interactive limits: 64 MiB, two passes). The test programs
+/// choose Minimal once at their start: every test signs in, and verifying one
+/// interactive hash took a large share of a short test's time. A hash names its own
+/// limits, so a secret is verified at the cost it was hashed with.
+enum class SecretHashCost { Interactive, Minimal };
+void setSecretHashCost(SecretHashCost cost);
+
+/// Argon2id hash (libsodium) of a secret at the chosen cost, as self-describing text.
 QString hashSecret(const QString& plain);
 
 /// Whether the secret matches a stored hash; an empty or unreadable hash never matches.

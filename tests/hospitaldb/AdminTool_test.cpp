@@ -90,6 +90,13 @@ TEST_F(AdminTool, CommandsBuildAUsableDatabase) {
     r = onDb({"demo"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(signsIn("1001", "nurse1"));
+    {
+        // The program hashes access codes at the interactive cost (the tests themselves hash at the least).
+        auto c = open();
+        const QString stored =
+            c->scalar("select AccessCode from Password..tbPasswordMaster where EmployeeID = ?", {"1001"}).toString();
+        EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$v=19$m=65536,t=2,p=1$"))) << stored.toStdString();
+    }
 
     r = onDb({"add-user", "2001", "SMITH", "JOHN", "--rights", "isRegister,ISREPORTS"}, "secret\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hospitaldb/AccessCodes.h"
 #include "platform/ui/Look.h"
 #include "support/ModalWatchdog.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("hemodialysis-tests"));
     // The program's own style and font, so that what the tests measure is what users see.
     ui::applyDesignLook();
+    // Access codes hashed at the least cost: every test signs in (the program's own cost is
+    // checked where the admin tool, a program of its own, stores the demo unit's codes).
+    hospitaldb::setSecretHashCost(hospitaldb::SecretHashCost::Minimal);
     // A modal window nobody answers fails its test instead of waiting for a user.
     testsupport::ModalWatchdog watchdog(testsupport::ModalWatchdog::defaultLimitMs());
     ::testing::InitGoogleTest(&argc, argv);
