@@ -178,6 +178,7 @@ StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text
         why << QStringLiteral("%1 %2 cancelled before").arg(held.cancelled.toString(),
                                                          held.cancelled == text::Quantity::of(1) ? QStringLiteral("was")
                                                                                                  : QStringLiteral("were"));
+    if (why.isEmpty()) why << QStringLiteral("only %1 of it is left").arg(r.quantity.toString());
     r.note = QStringLiteral("Cancelled %1 of %2 for %3, not all %4 of the charge: %5.")
                  .arg(r.quantity.toString(), name, r.amount.format(), posted.toString(), why.join(QStringLiteral(" and ")));
     return r;
