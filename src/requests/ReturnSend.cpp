@@ -107,12 +107,11 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
         credit += checked.amount();
         credited.append({checked.quantity.toString(), checked.line->code, checked.line->chargeSlip});
     }
-    // A return that credits nothing takes nothing off the stay.
-    if (!credit.isZero()) {
-        const QString below = hospitaldb::belowZeroRefusal(
-            c, send.idNum, credit, QStringLiteral("Crediting %1 for %2").arg(credit.format(), returnedItems(c, credited)));
-        if (!below.isEmpty()) throw refused(below);
-    }
+    // A return that credits nothing takes nothing off the stay; the items' names
+    // are read only for the refusal.
+    if (!credit.isZero() && !hospitaldb::belowZeroRefusal(c, send.idNum, credit, {}).isEmpty())
+        throw refused(hospitaldb::belowZeroRefusal(
+            c, send.idNum, credit, QStringLiteral("Crediting %1 for %2").arg(credit.format(), returnedItems(c, credited))));
     const QString memo = hospitaldb::drawNumber(c, hospitaldb::series::creditMemo());
     c.call(QStringLiteral("Inventory.dbo.Pharma_EraseCM"), {send.user, send.idNum, memo});
     for (const CheckedLine& checked : lines) {
