@@ -16,11 +16,21 @@ struct CancelValidation {
     QString reason;
 };
 
+/// What the window does around a cancellation: after a refusal is shown (show
+/// the user the line), and once the line is cancelled, before its note (reload
+/// the list and the totals). Empty functions do nothing.
+struct CancelSteps {
+    std::function<void()> refused;
+    std::function<void()> cancelled;
+};
+
 /// The engine's checks first (a refusal is shown and ends it), then the user's
 /// confirmation (Yes goes on), then the validation, then the cancellation in its
 /// transaction. A refusal met inside it is shown as it stands, a failure after
-/// `failure` ("The charge was not cancelled: "). True when the line was cancelled.
+/// `failure` ("The charge was not cancelled: "). A cancellation that took less
+/// than the line says why. True when the line was cancelled.
 bool cancelAsAsked(const ChargeContext& context, const ListedCharge& line, const QString& confirmation,
-                   const std::function<std::optional<CancelValidation>()>& validate, const QString& failure);
+                   const std::function<std::optional<CancelValidation>()>& validate, const QString& failure,
+                   const CancelSteps& steps = {});
 
 } // namespace charging

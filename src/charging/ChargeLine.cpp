@@ -12,8 +12,9 @@ bool ChargeLine::hasEntries() const {
 }
 
 Charge read(const ChargeLine& l) {
-    return Charge{l.dept,  l.item,     l.description, l.dosage,       l.stat,          l.location, l.packageCode,
-                  l.quantity, l.unitPrice, l.amount,   l.packagePrice, l.hasEntries()};
+    return Charge{l.dept,     l.item,      l.description, l.dosage,       l.stat,          l.location, l.packageCode,
+                  l.quantity, l.unitPrice, l.amount,      l.packagePrice, l.hasEntries(),
+                  l.priceFromAmount || !l.packagePrice.trimmed().isEmpty()};
 }
 
 QList<Charge> read(const QList<ChargeLine>& lines) {

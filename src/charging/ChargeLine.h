@@ -26,7 +26,11 @@ struct ChargeLine {
     QString stat;          ///< "Y" or "N"
     QString location;      ///< stock location of a stock line
     QString packageCode;   ///< the package a picked package item came from
-    QString packagePrice;
+    QString packagePrice;  ///< the price the package picker worked out from the item's amount
+    /// The unit price was worked out from the amount (the amount is what stands):
+    /// a nurse's request charged at its amount. A picked package item says so by
+    /// its package price.
+    bool priceFromAmount = false;
 
     /// Some value is typed or written (the line is no empty entry row).
     bool hasEntries() const;
@@ -39,6 +43,9 @@ struct Charge {
     text::Figure<text::Quantity> quantity;
     text::Figure<text::Money> unitPrice, amount, packagePrice;
     bool hasEntries = false;
+    /// The amount stands and the price is the amount per unit to the cent; any
+    /// other priced line's amount is its quantity times its price exactly.
+    bool priceFromAmount = false;
 };
 
 /// Reads a grid's line, and lines, for the engine.

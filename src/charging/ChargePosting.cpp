@@ -179,6 +179,11 @@ struct PostedLine {
 
 Refusal message(const QString& text, int style = ui::IconInformation) { return {text, style, QStringLiteral("Message")}; }
 
+// A listed line as the user knows it: "AV FISTULA NEEDLE 16G (21003) on charge slip C12K".
+QString chargeNamed(db::Connection& c, const ListedCharge& line) {
+    return QStringLiteral("%1 on charge slip %2").arg(hospitaldb::itemName(c, line.item), line.slip.trimmed());
+}
+
 // The posted line a listed row names; Refused when it is cancelled already or
 // is no line of this stay's item and slip.
 PostedLine postedLine(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line) {
@@ -192,8 +197,8 @@ PostedLine postedLine(db::Connection& c, const ChargeContext& ctx, const ListedC
                 text::Money::fromDouble(rs.value(r, 3).toDouble())};
     }
     if (c.scalar(kIsCancelled, {line.lineSource.trimmed(), line.lineId.trimmed().toLongLong()}).toInt() > 0)
-        throw Refused(message(QStringLiteral("This charge was already cancelled.")));
-    throw Refused(message(QStringLiteral("This charge is not on record; it cannot be cancelled.")));
+        throw Refused(message(QStringLiteral("%1 was already cancelled.").arg(chargeNamed(c, line))));
+    throw Refused(message(QStringLiteral("%1 is not on record; it cannot be cancelled.").arg(chargeNamed(c, line))));
 }
 
 // What a cancellation writes: the posted line, what it takes back of it, and
@@ -203,6 +208,7 @@ struct Reversal {
     std::optional<RevenueLocation> stock;
     text::Quantity quantity;
     text::Money amount;
+    QString note;   ///< why less than the line is taken back
 };
 
 // Every rule of a cancellation, in the order the user meets them, on what the
@@ -218,8 +224,9 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     // A row that stands for several lines (or for none) would leave the choice
     // of the line to the save.
     if (line.lineId.trimmed().isEmpty())
-        throw Refused(message(QStringLiteral("This row names no posted charge; list the charges again and pick the "
-                                             "line to cancel.")));
+        throw Refused(message(QStringLiteral("The row of %1 names no posted charge; list the charges again and pick "
+                                             "the line to cancel.")
+                                  .arg(chargeNamed(c, line))));
     const QString idNum = ctx.idNum.trimmed();
     if (hospitaldb::billClosed(c, idNum))
         throw Refused({hospitaldb::billClosedMessage(), ui::IconInformation, QStringLiteral("MESSAGE")});
@@ -228,7 +235,8 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
         throw Refused(message(QStringLiteral("Can't Cancel this Charges. You have already entered a result for this charge!"),
                               ui::IconCritical));
     const auto standing = c.call("Hemodialysis..spKidney_VerifyCharges", {ctx.idNum, line.item, line.slip, line.dept});
-    if (standing.Eof()) throw Refused(message(QStringLiteral("This charge is not on record; it cannot be cancelled.")));
+    if (standing.Eof())
+        throw Refused(message(QStringLiteral("%1 is not on record; it cannot be cancelled.").arg(chargeNamed(c, line))));
     if (!(sign * standing.number("Amount") > 0)) throw Refused(zero);
     if (ctx.cancelCheck) ctx.cancelCheck(line);
 
@@ -245,6 +253,7 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
         if (!taken.refusal.isEmpty()) throw Refused(message(taken.refusal));
         r.quantity = taken.quantity;
         r.amount = taken.amount;
+        r.note = taken.note;
     } else if (const QString dept = session::state().HemoPackageId.trimmed(); !dept.isEmpty() && line.dept == dept) {
         if (const auto refusal = checkCancelPackageItems(ctx, line.slip, line.item.trimmed())) throw Refused(*refusal);
     }
@@ -254,16 +263,29 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     return r;
 }
 
-// A priced line's amount is its quantity times its price (with the unit's stat
-// surcharge on a stat line); the price may be the amount per unit to the cent,
-// as a line priced from its amount holds it. A doctor's fee, a discount, a
-// package, an item of a package and a line without a rate keep the amount
-// they carry.
-std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, int lineNo, std::optional<double>& statRate) {
+// A priced line's amount is its quantity times its price, to the cent (with the
+// unit's stat surcharge on a stat line). Where the price was worked out from the
+// amount (a picked package item, a nurse's request charged at its amount), the
+// amount is what stands and the price must be that amount per unit to the cent.
+// A doctor's fee, a discount, a package, an item of the unit's own package
+// (priced at its whole amount) and a line without a rate keep the amount they
+// carry.
+std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, int index, std::optional<double>& statRate) {
     const QString dept = l.dept.trimmed(), packageDept = session::state().HemoPackageId.trimmed();
-    if (dept == QLatin1String("MD") || dept == QLatin1String("SM") || (!packageDept.isEmpty() && dept == packageDept) ||
-        !l.packageCode.trimmed().isEmpty())
+    if (dept == QLatin1String("MD") || dept == QLatin1String("SM") || (!packageDept.isEmpty() && dept == packageDept))
         return std::nullopt;
+    const auto refusal = [index](const QString& text) {
+        return Refusal{QStringLiteral("Line %1: ").arg(index + 1) + text, ui::IconInformation, QStringLiteral("Message"),
+                       index};
+    };
+    if (l.priceFromAmount) {
+        const auto worked = text::perUnit(l.amount.value, l.quantity.value);
+        if (worked == l.unitPrice.value) return std::nullopt;
+        return refusal(QStringLiteral("the unit price %1 of %2 is not its amount %3 per unit of its quantity %4 (%5).")
+                           .arg(l.unitPrice.value.format(), l.item.trimmed(), l.amount.value.format(),
+                                l.quantity.value.toString(), worked.value_or(text::Money()).format()));
+    }
+    if (!l.packageCode.trimmed().isEmpty()) return std::nullopt;
     if (ctx.amountWithoutPrice && !(l.unitPrice.value > text::Money())) return std::nullopt;
     text::Money expected = l.unitPrice.value * l.quantity.value;
     const bool stat = l.stat == QLatin1String("Y") || l.stat == QLatin1String("y");
@@ -272,14 +294,10 @@ std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, in
         expected = statAmount(expected, *statRate);
     }
     if (l.amount.value == expected) return std::nullopt;
-    if (!stat && l.quantity.value > text::Quantity() &&
-        text::Money::fromDouble(l.amount.value.toDouble() / l.quantity.value.toDouble()) == l.unitPrice.value)
-        return std::nullopt;
-    return Refusal{QStringLiteral("Line %1: the amount %2 of %3 is not its quantity %4 times its unit price %5%6 (%7).")
-                       .arg(lineNo)
-                       .arg(l.amount.value.format(), l.item.trimmed(), l.quantity.value.toString(), l.unitPrice.value.format(),
-                            stat ? QStringLiteral(" with the stat surcharge") : QString(), expected.format()),
-                   ui::IconInformation, QStringLiteral("Message")};
+    return refusal(QStringLiteral("the amount %1 of %2 is not its quantity %3 times its unit price %4%5 (%6).")
+                       .arg(l.amount.value.format(), l.item.trimmed(), l.quantity.value.toString(),
+                            l.unitPrice.value.format(), stat ? QStringLiteral(" with the stat surcharge") : QString(),
+                            expected.format()));
 }
 
 // A discount lowers the bill, never below nothing: the stay's net with this
@@ -288,10 +306,12 @@ std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, in
 // the other.
 std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
     text::Money charges, discounts;
-    for (const Charge& line : lines) {
-        const Charge l = prepared(line);
+    int first = -1;   // the first discount line
+    for (int i = 0; i < lines.size(); ++i) {
+        const Charge l = prepared(lines[i]);
         if (!isCompleteForSaving(ctx, l)) continue;
         (isDiscount(l) ? discounts : charges) += l.amount.value;
+        if (isDiscount(l) && first < 0) first = i;
     }
     if (discounts.isZero()) return std::nullopt;
     const text::Money bill = hospitaldb::stayNet(c, ctx.idNum) + charges;
@@ -299,12 +319,13 @@ std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ct
     const text::Money room = bill > text::Money() ? bill : text::Money();
     return Refusal{QStringLiteral("A discount of %1 is more than the bill of %2: at most %3 can still be discounted.")
                        .arg((-discounts).format(), bill.format(), room.format()),
-                   ui::IconInformation, QStringLiteral("Message")};
+                   ui::IconInformation, QStringLiteral("Message"), first};
 }
 
-Refusal notANumber(int lineNo, const QString& what, const QString& value) {
-    return {QStringLiteral("Line %1: the %2 \"%3\" is not a number.").arg(lineNo).arg(what, value),
-            ui::IconInformation, QStringLiteral("Message")};
+Refusal notANumber(int index, const Charge& l, const QString& what, const QString& value) {
+    const QString of = l.item.trimmed().isEmpty() ? QString() : QStringLiteral(" of ") + l.item.trimmed();
+    return {QStringLiteral("Line %1: the %2 \"%3\"%4 is not a number.").arg(index + 1).arg(what, value, of),
+            ui::IconInformation, QStringLiteral("Message"), index};
 }
 
 } // namespace
@@ -365,16 +386,16 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
     if (last < 0)
         return Refusal{QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::IconWarning, {}};
     if (prepared(lines[last]).amount.text.isEmpty())
-        return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::OkOnly, {}};
+        return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::OkOnly, {}, last};
     std::optional<double> statRate;
     for (int i = 0; i <= last; ++i) {
         const Charge l = prepared(lines[i]);
         if (!isCompleteForSaving(ctx, l)) continue;
-        if (!l.quantity.number) return notANumber(i + 1, QStringLiteral("quantity"), l.quantity.text);
+        if (!l.quantity.number) return notANumber(i, l, QStringLiteral("quantity"), l.quantity.text);
         const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.blank;
-        if (!noPrice && !l.unitPrice.number) return notANumber(i + 1, QStringLiteral("unit price"), l.unitPrice.text);
-        if (!l.amount.number) return notANumber(i + 1, QStringLiteral("amount"), l.amount.text);
-        if (const auto refusal = checkAmount(ctx, l, i + 1, statRate)) return refusal;
+        if (!noPrice && !l.unitPrice.number) return notANumber(i, l, QStringLiteral("unit price"), l.unitPrice.text);
+        if (!l.amount.number) return notANumber(i, l, QStringLiteral("amount"), l.amount.text);
+        if (const auto refusal = checkAmount(ctx, l, i, statRate)) return refusal;
     }
     return checkDiscounts(c, ctx, lines);
 }
@@ -425,7 +446,7 @@ std::optional<Refusal> checkCancel(const ChargeContext& ctx, const ListedCharge&
     return std::nullopt;
 }
 
-void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& validatedUser, const QString& reason) {
+Cancelled cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& validatedUser, const QString& reason) {
     db::Connection& c = session::db();
     db::Transaction tx(c);
     hospitaldb::lockStayMoney(c, ctx.idNum);
@@ -457,6 +478,7 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
         m.TransType = QStringLiteral("D");
         m.PatientType = patientType;
         m.PackageID = line.packageId.trimmed();
+        m.Remarks = reason;   // the reversal carries why, as a cancellation row does
         session::DrugComponent().AppendStockCard(m);
     } else {
         const bool package = !packageDept.isEmpty() && line.dept == packageDept;
@@ -470,6 +492,7 @@ void cancel(const ChargeContext& ctx, const ListedCharge& line, const QString& v
     session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
                                         QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));
     tx.commit();
+    return {r.quantity, r.amount, r.note};
 }
 
 } // namespace charging

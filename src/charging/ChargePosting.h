@@ -21,6 +21,9 @@ struct Refusal {
     QString text;
     int style = 0;
     QString title;
+    /// The line it concerns (its index among the lines given), where it concerns
+    /// one: the window shows the user that line. -1 for none.
+    int line = -1;
     bool operator==(const Refusal&) const = default;
 };
 
@@ -54,8 +57,9 @@ bool isCompleteForSaving(const ChargeContext& context, const Charge& line);
 /// The checks before the user is asked to validate: a stay chosen, the mode's
 /// line checks, a closed bill, no requesting doctor, no line, a last line without
 /// an amount, numbers that are no numbers, an amount that is not its quantity
-/// times its price, and discounts that would take the stay's net below zero.
-/// The grid's lines are read first.
+/// times its price to the cent (or, for a price worked out from the amount, a
+/// price that is not the amount per unit to the cent), and discounts that would
+/// take the stay's net below zero. The grid's lines are read first.
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<Charge>& lines);
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
 
@@ -92,12 +96,22 @@ struct ListedCharge {
 /// nothing left of it, and a reversal that would take the stay's net below zero.
 std::optional<Refusal> checkCancel(const ChargeContext& context, const ListedCharge& line);
 
+/// What a cancellation took back; the note, when it took less than the line,
+/// says why (the item, and what came back on which credit memo).
+struct Cancelled {
+    text::Quantity quantity;
+    text::Money amount;
+    QString note;
+};
+
 /// Cancels one posted line for the validated user, who must hold the right to
 /// cancel charges; inside its transaction it holds the stay's money lock and
 /// runs the checks again. The reversal is what the stay still holds of the
 /// stored line (a stock line less what came back by returns), whatever the list
 /// showed, and the line is recorded as cancelled, so it is never reversed twice.
-void cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
-            const QString& reason);
+/// The reason is kept with the reversal: the cancellation row, or a stock
+/// line's reversing stock-card row.
+Cancelled cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
+                 const QString& reason);
 
 } // namespace charging

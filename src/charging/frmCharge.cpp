@@ -439,8 +439,7 @@ bool frmCharge::saveCharges() {
     try {
         result = charging::post(context(), lines, s.ValidatedUserID);
     } catch (const charging::Refused& r) {
-        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
-        if (r.refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
+        showRefusedLine(r.refusal);
         return false;
     } catch (const db::Error& e) {
         ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
@@ -464,6 +463,19 @@ bool frmCharge::saveCharges() {
     Form_Load();
     txtEntry->setFocus();
     return true;
+}
+
+// A posting's refusal, then the grid, on the line it concerns where it concerns
+// one: the message may not name it.
+void frmCharge::showRefusedLine(const charging::Refusal& refusal) {
+    ui::MsgBox(refusal.text, refusal.style, refusal.title);
+    if (refusal.line >= 0 && refusal.line + 1 < mshflexEntry->Rows()) {
+        mshflexEntry->setRow(refusal.line + 1);
+        mshflexEntry->setCol(m_entry->columns().quantity);
+        mshflexEntry->setFocus();
+    } else if (refusal.text.startsWith(QLatin1String("Can't Save a Blank"))) {
+        mshflexEntry->setFocus();
+    }
 }
 
 void frmCharge::printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
@@ -495,8 +507,7 @@ void frmCharge::vkCommand1_Click(int index) {
     switch (index) {
     case 5: {
         if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
-            ui::MsgBox(refusal->text, refusal->style, refusal->title);
-            if (refusal->text.startsWith(QLatin1String("Can't Save a Blank"))) mshflexEntry->setFocus();
+            showRefusedLine(*refusal);
             return;
         }
         if (!validateUser(false)) return;
@@ -579,10 +590,14 @@ void frmCharge::loadEnteredCharges() {
 
 void frmCharge::LoadColorPackage() { colourReversedLines(mshflexPackageList); }
 
-void frmCharge::mshflexList_Click() {
-    const QString slip = mshflexList->TextMatrix(mshflexList->Row(), 6);
+// The total of one charge slip, in the Grand Total box.
+void frmCharge::showSlipTotal(const QString& slip) {
     const auto rs = session::db().call(kSlipTotal, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), slip});
     txtTotal->setText(rs.Eof() ? QString() : text::Format(rs["Amount"], QStringLiteral("##0.00")));
+}
+
+void frmCharge::mshflexList_Click() {
+    showSlipTotal(mshflexList->TextMatrix(mshflexList->Row(), 6));
     for (QPushButton* b : vkcmdOption) b->show();
     vkcmdOption[0]->setEnabled(true);
 }
@@ -614,15 +629,22 @@ void frmCharge::vkcmdOption_Click(int index) {
         if (!validateUser(true)) return std::nullopt;
         return charging::CancelValidation{s.ValidatedUserID, s.CancelReason};
     };
+    charging::CancelSteps steps;
+    // A refusal writes nothing: the line it concerns stays chosen, in the grid the user sees.
+    steps.refused = [this, &line] { (line.fromPackageList ? mshflexPackageList : mshflexList)->setFocus(); };
+    steps.cancelled = [this, &line, &s] {
+        Get_Charges();
+        LoadColor();
+        if (line.dept == s.HemoPackageId.trimmed() || line.fromPackageList) {
+            mshflexPackage_Click();
+            Get_PackageCharges();
+        }
+        // The Grand Total shows the slip as it stands now.
+        showSlipTotal(line.slip);
+    };
     if (!charging::cancelAsAsked(context(), line, QStringLiteral("Are you sure you want to Cancel this Charge?"), validate,
-                                 QStringLiteral("The charge was not cancelled: ")))
+                                 QStringLiteral("The charge was not cancelled: "), steps))
         return;
-    Get_Charges();
-    LoadColor();
-    if (line.dept == s.HemoPackageId.trimmed() || line.fromPackageList) {
-        mshflexPackage_Click();
-        Get_PackageCharges();
-    }
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
     stampLogin();
     s.ReasonRequired = false;
@@ -699,10 +721,8 @@ bool frmCharge::isBreakdownRow(int row) const {
 
 void frmCharge::mshflexPackageList_Click() {
     const int r = mshflexPackageList->Row();
-    const QString slip = mshflexPackageList->TextMatrix(r, 6);
     m_selectedPackageLineID = mshflexPackageList->TextMatrix(r, 10);
-    const auto rs = session::db().call(kSlipTotal, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), slip});
-    txtTotal->setText(rs.Eof() ? QString() : text::Format(rs["Amount"], QStringLiteral("##0.00")));
+    showSlipTotal(mshflexPackageList->TextMatrix(r, 6));
     for (QPushButton* b : vkcmdOption) b->show();
     vkcmdOption[0]->setEnabled(true);
 }

@@ -16,6 +16,7 @@ class ChargeEntryGrid;
 struct ChargeContext;
 struct ChargeLayout;
 struct ListedCharge;
+struct Refusal;
 enum class PickerCaller;
 enum class PriceRule;
 }
@@ -142,6 +143,8 @@ private:
     bool saveCharges();
     charging::ListedCharge selectedLine() const;
     void markPackageBreakdown();
+    void showSlipTotal(const QString& slip);
+    void showRefusedLine(const charging::Refusal& refusal);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
     QString m_selectedPackageLineID;

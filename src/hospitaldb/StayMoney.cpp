@@ -110,10 +110,10 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     // A unit is worth what the item's own charged issues came to per unit: where the
     // slip also holds the item inside a package, those units were billed in the
     // package and would pull the price down.
-    const double issued = h.issued.toDouble(), chargedIssued = stock.number("ChargedIssued");
-    h.unit = h.isPackageItem() || !(issued > 0) ? text::Money()
-             : chargedIssued > 0 ? text::Money::fromDouble(stock.number("ChargedAmount") / chargedIssued)
-                                 : text::Money::fromDouble(stock.number("IssuedAmount") / issued);
+    const text::Quantity chargedIssued = quantityOf(stock["ChargedIssued"]);
+    h.unit = h.isPackageItem() || !(h.issued > text::Quantity()) ? text::Money()
+             : chargedIssued > text::Quantity() ? *text::perUnit(moneyOf(stock["ChargedAmount"]), chargedIssued)
+                                                : *text::perUnit(moneyOf(stock["IssuedAmount"]), h.issued);
 
     for (auto rs = c.query("select CreditMemo, Quantity from Inventory..tbPharmaCommunication where ChargeSlip = ? "
                            "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
@@ -170,7 +170,17 @@ StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text
     // returns and cancellation come to nothing to the cent; a share of the line
     // where the slip's returns also took units of another line of the item.
     const text::Money rest = amount - held.credited;
-    r.amount = rest >= text::Money() && rest <= amount ? rest : amount * (r.quantity.toDouble() / posted.toDouble());
+    r.amount = rest >= text::Money() && rest <= amount ? rest : *text::shareOf(amount, r.quantity, posted);
+    QStringList why;
+    if (held.returned > text::Quantity())
+        why << QStringLiteral("%1 came back on %2").arg(held.returned.toString(), memoList(held.returnMemos));
+    if (held.cancelled > text::Quantity())
+        why << QStringLiteral("%1 %2 cancelled before").arg(held.cancelled.toString(),
+                                                         held.cancelled == text::Quantity::of(1) ? QStringLiteral("was")
+                                                                                                 : QStringLiteral("were"));
+    if (why.isEmpty()) why << QStringLiteral("only %1 of it is left").arg(r.quantity.toString());
+    r.note = QStringLiteral("Cancelled %1 of %2 for %3, not all %4 of the charge: %5.")
+                 .arg(r.quantity.toString(), name, r.amount.format(), posted.toString(), why.join(QStringLiteral(" and ")));
     return r;
 }
 

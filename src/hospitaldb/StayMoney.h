@@ -75,11 +75,13 @@ QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money am
 
 /// What a cancellation of a posted stock line takes back: what the stay still
 /// holds of the line, at its share of the line's amount; or the refusal when
-/// returns of it are pending or nothing of it is left.
+/// returns of it are pending or nothing of it is left. When it takes less than
+/// the line, the note says so, naming the item and what came back on which memo.
 struct StockReversal {
     text::Quantity quantity;
     text::Money amount;
     QString refusal;
+    QString note;
 };
 StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text::Money amount, const QString& name);
 

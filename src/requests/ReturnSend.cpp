@@ -17,36 +17,61 @@ namespace {
 constexpr auto kStockCardRemarks = "update Inventory..tbInvStockCard set Remarks = ? where CreditMemoNum = ?";
 
 // A line as it will be written: its quantity, its credit, its package, and
-// whether it credits the unit's own charges.
+// whether it credits the unit's own charges. Lines of one slip and item are
+// one line: one request, one adjustment.
 struct CheckedLine {
     const ReturnLine* line;
     text::Quantity quantity;
-    text::Money amount;
+    text::Money unit;
     bool packageItem;
     bool charged;
+    text::Money amount() const { return unit * quantity; }
 };
 
 db::Error refused(const QString& why) { return db::Error(QStringLiteral("The return was not saved: ") + why); }
+
+QString lineKey(const QString& slip, const QString& code) { return slip.trimmed() + QChar(0x1f) + code.trimmed().toUpper(); }
 
 // Every line against what the stay still holds, lines of one item and slip
 // together; the caller holds the stay's money lock.
 QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
     QList<CheckedLine> out;
-    QHash<QString, text::Quantity> taken;   // slip and item -> what earlier lines of this send return
+    QHash<QString, qsizetype> at;   // slip and item -> its line in out
     for (const ReturnLine& l : send.lines) {
         const QString slip = l.chargeSlip.trimmed(), code = l.code.trimmed();
-        if (slip.isEmpty() || code.isEmpty()) throw refused(QStringLiteral("a line has no charge slip or no item."));
+        if (code.isEmpty()) throw refused(QStringLiteral("a line on charge slip %1 has no item.").arg(slip));
+        if (slip.isEmpty())
+            throw refused(QStringLiteral("the line of %1 has no charge slip.").arg(hospitaldb::itemName(c, code)));
         const text::Quantity quantity = l.qtyReturned.number ? l.qtyReturned.value : text::Quantity();
         const Returnable held = returnable(c, send.idNum, slip, code, send.supplies);
-        text::Quantity& already = taken[slip + QChar(0x1f) + code.toUpper()];
+        const auto earlier = at.constFind(lineKey(slip, code));
+        const text::Quantity already = earlier == at.cend() ? text::Quantity() : out[*earlier].quantity;
         // The item's name is read only for the message.
         if (!hospitaldb::returnRefusal(held, already, quantity, code, slip).isEmpty())
             throw refused(hospitaldb::returnRefusal(held, already, quantity, hospitaldb::itemName(c, code), slip));
-        already += quantity;
-        out.append({&l, quantity, held.unit * quantity, held.isPackageItem(), held.charged});
+        if (earlier != at.cend()) {
+            out[*earlier].quantity += quantity;
+            continue;
+        }
+        at.insert(lineKey(slip, code), out.size());
+        out.append({&l, quantity, held.unit, held.isPackageItem(), held.charged});
     }
     return out;
 }
+
+// What lines return, as the nurse knows them: "3 of AV FISTULA NEEDLE 16G
+// (21003) on charge slip C12K, ...".
+struct Returned {
+    QString quantity, code, slip;
+};
+QString returnedItems(db::Connection& c, const QList<Returned>& lines) {
+    QStringList items;
+    for (const Returned& l : lines)
+        items << QStringLiteral("%1 of %2 on charge slip %3")
+                     .arg(l.quantity, hospitaldb::itemName(c, l.code), l.slip.trimmed());
+    return items.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 Returnable returnable(db::Connection& c, const QString& idNum, const QString& chargeSlip, const QString& code,
@@ -68,21 +93,33 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     // What the stay still holds is read and taken in one step, after any other
     // change of its money.
     hospitaldb::lockStayMoney(c, send.idNum);
-    if (hospitaldb::billClosed(c, send.idNum)) throw db::Error(session::accountClosedMessage());
+    if (hospitaldb::billClosed(c, send.idNum)) {
+        QList<Returned> sent;
+        for (const ReturnLine& l : send.lines) sent.append({l.qtyReturned.text.trimmed(), l.code, l.chargeSlip});
+        throw db::Error(QStringLiteral("The return of %1 was not saved. ").arg(returnedItems(c, sent)) +
+                        session::accountClosedMessage());
+    }
     const QList<CheckedLine> lines = checkedLines(c, send);
     text::Money credit;
-    for (const CheckedLine& checked : lines)
-        if (checked.charged) credit += checked.amount;
-    const QString below = hospitaldb::belowZeroRefusal(c, send.idNum, credit,
-                                                       QStringLiteral("Crediting %1 for the items").arg(credit.format()));
-    if (!below.isEmpty()) throw refused(below);
+    QList<Returned> credited;
+    for (const CheckedLine& checked : lines) {
+        if (!checked.charged) continue;
+        credit += checked.amount();
+        credited.append({checked.quantity.toString(), checked.line->code, checked.line->chargeSlip});
+    }
+    // A return that credits nothing takes nothing off the stay; the items' names
+    // are read only for the refusal.
+    if (!credit.isZero() && !hospitaldb::belowZeroRefusal(c, send.idNum, credit, {}).isEmpty())
+        throw refused(hospitaldb::belowZeroRefusal(
+            c, send.idNum, credit, QStringLiteral("Crediting %1 for %2").arg(credit.format(), returnedItems(c, credited))));
     const QString memo = hospitaldb::drawNumber(c, hospitaldb::series::creditMemo());
     c.call(QStringLiteral("Inventory.dbo.Pharma_EraseCM"), {send.user, send.idNum, memo});
     for (const CheckedLine& checked : lines) {
         const ReturnLine& l = *checked.line;
+        const text::Money amount = checked.amount();
         QVariantList values{send.hospNum,   send.idNum,        kind,
                             l.code,         l.qtyIssued.blank ? 0.0 : l.qtyIssued.value.toDouble(),
-                            checked.quantity.toDouble(),       checked.amount.toDouble(),
+                            checked.quantity.toDouble(),       amount.toDouble(),
                             l.chargeSlip,   memo,              QString(),
                             send.user,      send.station};
         if (withReason) values << send.reason;
@@ -91,7 +128,7 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
             // An item of a package was billed in the package: nothing of the bill is adjusted.
             if (!checked.packageItem)
                 c.call(QStringLiteral("STATION..sp_Nurse_Append_tbBillAdjustInfo"),
-                       {send.idNum, kind, l.code, checked.amount.toDouble(), send.user.trimmed(),
+                       {send.idNum, kind, l.code, amount.toDouble(), send.user.trimmed(),
                         checked.quantity.toDouble(), memo, send.reason});
             if (!send.reason.isEmpty()) c.exec(kStockCardRemarks, {send.reason, memo});
         }

@@ -36,15 +36,17 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 /// Writes the send in one transaction: the credit memo drawn (skipping used
 /// numbers), the user's old print lines of that memo erased, then per line the
 /// return request, the bill adjustment and the reason on the memo's stock-card
-/// rows. Returns the credit memo. The lines are checked first, holding the
+/// rows. Lines of one charge slip and item are one line (their quantities
+/// summed). Returns the credit memo. The lines are checked first, holding the
 /// stay's money lock so that no other change of its money (a second return of
 /// the same units, a cancellation) comes between: a stay whose bill Billing
 /// closed, a quantity below 1, an item not issued to the stay in this mode on
 /// that slip, more than the stay still holds of it, or a credit that would take
-/// the stay's net below zero is a db::Error naming the item or the discount's
-/// slip. Each line is credited at what its units were charged (nothing, and no
-/// bill adjustment, for an item of a package). No stay, no line or a refused
-/// line is a db::Error before the memo is drawn; a db::Error leaves nothing written.
+/// the stay's net below zero is a db::Error naming the items (and the
+/// discount's slip). Each line is credited at what its units were charged
+/// (nothing, and no bill adjustment, for an item of a package). No stay, no line
+/// or a refused line is a db::Error before the memo is drawn; a db::Error leaves
+/// nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);
 
 } // namespace requests

@@ -9,6 +9,7 @@
 #include "charging/ChargePosting.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
+#include "platform/text/Quantity.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
@@ -130,9 +131,12 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     line.item = at(kItem).trimmed();
     line.description = at(kDescription);
     line.quantity = at(kQuantity);
-    line.amount = text::Money::fromText(at(kAmount)).toString();
-    const double quantity = text::Val(line.quantity);
-    line.unitPrice = quantity > 0 ? (text::Money::fromText(at(kAmount)) * (1.0 / quantity)).toString() : QString();
+    // The request carries its amount: the line's price is that amount per unit.
+    const text::Money amount = text::Money::fromText(at(kAmount));
+    const text::Quantity quantity = text::Quantity::fromText(line.quantity);
+    line.amount = amount.toString();
+    line.unitPrice = quantity > text::Quantity() ? text::perUnit(amount, quantity)->toString() : QString();
+    line.priceFromAmount = true;
     line.stat = QStringLiteral("N");
     db::Connection& c = session::db();
     try {

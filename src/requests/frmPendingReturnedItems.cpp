@@ -9,6 +9,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/PatientInfoFrame.h"
+#include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
 #include "session/frmTransaction_UserValidation.h"
@@ -119,6 +120,13 @@ void frmPendingReturnedItems::cmdRevoke_Click() {
     const QString notPending = QStringLiteral("Sorry, you can't revoke this item. It's no longer pending.");
     if (grdPending->TextMatrix(row, 7).toUpper() != QLatin1String("PENDING")) {
         ui::MsgBox(notPending, ui::IconInformation, QStringLiteral("Notification"));
+        return;
+    }
+    try {
+        // A closed bill took the return's credit: it stays as billed.
+        if (session::IsAccountClosedFor(m_idNum)) return;
+    } catch (const db::Error& e) {
+        ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     session::State& s = session::state();

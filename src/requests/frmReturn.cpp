@@ -603,12 +603,11 @@ void frmReturn::cmdPrintSave_Click() {
     session::State& s = session::state();
     try {
         // The account of this window's stay, not whichever the patient search held last.
-        if (s.CurrentUser) s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(m_patientID.trimmed());
+        if (session::IsAccountClosedFor(m_patientID)) return;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
-    if (session::IsAccountClosed()) return;
     for (;;) {
         frmTransaction_UserValidation validation(this);
         validation.setPostOrCancel(1);
@@ -642,12 +641,17 @@ void frmReturn::cmdPrintSave_Click() {
         }
     }
     CopySendableReturnRows();
+    m_sentMemo.clear();
     if (!SaveReturns()) {
         updateButtons();
         return;
     }
     lblPatInfo[6]->clear();
     Form_Load();
+    // The window is empty again: the nurse is told the memo her lines went under.
+    if (!m_sentMemo.isEmpty())
+        ui::MsgBox(QStringLiteral("The returned items were sent under credit memo %1.").arg(m_sentMemo),
+                   ui::IconInformation, QStringLiteral("Notification"));
 }
 
 bool frmReturn::SaveReturns() {
@@ -668,7 +672,7 @@ bool frmReturn::SaveReturns() {
     try {
         // Number, lines, adjustments and remarks all or nothing; the header
         // changes only after the commit.
-        requests::SendReturns(session::db(), send);
+        m_sentMemo = requests::SendReturns(session::db(), send);
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return false;

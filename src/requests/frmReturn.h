@@ -90,4 +90,5 @@ private:
     QString m_patientID;
     int m_returnOrAdjustment = 1;
     bool m_returnsSent = false;
+    QString m_sentMemo;   ///< the credit memo the last send wrote
 };

@@ -231,6 +231,12 @@ bool IsAccountClosed() {
     return true;
 }
 
+bool IsAccountClosedFor(const QString& idNum) {
+    State& s = state();
+    if (s.CurrentUser) s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(idNum.trimmed());
+    return IsAccountClosed();
+}
+
 bool HasPendingExamRequest(const QString& idNum, const QString& examCode, const QString& deptCode) {
     const auto rs = db().call("STATION..Nurse_CheckExamStatus", {idNum.trimmed(), examCode.trimmed(), deptCode.trimmed()});
     if (!hasRows(rs)) return false;

@@ -57,6 +57,10 @@ void LoadOldAccountsBalance(const QString& hospNum);
 /// Tells the user when the bill of the admission that the patient search holds
 /// is already closed; true then.
 bool IsAccountClosed();
+/// IsAccountClosed for the stay given: its admission is read first, so the
+/// answer is that stay's and not the last one the patient search held. A
+/// db::Error when it cannot be read.
+bool IsAccountClosedFor(const QString& idNum);
 /// IsAccountClosed's warning: "The patient's account has already been closed. " and the instruction.
 QString accountClosedMessage();
 /// Tells the user when the same examination is still pending; true then.

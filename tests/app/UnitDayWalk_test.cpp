@@ -395,6 +395,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
 
     // 12:00 One bicarbonate comes back unused; the pharmacy posts the credit memo.
     clock(12);
+    QStringList sent;   // what the send said
     {
         frmReturn ret;
         ret.setIsCSRMode(true);
@@ -414,11 +415,12 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         ui::MsgBoxScript boxes;
         testsupport::whenTransactionValidated("1001", "nurse1", "NOT USED");
         ret.cmdPrintSave_Click();
-        EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join('|').toStdString();
+        sent = prompts(boxes);
     }
     const QString memo = db.scalar("select max(CreditMemo) from Inventory..tbPharmaCommunication where IdNum = ? "
                                    "and ItemID = '21004'", {idNum}).toString();
     ASSERT_FALSE(memo.isEmpty());
+    EXPECT_EQ(sent, QStringList{"The returned items were sent under credit memo " + memo + "."});
     db->call("INVENTORY..Pharma_PostCreditMemo", {memo, "1001"});
 
     // 13:00 The discharge order sent and printed (Final Printing): the order, not a discharge.

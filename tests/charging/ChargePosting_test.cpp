@@ -205,7 +205,7 @@ TEST_F(ChargePostingTest, RefusalsComeBeforeAnythingIsWritten) {
         {"last line without amount", visit(), {good, line("LB", "LB10", "1", "350", ""), ChargeLine{}},
          "Can't Save Zero/Blank Amount...", ""},
         {"quantity no number", visit(), {line("HD", "HD001", "1/2", "3500", "3500")},
-         "Line 1: the quantity \"1/2\" is not a number.", "Message"},
+         "Line 1: the quantity \"1/2\" of HD001 is not a number.", "Message"},
         {"code 0 and no name", zeroWithoutName, {good}, "Cannot save charges with no requesting doctor.", "MEssage"},
         {"name only is enough", nameOnly, {good}, nullptr, nullptr},
         {"code 0 with the name typed", zeroWithName, {good}, nullptr, nullptr},
@@ -245,7 +245,7 @@ TEST_F(ChargePostingTest, CancellingReversesOneLineOnceForAUserWithTheRight) {
     EXPECT_TRUE(charging::checkCancel(visit(), charging::ListedCharge{}).has_value());   // the empty row
     auto unknown = service;
     unknown.item = "HD999";
-    EXPECT_EQ(charging::checkCancel(visit(), unknown)->text, "This charge is not on record; it cannot be cancelled.");
+    EXPECT_EQ(charging::checkCancel(visit(), unknown)->text, "HD999 on charge slip C41K is not on record; it cannot be cancelled.");
 
     charging::cancel(visit(), service, "N1", "wrong patient");
     charging::cancel(visit(), stock, "N1", "wrong patient");
@@ -314,12 +314,13 @@ TEST_F(ChargePostingTest, ACancelReversesTheStoredLineItNamesOnce) {
                     "and Quantity = -1"), 1);
     EXPECT_EQ(slipTotal(), 6200);
 
-    EXPECT_EQ(charging::checkCancel(visit(), first)->text, "This charge was already cancelled.");
-    EXPECT_EQ(refusalOf(first), "This charge was already cancelled.") << "the stale cancel never takes line 2";
+    const QString cancelled = "HD001 on charge slip " + slip + " was already cancelled.";
+    EXPECT_EQ(charging::checkCancel(visit(), first)->text, cancelled);
+    EXPECT_EQ(refusalOf(first), cancelled) << "the stale cancel never takes line 2";
     EXPECT_EQ(slipTotal(), 6200);
     auto elsewhere = second;
     elsewhere.lineId = "999";   // no line of this item and slip
-    EXPECT_EQ(refusalOf(elsewhere), "This charge is not on record; it cannot be cancelled.");
+    EXPECT_EQ(refusalOf(elsewhere), "HD001 on charge slip " + slip + " is not on record; it cannot be cancelled.");
     EXPECT_EQ(refusalOf(second), "");
     EXPECT_EQ(slipTotal(), 2700);
 
@@ -335,7 +336,8 @@ TEST_F(ChargePostingTest, ACancelReversesTheStoredLineItNamesOnce) {
                                       "N1").slip;
     charging::ListedCharge grouped;
     grouped.dept = "HD", grouped.item = "HD001", grouped.slip = again, grouped.quantity = "2", grouped.amount = "7000";
-    const QString unnamed = "This row names no posted charge; list the charges again and pick the line to cancel.";
+    const QString unnamed = "The row of HD001 on charge slip " + again +
+                            " names no posted charge; list the charges again and pick the line to cancel.";
     EXPECT_EQ(charging::checkCancel(visit(), grouped)->text, unnamed);
     EXPECT_EQ(refusalOf(grouped), unnamed);
     EXPECT_EQ(db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00000001", "2401B", "KS"}).number("Amount"), 7000);

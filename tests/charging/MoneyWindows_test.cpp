@@ -7,16 +7,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "HemoPaths.h"
+#include "ReportOutput.h"
 #include "charging/ChargePosting.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmCharge.h"
 #include "hospitaldb/StayMoney.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
+#include "reports/ReportHelpers.h"
 #include "requests/frmReturn.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
@@ -108,7 +116,7 @@ struct MoneyWindowsTest : ::testing::Test {
             typeInto(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
             find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText("NOT USED");
             click(find<QPushButton>(dialog, "cmdOK"));
-        });
+        }).click("The returned items were sent under credit memo ", "OK");
         click(w.cmdPrintSave);
         ASSERT_TRUE(answered(road));
     }
@@ -121,15 +129,31 @@ struct MoneyWindowsTest : ::testing::Test {
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         click(find<QPushButton>(w.get(), "vkCommand1(3)"));
-        for (int r = 1; r < w->mshflexList->Rows(); ++r)
-            if (w->mshflexList->TextMatrix(r, 6) == slip && w->mshflexList->TextMatrix(r, 2) == item &&
-                w->mshflexList->TextMatrix(r, 5).toDouble() > 0) {
-                w->mshflexList->setRow(r);
-                w->mshflexList_Click();
-                break;
-            }
+        const int r = rowOf(*w, item);
+        if (r > 0) {
+            w->mshflexList->setRow(r);
+            w->mshflexList_Click();
+        }
         EXPECT_TRUE(find<QPushButton>(w.get(), "vkcmdOption(1)")->isEnabled()) << "the nurse may cancel";
         return w;
+    }
+    // The row of the item's posted line of the slip in the list of entered charges.
+    int rowOf(frmCharge& w, const char* item) const {
+        for (int r = 1; r < w.mshflexList->Rows(); ++r)
+            if (w.mshflexList->TextMatrix(r, 6) == slip && w.mshflexList->TextMatrix(r, 2) == item &&
+                w.mshflexList->TextMatrix(r, 5).toDouble() > 0)
+                return r;
+        return 0;
+    }
+    // The day's adjustment report, as printed: its lines.
+    QStringList adjustmentReport() {
+        const QString day = kNow.date().toString(QStringLiteral("MM/dd/yyyy"));
+        EXPECT_TRUE(OpenReport(QStringLiteral(HEMO_REPORTS_DIR "/AdjustmentReport.rpt"),
+                               {day, day, "1200 Acacia Avenue", "HEMODIALYSIS TRANSACTION REPORT", "K"}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("adjustments.pdf");
+        session::state().CurrentReport->render()->writePdf(file);
+        return reporttest::lines(reporttest::pdfPages(file).join(QLatin1Char('\n')));
     }
     // "Cancel Charges" clicked, its road answered.
     void cancelFrom(frmCharge& w, ModalAnswers& road) {
@@ -142,8 +166,9 @@ struct MoneyWindowsTest : ::testing::Test {
 
 // Needles sent back and not yet posted: the cancel of their line says which
 // memo holds them and writes nothing. Once the pharmacy posted four of ten,
-// the cancel takes back the six the stay still holds: the shelf, the stock card
-// and the charge view agree.
+// the cancel takes back the six the stay still holds and says why not ten; the
+// Grand Total shows the slip as it stands at once; the shelf, the stock card and
+// the charge view agree, and the day's adjustment report prints the reason.
 TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
     sendReturn("4");
     ASSERT_EQ(c().scalar("select Quantity from Inventory..tbPharmaCommunication where IDNum = ? and ItemID = '21003'",
@@ -163,6 +188,7 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
     EXPECT_EQ(onHand(), shelf + 4);
     {
         auto w = chargeWindowOn("21003");
+        EXPECT_EQ(w->txtTotal->text(), "3980.00") << "the slip: 800.00 less 320.00 credited, and the session";
         ModalAnswers road;
         road.click("Are you sure you want to Cancel this Charge?", "Yes")
             .drive("frmUserValidation", [](QWidget* dialog) {
@@ -171,8 +197,12 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
                 typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
                 typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
                 pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
-            });
+            })
+            .click("Cancelled 6 of " + kNeedle + " for 480.00, not all 10 of the charge: 4 came back on credit memo " +
+                       memo() + ".",
+                   "OK");
         cancelFrom(*w, road);
+        EXPECT_EQ(w->txtTotal->text(), "3500.00") << "at once, not when the window is opened again";
     }
     EXPECT_EQ(onHand(), shelf + 10) << "four returned, six cancelled: each needle back once";
     EXPECT_EQ(c().scalar("select sum(Quantity) from Inventory..tbInvStockCard where IdNum = ? and RefNum = ? "
@@ -181,6 +211,14 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
               0);
     EXPECT_EQ(viewed("21003"), 0) << "800.00 less 320.00 credited less 480.00 cancelled";
     EXPECT_EQ(c().scalar("select sum(Amount) from Billing..tbBillAdjustInfo where Refnum = ?", {memo()}).toDouble(), 320);
+
+    // The cancellation's line of the adjustment report carries the reason typed.
+    const QStringList printed = adjustmentReport();
+    const auto cancelled = std::find_if(printed.begin(), printed.end(), [&](const QString& l) {
+        return l.contains(slip) && l.contains("21003") && l.contains("-480.00");
+    });
+    ASSERT_NE(cancelled, printed.end()) << printed.join('\n').toStdString();
+    EXPECT_TRUE(cancelled->endsWith("WRONG PATIENT")) << cancelled->toStdString();
 }
 
 // A discount of the whole bill: cancelling the session would take the stay
@@ -202,10 +240,16 @@ TEST_F(MoneyWindowsTest, ACancelBelowZeroOrOnAClosedBillIsRefusedNamingWhy) {
     }
     EXPECT_EQ(viewed("HD001"), 3500);
 
+    // The message names no line: the list holds several, and the one refused is shown chosen.
     c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kNow, kStay});
     auto w = chargeWindowOn("21003");
+    ASSERT_GT(w->mshflexList->Rows(), 3);
+    const int needles = rowOf(*w, "21003");
     ModalAnswers road;
     road.click("Patient's bill has been closed.  Please verify with Billing section.", "OK");
     cancelFrom(*w, road);
     EXPECT_EQ(viewed("21003"), 800);
+    // The window's focus, which it has whenever it is active.
+    EXPECT_EQ(w->focusWidget(), w->mshflexList);
+    EXPECT_EQ(w->mshflexList->Row(), needles);
 }

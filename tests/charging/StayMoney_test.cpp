@@ -168,8 +168,13 @@ struct Day {
         return post({chargetest::line("HD", "HD003", "1", "450", "450", "N")}, late);
     }
     QString revoke() {
-        const auto rs = t.db->call("STATION..sp_Nurse_RevokeReturnRequest", {idNum, slip, "21003", memo, "1001", "NOT SENT"});
-        return rs.integer("Revoked") == 1 ? QString() : QStringLiteral("not revoked");
+        try {
+            const auto rs =
+                t.db->call("STATION..sp_Nurse_RevokeReturnRequest", {idNum, slip, "21003", memo, "1001", "NOT SENT"});
+            return rs.integer("Revoked") == 1 ? QString() : QStringLiteral("not revoked");
+        } catch (const db::Error& e) {
+            return e.message();
+        }
     }
 };
 
@@ -212,8 +217,8 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
          {{discountAll, ""},
           {cancelSession, "Cancelling 3,500.00 of HD001 would take the stay's net of 0.00 below zero: reverse the "
                           "discount on {discount} first."},
-          {returning("1"), "The return was not saved: Crediting 80.00 for the items would take the stay's net of 0.00 "
-                           "below zero: reverse the discount on {discount} first."},
+          {returning("1"), "The return was not saved: Crediting 80.00 for 1 of " + kNeedle + " on charge slip {slip} "
+                           "would take the stay's net of 0.00 below zero: reverse the discount on {discount} first."},
           {cancelDiscount, ""}, {cancelSession, ""}},
          10, 0},
         {"cancel, then discount",
@@ -222,9 +227,16 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
          10, 0},
         {"billed, then cancel, return or late charge",
          {{billing, ""}, {cancelNeedles, closed}, {cancelSession, closed},
-          {returning("3"), session::accountClosedMessage()}, {lateCharge, closed}},
+          {returning("3"), "The return of 3 of " + kNeedle + " on charge slip {slip} was not saved. " +
+                               session::accountClosedMessage()},
+          {lateCharge, closed}},
          10, 0},
         {"return sent, billed, then posted by the pharmacy", {{returning("3"), ""}, {billing, ""}, {posting, ""}}, 7, 3},
+        {"return sent, billed, then revoked: the bill keeps its credit",
+         {{returning("3"), ""}, {billing, ""},
+          {revoking, "The return of " + kNeedle + " on charge slip {slip} (credit memo {memo}) was not revoked. " + closed},
+          {posting, ""}},
+         7, 3},
     };
     int n = 0;
     for (const auto& c : kCases) {
@@ -233,15 +245,21 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
         d.slip = charged(d.idNum);
         ASSERT_FALSE(d.slip.isEmpty());
         const double shelf = db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21003'").toDouble();
+        // What a change may move: the stock, the net, the pending returns and Billing's adjustments.
+        const auto moved = [&] {
+            const Books b = books(d.idNum);
+            return QStringList{QString::number(b.held), QString::number(b.net), QString::number(b.pending),
+                               QString::number(b.adjusted)}
+                .join(u'/');
+        };
         for (const auto& [step, refusal] : c.steps) {
-            const QString before = QString::number(books(d.idNum).held) + "/" + QString::number(books(d.idNum).net);
+            const QString before = moved();
             const QString got = step(d);
             QString expected = refusal;
             expected.replace("{memo}", d.memo).replace("{slip}", d.slip).replace("{discount}", d.discount);
             EXPECT_EQ(got, expected);
             if (!expected.isEmpty()) {
-                EXPECT_EQ(QString::number(books(d.idNum).held) + "/" + QString::number(books(d.idNum).net), before)
-                    << "a refusal writes nothing";
+                EXPECT_EQ(moved(), before) << "a refusal writes nothing";
             }
             expectAgree(d.idNum);
         }
@@ -296,8 +314,8 @@ TEST_F(StayMoneyTest, TwoChangesLetGoAtOnceQueueOnTheStay) {
 }
 
 // A line's amount is its quantity times its price where it has one; a save
-// given another amount refuses it before anything is written. A doctor's fee,
-// an item of a package and a price worked out from the amount keep theirs.
+// given another amount refuses it before anything is written. A doctor's fee
+// and an item of a unit package keep theirs.
 TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
     charged("280001B");
     const auto ctx = stay("280001B");
@@ -305,15 +323,12 @@ TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
         {"a huge price with an amount of one", chargetest::line("HD", "HD001", "2", "600000000000", "1", "N"),
          "Line 1: the amount 1.00 of HD001 is not its quantity 2 times its unit price 600,000,000,000.00 "
          "(1,200,000,000,000.00)."},
-        {"a peso short", chargetest::line("CS", "21003", "3", "80", "239", "N"),
-         "Line 1: the amount 239.00 of 21003 is not its quantity 3 times its unit price 80.00 (240.00)."},
         {"a stat line without its surcharge", chargetest::line("HD", "HD001", "2", "150", "300", "Y"),
          "Line 1: the amount 300.00 of HD001 is not its quantity 2 times its unit price 150.00 with the stat "
          "surcharge (390.00)."},
         {"a stat line at its surcharge", chargetest::line("HD", "HD001", "2", "150", "390", "Y"), ""},
         {"a doctor's fee", chargetest::line("MD", "D0101", "2", "500", "800", "N"), ""},
-        {"an item of a package", chargetest::line("CS", "21003", "2", "160", "160", "N", "PK01"), ""},
-        {"a price worked out from the amount", chargetest::line("HD", "HD001", "3", "33.33", "100", "N"), ""},
+        {"an item of a unit package", chargetest::line("CS", "21003", "2", "160", "160", "N", "PK01"), ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -327,5 +342,85 @@ TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
         EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt(),
                   rows + (c.refusal.isEmpty() ? 1 : 0));
+    }
+}
+
+// Amounts at every size. A line priced from the catalogue (a needle at 80.00, a
+// session at 3,500.00) saves at its quantity times its price and at nothing
+// else: a cent over or under is refused, at 1 unit as at 100,000. A line whose
+// price was worked out from its amount (a nurse's request charged at 100.00 for
+// 3) keeps its amount, and its price must be that amount per unit to the cent.
+// What is saved reads back to the cent in the charge view.
+TEST_F(StayMoneyTest, AmountsAreExactAtEverySize) {
+    db.exec("update Inventory..tbinvent set OnHand = 10000000 where ItemID = '21003' and LocationID = '21'");
+    charged("280002B");
+    const auto ctx = stay("280002B");
+    enum Priced { Catalogue, FromAmount };
+    struct Case {
+        Priced priced;
+        const char* dept;
+        const char* item;
+        const char* quantity;
+        const char* price;
+        const char* amount;
+        QString refusal;   // "" saved
+    };
+    const QString times = QStringLiteral("Line 1: the amount %1 of %2 is not its quantity %3 times its unit price %4 (%5).");
+    const QString perUnit = QStringLiteral("Line 1: the unit price %1 of HD001 is not its amount %2 per unit of its "
+                                           "quantity %3 (%4).");
+    const Case kCases[] = {
+        {Catalogue, "CS", "21003", "1", "80", "80", ""},
+        {Catalogue, "CS", "21003", "1", "80", "80.01", times.arg("80.01", "21003", "1", "80.00", "80.00")},
+        {Catalogue, "CS", "21003", "3", "80", "240", ""},
+        {Catalogue, "CS", "21003", "3", "80", "240.01", times.arg("240.01", "21003", "3", "80.00", "240.00")},
+        {Catalogue, "CS", "21003", "3", "80", "239.99", times.arg("239.99", "21003", "3", "80.00", "240.00")},
+        {Catalogue, "CS", "21003", "1000", "80", "80000", ""},
+        {Catalogue, "CS", "21003", "100000", "80", "8000000", ""},
+        {Catalogue, "CS", "21003", "100000", "80", "8000499",
+         times.arg("8,000,499.00", "21003", "100000", "80.00", "8,000,000.00")},
+        {Catalogue, "CS", "21003", "100000", "80", "7999501",
+         times.arg("7,999,501.00", "21003", "100000", "80.00", "8,000,000.00")},
+        {Catalogue, "CS", "21003", "100000", "80", "8000000.01",
+         times.arg("8,000,000.01", "21003", "100000", "80.00", "8,000,000.00")},
+        {Catalogue, "HD", "HD001", "1", "3500", "3500", ""},
+        {Catalogue, "HD", "HD001", "3", "3500", "10500", ""},
+        {Catalogue, "HD", "HD001", "1000", "3500", "3500000", ""},
+        {Catalogue, "HD", "HD001", "1000", "3500", "3500004",
+         times.arg("3,500,004.00", "HD001", "1000", "3,500.00", "3,500,000.00")},
+        {Catalogue, "HD", "HD001", "100000", "3500", "350000000", ""},
+        {Catalogue, "HD", "HD001", "100000", "3500", "349999999.99",
+         times.arg("349,999,999.99", "HD001", "100000", "3,500.00", "350,000,000.00")},
+        {FromAmount, "HD", "HD001", "1", "100", "100", ""},
+        {FromAmount, "HD", "HD001", "1", "100.01", "100", perUnit.arg("100.01", "100.00", "1", "100.00")},
+        {FromAmount, "HD", "HD001", "3", "33.33", "100", ""},
+        {FromAmount, "HD", "HD001", "3", "33.34", "100", perUnit.arg("33.34", "100.00", "3", "33.33")},
+        {FromAmount, "HD", "HD001", "1000", "3.5", "3500.49", ""},
+        {FromAmount, "HD", "HD001", "1000", "3.5", "3505", perUnit.arg("3.50", "3,505.00", "1000", "3.51")},
+        {FromAmount, "HD", "HD001", "100000", "80", "8000499", ""},
+        {FromAmount, "HD", "HD001", "100000", "80", "7999500", ""},
+        {FromAmount, "HD", "HD001", "100000", "80", "8000500", perUnit.arg("80.00", "8,000,500.00", "100000", "80.01")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.priced == Catalogue ? "catalogue " : "from its amount ") << c.quantity
+                                        << " x " << c.price << " = " << c.amount);
+        ChargeLine line = chargetest::line(c.dept, c.item, c.quantity, c.price, c.amount, "N");
+        line.priceFromAmount = c.priced == FromAmount;
+        const int slips = db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt();
+        QString refusal, slip;
+        try {
+            slip = charging::post(ctx, {line}, "1001").slip;
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt(),
+                  slips + (c.refusal.isEmpty() ? 1 : 0));
+        if (!c.refusal.isEmpty()) continue;
+        const auto saved = db->query("select Quantity, Amount from Hemodialysis..vwKidneyChargeLines "
+                                     "where IdNum = '280002B' and RefNum = ? and Status = 'X'",
+                                     {slip});
+        ASSERT_EQ(saved.RecordCount(), 1);
+        EXPECT_EQ(text::Quantity::fromDouble(saved.number("Quantity")), text::Quantity::fromText(c.quantity));
+        EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), text::Money::fromText(c.amount)) << "to the cent";
     }
 }

@@ -262,7 +262,7 @@ TEST_F(ChargeWindowTest, ALineCancelledFromTheListCannotBeCancelledAgain) {
     w->mshflexList->setRow(firstRow());
     ui::MsgBoxScript boxes{ui::AnswerYes};
     w->vkcmdOption_Click(1);
-    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"This charge was already cancelled."});
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"HD001 on charge slip " + slip + " was already cancelled."});
     EXPECT_EQ(slipTotal(), 3500);
 }
 
@@ -336,6 +336,23 @@ struct ChargeWindowAtWork : ChargeWindowTest {
         return sum;
     }
 };
+
+// "Can't Save Zero/Blank Amount..." names no line while the grid holds several:
+// once it is answered the grid stands on the line without its amount.
+TEST_F(ChargeWindowAtWork, TheLineWithoutItsAmountIsShownAfterTheRefusal) {
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N"),
+                                             chargetest::line("HD", "HD003", "1", "450", "450", "N"),
+                                             chargetest::line("CS", "21003", "2", "80", "", "N")});
+    w->mshflexEntry->setRow(1);
+    testsupport::ModalAnswers road;
+    road.click(QStringLiteral("Can't Save Zero/Blank Amount..."), QStringLiteral("OK"));
+    click(w->vkCommand1[5]);
+    ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000));
+    EXPECT_EQ(w->mshflexEntry->Row(), 3);
+    // The window's focus, which it has whenever it is active: the grid, or its cell editor on it.
+    EXPECT_TRUE(w->focusWidget() == w->mshflexEntry || w->focusWidget() == w->txtEntry)
+        << (w->focusWidget() ? w->focusWidget()->objectName().toStdString() : "none");
+}
 
 // A doctor's fee goes into the line's unit price, and so into its amount and the
 // grand total, whether the doctor is typed by code or picked by name from the list.

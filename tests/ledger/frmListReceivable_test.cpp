@@ -153,7 +153,7 @@ TEST_F(ListReceivableTest, RefusalsChangeNothing) {
         {"a line not on record", [](ListReceivableTest& t) {
              t.w->grdCharges->setTextMatrix(t.rowOf("LB10"), 2, "C0099999");
              t.revoke("LB10");
-         }, nullptr, nullptr, {"This charge is not on record; it cannot be cancelled."}},
+         }, nullptr, nullptr, {"LB10 on charge slip C0099999 is not on record; it cannot be cancelled."}},
         {"an empty row", [](ListReceivableTest& t) {
              t.w->grdCharges->setTextMatrix(1, 1, "");
              t.revokeRow(1);

@@ -237,7 +237,8 @@ TEST_F(ReturnsTest, SendWritesEveryLineUnderOneCreditMemoInOneStep) {
     const QString reason = QString::fromUtf8("O'Brien's 50% _unused_ Ñ ") + QString(10000, QChar(u'x'));
     validateAs("1001", "nurse1", reason);
     r.w.cmdPrintSave_Click();
-    EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(u'|').toStdString();
+    EXPECT_EQ(prompts(boxes), QStringList{"The returned items were sent under credit memo 100003."})
+        << "the nurse is told the memo her lines went under";
     EXPECT_EQ(scalar(kRequests).toInt(), requests + 2);
     EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments + 2);
     auto rows = c().query("select CreditMemo, ReturnType, ItemID, Quantity, Amount, UserID, Reason, RecordStatus "
@@ -478,7 +479,7 @@ TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
         {"a supply sent as a medicine", {{"K000202", "21003", "4", "1", "80"}}, false,
          "The return was not saved: AV FISTULA NEEDLE 16G (21003) was not issued to this stay on charge slip K000202."},
         {"a line without its slip", {{"", "20005", "30", "1", "5"}}, false,
-         "The return was not saved: a line has no charge slip or no item."},
+         QStringLiteral("The return was not saved: the line of %1 has no charge slip.").arg(kCalcium)},
     };
     const QString before = returnsSnapshot(c());
     for (const auto& k : kCases) {
@@ -496,6 +497,59 @@ TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
     // The save credits what the units were charged, not what its caller says.
     EXPECT_EQ(scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100003'").toDouble(), 150);
     EXPECT_EQ(scalar("select Amount from Billing..tbBillAdjustInfo where Refnum = '100003'").toDouble(), 150);
+}
+
+// Two lines of one slip and item, from a caller other than the window (which
+// refuses the second pick): the send takes them as one line, one request and
+// one bill adjustment for what the two return together.
+TEST_F(ReturnsTest, TwoLinesOfOneSlipAndItemAreSentAsOne) {
+    const int requests = scalar(kRequests).toInt(), adjustments = scalar(kAdjustments).toInt();
+    const QString memo =
+        requests::SendReturns(c(), sendOf({{"K000201", "20005", "30", "3", "15"}, {"K000201", " 20005", "30", "3", "15"}}));
+    EXPECT_EQ(scalar(kRequests).toInt(), requests + 1);
+    EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments + 1);
+    const auto request = c().query("select ItemID, Quantity, Amount from Inventory..tbPharmaCommunication where CreditMemo = ?",
+                                   {memo});
+    EXPECT_EQ(request.text("ItemID"), "20005");
+    EXPECT_EQ(request.number("Quantity"), 6);
+    EXPECT_EQ(request.number("Amount"), 30);
+    EXPECT_EQ(scalar("select Amount from Billing..tbBillAdjustInfo where Refnum = ?", {memo}).toDouble(), 30);
+    EXPECT_EQ(session::DrugComponent().QuantityIssued(kStay, "20005"), 24) << "six held back, once";
+}
+
+// A pending return on a stay whose bill Billing closed stays as billed: the
+// window says the account is closed before it asks for a user, and the revoke
+// itself, whoever calls it, refuses naming the item and memo. Nothing is written.
+TEST_F(ReturnsUnit, ARevokeOnABilledStayIsRefusedAndWritesNothing) {
+    c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kReturnedAt, kStay});
+    const auto unchanged = [this] {
+        return scalar("select count(*) || '/' || coalesce(sum(Amount), 0) from Billing..tbBillAdjustInfo").toString() + " " +
+               scalar("select coalesce(RecordStatus, '') from Inventory..tbPharmaCommunication where CreditMemo = '100002'")
+                   .toString();
+    };
+    const QString before = unchanged();
+    {
+        frmPendingReturnedItems w;
+        w.setIdNum(kStay);
+        w.Form_Load();
+        w.show();
+        for (int r = 1; r < w.grdPending->Rows(); ++r)
+            if (w.grdPending->TextMatrix(r, 7) == "PENDING") w.grdPending->setRow(r);
+        ModalAnswers road;
+        road.click("The patient's account has already been closed. ", "OK");
+        click(w.cmdRevoke);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000));
+    }
+    EXPECT_EQ(unchanged(), before);
+    try {
+        c().call("STATION..sp_Nurse_RevokeReturnRequest", {kStay, "K000201", "20003", "100002", "1001", "WRONG PATIENT"});
+        ADD_FAILURE() << "revoked on a closed bill";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "The return of IRON SUCROSE 100 MG/5 ML AMPULE (20003) on charge slip K000201 (credit memo "
+                               "100002) was not revoked. Patient's bill has been closed.  Please verify with Billing "
+                               "section.");
+    }
+    EXPECT_EQ(unchanged(), before);
 }
 
 // The window checks a quantity only when it is committed (scrolling stores it
@@ -607,7 +661,7 @@ TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
     EXPECT_TRUE(r.w.cmdPrintSave->isEnabled()) << "a package's item is sent with nothing to credit";
     validateAs("1001", "nurse1", "PACKAGE NEEDLES NOT USED");
     r.w.cmdPrintSave_Click();
-    EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(u'|').toStdString();
+    EXPECT_EQ(prompts(boxes), QStringList{"The returned items were sent under credit memo 100003."});
     EXPECT_EQ(scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100003'").toDouble(), 0);
     EXPECT_EQ(scalar(kAdjustments).toInt(), adjustments);
 
@@ -731,7 +785,7 @@ TEST_F(ReturnsUnit, AnOutpatientsReturnIsSentThroughItsDialogsAndItsMemoNamesThe
             typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
             typeText(find<QPlainTextEdit>(dialog, "txtRemarks"), "NOT OPENED");
             click(find<QPushButton>(dialog, "cmdOK"));
-        });
+        }).click("The returned items were sent under credit memo " + memo + ".", "OK");
         click(w.cmdPrintSave);
         ASSERT_TRUE(answered(road));
     }

@@ -90,11 +90,17 @@ db::Recordset LoadPendingReturnedItems(db::Connection& c, const db::Args& a) {
 // adjustment its send wrote is reversed with it (a row of the opposite amount
 // under the same memo), so the bill no longer credits units the stay kept.
 // Returns Revoked = 1, or 0 when the request was posted or revoked meanwhile.
+// A stay whose bill Billing closed is refused, naming the item and memo: the
+// closed bill took the credit, and nothing is written on it.
 db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a) {
     // What the line holds pending changes: it waits for, and is weighed after,
     // any other change of the stay's money.
     db::Transaction tx(c);
     lockStayMoney(c, a.text(0));
+    if (billClosed(c, a.text(0)))
+        throw db::Error(QStringLiteral("The return of %1 on charge slip %2 (credit memo %3) was not revoked. ")
+                            .arg(itemName(c, a.text(2)), a.text(1).trimmed(), a.text(3).trimmed()) +
+                        billClosedMessage());
     const auto request = c.query("select Quantity, Amount, ReturnType from Inventory..tbPharmaCommunication "
                                  "where IDNum = ? and ChargeSlip = ? and ItemID = ? and CreditMemo = ? "
                                  "and coalesce(RecordStatus, '') = ''",

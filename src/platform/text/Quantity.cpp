@@ -8,11 +8,39 @@ namespace {
 
 [[noreturn]] void overflow() { throw std::overflow_error("quantity out of range"); }
 
+__extension__ using Wide = __int128;
+
+// cents x numerator / denominator, rounded to the cent once, halves away from
+// zero: whole numbers throughout, so a product or a quotient is the decimal one.
+Money scaled(Money amount, qint64 numerator, qint64 denominator) {
+    Wide n = Wide(amount.cents()) * numerator;   // below 2^126: fits
+    Wide d = denominator;
+    if (d < 0) n = -n, d = -d;
+    const bool negative = n < 0;
+    const Wide magnitude = negative ? -n : n;
+    Wide q = magnitude / d;
+    if ((magnitude % d) * 2 >= d) ++q;
+    if (q > std::numeric_limits<qint64>::max()) throw std::overflow_error("amount out of range");
+    return Money::fromCents(negative ? -qint64(q) : qint64(q));
+}
+
 // A quantity and an amount share their scale (two decimals) and so their
 // reading and rounding: a hundredth is read as a cent is.
 Quantity fromCents(Money m) { return Quantity::fromHundredths(m.cents()); }
 
 } // namespace
+
+Money operator*(Money unit, Quantity q) { return scaled(unit, q.hundredths(), 100); }
+
+std::optional<Money> perUnit(Money amount, Quantity q) {
+    if (q.isZero()) return std::nullopt;
+    return scaled(amount, 100, q.hundredths());
+}
+
+std::optional<Money> shareOf(Money amount, Quantity part, Quantity whole) {
+    if (whole.isZero()) return std::nullopt;
+    return scaled(amount, part.hundredths(), whole.hundredths());
+}
 
 Quantity Quantity::of(qint64 count) {
     qint64 h = 0;

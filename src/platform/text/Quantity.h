@@ -39,9 +39,10 @@ public:
     friend Quantity operator+(Quantity a, Quantity b) { return a += b; }
     friend Quantity operator-(Quantity a, Quantity b) { return a -= b; }
 
-    /// What this many units come to at a unit price, rounded to the cent.
-    friend Money operator*(Money unit, Quantity q) { return unit * q.toDouble(); }
-    friend Money operator*(Quantity q, Money unit) { return unit * q.toDouble(); }
+    /// What this many units come to at a unit price, in whole cents times whole
+    /// hundredths (no binary fraction at any size), rounded to the cent once.
+    friend Money operator*(Money unit, Quantity q);
+    friend Money operator*(Quantity q, Money unit) { return unit * q; }
 
     friend constexpr auto operator<=>(const Quantity&, const Quantity&) = default;
 
@@ -49,5 +50,14 @@ private:
     explicit constexpr Quantity(qint64 hundredths) : m_hundredths(hundredths) {}
     qint64 m_hundredths = 0;
 };
+
+/// What one unit of `q` comes to of `amount`, rounded to the cent (halves away
+/// from zero), as a price worked out from an amount is: 100.00 for 3 is 33.33.
+/// Nothing for no units.
+std::optional<Money> perUnit(Money amount, Quantity q);
+
+/// The share of `amount` that `part` of `whole` units comes to, rounded to the
+/// cent once: 800.00 for 6 of 10 is 480.00. Nothing for no units.
+std::optional<Money> shareOf(Money amount, Quantity part, Quantity whole);
 
 } // namespace text

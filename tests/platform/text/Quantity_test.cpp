@@ -32,6 +32,31 @@ TEST(Quantity, ReadsKeepsAndShowsHundredths) {
     EXPECT_THROW(Quantity::fromHundredths(std::numeric_limits<qint64>::max()) + Quantity::of(1), std::overflow_error);
 }
 
+// A price times a quantity, an amount per unit and a share of an amount, in
+// whole cents and hundredths: the decimal result rounded once, at any size.
+TEST(Quantity, AmountsArePricedPerUnitAndSharedInDecimal) {
+    const struct { const char* why; qint64 cents; const char* quantity; qint64 times, perUnit; } kCases[] = {
+        {"one", 8000, "1", 8000, 8000},
+        {"a third", 10000, "3", 30000, 3333},
+        {"half a cent rounds away from zero", 5, "2", 10, 3},
+        {"a hundred thousand at 8,000,000.00", 800000000, "100000", 80000000000000, 8000},
+        {"a fraction of a unit", 12345, "0.5", 6173, 24690},
+        {"a negative count keeps its sign", 8000, "-3", -24000, -2667},
+        {"the largest amount a column holds", 99999999999999, "10000", 999999999999990000, 10000000000},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const Quantity q = Quantity::fromText(QString::fromLatin1(c.quantity));
+        EXPECT_EQ(Money::fromCents(c.cents) * q, Money::fromCents(c.times));
+        EXPECT_EQ(text::perUnit(Money::fromCents(c.cents), q), Money::fromCents(c.perUnit));
+    }
+    EXPECT_EQ(text::perUnit(Money::fromCents(100), Quantity()), std::nullopt) << "no units, no price";
+    EXPECT_EQ(text::shareOf(Money::fromCents(80000), Quantity::of(6), Quantity::of(10)), Money::fromCents(48000));
+    EXPECT_EQ(text::shareOf(Money::fromCents(10000), Quantity::of(1), Quantity::of(3)), Money::fromCents(3333));
+    EXPECT_EQ(text::shareOf(Money::fromCents(10000), Quantity::of(1), Quantity()), std::nullopt);
+    EXPECT_THROW(Money::fromCents(std::numeric_limits<qint64>::max()) * Quantity::of(2), std::overflow_error);
+}
+
 // A cell read once: its value as Val takes it, whether it is blank, whether all
 // of it is a number, and its text for the message; a number too large to hold
 // is no number, never a crash.
