@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/MainWindowFixture.h"
+#include "ledger/frmLedger.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -255,7 +256,7 @@ TEST_F(PatientListTest, TheClickedPatientsLedgerOpensAfterASortAndTheCounterFoll
         }
         QString shown;
         testsupport::whenModal([&shown](QWidget* ledger) {
-            shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
+            shown = ledger->objectName() + QLatin1Char(' ') + testsupport::modalAs<frmLedger>(ledger)->txtLastName->text();
             ledger->close();
         });
         ui::MsgBoxScript boxes;

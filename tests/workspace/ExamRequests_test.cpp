@@ -519,7 +519,7 @@ TEST_F(ExamRequestTest, AnOutpatientsLaboratoryFormNamesTheRoomAndAccommodationA
     road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
         .drive(QStringLiteral("frmReportviewer"), [&printed](QWidget* viewer) {
             EXPECT_EQ(viewer->windowTitle(), "LABORATORY REQUEST FORM");
-            printed = static_cast<frmReportviewer*>(viewer)->CRViewer1->pages()->bodyText().simplified();
+            printed = testsupport::modalAs<frmReportviewer>(viewer)->CRViewer1->pages()->bodyText().simplified();
             viewer->close();
         });
     click(w.cmdSave);
