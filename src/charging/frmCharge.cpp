@@ -672,6 +672,7 @@ void frmCharge::Get_PackageCharges() {
     const auto rs = session::db().call("Hemodialysis..Get_Package_Charges",
                                        {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
     if (!rs.Eof()) mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    mshflexPackage->widenColumnsToText();
     mshflexPackage->setRedraw(true);
     mshflexPackage->setEnabled(true);
     mshflexPackageList->setEnabled(true);

@@ -179,6 +179,7 @@ void frmHemoResultEntry::shapeResultList(const std::array<int, 6>& widths) {
 void frmHemoResultEntry::headResultList() {
     for (int c = 0; c < int(kResultHeadings.size()) && c + 1 < MSHFlexKidneyList->Cols(); ++c)
         MSHFlexKidneyList->setTextMatrix(0, c + 1, QLatin1String(kResultHeadings[size_t(c)]));
+    MSHFlexKidneyList->widenColumnsToText();
 }
 
 void frmHemoResultEntry::bindResults(const db::Recordset& rs) {

@@ -32,6 +32,12 @@
 namespace {
 
 constexpr auto kSheetTitle = "Hemodialysis";
+
+// The machine's name reads whole ("NIPRO SURDIAL 55 PLUS - BAY 3"): the window and
+// its hospital frame are this much wider than the design, the buttons at the
+// window's right edge with them.
+constexpr int kMachineRoom = 1080;
+constexpr int kWidth = 13320 + kMachineRoom;
 constexpr auto kSheetReportFile = "DialysisLoadReport.RPT";
 constexpr auto kRecordTable = "Hemodialysis..tbHemodialysisResultEntry";
 const QColor kSheetEntryColour(255, 255, 192);
@@ -56,7 +62,7 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmHemoSheet"));
     setWindowTitle(QStringLiteral("Hemodialysis Sheet"));
     setModal(true);
-    setFixedSize(ui::twips(13320), ui::twips(8820));
+    setFixedSize(ui::twips(kWidth), ui::twips(8820));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -77,7 +83,8 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     const char* captions[] = {"&Close", "&Save", "&Print"};
     const int tops[] = {7320, 6600, 5880};
     for (int i = 0; i < 3; ++i) {
-        cmdDialysis[size_t(i)] = ui::make<QPushButton>(this, ui::indexedName("cmdDialysis", i), 11880, tops[i], 1335, 615);
+        cmdDialysis[size_t(i)] =
+            ui::make<QPushButton>(this, ui::indexedName("cmdDialysis", i), 11880 + kMachineRoom, tops[i], 1335, 615);
         cmdDialysis[size_t(i)]->setText(QLatin1String(captions[i]));
         cmdDialysis[size_t(i)]->setAutoDefault(false);
         connect(cmdDialysis[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDialysis_Click(i); });
@@ -101,7 +108,7 @@ QCheckBox* frmHemoSheet::makeCheck(QWidget* parent, const char* array, int index
 // --- layout --------------------------------------------------------------
 
 void frmHemoSheet::buildHeader() {
-    Frame2 = ui::make<QFrame>(this, QStringLiteral("Frame2"), 0, 0, 13320, 555);   // the window's width
+    Frame2 = ui::make<QFrame>(this, QStringLiteral("Frame2"), 0, 0, kWidth, 555);   // the window's width
     Frame2->setAutoFillBackground(true);
     QPalette blue = Frame2->palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -147,7 +154,7 @@ void frmHemoSheet::buildHeader() {
     txtBirthDate = ui::make<QLineEdit>(fraInf, QStringLiteral("txtBirthDate"), 840, 825, 1440, 285);
     txtBirthDate->setReadOnly(true);
 
-    fraHospital = ui::make<QGroupBox>(this, QStringLiteral("fraHospital"), 5895, 585, 7230, 1170);
+    fraHospital = ui::make<QGroupBox>(this, QStringLiteral("fraHospital"), 5895, 585, 7230 + kMachineRoom, 1170);
     const struct { int index; const char* caption; int labelLeft, top, boxLeft, boxWidth; } kHospital[] = {
         {0, "Hospital No.", 120, 225, 1170, 1200},   {1, "Admission No.", 2450, 225, 3570, 1300},
         {2, "Doctor", 120, 525, 1170, 3700},         {3, "Room.:", 120, 825, 1170, 1200},
@@ -167,15 +174,17 @@ void frmHemoSheet::buildHeader() {
     for (int i = 0; i < 41; ++i) txtPreDialysis[size_t(i)] = nullptr;
     lblHospital[8] = ui::make<QLabel>(fraHospital, ui::indexedName("lblHospital", 8), 5040, 240, 1050, 255);
     lblHospital[8]->setText(QStringLiteral("Dialysis No."));
-    txtPreDialysis[39] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 39), 6090, 225, 1050, 285);
+    txtPreDialysis[39] =
+        ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 39), 6090, 225, 1050 + kMachineRoom, 285);
     lblHospital[7] = ui::make<QLabel>(fraHospital, ui::indexedName("lblHospital", 7), 5040, 540, 1050, 255);
     lblHospital[7]->setText(QStringLiteral("Machine No."));
     // The code sits under the description, which covers it.
     txtPreDialysis[38] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 38), 5040, 825, 300, 285);
-    txtPreDialysis[40] = ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 40), 5040, 825, 1740, 285);
+    txtPreDialysis[40] =
+        ui::make<QLineEdit>(fraHospital, ui::indexedName("txtPreDialysis", 40), 5040, 825, 1740 + kMachineRoom, 285);
     txtPreDialysis[40]->setReadOnly(true);
     txtPreDialysis[38]->lower();
-    cmdSearch = ui::make<QPushButton>(fraHospital, QStringLiteral("cmdSearch"), 6795, 825, 345, 285);
+    cmdSearch = ui::make<QPushButton>(fraHospital, QStringLiteral("cmdSearch"), 6795 + kMachineRoom, 825, 345, 285);
     cmdSearch->setText(QStringLiteral("..."));
     cmdSearch->setAutoDefault(false);
 }

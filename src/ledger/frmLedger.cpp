@@ -170,6 +170,12 @@ void frmLedger::Form_Load() {
     showStay(s.LedgerIsOutpatient ? LookUpOutpatient(s.CurrentIdNum) : LookUpAdmission(s.CurrentIdNum));
 }
 
+void frmLedger::openOnCurrentPatient() {
+    if (chosenMode() == kCertificateMode)
+        optMode_Click(0);   // back to the design height, the notes out of sight
+    Form_Load();
+}
+
 bool frmLedger::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmbPatientCode && event->type() == QEvent::KeyPress) {
         int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
@@ -399,6 +405,7 @@ QPointer<frmLedger>& openLedger() {
 
 void showLedger(QWidget* parent, bool modal) {
     if (frmLedger* open = openLedger()) {
+        ui::runShowingErrors([open] { open->openOnCurrentPatient(); });
         open->raise();
         open->activateWindow();
         return;

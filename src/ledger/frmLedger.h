@@ -41,6 +41,10 @@ public:
     const QString& LedgerIdNum() const { return m_ledgerIdNum; }
     const QString& LedgerAccount() const { return m_ledgerAccount; }
 
+    /// Opens again on the current patient's stay, as a new opening does: the
+    /// ledger chosen again while it is open shows the patient now chosen.
+    void openOnCurrentPatient();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,6 +73,7 @@ private:
 };
 
 namespace ledger {
-/// Shows the one ledger window: modally, or without waiting; an open one is brought to the front.
+/// Shows the one ledger window: modally, or without waiting; an open one is brought
+/// to the front, opened again on the current patient.
 void showLedger(QWidget* parent, bool modal);
 } // namespace ledger

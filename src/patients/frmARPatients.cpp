@@ -98,6 +98,7 @@ void frmARPatients::LoadReceivablePatients() {
     FormatReceivablePatientGrid();
     if (rs.RecordCount() > 0)
         grdTable->setRecordset(rs);
+    grdTable->widenColumnsToText();
     cmdSelect->setEnabled(rs.RecordCount() > 0);
 }
 

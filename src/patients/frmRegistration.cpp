@@ -194,8 +194,9 @@ namespace patients {
 
 bool showRegistration(const RegistrationRequest& request, QWidget* parent) {
     // One window: a second hand-over while the modeless one is open brings that
-    // one forward and leaves what it holds alone.
-    if (QPointer<frmRegistration>& open = openWindow(); open) {
+    // one forward and leaves what it holds alone. One closed and not yet deleted
+    // is no longer open: the hand-over opens a window of its own.
+    if (QPointer<frmRegistration>& open = openWindow(); open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return false;

@@ -12,6 +12,7 @@
 #include "session/Session.h"
 
 namespace {
+constexpr int kRemarksRoom = 1080;   // beyond the design's width: a remark reads whole without scrolling the list
 constexpr int kReturnRemarks = 7;   // the kind of remarks of returned items
 constexpr int kRemarkColumn = 2;
 } // namespace
@@ -19,14 +20,14 @@ constexpr int kRemarkColumn = 2;
 frmCMRemarks::frmCMRemarks(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCMRemarks"));
     setWindowTitle(QStringLiteral("List of CM Remarks"));
-    setFixedSize(ui::twips(3840), ui::twips(5400));
+    setFixedSize(ui::twips(3840 + kRemarksRoom), ui::twips(5400));
 
-    lblDoctor = ui::make<QLabel>(this, QStringLiteral("lblDoctor"), 120, 120, 3600, 315);
+    lblDoctor = ui::make<QLabel>(this, QStringLiteral("lblDoctor"), 120, 120, 3600 + kRemarksRoom, 315);
     QFont bold = lblDoctor->font();
     bold.setBold(true);
     lblDoctor->setFont(bold);
 
-    mshFlexCMRemarks = ui::make<ui::FlexGrid>(this, QStringLiteral("mshFlexCMRemarks"), 120, 480, 3600, 3240);
+    mshFlexCMRemarks = ui::make<ui::FlexGrid>(this, QStringLiteral("mshFlexCMRemarks"), 120, 480, 3600 + kRemarksRoom, 3240);
     mshFlexCMRemarks->setSelectionMode(ui::flexSelectionByRow);
 
     fraMessage = ui::make<QGroupBox>(this, QStringLiteral("fraMessage"), 120, 3780, 3000, 1440);
@@ -36,7 +37,7 @@ frmCMRemarks::frmCMRemarks(QWidget* parent) : QDialog(parent) {
     lblMsg->setText(QStringLiteral("Double-click the list to select the CM Remark(s) or use the arrow keys Up/Down to "
                                    "choose then press Enter Key."));
 
-    imgLegend = ui::make<QToolButton>(this, QStringLiteral("imgLegend"), 3240, 4860, 480, 360);
+    imgLegend = ui::make<QToolButton>(this, QStringLiteral("imgLegend"), 3240 + kRemarksRoom, 4860, 480, 360);
     imgLegend->setAutoRaise(true);
     imgLegend->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     imgLegend->setToolTip(QStringLiteral("Exit"));
@@ -63,6 +64,7 @@ void frmCMRemarks::Form_Load() {
     mshFlexCMRemarks->setColWidth(0, 0);
     mshFlexCMRemarks->setColWidth(1, 800);
     mshFlexCMRemarks->setColWidth(2, 2500);
+    mshFlexCMRemarks->widenColumnsToText();
     lblDoctor->setText(QStringLiteral("List of CM Remarks"));
     mshFlexCMRemarks->setEnabled(rs.RecordCount() > 0);
 }

@@ -58,6 +58,7 @@ void frmReprintRequestForm::Form_Load(const QString& idNum) {
         g.setTextMatrix(r, 5, rs.text("IdNum"));
         g.setTextMatrix(r, 6, rs.text("DoctorName"));
     }
+    g.widenColumnsToText();
     if (any) g.setRow(1);
     g.setEnabled(any);
     cmdRePrint->setEnabled(any);

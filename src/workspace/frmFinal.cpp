@@ -511,6 +511,7 @@ void frmFinal::Get_VitalSigns() {
     Ferrowin::clsRequest requests;
     // One row per record, in the order given.
     grid.setRecordset(requests.GetRequests(session::db(), txtId->text(), QStringLiteral("4")), ui::FlexGrid::Headers::Keep);
+    grid.widenColumnsToText();
 }
 
 void frmFinal::clearVitalEntries() {

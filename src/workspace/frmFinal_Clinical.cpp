@@ -109,10 +109,12 @@ void frmFinal::buildClinical(QWidget* tab) {
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(ui::twipsRect(120, 390, 5500, 30));
     Line1 = line;
+    // The values take what the captions leave, and the summary's box gives up a
+    // little of its width, so that an address of a town and a province reads whole.
     for (int i = 0; i < 8; ++i) {
         const auto& p = kPersonal[i];
-        label(p.caption, p.text, 120, 480 + i * 300, 1500);
-        label(p.value, "", 1680, 480 + i * 300, 4060)->setWordWrap(false);
+        label(p.caption, p.text, 120, 480 + i * 300, 1320);
+        label(p.value, "", 1500, 480 + i * 300, 4600)->setWordWrap(false);
     }
 
     mshflexClin = new ui::FlexGrid(tab);
@@ -130,14 +132,14 @@ void frmFinal::buildClinical(QWidget* tab) {
     for (int i : {0, 1})
         connect(cmdClinical[i], &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { cmdClinical_Click(i); }); });
 
-    label(10, "Clinical Summary", 5800, 120, 7700)->setFont(bold);
+    label(10, "Clinical Summary", 6160, 120, 7340)->setFont(bold);
     rtbClinical = new QTextEdit(tab);
     rtbClinical->setObjectName(QStringLiteral("rtbClinical"));
-    rtbClinical->setGeometry(ui::twipsRect(5800, 420, 7700, 4740));
+    rtbClinical->setGeometry(ui::twipsRect(6160, 420, 7340, 4740));
     rtbClinical->setLineWrapMode(QTextEdit::NoWrap);
     ProgressBarMeter = new QProgressBar(tab);
     ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));
-    ProgressBarMeter->setGeometry(ui::twipsRect(5800, 5220, 7700, 300));
+    ProgressBarMeter->setGeometry(ui::twipsRect(6160, 5220, 7340, 300));
     ProgressBarMeter->setRange(0, 100);
 }
 

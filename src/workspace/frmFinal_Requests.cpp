@@ -181,16 +181,22 @@ bool frmFinal::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 6; ++i) {
         if (watched != lblReports[size_t(i)])
             continue;
-        if (event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // The report opens over the label: the pointer has left it, and the
+            // label must not wait yellow for the next pass of the mouse.
+            lblReports_MouseMove(-1);
             ui::afterEvent(this, [this, i] { lblReports_Click(i); });
-        else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
             lblReports_MouseMove(i);
+        } else if (event->type() == QEvent::Leave) {
+            lblReports_MouseMove(-1);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-// The label under the pointer turns yellow; on the tab's white a yellow text
-// could not be read, so the yellow lies behind the label's dark blue text.
+// The label under the pointer turns yellow (none for -1); on the tab's white a yellow
+// text could not be read, so the yellow lies behind the label's dark blue text.
 void frmFinal::lblReports_MouseMove(int index) {
     for (int i = 0; i < 6; ++i)
         lblReports[size_t(i)]->setStyleSheet(

@@ -104,6 +104,7 @@ void frmFinal::LoadSummary() {
     const int count = std::min(component.CountSummary(), flxSummary->Rows() - 1);
     for (int row = 1; row <= count; ++row)
         flxSummary->setTextMatrix(row, 0, QLatin1Char(' ') + QString::number(row));
+    flxSummary->widenColumnsToText();
     flxSummary->setRow(1);
     flxSummary->setCol(2);
     m_summaryRead = readSummaryRows();

@@ -55,6 +55,7 @@
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/SignInDialog.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/frmCensus.h"
@@ -193,6 +194,10 @@ void DemoUnit::choose(const QString& hospNum, const QString& idNum) {
 const QStringList kOlderButtons = {ui::indexedName("cmdMedOption", 0), ui::indexedName("cmdMedOption", 1),
                                    ui::indexedName("cmdMedOption", 2)};
 
+// The radiology lists' interpretations, read whole in the box below each list.
+const QStringList kInterpretations = {QStringLiteral("mshflexXray:8"), QStringLiteral("mshflexUltra:8"),
+                                      QStringLiteral("mshflexCT:8")};
+
 const std::vector<Window>& windows() {
     using requests::Patient;
     static const std::vector<Window> kWindows = {
@@ -270,9 +275,37 @@ const std::vector<Window>& windows() {
          }},
         {"frmAssessStatus", [](DemoUnit& u, const Look& look) { frmAssessStatus w(&u.main()); shown(w, look); }},
         {"frmHemoResultEntry", [](DemoUnit& u, const Look& look) { frmHemoResultEntry w(&u.main()); shown(w, look); }},
+        // "Result Inquiry": the same window laid out for the results alone, every stored sheet listed.
+        {"frmHemoResultEntry",
+         [](DemoUnit& u, const Look& look) {
+             duringCall([&u] { u.main().mnuResultInquiry->trigger(); },
+                        [look](QWidget* inquiry) {
+                            testsupport::click(testsupport::find<QPushButton>(inquiry, "cmdSearch"));
+                            settle();
+                            look(inquiry);
+                        });
+         }},
         {"frmHemoResultEntry_ver1", [](DemoUnit& u, const Look& look) { frmHemoResultEntry_ver1 w(&u.main()); shown(w, look); }},
         // The machine's code box lies under its description, which covers it.
-        {"frmHemoSheet", [](DemoUnit& u, const Look& look) { frmHemoSheet w(&u.main()); shown(w, look); },
+        // With the unit's machine of the longest name picked through its "..." search.
+        {"frmHemoSheet",
+         [](DemoUnit& u, const Look& look) {
+             frmHemoSheet w(&u.main());
+             w.show();
+             testsupport::whenModal([](QWidget* picker) {
+                 ui::FlexGrid* machines = testsupport::modalAs<frmSearcher>(picker)->grdDispWindow;
+                 int longest = 1;
+                 for (int r = 1; r < machines->Rows(); ++r)
+                     if (machines->TextMatrix(r, 2).size() > machines->TextMatrix(longest, 2).size())
+                         longest = r;
+                 machines->setRow(longest);
+                 testsupport::pressKey(machines, Qt::Key_Return);
+             });
+             testsupport::click(w.cmdSearch);
+             settle();
+             look(&w);
+             w.close();
+         },
          {{"txtPreDialysis(38)", "txtPreDialysis(40)"}}},
         {"frmTreatmentSheet", [](DemoUnit& u, const Look& look) { frmTreatmentSheet w(&u.main()); shown(w, look); }},
         {"frmBuildMachine", [](DemoUnit& u, const Look& look) { frmBuildMachine w(&u.main()); shown(w, look); }},
@@ -301,7 +334,12 @@ const std::vector<Window>& windows() {
              shown(w, look);
          }},
         {"frmReceivableEntry", [](DemoUnit&, const Look& look) { ledger::frmReceivableEntry w; shown(w, look); }},
-        {"frmARPatients", [](DemoUnit& u, const Look& look) { frmARPatients w(&u.main()); shown(w, look); }},
+        // As the receivable entry shows it: every stay the search finds listed.
+        {"frmARPatients",
+         [](DemoUnit& u, const Look& look) {
+             frmARPatients w(&u.main());
+             duringCall([&w] { w.exec(); }, look);
+         }},
         {"frmBalanceCheck", [](DemoUnit& u, const Look& look) { frmBalanceCheck w(&u.main()); shown(w, look); }},
         {"frmClinicalInfo", [](DemoUnit& u, const Look& look) { frmClinicalInfo w(&u.main()); shown(w, look); }},
         {"frmMasterSearch", [](DemoUnit& u, const Look& look) { frmMasterSearch w(&u.main()); shown(w, look); }},
@@ -386,7 +424,19 @@ const std::vector<Window>& windows() {
          [](DemoUnit& u, const Look& look) {
              frmFinal& w = workspaceFor(u, kAdmissionHosp, kAdmissionId);
              look(&w);
-         }},
+         },
+         {},
+         {},
+         kInterpretations},
+        // The outpatient of the longest address, on the clinical summary's tab among the others.
+        {"frmFinal",
+         [](DemoUnit& u, const Look& look) {
+             frmFinal& w = workspaceFor(u, "00012348", "240104B");
+             look(&w);
+         },
+         {},
+         {},
+         kInterpretations},
         {"frmPostDiet",
          [](DemoUnit& u, const Look& look) {
              frmPostDiet w(workspaceFor(u, kAdmissionHosp, kAdmissionId));

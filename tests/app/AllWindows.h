@@ -46,6 +46,7 @@ struct Window {
     std::function<void(DemoUnit&, const Look&)> open;          ///< opens it, looks, closes it
     std::vector<testsupport::AllowedOverlap> drawnOver = {};   ///< controls its design lays over each other
     QStringList keptOutside = {};                              ///< controls its design leaves below its edge
+    QStringList readElsewhere = {};                            ///< list columns whose long texts show whole in a box
 };
 
 const std::vector<Window>& windows();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "AllWindows.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "support/Legibility.h"
@@ -84,6 +86,45 @@ TEST(Legibility, FindsEachKindOfFault) {
              }
          },
          ""},
+        {"a grid whose headings and first cells fit",
+         [](QDialog& d) {
+             auto* grid = ui::make<ui::FlexGrid>(&d, "grdVitals", 120, 120, 4200, 1500);
+             grid->setFormatString("  |<Date / Time         |<Respiratory Rate");
+             grid->setColWidth(1, 2200);
+             grid->setColWidth(2, 1500);
+             grid->setTextMatrix(1, 1, "12/13/2026 10:28:32 AM");
+             grid->setTextMatrix(1, 2, "18");
+         },
+         ""},
+        {"a grid heading cut short",
+         [](QDialog& d) {
+             auto* grid = ui::make<ui::FlexGrid>(&d, "grdVitals", 120, 120, 4200, 1500);
+             grid->setFormatString("  |<Date / Time         |<Respiratory Rate");
+             grid->setColWidth(2, 900);
+         },
+         "w: grdVitals heading 2: \"Respiratory Rate\" needs"},
+        {"a grid's first cell cut short",
+         [](QDialog& d) {
+             auto* grid = ui::make<ui::FlexGrid>(&d, "grdVitals", 120, 120, 4200, 1500);
+             grid->setFormatString("  |<Date       |<Rate");
+             grid->setTextMatrix(1, 1, "12/13/2026 10:28:32 AM");
+         },
+         "w: grdVitals row 1 column 1: \"12/13/2026 10:28:32 AM\" needs"},
+        {"a list heading cut short",
+         [](QDialog& d) {
+             auto* list = ui::make<ui::ListView>(&d, "lvwPatients", 120, 120, 4200, 1500);
+             list->addColumnHeader("Hospital #", 1200);
+             list->addColumnHeader("Admission Date", 700);
+         },
+         "w: lvwPatients heading 1: \"Admission Date\" needs"},
+        {"a list's first row cut short",
+         [](QDialog& d) {
+             auto* list = ui::make<ui::ListView>(&d, "lvwPatients", 120, 120, 4200, 1500);
+             list->addColumnHeader("Hospital #", 1200);
+             list->addColumnHeader("Date", 1000);
+             list->addItem("00012345").setSubItems(1, "12/13/2026 10:28:32 AM");
+         },
+         "w: lvwPatients row 0 column 1: \"12/13/2026 10:28:32 AM\" needs"},
         {"a box on a hidden tab off its page",
          [](QDialog& d) {
              auto* tabs = ui::make<QTabWidget>(&d, "tabMain", 60, 60, 4000, 2400);
@@ -128,7 +169,7 @@ TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
         SCOPED_TRACE(w.name);
         w.open(unit, [&](QWidget* window) {
             looked << QLatin1String(w.name);
-            faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside);
+            faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside, w.readElsewhere);
         });
     }
     EXPECT_GE(looked.size(), int(allwindows::windows().size()));

@@ -82,7 +82,7 @@ TEST_F(PersonalPatientRoad, RegisteredAssessedAndPostedThenTheSheetOpensOnHim) {
     apptest::whenValidated("1002", "nurse2");
     whenModal([&number](QWidget* slip) {
         number = find<QLabel>(slip, "lblChargeSlip")->text();
-        static_cast<QDialog*>(slip)->accept();
+        testsupport::modalAs<QDialog>(slip)->accept();
     });
     assessment.cmdSave_Click();
     ASSERT_TRUE(number.startsWith("KS")) << number.toStdString();

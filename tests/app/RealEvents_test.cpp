@@ -2,12 +2,18 @@
 // real modal windows answered with clicks and keys through the event loop, so
 // the nested loops, the closing and the deferred deletions of her road all run.
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -19,6 +25,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "support/ModalAnswers.h"
+#include "HemoPaths.h"
 
 using namespace apptest;
 using testsupport::click;
@@ -47,7 +54,100 @@ struct RealEvents : MainWindowTest {
     }
 };
 
+// Notes every window that shows and whether a click was still being delivered
+// then; a modal window is closed as soon as it is up.
+class WindowsShown : public QObject {
+public:
+    WindowsShown() { qApp->installEventFilter(this); }
+    ~WindowsShown() override { qApp->removeEventFilter(this); }
+    WindowsShown(const WindowsShown&) = delete;
+    WindowsShown& operator=(const WindowsShown&) = delete;
+
+    bool clicking = false;
+    QStringList duringClick, afterClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Show || !window || !window->isWindow())
+            return false;
+        (clicking ? duringClick : afterClick) << testsupport::modalText(window);
+        if (window->isModal())
+            QTimer::singleShot(0, window, [guard = QPointer<QWidget>(window)] {
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+                else if (guard)
+                    guard->close();
+            });
+        return false;
+    }
+};
+
 } // namespace
+
+// A link label's click is caught by its window's event filter; its road opens
+// modal windows whose saves may close that window, so the road runs after the
+// click has been delivered, never nested inside the filter. No window opens
+// while the click is being delivered; the road's window opens after it.
+TEST_F(RealEvents, ALinksClickLeavesItsWindowsFilterBeforeAnyWindowOpens) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmHemoPatients* list = w->patientList();
+    ASSERT_FALSE(list->ListView1->SelectedItem()) << "no patient is chosen yet";
+    const auto clickThrough = [](QLabel* link) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        ASSERT_TRUE(link->isVisible());
+        WindowsShown shown;
+        shown.clicking = true;
+        QTest::mouseClick(link, Qt::LeftButton);
+        shown.clicking = false;
+        EXPECT_TRUE(shown.duringClick.isEmpty()) << "opened inside the click: " << shown.duringClick.join(" | ").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.duringClick.isEmpty() || !shown.afterClick.isEmpty(); }, 5000))
+            << "the road never ran";
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+    };
+    // The patient list's links, no patient chosen.
+    for (QLabel* link : {list->lblEdit, list->lblReceivableEntry, list->lblRevoke, list->lblDischarge})
+        clickThrough(link);
+
+    // The search window's links, over a list that found nobody, and its "( New Registration )".
+    click(w->cmdRegister);
+    const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+    typeText(search->txtSearch[0], QStringLiteral("NOBODY BY THIS NAME"));
+    pressKey(search->txtSearch[0], Qt::Key_Return);
+    ASSERT_EQ(search->ListView1->itemCount(), 0);
+    for (QLabel* link : {search->Label7[0], search->Label7[1], search->Label7[2], search->lblEdit})
+        clickThrough(link);
+    EXPECT_TRUE(search) << "the search window stays";
+}
+
+// No event loop runs under a handler: processEvents there would carry out the
+// deletions that the handlers below it rely on not happening yet (the loading
+// panel of the patient list is drawn with a repaint instead).
+TEST(SourceRules, NoEventLoopIsRunUnderAHandler) {
+    // Files that may run it, each with its reason; none needs to.
+    const QStringList allowed;
+    const QRegularExpression call(QStringLiteral("\\bprocessEvents\\s*\\("));
+    QStringList calls;
+    int files = 0;
+    QDirIterator it(QStringLiteral(HEMO_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(QStringLiteral(HEMO_SOURCE_DIR)).relativeFilePath(path);
+        ++files;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(call) && !allowed.contains(name))
+                calls << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
+    }
+    EXPECT_GT(files, 100) << "the program's sources were not found under " HEMO_SOURCE_DIR;
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+}
 
 // The master search's "Register Patient" opens the registration inside the
 // search window's road; its save closes the search window. The program goes on,
@@ -177,13 +277,24 @@ TEST_F(RealEvents, AHemodialysisSheetSavedFromResultEntryClosesAndThePickerGoesO
                               "Successfully Saved..."});
 }
 
-// The lock screen, unlocked by the same nurse: the program goes on with her rights.
+// The lock screen, unlocked by the same nurse: her fresh sign-in becomes the
+// session's, the lock screen goes, the windows it hid come back, and the program
+// goes on with her rights.
 TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
     startSignedIn();
     ASSERT_FALSE(HasFatalFailure());
+    const session::State& s = session::state();
+    ASSERT_TRUE(s.CurrentUser);
+    const auto before = quintptr(s.CurrentUser.get());   // the component signed in at the start
+    QPointer<QWidget> lock;
+    bool mainHidden = false;
     testsupport::ModalAnswers road;
     road.drive(QStringLiteral("frmStandBy"),
-               [](QWidget* lock) { click(find<QPushButton>(lock, "vkCmdOK")); })
+               [&](QWidget* standBy) {
+                   lock = standBy;
+                   mainHidden = !w->isVisible();
+                   click(find<QPushButton>(standBy, "vkCmdOK"));
+               })
         .drive(QStringLiteral("Sign In"), [](QWidget* signIn) {
             typeText(find<QLineEdit>(signIn, "txtEmployeeCode"), QStringLiteral("1001"));
             typeText(find<QLineEdit>(signIn, "txtAccessCode"), QStringLiteral("nurse1"));
@@ -191,7 +302,15 @@ TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
         });
     w->mnuLock->trigger();
     ASSERT_TRUE(answeredAll(road)) << road.answered().join(QLatin1String(" | ")).toStdString();
-    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+    EXPECT_TRUE(mainHidden) << "nothing of the unit shows around the lock";
+    EXPECT_TRUE(QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000)) << "still locked";
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    // The unlock's sign-in is the session's now: a new component on its own connection.
+    ASSERT_TRUE(s.CurrentUser);
+    EXPECT_NE(quintptr(s.CurrentUser.get()), before);
+    EXPECT_EQ(s.CurrentUser->EmployeeCode(), "1001");
+    EXPECT_EQ(s.HemoConnection, s.CurrentUser->SQLConnection());
+    EXPECT_EQ(s.SignedInEmployeeCode, "1001");
     EXPECT_TRUE(w->isVisible());
     click(w->patientList()->vkcmdSearch);
     EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);

@@ -587,7 +587,7 @@ TEST_F(UnitDayWalk, TheClerksDayHerRefusalsHerAssessmentAndTheLock) {
             save.validate(QStringLiteral("1003"), QStringLiteral("clerk3"))
                 .drive(QStringLiteral("frmChargeSlipNo"), [&slipShown](QWidget* slip) {
                     slipShown = find<QLabel>(slip, "lblChargeSlip")->text();
-                    static_cast<QDialog*>(slip)->accept();
+                    testsupport::modalAs<QDialog>(slip)->accept();
                 });
             click(entry->cmdSave);
             EXPECT_TRUE(save.done()) << save.answered().join(QLatin1String(" | ")).toStdString();

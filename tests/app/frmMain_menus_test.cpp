@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "app/DesignTimer.h"
 #include "hospitaldb/Schema.h"
+#include "ledger/frmLedger.h"
 #include "platform/components/clsCurrentUser.h"
 #include "patients/frmHemoPatients.h"
 #include "reports/frmReportRange.h"
@@ -102,7 +103,7 @@ TEST_F(MainWindowTest, ResultEntryAndInquiryCountBeforeTheyOpenThePicker) {
             testsupport::whenModal([&](QWidget* picker) {
                 opened = picker->objectName() == QLatin1String("frmHemoResultEntry");
                 // An inquiry shows the result list alone.
-                EXPECT_EQ(picker->findChild<QWidget*>("Frame2")->isVisibleTo(picker), !c.inquiry);
+                EXPECT_EQ(testsupport::find<QWidget>(picker, "Frame2")->isVisibleTo(picker), !c.inquiry);
                 picker->close();
             });
         (c.inquiry ? w->mnuResultInquiry : w->mnuResultEntry)->trigger();
@@ -198,7 +199,7 @@ TEST_F(MainWindowTest, LedgerAsksForAPatientFirst) {
     ui::MsgBoxScript boxes;
     QString shown;
     testsupport::whenModal([&shown](QWidget* ledger) {
-        shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
+        shown = ledger->objectName() + QLatin1Char(' ') + testsupport::modalAs<frmLedger>(ledger)->txtLastName->text();
         ledger->close();
     });
     w->mnuLedger->trigger();

@@ -224,7 +224,7 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
         const QString panelStay = w->txtIDnum->text();
         for (QPushButton* button : {w->cmdCSRRequest, w->cmdPharmacy}) {
             testsupport::whenModal([&](QWidget* entry) {
-                auto* request = dynamic_cast<requests::frmRequestEntry*>(entry);
+                auto* request = qobject_cast<requests::frmRequestEntry*>(entry);
                 opened << entry->objectName() + (request && request->patient().idNum == panelStay ? "" : " (other patient)");
                 entry->close();
             });

@@ -139,7 +139,7 @@ TEST_F(AssessmentWindowTest, SaveWithoutALineIsRefusedAndSaveShowsTheNumberAndCl
     QString shown;
     assessmenttest::validateAs1002([&shown](QWidget* slip) {
         shown = find<QLabel>(slip, "lblChargeSlip")->text();
-        static_cast<QDialog*>(slip)->accept();
+        testsupport::modalAs<QDialog>(slip)->accept();
     });
     w->cmdSave_Click();
     EXPECT_EQ(shown, "KS1024");

@@ -91,12 +91,12 @@ inline void validateWhenAsked(const char* user, const char* code) {
 
 // F3 pressed where the focus is, on the window's line 1 (which holds an item):
 // it deletes the line only while the window itself holds the focus, never from
-// the cell editor, a doctor's box or "&Exit" (where the focus starts). The
+// the entry grid, a doctor's box or "&Exit" (where the focus starts). The
 // editor then waits in the entry row for the next keys.
 inline void expectF3DeletesOnlyFromTheWindow(frmCharge& w) {
     ASSERT_FALSE(w.mshflexEntry->TextMatrix(1, 2).isEmpty());
     const struct { const char* where; QWidget* focus; bool deletes; } kCases[] = {
-        {"the cell editor", w.txtEntry, false},
+        {"the entry grid", w.mshflexEntry, false},   // it lets F3 pass on to the window, as its cell editor does not
         {"the doctor's code box", w.txtDoctorID, false},
         {"the second doctor's name box", w.txtDoctor2, false},
         {"Exit", w.vkCommand1[2], false},

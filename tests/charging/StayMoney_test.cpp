@@ -278,7 +278,7 @@ TEST_F(StayMoneyTest, TwoChangesLetGoAtOnceQueueOnTheStay) {
         const char* first;
         const char* second;
         const char* before;   // a change made first, alone
-        int made;             // how many of the two are made; -1 either order may make both
+        int made;             // how many of the two are made; -1 the posting and a cancel after a return (below)
     } kPairs[] = {
         {"a return and a cancel of the same units", "return:10", "cancel:21003", nullptr, 1},
         {"a partial return and a cancel", "return:4", "cancel:21003", nullptr, 1},
@@ -306,7 +306,30 @@ TEST_F(StayMoneyTest, TwoChangesLetGoAtOnceQueueOnTheStay) {
             if (p.made >= 0) {
                 EXPECT_EQ(made, p.made) << lines.join(" | ").toStdString();
             } else {
-                EXPECT_GE(made, 1) << lines.join(" | ").toStdString();
+                // The posting credits only the units pending return, which no cancel may
+                // take: it is always made. The cancel after it takes the six units left;
+                // before it, the pending return refuses the cancel and it writes nothing.
+                EXPECT_EQ(lines[0], "ok");
+                const Books b = books(d.idNum);
+                if (lines[1] == "ok") {
+                    EXPECT_DOUBLE_EQ(b.held, 0);
+                    EXPECT_DOUBLE_EQ(b.cancelled, 6 * 80);
+                    const auto last = [this, &d](const char* which) {
+                        return db.scalar(QStringLiteral("select max(StockCardID) from Inventory..tbInvStockCard where "
+                                                        "IdNum = ? and ItemID = '21003' and Quantity < 0 and %1")
+                                             .arg(QLatin1String(which)),
+                                         {d.idNum})
+                            .toLongLong();
+                    };
+                    EXPECT_GT(last("coalesce(CreditMemoNum, '') = ''"), last("coalesce(CreditMemoNum, '') <> ''"))
+                        << "the cancel was made while the return was pending";
+                } else {
+                    EXPECT_EQ(lines[1], "refused: 4 of " + kNeedle + " are pending return on credit memo " + d.memo +
+                                            "; cancel the return first.");
+                    EXPECT_DOUBLE_EQ(b.held, 6);
+                    EXPECT_DOUBLE_EQ(b.cancelled, 0);
+                }
+                EXPECT_DOUBLE_EQ(b.pending, 0);
             }
             expectAgree(d.idNum);
         }

@@ -728,7 +728,7 @@ TEST_F(ChargeWindowByHand, ExitTellsOfLinesNotSavedAndClosesAfterTheSave) {
 }
 
 // F3 deletes the current line only while the window itself holds the focus:
-// not typed in the cell editor, in a doctor's code box, or on "&Exit", where
+// not pressed on the entry grid, in a doctor's code box, or on "&Exit", where
 // the focus starts.
 TEST_F(ChargeWindowByHand, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), w->vkCommand1[2]);

@@ -194,7 +194,7 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
 }
 
 // The receivable window deletes with F3 as the post-charge window does: only
-// while the window itself holds the focus, never from the cell editor, the
+// while the window itself holds the focus, never from the entry grid, the
 // doctor's code box or "&Exit".
 TEST_F(ReceivableWindowTest, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
     ASSERT_TRUE(choose("246001", 1).isEmpty());

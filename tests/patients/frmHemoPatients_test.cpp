@@ -6,7 +6,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "app/MainWindowFixture.h"
+#include "ledger/frmLedger.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -122,6 +125,76 @@ TEST_F(PatientListTest, ClickMakesTheRowTheCurrentPatientEverywhere) {
     EXPECT_TRUE(w->fraPat->isVisible());
     EXPECT_TRUE(w->cmdDatasheet->isVisible());
     EXPECT_EQ(list->LblRecNo->text(), QString::number(rowOf("240103B") + 1));
+}
+
+// The list's selected row stays selected until the nurse chooses another: a click
+// below the last row or beside the columns, or a Ctrl-click on the chosen row,
+// leaves it highlighted, and the panel, "Record No." and the session go on naming
+// the same patient.
+TEST_F(PatientListTest, AClickOnNoRowKeepsTheChosenPatientHighlighted) {
+    clickRow("240103B");
+    ui::ListView* view = list->ListView1;
+    QHeaderView* header = view->header();
+    const QRect lastRow = view->visualRect(view->listModel()->index(view->itemCount() - 1, 0));
+    const int lastColumn = header->logicalIndex(header->count() - 1);
+    const int columnsEnd = header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn);
+    const QRect chosen = view->visualRect(view->listModel()->index(rowOf("240103B"), 0));
+    ASSERT_LT(lastRow.bottom() + 20, view->viewport()->height()) << "no room below the rows";
+    const struct { const char* where; QPoint at; Qt::KeyboardModifiers keys; } kClicks[] = {
+        {"below the last row", QPoint(lastRow.center().x(), lastRow.bottom() + 20), {}},
+        {"beside the columns", QPoint(columnsEnd + 10, chosen.center().y()), {}},
+        {"Ctrl on the chosen row", chosen.center(), Qt::ControlModifier},
+    };
+    for (const auto& c : kClicks) {
+        SCOPED_TRACE(c.where);
+        if (c.at.x() >= view->viewport()->width())
+            continue;   // the columns fill the list
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, c.keys, c.at);
+        const ui::ListItem row = view->SelectedItem();
+        ASSERT_TRUE(row) << "the highlight is gone";
+        EXPECT_EQ(row.SubItems(1), "240103B");
+        EXPECT_EQ(w->txtIDnum->text(), "240103B");
+        EXPECT_EQ(session::state().CurrentIdNum, "240103B");
+        EXPECT_EQ(list->LblRecNo->text(), QString::number(rowOf("240103B") + 1));
+    }
+    // Another row is still chosen with one click.
+    clickRow("240101B");
+    ASSERT_TRUE(view->SelectedItem());
+    EXPECT_EQ(view->SelectedItem().SubItems(1), "240101B");
+    EXPECT_EQ(w->txtIDnum->text(), "240101B");
+}
+
+// The ledger opened without waiting stays open while the nurse chooses another
+// patient in the list; choosing "Patient's Ledger" again brings it forward on the
+// patient now chosen, never the one before.
+TEST_F(PatientListTest, TheLedgerChosenAgainWhileItIsOpenShowsThePatientNowChosen) {
+    ASSERT_TRUE(w->mnuMLedger->isEnabled());
+    const auto chooseLedger = [this] {
+        QMenuBar* bar = w->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->mnuMLedger).center());
+    };
+    const struct { const char* idNum; const char* hospNum; const char* lastName; } kChoices[] = {
+        {"240103B", "00012347", "NAVARRO"},
+        {"240101B", "00012345", "DELOS REYES"},
+        {"240103B", "00012347", "NAVARRO"},
+    };
+    QPointer<frmLedger> ledger;
+    for (const auto& c : kChoices) {
+        SCOPED_TRACE(c.idNum);
+        clickRow(QLatin1String(c.idNum));
+        ASSERT_EQ(w->txtIDnum->text(), c.idNum);
+        chooseLedger();
+        frmLedger* open = testsupport::findWindow<frmLedger>(QStringLiteral("frmLedger"));
+        if (ledger) {
+            EXPECT_EQ(open, ledger.data()) << "one ledger window";
+        }
+        ledger = open;
+        EXPECT_EQ(open->txtIDnum->text(), c.idNum);
+        EXPECT_EQ(open->txtHospNum->text(), c.hospNum);
+        EXPECT_EQ(open->txtLastName->text(), c.lastName);
+        EXPECT_TRUE(open->cmdView->isEnabled());
+    }
+    ledger->close();
 }
 
 TEST_F(PatientListTest, ClickSetsThePwdStatusOfThisPatientOnly) {
@@ -255,7 +328,7 @@ TEST_F(PatientListTest, TheClickedPatientsLedgerOpensAfterASortAndTheCounterFoll
         }
         QString shown;
         testsupport::whenModal([&shown](QWidget* ledger) {
-            shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtLastName")->text();
+            shown = ledger->objectName() + QLatin1Char(' ') + testsupport::modalAs<frmLedger>(ledger)->txtLastName->text();
             ledger->close();
         });
         ui::MsgBoxScript boxes;

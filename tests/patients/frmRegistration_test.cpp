@@ -469,7 +469,7 @@ TEST_F(RegistrationTest, APickedPersonsBirthDateAndAgeComeFromTheMasterFile) {
     ASSERT_LT(row, search.grdPatient->Rows());
     QString birthDate, age, lastName;
     testsupport::whenModal([&](QWidget* window) {
-        auto* reg = static_cast<frmRegistration*>(window);
+        auto* reg = testsupport::modalAs<frmRegistration>(window);
         birthDate = reg->txtBirthDate->Text();
         age = reg->txtAge->text();
         lastName = reg->txtLastName->text();
@@ -543,6 +543,14 @@ TEST_F(RegistrationTest, AHandOverWhileTheModelessWindowIsOpenBringsThatOneForwa
     EXPECT_EQ(open->txtHistory->toPlainText(), "typed so far");
     open->vkcmdClose->click();
     EXPECT_FALSE(session::state().RegisterFromAdmission);   // nothing of this showing outlives it
+    // Closed, though not yet deleted, it is open no longer: the next hand-over shows a window of its own.
+    QString shown;
+    testsupport::whenModal([&shown](QWidget* w) {
+        shown = testsupport::modalAs<frmRegistration>(w)->txtHospNum->text();
+        w->close();
+    });
+    EXPECT_FALSE(patients::showRegistration(card(), nullptr));
+    EXPECT_EQ(shown, "00077001");
 }
 
 // A card opening: "&Close" ends the card mode, "&Cancel" leaves it to the master
@@ -552,7 +560,7 @@ TEST_F(RegistrationTest, CloseEndsACardOpeningAndCancelLeavesIt) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.button);
         testsupport::whenModal([&c](QWidget* w) {
-            EXPECT_EQ(static_cast<frmRegistration*>(w)->txtHospNum->text(), "00077001");
+            EXPECT_EQ(testsupport::modalAs<frmRegistration>(w)->txtHospNum->text(), "00077001");
             EXPECT_TRUE(session::state().RegisterFromCard);
             QPushButton* b = testsupport::find<QPushButton>(w, c.button);
             b->setFocus();
@@ -776,7 +784,7 @@ TEST_F(RegistrationTest, AMobileNumberIsElevenDigitsWrittenAsPeopleWriteThem) {
         {"+639191234567", true},
         {"0917 555 0101 ", true},    // a blank after the number
         {"0917 555 010", false},     // ten digits
-        {"0917 ABC 0101", false},    // letters
+        {"0917 ABC 555 0101", false},   // letters among eleven digits
         {"09175550101E3", false},    // an exponent
         {"1.0000000E10", false},
         {"-09175550101", false},     // a sign

@@ -175,7 +175,7 @@ TEST_F(ReturnsTest, SuppliesMenuOpensTheReturnsOfTheWorkspacesStay) {
     whenModal([&](QWidget* w) {
         caption = w->windowTitle();
         stay = find<QLabel>(w, "lblPatInfo(9)")->text();
-        static_cast<QDialog*>(w)->reject();
+        testsupport::modalAs<QDialog>(w)->reject();
     });
     menu.cmdRequest_Click(1);
     EXPECT_EQ(caption, "Post Returned Supplies");

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,19 +21,20 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/FlexGrid.h"
 #include "platform/ui/Look.h"
-#include "platform/ui/Twips.h"
 
 namespace testsupport {
 
@@ -53,6 +55,19 @@ QString quoted(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// What of a line shows: blanks on the side it is aligned away from may run out of
+// sight unseen ("Amount     " in a column that shows "Amount").
+QString inked(const QString& line, Qt::Alignment alignment) {
+    qsizetype from = 0, to = line.size();
+    if (alignment & (Qt::AlignRight | Qt::AlignHCenter))
+        while (from < to && line[from].isSpace())
+            ++from;
+    if (!(alignment & Qt::AlignRight))
+        while (to > from && line[to - 1].isSpace())
+            --to;
+    return line.mid(from, to - from);
 }
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
@@ -136,11 +151,15 @@ QList<QRect> labelInk(const QLabel* label, const QRect& rect) {
     return ink;
 }
 
+// The rows of a list or grid read at a glance: those a window shows when it opens.
+constexpr int kFirstRows = 12;
+
 class Check {
 public:
     Check(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
-          const QStringList& keptOutside)
-        : m_window(window), m_name(windowName), m_allowed(allowed), m_keptOutside(keptOutside) {}
+          const QStringList& keptOutside, const QStringList& readElsewhere)
+        : m_window(window), m_name(windowName), m_allowed(allowed), m_keptOutside(keptOutside),
+          m_readElsewhere(readElsewhere) {}
 
     QStringList run() {
         m_window->ensurePolished();
@@ -240,6 +259,8 @@ private:
             tabCaptions(tabs);
         else if (auto* box = qobject_cast<QLineEdit*>(w))
             boxText(box, size);
+        else if (auto* list = qobject_cast<QAbstractItemView*>(w))
+            listText(list);
     }
 
     void tooBig(const QWidget* w, const QString& text, QSize needed, QSize room) {
@@ -340,10 +361,29 @@ private:
         }
     }
 
+    // A control the design lays wholly under a sibling (a code under its description) shows nothing to read.
+    static bool covered(const QWidget* w) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)   // the later ones lie above
+            if (auto* above = qobject_cast<const QWidget*>(siblings[i]); above && !above->isHidden() &&
+                                                                             above->geometry().contains(w->geometry()))
+                return true;
+        return false;
+    }
+
+    void listText(QAbstractItemView* list) {
+        QList<int> readElsewhere;
+        for (const QString& column : m_readElsewhere)
+            if (column.section(QLatin1Char(':'), 0, 0) == list->objectName())
+                readElsewhere << column.section(QLatin1Char(':'), 1).toInt();
+        for (const QString& cell : clippedCells(*list, kFirstRows, readElsewhere))
+            m_faults << QStringLiteral("%1: %2").arg(m_name, cell);
+    }
+
     // A value the window puts in a box must show whole; typing past the end is the user's to scroll.
     void boxText(QLineEdit* box, QSize size) {
         const QString text = box->displayText();
-        if (text.trimmed().isEmpty() || box->echoMode() != QLineEdit::Normal)
+        if (text.trimmed().isEmpty() || box->echoMode() != QLineEdit::Normal || covered(box))
             return;
         const QMargins m = box->textMargins() + box->contentsMargins();
         const int frame = box->hasFrame() ? 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
@@ -391,6 +431,7 @@ private:
     QString m_name;
     const std::vector<AllowedOverlap>& m_allowed;
     const QStringList& m_keptOutside;
+    const QStringList& m_readElsewhere;
     std::vector<Placed> m_placed;
     QStringList m_faults;
 };
@@ -411,27 +452,92 @@ double contrast(QRgb a, QRgb b) {
 
 } // namespace
 
-QStringList clippedCells(const ui::FlexGrid& grid) {
+QStringList clippedCells(const QAbstractItemView& view, int firstRows, const QList<int>& skipColumns) {
     QStringList faults;
-    const ui::FlexGridModel& model = *grid.gridModel();
-    const int cellMargin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
-    const int headingMargin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &grid);
-    for (int col = 0; col < grid.Cols(); ++col) {
-        const int room = ui::twips(grid.ColWidth(col));
-        if (room <= 0)
-            continue;
-        for (int row = 0; row < grid.Rows(); ++row) {
-            const QString text = grid.TextMatrix(row, col);
-            if (text.isEmpty())
-                continue;
-            QFont font = grid.font();
-            font.setBold(model.cellFontBold(row, col));
-            const bool heading = row < model.fixedRows() || col < model.fixedCols();
-            const int needed = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) +
-                               (heading ? headingMargin : cellMargin) + (grid.showGrid() ? 1 : 0);
-            if (needed > room)
-                faults << QStringLiteral("%1 row %2 column %3: %4 needs %5 px, has %6")
-                              .arg(grid.objectName()).arg(row).arg(col).arg(quoted(text)).arg(needed).arg(room);
+    const QAbstractItemModel* model = view.model();
+    const auto* table = qobject_cast<const QTableView*>(&view);
+    const auto* tree = qobject_cast<const QTreeView*>(&view);
+    if (!model || (!table && !tree))
+        return faults;
+    const QHeaderView* top = table ? table->horizontalHeader() : tree->header();
+    const QHeaderView* left = table ? table->verticalHeader() : nullptr;
+    const QStyle* style = view.style();
+    const int cellMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const int headingMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, top);
+    const int gridLine = table && table->showGrid() ? 1 : 0;
+    const QSize iconSize = view.iconSize().isValid()
+                               ? view.iconSize()
+                               : QSize(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view),
+                                       style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view));
+    const QString name = view.objectName();
+
+    // The widest line of a text in a font the item's own font role refines.
+    const auto width = [](const QFont& base, const QVariant& role, const QString& text, const QVariant& alignment) {
+        const QFont font = role.canConvert<QFont>() ? qvariant_cast<QFont>(role).resolve(base) : base;
+        const QFontMetricsF metrics(font);
+        qreal widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(inked(line, Qt::Alignment(alignment.toInt()))));
+        return qRound(widest);   // a part of a pixel cut from the last letter leaves it readable
+    };
+    const auto hasPicture = [](const QVariant& v) {
+        return (v.canConvert<QIcon>() && !qvariant_cast<QIcon>(v).isNull()) ||
+               (v.canConvert<QPixmap>() && !qvariant_cast<QPixmap>(v).isNull());
+    };
+    const auto check = [&](const QString& where, const QString& text, int needed, int room) {
+        if (!text.trimmed().isEmpty() && needed > room)
+            faults << QStringLiteral("%1 %2: %3 needs %4 px, has %5").arg(name, where, quoted(text)).arg(needed).arg(room);
+    };
+
+    // The columns a user sees (a hidden one, or one of no width, holds values nobody reads).
+    std::vector<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const bool hidden = table ? table->isColumnHidden(c) : tree->isColumnHidden(c);
+        const int room = table ? table->columnWidth(c) : tree->columnWidth(c);
+        if (!hidden && room > 0 && !skipColumns.contains(c))
+            columns.push_back(c);
+    }
+    // The rows from the top that are looked at.
+    std::vector<int> rows;
+    for (int r = 0; r < model->rowCount() && (firstRows < 0 || int(rows.size()) < firstRows); ++r)
+        if (!(table ? table->isRowHidden(r) : tree->isRowHidden(r, QModelIndex())))
+            rows.push_back(r);
+
+    if (top && !top->isHidden()) {
+        for (int c : columns) {
+            const QString text = model->headerData(c, Qt::Horizontal).toString();
+            int needed = width(top->font(), model->headerData(c, Qt::Horizontal, Qt::FontRole), text,
+                               model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) +
+                         headingMargin;
+            if (hasPicture(model->headerData(c, Qt::Horizontal, Qt::DecorationRole)))
+                needed += iconSize.width() + headingMargin / 2;
+            if (top->isSortIndicatorShown() && top->sortIndicatorSection() == c)
+                needed += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, top) + headingMargin / 2;
+            check(QStringLiteral("heading %1").arg(c), text, needed, top->sectionSize(c));
+        }
+    }
+    if (left && !left->isHidden() && left->width() > 0) {
+        for (int r : rows) {
+            const QString text = model->headerData(r, Qt::Vertical).toString();
+            check(QStringLiteral("row %1 heading").arg(r), text,
+                  width(left->font(), model->headerData(r, Qt::Vertical, Qt::FontRole), text,
+                        model->headerData(r, Qt::Vertical, Qt::TextAlignmentRole)) +
+                      headingMargin,
+                  left->width());
+        }
+    }
+    for (int r : rows) {
+        for (int c : columns) {
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data().toString();
+            int needed = width(view.font(), index.data(Qt::FontRole), text, index.data(Qt::TextAlignmentRole)) +
+                         cellMargin + gridLine;
+            if (hasPicture(index.data(Qt::DecorationRole)))
+                needed += iconSize.width() + cellMargin / 2;
+            if (tree && c == 0 && tree->rootIsDecorated())
+                needed += tree->indentation();
+            check(QStringLiteral("row %1 column %2").arg(r).arg(c), text, needed,
+                  table ? table->columnWidth(c) : tree->columnWidth(c));
         }
     }
     return faults;
@@ -478,8 +584,8 @@ double textContrast(QWidget& control) {
 }
 
 QStringList legibilityFaults(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
-                             const QStringList& keptOutside) {
-    return Check(window, windowName, allowed, keptOutside).run();
+                             const QStringList& keptOutside, const QStringList& readElsewhere) {
+    return Check(window, windowName, allowed, keptOutside, readElsewhere).run();
 }
 
 } // namespace testsupport

@@ -7,11 +7,8 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QWidget;
-
-namespace ui {
-class FlexGrid;
-}
 
 // Whether a window can be read as it is laid out: captions that fit their
 // controls, controls inside the window, input boxes clear of other controls.
@@ -31,18 +28,23 @@ struct AllowedOverlap {
 ///   or taller than the room its control gives it (a read-only box likewise: it
 ///   shows a value that nobody can scroll);
 /// - a control that lies wholly or partly outside its frame, tab or window;
-/// - an input box (or a list or grid) that overlaps another control it is not part of.
+/// - an input box (or a list or grid) that overlaps another control it is not part of;
+/// - a heading of a list or grid, or a cell of its first rows, cut short (clippedCells).
 /// Controls hidden by the window are skipped; every page of a tab or stack is
 /// looked at, whichever is showing.
 /// `keptOutside` names controls (by objectName) that the design leaves outside the window's
-/// visible area on purpose, reached with Tab only.
+/// visible area on purpose, reached with Tab only. `readElsewhere` names list columns
+/// ("mshflexXray:8") whose long texts the window shows whole in a box of their own.
 QStringList legibilityFaults(QWidget* window, const QString& windowName,
-                             const std::vector<AllowedOverlap>& allowed = {}, const QStringList& keptOutside = {});
+                             const std::vector<AllowedOverlap>& allowed = {}, const QStringList& keptOutside = {},
+                             const QStringList& readElsewhere = {});
 
-/// The cells of a grid whose text is wider than the column shows (in its own
-/// font, bold cells bold, headings with the heading's margins); hidden columns
-/// (width 0) are skipped. Each names the grid, the cell and its text.
-QStringList clippedCells(const ui::FlexGrid& grid);
+/// The headings and cells of a list or grid whose text is wider than its column
+/// shows (in its own font, bold cells bold, headings with the heading's margins, a
+/// picture beside the text counted); hidden columns and rows, and columns of no
+/// width, are skipped. `firstRows` rows from the top are looked at (all for -1).
+/// Each fault names the list, the heading or cell and its text.
+QStringList clippedCells(const QAbstractItemView& view, int firstRows = -1, const QList<int>& skipColumns = {});
 
 /// The colour most of a part of a control is drawn in (the whole control when the
 /// area is empty), as it shows on screen: a row's ground, a button's face.

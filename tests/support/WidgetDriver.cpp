@@ -102,9 +102,14 @@ QString describeWindow(const QWidget* w) {
     return out;
 }
 
+namespace {
+const QString kWaitingForModal = QStringLiteral("testsupport-whenModal");
+} // namespace
+
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
     const QPointer<QWidget> before = QApplication::activeModalWidget();
     auto* poll = new QTimer(qApp);
+    poll->setObjectName(kWaitingForModal);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
@@ -146,6 +151,16 @@ void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
         }
     });
     poll->start();
+}
+
+int stopWaitingForModals() {
+    int waiting = 0;
+    for (QTimer* poll : qApp->findChildren<QTimer*>(kWaitingForModal, Qt::FindDirectChildrenOnly)) {
+        waiting += poll->isActive() ? 1 : 0;
+        poll->stop();
+        poll->deleteLater();
+    }
+    return waiting;
 }
 
 QStringList prompts(const ui::MsgBoxScript& script) {

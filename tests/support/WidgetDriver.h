@@ -91,12 +91,30 @@ void clickLink(QWidget* link);
 /// open timeoutMs after fn (it is then closed so the test does not hang).
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs = 5000);
 
+/// Ends the whenModal calls still waiting for their window, as a test ends, and
+/// says how many there were: a wait left over must never answer a window of the
+/// next test (the test's main fails the test that left it).
+int stopWaitingForModals();
+
 /// Whether a whenModal call is answering this window: it is running its function on
 /// it, or waiting to see it closed. The modal watchdog leaves such a window alone.
 bool isBeingAnswered(const QWidget* modal);
 
 /// The title, kind and text by which a failure names a window.
 QString describeWindow(const QWidget* w);
+
+/// The window a whenModal handler was given, as the class the handler expects. A
+/// modal window of another class (opened by another road, or left from another
+/// test) stops the handler with the window's name; it never reaches it as the
+/// wrong class.
+template <class T>
+T* modalAs(QWidget* window) {
+    T* t = qobject_cast<T*>(window);
+    if (!t)
+        throw DriverError(QStringLiteral("the modal window %1 is not a %2")
+                              .arg(window ? describeWindow(window) : QStringLiteral("(none)"), detail::kindName<T>()));
+    return t;
+}
 
 /// The prompts of the message boxes a script answered, in order.
 QStringList prompts(const ui::MsgBoxScript& script);

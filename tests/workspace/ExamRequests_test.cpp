@@ -519,7 +519,7 @@ TEST_F(ExamRequestTest, AnOutpatientsLaboratoryFormNamesTheRoomAndAccommodationA
     road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
         .drive(QStringLiteral("frmReportviewer"), [&printed](QWidget* viewer) {
             EXPECT_EQ(viewer->windowTitle(), "LABORATORY REQUEST FORM");
-            printed = static_cast<frmReportviewer*>(viewer)->CRViewer1->pages()->bodyText().simplified();
+            printed = testsupport::modalAs<frmReportviewer>(viewer)->CRViewer1->pages()->bodyText().simplified();
             viewer->close();
         });
     click(w.cmdSave);
@@ -577,10 +577,16 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
         {4, "LIST OF MEDICINES POSTED", QStringLiteral("245001")},
         {5, "LIST OF SUPPLIES POSTED", QStringLiteral("245001")},
     };
+    const auto yellow = [this](int index) { return w.lblReports[size_t(index)]->styleSheet().contains("255, 255, 0"); };
     // Each link clicked as the nurse clicks it; its viewer is a real window, closed by her.
     w.show();
     w.tabSSTab1->setCurrentIndex(1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A place on the links' page away from every link.
+    QWidget* page = w.lblReports[0]->parentWidget();
+    const QPoint away(page->width() - 5, page->height() - 5);
+    for (QLabel* link : w.lblReports)
+        ASSERT_FALSE(link->geometry().contains(link->parentWidget()->mapFrom(page, away)));
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.index);
         QString caption;
@@ -592,9 +598,14 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
                 first = session::state().CurrentReport->ParameterFields().front()->CurrentValue();
             viewer->close();
         });
+        QTest::mouseMove(w.lblReports[size_t(c.index)], QPoint(5, 5));
+        ASSERT_TRUE(yellow(c.index)) << "the link under the pointer";
         QTest::mouseClick(w.lblReports[size_t(c.index)], Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << prompts().join('|').toStdString();
         EXPECT_EQ(caption, QLatin1String(c.caption)) << prompts().join('|').toStdString();
+        // Back from its report, the pointer moves on: the link waits in its own colour for its next pass.
+        QTest::mouseMove(page, away);
+        EXPECT_FALSE(yellow(c.index));
         if (c.first.typeId() == QMetaType::QDate)
             EXPECT_EQ(first.toDate(), c.first.toDate());
         else
@@ -605,12 +616,16 @@ TEST_F(ExamRequestTest, WardReportLinksOpenTheirReportsWithTheStayAndTheServersD
     ASSERT_TRUE(w.lblReports[0]->isVisible());
     QTest::mouseMove(w.lblReports[1], QPoint(5, 5));
     QTest::mouseMove(w.lblReports[0], QPoint(5, 5));
-    EXPECT_TRUE(w.lblReports[0]->styleSheet().contains("255, 255, 0"));
-    EXPECT_FALSE(w.lblReports[1]->styleSheet().contains("255, 255, 0"));
+    EXPECT_TRUE(yellow(0));
+    EXPECT_FALSE(yellow(1));
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
         EXPECT_GE(textContrast(*w.lblReports[size_t(i)]), 4.5) << w.lblReports[size_t(i)]->styleSheet().toStdString();
     }
+    // The pointer moved off the links leaves none of them yellow.
+    QTest::mouseMove(page, away);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(yellow(i)) << i;
 }
 
 TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOthersStillLeaveAnAuditLine) {

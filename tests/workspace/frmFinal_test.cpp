@@ -215,7 +215,7 @@ TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {
     auto opens = [&](Qt::Key key) {
         QString opened;
         whenModal([&](QWidget* entry) {
-            auto* request = dynamic_cast<requests::frmRequestEntry*>(entry);
+            auto* request = qobject_cast<requests::frmRequestEntry*>(entry);
             opened = entry->objectName() + QLatin1Char(' ') + (request ? request->patient().idNum : QString());
             entry->close();
         });

@@ -132,22 +132,18 @@ QString candidatesSql(const ListDef& l) {
 }
 
 // The pick list: the shown columns of each candidate; double click or Select picks.
-// It widens with its columns, so that none has to be scrolled to.
+// Its columns widen to their texts, and the list widens with its columns, so that
+// none has to be scrolled to.
 int showPickList(const QString& title, const db::Recordset& candidates, clsCodeSearch::PickColumns shown) {
     if (shown.isEmpty())
         shown = {{QStringLiteral("Code"), 0, 1500}, {QStringLiteral("Description"), 1, 4500}};
-    int columnsWidth = 0;
     QStringList headings;
-    for (const clsCodeSearch::PickColumn& c : shown) {
-        columnsWidth += c.width;
+    for (const clsCodeSearch::PickColumn& c : shown)
         headings << c.heading;
-    }
-    const int gridWidth = std::max(6360, columnsWidth + 360);   // the rows' scroll bar beside the columns
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("frmCodeSearch"));
     dialog.setWindowTitle(title);
-    dialog.setFixedSize(ui::twips(gridWidth + 240), ui::twips(6000));
-    auto* grid = ui::make<ui::FlexGrid>(&dialog, QStringLiteral("grdCodes"), 120, 120, gridWidth, 5040);
+    auto* grid = ui::make<ui::FlexGrid>(&dialog, QStringLiteral("grdCodes"), 120, 120, 6360, 5040);
     grid->setSelectionMode(ui::flexSelectionByRow);
     grid->setFormatString(headings.join(QLatin1Char('|')));
     grid->setRows(candidates.RecordCount() + 1);
@@ -158,6 +154,13 @@ int showPickList(const QString& title, const db::Recordset& candidates, clsCodeS
             grid->setTextMatrix(r + 1, c, candidates.value(r, shown[c].column).toString());
     for (int c = 0; c < shown.size(); ++c)
         grid->setColWidth(c, shown[c].width);
+    grid->widenColumnsToText();
+    int columnsWidth = 0;
+    for (int c = 0; c < shown.size(); ++c)
+        columnsWidth += grid->ColWidth(c);
+    const int gridWidth = std::max(6360, columnsWidth + 360);   // the rows' scroll bar beside the columns
+    dialog.setFixedSize(ui::twips(gridWidth + 240), ui::twips(6000));
+    grid->setGeometry(ui::twipsRect(120, 120, gridWidth, 5040));
     grid->setRow(1);
     const int right = gridWidth + 120;
     auto* select = ui::make<QPushButton>(&dialog, QStringLiteral("cmdSelect"), right - 2640, 5280, 1260, 500);

@@ -9,11 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "platform/db/Recordset.h"
@@ -875,6 +877,54 @@ void FlexGrid::setColWidth(int col, int tw) {
         return;
     }
     applyLayout();
+}
+
+// What of a text shows: blanks on the side it is aligned away from take no room that is read.
+static QString inkOf(const QString& text, Qt::Alignment alignment) {
+    qsizetype from = 0, to = text.size();
+    if (alignment & (Qt::AlignRight | Qt::AlignHCenter))
+        while (from < to && text[from].isSpace())
+            ++from;
+    if (!(alignment & Qt::AlignRight))
+        while (to > from && text[to - 1].isSpace())
+            --to;
+    return text.mid(from, to - from);
+}
+
+void FlexGrid::widenColumnsToText(std::initializer_list<int> keep) {
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetricsF body(font()), bold(boldFont);
+    // The margins the cells and the headings are drawn with, a grid line and a pixel to spare.
+    const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const int headingMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_top) + 1;
+    const int picture = iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    bool widened = false;
+    for (int c = 0; c < Cols(); ++c) {
+        int& width = m_colWidths[size_t(c)];
+        const int shown = width < 0 ? m_defaultColWidth : width;
+        if (shown <= 0 || std::find(keep.begin(), keep.end(), c) != keep.end())
+            continue;
+        int needed = 0;
+        for (int r = 0; r < Rows(); ++r) {
+            const QModelIndex at = m_model->index(r, c);
+            const QString text = inkOf(m_model->text(r, c), Qt::Alignment(m_model->data(at, Qt::TextAlignmentRole).toInt()));
+            if (text.isEmpty())
+                continue;
+            const bool heading = r < FixedRows() || c < FixedCols();
+            const QFontMetricsF& metrics = m_model->cellFontBold(r, c) ? bold : body;
+            int cell = int(std::ceil(metrics.horizontalAdvance(text))) + (heading ? headingMargin : cellMargin);
+            if (!m_model->cellPicture(r, c).isNull())
+                cell += picture + cellMargin / 2;
+            needed = std::max(needed, cell);
+        }
+        if (needed > shown) {
+            width = needed;
+            widened = true;
+        }
+    }
+    if (widened)
+        applyLayout();
 }
 
 int FlexGrid::RowHeight(int row) const {

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,11 @@ public:
     // Geometry, in twips
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);      ///< -1 as col sets every column; 0 hides the column
+    /// Widens each shown column (one of width 0 stays hidden) whose heading or a cell's
+    /// text is wider than the column shows, so that it reads whole; never narrows one.
+    /// The fixed column counts too. Columns in `keep` keep their width: a long text
+    /// the window shows whole elsewhere.
+    void widenColumnsToText(std::initializer_list<int> keep = {});
     int RowHeight(int row) const;
     void setRowHeight(int row, int twips);     ///< -1 as row sets every row
     int ColAlignment(int col) const { return m_model->colAlignment(col); }

@@ -399,6 +399,14 @@ void ListView::sortNow() {
         scrollTo(rows.first());
 }
 
+// Choosing a row is the only way to leave one: a Ctrl-click on the selected row keeps it.
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect) || command.testFlag(QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void ListView::keyPressEvent(QKeyEvent* e) {
     if (!offerKey(e, [this](int& code, int shift) { emit KeyDown(code, shift); },
                   [this](int& ascii) { emit KeyPress(ascii); }))
@@ -407,7 +415,12 @@ void ListView::keyPressEvent(QKeyEvent* e) {
 
 void ListView::mousePressEvent(QMouseEvent* e) {
     // The row under the mouse is selected first (any button), so that handlers read it.
-    QTreeView::mousePressEvent(e);
+    // A press below the last row or beside the columns chooses nothing: the selected
+    // row stays selected, as the window's other places go on naming it.
+    if (indexAt(e->position().toPoint()).isValid())
+        QTreeView::mousePressEvent(e);
+    else
+        setFocus(Qt::MouseFocusReason);
     m_pressedOnView = true;
     const QPoint at = viewport()->mapTo(this, e->position().toPoint());
     emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));

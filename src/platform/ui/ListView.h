@@ -96,7 +96,8 @@ private:
 };
 
 /// The report-style list view of the windows: column headings with widths in twips,
-/// rows of a text and sub-items, one selected row, sorting by a column's texts.
+/// rows of a text and sub-items, one selected row (it stays selected until another
+/// row is chosen: a click on no row leaves it), sorting by a column's texts.
 /// A click on a heading raises ColumnClick with the column counted from 0; the
 /// window decides the sort, as the platform's list leaves it to the window.
 class ListView : public QTreeView {
@@ -156,6 +157,8 @@ signals:
     void KeyPress(int& keyAscii);                           ///< set keyAscii to 0 to drop the key
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -27,6 +27,9 @@ namespace {
 // The session's six load-once flags of the results tabs.
 enum SessionFlag { FlagXRay = 0, FlagUltrasound, FlagLaboratory, FlagHeart, FlagNuclear, FlagPulmonary };
 
+// The radiology lists' interpretation column: its text reads whole in the box below the list.
+constexpr int kInterpretationColumn = 8;
+
 constexpr auto kXrayFormat =
     " |<Trans. No |<Exam. Name               |<Trans. Date        |<Result Date       |<DR. Lastname |<DR. Firstname "
     "|<DR. Middlename |<Interpretation | <Idnum";
@@ -320,6 +323,7 @@ void ResultsTabs::loadRadiology(int tab) {
                     r.middleName ? QStringLiteral("Dr. MiddleName") : QString(), QStringLiteral("INTERPRETATION"),
                     QStringLiteral("IdNum")},
                    &m_interpretations);
+    r.grid->widenColumnsToText({kInterpretationColumn});
 }
 
 int ResultsTabs::selectedRow(const ui::FlexGrid& grid) {

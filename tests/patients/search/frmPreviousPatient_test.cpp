@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
+#include "ledger/frmLedger.h"
 #include "patients/frmPreviousPatient.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/ui/FlexGrid.h"
@@ -113,7 +114,7 @@ TEST_F(PreviousPatientTest, TheLedgerNeedsThePatientLedgerRight) {
     session::state().SignedInEmployeeCode = QStringLiteral("1001");
     QString shown;
     whenModal([&shown](QWidget* ledger) {
-        shown = ledger->objectName() + QLatin1Char(' ') + ledger->findChild<QLineEdit*>("txtIDnum")->text();
+        shown = ledger->objectName() + QLatin1Char(' ') + testsupport::modalAs<frmLedger>(ledger)->txtIDnum->text();
         ledger->close();
     });
     w.mnuPL->trigger();

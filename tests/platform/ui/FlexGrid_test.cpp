@@ -10,6 +10,7 @@
 #include "ModelCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Twips.h"
+#include "support/Legibility.h"
 
 using namespace ui;
 
@@ -252,6 +253,40 @@ TEST(FlexGridTest, ColumnWidthsAreTwips) {
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(g.ColWidth(c), 600);
     EXPECT_FALSE(g.isColumnHidden(3));
+}
+
+// Columns widen to what they show, so that a heading or a cell reads whole; none
+// narrows, a hidden one stays hidden, and one the window keeps narrow keeps its width.
+TEST(FlexGridTest, ColumnsWidenToTheirTexts) {
+    FlexGrid g;
+    g.setFormatString("  |<Date |<Respiratory Rate|<Code                |<Hidden|<Interpretation");
+    g.setRows(3);
+    const int codeWidth = g.ColWidth(3);
+    g.setColWidth(2, 600);
+    g.setColWidth(4, 0);
+    g.setColWidth(5, 1500);
+    g.setTextMatrix(1, 1, "12/13/2026 10:28:32 AM");
+    g.setTextMatrix(2, 3, "HD001");
+    g.setTextMatrix(1, 4, "a value nobody reads in a hidden column");
+    g.setTextMatrix(1, 5, "Patchy infiltrates in the right lower lobe. IMPRESSION: pneumonia.");
+    g.setRow(2);
+    g.setCol(2);
+    g.setCellFontBold(true);
+    g.setTextMatrix(2, 2, "18 breaths a minute");
+    ASSERT_FALSE(testsupport::clippedCells(g).isEmpty());
+
+    g.widenColumnsToText({5});
+    QStringList clipped = testsupport::clippedCells(g);
+    EXPECT_EQ(clipped.size(), 1) << clipped.join('\n').toStdString();
+    EXPECT_TRUE(clipped.value(0).contains("column 5")) << "the interpretation kept its width";
+    EXPECT_EQ(g.ColWidth(5), 1500);
+    EXPECT_EQ(g.ColWidth(3), codeWidth) << "a column wide enough keeps its width";
+    EXPECT_EQ(g.ColWidth(4), 0);
+    EXPECT_TRUE(g.isColumnHidden(4));
+
+    g.widenColumnsToText();
+    clipped = testsupport::clippedCells(g);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
 
 TEST(FlexGridTest, RecordsetFillsRowsUnderFieldNameHeadings) {
