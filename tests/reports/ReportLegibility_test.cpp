@@ -97,6 +97,26 @@ void fillPages(testsupport::SessionDb& db)
                 {QStringLiteral("BLOODLINE SET, ARTERIAL AND VENOUS, STERILE, SINGLE USE (LOT %1)").arg(2200 + n)});
 }
 
+// A paper about one stay or one patient names the patient on every page: the
+// subject it is checked for gets the patient's surname where it names the stay
+// or the hospital number and not the patient.
+QStringList withPatient(testsupport::SessionDb& db, QStringList subject)
+{
+    for (const QString& s : QStringList(subject)) {
+        const auto rs = db.query("select m.LastName from Patient_Data..tbMaster m where m.HospNum = ? or m.HospNum in "
+                                 "(select HospNum from Patient_Data..tbPatient where IdNum = ? "
+                                 "union all select HospNum from Patient_Data..tbOutPatient where IdNum = ?)",
+                                 {s, s, s});
+        if (rs.RecordCount() == 0)
+            continue;
+        const QString surname = rs.value(0, 0).toString().simplified();
+        if (std::none_of(subject.begin(), subject.end(),
+                         [&](const QString& n) { return n.contains(surname, Qt::CaseInsensitive); }))
+            subject << surname;
+    }
+    return subject;
+}
+
 } // namespace
 
 TEST(ReportLegibilityTest, TheCatalogueOpensEveryReportFile)
@@ -128,7 +148,7 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
         const auto paged = session::state().CurrentReport->render();
         const QString pdf = dir.filePath("report.pdf");
         paged->writePdf(pdf);
-        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, e.subject);
+        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, withPatient(db, e.subject));
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
     };
@@ -209,6 +229,7 @@ TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
         for (int i = 0; i < values.size(); ++i)
             report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
         report->table("Hospital")->SetDataSource(db::Recordset({"HospName", "HospAddress"}, {hospital, "Riverside City"}));
+        report->table("Patient")->SetDataSource(db::Recordset({"PatientName"}, {"RAMOS, PEDRO GARCIA"}));
         report->table("Lines")->SetDataSource(db::Recordset(
             {"TransDate", "RefNum", "DrugName", "ItemID", "TransKind", "Quantity", "Amount", "Encoder"}, cells));
         return report->render();
@@ -232,7 +253,8 @@ TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
             const auto paged = render(rows);
             const QString pdf = dir.filePath("posted.pdf");
             paged->writePdf(pdf);
-            const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, {"245001", "00012349"});
+            const QStringList faults =
+                reporttest::legibilityFaults(*paged, pdf, hospital, {"RAMOS, PEDRO GARCIA", "245001", "00012349"});
             EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
         }
     }
@@ -255,6 +277,12 @@ QList<QVariant> chargeLines(int first, int others, bool withItem)
                   << 1.0 << 1350.0 + i;
         }
     return cells;
+}
+
+// What a statement reads of the lines taken back, for a stay that keeps its lines.
+db::Recordset keptLines()
+{
+    return db::Recordset({"Lines", "Charged", "Cancelled", "Returned", "Net"}, {90, 1.0, 0.0, 0.0, 1.0});
 }
 
 // A statement opened with the stay's values in its caller's order.
@@ -283,10 +311,12 @@ TEST(ReportLegibilityTest, AStatementsDepartmentGoesOnUnderItsHeadingAndTheCheck
     bill->ParameterFields()[0]->AddCurrentValue("230801");
     bill->table("Charges")->SetDataSource(db::Recordset(
         {"RevenueID", "Department", "RefNum", "Description", "TransDate", "Quantity", "Amount"}, chargeLines(30, 30, false)));
+    bill->table("Posted")->SetDataSource(keptLines());
     reporting::Report* fees = report->OpenSubreport("MedicalFee");
     fees->ParameterFields()[0]->AddCurrentValue("230801");
     fees->ParameterFields()[1]->AddCurrentValue(0.0);
     fees->table("Fees")->SetDataSource(db::Recordset({"TransDate", "Description", "Amount"}, {}));
+    fees->table("Posted")->SetDataSource(keptLines());
     fees->table("Due")->SetDataSource(db::Recordset({"AmountDue"}, {0.0}));
     const auto paged = report->render();
     ASSERT_GT(paged->pageCount(), 1);
@@ -329,7 +359,9 @@ TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
         report->table("Details")->SetDataSource(db::Recordset(
             {"RevenueID", "Department", "RefNum", "ItemID", "Description", "TransDate", "Quantity", "Amount"},
             chargeLines(lines, 8, true)));
+        report->table("Posted")->SetDataSource(keptLines());
         reporting::Report* bill = report->OpenSubreport("HospitalBill");
+        bill->table("Posted")->SetDataSource(keptLines());
         bill->ParameterFields()[0]->AddCurrentValue("230801");
         bill->ParameterFields()[1]->AddCurrentValue("A-1001");
         bill->table("Departments")->SetDataSource(db::Recordset(
@@ -342,6 +374,7 @@ TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
         fees->ParameterFields()[0]->AddCurrentValue("230801");
         fees->ParameterFields()[1]->AddCurrentValue("A-1001");
         fees->table("Fees")->SetDataSource(db::Recordset({"DoctorID", "Doctor", "Amount"}, {}));
+        fees->table("Posted")->SetDataSource(keptLines());
         return report->render();
     };
     QTemporaryDir dir;

@@ -203,6 +203,14 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
                      w.box.moveTop(700);
          },
          "does not name whose paper it is"},
+        {"a label at the end of a line of the subject, its value at the start of the next",
+         [](PrintedReport& r) {
+             auto& words = r.pages[1].words;
+             words.removeIf([](const PdfWord& w) { return w.box.top() == 50; });
+             addRun(r.pages[1], 1, 97, 150, 50, "DELOS REYES, MARIO Adm #");
+             addRun(r.pages[1], 1, 98, 150, 60, "262001B (continued)");
+         },
+         "the label \"Adm #\" ends a line of the page header, its value \"262001B\" starts the next"},
         {"a group going on without its heading \"(continued)\"",
          [](PrintedReport& r) { removeCell(r.pages[1], "LABORATORY (continued)"); },
          "goes on from page 1 without its heading"},
