@@ -109,15 +109,15 @@ std::vector<CatalogueEntry> build()
         // Charge slips and request forms.
         plain("Chargeslip.RPT", "frmCharge::printPostedSlip", OpenReport,
               [=] { return QVariantList{"ChargeSlip Number : C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
+                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "00012345", "269001B", "C7022K"}),
         plain("ChargeslipReprint.RPT", "frmPostReceivable (reprint)", OpenReport,
               [=] { return QVariantList{"Hemodialysis Slip No.: C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "REPRINT COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
+                                        "REPRINT COPY"}; }, {"DELOS REYES", "00012345", "269001B", "C7022K"}),
         plain("ChargeSlipPKWDT.RPT", "frmPostReceivable (site PKWDT)", OpenReport,
               [=] { return QVariantList{"ChargeSlip Number : C7022K", "C7022K", "269001B", "KS", name(), address(),
-                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "269001B", "C7022K"}),
+                                        "ORIGINAL COPY"}; }, {"DELOS REYES", "00012345", "269001B", "C7022K"}),
         plain("HemoChargeSlip_New.RPT", "frmReprint::cmdPrint", OpenReport,
-              [=] { return QVariantList{"C7022K", "269001B", "KM", "ROSA MENDOZA", name(), address()}; }, {"DELOS REYES", "269001B", "C7022K"}),
+              [=] { return QVariantList{"C7022K", "269001B", "KM", "ROSA MENDOZA", name(), address()}; }, {"DELOS REYES", "00012345", "269001B", "C7022K"}),
         plain("Hemo_RequestForm.rpt", "frmPendingList::printSlip", OpenReport,
               [=] { return QVariantList{"C9001K", name(), address()}; }, {"DELOS REYES", "C9001K"}),
         plain("PHCSRequestForm.rpt", "frmRequestEntry / frmReprintRequestForm", OpenReport,
@@ -158,7 +158,7 @@ std::vector<CatalogueEntry> build()
                                         "HEM"}; }, {"RAMOS", "245001"}),
         {QStringLiteral("StatementOfAccountPatientsLedger.rpt"), QStringLiteral("frmFinal::printStatement (F11)"),
          [=](const QString& path) {
-             const QVariantList values{"230801", address(), "O'BRIEN ,PATRICK LYNCH",
+             const QVariantList values{"230801", address(), "O'BRIEN ,PATRICK LYNCH MARIA CONCEPCION VILLANUEVA-DE LOS SANTOS",
                                        "8 Acacia Lane, San Roque, Riverside City, Riverside", "", "", "00012350",
                                        "08/01/2023", "08/10/2023", "202-S", "", "09:15AM", "11:00AM"};
              return OpenReportBilling(path, values) && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"230801"})
@@ -192,7 +192,7 @@ std::vector<CatalogueEntry> build()
         {QStringLiteral("StatementOfAccountPatientsLedgerByDepartment.rpt"), QStringLiteral("frmLedger / frmPreviousPatient"),
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
-                                     {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
+                                     {"230801", "", address(), "O'BRIEN, PATRICK LYNCH MARIA CONCEPCION VILLANUEVA-DE LOS SANTOS",
                                       "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"});
@@ -201,7 +201,7 @@ std::vector<CatalogueEntry> build()
         {QStringLiteral("SOACompleteDetailed.rpt"), QStringLiteral("frmLedger (complete statement)"),
          [=](const QString& path) {
              return OpenReportTitled(path, QStringLiteral("BILLING"),
-                                     {"230801", "", address(), "O'BRIEN, PATRICK LYNCH",
+                                     {"230801", "", address(), "O'BRIEN, PATRICK LYNCH MARIA CONCEPCION VILLANUEVA-DE LOS SANTOS",
                                       "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
                                       "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
                                       "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"})

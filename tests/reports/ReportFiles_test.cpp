@@ -297,7 +297,8 @@ TEST_F(ReportFilesTest, ASlipThatRunsOverAPageSaysWhoseItIs)
     EXPECT_FALSE(pages[0].contains("(continued)"));
     for (int p = 1; p < pages.size(); ++p) {
         SCOPED_TRACE(p + 1);
-        EXPECT_TRUE(hasLine(pages[p], "DELOS REYES, MARIO CRUZ Adm # 240101B Slip No. C41K (continued)")) << pages[p].toStdString();
+        EXPECT_TRUE(pages[p].simplified().contains("DELOS REYES, MARIO CRUZ Hosp # 00012345 Adm # 240101B Slip No. C41K (continued)"))
+            << pages[p].toStdString();
         EXPECT_TRUE(hasLine(pages[p], "MERIDIAN GENERAL HOSPITAL"));
     }
     EXPECT_TRUE(hasLine(pages.join('\n'), "TOTAL 4,050.00")) << pages.join('\n').toStdString();

@@ -9,6 +9,7 @@
 
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
+#include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
 
@@ -96,6 +97,26 @@ void fillPages(testsupport::SessionDb& db)
                 {QStringLiteral("BLOODLINE SET, ARTERIAL AND VENOUS, STERILE, SINGLE USE (LOT %1)").arg(2200 + n)});
 }
 
+// A paper about one stay or one patient names the patient on every page: the
+// subject it is checked for gets the patient's surname where it names the stay
+// or the hospital number and not the patient.
+QStringList withPatient(testsupport::SessionDb& db, QStringList subject)
+{
+    for (const QString& s : QStringList(subject)) {
+        const auto rs = db.query("select m.LastName from Patient_Data..tbMaster m where m.HospNum = ? or m.HospNum in "
+                                 "(select HospNum from Patient_Data..tbPatient where IdNum = ? "
+                                 "union all select HospNum from Patient_Data..tbOutPatient where IdNum = ?)",
+                                 {s, s, s});
+        if (rs.RecordCount() == 0)
+            continue;
+        const QString surname = rs.value(0, 0).toString().simplified();
+        if (std::none_of(subject.begin(), subject.end(),
+                         [&](const QString& n) { return n.contains(surname, Qt::CaseInsensitive); }))
+            subject << surname;
+    }
+    return subject;
+}
+
 } // namespace
 
 TEST(ReportLegibilityTest, TheCatalogueOpensEveryReportFile)
@@ -117,44 +138,61 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
     testsupport::SessionDb db;
     db->pinClock(reporttest::kDemoClock);
     db.seedDemo();
-    fillPages(db);
     reporttest::prepareDemoSession();
     const QString hospital = session::state().HospitalName;
     ASSERT_FALSE(hospital.isEmpty());
     QTemporaryDir dir;
-    for (const auto& e : reporttest::reportCatalogue()) {
+    const auto check = [&](const reporttest::CatalogueEntry& e) {
         SCOPED_TRACE((e.file + " (" + e.caller + ")").toStdString());
         ASSERT_TRUE(e.open(reportsDir() + "/" + e.file));
         const auto paged = session::state().CurrentReport->render();
         const QString pdf = dir.filePath("report.pdf");
         paged->writePdf(pdf);
-        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, e.subject);
+        const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, withPatient(db, e.subject));
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
-    }
+    };
+    // The unit's audit of a month on the demo unit as it comes: a short list of
+    // days and slips, whose day headings come to a page's foot.
+    const QString from = reporttest::kDemoClock.date().addDays(-30).toString("MM/dd/yyyy");
+    const QString to = reporttest::kDemoClock.date().toString("MM/dd/yyyy");
+    check({"DailyAuditReport.rpt", "frmReportRange::LoadDailyAuditReport (a month, the demo unit as it comes)",
+           [&](const QString& path) {
+               return OpenReport(path, {from, to, session::state().HospitalAddress, "HEMODIALYSIS AUDIT REPORT", "K"});
+           },
+           {from, to}});
+    fillPages(db);
+    for (const auto& e : reporttest::reportCatalogue())
+        check(e);
 }
 
 // A grouped paper whose first group runs to each of several lengths, so that a
 // later group's heading comes to stand at every place on the page, the last
-// among them: each keeps its first row, as a short list laid out as rich text
-// and as a long one drawn on the quick path.
+// among them: each keeps its first row, a day's heading with its first slip's
+// heading and row too, as a short list laid out as rich text and as a long one
+// drawn on the quick path.
 TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
 {
     const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
     QTemporaryDir dir;
-    for (const int groups : {20, 60}) {
+    for (const int groups : {24, 160}) {
         for (int first = 1; first <= 6; ++first) {
             SCOPED_TRACE(QStringLiteral("%1 slips, the first of %2 lines").arg(groups).arg(first).toStdString());
+            // Two slips a day, the first slip of `first` lines, the others of one:
+            // a day's heading, its slip's, a row and a slip's heading again, then
+            // the day's total, at every place across a page's foot.
             QList<QVariant> cells;
             int line = 0;
-            for (int slip = 0; slip < groups; ++slip)
-                for (int i = 0; i < (slip == 0 ? first : 3); ++i, ++line)
-                    cells << QDate(2026, 3, 10) << QStringLiteral("C%1K").arg(7000 + slip)
-                          << QDateTime(QDate(2026, 3, 10), QTime(8, 0).addSecs(60 * line)) << "00012345" << "269001B"
+            for (int slip = 0; slip < groups; ++slip) {
+                const QDate day = QDate(2026, 3, 1).addDays(slip / 2);
+                for (int i = 0; i < (slip == 0 ? first : 1); ++i, ++line)
+                    cells << day << QStringLiteral("C%1K").arg(7000 + slip)
+                          << QDateTime(day, QTime(8, 0).addSecs(60 * line)) << "00012345" << "269001B"
                           << "O" << "CS" << "21001" << "DIALYZER, HIGH FLUX 1.6 SQ M" << 1.0 << 1350.0 << "1001" << ""
                           << "DELOS REYES, MARIO CRUZ";
+            }
             auto report = reporting::Report::open(reportsDir() + "/DailyAuditReport.rpt");
-            const QVariantList values{QDate(2026, 3, 10), QDate(2026, 3, 10), "Riverside City", "HEMODIALYSIS AUDIT REPORT", "K"};
+            const QVariantList values{QDate(2026, 3, 1), QDate(2026, 6, 30), "Riverside City", "HEMODIALYSIS AUDIT REPORT", "K"};
             for (int i = 0; i < values.size(); ++i)
                 report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
             report->table("Hospital")->SetDataSource(db::Recordset({"Company"}, {hospital}));
@@ -167,7 +205,7 @@ TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
             const QString pdf = dir.filePath("grouped.pdf");
             paged->writePdf(pdf);
             const QStringList faults =
-                reporttest::legibilityFaults(*paged, pdf, hospital, {"03/10/2026"});
+                reporttest::legibilityFaults(*paged, pdf, hospital, {"03/01/2026", "06/30/2026"});
             EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
         }
     }
@@ -191,6 +229,7 @@ TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
         for (int i = 0; i < values.size(); ++i)
             report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
         report->table("Hospital")->SetDataSource(db::Recordset({"HospName", "HospAddress"}, {hospital, "Riverside City"}));
+        report->table("Patient")->SetDataSource(db::Recordset({"PatientName"}, {"RAMOS, PEDRO GARCIA"}));
         report->table("Lines")->SetDataSource(db::Recordset(
             {"TransDate", "RefNum", "DrugName", "ItemID", "TransKind", "Quantity", "Amount", "Encoder"}, cells));
         return report->render();
@@ -214,7 +253,8 @@ TEST(ReportLegibilityTest, ATotalsBlockStaysWithItsLastRowWhereverThePageEnds)
             const auto paged = render(rows);
             const QString pdf = dir.filePath("posted.pdf");
             paged->writePdf(pdf);
-            const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, {"245001", "00012349"});
+            const QStringList faults =
+                reporttest::legibilityFaults(*paged, pdf, hospital, {"RAMOS, PEDRO GARCIA", "245001", "00012349"});
             EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join('\n').toStdString();
         }
     }
@@ -237,6 +277,12 @@ QList<QVariant> chargeLines(int first, int others, bool withItem)
                   << 1.0 << 1350.0 + i;
         }
     return cells;
+}
+
+// What a statement reads of the lines taken back, for a stay that keeps its lines.
+db::Recordset keptLines()
+{
+    return db::Recordset({"Lines", "Charged", "Cancelled", "Returned", "Net"}, {90, 1.0, 0.0, 0.0, 1.0});
 }
 
 // A statement opened with the stay's values in its caller's order.
@@ -265,10 +311,12 @@ TEST(ReportLegibilityTest, AStatementsDepartmentGoesOnUnderItsHeadingAndTheCheck
     bill->ParameterFields()[0]->AddCurrentValue("230801");
     bill->table("Charges")->SetDataSource(db::Recordset(
         {"RevenueID", "Department", "RefNum", "Description", "TransDate", "Quantity", "Amount"}, chargeLines(30, 30, false)));
+    bill->table("Posted")->SetDataSource(keptLines());
     reporting::Report* fees = report->OpenSubreport("MedicalFee");
     fees->ParameterFields()[0]->AddCurrentValue("230801");
     fees->ParameterFields()[1]->AddCurrentValue(0.0);
     fees->table("Fees")->SetDataSource(db::Recordset({"TransDate", "Description", "Amount"}, {}));
+    fees->table("Posted")->SetDataSource(keptLines());
     fees->table("Due")->SetDataSource(db::Recordset({"AmountDue"}, {0.0}));
     const auto paged = report->render();
     ASSERT_GT(paged->pageCount(), 1);
@@ -311,7 +359,9 @@ TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
         report->table("Details")->SetDataSource(db::Recordset(
             {"RevenueID", "Department", "RefNum", "ItemID", "Description", "TransDate", "Quantity", "Amount"},
             chargeLines(lines, 8, true)));
+        report->table("Posted")->SetDataSource(keptLines());
         reporting::Report* bill = report->OpenSubreport("HospitalBill");
+        bill->table("Posted")->SetDataSource(keptLines());
         bill->ParameterFields()[0]->AddCurrentValue("230801");
         bill->ParameterFields()[1]->AddCurrentValue("A-1001");
         bill->table("Departments")->SetDataSource(db::Recordset(
@@ -324,6 +374,7 @@ TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
         fees->ParameterFields()[0]->AddCurrentValue("230801");
         fees->ParameterFields()[1]->AddCurrentValue("A-1001");
         fees->table("Fees")->SetDataSource(db::Recordset({"DoctorID", "Doctor", "Amount"}, {}));
+        fees->table("Posted")->SetDataSource(keptLines());
         return report->render();
     };
     QTemporaryDir dir;
@@ -370,3 +421,4 @@ TEST(ReportLegibilityTest, TheHospitalBillStaysTogetherOrGoesOnUnderItsHeading)
     }
     EXPECT_GE(checked, 10);
 }
+

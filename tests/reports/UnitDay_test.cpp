@@ -742,3 +742,39 @@ TEST_F(UnitDayTest, APartialReturnAndALaterCancelOfTheSameLineAgreeEverywhere) {
     EXPECT_EQ(supplies.lblTotalReturn->text(), "1,040.00");   // the returned one and the cancelled one, back in stock
     EXPECT_EQ(supplies.lblTotal->text(), "0.00");
 }
+
+// A visit whose three lines were all cancelled: every statement says what was
+// charged and taken back, net 0.00, and none that nothing was charged.
+TEST_F(UnitDayTest, AStayWhoseLinesWereAllCancelledSaysWhatWasChargedAndTakenBack) {
+    clock(9);
+    const QString slip = post(stayA(), {line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350"),
+                                        line("CS", "21001", "1", "1350", "1350", "21")});
+    ASSERT_FALSE(slip.isEmpty());
+    clock(10);
+    for (const char* item : {"HD001", "LB10", "21001"})
+        charging::cancel(stayA(), chargetest::listedLine(stayA(), slip, item), "1001", "WRONG PATIENT");
+    clock(15);
+    const struct { const char* paper; std::function<bool()> open; int said; } kPapers[] = {
+        {"statement by department",
+         [&] { return OpenReportTitled(reportFile("StatementOfAccountPatientsLedgerByDepartment.rpt"), "BILLING",
+                                       statementValues("262001B", "00012345")); }, 1},
+        {"complete statement: its details and its hospital bill",
+         [&] { return OpenReportTitled(reportFile("SOACompleteDetailed.rpt"), "BILLING", statementValues("262001B", "00012345")) &&
+                      OpenReportBillingSA("HospitalBill", {"262001B", "PERSONAL"}) &&
+                      OpenReportBillingSA("MedicalFee", {"262001B", "PERSONAL"}); }, 2},
+        {"the workspace's statement",
+         [&] { return OpenReportBilling(reportFile("StatementOfAccountPatientsLedger.rpt"),
+                                        {"262001B", kAddress, "DELOS REYES, MARIO CRUZ", "Riverside City", "", "",
+                                         "00012345", kDayText, kDayText, "OPD", "", "07:00 AM", "03:00 PM"}) &&
+                      OpenReportBillingSA("HospitalBill", {"262001B"}) && OpenReportBillingSA("MedicalFee", {"262001B", 0.0}); },
+         1},
+    };
+    for (const auto& p : kPapers) {
+        SCOPED_TRACE(p.paper);
+        ASSERT_TRUE(p.open());
+        const QString text = printed().simplified();
+        EXPECT_EQ(text.count("Charged 5,200.00 in 3 lines; cancelled 5,200.00; net 0.00."), p.said) << text.toStdString();
+        EXPECT_FALSE(text.contains("No charges")) << text.toStdString();
+        EXPECT_FALSE(text.contains("No hospital charges")) << text.toStdString();
+    }
+}

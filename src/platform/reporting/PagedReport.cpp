@@ -417,12 +417,25 @@ std::unique_ptr<QTextDocument> PagedReport::layoutBody()
             if (at < 0 && split && !first)
                 at = m.kind == Kind::Total ? withRowAbove(i) : int(i);
             if (at < 0 && m.kind == Kind::Heading) {
-                size_t next = i + 1;
-                while (next < marks.size() && !found(next))
-                    ++next;
+                // The headings under it (a day's, then its slip's) and the first row
+                // under them: one of them on a later page parts the heading from its row.
                 // (A long list marks its headings and totals only: its rows keep their headings themselves.)
-                if (next < marks.size() && marks[next].kind == Kind::Row
-                    && (pageOf(rows[next].first) > page || pageOf(rows[next].second - 0.02) > page)) {
+                bool parted = false;
+                for (size_t next = i + 1; next < marks.size(); ++next) {
+                    if (!found(next))
+                        continue;
+                    if (marks[next].kind == Kind::Heading) {
+                        if (pageOf(rows[next].first) > page) {
+                            parted = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    parted = marks[next].kind == Kind::Row
+                          && (pageOf(rows[next].first) > page || pageOf(rows[next].second - 0.02) > page);
+                    break;
+                }
+                if (parted) {
                     // The headings above it go along (a day's and its slip's).
                     size_t k = i;
                     for (int p = previous(k); p >= 0 && marks[size_t(p)].kind == Kind::Heading

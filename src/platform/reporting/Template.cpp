@@ -1144,10 +1144,61 @@ private:
 
 } // namespace
 
+namespace {
+
+// A label right before a value in a page band ("Hospital No. 00012350", "Adm #
+// 269001B"): the label runs back from the value to the last tag, no-break space
+// or line start; its blanks and the blank before the value become no-break
+// spaces, so a line that wraps never parts them. Of a longer text, only its last
+// word keeps with the value.
+QString labelKeptWithValue(const QString& text)
+{
+    constexpr qsizetype kLabel = 24;   // characters: longer is a sentence, not a label
+    static const QLatin1String nbsp("&nbsp;");
+    if (text.isEmpty() || text.back() != QLatin1Char(' '))
+        return text;
+    qsizetype start = std::max(text.lastIndexOf(QLatin1Char('>')), text.lastIndexOf(QLatin1Char('\n'))) + 1;
+    if (const qsizetype entity = text.lastIndexOf(nbsp, -1, Qt::CaseInsensitive); entity >= 0)
+        start = std::max(start, entity + nbsp.size());
+    const QString piece = text.mid(start);
+    const QString label = piece.simplified();
+    if (label.isEmpty() || label.contains(QLatin1Char('<')))
+        return text;
+    const qsizetype lead = piece.indexOf(label.front());
+    const QString kept = label.size() <= kLabel ? QString(label).replace(QLatin1Char(' '), nbsp) : label;
+    return text.left(start) + piece.left(lead) + kept + nbsp;
+}
+
+void keepLabelsWithValues(TemplateNode& n)
+{
+    using K = TemplateNode::Kind;
+    for (auto* nodes : {&n.children, &n.elseChildren}) {
+        for (size_t i = 0; i + 1 < nodes->size(); ++i) {
+            TemplateNode& text = *(*nodes)[i];
+            switch ((*nodes)[i + 1]->kind) {
+            case K::Value: case K::Expr: case K::Aggregate: case K::Running: case K::PageSum:
+                if (text.kind == K::Text)
+                    text.text = labelKeptWithValue(text.text);
+                break;
+            default:
+                break;
+            }
+        }
+        for (const auto& c : *nodes)
+            keepLabelsWithValues(*c);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<const TemplateNode> compileTemplate(const QString& text, const QString& source,
                                                     int firstLine, bool allowPageNumbers)
 {
-    return Compiler(text, source, firstLine, allowPageNumbers).run();
+    NodePtr root = Compiler(text, source, firstLine, allowPageNumbers).run();
+    // The page bands say whose paper it is, and their lines wrap where a name is long.
+    if (allowPageNumbers)
+        keepLabelsWithValues(*root);
+    return root;
 }
 
 QString expandTemplate(const TemplateNode& root, const TemplateData& data)

@@ -258,3 +258,48 @@ location = Hemodialysis.dbo.tbLines
                 << pages[p].toStdString();
     }
 }
+
+// A page header that says whose paper it is, with a name a little longer on each
+// page, so that its line wraps at every place: a label ("Hosp #", "Adm #",
+// "Slip No.") keeps with its value wherever it wraps.
+TEST(LayoutTest, ALabelKeepsWithItsValueWhereverAHeaderLineWraps)
+{
+    const char* kSlips = R"([report]
+paper = A5
+font = DejaVu Sans, 9
+[table Slips]
+location = Hemodialysis.dbo.tbSlips
+[page-header]
+<p align="center"><b>MERIDIAN GENERAL HOSPITAL</b></p>
+<p>{{PatientName}} &nbsp; Hosp # {{HospNum}} &nbsp; Adm # {{IdNum}} &nbsp; Slip No. {{RefNum}}</p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="70%">Patient</th><th width="30%">Slip</th></tr></thead>
+{{#rows Slips by PatientName}}{{#header PatientName newpage}}{{/header}}<tr><td>{{PatientName}}</td><td>{{RefNum}}</td></tr>{{/rows}}
+</table>
+)";
+    QList<QVariant> cells;
+    QString name = QStringLiteral("DELOS REYES, MARIO");
+    for (int i = 0; i < 48; ++i) {
+        name += i % 4 == 3 ? QStringLiteral(" V") : QStringLiteral("I");
+        cells << name << "00012345" << "269001B" << QStringLiteral("C%1K").arg(7000 + i);
+    }
+    auto r = Report::fromText(QString::fromUtf8(kSlips), "Slips.rpt");
+    r->table("Slips")->SetDataSource(db::Recordset({"PatientName", "HospNum", "IdNum", "RefNum"}, cells));
+    const auto paged = r->render();
+    ASSERT_EQ(paged->pageCount(), 48);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("slips.pdf");
+    paged->writePdf(pdf);
+    const QStringList faults = reporttest::legibilityFaults(*paged, pdf, "MERIDIAN GENERAL HOSPITAL");
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join('\n').toStdString();
+    // The line did wrap, at every label in turn.
+    const QStringList pages = reporttest::pdfPages(pdf);
+    for (const char* start : {"Hosp # 00012345", "Adm # 269001B", "Slip No. C70"})
+        EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const QString& p) {
+            const QStringList lines = reporttest::lines(p);
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+        })) << start;
+}

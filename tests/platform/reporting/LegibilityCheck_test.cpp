@@ -159,6 +159,22 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
          "breaks across lines"},
         {"a group heading orphaned at the foot of a page", [](PrintedReport& r) { endAfterHeading(r.pages[0]); },
          "ends the page without its first row"},
+        {"a day's heading alone at the foot of a page, its slip's heading and rows on the next",
+         [](PrintedReport& r) {
+             r.marks = {mark(Kind::Heading, 1), mark(Kind::Heading, 2), mark(Kind::Row, 2), mark(Kind::Row, 2),
+                        mark(Kind::Row, 2), mark(Kind::Total, 2)};
+             endAfterHeading(r.pages[0]);
+             addCell(r.pages[1], 1, 60, QRectF(40, 112, 310, 7), "Slip C7022K", 21, false, true, false, 1);
+         },
+         "the group heading \"LABORATORY\" ends the page without its first row"},
+        {"a slip's heading (the second level) under its day's at the foot of a page",
+         [](PrintedReport& r) {
+             r.marks = {mark(Kind::Heading, 1), mark(Kind::Heading, 2), mark(Kind::Row, 2), mark(Kind::Row, 2),
+                        mark(Kind::Row, 2), mark(Kind::Total, 2)};
+             endAfterHeading(r.pages[0]);
+             addCell(r.pages[0], 0, 60, QRectF(40, 114, 310, 12), "Slip C7022K", 21, false, true, false, 1);
+         },
+         "the group heading \"Slip C7022K\" ends the page without its first row"},
         {"a row split across two pages",
          [](PrintedReport& r) { addCell(r.pages[1], 1, 70, QRectF(150, 100, 200, 12), "(269001B)", 4); },
          "is split across pages 1 and 2"},
@@ -187,6 +203,14 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
                      w.box.moveTop(700);
          },
          "does not name whose paper it is"},
+        {"a label at the end of a line of the subject, its value at the start of the next",
+         [](PrintedReport& r) {
+             auto& words = r.pages[1].words;
+             words.removeIf([](const PdfWord& w) { return w.box.top() == 50; });
+             addRun(r.pages[1], 1, 97, 150, 50, "DELOS REYES, MARIO Adm #");
+             addRun(r.pages[1], 1, 98, 150, 60, "262001B (continued)");
+         },
+         "the label \"Adm #\" ends a line of the page header, its value \"262001B\" starts the next"},
         {"a group going on without its heading \"(continued)\"",
          [](PrintedReport& r) { removeCell(r.pages[1], "LABORATORY (continued)"); },
          "goes on from page 1 without its heading"},

@@ -186,6 +186,40 @@ bool continuedAbove(const QList<Cell>& cells, double y, const QString& text = {}
     });
 }
 
+// A word that ends a label and wants its value after it: "Adm #", "Hospital No.",
+// "Period:".
+bool endsLabel(const QString& word)
+{
+    static const QRegularExpression label(QStringLiteral("(:|#|^(No|Nos|Num)\\.?)$"), QRegularExpression::CaseInsensitiveOption);
+    return label.match(word).hasMatch();
+}
+
+// The lines of the page header (above the body) that end with a label whose
+// value the line wrapped to the start of the next.
+QStringList partedLabels(const PrintedPage& page, double bodyTop, const QString& where)
+{
+    std::vector<const PdfWord*> header;
+    for (const PdfWord& w : page.words)
+        if (w.box.bottom() <= bodyTop + 0.5)
+            header.push_back(&w);
+    QStringList faults;
+    for (size_t i = 0; i + 1 < header.size(); ++i) {
+        const PdfWord& last = *header[i];
+        const PdfWord& next = *header[i + 1];
+        // The last word of its line, the next line below it and starting further left:
+        // the line wrapped there.
+        if (last.line == next.line || !endsLabel(last.text) || next.box.top() < last.box.bottom() - 1
+            || next.box.top() > last.box.bottom() + 2 * last.box.height() || next.box.left() >= last.box.left())
+            continue;
+        QString label = last.text;
+        if (i > 0 && header[i - 1]->line == last.line)
+            label.prepend(header[i - 1]->text + QLatin1Char(' '));
+        faults << where + QStringLiteral("the label %1 ends a line of the page header, its value %2 starts the next")
+                              .arg(quoted(label), quoted(next.text));
+    }
+    return faults;
+}
+
 QString what(Kind k) { return k == Kind::Total ? QStringLiteral("total") : QStringLiteral("row"); }
 
 // The faults of the pages' breaks: rows split, group headings left at a page's
@@ -461,6 +495,7 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
         for (const QString& name : subject)
             if (!named.contains(name.simplified(), Qt::CaseInsensitive))
                 faults << where + QStringLiteral("the page header does not name whose paper it is (%1)").arg(quoted(name));
+        faults += partedLabels(report.pages[page], report.bodyTop, where);
         std::vector<int> own;
         for (const PdfWord& w : report.pages[page].words)
             own.push_back(owner(w, cells));

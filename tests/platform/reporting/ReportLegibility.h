@@ -63,6 +63,8 @@ PrintedReport printed(const reporting::PagedReport& report, const QString& pdfFi
 /// - a page whose header does not name whose paper it is (each of `subject`, the
 ///   patient and the stay or the range: on the first page anywhere, on the others
 ///   above the body);
+/// - a line of the page header that ends with a label ("Adm #", "Hospital No.",
+///   "Period:") whose value the line wrapped to the start of the next;
 /// - a totals block split across pages, or opening a page without the rows it
 ///   totals or a "(continued)" heading above it;
 /// - a page that goes on with a group begun on an earlier page without the
