@@ -8,10 +8,6 @@ set(HEMO_SANITIZE "" CACHE STRING "Sanitizers to build with, comma-separated (ad
 if(HEMO_SANITIZE)
   add_compile_options(-fsanitize=${HEMO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${HEMO_SANITIZE})
-  # Programs linked at a fixed address: instrumented code carries a pointer table for every
-  # global, and a position-independent test program had about a million relocations for the
-  # loader to apply at each start, a large share of a short test's time.
-  add_link_options(-no-pie)
   # The code is checked at -O1 (the system's code already is): fast enough to run the
   # suite, and so little optimised that a report points at the line at fault.
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
