@@ -175,17 +175,21 @@ TEST(ReportLegibilityTest, GroupHeadingsKeepTheirFirstRowWhereverThePageEnds)
 {
     const QString hospital = QStringLiteral("MERIDIAN GENERAL HOSPITAL");
     QTemporaryDir dir;
-    for (const int groups : {24, 160}) {
+    // The short list: two slips a day, the first slip of `first` lines, the others
+    // of one, so that a day's heading, its slip's, a row and a slip's heading
+    // again, then the day's total come to every place across a page's foot. The
+    // long one: the slips of one day, of three lines each.
+    const struct {
+        int slips, perDay, lines;
+    } kLists[] = {{24, 2, 1}, {60, 60, 3}};
+    for (const auto& list : kLists) {
         for (int first = 1; first <= 6; ++first) {
-            SCOPED_TRACE(QStringLiteral("%1 slips, the first of %2 lines").arg(groups).arg(first).toStdString());
-            // Two slips a day, the first slip of `first` lines, the others of one:
-            // a day's heading, its slip's, a row and a slip's heading again, then
-            // the day's total, at every place across a page's foot.
+            SCOPED_TRACE(QStringLiteral("%1 slips, the first of %2 lines").arg(list.slips).arg(first).toStdString());
             QList<QVariant> cells;
             int line = 0;
-            for (int slip = 0; slip < groups; ++slip) {
-                const QDate day = QDate(2026, 3, 1).addDays(slip / 2);
-                for (int i = 0; i < (slip == 0 ? first : 1); ++i, ++line)
+            for (int slip = 0; slip < list.slips; ++slip) {
+                const QDate day = QDate(2026, 3, 1).addDays(slip / list.perDay);
+                for (int i = 0; i < (slip == 0 ? first : list.lines); ++i, ++line)
                     cells << day << QStringLiteral("C%1K").arg(7000 + slip)
                           << QDateTime(day, QTime(8, 0).addSecs(60 * line)) << "00012345" << "269001B"
                           << "O" << "CS" << "21001" << "DIALYZER, HIGH FLUX 1.6 SQ M" << 1.0 << 1350.0 << "1001" << ""

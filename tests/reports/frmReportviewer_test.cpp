@@ -12,6 +12,7 @@
 #include "session/Session.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
+#include "support/XlsxReader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -236,13 +237,15 @@ TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_FALSE(QFile::exists(dir.filePath(e.typed)) && QString(e.typed) != e.written);
     }
-    // The spreadsheet holds the report's rows.
+    // The spreadsheet holds the report's rows, each with its visit.
     const QString file = dir.filePath("rows.xlsx");
     reporting::FileDialogScript dialogs{file};
     show(false, false, [&](frmReportviewer& w) { w.imgExcel->click(); });
-    const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
-    EXPECT_TRUE(strings.contains("Visit 240101B"));
-    EXPECT_TRUE(strings.contains("Diagnosis 6"));
+    const auto sheets = testsupport::readXlsx(file);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].texts(0), QStringList({"Visit", "No.", "Diagnosis"}));
+    EXPECT_EQ(sheets[0].texts(1), QStringList({"240101B", "1001", "Diagnosis 1"}));
+    EXPECT_EQ(sheets[0].texts(6), QStringList({"240102B", "1006", "Diagnosis 6"}));
 }
 
 // The Save dialog opens in the user's documents folder (or home), not in the

@@ -1,26 +1,18 @@
-// Spreadsheet and rich-text output of a laid-out report. Both walk the same
-// flattened picture of the document: paragraphs, and tables of rows and cells.
+// Rich-text output of a laid-out report: it walks a flattened picture of the
+// document (paragraphs, and tables of rows and cells).
 #include "PagedReport.h"
 
 #include "ReportError.h"
-#include "platform/text/Val.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
-#include <list>
-#include <map>
 
 namespace reporting {
 
@@ -230,202 +222,6 @@ QList<Item> flatten(const QTextDocument& doc)
     return items;
 }
 
-// Amounts and counts become numbers in the spreadsheet when the report shows
-// them as numbers: right-aligned, digits with separators and a decimal point.
-bool asNumber(const Cell& c, double& value, int& decimals, bool& grouped)
-{
-    if (!(c.align & Qt::AlignRight))
-        return false;
-    static const QRegularExpression re(QStringLiteral("^\\(?-?[0-9][0-9,]*(\\.[0-9]+)?\\)?$"));
-    const QString t = c.text.trimmed();
-    if (!re.match(t).hasMatch())
-        return false;
-    const bool negative = t.startsWith(QLatin1Char('('));
-    QString plain = t;
-    plain.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    bool ok = false;
-    value = plain.toDouble(&ok);
-    if (!ok)
-        return false;
-    if (negative)
-        value = -value;
-    const int dot = int(plain.indexOf(QLatin1Char('.')));
-    decimals = dot < 0 ? 0 : int(plain.size()) - dot - 1;
-    grouped = t.contains(QLatin1Char(','));
-    return true;
-}
-
-class Workbook {
-public:
-    explicit Workbook(const QString& fileName) : m_name(QFile::encodeName(fileName))
-    {
-        const QFileInfo folder(QFileInfo(fileName).absolutePath());
-        if (!folder.isDir() || !folder.isWritable())
-            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: the folder does not exist or is read-only.").arg(fileName));
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
-        options.tmpdir = nullptr;
-        m_book = workbook_new_opt(m_name.constData(), &options);
-        if (!m_book)
-            throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
-        m_sheet = workbook_add_worksheet(m_book, "Report");
-    }
-    ~Workbook()
-    {
-        if (m_book)
-            workbook_close(m_book);   // only after a failure; the normal end is close()
-    }
-
-    void close(const QString& fileName)
-    {
-        const lxw_error err = workbook_close(m_book);
-        m_book = nullptr;
-        if (err != LXW_NO_ERROR)
-            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                  .arg(fileName, QString::fromLatin1(lxw_strerror(err))));
-    }
-
-    lxw_format* format(bool bold, double pointSize, int decimals = -1, bool grouped = false, bool wrap = false)
-    {
-        const QString key = QStringLiteral("%1/%2/%3/%4/%5").arg(bold).arg(pointSize).arg(decimals).arg(grouped).arg(wrap);
-        auto it = m_formats.find(key);
-        if (it != m_formats.end())
-            return it->second;
-        lxw_format* f = workbook_add_format(m_book);
-        if (bold)
-            format_set_bold(f);
-        if (pointSize > 0)
-            format_set_font_size(f, pointSize);
-        if (wrap)
-            format_set_text_wrap(f);
-        if (decimals >= 0) {
-            QString pattern = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-            if (decimals > 0)
-                pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
-            format_set_num_format(f, pattern.toUtf8().constData());
-        }
-        m_formats.emplace(key, f);
-        return f;
-    }
-
-    void text(int row, int col, const QString& s, lxw_format* f)
-    {
-        if (s.isEmpty()) {
-            if (f)
-                worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), f);
-            return;
-        }
-        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), f);
-        widen(col, s);
-    }
-
-    void number(int row, int col, double v, const QString& shown, lxw_format* f)
-    {
-        worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, f);
-        widen(col, shown);
-    }
-
-    void merge(int row, int firstCol, int lastCol, const QString& s, lxw_format* f)
-    {
-        worksheet_merge_range(m_sheet, lxw_row_t(row), lxw_col_t(firstCol), lxw_row_t(row), lxw_col_t(lastCol),
-                              s.toUtf8().constData(), f);
-    }
-
-    void finishColumns()
-    {
-        for (const auto& [col, chars] : m_widths)
-            worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), std::min(60, chars + 2), nullptr);
-    }
-
-    void repeatRows(int first, int last) { worksheet_repeat_rows(m_sheet, lxw_row_t(first), lxw_row_t(last)); }
-
-    void picture(int row, int col, const Picture& p)
-    {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        p.image.save(&buffer, "PNG");
-        m_pictures.push_back(png);   // the workbook reads it when it is closed
-        lxw_image_options options{};
-        options.x_scale = p.size.width() / std::max(1, p.image.width());
-        options.y_scale = p.size.height() / std::max(1, p.image.height());
-        options.object_position = LXW_OBJECT_DONT_MOVE_DONT_SIZE;
-        worksheet_insert_image_buffer_opt(m_sheet, lxw_row_t(row), lxw_col_t(col),
-                                          reinterpret_cast<const unsigned char*>(m_pictures.back().constData()),
-                                          size_t(m_pictures.back().size()), &options);
-        // The row is made as high as the picture.
-        worksheet_set_row(m_sheet, lxw_row_t(row), std::max(15.0, p.size.height() * 0.75), nullptr);
-    }
-
-    void pageNumbers() { worksheet_set_footer(m_sheet, "&CPage &P of &N"); }
-
-private:
-    void widen(int col, const QString& s)
-    {
-        int longest = 0;
-        for (const QString& line : s.split(QLatin1Char('\n')))
-            longest = std::max(longest, int(line.size()));
-        int& w = m_widths[col];
-        w = std::max(w, longest);
-    }
-
-    QByteArray m_name;
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    std::map<QString, lxw_format*> m_formats;
-    std::map<int, int> m_widths;
-    std::list<QByteArray> m_pictures;
-};
-
-void writeItemsToSheet(Workbook& book, const QList<Item>& items, int& row, bool& repeatSet)
-{
-    for (const Item& item : items) {
-        if (!item.isTable) {
-            const Cell& p = item.paragraph;
-            for (const Picture& pic : p.pictures)
-                book.picture(row, 0, pic);
-            if (p.text.trimmed().isEmpty()) {
-                if (!p.pictures.isEmpty())
-                    ++row;
-                continue;
-            }
-            // Long paragraphs stay in one cell; headings keep their weight and size.
-            const bool bold = p.bold || item.headingLevel > 0;
-            book.text(row, 0, p.text, book.format(bold, p.pointSize, -1, false, p.text.contains(QLatin1Char('\n'))));
-            ++row;
-            continue;
-        }
-        const int firstRow = row;
-        int headerRows = 0;
-        for (const Row& r : item.rows) {
-            for (const Cell& c : r.cells) {
-                for (const Picture& pic : c.pictures)
-                    book.picture(row, c.column, pic);
-                const bool bold = c.bold || r.header;
-                double v = 0;
-                int decimals = 0;
-                bool grouped = false;
-                if (c.span > 1) {
-                    book.merge(row, c.column, c.column + c.span - 1, c.text, book.format(bold, c.pointSize));
-                } else if (!r.header && asNumber(c, v, decimals, grouped)) {
-                    book.number(row, c.column, v, c.text, book.format(bold, c.pointSize, decimals, grouped));
-                } else {
-                    book.text(row, c.column, c.text, book.format(bold, c.pointSize, -1, false, c.text.contains(QLatin1Char('\n'))));
-                }
-            }
-            if (r.header)
-                ++headerRows;
-            ++row;
-        }
-        // The first long table's header rows repeat on every printed page.
-        if (!repeatSet && headerRows > 0) {
-            book.repeatRows(firstRow, firstRow + headerRows - 1);
-            repeatSet = true;
-        }
-        ++row;   // a blank line after each table
-    }
-}
-
 // --- Rich text --------------------------------------------------------------
 
 QByteArray rtfEscape(const QString& s)
@@ -518,32 +314,6 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
 }
 
 } // namespace
-
-void PagedReport::writeSpreadsheet(const QString& fileName) const
-{
-    Workbook book(fileName);
-    int row = 0;
-    bool repeatSet = false;
-    if (!m_input.headerHtml.trimmed().isEmpty()) {
-        const auto header = band(m_input.headerHtml);
-        QList<Item> items = flatten(*header);
-        // Page numbers mean nothing in a spreadsheet.
-        for (Item& it : items) {
-            it.paragraph.text.remove(kPageNumberMark).remove(kPageCountMark);
-            for (Row& r : it.rows)
-                for (Cell& c : r.cells)
-                    c.text.remove(kPageNumberMark).remove(kPageCountMark);
-        }
-        writeItemsToSheet(book, items, row, repeatSet);
-        ++row;
-    }
-    repeatSet = false;
-    writeItemsToSheet(book, flatten(body()), row, repeatSet);
-    if (m_input.headerHtml.contains(kPageNumberMark) || m_input.footerHtml.contains(kPageNumberMark))
-        book.pageNumbers();
-    book.finishColumns();
-    book.close(fileName);
-}
 
 void PagedReport::writeRichText(const QString& fileName) const
 {

@@ -118,7 +118,6 @@ public:
     // Output; each throws ReportError with a message for the user.
     void writePdf(const QString& fileName) const;
     void print(QPrinter& printer) const;
-    void writeSpreadsheet(const QString& fileName) const;
     void writeRichText(const QString& fileName) const;
 
 private:

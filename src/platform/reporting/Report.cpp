@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "DataSheet.h"
 #include "PagedReport.h"
 #include "SqlParameters.h"
 #include "Template.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 namespace reporting {
 
@@ -297,6 +299,7 @@ db::Connection* Report::connection() const
 void Report::invalidate()
 {
     m_rendered.reset();
+    m_fetched.reset();
 }
 
 std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
@@ -387,9 +390,11 @@ TemplateData Report::templateData(const Fetched& data) const
 QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>* groups,
                        QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts, const QString& markRowsOf,
                        QStringList* longTableHeadings, QList<QPair<qsizetype, qsizetype>>* longTableSpans,
-                       std::vector<RowBreak>* rowBreaks, QStringList* continuedHeadings)
+                       std::vector<RowBreak>* rowBreaks, QStringList* continuedHeadings,
+                       QList<SheetValue>* sheetValues)
 {
     TemplateData td = templateData(data);
+    td.sheetValues = sheetValues;
     td.markRowsOf = markRowsOf;
     td.longTableHeadings = longTableHeadings;
     td.longTableSpans = longTableSpans;
@@ -401,7 +406,8 @@ QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>
     td.charts = charts;
     if (!m_parent) {
         td.subreport = [this, anchorCounter, images, charts, longTableHeadings, longTableSpans, rowBreaks,
-                        continuedHeadings](const QString& subName, int line, const Links& links, bool topLevel) {
+                        continuedHeadings, sheetValues](const QString& subName, int line, const Links& links,
+                                                        bool topLevel) {
             Report* sub = nullptr;
             for (const auto& s : m_subreports)
                 if (s->name().compare(subName, Qt::CaseInsensitive) == 0)
@@ -417,9 +423,10 @@ QString Report::bodyOf(const Fetched& data, int* anchorCounter, QList<GroupMark>
                                           .arg(line).arg(subName, l.first));
             const auto subData = sub->fetch(links);
             if (!topLevel)
-                return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts);
+                return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts, {}, nullptr, nullptr, nullptr,
+                                   nullptr, sheetValues);
             return sub->bodyOf(*subData, anchorCounter, nullptr, images, charts, {}, longTableHeadings, longTableSpans,
-                               rowBreaks, continuedHeadings);
+                               rowBreaks, continuedHeadings, sheetValues);
         };
     }
     return expandTemplate(*m_def->layout.root, td);
@@ -516,7 +523,41 @@ std::shared_ptr<const PagedReport> Report::render()
             in.images.append({img.name, picture});
     }
     m_rendered = std::make_shared<PagedReport>(in);
+    m_fetched = data;
     return m_rendered;
+}
+
+void Report::writeSpreadsheet(const QString& fileName)
+{
+    if (m_parent) {
+        root().writeSpreadsheet(fileName);
+        return;
+    }
+    // The data as drawn on the pages, or read now: a workbook needs no pages.
+    const std::shared_ptr<const Fetched> data = m_fetched ? m_fetched : std::shared_ptr<const Fetched>(fetch());
+    SheetSource sheet;
+    sheet.title = m_title;
+    QList<QPair<QString, QImage>> pictures;   // pictures and charts stay on paper
+    QList<ChartPlan> charts;
+    sheet.bodyHtml = bodyOf(*data, nullptr, nullptr, &pictures, &charts, {}, nullptr, nullptr, nullptr, nullptr,
+                            &sheet.values);
+    // The page header as the first page shows it, for the sheets' printed header.
+    TemplateData td = templateData(*data);
+    td.images = &pictures;
+    if (m_def->pageHeader.root) {
+        const QString header = expandTemplate(*m_def->pageHeader.root, td);
+        QTextDocument doc;
+        doc.setHtml(header);
+        for (QString line : doc.toPlainText().split(QLatin1Char('\n'))) {
+            line.remove(kPageNumberMark).remove(kPageCountMark).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+            if (!line.simplified().isEmpty())
+                sheet.heading << line.simplified();
+        }
+        sheet.pageNumbers = header.contains(kPageNumberMark);
+    }
+    if (m_def->pageFooter.root)
+        sheet.pageNumbers = sheet.pageNumbers || expandTemplate(*m_def->pageFooter.root, td).contains(kPageNumberMark);
+    writeDataWorkbook(fileName, sheet);
 }
 
 void Report::Export(bool /*promptUser*/)
@@ -532,7 +573,7 @@ void Report::Export(bool /*promptUser*/)
     const auto pages = render();
     switch (m_export.FormatType) {
     case SpreadsheetFormat:
-        pages->writeSpreadsheet(m_export.DiskFileName);
+        writeSpreadsheet(m_export.DiskFileName);
         break;
     case RichTextFormat:
         pages->writeRichText(m_export.DiskFileName);

@@ -170,6 +170,10 @@ public:
     /// The report read and laid out on pages; throws ReportError when a table
     /// cannot be read or the layout names something the data lacks.
     std::shared_ptr<const PagedReport> render();
+    /// The report's data as a workbook (writeDataWorkbook): its lists, each a
+    /// sheet of one heading row and its rows, and the values of its form; no
+    /// page headings. Throws ReportError.
+    void writeSpreadsheet(const QString& fileName);
     /// Forgets the data read and the pages, so the next render reads afresh.
     void invalidate();
 
@@ -190,7 +194,8 @@ private:
                    QList<QPair<QString, QImage>>* images, QList<ChartPlan>* charts,
                    const QString& markRowsOf = {}, QStringList* longTableHeadings = nullptr,
                    QList<QPair<qsizetype, qsizetype>>* longTableSpans = nullptr,
-                   std::vector<RowBreak>* rowBreaks = nullptr, QStringList* continuedHeadings = nullptr);
+                   std::vector<RowBreak>* rowBreaks = nullptr, QStringList* continuedHeadings = nullptr,
+                   QList<SheetValue>* sheetValues = nullptr);
 
     std::shared_ptr<const ReportDefinition> m_def;
     Report* m_parent = nullptr;
@@ -202,6 +207,7 @@ private:
     std::vector<std::unique_ptr<Report>> m_subreports;
     ExportSettings m_export;
     std::shared_ptr<const PagedReport> m_rendered;
+    std::shared_ptr<const Fetched> m_fetched;   // what m_rendered was drawn from
 };
 
 /// The report runtime's application object: opens report files.

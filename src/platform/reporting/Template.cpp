@@ -365,6 +365,17 @@ private:
         return escape(unbreakable(value, displayText(value, format)));
     }
 
+    // A value as the layout shows it; for a spreadsheet, marked with its place
+    // among the values collected.
+    QString valueHtml(const QVariant& value, const QString& format)
+    {
+        if (!m_data.sheetValues)
+            return shown(value, format);
+        m_data.sheetValues->append({value, format});
+        return kSheetValueStart + QString::number(m_data.sheetValues->size() - 1) + kSheetValueText
+             + escape(displayText(value, format)) + kSheetValueEnd;
+    }
+
     void writeAll(const std::vector<std::shared_ptr<TemplateNode>>& nodes, QString& out)
     {
         for (const auto& n : nodes)
@@ -385,16 +396,16 @@ private:
             if (n.format.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
                 out += richTextHtml(lookup(n.text, n.line));
             else
-                out += shown(lookup(n.text, n.line), n.format);
+                out += valueHtml(lookup(n.text, n.line), n.format);
             break;
         case K::Expr:
-            out += shown(evaluate(*n.expr, n.line), n.format);
+            out += valueHtml(evaluate(*n.expr, n.line), n.format);
             break;
         case K::Running:
-            out += shown(running(n), n.format);
+            out += valueHtml(running(n), n.format);
             break;
         case K::PageSum:
-            out += shown(pageSum(n), n.format);
+            out += valueHtml(pageSum(n), n.format);
             break;
         case K::Continued:
             if (continued(n.text, n.line))
@@ -410,7 +421,7 @@ private:
             out += image(n);
             break;
         case K::Aggregate:
-            out += shown(aggregate(n), n.format);
+            out += valueHtml(aggregate(n), n.format);
             break;
         case K::PageNumber:
             out += kPageNumberMark;
@@ -607,12 +618,20 @@ private:
             }
             return marked + html.mid(pos);
         };
+        // For a spreadsheet, what the loop writes into its table besides its rows
+        // and group headings (its totals, what it says when it has no rows).
+        const auto sheetOther = [&](qsizetype from) {
+            if (m_data.sheetValues && !tableOpen.isEmpty())
+                out.replace(from, out.size() - from, sheetRows(out.mid(from), QLatin1String(kSheetOtherAnchor)));
+        };
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
+        const qsizetype headed = out.size();
         for (const auto* h : headers[0])
             writeAll(h->children, out);
         if (rowCount == 0)
             for (const auto* e : empties)
                 writeAll(e->children, out);
+        sheetOther(headed);
 
         for (int r = 0; r < rowCount; ++r) {
             if (longTable >= 0 && r > 0 && r % kLongTablePiece == 0) {
@@ -635,7 +654,7 @@ private:
                     writeAll(h->children, header);
                     newPage = newPage || h->newPage;
                 }
-                if (newPage && r > 0) {
+                if (newPage && r > 0 && !m_data.sheetValues) {
                     out += pageBreak(tableOpen);
                     if (longTable >= 0)
                         m_pendingAnchors << QStringLiteral("hemo-long-%1").arg(longTable);
@@ -655,6 +674,9 @@ private:
                         continuedUpTo[l] = int(m_data.continuedHeadings->size()) - 1;
                     }
                 }
+                if (m_data.sheetValues && !tableOpen.isEmpty())
+                    header = sheetRows(header, QLatin1String(kSheetGroupAnchor) + QString::number(l) + QLatin1Char('-')
+                                                   + n.groupBy[l - 1]);
                 header = placeAnchor(header);
                 out += shows ? markParts(header, l) : header;
                 m_scopes.pop_back();
@@ -674,6 +696,8 @@ private:
                     write(*d, row);
                 out += placeAnchor(row);
             }
+            if (m_data.sheetValues && !tableOpen.isEmpty())
+                out.replace(start, out.size() - start, sheetRows(out.mid(start), QLatin1String(kSheetRowAnchor) + n.text));
             // A row written as several table rows keeps them together (a long
             // list's other rows, unmarked, break anywhere).
             if (breaks && severalRows && QStringView(out).mid(start).count(u"<tr", Qt::CaseInsensitive) > 1) {
@@ -689,13 +713,17 @@ private:
             const int next = r + 1 < rowCount ? brk[r + 1] : 1;
             for (int l = levels; l >= next; --l) {
                 m_scopes.push_back({n.text, rs, gBegin[l][r], r + 1, r});
+                const qsizetype total = out.size();
                 writeTotal(footers[l], breaks ? l : -1, continuedUpTo[l], markBreak, markParts, out);
+                sheetOther(total);
                 m_scopes.pop_back();
             }
         }
         if (rowCount > 0)
             m_scopes.back().row = rowCount - 1;
+        const qsizetype total = out.size();
         writeTotal(footers[0], breaks && rowCount > 0 ? 0 : -1, continuedUpTo[0], markBreak, markParts, out);
+        sheetOther(total);
         m_scopes.pop_back();
         if (longTable >= 0 && m_data.longTableSpans)
             m_data.longTableSpans->last().second = out.size();
@@ -732,6 +760,43 @@ private:
             markBreak(RowBreak::Kind::Total, level, continued);
         total = placeAnchor(total);
         out += marked ? markParts(total, level) : total;
+    }
+
+    // A crosstab's row, for a spreadsheet.
+    QString sheetRowAnchor() const
+    {
+        return m_data.sheetValues ? QStringLiteral("<a name=\"%1crosstab\"></a>").arg(QLatin1String(kSheetRowAnchor))
+                                  : QString();
+    }
+
+    // For a spreadsheet: the anchor in the first cell of each table row the html
+    // writes into the table it stands in (not of the tables it opens itself).
+    static QString sheetRows(const QString& html, const QString& anchor)
+    {
+        static const QRegularExpression tag(QStringLiteral("<(/?)(table|tr|td|th)\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QString mark = QStringLiteral("<a name=\"%1\"></a>").arg(anchor);
+        QString out;
+        qsizetype pos = 0;
+        int depth = 0;
+        bool rowOpen = false;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            const bool closing = !m.captured(1).isEmpty();
+            const QString name = m.captured(2).toLower();
+            if (name == QLatin1String("table")) {
+                depth += closing ? -1 : 1;
+            } else if (depth == 0 && !closing && name == QLatin1String("tr")) {
+                rowOpen = true;
+            } else if (depth == 0 && !closing && rowOpen) {
+                out += QStringView(html).mid(pos, m.capturedEnd() - pos);
+                out += mark;
+                pos = m.capturedEnd();
+                rowOpen = false;
+            }
+        }
+        out += QStringView(html).mid(pos);
+        return out;
     }
 
     // The group tree finds a group's page by an anchor at the start of its header's
@@ -998,10 +1063,10 @@ private:
             html += QStringLiteral("<th class=\"num\">") + escape(c) + QStringLiteral("</th>");
         html += QStringLiteral("</tr></thead>");
         for (const QString& r : rowKeys) {
-            html += QStringLiteral("<tr><td>") + escape(r) + QStringLiteral("</td>");
+            html += QStringLiteral("<tr><td>") + sheetRowAnchor() + escape(r) + QStringLiteral("</td>");
             for (const QString& c : colKeys)
                 html += QStringLiteral("<td class=\"num\">")
-                      + shown(cells.value(r + QChar(0x1F) + c), format) + QStringLiteral("</td>");
+                      + valueHtml(cells.value(r + QChar(0x1F) + c), format) + QStringLiteral("</td>");
             html += QStringLiteral("</tr>");
         }
         return html + QStringLiteral("</table>");

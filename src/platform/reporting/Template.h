@@ -108,6 +108,28 @@ struct RowBreak {
     int continued = -1;       ///< the headings of the groups the row goes on with (in continuedHeadings), or -1
 };
 
+/// A value as the layout showed it, for a spreadsheet: its data and its format.
+struct SheetValue {
+    QVariant value;
+    QString format;
+};
+
+/// The marks around a value in a layout expanded for a spreadsheet:
+/// kSheetValueStart, its place among the SheetValues, kSheetValueText, the text
+/// shown, kSheetValueEnd.
+inline constexpr QChar kSheetValueStart{0xE002};
+inline constexpr QChar kSheetValueText{0xE003};
+inline constexpr QChar kSheetValueEnd{0xE004};
+/// The anchors a layout expanded for a spreadsheet puts in the first cell of a
+/// table row that a loop standing in the table wrote: of its rows
+/// ("hemo-sheet-row-Table", each table row of a row written as several) and of a
+/// group's heading ("hemo-sheet-group-L-Column", L its level, 1 the outermost).
+inline constexpr char kSheetRowAnchor[] = "hemo-sheet-row-";
+inline constexpr char kSheetGroupAnchor[] = "hemo-sheet-group-";
+/// The same for the other rows a loop writes there: its totals, what it says
+/// when it has no rows.
+inline constexpr char kSheetOtherAnchor[] = "hemo-sheet-other";
+
 /// What a layout is expanded with.
 struct TemplateData {
     QString source;                                 ///< for messages
@@ -138,6 +160,11 @@ struct TemplateData {
     std::vector<RowBreak>* rowBreaks = nullptr;
     /// The heading rows of the groups a row goes on with, each marked "(continued)".
     QStringList* continuedHeadings = nullptr;
+    /// When set, the layout is expanded for a spreadsheet: every value shown is
+    /// collected here and marked where it stands (kSheetValueStart ...), the
+    /// loops' rows and group headings carry their anchors, and no group starts a
+    /// new page.
+    QList<SheetValue>* sheetValues = nullptr;
 };
 
 /// The names a layout reads as values (for deciding what the page bands need).

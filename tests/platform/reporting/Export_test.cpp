@@ -4,12 +4,14 @@
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
+#include "support/XlsxReader.h"
 
 #include <QComboBox>
 #include <QScrollArea>
 #include <QLabel>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -71,25 +73,145 @@ struct ExportTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ExportTest, SpreadsheetHoldsTheReportWithNumbersAsNumbers)
+TEST_F(ExportTest, SpreadsheetHoldsTheListWithNumbersAsNumbers)
 {
     const QString file = exportAs(SpreadsheetFormat, "charges.xls");   // written as .xlsx, as it holds
     EXPECT_TRUE(file.endsWith("/charges.xlsx")) << file.toStdString();
-    const QByteArray head = reporttest::fileBytes(file).left(2);
-    EXPECT_EQ(head, QByteArray("PK"));   // an Office Open XML workbook
+    QString error;
+    const auto sheets = testsupport::readXlsx(file, &error);
+    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    const auto& s = sheets[0];
+    EXPECT_EQ(s.name, "Daily Charges");   // the heading the list stands under
+    // One heading row (the group's value is in the list's own Department column), the four rows.
+    EXPECT_EQ(s.texts(0), QStringList({"Department", "Item", "Qty", "Amount"}));
+    ASSERT_EQ(s.rows.size(), 5);
+    EXPECT_EQ(s.texts(1), QStringList({"HEMODIALYSIS", "000 Dialyzer", "2", "1234.5"}));
+    EXPECT_EQ(s.cell(4, 0).text, "LABORATORY");
+    EXPECT_EQ(s.cell(1, 2).type, testsupport::XlsxCell::Number);
+    EXPECT_EQ(s.cell(1, 3).type, testsupport::XlsxCell::Number);
+    EXPECT_EQ(s.cell(1, 3).format, "#,##0.00");
+    // The page header, the total and the paragraph under the list stay on paper.
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
-    const QString sheet = reporttest::zipEntry(file, "xl/worksheets/sheet1.xml");
-    for (const char* s : {"GENERAL HOSPITAL", "Daily Charges", "Department", "HEMODIALYSIS", "000 Dialyzer", "Total",
-                          "Prepared by: Nurse {Müller} \\ on duty"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
-    EXPECT_FALSE(strings.contains("Page"));            // page numbers stay on paper
-    EXPECT_FALSE(strings.contains("1,234.50"));        // amounts are numbers ...
-    EXPECT_TRUE(sheet.contains("<v>1234.5</v>"));      // ... with their value
-    EXPECT_TRUE(sheet.contains("<v>4938</v>"));        // the total
-    EXPECT_TRUE(sheet.contains("<v>2</v>"));           // quantities
-    const QString styles = reporttest::zipEntry(file, "xl/styles.xml");
-    EXPECT_TRUE(styles.contains("#,##0.00"));
-    EXPECT_TRUE(reporttest::zipEntry(file, "xl/workbook.xml").contains("Print_Titles"));   // header row repeats
+    for (const char* s : {"GENERAL HOSPITAL", "Total", "Prepared by", "Page"})
+        EXPECT_FALSE(strings.contains(QString::fromUtf8(s))) << s;
+    // The printed sheet says whose it is, and numbers its pages as the paper does.
+    const QString xml = reporttest::zipEntry(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<oddHeader>&amp;CGENERAL HOSPITAL</oddHeader>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter>"));
+}
+
+namespace {
+
+// A day's log of a unit over pages: grouped by day, each day on a page of its
+// own and going on over the next under "(continued)", times, quantities and
+// amounts, a total under each day; above it a form of labels and values given
+// as text, as the callers give them.
+const char* kLogBook = R"([report]
+title = LOG BOOK
+[parameter HospitalName]
+[parameter Patient]
+[parameter Admitted]
+[parameter AdmittedAt]
+[parameter Room]
+[table Lines]
+location = Hemodialysis.dbo.tbLines
+[page-header]
+<p align="center"><b>{{HospitalName}}</b></p>
+[page-footer]
+<p align="right">Page {{page}} of {{pages}}</p>
+[layout]
+<table class="grid" width="100%">
+<tr><th width="20%">Patient</th><td>{{Patient}}</td><th width="20%">Admitted</th><td>{{Admitted}} {{AdmittedAt}}</td></tr>
+<tr><td>Room:</td><td>{{Room}}</td><td></td><td></td></tr>
+</table>
+<h3>LINES</h3>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="15%">Time</th><th width="15%">Remarks</th><th width="40%">Description</th><th width="10%" class="num">Qty</th><th width="20%" class="num">Amount</th></tr></thead>
+{{#rows Lines by Day, RefNum}}
+{{#header Day newpage}}<tr><td class="group" colspan="5">{{Day|mm/dd/yyyy}}</td></tr>{{/header}}
+{{#header RefNum}}<tr><td class="group" colspan="5">Slip {{RefNum}}</td></tr>{{/header}}
+<tr><td>{{TransDate|hh:mm AM/PM}}</td><td>{{Remark}}</td><td>{{Description}}</td><td class="num">{{Quantity|#,##0}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{#footer Day}}<tr><td class="total" colspan="4">Total of {{Day|mm/dd/yyyy}}</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{/rows}}
+</table>
+)";
+
+} // namespace
+
+// A spreadsheet is read as data: one heading row and then the rows, the groups'
+// values in columns of their own, dates and times date cells, numbers numbers;
+// no page heading, "(continued)" row, group heading or total inside it. The
+// form above the list is a sheet of its own, its labels over its values. The
+// PDF keeps its pages.
+TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
+{
+    report = Report::fromText(QString::fromUtf8(kLogBook), "LogBook.rpt");
+    const QVariantList values{"GENERAL HOSPITAL", "DELOS REYES, MARIO CRUZ", "05/01/2024", "08:30 AM", "301-A"};
+    for (int i = 0; i < values.size(); ++i)
+        report->ParameterFields()[size_t(i)]->AddCurrentValue(values[i]);
+    QList<QVariant> cells;
+    const int rows = 130;
+    for (int i = 0; i < rows; ++i) {
+        const QDate day(2026, 12, 12 + i / 100);
+        cells << day << QStringLiteral("C%1K").arg(7000 + i / 4) << QDateTime(day, QTime(7, 0).addSecs(300 * (i % 100)))
+              << QStringLiteral("DIALYZER, HIGH FLUX 1.6 SQ M, LINE %1").arg(i + 1) << 1 + i % 3 << 1350.5 + i
+              << (i % 5 ? "" : "RETURNED");
+    }
+    report->table("Lines")->SetDataSource(
+        db::Recordset({"Day", "RefNum", "TransDate", "Description", "Quantity", "Amount", "Remark"}, cells));
+
+    // The paper: pages, a day going on under its heading "(continued)".
+    const QStringList pages = reporttest::pdfPages(exportAs(PdfFormat, "log.pdf"));
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.join('\n').contains("12/12/2026 (continued)"));
+
+    QString error;
+    const auto sheets = testsupport::readXlsx(exportAs(SpreadsheetFormat, "log.xlsx"), &error);
+    ASSERT_EQ(sheets.size(), 2) << error.toStdString();
+    const auto& list = sheets[0];
+    EXPECT_EQ(list.name, "LINES");
+    const QStringList heading{"Date", "Slip", "Time", "Remarks", "Description", "Qty", "Amount"};
+    EXPECT_EQ(list.texts(0), heading);
+    ASSERT_EQ(list.rows.size(), 1 + rows);
+    using Cell = testsupport::XlsxCell;
+    for (int r = 1; r <= rows; ++r) {
+        SCOPED_TRACE(r);
+        const int i = r - 1;
+        const QDate day(2026, 12, 12 + i / 100);
+        EXPECT_NE(list.texts(r), heading);
+        EXPECT_EQ(list.cell(r, 0).type, Cell::Date);
+        EXPECT_EQ(list.cell(r, 0).dateTime(), QDateTime(day, QTime(0, 0)));
+        EXPECT_EQ(list.cell(r, 0).format, "mm/dd/yyyy");
+        EXPECT_EQ(list.cell(r, 1).text, QStringLiteral("C%1K").arg(7000 + i / 4));
+        EXPECT_EQ(list.cell(r, 2).type, Cell::Date);   // the time, on its day
+        EXPECT_EQ(list.cell(r, 2).dateTime(), QDateTime(day, QTime(7, 0).addSecs(300 * (i % 100))));
+        EXPECT_EQ(list.cell(r, 2).format, "hh:mm AM/PM");
+        EXPECT_EQ(list.cell(r, 3).text, i % 5 ? "" : "RETURNED");
+        EXPECT_EQ(list.cell(r, 5).type, Cell::Number);
+        EXPECT_EQ(list.cell(r, 5).number, 1 + i % 3);
+        EXPECT_EQ(list.cell(r, 6).type, Cell::Number);
+        EXPECT_EQ(list.cell(r, 6).number, 1350.5 + i);
+    }
+    // Nothing of the paper's inside the sheet: no text cell that reads as a date,
+    // a time or a number, no no-break space, no "(continued)", total or page.
+    for (const auto& sheet : sheets)
+        for (const auto& row : sheet.rows)
+            for (const Cell& c : row) {
+                if (c.type != Cell::Text)
+                    continue;
+                EXPECT_FALSE(QRegularExpression("^[\\d/:., ]+( ?[AP]M)?$").match(c.text).hasMatch()) << c.text.toStdString();
+                EXPECT_FALSE(c.text.contains(QChar(QChar::Nbsp))) << c.text.toStdString();
+                for (const char* paper : {"(continued)", "Total", "Page", "GENERAL HOSPITAL"})
+                    EXPECT_FALSE(c.text.contains(QLatin1String(paper))) << c.text.toStdString();
+            }
+    // The form: its labels over its values, the date and time given as text read as one date-time.
+    const auto& form = sheets[1];
+    EXPECT_EQ(form.texts(0), QStringList({"Patient", "Admitted", "Room"}));
+    ASSERT_EQ(form.rows.size(), 2);
+    EXPECT_EQ(form.cell(1, 0).text, "DELOS REYES, MARIO CRUZ");
+    EXPECT_EQ(form.cell(1, 1).type, Cell::Date);
+    EXPECT_EQ(form.cell(1, 1).dateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
+    EXPECT_EQ(form.cell(1, 2).text, "301-A");
 }
 
 TEST_F(ExportTest, RichTextIsARealRtfFile)
@@ -110,7 +232,7 @@ TEST_F(ExportTest, RichTextIsARealRtfFile)
     EXPECT_EQ(rtf.count("\\row"), 1 + 2 + 4 + 1);   // header, 2 group headers, 4 lines, total
 }
 
-TEST_F(ExportTest, SpreadsheetAndRichTextKeepTheLogoAndPageNumbers)
+TEST_F(ExportTest, RichTextKeepsTheLogoAndBothThePageNumbers)
 {
     QImage logo(64, 64, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
@@ -123,9 +245,7 @@ TEST_F(ExportTest, SpreadsheetAndRichTextKeepTheLogoAndPageNumbers)
     report = Report::open(dir.filePath("Logo.rpt"));
     const QString xlsx = exportAs(SpreadsheetFormat, "logo");
     EXPECT_TRUE(xlsx.endsWith("logo.xlsx"));
-    EXPECT_TRUE(reporttest::run("unzip", {"-l", xlsx}).contains("xl/media/image1.png"));
     EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml").contains("<oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter>"));
-    EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/sharedStrings.xml").contains("GENERAL HOSPITAL"));
     const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "logo"));
     EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw64\\pich64\\picwgoal600\\pichgoal600"));
     EXPECT_TRUE(rtf.contains("Page {\\field{\\*\\fldinst PAGE}"));

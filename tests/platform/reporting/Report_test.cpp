@@ -4,6 +4,7 @@
 #include "platform/reporting/Report.h"
 
 #include "support/TestDb.h"
+#include "support/XlsxReader.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -179,13 +180,17 @@ location = a.b.c
     const QByteArray rtf = reporttest::fileBytes(rtfFile);
     EXPECT_EQ(rtf.count("\\trowd"), 1 + 2 + 400);   // heading, two groups, the rows
     EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    // As data: its heading row once (printed on every page) and its 400 rows, each
+    // with its location; no group heading or "(continued)" between them.
     const QString xlsx = file("long.xlsx");
-    r->render()->writeSpreadsheet(xlsx);
+    r->writeSpreadsheet(xlsx);
     EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/workbook.xml").contains("Print_Titles"));
-    // Title, the list's 403 rows with no gaps, a blank line, the end.
-    const QString sheet = reporttest::zipEntry(xlsx, "xl/worksheets/sheet1.xml");
-    EXPECT_EQ(sheet.count("<row "), 1 + 403 + 1);
-    EXPECT_TRUE(sheet.contains("<row r=\"406\"") && !sheet.contains("<row r=\"407\""));
+    const auto sheets = testsupport::readXlsx(xlsx);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].texts(0), QStringList({"Location", "Code", "Item", "Amount"}));
+    ASSERT_EQ(sheets[0].rows.size(), 1 + 400);
+    EXPECT_EQ(sheets[0].texts(1).mid(0, 2), QStringList({"CENTRAL SUPPLY", "00001"}));
+    EXPECT_EQ(sheets[0].texts(400).mid(0, 2), QStringList({"PHARMACY", "00400"}));
     // PHARMACY starts a page, under the heading; the pages it goes on to repeat it, "(continued)".
     int starts = 0;
     for (const QString& p : pages) {

@@ -1,0 +1,799 @@
+// A report's data as a workbook. The body is expanded once more with every
+// value marked (its data and format kept aside) and every loop's row and group
+// heading anchored; the document that makes is read for its lists and for the
+// labels and values of its form, and each becomes a sheet of one heading row
+// and then its rows. The paper's page headings, "(continued)" rows, group
+// headings and totals stay on the paper.
+#include "DataSheet.h"
+
+#include "PagedReport.h"
+#include "ReportError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+
+namespace reporting {
+
+namespace {
+
+// --- What a cell holds ------------------------------------------------------
+
+// A cell's text read for its marks: the text shown, and what of it the report
+// wrote around its values.
+struct Marked {
+    QString shown;          // as the paper shows it
+    QString before;         // the text before the first value
+    QString literal;        // all the text outside the values
+    int values = 0;
+    int first = -1;         // the first value's place among the SheetValues
+    QString firstShown;
+};
+
+Marked read(QStringView text)
+{
+    Marked m;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != kSheetValueStart) {
+            m.shown += text[i];
+            m.literal += text[i];
+            if (m.values == 0)
+                m.before += text[i];
+            continue;
+        }
+        const qsizetype mid = text.indexOf(kSheetValueText, i);
+        const qsizetype end = mid < 0 ? -1 : text.indexOf(kSheetValueEnd, mid);
+        if (end < 0)
+            break;
+        const QString shown = text.mid(mid + 1, end - mid - 1).toString();
+        if (m.values++ == 0) {
+            m.first = text.mid(i + 1, mid - i - 1).toInt();
+            m.firstShown = shown;
+        }
+        m.shown += shown;
+        i = end;
+    }
+    return m;
+}
+
+// A paragraph's lines, a value that holds several kept whole.
+QStringList linesOf(const QString& text)
+{
+    QStringList out{QString()};
+    bool inValue = false;
+    for (const QChar c : text) {
+        if (c == kSheetValueStart)
+            inValue = true;
+        else if (c == kSheetValueEnd)
+            inValue = false;
+        if (c == QLatin1Char('\n') && !inValue)
+            out << QString();
+        else
+            out.last() += c;
+    }
+    return out;
+}
+
+// A text as a cell holds it: no-break spaces are the paper's, not the data's.
+QString plain(QString text)
+{
+    text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = l.simplified();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool hasLetter(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// A label as the report writes it before its value: "Hospital No.", "Patient:".
+QString labelText(QString s)
+{
+    s = plain(s);
+    while (s.endsWith(QLatin1Char(':')))
+        s.chop(1);
+    return s.trimmed();
+}
+
+struct Typed {
+    enum Kind { Blank, Text, Number, Date } kind = Blank;
+    QString text;
+    double number = 0;      // a number, or a date's serial (days from 12/30/1899)
+    QString format;         // the number format of a number or a date
+};
+
+// Whether two cells hold the same, shown alike.
+bool sameValue(const Typed& a, const Typed& b)
+{
+    return a.kind == b.kind && a.text == b.text && a.number == b.number && a.format == b.format;
+}
+
+double serial(const QDate& d, const QTime& t = QTime(0, 0))
+{
+    return double(QDate(1899, 12, 30).daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A report's format of a date as the spreadsheet writes it (the two read alike);
+// empty when it shows no part of a date or a time.
+QString dateFormat(const QString& format)
+{
+    static const QRegularExpression parts(QStringLiteral("[dmyhs]"), QRegularExpression::CaseInsensitiveOption);
+    return parts.match(format).hasMatch() ? format : QString();
+}
+
+QString numberFormat(const QString& format)
+{
+    return format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#')) ? format : QString();
+}
+
+// A text the paper shows as a date, a time, a date-time or (right-aligned) an
+// amount, read back; any other text as it is.
+Typed fromText(const QString& shown, bool right)
+{
+    Typed out;
+    out.text = plain(shown);
+    if (out.text.isEmpty())
+        return out;
+    static const QRegularExpression when(QStringLiteral(
+        "^(?:(\\d{1,2})/(\\d{1,2})/(\\d{4}))?\\s*(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?)?$"));
+    if (const auto m = when.match(out.text); m.hasMatch()) {
+        const bool hasDate = !m.captured(1).isEmpty(), hasTime = !m.captured(4).isEmpty();
+        const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+        int hour = m.captured(4).toInt();
+        const QString half = m.captured(7).toUpper();
+        if (half == QLatin1String("PM") && hour < 12)
+            hour += 12;
+        else if (half == QLatin1String("AM") && hour == 12)
+            hour = 0;
+        const QTime time(hour, m.captured(5).toInt(), m.captured(6).toInt());
+        if ((hasDate || hasTime) && (!hasDate || date.isValid()) && (!hasTime || time.isValid())
+            && (hasTime || half.isEmpty())) {
+            out.kind = Typed::Date;
+            out.number = (hasDate ? serial(date) : 0) + (hasTime ? serial(QDate(1899, 12, 30), time) : 0);
+            QString f = hasDate ? QStringLiteral("mm/dd/yyyy") : QString();
+            if (hasTime) {
+                f += (hasDate ? QStringLiteral(" ") : QString()) + QStringLiteral("hh:mm")
+                   + (m.captured(6).isEmpty() ? QString() : QStringLiteral(":ss"))
+                   + (half.isEmpty() ? QString() : QStringLiteral(" AM/PM"));
+            }
+            out.format = f;
+            return out;
+        }
+    }
+    static const QRegularExpression amount(QStringLiteral("^\\(?-?[0-9][0-9,]*(\\.[0-9]+)?\\)?$"));
+    if (right && amount.match(out.text).hasMatch()) {
+        QString digits = out.text;
+        digits.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        bool ok = false;
+        const double v = digits.toDouble(&ok);
+        if (ok) {
+            out.kind = Typed::Number;
+            out.number = out.text.startsWith(QLatin1Char('(')) ? -v : v;
+            const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+            out.format = out.text.contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0");
+            if (dot >= 0)
+                out.format += QLatin1Char('.') + QString(digits.size() - dot - 1, QLatin1Char('0'));
+            return out;
+        }
+    }
+    out.kind = Typed::Text;
+    return out;
+}
+
+// A value of the data in its own type, in the format the paper shows it.
+Typed fromValue(const SheetValue& v, const QString& shown, bool right)
+{
+    Typed out;
+    if (v.value.isNull() || plain(shown).isEmpty())
+        return out;
+    switch (v.value.typeId()) {
+    case QMetaType::QDate:
+        out.kind = Typed::Date;
+        out.number = serial(v.value.toDate());
+        out.format = dateFormat(v.format);
+        if (out.format.isEmpty())
+            out.format = QStringLiteral("mm/dd/yyyy");
+        return out;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.value.toDateTime();
+        out.kind = Typed::Date;
+        out.format = dateFormat(v.format);
+        // Shown as a day, it is that day (a day's heading from its first line's time).
+        static const QRegularExpression time(QStringLiteral("[hs]"), QRegularExpression::CaseInsensitiveOption);
+        out.number = out.format.isEmpty() || time.match(out.format).hasMatch() ? serial(dt.date(), dt.time())
+                                                                                : serial(dt.date());
+        if (out.format.isEmpty())
+            out.format = dt.time() == QTime(0, 0) ? QStringLiteral("mm/dd/yyyy") : QStringLiteral("mm/dd/yyyy hh:mm:ss AM/PM");
+        return out;
+    }
+    case QMetaType::QTime:
+        out.kind = Typed::Date;
+        out.number = serial(QDate(1899, 12, 30), v.value.toTime());
+        out.format = dateFormat(v.format);
+        if (out.format.isEmpty())
+            out.format = QStringLiteral("hh:mm:ss AM/PM");
+        return out;
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        out.kind = Typed::Number;
+        out.number = v.value.toDouble();
+        out.format = numberFormat(v.format);
+        return out;
+    case QMetaType::Bool:
+        out.kind = Typed::Text;
+        out.text = plain(shown);
+        return out;
+    default:
+        return fromText(shown, right);
+    }
+}
+
+Typed typed(const Marked& m, const QList<SheetValue>& values, bool right)
+{
+    if (m.values == 1 && m.literal.trimmed().isEmpty() && m.first >= 0 && m.first < values.size())
+        return fromValue(values[m.first], m.firstShown, right);
+    return fromText(m.shown, right);
+}
+
+// --- The document ------------------------------------------------------------
+
+struct DocCell {
+    QString text;   // with the values' marks
+    bool right = false;
+    int column = 0;
+};
+
+struct DocRow {
+    QList<DocCell> cells;
+    bool heading = false;   // a heading row of its table
+    QString loop;           // a loop's row: its table
+    bool other = false;     // a loop's total, or what it says when empty
+    int group = 0;          // a group's heading: its level
+    QString groupColumn;
+};
+
+struct DocItem {
+    bool isTable = false;
+    QString text;           // a paragraph's, lines joined by '\n'
+    int headingLevel = 0;
+    QList<DocRow> rows;
+    int columns = 0;
+};
+
+QString blockText(const QTextBlock& b)
+{
+    QString t = b.text();
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.remove(QChar::ObjectReplacementCharacter);
+    return t;
+}
+
+QStringList anchorsOf(const QTextTableCell& cell)
+{
+    QStringList out;
+    const QTextBlock last = cell.lastCursorPosition().block();
+    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            out += it.fragment().charFormat().anchorNames();
+        if (b == last)
+            break;
+    }
+    return out;
+}
+
+void walk(QTextFrame* frame, QList<DocItem>& out);
+
+// A cell's own text (its blocks, not its inner tables, which follow its table).
+void cellText(QTextFrame::iterator it, DocCell& cell, QList<QTextFrame*>& inner)
+{
+    bool first = true;
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame* f = it.currentFrame()) {
+            inner << f;
+            continue;
+        }
+        const QTextBlock b = it.currentBlock();
+        const QString t = blockText(b);
+        if (first && !t.trimmed().isEmpty()) {
+            cell.right = (b.blockFormat().alignment() & Qt::AlignRight) != 0;
+            first = false;
+        }
+        if (!cell.text.isEmpty() || !t.isEmpty())
+            cell.text += (cell.text.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+    }
+}
+
+void walkTable(QTextTable* table, QList<DocItem>& out)
+{
+    DocItem item;
+    item.isTable = true;
+    item.columns = table->columns();
+    QList<QTextFrame*> inner;
+    const int headingRows = table->format().headerRowCount();
+    const QString groupPrefix = QLatin1String(kSheetGroupAnchor);
+    const QString rowPrefix = QLatin1String(kSheetRowAnchor);
+    for (int r = 0; r < table->rows(); ++r) {
+        DocRow row;
+        row.heading = r < headingRows;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            if (row.cells.isEmpty()) {
+                for (const QString& a : anchorsOf(cell)) {
+                    if (a == QLatin1String(kSheetOtherAnchor)) {
+                        row.other = true;
+                    } else if (a.startsWith(rowPrefix)) {
+                        row.loop = a.mid(rowPrefix.size());
+                    } else if (a.startsWith(groupPrefix)) {
+                        const QString rest = a.mid(groupPrefix.size());
+                        row.group = rest.section(QLatin1Char('-'), 0, 0).toInt();
+                        row.groupColumn = rest.section(QLatin1Char('-'), 1);
+                    }
+                }
+            }
+            DocCell dc;
+            dc.column = c;
+            cellText(cell.begin(), dc, inner);
+            row.cells << dc;
+        }
+        item.rows << row;
+    }
+    out << item;
+    for (QTextFrame* f : std::as_const(inner))
+        walk(f, out);
+}
+
+void walk(QTextFrame* frame, QList<DocItem>& out)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        QTextFrame* child = it.currentFrame();
+        if (!child) {
+            const QTextBlock b = it.currentBlock();
+            DocItem item;
+            item.text = blockText(b);
+            item.headingLevel = b.blockFormat().headingLevel();
+            out << item;
+        } else if (auto* table = qobject_cast<QTextTable*>(child)) {
+            walkTable(table, out);
+        } else {
+            walk(child, out);
+        }
+    }
+}
+
+// --- The sheets -------------------------------------------------------------
+
+struct Sheet {
+    QString name;
+    QStringList headings;
+    QList<QList<Typed>> rows;
+};
+
+// A list: its heading row, the values of its groups' headings before its own
+// columns, its loop's rows.
+Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValue>& values)
+{
+    Sheet s;
+    QStringList headings(table.columns);
+    for (const DocRow& r : table.rows)
+        if (r.heading)
+            for (const DocCell& c : r.cells)
+                headings[c.column] = plain(read(c.text).shown);
+    std::map<int, QString> groupTitles;
+    std::map<int, Typed> current;
+    QList<std::pair<std::map<int, Typed>, QList<Typed>>> rows;
+    for (const DocRow& r : table.rows) {
+        if (r.group > 0 && !r.cells.isEmpty()) {
+            const auto cell = std::find_if(r.cells.begin(), r.cells.end(),
+                                           [](const DocCell& c) { return !plain(read(c.text).shown).isEmpty(); });
+            const Marked m = read(cell == r.cells.end() ? r.cells.first().text : cell->text);
+            const QString label = labelText(m.before);
+            const bool labelled = m.values == 1 && hasLetter(label) && labelText(m.literal) == label;
+            Typed value = m.values == 1 && (labelled || m.literal.trimmed().isEmpty())
+                            ? fromValue(values.value(m.first), m.firstShown, false)
+                            : fromText(m.shown, false);
+            if (!groupTitles.count(r.group))
+                groupTitles[r.group] = labelled                   ? label
+                                     : value.kind == Typed::Date ? QStringLiteral("Date")
+                                                                 : r.groupColumn;
+            current.erase(current.lower_bound(r.group), current.end());
+            current[r.group] = value;
+            continue;
+        }
+        // The loop's rows; in a table no loop writes, its rows that show values.
+        if (r.heading || r.other || r.loop != loop)
+            continue;
+        QList<Typed> cells(table.columns);
+        bool any = false;
+        for (const DocCell& c : r.cells) {
+            const Marked m = read(c.text);
+            cells[c.column] = typed(m, values, c.right);
+            any = any || (cells[c.column].kind != Typed::Blank && (!loop.isEmpty() || m.values > 0));
+        }
+        if (any)
+            rows.append({current, cells});
+    }
+    // A group's value that a column of its rows shows already needs no column of its own.
+    const auto shownInRow = [&rows, &table](int level) {
+        for (int c = 0; c < table.columns; ++c) {
+            const bool same = std::all_of(rows.begin(), rows.end(), [&](const auto& r) {
+                const auto g = r.first.find(level);
+                return g == r.first.end() || sameValue(g->second, r.second[c]);
+            });
+            if (same)
+                return true;
+        }
+        return false;
+    };
+    std::vector<int> levels;
+    for (const auto& [level, title] : groupTitles)
+        if (!shownInRow(level)) {
+            levels.push_back(level);
+            s.headings << title;
+        }
+    s.headings += headings;
+    for (const auto& [groups, cells] : std::as_const(rows)) {
+        QList<Typed> row;
+        for (const int level : levels) {
+            const auto it = groups.find(level);
+            row << (it == groups.end() ? Typed() : it->second);
+        }
+        s.rows << row + cells;
+    }
+    return s;
+}
+
+// The labels and values outside the lists, in the order the paper shows them:
+// one row under its labels (a label met again is numbered: "Weight (2)").
+class Form {
+public:
+    void add(QString label, const Typed& value)
+    {
+        if (label.isEmpty())
+            return;
+        const QString first = label;
+        for (int n = 2; m_labels.contains(label); ++n)
+            label = QStringLiteral("%1 (%2)").arg(first).arg(n);
+        m_labels << label;
+        m_values << value;
+    }
+    bool isEmpty() const { return m_labels.isEmpty(); }
+    Sheet sheet() const { return Sheet{{}, m_labels, {m_values}}; }
+
+private:
+    QStringList m_labels;
+    QList<Typed> m_values;
+};
+
+// The labelled values of one line: "Reason: DIALYZER NOT USED", "HGB: 12.5
+// &nbsp; HCT: 36", "Bath: Bicarbonate; Incorporation: 1". A label is the words
+// before a colon back to a no-break space, a semicolon or a comma; its value
+// runs to the next label. False when the line has none.
+bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& values)
+{
+    struct Field {
+        QString label;
+        qsizetype from = 0;         // its value's start
+        qsizetype labelFrom = 0;    // its label's
+    };
+    std::vector<Field> fields;
+    qsizetype literal = 0;   // where the text since the last value starts
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != kSheetValueStart)
+            continue;
+        const QString before = line.mid(literal, i - literal);
+        const QString trimmed = plain(before);
+        if (trimmed.endsWith(QLatin1Char(':'))) {
+            qsizetype start = before.size();
+            while (start > 0 && before[start - 1] != QChar(QChar::Nbsp) && before[start - 1] != QLatin1Char(';')
+                   && before[start - 1] != QLatin1Char(',') && before[start - 1] != QLatin1Char('\n'))
+                --start;
+            while (start < before.size() && !before[start].isLetterOrNumber())
+                ++start;
+            const QString label = labelText(before.mid(start));
+            if (hasLetter(label))
+                fields.push_back({label, i, literal + start});
+        }
+        const qsizetype end = line.indexOf(kSheetValueEnd, i);
+        if (end < 0)
+            break;
+        i = end;
+        literal = end + 1;
+    }
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const qsizetype to = k + 1 < fields.size() ? fields[k + 1].labelFrom : line.size();
+        QString value = line.mid(fields[k].from, to - fields[k].from);
+        // What separates it from the next label is no part of it.
+        while (!value.isEmpty() && (value.back().isSpace() || value.back() == QLatin1Char(';') || value.back() == QLatin1Char(',')))
+            value.chop(1);
+        form.add(fields[k].label, typed(read(value), values, false));
+    }
+    return !fields.empty();
+}
+
+// A row of a form: each label cell and the value cell after it; a cell of
+// "Label: value".
+void addFormRow(Form& form, const DocRow& r, const QList<SheetValue>& values)
+{
+    QString label;
+    for (const DocCell& c : r.cells) {
+        const Marked m = read(c.text);
+        const QString shown = plain(m.shown);
+        if (m.values == 0) {
+            // A label is a line of words; a rule for a signature and what stands under it is none.
+            if (!shown.isEmpty())
+                label = !shown.contains(QLatin1Char('\n')) && hasLetter(shown) ? labelText(shown) : QString();
+            continue;
+        }
+        const QString literal = plain(m.literal);
+        const bool oneValue = !(literal.contains(QLatin1Char('\n')) && hasLetter(literal));
+        if (!label.isEmpty() && oneValue)
+            form.add(label, typed(m, values, c.right));
+        else if (label.isEmpty())
+            addLabelled(form, c.text, values);
+        label.clear();
+    }
+}
+
+// A sheet's name as the workbook takes it: 31 characters at most, none of []:*?/\,
+// and not the name of another.
+QString sheetName(QString name, const QStringList& taken)
+{
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\\n]"));
+    name = plain(name).replace(bad, QStringLiteral(" ")).simplified().left(31).trimmed();
+    if (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    QString out = name;
+    for (int n = 2; taken.contains(out, Qt::CaseInsensitive); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        out = name.left(31 - suffix.size()) + suffix;
+    }
+    return out;
+}
+
+QList<Sheet> sheetsOf(const SheetSource& source)
+{
+    QTextDocument doc;
+    doc.setLayoutEnabled(false);
+    doc.setDefaultStyleSheet(baseStyleSheet());
+    doc.setHtml(source.bodyHtml);
+    QList<DocItem> items;
+    walk(doc.rootFrame(), items);
+
+    QList<Sheet> lists;
+    Form form;
+    QString caption;       // the heading right above what follows
+    QString formHeading;   // a heading whose paragraph of values follows
+    for (const DocItem& item : std::as_const(items)) {
+        if (!item.isTable) {
+            const QString text = item.text;
+            const Marked m = read(text);
+            if (m.values == 0 && plain(m.shown).isEmpty())
+                continue;   // an empty line
+            if (item.headingLevel > 0 || m.values == 0) {
+                // A heading names the list under it ("HOSPITAL BILL", a section's name)
+                // and, when the report wrote it, labels the paragraph of values after it.
+                caption = item.headingLevel > 0 ? plain(m.shown) : QString();
+                formHeading = item.headingLevel > 0 && m.values == 0 ? labelText(m.shown) : QString();
+                continue;
+            }
+            for (const QString& line : linesOf(text)) {
+                const Marked l = read(line);
+                if (l.values == 0)
+                    continue;
+                if (!addLabelled(form, line, source.values) && !formHeading.isEmpty() && l.literal.trimmed().isEmpty())
+                    form.add(formHeading, typed(l, source.values, false));
+            }
+            caption = formHeading = QString();
+            continue;
+        }
+        // The table's list is the rows of the first loop that writes into it (under
+        // its heading rows); the rows of another loop there (a bill's totals), and
+        // the rows of a table no loop writes, are a form's.
+        const bool headed = std::any_of(item.rows.begin(), item.rows.end(), [](const DocRow& r) { return r.heading; });
+        // (The list's loop fills the heading's columns; another, under them in cells
+        // that span several, is its totals' or its bill's.)
+        const auto full = [&](const DocRow& r) { return !r.loop.isEmpty() && (!headed || r.cells.size() == item.columns); };
+        const auto first = std::find_if(item.rows.begin(), item.rows.end(), full);
+        const QString loop = first == item.rows.end() ? QString() : first->loop;
+        // Rows of a label and its value, both from the data (findings), are a form's too.
+        const bool pairs = !headed && !loop.isEmpty() && std::all_of(item.rows.begin(), item.rows.end(), [&](const DocRow& r) {
+            return r.loop != loop || r.cells.size() == 2;
+        });
+        if (headed || (!loop.isEmpty() && !pairs)) {
+            Sheet s = listSheet(item, loop, source.values);
+            s.name = caption;
+            lists << s;
+        }
+        for (const DocRow& r : item.rows) {
+            if (r.heading || r.group > 0 || r.other || (headed && r.loop == loop) || (r.loop == loop && !pairs && !loop.isEmpty()))
+                continue;
+            if (pairs && r.loop == loop)
+                form.add(labelText(read(r.cells[0].text).shown), typed(read(r.cells[1].text), source.values, r.cells[1].right));
+            else
+                addFormRow(form, r, source.values);
+        }
+        caption = formHeading = QString();
+    }
+    QList<Sheet> out = lists;
+    if (!form.isEmpty()) {
+        Sheet s = form.sheet();
+        s.name = lists.isEmpty() ? source.title : QStringLiteral("Particulars");
+        out << s;
+    }
+    if (out.isEmpty())
+        out << Sheet{source.title, {}, {}};
+    QStringList taken;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        // A list under no heading of its own: the first is the report's, another
+        // named by its longest column heading ("Professional fee").
+        QString longest;
+        for (const QString& h : std::as_const(out[i].headings))
+            if (h.size() > longest.size())
+                longest = h;
+        const QString wanted = !out[i].name.isEmpty() ? out[i].name
+                             : i == 0 || longest.isEmpty() ? source.title
+                                                           : longest;
+        out[i].name = sheetName(wanted, taken);
+        taken << out[i].name;
+    }
+    return out;
+}
+
+// --- The workbook -------------------------------------------------------------
+
+class Workbook {
+public:
+    Workbook(const QString& fileName, const SheetSource& source) : m_file(fileName), m_name(QFile::encodeName(fileName))
+    {
+        const QFileInfo folder(QFileInfo(fileName).absolutePath());
+        if (!folder.isDir() || !folder.isWritable())
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: the folder does not exist or is read-only.")
+                                  .arg(fileName));
+        m_book = workbook_new(m_name.constData());
+        if (!m_book)
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+        m_title = source.title.toUtf8();
+        m_subject = source.heading.join(QStringLiteral(" - ")).left(250).toUtf8();
+        lxw_doc_properties properties{};
+        properties.title = m_title.data();
+        properties.subject = m_subject.data();
+        workbook_set_properties(m_book, &properties);
+        // The printed sheet says whose it is, as the paper does.
+        QString header = source.heading.isEmpty() ? source.title : source.heading.join(QStringLiteral(" - "));
+        header.replace(QLatin1Char('&'), QLatin1String("&&"));
+        m_header = (QStringLiteral("&C") + header).left(250).toUtf8();
+        m_pageNumbers = source.pageNumbers;
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            workbook_close(m_book);   // only after a failure; the normal end is close()
+    }
+
+    void add(const Sheet& s)
+    {
+        const QByteArray name = s.name.toUtf8();
+        lxw_worksheet* sheet = workbook_add_worksheet(m_book, name.constData());
+        if (!sheet)
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: the sheet \"%2\" is refused.").arg(m_file, s.name));
+        std::map<int, int> widths;
+        const auto widen = [&widths](int col, const QString& text) {
+            int longest = 0;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                longest = std::max(longest, int(line.size()));
+            widths[col] = std::max(widths[col], longest);
+        };
+        for (int c = 0; c < s.headings.size(); ++c) {
+            if (!s.headings[c].isEmpty())
+                worksheet_write_string(sheet, 0, lxw_col_t(c), s.headings[c].toUtf8().constData(), bold());
+            widen(c, s.headings[c]);
+        }
+        for (int r = 0; r < s.rows.size(); ++r) {
+            const lxw_row_t row = lxw_row_t(r + 1);
+            for (int c = 0; c < s.rows[r].size(); ++c) {
+                const Typed& t = s.rows[r][c];
+                switch (t.kind) {
+                case Typed::Blank:
+                    break;
+                case Typed::Text:
+                    worksheet_write_string(sheet, row, lxw_col_t(c), t.text.toUtf8().constData(),
+                                           t.text.contains(QLatin1Char('\n')) ? wrapped() : nullptr);
+                    widen(c, t.text);
+                    break;
+                case Typed::Number: case Typed::Date:
+                    worksheet_write_number(sheet, row, lxw_col_t(c), t.number, numberFormat(t.format));
+                    widen(c, t.format.isEmpty() ? QString::number(t.number) : t.format);
+                    break;
+                }
+            }
+        }
+        for (const auto& [col, chars] : widths)
+            worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), std::clamp(chars + 2, 8, 60), nullptr);
+        if (!s.headings.isEmpty()) {
+            worksheet_freeze_panes(sheet, 1, 0);
+            worksheet_repeat_rows(sheet, 0, 0);
+            if (!s.rows.isEmpty())
+                worksheet_autofilter(sheet, 0, 0, lxw_row_t(s.rows.size()), lxw_col_t(s.headings.size() - 1));
+        }
+        worksheet_set_header(sheet, m_header.constData());
+        if (m_pageNumbers)
+            worksheet_set_footer(sheet, "&CPage &P of &N");
+    }
+
+    void close()
+    {
+        const lxw_error err = workbook_close(m_book);
+        m_book = nullptr;
+        if (err != LXW_NO_ERROR)
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                  .arg(m_file, QString::fromLatin1(lxw_strerror(err))));
+    }
+
+private:
+    lxw_format* bold()
+    {
+        if (!m_bold) {
+            m_bold = workbook_add_format(m_book);
+            format_set_bold(m_bold);
+        }
+        return m_bold;
+    }
+    lxw_format* wrapped()
+    {
+        if (!m_wrapped) {
+            m_wrapped = workbook_add_format(m_book);
+            format_set_text_wrap(m_wrapped);
+        }
+        return m_wrapped;
+    }
+    lxw_format* numberFormat(const QString& pattern)
+    {
+        if (pattern.isEmpty())
+            return nullptr;
+        auto it = m_formats.find(pattern);
+        if (it == m_formats.end()) {
+            lxw_format* f = workbook_add_format(m_book);
+            format_set_num_format(f, pattern.toUtf8().constData());
+            it = m_formats.emplace(pattern, f).first;
+        }
+        return it->second;
+    }
+
+    QString m_file;
+    QByteArray m_name, m_title, m_subject, m_header;
+    bool m_pageNumbers = false;
+    lxw_workbook* m_book = nullptr;
+    lxw_format* m_bold = nullptr;
+    lxw_format* m_wrapped = nullptr;
+    std::map<QString, lxw_format*> m_formats;
+};
+
+} // namespace
+
+void writeDataWorkbook(const QString& fileName, const SheetSource& source)
+{
+    Workbook book(fileName, source);
+    for (const Sheet& s : sheetsOf(source))
+        book.add(s);
+    book.close();
+}
+
+} // namespace reporting

@@ -1,0 +1,30 @@
+#pragma once
+#include "Template.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace reporting {
+
+/// A report's body expanded for a spreadsheet (TemplateData::sheetValues): its
+/// values marked where they stand, its loops' rows and group headings anchored.
+struct SheetSource {
+    QString title;
+    QString bodyHtml;
+    QList<SheetValue> values;
+    QStringList heading;        ///< the page header's lines: the sheets' printed header
+    bool pageNumbers = false;   ///< the sheets print page numbers in their footer
+};
+
+/// Writes the report's data as an .xlsx workbook, to be read as data: each list
+/// of the body (a table with heading rows, or the rows of a loop) a sheet of one
+/// heading row and then its rows, the values of its groups' headings in columns
+/// of their own before the list's; what the body shows as labels and values
+/// outside its lists (a form) one sheet more, the labels its heading row and the
+/// values one row under them. Numbers are numbers, dates and times date cells
+/// in the report's formats, texts texts; totals, group headings and page
+/// headings are left to the paper. Throws ReportError.
+void writeDataWorkbook(const QString& fileName, const SheetSource& source);
+
+} // namespace reporting
