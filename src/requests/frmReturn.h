@@ -90,4 +90,5 @@ private:
     QString m_patientID;
     int m_returnOrAdjustment = 1;
     bool m_returnsSent = false;
+    QString m_typedReason;   ///< the reason typed at a validation that ended in no send
 };
