@@ -131,9 +131,7 @@ void frmFinal::buildClinical(QWidget* tab) {
         connect(cmdClinical[i], &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { cmdClinical_Click(i); }); });
 
     label(10, "Clinical Summary", 5800, 120, 7700)->setFont(bold);
-    rtbClinical = new QTextEdit(tab);
-    rtbClinical->setObjectName(QStringLiteral("rtbClinical"));
-    rtbClinical->setGeometry(ui::twipsRect(5800, 420, 7700, 4740));
+    rtbClinical = ui::make<QTextEdit>(tab, QStringLiteral("rtbClinical"), 5800, 420, 7700, 4740);
     rtbClinical->setLineWrapMode(QTextEdit::NoWrap);
     ProgressBarMeter = new QProgressBar(tab);
     ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));

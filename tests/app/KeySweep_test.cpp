@@ -101,6 +101,9 @@ const std::vector<KeyWindow>& tables() {
              {"txtDoctorID", "D0101"},
              {"txtChiefComplain", "weakness", "WEAKNESS"},
          }},
+        {"frmRegistration",
+         {{"txtHistory", "CKD 5 YEARS"}, {"txtPE", "PALE"}, {"txtDiagnosis", "CKD STAGE 5"}, {"txtMedication", "EPO"}},
+         EscapeKey::Stays, tab("SSTab1", 1)},
         // Post Charge: the doctors, then a line typed into the entry grid.
         {"frmCharge",
          {
@@ -165,6 +168,7 @@ const std::vector<KeyWindow>& tables() {
              tab("tabSSTab1", 4)(w);
              testsupport::click(testsupport::find<QPushButton>(w, "cmdEdit"));
          }},
+        {"frmFinal", {{"rtbClinical", "STABLE ON HD"}}, EscapeKey::Stays, tab("tabSSTab1", 5)},
         // The summary of medicines: a line typed into its grid.
         {"frmFinal", {{"flxSummary", "paracetamol", "", MovesOn, 1, 2}}, EscapeKey::Stays, tab("tabSSTab1", 6)},
         // The dialysis sheet: its header, then each page of its tabs.
