@@ -28,6 +28,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -110,6 +111,7 @@ ui::EntryGrid::Params gridParams() {
 
 frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAssessmentEntry"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Assessment Entry "));
     setModal(true);
     setFixedSize(ui::twips(11400), ui::twips(8400));

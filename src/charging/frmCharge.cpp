@@ -23,6 +23,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -105,6 +106,7 @@ frmCharge::frmCharge(const charging::ChargeLayout& layout, charging::PriceRule r
 
 void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule rule) {
     setObjectName(QStringLiteral("frmCharge"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Post Charge"));
     setModal(true);
     setFixedSize(ui::twips(16530), ui::twips(8980));

@@ -93,15 +93,19 @@ charging::ChargeContext frmPostReceivable::context() const {
     return c;
 }
 
+// The name or number is typed whatever the kind; the kind is asked for when Enter
+// would search. (A message box at every key would take the keys typed after it: the
+// number would end in the box, and the Enter typed after it would close the box unread.)
 void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
     keyAscii = components::KeyPressHelper().AllUppers(keyAscii);
+    if (keyAscii != 13) return;   // Enter
+    keyAscii = 0;
     if (!optType[0]->isChecked() && !optType[1]->isChecked()) {
         ui::MsgBox(QStringLiteral("Select Patient Type option first."), ui::IconInformation);
+        txtPxName->setFocus();
         return;
     }
     m_patientTypeChoice = optType[0]->isChecked() ? QStringLiteral("O") : QStringLiteral("I");
-    if (keyAscii != 13) return;   // Enter
-    keyAscii = 0;
 
     frmARPatients picker(this);
     picker.setSearchText(txtPxName->text());

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -26,6 +27,7 @@ constexpr auto kTitle = "Message";
 
 frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBuildMachine"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Build Machine"));
     setModal(true);
     setFixedSize(ui::twips(8040), ui::twips(6480));

@@ -120,8 +120,9 @@ QComboBox* makeCombo(QWidget* parent, const char* name, int left, int top, int w
     for (const char* item : items) c->addItem(QLatin1String(item));
     c->setCurrentIndex(-1);
     c->setEditText(QString());
-    // Typing completes a matching item in the Forms combo boxes.
+    // Typing completes a matching item in the Forms combo boxes only; a plain one keeps what was typed.
     if (forms) c->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    else c->setCompleter(nullptr);
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -29,6 +30,7 @@ QString dateTimeText(const db::Recordset& rs, const char* column) {
 
 frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialog(parent), IdNum(idNum) {
     setObjectName(QStringLiteral("frmClearPatient"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Clear Patient"));
     setFixedSize(ui::twips(9360), ui::twips(7020));
 

@@ -13,6 +13,7 @@
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -61,6 +62,7 @@ int listPosition(const QComboBox* box) { return box->currentText().isEmpty() ? -
 frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, QWidget* parent)
     : QDialog(parent), m_patient(patient) {
     setObjectName(QStringLiteral("frmDischargeMenu"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Menu (Hemodialysis)"));
     setFixedSize(ui::twips(7800), ui::twips(6900));
 
@@ -92,6 +94,7 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     for (QComboBox* box : {cmbResult, cmbResultID, cmbDisposition, cmbDispositionID}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);   // what is typed stays as typed; the list offers its items
     }
     txtResultID = ui::make<QLineEdit>(info, QStringLiteral("txtResultID"));
     txtDispositionID = ui::make<QLineEdit>(info, QStringLiteral("txtDispositionID"));

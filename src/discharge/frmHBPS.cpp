@@ -18,6 +18,7 @@
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "discharge/DischargePatient.h"
@@ -117,6 +118,7 @@ void showDischargeOrder(frmFinal& workspace) {
 
 frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* parent) : QDialog(parent), m_patient(patient) {
     setObjectName(QStringLiteral("frmHBPS"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
 

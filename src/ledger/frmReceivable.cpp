@@ -18,6 +18,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
@@ -57,6 +58,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmReceivable"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Receivable Entry"));
     setModal(true);
     setFixedSize(ui::twips(12300), ui::twips(7500));

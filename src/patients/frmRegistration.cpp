@@ -229,6 +229,7 @@ bool showRegistration(const RegistrationRequest& request, QWidget* parent) {
 frmRegistration::frmRegistration(const patients::RegistrationRequest& request, QWidget* parent)
     : QDialog(parent), m_request(request) {
     setObjectName(QStringLiteral("frmRegistration"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
     buildControls();
@@ -307,6 +308,7 @@ void frmRegistration::buildControls() {
     caption(Frame3, QStringLiteral("Civil Status"), 120, y);
     cboCivilStatus = ui::make<QComboBox>(Frame3, QStringLiteral("cboCivilStatus"), 1400, y, 1800, 315);
     cboCivilStatus->setEditable(true);
+    cboCivilStatus->setCompleter(nullptr);   // what is typed stays as typed; the list offers its items
     cboCivilStatus->addItems(kCivilStatusItems);
     cboCivilStatus->setCurrentIndex(-1);
     caption(Frame3, QStringLiteral("Occupation"), 3400, y, 1000);

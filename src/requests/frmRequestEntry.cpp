@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -27,6 +28,7 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_patient(std::move(patient)) {
     const bool pharmacy = kind == Kind::Pharmacy;
     setObjectName(pharmacy ? QStringLiteral("frmPHEntry") : QStringLiteral("frmCSREntry"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(pharmacy ? QStringLiteral("Pharmacy Request Entry") : QStringLiteral("Central Supply Request Entry"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

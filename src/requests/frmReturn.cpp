@@ -609,9 +609,12 @@ void frmReturn::cmdPrintSave_Click() {
         return;
     }
     for (;;) {
+        // A reason typed at a refused validation or a refused right is offered again, not typed twice.
         frmTransaction_UserValidation validation(this);
         validation.setPostOrCancel(1);
+        validation.setRemarks(m_typedReason);
         validation.exec();
+        m_typedReason = validation.typedRemarks();
         if (!s.ValidatedUserID.isEmpty()) break;
         if (ui::MsgBox(QStringLiteral("Selected transaction(s) will not be saved. ") + QStringLiteral("\r\n") +
                            QStringLiteral("Are you sure you want to return this medicine(s)?"),
@@ -646,6 +649,7 @@ void frmReturn::cmdPrintSave_Click() {
         updateButtons();
         return;
     }
+    m_typedReason.clear();
     lblPatInfo[6]->clear();
     Form_Load();
     // The window is empty again: the nurse is told the memo her lines went under.

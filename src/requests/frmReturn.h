@@ -91,4 +91,5 @@ private:
     int m_returnOrAdjustment = 1;
     bool m_returnsSent = false;
     QString m_sentMemo;   ///< the credit memo the last send wrote
+    QString m_typedReason;   ///< the reason typed at a validation that ended in no send
 };

@@ -73,7 +73,7 @@ void frmTransaction_UserValidation::Form_Load() {
     s.TransactionRemarks.clear();
     txtUserID->clear();
     txtAccessCode->clear();
-    txtRemarks->clear();
+    txtRemarks->setPlainText(m_remarks);
     fraRemarks->setEnabled(m_postOrCancel != 0);
     setHeight(m_postOrCancel != 0 ? kRemarksHeight : kPlainHeight);
     txtUserID->setFocus();
@@ -102,6 +102,8 @@ bool frmTransaction_UserValidation::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmTransaction_UserValidation::cmdOK_Click() { AcceptUser(); }
+
+QString frmTransaction_UserValidation::typedRemarks() const { return txtRemarks->toPlainText(); }
 
 // The codes against the unit station's access list.
 bool frmTransaction_UserValidation::ValidateUser() {

@@ -21,6 +21,12 @@ public:
     int PostOrCancel() const { return m_postOrCancel; }
     void setPostOrCancel(int value) { m_postOrCancel = value; }
 
+    /// The reason the box holds when the dialog shows: what the user typed at an
+    /// earlier showing that ended in no send. Empty unless set.
+    void setRemarks(const QString& reason) { m_remarks = reason; }
+    /// What the reason box holds; after the dialog closed, what was typed there.
+    QString typedRemarks() const;
+
     QLabel*         lblTitle{};
     QLabel*         lblHeading{};
     QPushButton*    cmdOK{};
@@ -43,4 +49,5 @@ private:
     void Command1_Click();
 
     int m_postOrCancel = 0;
+    QString m_remarks;
 };

@@ -28,6 +28,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/PictureButton.h"
@@ -259,9 +260,13 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
                 else if (ch == QLatin1Char('.') || ch == QLatin1Char(' ')) kept += ch;
             if (kept != t) rate->setText(kept);
         });
-    // Enter moves on as Tab does.
+    // Enter moves on as Tab does, whatever the box holds: a half-filled mask too.
     for (QLineEdit* box : {mskBloodP, mskTemp, txtRespiratoryrate, txtPulserate})
-        connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+        ui::routeBoxKeys(box, {}, [this](int& key) {
+            if (key != ui::kEnterKey) return;
+            key = 0;
+            focusNextChild();
+        });
 
     cmdSaveVitalSign = ui::make<QPushButton>(frame, QStringLiteral("cmdSaveVitalSign"), 180, 2400, 1500, 495);
     cmdSaveVitalSign->setText(QStringLiteral("&Save"));

@@ -133,9 +133,7 @@ void frmFinal::buildClinical(QWidget* tab) {
         connect(cmdClinical[i], &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { cmdClinical_Click(i); }); });
 
     label(10, "Clinical Summary", 6160, 120, 7340)->setFont(bold);
-    rtbClinical = new QTextEdit(tab);
-    rtbClinical->setObjectName(QStringLiteral("rtbClinical"));
-    rtbClinical->setGeometry(ui::twipsRect(6160, 420, 7340, 4740));
+    rtbClinical = ui::make<QTextEdit>(tab, QStringLiteral("rtbClinical"), 6160, 420, 7340, 4740);
     rtbClinical->setLineWrapMode(QTextEdit::NoWrap);
     ProgressBarMeter = new QProgressBar(tab);
     ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));

@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
+#include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -28,6 +31,8 @@ constexpr auto kSummaryRows =
 // would not keep an edit of them.
 bool editable(int col) { return col == 2 || col == 4 || col == 5 || col == 6; }
 
+constexpr int kSummaryBoxLength = 20;
+
 } // namespace
 
 void frmFinal::buildSummary(QWidget* tab) {
@@ -36,7 +41,7 @@ void frmFinal::buildSummary(QWidget* tab) {
     flxSummary = new ui::FlexGrid(frame);
     flxSummary->setObjectName(QStringLiteral("flxSummary"));
     flxSummary->setGeometry(ui::twipsRect(120, 240, 13150, 4650));
-    ui::setMaxCharacters(flxSummary->editor(), 20);
+    ui::setMaxCharacters(flxSummary->editor(), kSummaryBoxLength);
     const char* kCaptions[3] = {"&Exit", "&Save", "&Print/Save"};
     for (int i = 0; i < 3; ++i) {
         auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdSummary(%1)").arg(i), 9000 + i * 1500, 5160, 1400, 450);
@@ -73,9 +78,23 @@ void frmFinal::buildSummary(QWidget* tab) {
         keyAscii = 0;
     });
     connect(flxSummary, &ui::FlexGrid::CellEdited, this, [this] { MoveToNextSummaryCell(); });
+    // Escape in the box gives it back the text its cell had when the cell became
+    // current, and the cell takes it again; the box stays open for the next keys.
+    ui::routeBoxKeys(flxSummary->editor(), [this](int& keyCode, int) {
+        if (keyCode != 27 || !flxSummary->isEditing()) return;
+        keyCode = 0;
+        QLineEdit* box = flxSummary->editor();
+        box->setText(flxSummary->Tag());
+        box->setCursorPosition(int(box->text().size()));
+        flxSummary->setTextMatrix(flxSummary->editRow(), flxSummary->editCol(), flxSummary->Tag());
+    }, {});
 }
 
 void frmFinal::ShowSummaryCellEditor(const QString& text) {
+    // The box takes 20 characters as they are typed; a longer name the list gave
+    // opens whole, and comes back whole on Escape.
+    const auto characters = [](const QString& t) { return int(t.toUcs4().size()); };
+    ui::setMaxCharacters(flxSummary->editor(), std::max({kSummaryBoxLength, characters(text), characters(flxSummary->Tag())}));
     flxSummary->setText(text);
     flxSummary->editCell(flxSummary->Row(), flxSummary->Col());
 }

@@ -11,6 +11,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/SaveChecks.h"
@@ -27,6 +28,7 @@ constexpr auto kAppendDiet = "STATION..Nurse_AppendDiet";
 
 frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace(workspace) {
     setObjectName(QStringLiteral("frmPostDiet"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Post New Diet"));
     setFixedSize(ui::twips(6000), ui::twips(4200));
 

@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "hospitaldb/Schema.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
@@ -90,11 +93,41 @@ TEST_F(ReceivableWindowTest, OpensOnNoPatientInItsOwnLayout) {
     EXPECT_TRUE(w->txtDoctorID2->isHidden());
 }
 
-TEST_F(ReceivableWindowTest, TypingBeforeAKindIsChosenWarnsAndStillTypesUpperCase) {
-    ui::MsgBoxScript boxes;
+namespace {
+
+// Typed ahead as a nurse types: each key goes, from the event loop, to whatever holds
+// the focus when it comes; the next key comes whatever this one opens (a message box
+// shown in between takes the keys after it).
+void typeAhead(const QString& keys) {
+    QTimer::singleShot(0, qApp, [keys] {
+        if (keys.isEmpty()) return;
+        typeAhead(keys.mid(1));
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return;
+        if (keys.front() == u'\r') QTest::keyClick(focus, Qt::Key_Return);
+        else QTest::keyClick(focus, keys.front().toLatin1());
+    });
+}
+
+} // namespace
+
+TEST_F(ReceivableWindowTest, ANumberTypedBeforeAKindIsChosenStaysAndEnterAsksForTheKind) {
+    testsupport::RealMessageBoxes real;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->txtPxName->setFocus();
+    ModalAnswers road;
+    road.click("Select Patient Type option first.", "OK");
+    typeAhead(QStringLiteral("245001\r"));
+    EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+    EXPECT_EQ(w->txtPxName->text(), "245001") << "every key in the box it was typed into";
+    EXPECT_EQ(w->focusWidget(), w->txtPxName) << "the caret back in the box";
+    EXPECT_TRUE(w->txtIDnum->text().isEmpty()) << "nothing searched without a kind";
+
+    // Letters come in capitals.
     typeText(w->txtPxName, "de");
-    EXPECT_EQ(testsupport::prompts(boxes), (QStringList{"Select Patient Type option first.", "Select Patient Type option first."}));
-    EXPECT_EQ(w->txtPxName->text(), "DE");
+    EXPECT_EQ(w->txtPxName->text(), "245001DE");
 }
 
 TEST_F(ReceivableWindowTest, AStayIsLoadedWithItsRoomUnlessClosedToLateCharges) {

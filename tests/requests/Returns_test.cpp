@@ -280,10 +280,19 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
     r.w.cmdPrintSave_Click();
     EXPECT_TRUE(prompts(boxes).last().startsWith("Selected transaction(s) will not be saved. "));
 
-    // A user without the right to post returns.
+    // A user without the right to post returns; the reason typed is offered again at
+    // the next try, in the box, ready to send.
     validateAs("1002", "nurse2", "DOSE CHANGED");
     r.w.cmdPrintSave_Click();
     EXPECT_EQ(prompts(boxes).last(), "Sorry, you don't have access right for Post Charges.");
+    QString offered;
+    whenModal([&offered](QWidget* dialog) {
+        offered = find<QPlainTextEdit>(dialog, "txtRemarks")->toPlainText();
+        pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape);
+    });
+    boxes.answer(ui::AnswerNo);
+    r.w.cmdPrintSave_Click();
+    EXPECT_EQ(offered, "DOSE CHANGED");
 
     EXPECT_EQ(scalar(kRequests).toInt(), requests);
     EXPECT_EQ(scalar(kMemoCounter).toLongLong(), 100002);

@@ -1,5 +1,6 @@
 #include "platform/ui/BoxKeys.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -16,7 +17,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_box || event->type() != QEvent::KeyPress)
+        if ((watched != m_box && watched != m_box->parent()) || event->type() != QEvent::KeyPress)
             return false;
         auto* e = static_cast<QKeyEvent*>(event);
         if (m_keyDown) {
@@ -53,7 +54,12 @@ private:
 } // namespace
 
 void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress) {
-    box->installEventFilter(new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress)));
+    auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress));
+    box->installEventFilter(filter);
+    // An editable combo box holds the focus for its own line and hands it the keys
+    // directly, past the line's filters: its keys are taken where they arrive.
+    if (auto* combo = qobject_cast<QComboBox*>(box->parent()); combo && combo->lineEdit() == box)
+        combo->installEventFilter(filter);
 }
 
 } // namespace ui

@@ -12,6 +12,7 @@ using KeyPressHandler = std::function<void(int& keyAscii)>;
 /// (either may be empty): a handler that sets the value to 0 drops the key; a
 /// KeyPress handler that changes a printable character makes the box type the
 /// new one instead (the upper-case boxes). The box handles every other key as usual.
+/// An editable combo box's line is routed too: its keys reach the combo box first.
 void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress);
 
 } // namespace ui

@@ -13,7 +13,7 @@
 namespace ui {
 
 namespace {
-constexpr int kEnter = 13, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int kEnter = 13, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 } // namespace
@@ -228,6 +228,13 @@ void EntryGrid::keyDown(int& keyCode) {
     case kEnter:
         keyCode = 0;
         if (enterStep(col)) acceptStep(col);
+        return;
+    case kEscape:
+        // Cancels the cell's edit only: the editor stays over its cell with the
+        // cell's own text, in the focus, so the cell goes on taking keys and clicks.
+        keyCode = 0;
+        editor()->setText(cell(row, col));
+        editor()->selectAll();
         return;
     default:
         return;

@@ -15,7 +15,8 @@ class FlexGrid;
 
 /// The entry-grid protocol of the unit's entry windows: a flex grid edited one
 /// cell at a time through its floating box (the cell editor, "txtEntry"), a
-/// prompt label, per-column tables, the key filter, keyboard navigation, the
+/// prompt label, per-column tables, the key filter, keyboard navigation (Escape
+/// gives the editor back its cell's text and leaves it open over the cell), the
 /// open last row, and the members every such window offers: PutTextBox,
 /// ExcemptCol, CompleteRow, AddRow, DeleteRow, Check_Code and QualifiedRow.
 ///

@@ -63,7 +63,9 @@ int characterCodeOf(const QKeyEvent* e) {
     case Qt::Key_Enter: return 13;
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: return 9;
+    // Tab moves the focus; it never reaches a box as a character to type or drop.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0;
     default: break;
     }
     // Ctrl+letter types its control character, as on the platform.
@@ -88,6 +90,26 @@ int mouseButtonCodeOf(Qt::MouseButton b) {
     default: return 0;
     }
 }
+
+namespace {
+
+class EscapeKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent() || event->type() != QEvent::KeyPress) return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier) return false;
+        e->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void keepOpenOnEscape(QWidget* window) { window->installEventFilter(new EscapeKeeper(window)); }
 
 bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
               const std::function<void(int& keyAscii)>& keyPress) {

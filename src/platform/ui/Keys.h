@@ -15,9 +15,14 @@ inline constexpr int kEnterKey = 13;   ///< Enter, as a key code and as a charac
 inline constexpr int kDownKey = 40;
 
 int keyCodeOf(const QKeyEvent* e);         ///< 0 for keys without a code
-int characterCodeOf(const QKeyEvent* e);   ///< 0 when the key types no character
+int characterCodeOf(const QKeyEvent* e);   ///< 0 when the key types no character (Tab types none)
 int shiftStateOf(Qt::KeyboardModifiers m);
 int mouseButtonCodeOf(Qt::MouseButton b);
+
+/// An entry window keeps what its boxes hold when Escape reaches the window itself
+/// (no box took the key): the window stays open and Escape goes no further. The
+/// window's own buttons and its close box close it, each with its own question.
+void keepOpenOnEscape(QWidget* window);
 
 /// Offers a key to a control's KeyDown handlers (key code, shift) and then to its
 /// KeyPress handlers (character code), each of which may set its value to 0 to

@@ -37,6 +37,10 @@ template <class T>
 T* make(QWidget* parent, const QString& objectName) {
     auto* w = new T(parent);
     w->setObjectName(objectName);
+    // A text box of several lines takes Tab as a move to the next control, as every
+    // other box does, never as a character typed into it.
+    if constexpr (requires { w->setTabChangesFocus(true); })
+        w->setTabChangesFocus(true);
     return w;
 }
 

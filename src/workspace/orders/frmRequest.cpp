@@ -204,6 +204,7 @@ QString frmRequest::Department;
 
 frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(workspace) {
     setObjectName(QStringLiteral("frmRequest"));
+    ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(11520), ui::twips(4635));
     setFont(QFont(QStringLiteral("Arial")));

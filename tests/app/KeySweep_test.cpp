@@ -1,0 +1,282 @@
+// Keys as people press them, in every window that takes typing: one table per
+// window, one sweep over all of them on the demo unit.
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "AllWindows.h"
+#include "platform/db/Connection.h"
+#include "session/Session.h"
+#include "support/KeySweep.h"
+#include "support/WidgetDriver.h"
+
+using testsupport::EnterKey;
+using testsupport::EscapeKey;
+using testsupport::KeyBox;
+using testsupport::KeyWindow;
+
+namespace {
+
+constexpr auto MovesOn = EnterKey::MovesOn;
+constexpr auto Closes = EscapeKey::Closes;
+constexpr auto AsksFirst = EscapeKey::AsksFirst;
+
+// A click on a tab of the window's tab strip (and of the strips it lies in).
+std::function<void(QWidget*)> tab(const char* strip, int index) {
+    return [strip, index](QWidget* window) {
+        QTabBar* bar = testsupport::find<QTabWidget>(window, QLatin1String(strip))->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    };
+}
+
+std::function<void(QWidget*)> tabs(std::initializer_list<std::pair<const char*, int>> path) {
+    std::vector<std::pair<const char*, int>> steps(path);
+    return [steps](QWidget* window) {
+        for (const auto& [strip, index] : steps) tab(strip, index)(window);
+    };
+}
+
+// The boxes of a control array, first to last, each typed the same.
+std::vector<KeyBox> array(const char* name, int first, int last, const char* typed) {
+    std::vector<KeyBox> out;
+    for (int i = first; i <= last; ++i) out.push_back({QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i), typed});
+    return out;
+}
+
+std::vector<KeyBox> join(std::initializer_list<std::vector<KeyBox>> parts) {
+    std::vector<KeyBox> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+QStringList storedRow(const char* sql) {
+    const db::Recordset rs = session::db().query(QLatin1String(sql));
+    QStringList out;
+    if (rs.Eof()) return out;
+    for (int i = 0; i < rs.FieldCount(); ++i) out << rs.Fields(i).toString();
+    return out;
+}
+
+// Every window that takes typing, its boxes in tab order. Entry windows keep what
+// was typed on Escape (their own buttons close them; the dialysis sheets ask first
+// when something is not saved); a pick list, a search list, a sign-in or a question
+// closes on Escape, its cancel.
+const std::vector<KeyWindow>& tables() {
+    static const std::vector<KeyWindow> kTables = {
+        // The patient list in the main window: Enter searches.
+        {"frmMain", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}}},
+        // One criterion at a time: entering a search box empties the others.
+        {"frmSearchPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}},
+         EscapeKey::Stays, {}, {}, true},
+        {"frmPreviousPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "SANTOS"}},
+         Closes, {}, {}, true},
+        // Leaving a code box looks the code up and, when found, moves on as Enter does;
+        // leaving the birth date or the mobile number checks it.
+        {"frmRegistration",
+         {
+             {"txtLastName", "santos", "SANTOS", MovesOn},
+             {"txtFirstName", "ana", "ANA", MovesOn},
+             {"txtMiddleName", "cruz", "CRUZ"},
+             KeyBox{"txtBirthDate", "07211968", "07/21/1968"}.entersTo("txtBirthPlace").checkedOnLeaving(),
+             {"dtAdmDate", "05102024"},
+             {"txtTimeManual", "0930"},
+             {"txtBirthPlace", "manila", "MANILA", MovesOn},
+             {"txtHouseStreet", "12 rizal st", "12 RIZAL ST", MovesOn},
+             {"txtBarangay", "san roque", "SAN ROQUE", MovesOn},
+             KeyBox{"txtZipCode", "1401"}.checkedOnLeaving(),
+             KeyBox{"cboCivilStatus", "married", "MARRIED"}.entersTo("txtDoctorID"),
+             {"txtOccupation", "clerk", "CLERK", MovesOn},
+             KeyBox{"txtNationalityID", "01"}.checkedOnLeaving("txtEmail"),
+             KeyBox{"txtReligionID", "01"}.checkedOnLeaving("txtChiefComplain"),
+             {"txtEmail", "ana@mail.ph", "", MovesOn},
+             KeyBox{"txtMobile", "09171234567"}.checkedOnLeaving(),
+             {"txtTelNum", "5551234"},
+             {"txtDoctorID", "D0101"},
+             {"txtChiefComplain", "weakness", "WEAKNESS"},
+         }},
+        {"frmRegistration",
+         {{"txtHistory", "CKD 5 YEARS"}, {"txtPE", "PALE"}, {"txtDiagnosis", "CKD STAGE 5"}, {"txtMedication", "EPO"}},
+         EscapeKey::Stays, tab("SSTab1", 1)},
+        // Post Charge: the doctors, then a line typed into the entry grid.
+        {"frmCharge",
+         {
+             {"txtDoctorID", "D0101"},
+             {"txtDoctorID2", "D0102"},
+             {"mshflexEntry", "cs", "CS", MovesOn, 1, 1},
+             {"mshflexEntry", "21004", "", MovesOn, 1, 2},
+             {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
+             {"mshflexEntry", "2", "", MovesOn, 1, 5},
+         }},
+        {"frmPostReceivable", {{"txtPxName", "245001"}, {"txtDoctorID", "D0101"}, {"mshflexEntry", "cs", "CS", MovesOn, 1, 1}}},
+        // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
+        {"frmCSREntry", {{"mshflexEntry", "21004", "", MovesOn, 1, 1}}},
+        {"frmPHEntry", {{"mshflexEntry", "10001", "", MovesOn, 1, 1}}},
+        {"frmRequest", {{"mshflexEntry", "lab", "LAB", MovesOn, 1, 1}}},
+        // Returns: Escape in the grid goes to Close and asks there.
+        {"frmReturn", {{"flexMSEntry", "damaged", "DAMAGED", EnterKey::Acts, 1, 7}}, Closes},
+        {"frmAssessmentEntry", {{"txtDoctorID", "D0101"}, {"txtDoctor", "DR. REYES"}, {"txtRemarks", "FOLLOW UP"}}},
+        {"frmBuildMachine", {{"txtSearch", "FRES"}, {"txtDescription", "FRESENIUS 5008"}}},
+        {"frmClearPatient", {{"txtSname", "BAUTISTA"}}},
+        {"frmHBPS",
+         {
+             {"dtpOrder", "05102024", "05/10/2024"},
+             {"dtpOrderTime", "0930"},
+             {"dtpBill", "05102024", "05/10/2024"},
+             {"dtpOperation", "05102024", "05/10/2024"},
+             {"dtpOperTime", "1015"},
+             {"txtOperation", "AV FISTULA"},
+             {"txtMedDiagnosis", "CKD STAGE 5"},
+             {"txtMedicalFees", "5000"},
+             {"txtRemarks", "DISCHARGED WELL"},
+         }},
+        {"frmDischargeMenu",
+         {{"dtpDCR(0)", "05102024"}, {"dtpDCR(1)", "0930"}, {"cmbResult", "IMPROVED"}, {"cmbResultID", "01"},
+          {"cmbDisposition", "DISCHARGED"}, {"cmbDispositionID", "01"}, {"txtRemarks", "HOME WELL"}}},
+        {"frmReceivable", {{"txtSname", "RAMOS"}}},
+        {"frmReceivableEntry", {{"txtSearch", "RAMOS"}, {"txtSearchbyIdnum", "245001"}}},
+        {"frmPendingList", {{"txtSearch", "RAMOS"}}},
+        {"frmPostDiet", {{"txtNewDiet", "LOW SALT"}, {"txtRemarks", "NO ADDED SALT"}}},
+        // The vital signs: Enter moves on from every box, whatever its mask holds, and
+        // the save stores what the boxes show.
+        {"frmFinal",
+         {
+             {"mskBloodP", "13080", "130/80 ", MovesOn},
+             {"mskTemp", "368", "36.8 ", MovesOn},
+             {"txtRespiratoryrate", "18", "", MovesOn},
+             {"txtPulserate", "76", "", MovesOn},
+         },
+         EscapeKey::Stays, tab("tabSSTab1", 3),
+         [](QWidget* w) {
+             testsupport::click(testsupport::find<QPushButton>(w, "cmdSaveVitalSign"));
+             return storedRow("select BloodPressure, Temperature, RespiratoryRate, PulseRate "
+                              "from Station..tbNurseVitalSigns where IdNum = '245001' order by TransDate desc");
+         }},
+        // The nurse's profile of the patient, once "Edit" opens it.
+        {"frmFinal",
+         {{"txtBriefHistory", "CKD"}, {"txtSkin", "DRY"}, {"txtHeadNeck", "NORMAL"}, {"txtThorax", "CLEAR"},
+          {"txtAbdomen", "SOFT"}, {"txtExtremeties", "NO EDEMA"}, {"txtLympNodes", "NONE"}, {"txtGenitalia", "NORMAL"},
+          {"txtRectal", "DEFERRED"}, {"txtNeurological", "INTACT"}, {"txtAllergyOthers", "NONE"}, {"txtFMOthers", "NONE"}},
+         EscapeKey::Stays,
+         [](QWidget* w) {
+             tab("tabSSTab1", 4)(w);
+             testsupport::click(testsupport::find<QPushButton>(w, "cmdEdit"));
+         }},
+        {"frmFinal", {{"rtbClinical", "STABLE ON HD"}}, EscapeKey::Stays, tab("tabSSTab1", 5)},
+        // The summary of medicines: a line typed into its grid.
+        {"frmFinal", {{"flxSummary", "paracetamol", "", MovesOn, 1, 2}}, EscapeKey::Stays, tab("tabSSTab1", 6)},
+        // The dialysis sheet: its header, then each page of its tabs.
+        {"frmHemoSheet",
+         join({{{"dtpDate(0)", "05102024"}, {"txtPreDialysis(39)", "12"},
+                KeyBox{"txtPreDialysis(38)", "3"}.reachedByTab()},   // the machine's code, under its name
+               array("txtHemodialysis", 0, 19, "12"),
+               {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
+                {"flxDialysis", "0930", "", MovesOn, 1, 1}, {"flxDialysis", "120", "", MovesOn, 1, 2},
+                {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
+         AsksFirst, tab("SSTab1", 0)},
+        {"frmHemoSheet", array("txtPreDialysis", 0, 30, "NA"), AsksFirst, tab("SSTab1", 1)},
+        {"frmHemoSheet", join({{{"flxDialysis2", "1000", "", MovesOn, 1, 1}}, array("txtPreDialysis", 31, 37, "NA")}),
+         AsksFirst, tab("SSTab1", 2)},
+        // The treatment sheet, page by page.
+        {"frmTreatmentSheet",
+         {{"txtWT_Pre", "61.5"}, {"txtDryWt_Pre", "60"}, {"txtBP_Standing_Pre", "130/80"}, {"txtBP_Sitting_Pre", "120/80"},
+          {"txtPR_Standing_Pre", "80"}, {"txtPR_Sitting_Pre", "78"}, {"txtSPO2_Pre", "98"}, {"txtComplaints", "NONE"},
+          {"txtPallor", "NONE"}, {"txtCyanosis", "NONE"}, {"cmbCardiac_Pre", "REGULAR"},
+          {"cmbRespiratory_Pre", "CLEAR"}, {"cmbMental_Pre", "ALERT"}, {"txtGCS_Pre", "15"}, {"cmbGI_Pre", "NORMAL"},
+          {"cmbFluid_Pre", "NORMAL"}, {"cmbAccess_Pre", "AVF"}, {"cmbAccess2_Pre", "NORMAL"}},
+         AsksFirst, tab("sstabTreatment", 0)},
+        {"frmTreatmentSheet",
+         {{"txtWT_Post", "60.2"}, {"txtBP_Standing_Post", "120/80"}, {"txtBP_Sitting_Post", "110/70"},
+          {"txtPR_Standing_Post", "76"}, {"txtPR_Sitting_Post", "74"}, {"txtSPO2_Post", "99"},
+          {"cmbCardiac_Post", "REGULAR"}, {"cmbRespiratory_Post", "CLEAR"}, {"cmbMental_Post", "ALERT"},
+          {"txtGCS_Post", "15"}, {"cmbFluid_Post", "NORMAL"}, {"cmbAccess_Post", "AVF"}},
+         AsksFirst, tab("sstabTreatment", 1)},
+        {"frmTreatmentSheet",
+         {{"txtUFG", "2.5"}, {"txtDialysisNo", "12"}, {"txtDuration", "4"}, {"txtMachineNo", "3"},
+          {"txtTimeOn", "0930", "09:30"}, {"cmbTimeOn", "AM"}, {"txtTimeOff", "0130", "01:30"}, {"cmbTimeOff", "PM"},
+          {"txtConductivity", "14"}, {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
+          {"txtDialyzer", "F8"}, {"txtReUse", "2"}, {"cmbHeparin", "2000"}},
+         AsksFirst, tab("sstabTreatment", 2)},
+        {"frmTreatmentSheet", {{"flxDialysis", "0930", "", MovesOn, 1, 0}, {"flxDialysis", "120", "", MovesOn, 1, 1}},
+         AsksFirst, tabs({{"sstabTreatment", 3}, {"SSTab1", 0}})},
+        {"frmTreatmentSheet", {{"txtNurseNotes", "PATIENT STABLE"}}, AsksFirst,
+         tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},
+        {"frmTreatmentSheet", {{"txtRemarks", "CONTINUE HD"}}, AsksFirst, tab("sstabTreatment", 4)},
+        {"frmTreatmentSheet",
+         {{"txtHGB", "110"}, {"txtHCT", "33"}, {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
+          {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
+          {"txtTerminated", "cruz", "CRUZ"}, {"cmbPaymentMode", "CASHOUT"}, {"cmbTreatmentMode", "HD"}},
+         AsksFirst, tab("sstabTreatment", 5)},
+
+        // Pick lists, search lists, sign-ins and questions: Escape is their cancel.
+        // A slip number takes digits: any other key checks it.
+        {"frmChargeSlipVerification", {{"txtChargeSlip", "9001"}, {"txtEmployeeID", "1001"}}, Closes},
+        {"frmReprint",
+         {{"txtIDnum", "245001"}, {"txtHospNum", "00012349"}, {"txtLastName", "RAMOS"}, {"txtFirstName", "PEDRO"},
+          {"txtMiddleName", "GARCIA"}},
+         Closes},
+        {"frmSpecimenEntry", {{"txtSpecimen", "URINE"}}, Closes},
+        {"frmAssessStatus", {{"txtEntry", "240101B"}}, Closes},
+        {"frmHemoResultEntry", {{"txtSearch", "RAMOS"}}, Closes},
+        {"frmHemoResultEntry_ver1", {{"txtSearch", "RAMOS"}}, Closes},
+        {"frmLedger", {{"txtIDnum", "245001"}}, Closes},
+        {"frmARPatients", {{"txtSearch", "RAMOS"}}, Closes},
+        {"frmMasterSearch",
+         {{"txtName(0)", "DELA CRUZ"}, {"txtName(1)", "JUAN"}, {"txtName(2)", "SANTOS"}, {"txtBirthYear", "1968"},
+          {"cboBirthMonth", "07"}, {"cboBirthDay", "21"}, {"txtHospNum", "00012349"}},
+         Closes},
+        {"frmRegisteredOPD", {{"txtSearch", "RAMOS"}}, Closes},
+        {"frmSearch", {{"txtSearchStr", "RAMOS"}}, Closes},
+        {"frmSearcher", {{"txtSearchStr", "RAMOS"}}, Closes},
+        {"frmReportRange", {{"dtpStartDate", "05012024"}, {"dtpEndDate", "05312024"}}, Closes},
+        {"frmProcedures", {{"txtSearch", "HEMO"}}, Closes},
+        {"frmCancelList", {{"txtSearch", "RAMOS"}}, Closes},
+        {"frmRemarks", {{"txtReason", "PATIENT REFUSED"}, {"txtRemarks", "WILL RETURN"}}, Closes},
+        {"frmTrails", {{"txtUserID", "1001"}, {"dptStart", "05012024"}, {"dptEnd", "05312024"}}, Closes},
+        {"frmUserSetting", {{"txtSeach", "1001"}}, Closes},
+        {"frmUserSearching", {{"txtSearchID", "1001"}, {"txtSearchName", "REYES"}}, Closes},
+        {"frmDeletePassword", {{"txtPassword", "secret"}}, Closes},
+        {"frmUserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
+        {"frmTransaction_UserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
+        {"SignInDialog", {{"txtEmployeeCode", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
+    };
+    return kTables;
+}
+
+TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {
+    allwindows::DemoUnit unit;
+    std::map<std::string, std::vector<const KeyWindow*>> byName;
+    for (const KeyWindow& t : tables()) byName[t.window.toStdString()].push_back(&t);
+    std::set<std::string> swept;
+    QStringList faults;
+    for (const allwindows::Window& w : allwindows::windows()) {
+        const auto it = byName.find(w.name);
+        if (it == byName.end()) {
+            // A window without a table takes no typing.
+            w.open(unit, [&](QWidget* window) {
+                if (const QStringList boxes = testsupport::boxesTakingTyping(window); !boxes.isEmpty())
+                    faults << QStringLiteral("%1 has no table, but takes typing in %2")
+                                  .arg(QLatin1String(w.name), boxes.join(QStringLiteral(", ")));
+            });
+            continue;
+        }
+        if (swept.count(w.name)) continue;
+        // What the last window's closing left for later is done with first: a window
+        // opened on a closed one (the procedure list on the report range) gets a live one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w.open(unit, [&](QWidget* window) {
+            if (!swept.insert(w.name).second) return;
+            for (const KeyWindow* t : it->second) faults << testsupport::sweep(window, *t);
+        });
+    }
+    EXPECT_EQ(swept.size(), byName.size());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,548 @@
+#include "KeySweep.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+#include "platform/ui/FlexGrid.h"
+#include "support/WidgetDriver.h"
+
+namespace testsupport {
+
+namespace {
+
+// The grid whose floating editor this is, or null.
+ui::FlexGrid* gridOfEditor(const QWidget* w) {
+    if (!qobject_cast<const QLineEdit*>(w) || !w->parentWidget()) return nullptr;
+    auto* grid = qobject_cast<ui::FlexGrid*>(w->parentWidget()->parentWidget());
+    return grid && w->parentWidget() == grid->viewport() ? grid : nullptr;
+}
+
+// The box a focused widget belongs to: a combo's or spin box's own line, and a
+// grid's floating editor, stand for their control.
+QWidget* boxOf(QWidget* w) {
+    if (!w) return nullptr;
+    if (ui::FlexGrid* grid = gridOfEditor(w)) return grid;
+    if (QWidget* p = w->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return p;
+    return w;
+}
+
+bool takesTyping(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isEnabled()) return false;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return !s->isReadOnly();
+    return false;
+}
+
+QString name(const QWidget* w) {
+    if (!w) return QStringLiteral("nothing");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+bool trace() {
+    static const bool on = qEnvironmentVariableIsSet("HEMO_KEYSWEEP_TRACE");
+    return on;
+}
+
+// Every box of the window that shows typed text, with what it shows.
+QHash<QWidget*, QString> snapshot(QWidget* window) {
+    QHash<QWidget*, QString> out;
+    const auto all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (boxOf(w) != w && !gridOfEditor(w)) continue;   // a combo's or spin box's own line
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            out.insert(w, shownText(w));
+    }
+    return out;
+}
+
+class Sweeper {
+public:
+    Sweeper(QWidget* window, const KeyWindow& table) : m_window(window), m_table(table) {}
+
+    QStringList run() {
+        m_clock.start();
+        QTimer modals;
+        modals.setInterval(5);
+        QObject::connect(&modals, &QTimer::timeout, &modals, [this] { leaveModal(); });
+        modals.start();
+        if (!activate()) {
+            fault(QStringLiteral("the window does not become active"));
+            return m_faults;
+        }
+        if (m_table.prepare) m_table.prepare(m_window);
+        for (size_t i = 0; i < m_table.boxes.size() && m_window && m_window->isVisible(); ++i) {
+            m_at = i;
+            const KeyBox& row = m_table.boxes[i];
+            QWidget* box = find(row);
+            if (!box) continue;
+            if (trace()) qDebug() << "sweep" << m_table.window << row.box << row.row << row.col;
+            if (row.row >= 0) sweepCell(row, qobject_cast<ui::FlexGrid*>(box));
+            else sweepBox(row, box);
+        }
+        m_at = m_table.boxes.size();
+        if (!m_window || !m_window->isVisible()) fault(QStringLiteral("the window closed"));
+        else if (m_table.save && m_faults.isEmpty()) checkSaved();
+        if (trace()) qDebug() << "end" << m_table.window << m_met << m_clock.elapsed() << "ms";
+        return m_faults;
+    }
+
+private:
+    // (No QTest::qWait here: it would carry out deletions that the windows' openers left for later.)
+    bool activate() {
+        m_window->activateWindow();
+        for (int i = 0; i < 20 && m_window && !m_window->isActiveWindow(); ++i) QCoreApplication::processEvents();
+        return m_window && m_window->isActiveWindow();
+    }
+
+    void leaveModal() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (m_saving || !modal || modal == m_window || !modal->isVisible() || isBeingAnswered(modal)) return;
+        if (modal != m_modal) {
+            m_modal = modal;
+            m_modalSince.start();
+            m_met << QStringLiteral("%1 (%2)").arg(modal->windowTitle(), name(modal));
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        } else if (m_modalSince.elapsed() > 1000) {
+            fault(QStringLiteral("Escape does not close %1").arg(describeWindow(modal)));
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->close();
+        }
+    }
+
+    void fault(const QString& what) {
+        const QString where = m_at < m_table.boxes.size() ? m_table.boxes[m_at].box + QLatin1Char(' ') : QString();
+        m_faults << QStringLiteral("%1 %2%3").arg(m_table.window, where, what);
+    }
+
+    QWidget* find(const KeyBox& row) {
+        const auto hits = m_window->findChildren<QWidget*>(row.box);
+        if (hits.size() != 1) {
+            fault(QStringLiteral("%1 controls of that name").arg(hits.size()));
+            return nullptr;
+        }
+        return hits.first();
+    }
+
+    static QString expected(const KeyBox& row) { return row.shows.isEmpty() ? row.typed : row.shows; }
+
+    // A window that a closed picker left without the activation gets it back, as a
+    // window manager gives it back (the offscreen platform has none).
+    QWidget* focused() {
+        if (!QApplication::focusWidget() && m_window && m_window->isVisible() && !QApplication::activeModalWidget())
+            activate();
+        return QApplication::focusWidget();
+    }
+
+    // Keys go to whatever holds the focus when each is pressed, as on a keyboard;
+    // Ctrl with a letter types its control character, as a keyboard sends it.
+    bool press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* w = focused();
+        if (!w) {
+            fault(QStringLiteral("no control holds the focus for the key %1").arg(QKeySequence(k | mods).toString()));
+            return false;
+        }
+        if (mods == Qt::ControlModifier && k >= Qt::Key_A && k <= Qt::Key_Z) {
+            const QString control(QChar(char16_t(k - Qt::Key_A + 1)));
+            QTest::sendKeyEvent(QTest::Press, w, k, control, mods);
+            if (QWidget* now = focused()) QTest::sendKeyEvent(QTest::Release, now, k, control, mods);
+            return true;
+        }
+        QTest::keyClick(w, k, mods);
+        return true;
+    }
+
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* w = focused();
+            if (!w) {
+                fault(QStringLiteral("no control holds the focus for \"%1\"").arg(c));
+                return;
+            }
+            QTest::keyClick(w, c.toLatin1());
+        }
+    }
+
+    // A click goes to the window at a point and the control lying there takes it, as
+    // on a screen: a box laid over a grid's cell takes the click aimed at the cell.
+    void clickOn(QWidget* w, QPoint at = {}) {
+        QWindow* handle = w->window()->windowHandle();
+        const QPoint global = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
+    }
+
+    // Into the box as a person gets there: a click on it, or for a box that lies
+    // under another control, a click on the box before it and Tab.
+    void enter(const KeyBox& row, QWidget* box) {
+        if (!row.underneath || m_at == 0) {
+            clickOn(box);
+            return;
+        }
+        if (QWidget* before = m_window->findChild<QWidget*>(m_table.boxes[m_at - 1].box)) clickOn(before);
+        press(Qt::Key_Tab);
+    }
+
+    bool holdsFocus(QWidget* box) {
+        QWidget* f = focused();
+        return f && (f == box || boxOf(f) == box);
+    }
+
+    // Empties a box with keys: the whole text selected, then Backspace.
+    void clearBox(QWidget* box) {
+        if (qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QTextEdit*>(box)) {
+            press(Qt::Key_End, Qt::ControlModifier);
+            press(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (qobject_cast<QAbstractSpinBox*>(box)) {
+            press(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            press(Qt::Key_Home);
+            press(Qt::Key_End, Qt::ShiftModifier);
+        }
+        press(Qt::Key_Backspace);
+    }
+
+    // The characters typed since `before` changed no box but `box`.
+    void checkOnlyIn(QWidget* box, const QHash<QWidget*, QString>& before, const QString& typed) {
+        const auto after = snapshot(m_window);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == box || gridOfEditor(it.key()) == box) continue;
+            const QString now = after.value(it.key());
+            if (now != it.value())
+                fault(QStringLiteral("typing \"%1\" changed %2 from \"%3\" to \"%4\"")
+                          .arg(typed, name(it.key()), it.value(), now));
+        }
+    }
+
+    bool isTableBox(QWidget* w) const {
+        return w && std::any_of(m_table.boxes.begin(), m_table.boxes.end(),
+                                [w](const KeyBox& b) { return w->objectName() == b.box; });
+    }
+
+    // Tab, pressed again over buttons and lists, until it reaches a box or leaves the window.
+    QWidget* tabToNextBox(QWidget* from) {
+        for (int i = 0; i < 80; ++i) {
+            QWidget* before = focused();
+            if (!press(Qt::Key_Tab)) return nullptr;
+            QWidget* now = focused();
+            if (!now || !m_window->isAncestorOf(now)) return now;
+            QWidget* box = boxOf(now);
+            if (box != from && (takesTyping(box) || isTableBox(box))) return box;
+            // A grid that keeps Tab for its cells is left with Ctrl+Tab.
+            if (now == before && (qobject_cast<ui::FlexGrid*>(now) || gridOfEditor(now)))
+                press(Qt::Key_Tab, Qt::ControlModifier);
+        }
+        return focused();
+    }
+
+    // The box that follows in the table, another than this one.
+    const KeyBox* next() const {
+        for (size_t j = m_at + 1; j < m_table.boxes.size(); ++j)
+            if (m_table.boxes[j].box != m_table.boxes[m_at].box) return &m_table.boxes[j];
+        return nullptr;
+    }
+
+    void checkReached(QWidget* reached, const QString& to, const QString& how) {
+        if (!to.isEmpty() && (!reached || reached->objectName() != to))
+            fault(QStringLiteral("%1 goes on to %2, not to %3").arg(how, name(reached), to));
+    }
+
+    void sweepBox(const KeyBox& row, QWidget* box) {
+        const QString typed = row.typed, shows = expected(row);
+        auto* line = qobject_cast<QLineEdit*>(box);
+        const bool masked = line && !line->inputMask().isEmpty();
+        const KeyBox* n = next();
+        const QString tabTo = !row.tabTo.isEmpty() ? row.tabTo : n ? n->box : QString();
+
+        // A click into it.
+        enter(row, box);
+        if (!holdsFocus(box)) {
+            fault(QStringLiteral("a click does not give it the focus (%1 has it)").arg(name(focused())));
+            return;
+        }
+        clearBox(box);
+
+        if (qobject_cast<QAbstractSpinBox*>(box)) {
+            // Keys typed in a picker land nowhere else, and Tab goes on to the next box.
+            const auto before = snapshot(m_window);
+            type(typed);
+            checkOnlyIn(box, before, typed);
+            checkReached(tabToNextBox(box), tabTo, QStringLiteral("Tab"));
+            enter(row, box);
+            if (m_table.escape == EscapeKey::Stays) checkEscape(box, shownText(box));   // (nothing typed to ask about)
+            return;
+        }
+
+        // Half of the value (all of it where leaving checks it), then Tab to the next box.
+        {
+            const QString half = row.checksOnLeaving ? typed : typed.left(std::max<qsizetype>(1, typed.size() / 2));
+            const auto before = snapshot(m_window);
+            type(half);
+            checkOnlyIn(box, before, half);
+            const QString halfShown = shownText(box);
+            checkReached(tabToNextBox(box), tabTo, QStringLiteral("Tab"));
+            if (shownText(box) != (row.checksOnLeaving ? shows : halfShown) && !m_table.oneAtATime)
+                fault(QStringLiteral("leaving it with \"%1\" typed changed it from \"%2\" to \"%3\"")
+                          .arg(half, halfShown, shownText(box)));
+        }
+        // A click back, and the whole value typed over. (Where the box left behind
+        // checks itself on leaving and moves the focus, as the mobile number does,
+        // the click is made again, as a person makes it.)
+        enter(row, box);
+        if (!holdsFocus(box)) enter(row, box);
+        if (!holdsFocus(box)) {
+            fault(QStringLiteral("a click back does not give it the focus (%1 has it)").arg(name(focused())));
+            return;
+        }
+        clearBox(box);
+        {
+            const auto before = snapshot(m_window);
+            type(typed);
+            checkOnlyIn(box, before, typed);
+            if (shownText(box) != shows)
+                fault(QStringLiteral("typed \"%1\", it shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
+        }
+
+        // Backspace back over a separator of its mask, and the lost digits typed again.
+        if (masked && holdsFocus(box)) backspaceOverSeparator(line);
+
+        // The value pasted whole: the box shows it, or (where its key filter refuses
+        // the paste) what it showed before; never a part of it.
+        if (holdsFocus(box)) {
+            QApplication::clipboard()->setText(shows.trimmed());
+            clearBox(box);
+            const QString cleared = shownText(box);
+            const auto before = snapshot(m_window);
+            press(Qt::Key_V, Qt::ControlModifier);
+            checkOnlyIn(box, before, shows.trimmed());
+            if (shownText(box) != shows && shownText(box) != cleared)
+                fault(QStringLiteral("\"%1\" pasted shows \"%2\"").arg(shows.trimmed(), shownText(box)));
+            if (shownText(box) == cleared) {
+                clearBox(box);
+                type(typed);
+            }
+        }
+
+        if (!checkEscape(box, shows)) return;
+
+        // The value, then Enter where Enter moves on.
+        if (row.enter == EnterKey::MovesOn) {
+            enter(row, box);
+            clearBox(box);
+            type(typed);
+            press(Qt::Key_Return);
+            QWidget* now = boxOf(focused());
+            const QString to = !row.enterTo.isEmpty() ? row.enterTo : n ? n->box : QString();
+            if (!to.isEmpty())
+                checkReached(now, to, QStringLiteral("Enter after \"%1\"").arg(typed));
+            else if (now == box)
+                fault(QStringLiteral("Enter after \"%1\" leaves the focus in the box").arg(typed));
+            // (An editable list shows its entry that matches what was typed.)
+            const auto cs = qobject_cast<QComboBox*>(box) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (shownText(box).compare(shows, cs) != 0)
+                fault(QStringLiteral("typed \"%1\" and Enter, it shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
+        }
+        // A box that checks what it holds is left as the table says, before the next box is clicked.
+        if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+    }
+
+    // End, Backspace back over the mask's last separator (Backspace passes a separator
+    // by itself: one press per position of the mask), and the lost digits typed again.
+    void backspaceOverSeparator(QLineEdit* line) {
+        const QString text = line->displayText();
+        int sep = -1;
+        for (int p = int(text.size()) - 1; p > 0 && sep < 0; --p)
+            if (!text[p].isDigit() && !text[p].isSpace() && text[p - 1].isDigit()) sep = p;
+        if (sep < 0) return;
+        press(Qt::Key_End);
+        const int caret = line->cursorPosition();
+        QString lost;
+        int presses = 0;
+        for (int p = sep - 1; p < caret; ++p) {
+            if (text[p].isDigit()) lost += text[p];
+            if (text[p].isDigit() || text[p].isSpace()) ++presses;
+        }
+        for (int i = 0; i < presses; ++i) press(Qt::Key_Backspace);
+        type(lost);
+        if (line->displayText() != text)
+            fault(QStringLiteral("Backspace over \"%1\" and \"%2\" typed again show \"%3\", not \"%4\"")
+                      .arg(text[sep]).arg(lost, line->displayText(), text));
+    }
+
+    // Escape keeps the window, the box's text and its focus; false when the window is gone.
+    bool checkEscape(QWidget* box, const QString& shows) {
+        if (m_table.escape == EscapeKey::Closes || !holdsFocus(box)) return true;
+        press(Qt::Key_Escape);
+        if (!m_window || !m_window->isVisible()) {
+            fault(QStringLiteral("Escape closed the window"));
+            return false;
+        }
+        if (!holdsFocus(box)) fault(QStringLiteral("Escape took the focus to %1").arg(name(focused())));
+        if (shownText(box) != shows) fault(QStringLiteral("Escape changed it to \"%1\"").arg(shownText(box)));
+        return true;
+    }
+
+    QPoint cellCentre(ui::FlexGrid* grid, int row, int col) const {
+        grid->scrollTo(grid->gridModel()->index(row, col));
+        return grid->visualRect(grid->gridModel()->index(row, col)).center();
+    }
+
+    bool editing(ui::FlexGrid* grid, const KeyBox& row) {
+        QLineEdit* editor = grid->editor();
+        return editor->isVisible() && grid->Row() == row.row && grid->Col() == row.col && focused() == editor;
+    }
+
+    void sweepCell(const KeyBox& row, ui::FlexGrid* grid) {
+        if (!grid) {
+            fault(QStringLiteral("is not a grid"));
+            return;
+        }
+        const QString typed = row.typed, shows = expected(row);
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        QLineEdit* editor = grid->editor();
+
+        // A click on the cell makes it current: an entry grid's editor opens over it, a
+        // monitoring grid takes the focus and opens its box on the first key.
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && !(grid->Row() == row.row && grid->Col() == row.col && focused() == grid)) {
+            fault(QStringLiteral("a click on %1 does not make it current (current cell (%2, %3), %4 has the focus)")
+                      .arg(cellName).arg(grid->Row()).arg(grid->Col()).arg(name(focused())));
+            return;
+        }
+        const QString stored = grid->TextMatrix(row.row, row.col);
+        if (typed.isEmpty()) {
+            // A cell passed over: Enter alone goes on.
+            enterInCell(row, grid, stored);
+            return;
+        }
+
+        // Half of the value, then Escape: the cell's edit is cancelled and it takes keys again.
+        const QString half = typed.left(std::max<qsizetype>(1, typed.size() / 2));
+        {
+            const auto before = snapshot(m_window);
+            type(half);
+            checkOnlyIn(grid, before, half);
+        }
+        if (!editing(grid, row)) fault(QStringLiteral("typing in %1 does not open its editor").arg(cellName));
+        if (m_table.escape != EscapeKey::Closes) {
+            press(Qt::Key_Escape);
+            if (!m_window || !m_window->isVisible()) {
+                fault(QStringLiteral("Escape in %1 closed the window").arg(cellName));
+                return;
+            }
+            if (!editing(grid, row))
+                fault(QStringLiteral("after Escape in %1 its editor is %2 and %3 has the focus")
+                          .arg(cellName, editor->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                               name(focused())));
+            if (grid->TextMatrix(row.row, row.col) != stored || (editor->isVisible() && editor->text() != stored))
+                fault(QStringLiteral("Escape in %1 leaves \"%2\" in its editor and \"%3\" in the cell, not \"%4\"")
+                          .arg(cellName, editor->text(), grid->TextMatrix(row.row, row.col), stored));
+            // A click on the cell again.
+            clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+            if (!editing(grid, row)) {
+                fault(QStringLiteral("after Escape a click on %1 does not open its editor").arg(cellName));
+                return;
+            }
+        }
+        // Half of the value typed over what the cell holds.
+        // (Delete and Backspace empty it wherever the click left the caret.)
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+        type(half);
+        // A click elsewhere and back: what was typed stays, and the rest is typed after it.
+        clickOn(m_window, QPoint(2, m_window->height() - 2));
+        clickOn(editor, QPoint(editor->width() - 2, editor->height() / 2));
+        if (!editing(grid, row) || editor->text() != shows.left(half.size()))
+            fault(QStringLiteral("a click away and back on %1 shows \"%2\", not \"%3\"")
+                      .arg(cellName, editor->text(), shows.left(half.size())));
+        {
+            const auto before = snapshot(m_window);
+            type(typed.mid(half.size()));
+            checkOnlyIn(grid, before, typed.mid(half.size()));
+        }
+        if (editor->text() != shows)
+            fault(QStringLiteral("typed \"%1\" in %2, it shows \"%3\", not \"%4\"").arg(typed, cellName, editor->text(), shows));
+
+        enterInCell(row, grid, shows);
+    }
+
+    // Enter stores the value and goes on to the next cell of the table.
+    void enterInCell(const KeyBox& row, ui::FlexGrid* grid, const QString& shows) {
+        if (row.enter != EnterKey::MovesOn) return;
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        press(Qt::Key_Return);
+        if (grid->TextMatrix(row.row, row.col) != shows)
+            fault(QStringLiteral("Enter stored \"%1\" in %2, not \"%3\"").arg(grid->TextMatrix(row.row, row.col), cellName, shows));
+        const KeyBox* n = m_at + 1 < m_table.boxes.size() ? &m_table.boxes[m_at + 1] : nullptr;
+        if (n && n->box == row.box && n->row >= 0 && (grid->Row() != n->row || grid->Col() != n->col))
+            fault(QStringLiteral("Enter in %1 goes to cell (%2, %3), not (%4, %5)")
+                      .arg(cellName).arg(grid->Row()).arg(grid->Col()).arg(n->row).arg(n->col));
+    }
+
+    void checkSaved() {
+        QStringList shown;
+        for (const KeyBox& b : m_table.boxes) {
+            QWidget* w = m_window->findChild<QWidget*>(b.box);
+            auto* grid = qobject_cast<ui::FlexGrid*>(w);
+            shown << (grid && b.row >= 0 ? grid->TextMatrix(b.row, b.col) : w ? shownText(w) : QString());
+        }
+        // The save's own windows are the table's to answer.
+        m_saving = true;
+        const QStringList stored = m_table.save(m_window);
+        m_saving = false;
+        if (stored != shown)
+            fault(QStringLiteral("the save stored [%1] where the boxes show [%2]")
+                      .arg(stored.join(QLatin1Char('|')), shown.join(QLatin1Char('|'))));
+    }
+
+    QPointer<QWidget> m_window;
+    const KeyWindow& m_table;
+    size_t m_at = 0;
+    QStringList m_faults;
+    QPointer<QWidget> m_modal;
+    QElapsedTimer m_modalSince;
+    QStringList m_met;
+    bool m_saving = false;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+QString shownText(QWidget* box) {
+    if (auto* grid = qobject_cast<ui::FlexGrid*>(box)) return grid->editor()->text();
+    if (auto* e = qobject_cast<QLineEdit*>(box)) return e->echoMode() == QLineEdit::Normal ? e->displayText() : e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box)) return e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(box)) return e->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(box)) return c->currentText();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(box)) return s->text();
+    return {};
+}
+
+QStringList sweep(QWidget* window, const KeyWindow& table) { return Sweeper(window, table).run(); }
+
+QStringList boxesTakingTyping(QWidget* window) {
+    QStringList out;
+    const auto all = window->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (boxOf(w) == w && takesTyping(w) && w->isVisibleTo(window)) out << name(w);
+    return out;
+}
+
+} // namespace testsupport

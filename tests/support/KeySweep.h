@@ -1,0 +1,120 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// Keys as people press them, in every box of a window: one table per window, one
+// sweep for all. Everything goes through the event loop as real key and mouse
+// events: keys to the widget that holds the focus at that moment, clicks to the
+// window at a point, taken by whatever control lies there. So a key lands wherever
+// the window's own focus handling put the caret.
+namespace testsupport {
+
+/// What Enter does in a box.
+enum class EnterKey {
+    MovesOn,   ///< the focus moves to the next box of the table (in a grid: the next cell of the table)
+    Acts,      ///< it runs the box's own action (a search, a look-up, a picker); the sweep does not press it
+};
+
+/// What Escape does in a window's boxes.
+enum class EscapeKey {
+    Stays,     ///< nothing is lost: the window stays, the box keeps its text and the focus
+    Closes,    ///< the window closes, as its design gives Escape that role; the sweep does not press it
+    /// The window closes, but asks first whenever something typed is not saved; the
+    /// question is answered with its default, No, and the window stays with what was typed.
+    AsksFirst,
+};
+
+/// One box, or one cell of an entry grid, in the order Tab (or, in a grid, Enter) visits them.
+struct KeyBox {
+    QString box;               ///< the box's objectName, or the grid's
+    QString typed;             ///< what a person types there
+    QString shows = {};        ///< what the box then shows (empty: what was typed)
+    EnterKey enter = EnterKey::Acts;
+    int row = -1, col = -1;    ///< the cell, for a grid
+    QString enterTo = {};      ///< where Enter moves on to, when not to the next box of the table
+    /// Leaving the box checks or looks up what it holds and may move the focus by
+    /// itself: the box is left with its whole value, and Tab then reaches tabTo.
+    bool checksOnLeaving = false;
+    QString tabTo = {};
+    /// The box lies under another control by design and is reached with Tab from
+    /// the box before it in the table, never by a click.
+    bool underneath = false;
+
+    /// Enter moves on to `to` rather than to the next box of the table.
+    KeyBox entersTo(const QString& to) const {
+        KeyBox b = *this;
+        b.enter = EnterKey::MovesOn;
+        b.enterTo = to;
+        return b;
+    }
+    KeyBox reachedByTab() const {
+        KeyBox b = *this;
+        b.underneath = true;
+        return b;
+    }
+    /// Leaving the box checks it; Tab with its whole value reaches `to` (the next
+    /// box of the table when empty).
+    KeyBox checkedOnLeaving(const QString& to = {}) const {
+        KeyBox b = *this;
+        b.checksOnLeaving = true;
+        b.tabTo = to;
+        return b;
+    }
+};
+
+/// A window's boxes in tab order, and how its keys behave.
+struct KeyWindow {
+    QString window;                      ///< the window's objectName
+    std::vector<KeyBox> boxes;
+    EscapeKey escape = EscapeKey::Stays;
+    /// Brings the boxes into view before the sweep (a click on their tab); may be empty.
+    std::function<void(QWidget* window)> prepare = {};
+    /// Saves what the boxes show and returns what was stored for each box, in the
+    /// table's order; may be empty (the window stores nothing).
+    std::function<QStringList(QWidget* window)> save = {};
+    /// One criterion at a time: entering a box empties the others, so a box keeps
+    /// its text only while it has the focus.
+    bool oneAtATime = false;
+};
+
+/// Drives every box of the table through the event loop the way people type and
+/// returns what went wrong, each fault naming the window and the box:
+/// - a click into the box gives it the focus (a date or time picker, stepped
+///   rather than typed, is checked for its focus, Tab, Escape and that its keys
+///   land nowhere else);
+/// - half of the value, then Tab: every character is in this box and no other, and
+///   Tab (pressed again over buttons and lists) reaches the next box of the table
+///   before any other box; the box keeps what was typed;
+/// - a click back, the whole value typed over: the box shows it;
+/// - in a masked box, Backspace back over a separator and the lost digits typed
+///   again: the box shows the value again;
+/// - the shown value pasted whole: the box shows it (or, where its key filter
+///   refuses pasting, what it showed before; never a part of it);
+/// - Escape: the window stays, the box keeps its text and the focus (unless the
+///   table says Escape closes the window);
+/// - the value and Enter, where Enter moves on: the focus is in the next box;
+/// - in a grid's cell: a click on the cell makes it current (an entry grid opens
+///   its editor there; a grid that opens it on the first key does so); half of
+///   the value, then Escape cancels the cell's edit and leaves the editor open
+///   over the cell, in the focus, taking keys; a click elsewhere and back keeps
+///   what was typed; Enter stores the value and goes to the next cell of the table;
+/// - at the end, where the window saves: the stored values are what the boxes show.
+/// A window that the keys open (a picker called up by a half-typed code) is left
+/// with Escape, as a person leaves it.
+QStringList sweep(QWidget* window, const KeyWindow& table);
+
+/// The boxes of the window that take typing as it shows now (visible, enabled, not
+/// read-only), by name: what a window without a table must not have.
+QStringList boxesTakingTyping(QWidget* window);
+
+/// The text a box shows: a line box's text as displayed (mask blanks included; a
+/// code box's text as typed), a text box's plain text, a combo's or spin box's
+/// text, a grid's floating editor's text.
+QString shownText(QWidget* box);
+
+} // namespace testsupport
