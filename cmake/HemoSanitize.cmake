@@ -26,6 +26,9 @@ function(hemo_sanitize_executables dir)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       target_sources(${target} PRIVATE ${defaults})
+      # Linked at a fixed address: a position-independent checked program spends a
+      # good part of every start relocating the checks' own tables.
+      target_link_options(${target} PRIVATE -no-pie)
       set_source_files_properties(${defaults} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
