@@ -30,6 +30,17 @@ function(hemo_unity target)
   endif()
 endfunction()
 
+# The targets made in a directory and in every directory below it, into `out`.
+function(hemo_targets_under dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    hemo_targets_under(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # Qt's meta-object compiler runs only for the targets that declare a Q_OBJECT (or a
 # gadget, or a namespace with meta-data). With AUTOMOC on, a target whose files declare
 # none still gets a scan step and an empty generated unit, which compiles with the
@@ -37,7 +48,7 @@ endfunction()
 # benchmarks that declare no Q_OBJECT. Called once all targets exist; a target that
 # gains its first Q_OBJECT needs cmake to run again (any build does when a file is added).
 function(hemo_automoc_where_needed dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  hemo_targets_under(${dir} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
@@ -62,9 +73,5 @@ function(hemo_automoc_where_needed dir)
       endif()
     endforeach()
     set_target_properties(${target} PROPERTIES AUTOMOC ${needs})
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    hemo_automoc_where_needed(${sub})
   endforeach()
 endfunction()

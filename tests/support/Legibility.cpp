@@ -1,5 +1,7 @@
 #include "Legibility.h"
 
+#include "platform/ui/FlexGrid.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -55,19 +57,6 @@ QString quoted(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-// What of a line shows: blanks on the side it is aligned away from may run out of
-// sight unseen ("Amount     " in a column that shows "Amount").
-QString inked(const QString& line, Qt::Alignment alignment) {
-    qsizetype from = 0, to = line.size();
-    if (alignment & (Qt::AlignRight | Qt::AlignHCenter))
-        while (from < to && line[from].isSpace())
-            ++from;
-    if (!(alignment & Qt::AlignRight))
-        while (to > from && line[to - 1].isSpace())
-            --to;
-    return line.mid(from, to - from);
 }
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
@@ -477,7 +466,7 @@ QStringList clippedCells(const QAbstractItemView& view, int firstRows, const QLi
         const QFontMetricsF metrics(font);
         qreal widest = 0;
         for (const QString& line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, metrics.horizontalAdvance(inked(line, Qt::Alignment(alignment.toInt()))));
+            widest = std::max(widest, metrics.horizontalAdvance(ui::inkOf(line, Qt::Alignment(alignment.toInt()))));
         return qRound(widest);   // a part of a pixel cut from the last letter leaves it readable
     };
     const auto hasPicture = [](const QVariant& v) {

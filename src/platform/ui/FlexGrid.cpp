@@ -879,8 +879,7 @@ void FlexGrid::setColWidth(int col, int tw) {
     applyLayout();
 }
 
-// What of a text shows: blanks on the side it is aligned away from take no room that is read.
-static QString inkOf(const QString& text, Qt::Alignment alignment) {
+QString inkOf(const QString& text, Qt::Alignment alignment) {
     qsizetype from = 0, to = text.size();
     if (alignment & (Qt::AlignRight | Qt::AlignHCenter))
         while (from < to && text[from].isSpace())

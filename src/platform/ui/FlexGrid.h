@@ -292,4 +292,8 @@ private:
     QString m_tag;
 };
 
+/// What of a cell's text is read: blanks on the side it is aligned away from take no
+/// room that shows ("Amount     " in a left-aligned column reads "Amount").
+QString inkOf(const QString& text, Qt::Alignment alignment);
+
 } // namespace ui
