@@ -28,12 +28,23 @@ if(HEMO_SANITIZE)
   endforeach()
 endif()
 
+# A checked build runs each test program's tests in a few processes instead of one
+# process per test: a checked program's start and its leak scan at exit cost about half
+# a second, paid nearly a thousand times over. Each process (a shard) runs about this
+# many tests; 0 runs one process per test, as the plain build does. Every test still runs
+# on its own time limit (HEMO_TEST_SECONDS, tests/support/main.cpp).
+if(HEMO_SANITIZE)
+  set(HEMO_TEST_SHARD_SIZE 16 CACHE STRING "Tests per test process (0: one process per test)")
+else()
+  set(HEMO_TEST_SHARD_SIZE 0 CACHE STRING "Tests per test process (0: one process per test)")
+endif()
+
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
 # DATABASE marks tests that touch the database: CI runs them again on PostgreSQL.
 function(hemo_add_test name)
   cmake_parse_arguments(T "DATABASE" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE test_support ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test hemo_warnings)
+  target_link_libraries(${name} PRIVATE test_main test_support ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test hemo_warnings)
   hemo_use_pch(${name} test)
   hemo_test_flags(${name})
   hemo_unity(${name})
@@ -41,9 +52,42 @@ function(hemo_add_test name)
   if(T_DATABASE)
     set(labels database)
   endif()
+  set(limit ${HEMO_TEST_TIMEOUT_${labels}})
+  if(HEMO_TEST_SHARD_SIZE GREATER 0)
+    hemo_add_test_shards(${name} ${labels} ${limit} ${T_UNPARSED_ARGUMENTS})
+    return()
+  endif()
   # Tests are listed when ctest runs, not at build time: a build never starts a test program.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} TIMEOUT ${HEMO_TEST_TIMEOUT_${labels}})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} TIMEOUT ${limit})
+endfunction()
+
+# The shards of a test program, named name/1of3 ...: as many as its sources' tests
+# (counted from their TEST lines) call for at HEMO_TEST_SHARD_SIZE each. Google Test
+# deals the tests out between them. A test past its limit ends its shard with its
+# name; the shard's own limit stops one that hangs between tests.
+function(hemo_add_test_shards name labels limit)
+  set(tests 0)
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH lines count)
+      math(EXPR tests "${tests} + ${count}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${tests} + ${HEMO_TEST_SHARD_SIZE} - 1) / ${HEMO_TEST_SHARD_SIZE}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR shard_limit "${limit} * 4")
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}/${number}of${shards} COMMAND ${name})
+    set_tests_properties(${name}/${number}of${shards} PROPERTIES LABELS ${labels} TIMEOUT ${shard_limit}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};HEMO_TEST_SECONDS=${limit}")
+  endforeach()
 endfunction()

@@ -52,7 +52,23 @@ void fillSchema(db::Connection& c) {
 
 // ---- PostgreSQL: template databases ----------------------------------------
 
-std::unique_ptr<db::Connection> pgAdmin() { return db::Connection::open(postgresSettings(QStringLiteral("postgres"))); }
+// The server's own database, where databases are made and dropped: one connection
+// for the whole test process, closed with the application. (Each connection costs a
+// server process and a password handshake, and a test makes and drops two or three
+// databases.)
+std::unique_ptr<db::Connection>& pgAdminSlot() {
+    static std::unique_ptr<db::Connection> admin;
+    return admin;
+}
+
+db::Connection& pgAdmin() {
+    std::unique_ptr<db::Connection>& admin = pgAdminSlot();
+    if (!admin) {
+        admin = db::Connection::open(postgresSettings(QStringLiteral("postgres")));
+        qAddPostRoutine([] { pgAdminSlot().reset(); });
+    }
+    return *admin;
+}
 
 // Creates the database `name`, a copy of `from` when one is named. From version 15 on,
 // PostgreSQL copies through its write-ahead log unless told to copy the files: for
@@ -74,25 +90,25 @@ bool pgExists(db::Connection& admin, const QString& name) {
 // Makes the template `name` unless it exists: built under a name of its own and
 // renamed when whole, one builder at a time across all test processes.
 void pgEnsureTemplate(const QString& name, const QString& from, const std::function<void(db::Connection&)>& fill) {
-    auto admin = pgAdmin();
-    if (pgExists(*admin, name)) return;
-    admin->exec(QStringLiteral("select pg_advisory_lock(7301401)"));
+    db::Connection& admin = pgAdmin();
+    if (pgExists(admin, name)) return;
+    admin.exec(QStringLiteral("select pg_advisory_lock(7301401)"));
     try {
-        if (!pgExists(*admin, name)) {
+        if (!pgExists(admin, name)) {
             const QString building = name + QStringLiteral("_b");
-            admin->exec(QStringLiteral("drop database if exists ") + building);
-            pgCreate(*admin, building, from);
+            admin.exec(QStringLiteral("drop database if exists ") + building);
+            pgCreate(admin, building, from);
             {
                 auto c = db::Connection::open(postgresSettings(building));
                 fill(*c);
             }
-            admin->exec(QStringLiteral("alter database ") + building + QStringLiteral(" rename to ") + name);
+            admin.exec(QStringLiteral("alter database ") + building + QStringLiteral(" rename to ") + name);
         }
     } catch (...) {
-        admin->exec(QStringLiteral("select pg_advisory_unlock(7301401)"));
+        admin.exec(QStringLiteral("select pg_advisory_unlock(7301401)"));
         throw;
     }
-    admin->exec(QStringLiteral("select pg_advisory_unlock(7301401)"));
+    admin.exec(QStringLiteral("select pg_advisory_unlock(7301401)"));
 }
 
 // ---- SQLite: prepared files ------------------------------------------------
@@ -166,7 +182,7 @@ TestDb::TestDb(Schema schema) {
             from = schemaTemplateName();
             pgEnsureTemplate(from, {}, fillSchema);
         }
-        pgCreate(*pgAdmin(), m_pgDatabase, from);
+        pgCreate(pgAdmin(), m_pgDatabase, from);
         m_settings = postgresSettings(m_pgDatabase);
     } else {
         m_settings.engine = db::Engine::SQLite;
@@ -188,7 +204,7 @@ TestDb::~TestDb() {
     m_conn.reset();
     if (!m_pgDatabase.isEmpty()) {
         try {
-            pgAdmin()->exec(QStringLiteral("drop database if exists ") + m_pgDatabase);
+            pgAdmin().exec(QStringLiteral("drop database if exists ") + m_pgDatabase);
         } catch (const db::Error&) {
             // Left behind for the next cluster clean-up; the test's own result stands.
         }
@@ -214,9 +230,9 @@ void TestDb::seedDemo() {
         const QString schemaTemplate = schemaTemplateName();
         pgEnsureTemplate(name, schemaTemplate, fillDemo);
         m_conn->reopen([&] {
-            auto admin = pgAdmin();
-            admin->exec(QStringLiteral("drop database ") + m_pgDatabase);
-            pgCreate(*admin, m_pgDatabase, name);
+            db::Connection& admin = pgAdmin();
+            admin.exec(QStringLiteral("drop database ") + m_pgDatabase);
+            pgCreate(admin, m_pgDatabase, name);
         });
     } else {
         const QString from = sqliteEnsureTemplate(name, sqliteEnsureTemplate(schemaTemplateName(), {}, fillSchema),

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "hospitaldb/AccessCodes.h"
 #include "platform/ui/Look.h"
 #include "support/ModalWatchdog.h"
@@ -17,6 +25,61 @@ class ModalWaitsEndWithTheTest : public ::testing::EmptyTestEventListener {
         if (const int waiting = testsupport::stopWaitingForModals())
             ADD_FAILURE() << waiting << " modal window(s) the test waited for (whenModal) never showed";
     }
+};
+
+// Where several tests share a process (a checked build's shards), each still has its
+// own time limit, HEMO_TEST_SECONDS: one that runs past it ends the process with its
+// name, as ctest ends a test process that runs past its own.
+class TestTimeLimit : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestTimeLimit(int seconds) : m_limit(seconds), m_watch([this] { watch(); }) {}
+    ~TestTimeLimit() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_watch.join();
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_test = std::string(test.test_suite_name()) + "." + test.name();
+            m_deadline = std::chrono::steady_clock::now() + m_limit;
+        }
+        m_changed.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_test.clear();
+        }
+        m_changed.notify_all();
+    }
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            if (m_test.empty()) {
+                m_changed.wait(lock);
+            } else if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout &&
+                       !m_test.empty() && std::chrono::steady_clock::now() >= m_deadline) {
+                std::fprintf(stderr, "\n%s ran past its limit of %lld s\n", m_test.c_str(),
+                             static_cast<long long>(m_limit.count()));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_test;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_done = false;
+    std::thread m_watch;
 };
 
 } // namespace
@@ -36,5 +99,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listeners hear a test's end last added first: this one before the printer reports it.
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWaitsEndWithTheTest);
+    if (const int seconds = qEnvironmentVariableIntValue("HEMO_TEST_SECONDS"); seconds > 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TestTimeLimit(seconds));
     return RUN_ALL_TESTS();
 }
