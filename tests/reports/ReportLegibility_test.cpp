@@ -132,9 +132,14 @@ TEST(ReportLegibilityTest, TheCatalogueOpensEveryReportFile)
         EXPECT_TRUE(files.contains(f)) << f.toStdString() << " is in the catalogue but not among the report files";
 }
 
-// One demo unit for all the files: seeding it is most of the time.
-TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
+// The files in a few parts, each on a demo unit of its own: on a slow machine a part
+// takes minutes, and the parts run side by side.
+constexpr int kReportFileParts = 4;
+class EveryReportFile : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryReportFile, ReadsCleanly)
 {
+    const int part = GetParam();
     testsupport::SessionDb db;
     db->pinClock(reporttest::kDemoClock);
     db.seedDemo();
@@ -154,17 +159,22 @@ TEST(ReportLegibilityTest, EveryReportFileReadsCleanly)
     };
     // The unit's audit of a month on the demo unit as it comes: a short list of
     // days and slips, whose day headings come to a page's foot.
-    const QString from = reporttest::kDemoClock.date().addDays(-30).toString("MM/dd/yyyy");
-    const QString to = reporttest::kDemoClock.date().toString("MM/dd/yyyy");
-    check({"DailyAuditReport.rpt", "frmReportRange::LoadDailyAuditReport (a month, the demo unit as it comes)",
-           [&](const QString& path) {
-               return OpenReport(path, {from, to, session::state().HospitalAddress, "HEMODIALYSIS AUDIT REPORT", "K"});
-           },
-           {from, to}});
+    if (part == 0) {
+        const QString from = reporttest::kDemoClock.date().addDays(-30).toString("MM/dd/yyyy");
+        const QString to = reporttest::kDemoClock.date().toString("MM/dd/yyyy");
+        check({"DailyAuditReport.rpt", "frmReportRange::LoadDailyAuditReport (a month, the demo unit as it comes)",
+               [&](const QString& path) {
+                   return OpenReport(path, {from, to, session::state().HospitalAddress, "HEMODIALYSIS AUDIT REPORT", "K"});
+               },
+               {from, to}});
+    }
     fillPages(db);
-    for (const auto& e : reporttest::reportCatalogue())
-        check(e);
+    const auto& catalogue = reporttest::reportCatalogue();
+    for (auto i = static_cast<std::size_t>(part); i < catalogue.size(); i += kReportFileParts)
+        check(catalogue[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReportLegibilityTest, EveryReportFile, ::testing::Range(0, kReportFileParts));
 
 // A grouped paper whose first group runs to each of several lengths, so that a
 // later group's heading comes to stand at every place on the page, the last
