@@ -1,7 +1,7 @@
 // The stock on hand report over a large stock list (2 000 and 20 000 rows),
 // read from the database, laid out on pages and written to PDF; the memory the
 // laid-out report holds is reported beside the time, to see that it grows no
-// faster than the rows.
+// faster than the rows. And the same list exported to a workbook.
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/PagedReport.h"
@@ -133,6 +133,21 @@ void BM_StockReportLayout(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StockReportLayout)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same report of 20 000 rows exported to a workbook, as the viewer's Excel
+// button writes it: the data read once, then the sheets written each time.
+void BM_StockReportToSpreadsheet(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    const QString xlsx = f.dir.filePath(QStringLiteral("out.xlsx"));
+    auto report = stockReport(f);
+    report->invalidate();
+    for (auto _ : state)
+        report->writeSpreadsheet(xlsx);
+    state.counters["rows"] = double(state.range(0));
+    state.counters["KB"] = double(QFileInfo(xlsx).size()) / 1024;
+}
+BENCHMARK(BM_StockReportToSpreadsheet)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

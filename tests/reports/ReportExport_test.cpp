@@ -3,6 +3,7 @@
 // reader: a sheet is data, one heading row and then the rows, dates and times
 // date cells, amounts numbers, and nothing of the paper's pages inside it. The
 // log book, the discharge order and the transaction report, cell by cell.
+#include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
 
 #include "platform/reporting/Report.h"
@@ -14,6 +15,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
 #include "HemoPaths.h"
 
 namespace {
@@ -98,12 +104,35 @@ int headingColumn(const XlsxSheet& s, const QString& heading)
 
 } // namespace
 
-TEST_F(ReportExportTest, EveryReportFileExportsAsData)
+// The paper and its workbook side by side, on the demo unit as it comes (the
+// legibility check does the same at volume): every word and figure of the body
+// in the workbook and nothing beside it, values typed, counted rows giving the
+// paper's totals; and the sheets a paper has, by name.
+TEST_F(ReportExportTest, EveryReportFileExportsAsDataHoldingEveryValueOfItsPaper)
 {
+    const std::map<QString, QStringList> kSheets{
+        {"DialysisLoadReport.RPT", {"TIME BFR AP VP TMP", "TIME BP CR RR Temp", "INTRADIALYTIC EVENTS", "Particulars"}},
+        {"HemoLogbook.rpt", {"HEMODIALYSIS LOGBOOK REPORT"}},
+        {"PostedByIndividual.rpt", {"LIST OF POSTED MEDICINES"}},
+        {"HemoCertifcate.rpt", {"Date Adm.", "Particulars"}},
+        {"radioresult.rpt", {"RADIOLOGY RESULT"}},
+        {"HemoPriceList.RPT", {"SERVICES", "MEDICINES AND SUPPLIES", "Particulars"}},
+        {"DailyTransactionReport.rpt", {"DAILY TRANSACTION REPORT"}},
+    };
     for (const auto& e : reporttest::reportCatalogue()) {
         SCOPED_TRACE((e.file + " (" + e.caller + ")").toStdString());
-        const QStringList faults = dataFaults(exported(e, dir.filePath("report.xlsx")));
+        const auto sheets = exported(e, dir.filePath("report.xlsx"));
+        QStringList faults = dataFaults(sheets);
+        ASSERT_TRUE(e.open(shippedReports() + "/" + e.file));
+        faults += reporttest::workbookFaults(*session::state().CurrentReport->render(), sheets);
+        session::state().CurrentReport.reset();
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 15).join('\n').toStdString();
+        if (const auto names = kSheets.find(e.file); names != kSheets.end() && e.caller.startsWith("frm")) {
+            QStringList got;
+            for (const auto& s : sheets)
+                got << s.name;
+            EXPECT_EQ(got, names->second);
+        }
     }
 }
 
@@ -116,14 +145,11 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
         QStringList dates, numbers;    // columns all of whose cells are dates, numbers
     } kPapers[] = {
         {"HemoLogbook.rpt", "frmReportRange::LoadLogbook",
-         {"Date", "Time", "Slip/Ref.", "Patient", "Adm./Visit", "Room", "Item Code", "Description", "Qty", "Amount", "Remarks"},
+         {"Date", "Time", "Slip/Ref.", "Patient", "Adm./Visit", "Room", "Item Code", "Description", "Qty", "Amount", "Remarks",
+          "Counted in Total"},
          {"Date", "Time"}, {"Qty", "Amount"}},
         {"DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport",
          {"Department", "Date", "Slip", "Patient (Adm./Visit)", "Item", "Qty", "Amount"}, {"Date"}, {"Qty", "Amount"}},
-        {"hbps.rpt", "frmHBPS::PrintDischargeOrder",
-         {"Patient", "Room", "Hospital #", "Admission #", "Sex / Age", "Civil Status", "Admitted", "Ordered", "Bill Up To",
-          "Prepared", "Doctor / Fee", "Medical Diagnosis", "Operation Procedure", "Medical Fees", "Remarks", "Nurse"},
-         {"Admitted", "Ordered", "Bill Up To", "Prepared"}, {}},
     };
     for (const auto& p : kPapers) {
         SCOPED_TRACE(p.file);
@@ -139,12 +165,137 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
             for (int r = 1; r < s.rows.size(); ++r)
                 EXPECT_EQ(s.cell(r, headingColumn(s, h)).type, XlsxCell::Number) << h.toStdString() << " row " << r + 1;
     }
-    // The discharge order's values as the nurse sent them: one row, the date and time given as texts one date-time.
+    // The log book's counted rows give its printed total (its requests, and the returned lines
+    // beside their returns, are listed but not counted).
+    {
+        const auto& e = entry("HemoLogbook.rpt", "frmReportRange::LoadLogbook");
+        const auto book = exported(e, dir.filePath("book.xlsx"));
+        ASSERT_FALSE(book.isEmpty());
+        const int counted = headingColumn(book[0], "Counted in Total"), amount = headingColumn(book[0], "Amount");
+        double sum = 0, all = 0;
+        int requests = 0;
+        for (int r = 1; r < book[0].rows.size(); ++r) {
+            sum += book[0].cell(r, counted).number;
+            all += book[0].cell(r, amount).number;
+            if (book[0].cell(r, headingColumn(book[0], "Remarks")).text.startsWith("REQUEST ")) {
+                ++requests;
+                EXPECT_EQ(book[0].cell(r, counted).type, XlsxCell::Empty) << "a request counted, row " << r + 1;
+            }
+        }
+        EXPECT_GT(requests, 0);
+        ASSERT_TRUE(e.open(shippedReports() + "/" + e.file));
+        const QString body = session::state().CurrentReport->render()->bodyText();
+        session::state().CurrentReport.reset();
+        const auto total = QRegularExpression("TOTAL CHARGED, NET OF CANCELLATIONS AND RETURNS \\(\\d+ of \\d+ lines\\)\\s+[\\d,]+\\s+([\\d,]+\\.\\d\\d)")
+                               .match(body);
+        ASSERT_TRUE(total.hasMatch()) << body.right(400).toStdString();
+        EXPECT_NEAR(sum, total.captured(1).remove(',').toDouble(), 0.005);
+        EXPECT_GT(std::abs(all - sum), 0.005) << "the demo unit lists lines its total leaves out";
+    }
+
+    // The discharge order's values as the nurse sent them, a row of a label and its value each, the
+    // date and time given as texts one date-time.
     const auto order = exported(entry("hbps.rpt"), dir.filePath("order.xlsx"));
     ASSERT_EQ(order.size(), 1);
-    ASSERT_EQ(order[0].rows.size(), 2);
-    EXPECT_EQ(order[0].cell(1, headingColumn(order[0], "Admitted")).dateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
-    EXPECT_EQ(order[0].cell(1, headingColumn(order[0], "Bill Up To")).dateTime(), QDateTime(QDate(2024, 5, 9), QTime(0, 0)));
-    EXPECT_EQ(order[0].cell(1, headingColumn(order[0], "Patient")).text, "RAMOS, PEDRO GARCIA");
-    EXPECT_EQ(order[0].cell(1, headingColumn(order[0], "Nurse")).text, "1001");
+    const auto value = [&](const QString& label) {
+        for (const auto& row : order[0].rows)
+            if (row.size() == 2 && row[0].text == label)
+                return row[1];
+        ADD_FAILURE() << "no row " << label.toStdString();
+        return XlsxCell{};
+    };
+    for (const char* label : {"Admitted", "Ordered", "Bill Up To", "Prepared"})
+        EXPECT_EQ(value(label).type, XlsxCell::Date) << label;
+    EXPECT_EQ(value("Admitted").dateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
+    EXPECT_EQ(value("Bill Up To").dateTime(), QDateTime(QDate(2024, 5, 9), QTime(0, 0)));
+    EXPECT_EQ(value("Patient").text, "RAMOS, PEDRO GARCIA");
+    EXPECT_EQ(value("Nurse").text, "1001");
+}
+
+// The comparison finds what a workbook that lost or garbled part of its paper
+// lacks: the treatment record's and the transaction report's workbooks spoiled
+// one way each.
+TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
+{
+    const auto pair = [&](const char* file, const char* caller) {
+        const auto sheets = exported(entry(file, caller), dir.filePath("spoiled.xlsx"));
+        EXPECT_TRUE(entry(file, caller).open(shippedReports() + "/" + file));
+        auto paged = session::state().CurrentReport->render();
+        session::state().CurrentReport.reset();
+        return std::make_pair(paged, sheets);
+    };
+    const auto record = pair("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint");
+    const auto transactions = pair("DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport");
+    ASSERT_TRUE(reporttest::workbookFaults(*record.first, record.second).isEmpty());
+    ASSERT_TRUE(reporttest::workbookFaults(*transactions.first, transactions.second).isEmpty());
+
+    // The form's row of a label, found by its label.
+    const auto formRow = [](QList<XlsxSheet>& sheets, const QString& label) -> QList<XlsxCell>* {
+        for (auto& s : sheets)
+            for (auto& row : s.rows)
+                if (!row.isEmpty() && row[0].text == label)
+                    return &row;
+        return nullptr;
+    };
+    const struct {
+        const char* spoil;
+        bool record;   // else the transaction report
+        std::function<void(QList<XlsxSheet>&)> apply;
+    } kSpoils[] = {
+        {"a nested list dropped", true,
+         [](QList<XlsxSheet>& s) { s.removeIf([](const XlsxSheet& x) { return x.name == "TIME BP CR RR Temp"; }); }},
+        {"a paragraph of the form dropped", true,
+         [&](QList<XlsxSheet>& s) {
+             auto* row = formRow(s, "PHYSICIAN'S ORDER");
+             ASSERT_NE(row, nullptr);
+             row->removeLast();
+         }},
+        {"a weight as text", true,
+         [&](QList<XlsxSheet>& s) {
+             auto* row = formRow(s, "Wt. Pre HD");
+             ASSERT_NE(row, nullptr);
+             ASSERT_EQ(row->last().type, XlsxCell::Number);
+             row->last().type = XlsxCell::Text;
+         }},
+        {"a time as text", true,
+         [&](QList<XlsxSheet>& s) {
+             auto* row = formRow(s, "HD End");
+             ASSERT_NE(row, nullptr);
+             ASSERT_EQ(row->last().type, XlsxCell::Date);
+             row->last() = XlsxCell{XlsxCell::Text, "12:00 NN", 0, {}};
+         }},
+        {"the page header's values as a sheet", false,
+         [](QList<XlsxSheet>& s) {
+             XlsxSheet extra;
+             extra.name = "Particulars";
+             extra.rows << QList<XlsxCell>{XlsxCell{XlsxCell::Text, "Period", 0, {}},
+                                           XlsxCell{XlsxCell::Date, "46091", 46091, "mm/dd/yyyy hh:mm AM/PM"}};
+             s << extra;
+         }},
+    };
+    for (const auto& c : kSpoils) {
+        SCOPED_TRACE(c.spoil);
+        auto sheets = c.record ? record.second : transactions.second;
+        c.apply(sheets);
+        EXPECT_FALSE(reporttest::workbookFaults(c.record ? *record.first : *transactions.first, sheets).isEmpty());
+    }
+}
+
+TEST_F(ReportExportTest, DISABLED_DumpWorkbooks)
+{
+    for (const auto& e : reporttest::reportCatalogue()) {
+        if (!qEnvironmentVariable("DUMP_FILES").split(',').contains(e.file))
+            continue;
+        const auto sheets = exported(e, dir.filePath("dump.xlsx"));
+        std::cout << "##### " << e.file.toStdString() << " (" << e.caller.toStdString() << ")\n";
+        for (const auto& s : sheets) {
+            std::cout << "=== sheet \"" << s.name.toStdString() << "\"\n";
+            for (int r = 0; r < s.rows.size(); ++r) {
+                QStringList cells;
+                for (const auto& c : s.rows[r])
+                    cells << QStringLiteral("%1:%2%3").arg("ETNDBX"[c.type]).arg(c.text).arg(c.format.isEmpty() ? QString() : "{" + c.format + "}");
+                std::cout << "  " << cells.join(" | ").toStdString() << "\n";
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // back word by word: no word runs out of its cell or into another's, no heading
 // breaks inside a word, no page ends with a group's heading or cuts a row, and
 // every page prints its header: the hospital's name and "Page N of M".
+#include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
 #include "ReportLegibility.h"
 #include "ReportOutput.h"
@@ -12,6 +13,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "support/XlsxReader.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -155,6 +157,11 @@ TEST_P(EveryReportFile, ReadsCleanly)
         paged->writePdf(pdf);
         const QStringList faults = reporttest::legibilityFaults(*paged, pdf, hospital, withPatient(db, e.subject));
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 25).join('\n').toStdString();
+        // The same paper's workbook holds every value it prints.
+        const QString xlsx = dir.filePath("report.xlsx");
+        session::state().CurrentReport->writeSpreadsheet(xlsx);
+        const QStringList missing = reporttest::workbookFaults(*paged, testsupport::readXlsx(xlsx));
+        EXPECT_TRUE(missing.isEmpty()) << "workbook: " << missing.size() << " faults:\n" << missing.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
     };
     // The unit's audit of a month on the demo unit as it comes: a short list of

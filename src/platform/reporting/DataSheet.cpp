@@ -1,9 +1,10 @@
 // A report's data as a workbook. The body is expanded once more with every
 // value marked (its data and format kept aside) and every loop's row and group
-// heading anchored; the document that makes is read for its lists and for the
-// labels and values of its form, and each becomes a sheet of one heading row
-// and then its rows. The paper's page headings, "(continued)" rows, group
-// headings and totals stay on the paper.
+// heading anchored; the document that makes is read for its lists (nested ones
+// too) and for the labels and values of its form: each list becomes a sheet of
+// one heading row and then its rows, the form a sheet of a label and its value
+// a row. The paper's page headings, "(continued)" rows, group headings and
+// totals stay on the paper.
 #include "DataSheet.h"
 
 #include "PagedReport.h"
@@ -140,14 +141,32 @@ QString numberFormat(const QString& format)
     return format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#')) ? format : QString();
 }
 
-// A text the paper shows as a date, a time, a date-time or (right-aligned) an
-// amount, read back; any other text as it is.
-Typed fromText(const QString& shown, bool right)
+// Whether a label or a heading names a code or a number that counts nothing
+// ("Hospital No.", "Ref. #", "Item Code"): its value stays text.
+bool namesACode(const QString& label)
+{
+    static const QRegularExpression code(QStringLiteral("(\\bNo\\b|#|\\bCode\\b|\\bRef\\b|\\bSlip\\b|\\bID\\b|Num)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return code.match(label).hasMatch();
+}
+
+// A text the paper shows as a date, a time, a date-time, a measure or
+// (right-aligned) an amount, read back; any other text as it is. `label` is
+// what the paper writes over or before it.
+Typed fromText(const QString& shown, bool right, const QString& label = {})
 {
     Typed out;
     out.text = plain(shown);
     if (out.text.isEmpty())
         return out;
+    // Noon as the paper writes it: a time, still read "12:00 NN".
+    static const QRegularExpression noon(QStringLiteral("^12:([0-5]\\d)\\s*NN$"));
+    if (const auto m = noon.match(out.text); m.hasMatch()) {
+        out.kind = Typed::Date;
+        out.number = serial(QDate(1899, 12, 30), QTime(12, m.captured(1).toInt()));
+        out.format = QStringLiteral("hh:mm \"NN\"");
+        return out;
+    }
     static const QRegularExpression when(QStringLiteral(
         "^(?:(\\d{1,2})/(\\d{1,2})/(\\d{4}))?\\s*(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?)?$"));
     if (const auto m = when.match(out.text); m.hasMatch()) {
@@ -175,7 +194,11 @@ Typed fromText(const QString& shown, bool right)
         }
     }
     static const QRegularExpression amount(QStringLiteral("^\\(?-?[0-9][0-9,]*(\\.[0-9]+)?\\)?$"));
-    if (right && amount.match(out.text).hasMatch()) {
+    // A measure (a weight, a pressure, a rate, an age, a result): a decimal, a
+    // grouped amount or a short whole number, where no code is meant.
+    static const QRegularExpression measure(
+        QStringLiteral("^-?(?:(?:0|[1-9][0-9]*)\\.[0-9]+|[0-9]{1,3}(?:,[0-9]{3})+(?:\\.[0-9]+)?|0|[1-9][0-9]{0,4})$"));
+    if ((right && amount.match(out.text).hasMatch()) || (!namesACode(label) && measure.match(out.text).hasMatch())) {
         QString digits = out.text;
         digits.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
         bool ok = false;
@@ -195,7 +218,7 @@ Typed fromText(const QString& shown, bool right)
 }
 
 // A value of the data in its own type, in the format the paper shows it.
-Typed fromValue(const SheetValue& v, const QString& shown, bool right)
+Typed fromValue(const SheetValue& v, const QString& shown, bool right, const QString& label = {})
 {
     Typed out;
     if (v.value.isNull() || plain(shown).isEmpty())
@@ -238,15 +261,15 @@ Typed fromValue(const SheetValue& v, const QString& shown, bool right)
         out.text = plain(shown);
         return out;
     default:
-        return fromText(shown, right);
+        return fromText(shown, right, label);
     }
 }
 
-Typed typed(const Marked& m, const QList<SheetValue>& values, bool right)
+Typed typed(const Marked& m, const QList<SheetValue>& values, bool right, const QString& label = {})
 {
     if (m.values == 1 && m.literal.trimmed().isEmpty() && m.first >= 0 && m.first < values.size())
-        return fromValue(values[m.first], m.firstShown, right);
-    return fromText(m.shown, right);
+        return fromValue(values[m.first], m.firstShown, right, label);
+    return fromText(m.shown, right, label);
 }
 
 // --- The document ------------------------------------------------------------
@@ -272,6 +295,7 @@ struct DocItem {
     int headingLevel = 0;
     QList<DocRow> rows;
     int columns = 0;
+    bool nested = false;    // a table inside another's cell (a form laid out in a table)
 };
 
 QString blockText(const QTextBlock& b)
@@ -295,7 +319,7 @@ QStringList anchorsOf(const QTextTableCell& cell)
     return out;
 }
 
-void walk(QTextFrame* frame, QList<DocItem>& out);
+void walk(QTextFrame* frame, QList<DocItem>& out, bool nested = false);
 
 // A cell's own text (its blocks, not its inner tables, which follow its table).
 void cellText(QTextFrame::iterator it, DocCell& cell, QList<QTextFrame*>& inner)
@@ -317,10 +341,11 @@ void cellText(QTextFrame::iterator it, DocCell& cell, QList<QTextFrame*>& inner)
     }
 }
 
-void walkTable(QTextTable* table, QList<DocItem>& out)
+void walkTable(QTextTable* table, QList<DocItem>& out, bool nested)
 {
     DocItem item;
     item.isTable = true;
+    item.nested = nested;
     item.columns = table->columns();
     QList<QTextFrame*> inner;
     const int headingRows = table->format().headerRowCount();
@@ -354,11 +379,16 @@ void walkTable(QTextTable* table, QList<DocItem>& out)
         item.rows << row;
     }
     out << item;
-    for (QTextFrame* f : std::as_const(inner))
-        walk(f, out);
+    // A table inside a cell is a table still (a grid of a form laid out in a table).
+    for (QTextFrame* f : std::as_const(inner)) {
+        if (auto* t = qobject_cast<QTextTable*>(f))
+            walkTable(t, out, true);
+        else
+            walk(f, out, true);
+    }
 }
 
-void walk(QTextFrame* frame, QList<DocItem>& out)
+void walk(QTextFrame* frame, QList<DocItem>& out, bool nested)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         QTextFrame* child = it.currentFrame();
@@ -369,9 +399,9 @@ void walk(QTextFrame* frame, QList<DocItem>& out)
             item.headingLevel = b.blockFormat().headingLevel();
             out << item;
         } else if (auto* table = qobject_cast<QTextTable*>(child)) {
-            walkTable(table, out);
+            walkTable(table, out, nested);
         } else {
-            walk(child, out);
+            walk(child, out, nested);
         }
     }
 }
@@ -422,7 +452,7 @@ Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValu
         bool any = false;
         for (const DocCell& c : r.cells) {
             const Marked m = read(c.text);
-            cells[c.column] = typed(m, values, c.right);
+            cells[c.column] = typed(m, values, c.right, headings[c.column]);
             any = any || (cells[c.column].kind != Typed::Blank && (!loop.isEmpty() || m.values > 0));
         }
         if (any)
@@ -459,25 +489,34 @@ Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValu
 }
 
 // The labels and values outside the lists, in the order the paper shows them:
-// one row under its labels (a label met again is numbered: "Weight (2)").
+// a row of a label and its value each; a section's heading, or a line of the
+// paper's own words that labels nothing, a row of its own.
 class Form {
 public:
-    void add(QString label, const Typed& value)
+    void add(const QString& label, const Typed& value)
     {
-        if (label.isEmpty())
+        if (label.isEmpty() && value.kind == Typed::Blank)
             return;
-        const QString first = label;
-        for (int n = 2; m_labels.contains(label); ++n)
-            label = QStringLiteral("%1 (%2)").arg(first).arg(n);
-        m_labels << label;
-        m_values << value;
+        Typed l;
+        l.kind = label.isEmpty() ? Typed::Blank : Typed::Text;
+        l.text = label;
+        m_rows << QList<Typed>{l, value};
     }
-    bool isEmpty() const { return m_labels.isEmpty(); }
-    Sheet sheet() const { return Sheet{{}, m_labels, {m_values}}; }
+    void words(const QString& text)
+    {
+        const QString t = labelText(QString(text).remove(QLatin1Char('_')));
+        if (!hasLetter(t))
+            return;
+        Typed l;
+        l.kind = Typed::Text;
+        l.text = t;
+        m_rows << QList<Typed>{l};
+    }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    Sheet sheet() const { return Sheet{{}, {}, m_rows}; }
 
 private:
-    QStringList m_labels;
-    QList<Typed> m_values;
+    QList<QList<Typed>> m_rows;
 };
 
 // The labelled values of one line: "Reason: DIALYZER NOT USED", "HGB: 12.5
@@ -521,13 +560,53 @@ bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& value
         // What separates it from the next label is no part of it.
         while (!value.isEmpty() && (value.back().isSpace() || value.back() == QLatin1Char(';') || value.back() == QLatin1Char(',')))
             value.chop(1);
-        form.add(fields[k].label, typed(read(value), values, false));
+        form.add(fields[k].label, typed(read(value), values, false, fields[k].label));
     }
     return !fields.empty();
 }
 
+// A cell's lines that are no label of the values on them: a value between the
+// lines of a signature ("______", the name, "Prepared by") under the caption
+// under it (else the one above); a line of words alone as it is.
+void addLines(Form& form, const QString& text, const QList<SheetValue>& values)
+{
+    const QStringList lines = linesOf(text);
+    const auto caption = [&](qsizetype i) {
+        const Marked m = read(lines[i]);
+        return m.values == 0 && hasLetter(m.shown) ? labelText(QString(m.shown).remove(QLatin1Char('_'))) : QString();
+    };
+    // A signature: a rule with the name and its caption.
+    const bool signature = std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.contains(QLatin1String("___")) && !hasLetter(l);
+    });
+    QList<bool> used(lines.size(), false);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Marked m = read(lines[i]);
+        if (m.values == 0 || addLabelled(form, lines[i], values))
+            continue;
+        QString label;
+        if (signature && !hasLetter(m.literal)) {
+            // The nearest caption below (past the signature's rule), else above.
+            for (const int step : {1, -1}) {
+                for (qsizetype j = i + step; label.isEmpty() && j >= 0 && j < lines.size() && read(lines[j]).values == 0; j += step)
+                    if (!used[j] && !caption(j).isEmpty()) {
+                        label = caption(j);
+                        used[j] = true;
+                    }
+                if (!label.isEmpty())
+                    break;
+            }
+        }
+        form.add(label, typed(m, values, false, label));
+        used[i] = true;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!used[i] && read(lines[i]).values == 0)
+            form.words(read(lines[i]).shown);
+}
+
 // A row of a form: each label cell and the value cell after it; a cell of
-// "Label: value".
+// "Label: value"; a label that no value follows (a signature's caption).
 void addFormRow(Form& form, const DocRow& r, const QList<SheetValue>& values)
 {
     QString label;
@@ -535,19 +614,53 @@ void addFormRow(Form& form, const DocRow& r, const QList<SheetValue>& values)
         const Marked m = read(c.text);
         const QString shown = plain(m.shown);
         if (m.values == 0) {
-            // A label is a line of words; a rule for a signature and what stands under it is none.
-            if (!shown.isEmpty())
-                label = !shown.contains(QLatin1Char('\n')) && hasLetter(shown) ? labelText(shown) : QString();
+            if (!label.isEmpty())
+                form.words(label);
+            label.clear();
+            // A label is a line of words; what stands on several lines is words of the paper's own.
+            if (!shown.isEmpty() && (shown.contains(QLatin1Char('\n')) || !hasLetter(shown)))
+                addLines(form, c.text, values);
+            else if (!shown.isEmpty())
+                label = labelText(shown);
             continue;
         }
         const QString literal = plain(m.literal);
         const bool oneValue = !(literal.contains(QLatin1Char('\n')) && hasLetter(literal));
-        if (!label.isEmpty() && oneValue)
-            form.add(label, typed(m, values, c.right));
-        else if (label.isEmpty())
-            addLabelled(form, c.text, values);
+        if (!label.isEmpty())
+            form.add(label, oneValue ? typed(m, values, c.right, label) : fromText(m.shown, c.right, label));
+        else if (!addLabelled(form, c.text, values))
+            addLines(form, c.text, values);
         label.clear();
     }
+    if (!label.isEmpty())
+        form.words(label);
+}
+
+// A table no loop writes whose row of headings stands over rows of values
+// alone (a monitoring grid, a list of events): the heading row's place, else -1.
+int gridHeading(const DocItem& table)
+{
+    const auto valuesOnly = [](const DocRow& r) {
+        return std::all_of(r.cells.begin(), r.cells.end(), [](const DocCell& c) {
+            const Marked m = read(c.text);
+            return plain(m.literal).isEmpty();
+        }) && std::any_of(r.cells.begin(), r.cells.end(), [](const DocCell& c) { return read(c.text).values > 0; });
+    };
+    for (int h = 0; h < table.rows.size(); ++h) {
+        const DocRow& r = table.rows[h];
+        const bool headings = r.cells.size() >= 2 && std::all_of(r.cells.begin(), r.cells.end(), [](const DocCell& c) {
+            const Marked m = read(c.text);
+            return m.values == 0 && hasLetter(m.shown);
+        });
+        if (!headings)
+            continue;
+        int under = 0;
+        for (int k = h + 1; k < table.rows.size() && valuesOnly(table.rows[k]) && table.rows[k].cells.size() == r.cells.size(); ++k)
+            ++under;
+        // One row under its headings is a form's labels over its values.
+        return under >= 2 && h + 1 + under == table.rows.size() ? h : -1;
+    }
+    return -1;
 }
 
 // A sheet's name as the workbook takes it: 31 characters at most, none of []:*?/\,
@@ -581,6 +694,12 @@ QList<Sheet> sheetsOf(const SheetSource& source)
     Form form;
     QString caption;       // the heading right above what follows
     QString formHeading;   // a heading whose paragraph of values follows
+    // Words that named nothing that followed them are the form's own.
+    const auto keepCaption = [&] {
+        if (!caption.isEmpty())
+            form.words(caption);
+        caption = formHeading = QString();
+    };
     for (const DocItem& item : std::as_const(items)) {
         if (!item.isTable) {
             const QString text = item.text;
@@ -590,18 +709,37 @@ QList<Sheet> sheetsOf(const SheetSource& source)
             if (item.headingLevel > 0 || m.values == 0) {
                 // A heading names the list under it ("HOSPITAL BILL", a section's name)
                 // and, when the report wrote it, labels the paragraph of values after it.
-                caption = item.headingLevel > 0 ? plain(m.shown) : QString();
-                formHeading = item.headingLevel > 0 && m.values == 0 ? labelText(m.shown) : QString();
+                keepCaption();
+                if (item.headingLevel == 0) {
+                    form.words(m.shown);   // the paper's own words between its values
+                    continue;
+                }
+                caption = plain(m.shown);
+                formHeading = m.values == 0 ? labelText(m.shown) : QString();
                 continue;
             }
-            for (const QString& line : linesOf(text)) {
-                const Marked l = read(line);
-                if (l.values == 0)
-                    continue;
-                if (!addLabelled(form, line, source.values) && !formHeading.isEmpty() && l.literal.trimmed().isEmpty())
-                    form.add(formHeading, typed(l, source.values, false));
-            }
+            const QString heading = formHeading;
+            const QStringList lines = linesOf(text);
+            const bool headingUsed = !heading.isEmpty() && std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+                const Marked lm = read(l);
+                return lm.values > 0 && lm.literal.trimmed().isEmpty();
+            });
+            if (!headingUsed)
+                keepCaption();
             caption = formHeading = QString();
+            for (const QString& line : lines) {
+                const Marked l = read(line);
+                if (l.values == 0) {
+                    form.words(l.shown);
+                    continue;
+                }
+                if (addLabelled(form, line, source.values))
+                    continue;
+                if (!heading.isEmpty() && l.literal.trimmed().isEmpty())
+                    form.add(heading, typed(l, source.values, false, heading));
+                else
+                    addLines(form, line, source.values);
+            }
             continue;
         }
         // The table's list is the rows of the first loop that writes into it (under
@@ -617,21 +755,80 @@ QList<Sheet> sheetsOf(const SheetSource& source)
         const bool pairs = !headed && !loop.isEmpty() && std::all_of(item.rows.begin(), item.rows.end(), [&](const DocRow& r) {
             return r.loop != loop || r.cells.size() == 2;
         });
+        // A grid of values under its headings that no loop writes (inside a form) is a list too.
+        const int grid = headed || !loop.isEmpty() ? -1 : gridHeading(item);
+        if (grid >= 0) {
+            // Its title rows above the headings name it ("INTRADIALYTIC EVENTS: Eventful").
+            QString name;
+            for (int r = 0; r < grid; ++r)
+                for (const DocCell& c : item.rows[r].cells) {
+                    const Marked m = read(c.text);
+                    if (name.isEmpty())
+                        name = labelText(m.values > 0 ? m.before : m.shown);
+                    if (m.values > 0 && !addLabelled(form, c.text, source.values))
+                        addLines(form, c.text, source.values);
+                }
+            DocItem list = item;
+            list.rows = item.rows.mid(grid);
+            list.rows.first().heading = true;
+            Sheet s = listSheet(list, {}, source.values);
+            s.name = !name.isEmpty() ? name : !caption.isEmpty() ? caption : s.headings.join(QLatin1Char(' '));
+            lists << s;
+            caption = formHeading = QString();
+            continue;
+        }
         if (headed || (!loop.isEmpty() && !pairs)) {
             Sheet s = listSheet(item, loop, source.values);
             s.name = caption;
+            // A list without rows says why on paper ("Charged 680.00 in 3 lines; cancelled
+            // 680.00; net 0.00."): the sheet keeps it.
+            if (s.rows.isEmpty())
+                for (const DocRow& r : item.rows)
+                    if (r.other)
+                        for (const DocCell& c : r.cells)
+                            if (!plain(read(c.text).shown).isEmpty())
+                                s.rows << QList<Typed>{fromText(read(c.text).shown, false)};
             lists << s;
+            caption = formHeading = QString();
+        } else {
+            keepCaption();
         }
-        for (const DocRow& r : item.rows) {
+        // A row of labels over a row of their values alone ("PHYSICIAN'S ORDER" over the order).
+        const auto labelsOver = [](const DocRow& r, const DocRow& next) {
+            return r.cells.size() >= 2 && next.cells.size() == r.cells.size() && next.loop.isEmpty()
+                && std::all_of(r.cells.begin(), r.cells.end(), [](const DocCell& c) {
+                       const Marked m = read(c.text);
+                       return m.values == 0 && hasLetter(m.shown) && !plain(m.shown).contains(QLatin1Char('\n'));
+                   })
+                && std::all_of(next.cells.begin(), next.cells.end(), [](const DocCell& c) {
+                       const Marked m = read(c.text);
+                       return m.values > 0 && plain(m.literal).isEmpty();
+                   });
+        };
+        for (qsizetype i = 0; i < item.rows.size(); ++i) {
+            const DocRow& r = item.rows[i];
             if (r.heading || r.group > 0 || r.other || (headed && r.loop == loop) || (r.loop == loop && !pairs && !loop.isEmpty()))
                 continue;
-            if (pairs && r.loop == loop)
-                form.add(labelText(read(r.cells[0].text).shown), typed(read(r.cells[1].text), source.values, r.cells[1].right));
-            else
+            if (r.loop.isEmpty() && i + 1 < item.rows.size() && labelsOver(r, item.rows[i + 1])) {
+                const DocRow& next = item.rows[++i];
+                for (qsizetype k = 0; k < r.cells.size(); ++k) {
+                    const QString label = labelText(read(r.cells[k].text).shown);
+                    form.add(label, typed(read(next.cells[k].text), source.values, next.cells[k].right, label));
+                }
+                continue;
+            }
+            if (pairs && r.loop == loop) {
+                const QString label = labelText(read(r.cells[0].text).shown);
+                form.add(label, typed(read(r.cells[1].text), source.values, r.cells[1].right, label));
+            } else if (r.cells.size() == 1 && item.columns > 1 && read(r.cells[0].text).values == 0) {
+                form.words(read(r.cells[0].text).shown);   // a section's heading
+            } else {
                 addFormRow(form, r, source.values);
+            }
         }
         caption = formHeading = QString();
     }
+    keepCaption();
     QList<Sheet> out = lists;
     if (!form.isEmpty()) {
         Sheet s = form.sheet();
@@ -706,8 +903,10 @@ public:
                 worksheet_write_string(sheet, 0, lxw_col_t(c), s.headings[c].toUtf8().constData(), bold());
             widen(c, s.headings[c]);
         }
+        // A list's rows under its heading row; a form's from the top.
+        const int top = s.headings.isEmpty() ? 0 : 1;
         for (int r = 0; r < s.rows.size(); ++r) {
-            const lxw_row_t row = lxw_row_t(r + 1);
+            const lxw_row_t row = lxw_row_t(r + top);
             for (int c = 0; c < s.rows[r].size(); ++c) {
                 const Typed& t = s.rows[r][c];
                 switch (t.kind) {

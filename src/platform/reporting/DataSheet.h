@@ -18,13 +18,15 @@ struct SheetSource {
 };
 
 /// Writes the report's data as an .xlsx workbook, to be read as data: each list
-/// of the body (a table with heading rows, or the rows of a loop) a sheet of one
+/// of the body, at any depth (a table with heading rows, the rows of a loop, a
+/// grid of values under a row of headings inside a form's layout) a sheet of one
 /// heading row and then its rows, the values of its groups' headings in columns
-/// of their own before the list's; what the body shows as labels and values
-/// outside its lists (a form) one sheet more, the labels its heading row and the
-/// values one row under them. Numbers are numbers, dates and times date cells
-/// in the report's formats, texts texts; totals, group headings and page
-/// headings are left to the paper. Throws ReportError.
+/// of their own before the list's; what the body shows outside its lists (a
+/// form) one sheet more, a row of a label and its value each, and the paper's
+/// own words (a section's heading, a paragraph, a signature's caption) a row
+/// each. Numbers and measures are numbers, dates and times date cells in the
+/// report's formats, texts texts; totals, group headings and page headings are
+/// left to the paper. Throws ReportError.
 void writeDataWorkbook(const QString& fileName, const SheetSource& source);
 
 } // namespace reporting

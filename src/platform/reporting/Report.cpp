@@ -549,7 +549,9 @@ void Report::writeSpreadsheet(const QString& fileName)
         QTextDocument doc;
         doc.setHtml(header);
         for (QString line : doc.toPlainText().split(QLatin1Char('\n'))) {
-            line.remove(kPageNumberMark).remove(kPageCountMark).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+            // (A picture's place, the logo's, is no text of the header.)
+            line.remove(kPageNumberMark).remove(kPageCountMark).remove(QChar::ObjectReplacementCharacter);
+            line.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
             if (!line.simplified().isEmpty())
                 sheet.heading << line.simplified();
         }

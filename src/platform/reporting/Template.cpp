@@ -1116,6 +1116,9 @@ private:
                 return m_data.printTime.date();
             if (name.compare(QLatin1String("PrintTime"), Qt::CaseInsensitive) == 0)
                 return m_data.printTime;
+            // What only the spreadsheet shows: a column that marks the rows a total counts.
+            if (name.compare(QLatin1String("Spreadsheet"), Qt::CaseInsensitive) == 0)
+                return m_data.sheetValues != nullptr;
             for (const Scope& s : m_scopes)
                 if (s.rs->fieldIndex(name) >= 0)
                     return QVariant();

@@ -204,14 +204,15 @@ TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
                 for (const char* paper : {"(continued)", "Total", "Page", "GENERAL HOSPITAL"})
                     EXPECT_FALSE(c.text.contains(QLatin1String(paper))) << c.text.toStdString();
             }
-    // The form: its labels over its values, the date and time given as text read as one date-time.
+    // The form: a row of a label and its value each, the date and time given as text read as one date-time.
     const auto& form = sheets[1];
-    EXPECT_EQ(form.texts(0), QStringList({"Patient", "Admitted", "Room"}));
-    ASSERT_EQ(form.rows.size(), 2);
-    EXPECT_EQ(form.cell(1, 0).text, "DELOS REYES, MARIO CRUZ");
+    EXPECT_EQ(form.name, "Particulars");
+    ASSERT_EQ(form.rows.size(), 3);
+    EXPECT_EQ(form.texts(0), QStringList({"Patient", "DELOS REYES, MARIO CRUZ"}));
+    EXPECT_EQ(form.cell(1, 0).text, "Admitted");
     EXPECT_EQ(form.cell(1, 1).type, Cell::Date);
     EXPECT_EQ(form.cell(1, 1).dateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
-    EXPECT_EQ(form.cell(1, 2).text, "301-A");
+    EXPECT_EQ(form.texts(2), QStringList({"Room", "301-A"}));
 }
 
 TEST_F(ExportTest, RichTextIsARealRtfFile)

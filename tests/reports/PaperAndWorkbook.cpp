@@ -1,0 +1,219 @@
+#include "PaperAndWorkbook.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+#include <map>
+
+namespace reporttest {
+
+using testsupport::XlsxCell;
+using testsupport::XlsxSheet;
+
+namespace {
+
+// A word as both sides are compared: case folded, without the punctuation
+// around it, a figure without its sign.
+QString norm(QString w)
+{
+    w = w.toCaseFolded();
+    static const QString leading = QStringLiteral("([\"'"), trailing = QStringLiteral(")]:;,.\"'");
+    while (!w.isEmpty() && leading.contains(w.front()))
+        w.remove(0, 1);
+    while (!w.isEmpty() && trailing.contains(w.back()))
+        w.chop(1);
+    if (w.size() > 1 && w.front() == QLatin1Char('-') && w[1].isDigit())
+        w.remove(0, 1);
+    return w;
+}
+
+QStringList words(QString text)
+{
+    text.replace(QChar(QChar::Nbsp), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+    QStringList out;
+    for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (const QString n = norm(w); !n.isEmpty())
+            out << n;
+    return out;
+}
+
+QString shownNumber(double v, const QString& format)
+{
+    if (format.isEmpty())
+        return QString::number(v, 'g', 15);
+    const qsizetype dot = format.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    QLocale c = QLocale::c();
+    if (!format.contains(QLatin1Char(',')))
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c.toString(v, 'f', decimals);
+}
+
+QString shownDate(const XlsxCell& cell)
+{
+    const QDateTime dt = cell.dateTime();
+    const QString f = cell.format;
+    QString out;
+    if (f.contains(QLatin1String("yy")))
+        out = dt.date().toString(QStringLiteral("MM/dd/yyyy"));
+    if (f.contains(QLatin1String("hh"))) {
+        const bool half = f.contains(QLatin1String("AM/PM"));
+        QString t = dt.time().toString(half ? QStringLiteral("hh:mm") : QStringLiteral("HH:mm"));
+        if (half) {
+            const int h = dt.time().hour() % 12 == 0 ? 12 : dt.time().hour() % 12;
+            t = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(dt.time().minute(), 2, 10, QLatin1Char('0'));
+        }
+        if (f.contains(QLatin1String(":ss")))
+            t += QStringLiteral(":%1").arg(dt.time().second(), 2, 10, QLatin1Char('0'));
+        if (half)
+            t += dt.time().hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM");
+        static const QRegularExpression literal(QStringLiteral("\"([^\"]*)\""));
+        for (const auto& m : literal.globalMatch(f))
+            t += QLatin1Char(' ') + m.captured(1);
+        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + t;
+    }
+    return out.isEmpty() ? dt.date().toString(QStringLiteral("MM/dd/yyyy")) : out;
+}
+
+const QRegularExpression& amountText()
+{
+    static const QRegularExpression r(QStringLiteral("^\\(?-?[\\d,]+\\.\\d\\d\\)?$"));
+    return r;
+}
+
+double amountOf(QString t)
+{
+    const bool negative = t.startsWith(QLatin1Char('(')) || t.startsWith(QLatin1Char('-'));
+    t.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('-'));
+    return negative ? -t.toDouble() : t.toDouble();
+}
+
+} // namespace
+
+QStringList shownWords(const XlsxCell& cell)
+{
+    switch (cell.type) {
+    case XlsxCell::Number:
+        return words(shownNumber(cell.number, cell.format)) + words(cell.text);
+    case XlsxCell::Date:
+        return words(shownDate(cell));
+    case XlsxCell::Empty:
+        return {};
+    default:
+        return words(cell.text);
+    }
+}
+
+QStringList workbookFaults(const reporting::PagedReport& paper, const QList<XlsxSheet>& sheets)
+{
+    QStringList faults;
+    // The paper's body, and what its totals print (each under its column's heading).
+    QString body = paper.bodyText();
+    body.remove(QStringLiteral("(continued)"));
+    const QStringList paperWords = words(body);
+    const QSet<QString> onPaper(paperWords.begin(), paperWords.end());
+    QSet<QString> inTotals;
+    std::map<QString, QList<double>> totals;   // heading -> the figures printed under it
+    const auto& marks = paper.rowBreaks();
+    for (int p = 0; p < paper.pageCount(); ++p) {
+        const auto cells = paper.drawnCells(p);
+        for (const auto& c : cells) {
+            if (c.band || c.mark < 0 || c.mark >= int(marks.size()) || marks[size_t(c.mark)].kind != reporting::RowBreak::Kind::Total)
+                continue;
+            for (const QString& w : words(c.text))
+                inTotals.insert(w);
+            const QString t = c.text.simplified();
+            if (!amountText().match(t).hasMatch())
+                continue;
+            const double x = c.box.center().x();
+            const reporting::PagedReport::DrawnCell* heading = nullptr;
+            for (const auto& h : cells)
+                if (h.heading && !h.band && h.box.left() <= x && x <= h.box.right() && h.box.top() < c.box.top()
+                    && (!heading || h.box.top() > heading->box.top()))
+                    heading = &h;
+            if (heading)
+                totals[heading->text.simplified()] << amountOf(t);
+        }
+    }
+
+    QSet<QString> inBook;
+    for (const XlsxSheet& s : sheets) {
+        for (const QString& w : words(s.name))
+            inBook.insert(w);
+        for (const auto& row : s.rows)
+            for (const XlsxCell& c : row)
+                for (const QString& w : shownWords(c))
+                    inBook.insert(w);
+    }
+    QStringList missing;
+    for (const QString& w : paperWords)
+        if (!inBook.contains(w) && !inTotals.contains(w) && !missing.contains(w))
+            missing << w;
+    if (!missing.isEmpty())
+        faults << QStringLiteral("the workbook lacks the paper's words: %1").arg(missing.mid(0, 20).join(QLatin1String(" | ")));
+
+    // The workbook's own words for what the paper shows without one.
+    static const QSet<QString> sheetWords{QStringLiteral("counted"), QStringLiteral("in"), QStringLiteral("total"),
+                                          QStringLiteral("location"), QStringLiteral("date")};
+    static const QRegularExpression untyped(QStringLiteral(
+        "^(-?[\\d,]*\\d\\.\\d+|\\(?[\\d,]+\\.\\d\\d\\)?|\\d{1,2}/\\d{1,2}/\\d{4}(\\s+\\d{1,2}:\\d{2}(:\\d{2})?(\\s*[AP]M)?)?|\\d{1,2}:\\d{2}(:\\d{2})?\\s*([AP]M|NN)?)$"));
+    for (const XlsxSheet& s : sheets) {
+        QStringList strange;
+        for (int r = 0; r < s.rows.size(); ++r)
+            for (const XlsxCell& c : s.rows[r]) {
+                if (c.type != XlsxCell::Text)
+                    continue;
+                if (c.text.contains(QChar::ObjectReplacementCharacter))
+                    faults << QStringLiteral("sheet \"%1\", row %2: the logo's placeholder").arg(s.name).arg(r + 1);
+                if (untyped.match(c.text.simplified()).hasMatch())
+                    faults << QStringLiteral("sheet \"%1\", row %2: \"%3\" is a text cell").arg(s.name).arg(r + 1).arg(c.text);
+                for (const QString& w : words(c.text))
+                    if (!onPaper.contains(w) && !sheetWords.contains(w) && !strange.contains(w))
+                        strange << w;
+            }
+        if (!strange.isEmpty())
+            faults << QStringLiteral("sheet \"%1\" holds words the paper's body does not print: %2")
+                          .arg(s.name, strange.mid(0, 12).join(QLatin1String(" | ")));
+    }
+
+    // A money column's counted rows give a total the paper prints under it.
+    for (const XlsxSheet& s : sheets) {
+        if (s.rows.size() < 2)
+            continue;
+        const QStringList heading = s.texts(0);
+        const int counted = int(heading.indexOf(QStringLiteral("Counted in Total")));
+        for (int col = 0; col < heading.size(); ++col) {
+            const auto printed = totals.find(heading[col]);
+            if (printed == totals.end())
+                continue;
+            bool money = false;
+            double sum = 0;
+            for (int r = 1; r < s.rows.size(); ++r) {
+                const XlsxCell c = s.cell(r, col);
+                money = money || (c.type == XlsxCell::Number && c.format.contains(QLatin1String(".00")));
+                const XlsxCell k = s.cell(r, counted < 0 ? col : counted);
+                if (k.type == XlsxCell::Number)
+                    sum += k.number;
+            }
+            if (!money)
+                continue;
+            const bool agrees = std::any_of(printed->second.begin(), printed->second.end(),
+                                            [&](double t) { return std::abs(t - sum) < 0.005; });
+            if (!agrees)
+                faults << QStringLiteral("sheet \"%1\": the counted rows of \"%2\" sum to %3; the paper's totals under it: %4")
+                              .arg(s.name, heading[col], QString::number(sum, 'f', 2),
+                                   [&] {
+                                       QStringList t;
+                                       for (double v : printed->second)
+                                           t << QString::number(v, 'f', 2);
+                                       return t.mid(0, 6).join(QLatin1String(", "));
+                                   }());
+        }
+    }
+    return faults;
+}
+
+} // namespace reporttest
