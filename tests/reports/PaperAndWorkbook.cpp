@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QDebug>
 #include <QSet>
 
 #include <cmath>
@@ -33,6 +34,9 @@ QString norm(QString w)
 QStringList words(QString text)
 {
     text.replace(QChar(QChar::Nbsp), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+    // "09:15am" reads as the time 09:15 AM.
+    static const QRegularExpression half(QStringLiteral("(\\d)([AaPp][Mm])\\b"));
+    text.replace(half, QStringLiteral("\\1 \\2"));
     QStringList out;
     for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         if (const QString n = norm(w); !n.isEmpty())
@@ -47,8 +51,7 @@ QString shownNumber(double v, const QString& format)
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
     const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
     QLocale c = QLocale::c();
-    if (!format.contains(QLatin1Char(',')))
-        c.setNumberOptions(QLocale::OmitGroupSeparator);
+    c.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     return c.toString(v, 'f', decimals);
 }
 
@@ -121,6 +124,8 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
     for (int p = 0; p < paper.pageCount(); ++p) {
         const auto cells = paper.drawnCells(p);
         for (const auto& c : cells) {
+            if (qEnvironmentVariableIsSet("DEBUG_CELL") && c.text.contains(qEnvironmentVariable("DEBUG_CELL")))
+                qInfo() << "cell" << c.text << c.mark << (c.mark >= 0 && c.mark < int(marks.size()) ? int(marks[size_t(c.mark)].kind) : -9) << c.band << c.heading << c.group << c.row;
             if (c.band || c.mark < 0 || c.mark >= int(marks.size()) || marks[size_t(c.mark)].kind != reporting::RowBreak::Kind::Total)
                 continue;
             for (const QString& w : words(c.text))
@@ -149,15 +154,23 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
                     inBook.insert(w);
     }
     QStringList missing;
+    // A rule, a picture's place; the number of a row the paper leaves blank for writing.
+    static const QRegularExpression rowNumber(QStringLiteral("^\\d{1,2}$"));
+    const auto furniture = [](const QString& w) {
+        return std::none_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); }) || rowNumber.match(w).hasMatch();
+    };
     for (const QString& w : paperWords)
-        if (!inBook.contains(w) && !inTotals.contains(w) && !missing.contains(w))
+        if (!inBook.contains(w) && !inTotals.contains(w) && !furniture(w) && !missing.contains(w))
             missing << w;
     if (!missing.isEmpty())
         faults << QStringLiteral("the workbook lacks the paper's words: %1").arg(missing.mid(0, 20).join(QLatin1String(" | ")));
 
-    // The workbook's own words for what the paper shows without one.
+    // The workbook's own words for what the paper shows without one: the column
+    // of what a total counts, a group's value in a column of its own.
     static const QSet<QString> sheetWords{QStringLiteral("counted"), QStringLiteral("in"), QStringLiteral("total"),
-                                          QStringLiteral("location"), QStringLiteral("date")};
+                                          QStringLiteral("location"), QStringLiteral("date"), QStringLiteral("department"),
+                                          QStringLiteral("kind"), QStringLiteral("doctor"), QStringLiteral("item"),
+                                          QStringLiteral("slip"), QStringLiteral("section")};
     static const QRegularExpression untyped(QStringLiteral(
         "^(-?[\\d,]*\\d\\.\\d+|\\(?[\\d,]+\\.\\d\\d\\)?|\\d{1,2}/\\d{1,2}/\\d{4}(\\s+\\d{1,2}:\\d{2}(:\\d{2})?(\\s*[AP]M)?)?|\\d{1,2}:\\d{2}(:\\d{2})?\\s*([AP]M|NN)?)$"));
     for (const XlsxSheet& s : sheets) {

@@ -129,7 +129,15 @@ std::vector<CatalogueEntry> build()
               [=] { return QVariantList{"BAUTISTA, ELENA SORIANO", "269002B", "OPD", "00012346", "1001", "1001", "1001",
                                         "CM0301", "00012346", ""}; }, {"BAUTISTA", "269002B"}),
         plain("PostedByIndividual.rpt", "frmListPosted::cdmPrintPosted_Click", OpenReport,
-              [=] { return QVariantList{"245001", 2640.0, 350.0, 0.0, 0.0, "00012349", "PH"}; }, {"245001", "00012349"}),
+              [=] {
+                  // The totals as the posted list adds them up from its lines: the issues, and the rest returned.
+                  const auto t = session::db().query(
+                      "select coalesce(sum(case when TransKind = 'ISSUED' then Amount else 0 end), 0), "
+                      "coalesce(sum(case when TransKind <> 'ISSUED' then Amount else 0 end), 0) "
+                      "from Inventory..vwPostedStock where IdNum = ? and InventoryType = ?",
+                      {"245001", "PH"});
+                  return QVariantList{"245001", t.value(0, 0).toDouble(), t.value(0, 1).toDouble(), 0.0, 0.0, "00012349", "PH"};
+              }, {"245001", "00012349"}),
         plain("DrugProfile.rpt", "frmListPosted::cmdDrugProfile_Click", OpenReport,
               [=] { return QVariantList{"245001", "RAMOS, PEDRO GARCIA", "DR. LUIS RAMOS", "245001", "301-A - PRIVATE",
                                         "00012349", "3NS"}; }, {"RAMOS", "245001"}),

@@ -114,18 +114,21 @@ TEST_F(ReportExportTest, EveryReportFileExportsAsDataHoldingEveryValueOfItsPaper
         {"DialysisLoadReport.RPT", {"TIME BFR AP VP TMP", "TIME BP CR RR Temp", "INTRADIALYTIC EVENTS", "Particulars"}},
         {"HemoLogbook.rpt", {"HEMODIALYSIS LOGBOOK REPORT"}},
         {"PostedByIndividual.rpt", {"LIST OF POSTED MEDICINES"}},
-        {"HemoCertifcate.rpt", {"Date Adm.", "Particulars"}},
+        {"HemoCertifcate.rpt", {"MEDICAL CERTIFICATE", "Particulars"}},
         {"radioresult.rpt", {"RADIOLOGY RESULT"}},
         {"HemoPriceList.RPT", {"SERVICES", "MEDICINES AND SUPPLIES", "Particulars"}},
-        {"DailyTransactionReport.rpt", {"DAILY TRANSACTION REPORT"}},
+        {"DailyTransactionReport.rpt", {"HEMODIALYSIS TRANSACTION REPORT"}},
     };
     for (const auto& e : reporttest::reportCatalogue()) {
         SCOPED_TRACE((e.file + " (" + e.caller + ")").toStdString());
-        const auto sheets = exported(e, dir.filePath("report.xlsx"));
-        QStringList faults = dataFaults(sheets);
+        // The paper and the workbook of one opening (a slip's opener copies its lines each time).
         ASSERT_TRUE(e.open(shippedReports() + "/" + e.file));
-        faults += reporttest::workbookFaults(*session::state().CurrentReport->render(), sheets);
+        reporting::Report& report = *session::state().CurrentReport;
+        const auto paper = report.render();
+        report.writeSpreadsheet(dir.filePath("report.xlsx"));
         session::state().CurrentReport.reset();
+        const auto sheets = testsupport::readXlsx(dir.filePath("report.xlsx"));
+        QStringList faults = dataFaults(sheets) + reporttest::workbookFaults(*paper, sheets);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 15).join('\n').toStdString();
         if (const auto names = kSheets.find(e.file); names != kSheets.end() && e.caller.startsWith("frm")) {
             QStringList got;
@@ -218,11 +221,11 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
 TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
 {
     const auto pair = [&](const char* file, const char* caller) {
-        const auto sheets = exported(entry(file, caller), dir.filePath("spoiled.xlsx"));
         EXPECT_TRUE(entry(file, caller).open(shippedReports() + "/" + file));
         auto paged = session::state().CurrentReport->render();
+        session::state().CurrentReport->writeSpreadsheet(dir.filePath("spoiled.xlsx"));
         session::state().CurrentReport.reset();
-        return std::make_pair(paged, sheets);
+        return std::make_pair(paged, testsupport::readXlsx(dir.filePath("spoiled.xlsx")));
     };
     const auto record = pair("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint");
     const auto transactions = pair("DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport");

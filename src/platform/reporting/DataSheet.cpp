@@ -433,10 +433,13 @@ Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValu
                                            [](const DocCell& c) { return !plain(read(c.text).shown).isEmpty(); });
             const Marked m = read(cell == r.cells.end() ? r.cells.first().text : cell->text);
             const QString label = labelText(m.before);
-            const bool labelled = m.values == 1 && hasLetter(label) && labelText(m.literal) == label;
+            // "Slip C7022K", "Item: 21001 DIALYZER (PC)": the label before the values names them.
+            const bool colon = plain(m.before).endsWith(QLatin1Char(':')) && hasLetter(label);
+            const bool labelled = colon || (m.values == 1 && hasLetter(label) && labelText(m.literal) == label);
             Typed value = m.values == 1 && (labelled || m.literal.trimmed().isEmpty())
                             ? fromValue(values.value(m.first), m.firstShown, false)
-                            : fromText(m.shown, false);
+                        : colon ? fromText(m.shown.mid(m.before.size()), false)
+                                : fromText(m.shown, false);
             if (!groupTitles.count(r.group))
                 groupTitles[r.group] = labelled                   ? label
                                      : value.kind == Typed::Date ? QStringLiteral("Date")
