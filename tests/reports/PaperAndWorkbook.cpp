@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QDebug>
 #include <QSet>
 
 #include <cmath>
@@ -124,8 +123,6 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
     for (int p = 0; p < paper.pageCount(); ++p) {
         const auto cells = paper.drawnCells(p);
         for (const auto& c : cells) {
-            if (qEnvironmentVariableIsSet("DEBUG_CELL") && c.text.contains(qEnvironmentVariable("DEBUG_CELL")))
-                qInfo() << "cell" << c.text << c.mark << (c.mark >= 0 && c.mark < int(marks.size()) ? int(marks[size_t(c.mark)].kind) : -9) << c.band << c.heading << c.group << c.row;
             if (c.band || c.mark < 0 || c.mark >= int(marks.size()) || marks[size_t(c.mark)].kind != reporting::RowBreak::Kind::Total)
                 continue;
             for (const QString& w : words(c.text))

@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <map>
 #include "HemoPaths.h"
 
@@ -281,24 +280,5 @@ TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
         auto sheets = c.record ? record.second : transactions.second;
         c.apply(sheets);
         EXPECT_FALSE(reporttest::workbookFaults(c.record ? *record.first : *transactions.first, sheets).isEmpty());
-    }
-}
-
-TEST_F(ReportExportTest, DISABLED_DumpWorkbooks)
-{
-    for (const auto& e : reporttest::reportCatalogue()) {
-        if (!qEnvironmentVariable("DUMP_FILES").split(',').contains(e.file))
-            continue;
-        const auto sheets = exported(e, dir.filePath("dump.xlsx"));
-        std::cout << "##### " << e.file.toStdString() << " (" << e.caller.toStdString() << ")\n";
-        for (const auto& s : sheets) {
-            std::cout << "=== sheet \"" << s.name.toStdString() << "\"\n";
-            for (int r = 0; r < s.rows.size(); ++r) {
-                QStringList cells;
-                for (const auto& c : s.rows[r])
-                    cells << QStringLiteral("%1:%2%3").arg("ETNDBX"[c.type]).arg(c.text).arg(c.format.isEmpty() ? QString() : "{" + c.format + "}");
-                std::cout << "  " << cells.join(" | ").toStdString() << "\n";
-            }
-        }
     }
 }
