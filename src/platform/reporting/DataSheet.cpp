@@ -491,6 +491,13 @@ Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValu
     return s;
 }
 
+// A text without the rules drawn for a signature ("______").
+QString withoutRules(QString text)
+{
+    static const QRegularExpression rule(QStringLiteral("_{3,}"));
+    return text.remove(rule);
+}
+
 // The labels and values outside the lists, in the order the paper shows them:
 // a row of a label and its value each; a section's heading, or a line of the
 // paper's own words that labels nothing, a row of its own.
@@ -507,7 +514,7 @@ public:
     }
     void words(const QString& text)
     {
-        const QString t = labelText(QString(text).remove(QLatin1Char('_')));
+        const QString t = labelText(withoutRules(text));
         if (!hasLetter(t))
             return;
         Typed l;
@@ -576,7 +583,7 @@ void addLines(Form& form, const QString& text, const QList<SheetValue>& values)
     const QStringList lines = linesOf(text);
     const auto caption = [&](qsizetype i) {
         const Marked m = read(lines[i]);
-        return m.values == 0 && hasLetter(m.shown) ? labelText(QString(m.shown).remove(QLatin1Char('_'))) : QString();
+        return m.values == 0 && hasLetter(m.shown) ? labelText(withoutRules(m.shown)) : QString();
     };
     // A signature: a rule with the name and its caption.
     const bool signature = std::any_of(lines.begin(), lines.end(), [](const QString& l) {

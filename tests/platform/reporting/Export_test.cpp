@@ -79,7 +79,7 @@ TEST_F(ExportTest, SpreadsheetHoldsTheListWithNumbersAsNumbers)
     EXPECT_TRUE(file.endsWith("/charges.xlsx")) << file.toStdString();
     QString error;
     const auto sheets = testsupport::readXlsx(file, &error);
-    ASSERT_EQ(sheets.size(), 1) << error.toStdString();
+    ASSERT_EQ(sheets.size(), 2) << error.toStdString();
     const auto& s = sheets[0];
     EXPECT_EQ(s.name, "Daily Charges");   // the heading the list stands under
     // One heading row (the group's value is in the list's own Department column), the four rows.
@@ -90,9 +90,12 @@ TEST_F(ExportTest, SpreadsheetHoldsTheListWithNumbersAsNumbers)
     EXPECT_EQ(s.cell(1, 2).type, testsupport::XlsxCell::Number);
     EXPECT_EQ(s.cell(1, 3).type, testsupport::XlsxCell::Number);
     EXPECT_EQ(s.cell(1, 3).format, "#,##0.00");
-    // The page header, the total and the paragraph under the list stay on paper.
+    // The paragraph under the list is the paper's own words, on a sheet of its own; the page
+    // header and the total stay on paper.
+    EXPECT_EQ(sheets[1].name, "Particulars");
+    EXPECT_EQ(sheets[1].texts(0), QStringList({QString::fromUtf8("Prepared by: Nurse {Müller} \\ on duty")}));
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
-    for (const char* s : {"GENERAL HOSPITAL", "Total", "Prepared by", "Page"})
+    for (const char* s : {"GENERAL HOSPITAL", "Total", "Page"})
         EXPECT_FALSE(strings.contains(QString::fromUtf8(s))) << s;
     // The printed sheet says whose it is, and numbers its pages as the paper does.
     const QString xml = reporttest::zipEntry(file, "xl/worksheets/sheet1.xml");

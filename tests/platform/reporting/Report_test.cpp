@@ -186,7 +186,8 @@ location = a.b.c
     r->writeSpreadsheet(xlsx);
     EXPECT_TRUE(reporttest::zipEntry(xlsx, "xl/workbook.xml").contains("Print_Titles"));
     const auto sheets = testsupport::readXlsx(xlsx);
-    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_EQ(sheets.size(), 2);   // the list, and the words under it
+    EXPECT_EQ(sheets[1].texts(0), QStringList({"End of list"}));
     EXPECT_EQ(sheets[0].texts(0), QStringList({"Location", "Code", "Item", "Amount"}));
     ASSERT_EQ(sheets[0].rows.size(), 1 + 400);
     EXPECT_EQ(sheets[0].texts(1).mid(0, 2), QStringList({"CENTRAL SUPPLY", "00001"}));
