@@ -1,12 +1,15 @@
 // Every report file the program ships, exported to a workbook on the demo unit
 // as the viewer's Excel button exports it, and read back with a spreadsheet
 // reader: a sheet is data, one heading row and then the rows, dates and times
-// date cells, amounts numbers, and nothing of the paper's pages inside it. The
-// log book, the discharge order and the transaction report, cell by cell.
+// date cells, amounts numbers, and nothing of the paper's pages inside it; and
+// every value of the paper in it (PaperAndWorkbook). The log book (its counted
+// rows giving its total), the discharge order and the transaction report, cell
+// by cell.
 #include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
 
 #include "platform/reporting/Report.h"
+#include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/XlsxReader.h"
@@ -194,6 +197,14 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
         EXPECT_NEAR(sum, total.captured(1).remove(',').toDouble(), 0.005);
         EXPECT_GT(std::abs(all - sum), 0.005) << "the demo unit lists lines its total leaves out";
     }
+
+    // The supplies' posted list names its sheet as its paper does.
+    ASSERT_TRUE(OpenReport(shippedReports() + "/PostedByIndividual.rpt", {"245001", 0.0, 0.0, 0.0, 0.0, "00012349", "CS"}));
+    session::state().CurrentReport->writeSpreadsheet(dir.filePath("supplies.xlsx"));
+    session::state().CurrentReport.reset();
+    const auto supplies = testsupport::readXlsx(dir.filePath("supplies.xlsx"));
+    ASSERT_FALSE(supplies.isEmpty());
+    EXPECT_EQ(supplies[0].name, "LIST OF POSTED SUPPLIES");
 
     // The discharge order's values as the nurse sent them, a row of a label and its value each, the
     // date and time given as texts one date-time.

@@ -2,7 +2,8 @@
 // enough to run over pages) as its window opens it, written to PDF and read
 // back word by word: no word runs out of its cell or into another's, no heading
 // breaks inside a word, no page ends with a group's heading or cuts a row, and
-// every page prints its header: the hospital's name and "Page N of M".
+// every page prints its header: the hospital's name and "Page N of M". Its
+// workbook, beside it, holds every value the paper prints (PaperAndWorkbook).
 #include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
 #include "ReportLegibility.h"

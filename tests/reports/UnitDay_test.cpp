@@ -28,6 +28,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
+#include "support/XlsxReader.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -776,5 +777,14 @@ TEST_F(UnitDayTest, AStayWhoseLinesWereAllCancelledSaysWhatWasChargedAndTakenBac
         EXPECT_EQ(text.count("Charged 5,200.00 in 3 lines; cancelled 5,200.00; net 0.00."), p.said) << text.toStdString();
         EXPECT_FALSE(text.contains("No charges")) << text.toStdString();
         EXPECT_FALSE(text.contains("No hospital charges")) << text.toStdString();
+        // Its workbook says the same.
+        QTemporaryDir out;
+        session::state().CurrentReport->writeSpreadsheet(out.filePath("statement.xlsx"));
+        int inBook = 0;
+        for (const auto& s : testsupport::readXlsx(out.filePath("statement.xlsx")))
+            for (const auto& row : s.rows)
+                for (const auto& c : row)
+                    inBook += int(c.text.simplified().count("Charged 5,200.00 in 3 lines; cancelled 5,200.00; net 0.00."));
+        EXPECT_EQ(inBook, p.said);
     }
 }
