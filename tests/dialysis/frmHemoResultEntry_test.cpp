@@ -293,6 +293,9 @@ TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenR
     testsupport::typeText(older.txtSearch, "RAMOS");
     const int r = rowOf(older.MSHFlexKidneyList, 3, "KS1006");
     ASSERT_GT(r, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d [AP]M)?$"))
+                    .match(older.MSHFlexKidneyList->TextMatrix(r, 6)).hasMatch())
+        << "TRANSDATE as every window shows a date: " << older.MSHFlexKidneyList->TextMatrix(r, 6).toStdString();
     older.MSHFlexKidneyList->setRow(r);
     ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk};
     QString opened;
