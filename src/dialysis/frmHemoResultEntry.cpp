@@ -183,7 +183,8 @@ void frmHemoResultEntry::headResultList() {
 }
 
 void frmHemoResultEntry::bindResults(const db::Recordset& rs) {
-    MSHFlexKidneyList->setRecordset(rs);
+    // The date reads as in every other window, whichever engine read it.
+    MSHFlexKidneyList->setRecordset(db::withDateTimes(rs, {QStringLiteral("TransDate")}));
     headResultList();
     cmdExit[1]->setEnabled(hasResultRow());
 }

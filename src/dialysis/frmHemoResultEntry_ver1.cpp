@@ -84,15 +84,19 @@ void frmHemoResultEntry_ver1::shapeResultList(bool headings) {
     for (int c = 0; c < 8; ++c) MSHFlexKidneyList->setTextMatrix(0, c + 1, QLatin1String(titles[c]));
 }
 
+// The date reads as in every other window, whichever engine read it.
+void frmHemoResultEntry_ver1::showResults(const db::Recordset& rs) {
+    MSHFlexKidneyList->setRecordset(db::withDateTimes(rs, {QStringLiteral("TransDate")}));
+}
+
 void frmHemoResultEntry_ver1::MSHKidneyPatient_Click() {
-    MSHFlexKidneyList->setRecordset(
-        session::db().call(kOlderSearchHemodialysisPatient, {txtSearch->text(), flag(), MSHKidneyPatient->Text()}));
+    showResults(session::db().call(kOlderSearchHemodialysisPatient, {txtSearch->text(), flag(), MSHKidneyPatient->Text()}));
 }
 
 // Searches with the text the box holds now.
 void frmHemoResultEntry_ver1::txtSearch_Change() {
     shapeResultList(false);
-    MSHFlexKidneyList->setRecordset(session::db().call(kHemodialysisPatient, {txtSearch->text(), QStringLiteral("1")}));
+    showResults(session::db().call(kHemodialysisPatient, {txtSearch->text(), QStringLiteral("1")}));
 }
 
 // Every number from the current row, and only when it is a session's row.

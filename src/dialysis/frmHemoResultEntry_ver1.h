@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 namespace ui { class FlexGrid; }
+namespace db { class Recordset; }
 
 /// The older dialysis patient list: waiting or stored sessions by the dialysis
 /// session component's Dialysis flag, a result list, and "&Select", which opens
@@ -30,6 +31,7 @@ public:
 private:
     void Form_Load();
     void shapeResultList(bool headings);
+    void showResults(const db::Recordset& rs);
     void MSHKidneyPatient_Click();
     void txtSearch_Change();
     void MSHFlexKidneyList_DblClick();

@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentNumberRules.h"
@@ -216,6 +219,15 @@ void frmHemoSheet::buildDialysisData() {
         txtHemodialysis[size_t(i)] = ui::make<QLineEdit>(Frame3, ui::indexedName("txtHemodialysis", i), boxLeft, top,
                                                          p.wide ? wideEnd[p.column] - boxLeft : boxWidth[p.column], 270);
     }
+    // Tab reads the frame as the nurse does, row by row from the left: the start
+    // time, then the nurses at the patient and at the machine beside it.
+    std::array<int, 20> order{};
+    for (int i = 0; i < 20; ++i) order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&kPlace](int a, int b) {
+        return std::pair(kPlace[a].row, kPlace[a].column) < std::pair(kPlace[b].row, kPlace[b].column);
+    });
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(txtHemodialysis[size_t(order[i - 1])], txtHemodialysis[size_t(order[i])]);
 }
 
 void frmHemoSheet::buildOrderTab() {

@@ -47,6 +47,13 @@ frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
 
     ui::routeBoxKeys(txtSearch, {}, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
     connect(grdTable, &ui::FlexGrid::DblClick, this, &frmARPatients::cmdSelect_Click);
+    // Enter on the list takes its highlighted row, as Select does; Enter in the
+    // search box searches.
+    connect(grdTable, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+        if (keyAscii != ui::kEnterKey) return;
+        keyAscii = 0;
+        cmdSelect_Click();
+    });
     connect(cmdSelect, &QPushButton::clicked, this, &frmARPatients::cmdSelect_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -140,6 +140,8 @@ void ReportWindow::cmdMore_Click()
 
 void ReportWindow::imgPrint_Click()
 {
+    // A choice closes the panel: the next click lands where the user sees it.
+    pctMore->hide();
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
@@ -167,6 +169,7 @@ void ReportWindow::imgPDF_Click()
 // A cancelled dialog exports nothing; a failed export is shown.
 void ReportWindow::exportReport(const QString& filter, int formatType)
 {
+    pctMore->hide();
     dlgOpen1->Filter = filter;
     if (!dlgOpen1->ShowSave())
         return;

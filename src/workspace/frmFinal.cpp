@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -296,6 +298,11 @@ void frmFinal::openForCurrentPatient(bool modal) {
     // The same patient open already only comes forward; another patient is loaded.
     if (!m_loaded || s.CurrentIdNum != m_loadedIdNum || s.CurrentHospNum != m_loadedHospNum)
         Form_Load();
+    // A catalogue item is its name, blanks, then its code, wider than its list: every
+    // opening shows the lists from their left edge, so the names are what is read
+    // (a list scrolled sideways at an earlier opening would show codes alone).
+    for (QListWidget* list : {lstListLaboratory, lstListXray, lstListUltra, lstListOthers})
+        list->horizontalScrollBar()->setValue(0);
     if (modal) {
         exec();
     } else {

@@ -135,6 +135,9 @@ void frmFinal::buildClinical(QWidget* tab) {
     label(10, "Clinical Summary", 6160, 120, 7340)->setFont(bold);
     rtbClinical = ui::make<QTextEdit>(tab, QStringLiteral("rtbClinical"), 6160, 420, 7340, 4740);
     rtbClinical->setLineWrapMode(QTextEdit::NoWrap);
+    // The nurse reads the summary as it was written; a stray key must not alter it.
+    rtbClinical->setReadOnly(true);
+    rtbClinical->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ProgressBarMeter = new QProgressBar(tab);
     ProgressBarMeter->setObjectName(QStringLiteral("ProgressBarMeter"));
     ProgressBarMeter->setGeometry(ui::twipsRect(6160, 5220, 7340, 300));

@@ -123,13 +123,14 @@ TEST_F(RealEvents, ALinksClickLeavesItsWindowsFilterBeforeAnyWindowOpens) {
     EXPECT_TRUE(search) << "the search window stays";
 }
 
-// No event loop runs under a handler: processEvents there would carry out the
-// deletions that the handlers below it rely on not happening yet (the loading
-// panel of the patient list is drawn with a repaint instead).
+// No event loop runs under a handler: processEvents there, or a flush of the
+// posted deletions, would carry out the deletions that the handlers below it rely
+// on not happening yet (the loading panel of the patient list is drawn with a
+// repaint instead). The behaviour itself is checked where the list refreshes.
 TEST(SourceRules, NoEventLoopIsRunUnderAHandler) {
     // Files that may run it, each with its reason; none needs to.
     const QStringList allowed;
-    const QRegularExpression call(QStringLiteral("\\bprocessEvents\\s*\\("));
+    const QRegularExpression call(QStringLiteral("\\b(processEvents|sendPostedEvents)\\s*\\("));
     QStringList calls;
     int files = 0;
     QDirIterator it(QStringLiteral(HEMO_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

@@ -47,6 +47,39 @@ TEST_F(DialysisLoadReportTest, OnePageWithTheSessionsRecordForTheNephrologistToS
     EXPECT_FALSE(page.contains("No treatment record was found"));
 }
 
+// A check the nurse left blank reads as not done ("—"), never as done: each
+// safety check and dialysate value stands under its caption with what the sheet
+// stored for it.
+TEST_F(DialysisLoadReportTest, EachSafetyCheckShowsWhatTheSheetStoredOrADashWhenBlank) {
+    const auto print = [this] {
+        EXPECT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/DialysisLoadReport.RPT"),
+                                           {"240101B", "KS1001", "ROSA MENDOZA"}));
+        const QStringList pages = printed();
+        EXPECT_EQ(pages.size(), 1);
+        return pages.join(QLatin1Char(' ')).simplified();   // as read, not as spaced
+    };
+    const QString all = print();
+    EXPECT_TRUE(all.contains("SAFETY CHECKS"));
+    EXPECT_TRUE(all.contains("COND TEMP INTRLK BYPASS BLEAK AIRDTK")) << all.toStdString();
+    EXPECT_TRUE(all.contains("ok ok ok ok ok ok 140 35 2.0 2.5 100 36.5 14.0")) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("—")));
+
+    // Nothing ticked on the sheet: blank, blanks only, or never written.
+    db.exec("update Hemodialysis..tbHemodialysisResultEntry set SCCond = '', SCTemp = '  ', SCIntrlk = null, "
+            "SCByPass = '', SCBleak = '', SCAirDTK = null, DialysateNa = '', DialysateBIC = null, DialysateK = '', "
+            "DialysateCa = '', DialysateDex = '', DialysateT = '', DialysateCond = '' where RequestNum = 'KS1001'");
+    const QString none = print();
+    EXPECT_EQ(none.count(QStringLiteral("—")), 13) << none.toStdString();
+    EXPECT_FALSE(none.contains("ok ok")) << none.toStdString();
+
+    // Some done, some not: each box says which.
+    db.exec("update Hemodialysis..tbHemodialysisResultEntry set SCCond = 'ok', SCBleak = 'neg', DialysateK = '2.0' "
+            "where RequestNum = 'KS1001'");
+    const QString some = print();
+    EXPECT_EQ(some.count(QStringLiteral("—")), 10);
+    EXPECT_TRUE(some.contains(QStringLiteral("ok — — — neg — — — 2.0"))) << some.toStdString();
+}
+
 TEST_F(DialysisLoadReportTest, ASessionWithoutARecordSaysSo) {
     ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/DialysisLoadReport.RPT"),
                                        {"240101B", "KS9999", "ROSA MENDOZA"}));

@@ -5,6 +5,7 @@
 #include "dialysis/frmHemoResultEntry_ver1.h"
 #include "dialysis/frmTreatmentSheet.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -109,6 +111,15 @@ TEST_F(ResultEntryWindowTest, AStoredSheetIsFoundAsTypedAndReopensWithEveryValue
                               "ENCODER"};
     for (int c = 0; c < 8; ++c) EXPECT_EQ(results->TextMatrix(0, c + 1), headings[c]);
     EXPECT_TRUE(picker.cmdExit[1]->isEnabled());
+    // The session's date reads as in every other window ("mm/dd/yyyy hh:mm:ss AM/PM"), on either engine.
+    const QDateTime stored =
+        db::toDateTime(db->scalar("select TransDate from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1007'"));
+    ASSERT_TRUE(stored.isValid());
+    EXPECT_EQ(results->TextMatrix(1, 6), stored.time() == QTime(0, 0) ? text::serverDate(stored.date())
+                                                                      : text::serverDateTime(stored));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d [AP]M)?$"))
+                    .match(results->TextMatrix(1, 6)).hasMatch())
+        << results->TextMatrix(1, 6).toStdString();
 
     bool shown = false;
     testsupport::whenModal([&](QWidget* w) {
@@ -282,6 +293,9 @@ TEST_F(ResultEntryWindowTest, TheOlderListOpensTheHemodialysisSheetForTheChosenR
     testsupport::typeText(older.txtSearch, "RAMOS");
     const int r = rowOf(older.MSHFlexKidneyList, 3, "KS1006");
     ASSERT_GT(r, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d [AP]M)?$"))
+                    .match(older.MSHFlexKidneyList->TextMatrix(r, 6)).hasMatch())
+        << "TRANSDATE as every window shows a date: " << older.MSHFlexKidneyList->TextMatrix(r, 6).toStdString();
     older.MSHFlexKidneyList->setRow(r);
     ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerOk};
     QString opened;

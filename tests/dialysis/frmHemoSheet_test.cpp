@@ -12,11 +12,14 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +29,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include "HemoPaths.h"
@@ -425,4 +431,105 @@ TEST_F(HemoSheetTest, AnIntradialyticEventIsTypedAndStoredWhole) {
     open(false, "O", "00077001", "260001B", "KS7003");
     frmHemoSheet again;
     EXPECT_EQ(find<ui::FlexGrid>(&again, "flxDialysis2")->TextMatrix(1, 1), event);
+}
+
+// Tab reads the dialysis data row by row, as the form is read: the start time,
+// then the nurses at the patient and at the machine beside it. Names typed in
+// that order land in the nurses' boxes, never in a time or a weight.
+TEST_F(HemoSheetTest, TabRunsAlongTheRowsOfTheDialysisData) {
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7010");
+    frmHemoSheet w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(box(&w, "txtHemodialysis(0)"), Qt::LeftButton);
+    typeKeys(&w, "0800");
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    typeKeys(&w, "SANTOS");
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    typeKeys(&w, "REYES");
+    EXPECT_EQ(box(&w, "txtHemodialysis(0)")->text(), "0800");
+    EXPECT_EQ(box(&w, "txtHemodialysis(6)")->text(), "SANTOS");
+    EXPECT_EQ(box(&w, "txtHemodialysis(11)")->text(), "REYES");
+    EXPECT_EQ(box(&w, "txtHemodialysis(1)")->text(), "") << "HD END time";
+    EXPECT_EQ(box(&w, "txtHemodialysis(2)")->text(), "") << "Dry Weight";
+
+    // The whole frame, row by row, and Shift+Tab back the same way.
+    const QStringList rows = {"6", "11", "1", "7", "12", "2", "8", "13", "17", "3", "9", "14", "18",
+                              "4", "10", "15", "19", "5", "16"};
+    QTest::mouseClick(box(&w, "txtHemodialysis(0)"), Qt::LeftButton);
+    QStringList reached;
+    for (int i = 0; i < rows.size(); ++i) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        reached << w.focusWidget()->objectName().section('(', 1).chopped(1);
+    }
+    EXPECT_EQ(reached, rows);
+    QStringList back;
+    for (int i = 0; i < rows.size(); ++i) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back << w.focusWidget()->objectName().section('(', 1).chopped(1);
+    }
+    QStringList expectedBack = rows.mid(0, rows.size() - 1);
+    std::reverse(expectedBack.begin(), expectedBack.end());
+    expectedBack << "0";
+    EXPECT_EQ(back, expectedBack);
+}
+
+// A weight box that took a name (typed one box too far) stores nothing: the save
+// refuses it by the box's name, in a real message box, and gives it the focus
+// with the name still there to correct; the corrected weight is saved.
+TEST_F(HemoSheetTest, LettersInANumberBoxAreRefusedByItsNameAndNothingIsStored) {
+    open(true, "O", "00077001", "260001B", "KS7011");
+    frmHemoSheet w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(box(&w, "txtPreDialysis(39)"), Qt::LeftButton);
+    typeKeys(&w, "7011");
+    QLineEdit* dry = box(&w, "txtHemodialysis(2)");
+    QTest::mouseClick(dry, Qt::LeftButton);
+    typeKeys(&w, "SANTOS");
+    {
+        testsupport::ClickWhenShown refused{"Dry Weight must be a number from 1 to 300.", "OK"};
+        QTest::mouseClick(find<QPushButton>(&w, "cmdDialysis(1)"), Qt::LeftButton);
+        EXPECT_TRUE(refused.done());
+    }
+    EXPECT_EQ(records("KS7011"), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.focusWidget(), dry);
+    EXPECT_EQ(dry->text(), "SANTOS");
+
+    QTest::keyClick(dry, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(&w, "60.5");
+    testsupport::ClickWhenShown saved{"Successfully Saved...", "OK"};
+    QTest::mouseClick(find<QPushButton>(&w, "cmdDialysis(1)"), Qt::LeftButton);
+    EXPECT_TRUE(saved.done());
+    EXPECT_EQ(stored("DryWeight", "KS7011").toString(), "60.5");
+}
+
+// A long intradialytic note, cut short in its cell, reads whole in the tip over
+// the cell; a note that fits shows no tip.
+TEST_F(HemoSheetTest, ALongIntradialyticNoteReadsWholeInATipOverItsCell) {
+    const QString note = "Mild hypotension, NS 200 mL bolus; BP rechecked after 15 minutes, then every 30 minutes";
+    ui::MsgBoxScript answers;
+    open(false, "O", "00012345", "240101B", "KS1001");
+    frmHemoSheet w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(2);
+    auto* grid = find<ui::FlexGrid>(&w, "flxDialysis2");
+    grid->setTextMatrix(2, 0, "11:00");
+    grid->setTextMatrix(2, 1, note);
+    const auto hover = [grid](int row, int col) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+        QHelpEvent tip(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &tip);
+    };
+    hover(2, 0);
+    EXPECT_FALSE(QToolTip::isVisible()) << "a time that fits its cell";
+    hover(2, 1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), note);
+    QToolTip::hideText();
 }

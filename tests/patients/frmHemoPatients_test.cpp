@@ -21,6 +21,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/DeferredDeletion.h"
 #include "support/Legibility.h"
 #include "support/PatientListTimer.h"
 
@@ -111,6 +112,21 @@ struct PatientListTest : MainWindowTest {
 
 // ---------------------------------------------------------------------------
 // The click
+
+// A window closed by its own handler is deleted once that handler has returned,
+// never under it. The list's refresh (its loading panel shown, drawn and taken
+// away) runs under the handlers of the windows that save a patient and close: it
+// must leave such a window standing until its handler returns.
+TEST_F(PatientListTest, AWindowClosedByItsHandlerOutlivesTheListsRefreshUnderIt) {
+    // The check catches a flush of the deferred deletions under a handler.
+    EXPECT_FALSE(testsupport::closedWindowSurvives(
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }));
+    EXPECT_TRUE(testsupport::closedWindowSurvives([] {}));
+
+    EXPECT_TRUE(testsupport::closedWindowSurvives([this] { list->Load_Patient(); })) << "the list's own refresh";
+    EXPECT_TRUE(testsupport::closedWindowSurvives([this] { w->LoadPatientList(); })) << "the main window's reload";
+    EXPECT_FALSE(list->fraLoad->isVisible()) << "the loading panel is taken away";
+}
 
 TEST_F(PatientListTest, ClickMakesTheRowTheCurrentPatientEverywhere) {
     clickRow("240103B");

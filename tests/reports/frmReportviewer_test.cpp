@@ -133,6 +133,38 @@ TEST_F(ViewerTest, MoreShowsAndHidesTheImages)
     });
 }
 
+// Choosing from the panel closes it, whatever the choice led to (an export
+// written or cancelled, a print): the next click lands where the user sees it.
+TEST_F(ViewerTest, AChoiceFromTheMorePanelClosesIt)
+{
+    const char* kImages[] = {"imgExcel", "imgRTF", "imgPDF", "imgPrint"};
+    for (const char* image : kImages) {
+        SCOPED_TRACE(image);
+        reporting::FileDialogScript dialogs{QString()};   // cancelled
+        reporting::PrintDialogScript printer;
+        ui::MsgBoxScript boxes;
+        show(false, false, [&](frmReportviewer& w) {
+            QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+            ASSERT_FALSE(w.pctMore->isHidden());
+            auto* button = w.findChild<QToolButton*>(QLatin1String(image));
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(w.pctMore->isHidden());
+            // More opens it again for the next choice.
+            QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+            EXPECT_FALSE(w.pctMore->isHidden());
+        });
+    }
+    // An export written closes it too.
+    const QString file = dir.filePath("chosen.pdf");
+    reporting::FileDialogScript dialogs{file};
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgPDF, Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(w.pctMore->isHidden());
+    });
+}
+
 // A label beside an image is read as its button: a click on it, through the
 // event loop, does what its image does.
 TEST_F(ViewerTest, EachLabelOfTheMorePanelAnswersAClickAsItsImage)

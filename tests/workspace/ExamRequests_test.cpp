@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -651,4 +652,34 @@ TEST_F(ExamRequestTest, AtTheLaboratorysOwnSiteItsRequestsAreCancelledThereAndOt
     w.mshflexProcessed_DblClick(1);
     EXPECT_EQ(db.scalar("select RecordStatus from Station..tbNurseCommunicationFile where RequestNum = 'HD000003'").toString(), "R");
     EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where UserID = '1002' and Remarks like 'Cancel Requested Exam%'"), 1);
+}
+
+// "Other Departments" holds the departments' names, blanks, then their codes,
+// wider than the list. Scrolled sideways by the nurse, it shows codes alone; the
+// workspace opened again (the same patient or another) shows the names again.
+TEST_F(ExamRequestTest, EveryOpeningShowsTheOtherDepartmentsByName) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* list = w.lstListOthers;
+    QScrollBar* sideways = list->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0) << "the items are wider than the list";
+    const auto namesShow = [list] {
+        return list->horizontalScrollBar()->value() == 0 && list->visualItemRect(list->item(0)).left() >= 0;
+    };
+    EXPECT_TRUE(namesShow());
+    // The nurse's clicks on the scroll bar, right of its slider, to its end.
+    for (int i = 0; i < 10 && sideways->value() < sideways->maximum(); ++i)
+        QTest::mouseClick(sideways, Qt::LeftButton, {}, QPoint(sideways->width() - 20, sideways->height() / 2));
+    ASSERT_EQ(sideways->value(), sideways->maximum());
+    ASSERT_FALSE(namesShow());
+
+    w.Unload();
+    openFor("245001", "00012349", "I");
+    EXPECT_TRUE(namesShow()) << "the same patient opened again";
+    sideways->setValue(sideways->maximum());
+    w.Unload();
+    openFor("245010", "00012352", "I");
+    EXPECT_TRUE(namesShow()) << "another patient";
+    EXPECT_TRUE(w.lstListOthers->item(0)->text().startsWith("AUDIOMETRY"));
 }

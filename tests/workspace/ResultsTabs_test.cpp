@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QtTest/QTest>
 
 #include "OpenWorkspace.h"
 #include "patients/search/SearchFixture.h"
@@ -145,10 +146,8 @@ TEST_F(ResultsTabsTest, AStayWithoutResultsShowsEmptyDisabledListsAndNothingOfTh
 
 TEST_F(ResultsTabsTest, RadiologyClickShowsTheRowAndPrintSendsThatRowsOwnValues) {
     openFor("240101B", "00012345", "O");
-    tabs().setCurrentIndex(ResultsTabs::CT);
-    EXPECT_FALSE(tabs().cmdCTexit[2]->isEnabled()) << "no row picked yet";
     tabs().setCurrentIndex(ResultsTabs::XRay);
-    EXPECT_FALSE(tabs().cmdResultX[2]->isEnabled());
+    ASSERT_GE(grid("mshflexXray")->Rows(), 3);
     clickRow(grid("mshflexXray"), 2);
     EXPECT_TRUE(tabs().cmdResultX[2]->isEnabled());
     EXPECT_EQ(label("lblXrayInfo", 6), "XR24-00112");
@@ -194,9 +193,43 @@ TEST_F(ResultsTabsTest, RadiologyClickShowsTheRowAndPrintSendsThatRowsOwnValues)
     EXPECT_EQ(ultra[6], "Ultrasonologist");
     EXPECT_EQ(ultra[7], "05/07/2024 11:00:00 AM");
     EXPECT_EQ(ultra[9], "UL");
+    // Refresh reads the list again; it opens on its first result, shown.
     click(tabs().cmdResultU[0]);
-    EXPECT_FALSE(tabs().cmdResultU[2]->isEnabled());
-    EXPECT_EQ(label("lblXrayInfo", 17), "");
+    EXPECT_EQ(grid("mshflexUltra")->Row(), 1);
+    EXPECT_EQ(label("lblXrayInfo", 17), grid("mshflexUltra")->TextMatrix(1, 1));
+    EXPECT_TRUE(tabs().cmdResultU[2]->isEnabled());
+}
+
+// The details always describe the highlighted row: on opening (the list's first
+// result), and as the arrow keys move the highlight; Print prints that row.
+TEST_F(ResultsTabsTest, TheHighlightedResultsDetailsShowOnOpeningAndAsKeysMoveIt) {
+    openFor("240101B", "00012345", "O");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(2);
+    tabs().setCurrentIndex(ResultsTabs::XRay);
+    ui::FlexGrid* xray = grid("mshflexXray");
+    ASSERT_GE(xray->Rows(), 3);
+    ASSERT_EQ(xray->Row(), 1);
+    EXPECT_EQ(label("lblXrayInfo", 6), xray->TextMatrix(1, 1));
+    EXPECT_EQ(label("lblXrayInfo", 9), xray->TextMatrix(1, 2));
+    EXPECT_FALSE(tabs().txtXrayInterp->toPlainText().isEmpty());
+    EXPECT_TRUE(tabs().cmdResultX[2]->isEnabled());
+
+    xray->setFocus();
+    QTest::keyClick(xray, Qt::Key_Down);
+    ASSERT_EQ(xray->Row(), 2);
+    EXPECT_EQ(label("lblXrayInfo", 6), "XR24-00112");
+    EXPECT_EQ(label("lblXrayInfo", 9), "CHEST X-RAY, PA VIEW");
+    EXPECT_TRUE(tabs().txtXrayInterp->toPlainText().startsWith("CHEST PA:"));
+    QTest::keyClick(xray, Qt::Key_Up);
+    EXPECT_EQ(label("lblXrayInfo", 6), xray->TextMatrix(1, 1));
+
+    // A stay without results shows nothing and leaves Print waiting.
+    openFor("240102B", "00012346", "O");
+    tabs().setCurrentIndex(ResultsTabs::XRay);
+    EXPECT_EQ(label("lblXrayInfo", 6), "");
+    EXPECT_FALSE(tabs().cmdResultX[2]->isEnabled());
 }
 
 TEST_F(ResultsTabsTest, LaboratoryListIsColouredByItsSectionAndViewWaitsForARow) {

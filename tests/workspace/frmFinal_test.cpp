@@ -615,6 +615,27 @@ TEST_F(WorkspaceTest, ClinicalSummaryListsThePatientsStaysAndWritesTheChosenOne)
     EXPECT_EQ(session::state().CurrentUser->lumoraclasses().clsPatientSearch.Admission.IDNumber, "245001");
 }
 
+// The summary reads as written: keys typed into it (a stray Enter, a letter, a
+// paste) change nothing, and it can still be read with the keys and copied.
+TEST_F(WorkspaceTest, ClinicalSummaryCannotBeAlteredByKeys) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    w.tabSSTab1->setCurrentIndex(5);
+    const QString written = summaryOf(w, QStringLiteral("231120")).join(QLatin1Char('\n'));
+    ASSERT_TRUE(written.contains("CHEST X-RAY, PA VIEW"));
+    QTest::mouseClick(w.rtbClinical->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    w.rtbClinical->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space})
+        QTest::keyClick(w.rtbClinical, key);
+    QTest::keyClicks(w.rtbClinical, "XYZ");
+    QTest::keyClick(w.rtbClinical, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.rtbClinical->toPlainText(), written);
+    EXPECT_TRUE(w.rtbClinical->isReadOnly());
+    // Selectable by the keys, so the nurse can copy what she reads.
+    QTest::keyClick(w.rtbClinical, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(w.rtbClinical->textCursor().selectedText().isEmpty());
+}
+
 TEST_F(WorkspaceTest, ClinicalSummaryOfAVisitAndOfAPatientOfUnknownSex) {
     db.exec("update Patient_Data..tbMaster set Sex = 'm' where HospNum = '00012349'");
     openFor("245001", "00012349", "I");

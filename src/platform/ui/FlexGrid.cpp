@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QtDebug>
 
 #include <algorithm>
@@ -426,7 +428,39 @@ public:
         QStyledItemDelegate::paint(p, opt, index);
     }
 
+    // A text cut short in its cell (a long note, a long name) reads whole in a tip
+    // over the cell; a text that fits shows none.
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (!e || e->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(e, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || !isCut(text, option, index)) {
+            QToolTip::hideText();
+            e->ignore();
+            return true;
+        }
+        QToolTip::showText(e->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+
 private:
+    bool isCut(const QString& text, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* w = opt.widget;
+        const QStyle* style = w ? w->style() : QApplication::style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        if (lines.size() > 1 && lines.size() * opt.fontMetrics.lineSpacing() > room.height() + 1)
+            return true;
+        for (const QString& line : lines)
+            if (opt.fontMetrics.horizontalAdvance(line) > room.width() - 2 * margin)
+                return true;
+        return false;
+    }
+
     FlexGrid* m_grid;
 };
 

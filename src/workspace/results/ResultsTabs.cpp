@@ -1,6 +1,7 @@
 #include "workspace/results/ResultsTabs.h"
 
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -174,6 +175,7 @@ struct ResultsTabs::Radiology {
     int transNo, transDate, resultDate, examName, films, doctor;   // value label indices
     bool middleName;
     int selected = -1;   // the data row clicked since the last load
+    bool loading = false;   // the list is being filled: its rows are not results yet
 };
 
 ResultsTabs::ResultsTabs(frmFinal& workspace, std::function<void()> exit, QWidget* parent)
@@ -293,6 +295,10 @@ void ResultsTabs::buildRadiology(int tab, const char* caption) {
     // Print waits for a row of the list.
     buttons[2]->setEnabled(false);
     connect(r->grid, &ui::FlexGrid::Click, this, [this, tab] { ui::runShowingErrors([this, tab] { radiologyClick(tab); }); });
+    // The details always describe the highlighted row, also when keys move it.
+    connect(r->grid, &ui::FlexGrid::RowColChange, this, [this, tab] {
+        if (!m_radiology[tab]->loading) ui::runShowingErrors([this, tab] { radiologyClick(tab); });
+    });
     switch (tab) {
     case XRay: mshflexXray = r->grid; txtXrayInterp = r->interpretation; break;
     case Ultrasound: mshflexUltra = r->grid; txtUltraInterp = r->interpretation; break;
@@ -315,6 +321,8 @@ void ResultsTabs::loadRadiology(int tab) {
     r.interpretation->clear();
     r.selected = -1;
     (*r.buttons)[2]->setEnabled(false);
+    r.loading = true;
+    const auto loaded = qScopeGuard([&r] { r.loading = false; });
     resetList(*r.grid, tab == XRay ? kXrayFormat : kRadiologyFormat, {1000, 3000, 2000, 2000, 1500, 1500, 1500, 1500, 1500});
     const db::Recordset rs = session::db().call(QLatin1String(kProcedures[tab]), {m_workspace.txtPno->text()});
     fillResultList(*r.grid, rs,
@@ -324,6 +332,8 @@ void ResultsTabs::loadRadiology(int tab) {
                     QStringLiteral("IdNum")},
                    &m_interpretations);
     r.grid->widenColumnsToText({kInterpretationColumn});
+    // The list opens on its first result, highlighted: its details show with it.
+    if (selectedRow(*r.grid) > 0) radiologyClick(tab);
 }
 
 int ResultsTabs::selectedRow(const ui::FlexGrid& grid) {

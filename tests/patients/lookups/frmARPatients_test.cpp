@@ -1,5 +1,6 @@
 #include "patients/frmARPatients.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,4 +103,34 @@ TEST_F(ARPatientsTest, NothingToSelectWithoutARow) {
     });
     EXPECT_FALSE(w.Valid());
     EXPECT_EQ(w.IdNum(), "");
+}
+
+// Enter in the search box searches again, as its design gives it; Enter on the
+// list takes the row it highlights, as Select does. Keys through the event loop.
+TEST_F(ARPatientsTest, EnterInTheBoxSearchesAndEnterOnTheListTakesItsHighlightedRow) {
+    db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate, DcrDate, Latecharges) values "
+            "('5003', '00000003', '2024-06-02 09:00:00', null, 1)");
+    QString second;
+    showAnd(QStringLiteral("SANT"), QStringLiteral("I"), [&] {
+        ASSERT_EQ(idNums().size(), 2);
+        QTest::keyClick(box(), Qt::Key_End);
+        QTest::keyClicks(box(), "OS");
+        QTest::keyClick(box(), Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible()) << "Enter in the search box searches; it takes no row";
+        EXPECT_EQ(idNums(), QStringList({"5002"}));
+        QTest::keyClick(box(), Qt::Key_Backspace);
+        QTest::keyClick(box(), Qt::Key_Backspace);
+        QTest::keyClick(box(), Qt::Key_Return);
+        ASSERT_EQ(idNums().size(), 2);
+        second = idNums()[1];
+        // Tab over the search kind to the list, down to the second row, Enter.
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(w.focusWidget(), grid());
+        QTest::keyClick(grid(), Qt::Key_Down);
+        ASSERT_EQ(grid()->Row(), 2);
+        QTest::keyClick(grid(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), second);
 }
