@@ -346,9 +346,7 @@ bool frmCharge::confirmUnsavedLines() {
     if (typed == 0) return true;
     const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
                                      : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
-    return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
-                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault, QStringLiteral("Hemo Dialysis Module")) ==
-           ui::AnswerYes;
+    return ui::closeOverUnsaved(lines, QStringLiteral("Hemo Dialysis Module"));
 }
 
 void frmCharge::done(int result) {

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "charging/frmCharge.h"
 #include "discharge/DischargePatient.h"
 #include "discharge/frmHBPS.h"
@@ -768,8 +770,19 @@ void frmFinal::OpenChargeEntry() {
     charge->show();
 }
 
+bool frmFinal::vitalSignsTyped() const {
+    for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate})
+        if (std::any_of(box->text().cbegin(), box->text().cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return true;
+    return false;
+}
+
 void frmFinal::cmdExit_Click() {
-    if (ui::MsgBox(QStringLiteral("Do you want to cancel?"), ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
+    // The exit's own question; vital signs typed and not saved are named before it, as lost on Yes.
+    const QString cancel = QStringLiteral("Do you want to cancel?");
+    if (vitalSignsTyped() ? !ui::closeOverUnsaved(QStringLiteral("The vital signs typed are not saved"),
+                                                  QStringLiteral("Message"), QStringLiteral("\r\n") + cancel)
+                          : ui::MsgBox(cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
         return;
     // The patient search goes with the workspace.
     for (QWidget* w : QApplication::allWidgets())

@@ -194,4 +194,10 @@ void runShowingErrors(const std::function<void()>& handler) {
     }
 }
 
+bool closeOverUnsaved(const QString& notSaved, const QString& title, const QString& question) {
+    const QString gap = question.startsWith(QLatin1Char('\r')) ? QString() : QStringLiteral(" ");
+    return MsgBox(notSaved + QStringLiteral(" and will be lost.") + gap + question,
+                  YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
+}
+
 } // namespace ui
