@@ -467,18 +467,6 @@ private:
         const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
         QLineEdit* editor = grid->editor();
 
-        // Reached holding text the program put there: it is selected, and one key replaces it.
-        if (editing(grid, row) && !editor->text().isEmpty() && !typed.isEmpty()) {
-            const QString filled = editor->text();
-            if (editor->selectedText() != filled)
-                fault(QStringLiteral("%1 opens holding \"%2\" with \"%3\" selected: the first key does not replace it")
-                          .arg(cellName, filled, editor->selectedText()));
-            type(typed.left(1));
-            if (editing(grid, row) && editor->text() != shows.left(1))
-                fault(QStringLiteral("\"%1\" typed over \"%2\" in %3 shows \"%4\"")
-                          .arg(typed.left(1), filled, cellName, editor->text()));
-        }
-
         // A click on the cell makes it current: an entry grid's editor opens over it, a
         // monitoring grid takes the focus and opens its box on the first key.
         clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
@@ -541,29 +529,32 @@ private:
         if (editor->text() != shows)
             fault(QStringLiteral("typed \"%1\" in %2, it shows \"%3\", not \"%4\"").arg(typed, cellName, editor->text(), shows));
 
+        if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
         enterInCell(row, grid, shows);
-        if (row.enter == EnterKey::MovesOn) tabInCell(row, grid);
     }
 
-    // The value typed again over the cell, then Tab: it stays in the cell and the
-    // focus stays in the grid, where the next keys show; Shift+Tab keeps it there too.
-    void tabInCell(const KeyBox& row, ui::FlexGrid* grid) {
+    // With the value typed, Tab: the cell keeps it and the focus stays in the grid,
+    // where the keys typed next show; Shift+Tab keeps the focus in the grid too. Then a click back on the cell; false when it does not open.
+    bool tabInCell(const KeyBox& row, ui::FlexGrid* grid) {
         const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
-        QLineEdit* editor = grid->editor();
-        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
-        if (!(grid->Row() == row.row && grid->Col() == row.col)) return;   // (covered by the click's own check)
-        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
-        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
-        type(row.typed);
+        const QString shows = expected(row);
         press(Qt::Key_Tab);
-        if (grid->TextMatrix(row.row, row.col) != expected(row))
-            fault(QStringLiteral("\"%1\" typed again in %2 and Tab leave \"%3\" in the cell")
+        if (grid->TextMatrix(row.row, row.col) != shows)
+            fault(QStringLiteral("\"%1\" typed in %2 and Tab leave \"%3\" in the cell")
                       .arg(row.typed, cellName, grid->TextMatrix(row.row, row.col)));
-        if (boxOf(focused()) != grid)
+        if (boxOf(focused()) != grid) {
             fault(QStringLiteral("Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
-        press(Qt::Key_Tab, Qt::ShiftModifier);
-        if (boxOf(focused()) != grid)
-            fault(QStringLiteral("Shift+Tab in the cell after %1 takes the focus to %2").arg(cellName, name(focused())));
+        } else {
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            if (boxOf(focused()) != grid)
+                fault(QStringLiteral("Shift+Tab after Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
+        }
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && !(grid->Row() == row.row && grid->Col() == row.col && focused() == grid)) {
+            fault(QStringLiteral("after Tab a click on %1 does not make it current").arg(cellName));
+            return false;
+        }
+        return true;
     }
 
     // Enter stores the value and goes on to the next cell of the table.
@@ -577,6 +568,26 @@ private:
         if (n && n->box == row.box && n->row >= 0 && (grid->Row() != n->row || grid->Col() != n->col))
             fault(QStringLiteral("Enter in %1 goes to cell (%2, %3), not (%4, %5)")
                       .arg(cellName).arg(grid->Row()).arg(grid->Col()).arg(n->row).arg(n->col));
+        else if (n && n->box == row.box && n->row >= 0)
+            checkFilled(*n, grid);
+    }
+
+    // A cell the editor reaches holding text the program put there (a default, a
+    // look-up's result) shows it selected, and the first key replaces it; Escape
+    // then gives the cell its text back.
+    void checkFilled(const KeyBox& row, ui::FlexGrid* grid) {
+        QLineEdit* editor = grid->editor();
+        if (!editing(grid, row) || editor->text().isEmpty() || row.typed.isEmpty()) return;
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        const QString filled = editor->text();
+        if (editor->selectedText() != filled)
+            fault(QStringLiteral("%1 opens holding \"%2\" with \"%3\" selected: the first key does not replace it")
+                      .arg(cellName, filled, editor->selectedText()));
+        type(row.typed.left(1));
+        if (editing(grid, row) && editor->text() != expected(row).left(1))
+            fault(QStringLiteral("\"%1\" typed over \"%2\" in %3 shows \"%4\"")
+                      .arg(row.typed.left(1), filled, cellName, editor->text()));
+        if (m_table.escape != EscapeKey::Closes) press(Qt::Key_Escape);
     }
 
     void checkSaved() {
