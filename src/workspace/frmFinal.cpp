@@ -522,10 +522,10 @@ void frmFinal::Get_VitalSigns() {
 }
 
 void frmFinal::clearVitalEntries() {
-    mskBloodP->clear();
-    mskTemp->clear();
-    txtPulserate->clear();
-    txtRespiratoryrate->clear();
+    for (QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate}) {
+        box->clear();
+        box->setModified(false);
+    }
 }
 
 void frmFinal::cmdSaveVitalSign_Click() {
@@ -771,8 +771,10 @@ void frmFinal::OpenChargeEntry() {
 }
 
 bool frmFinal::vitalSignsTyped() const {
+    // (A box the load filled with the last saved values holds nothing typed.)
     for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate})
-        if (std::any_of(box->text().cbegin(), box->text().cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        if (box->isModified() &&
+            std::any_of(box->text().cbegin(), box->text().cend(), [](QChar c) { return c.isLetterOrNumber(); }))
             return true;
     return false;
 }

@@ -212,7 +212,7 @@ private:
     void cmdExit_Click();
     void cmdSaveVitalSign_Click();
     void clearVitalEntries();
-    /// Something is typed in a vital-sign box (a mask's blanks and separators are not typing).
+    /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
     bool vitalSignsTyped() const;
     void clearHeader();
     void loadAdmissionHeader();
