@@ -182,6 +182,16 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
     return out;
 }
 
+bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+    qsizetype typed = 0;
+    for (const ChargeLine& l : lines())
+        if (l.hasEntries()) ++typed;
+    if (typed == 0) return true;
+    return ui::closeOverUnsaved(typed == 1 ? QStringLiteral("1 charge line typed is not saved")
+                                           : QStringLiteral("%1 charge lines typed are not saved").arg(typed),
+                                title);
+}
+
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {
     auto c = [&](int column) { return column < 0 ? QString() : grid.TextMatrix(row, column); };
     return ChargeLine{c(col.dept),   c(col.item), c(col.description), c(col.dosage),  c(col.quantity),     c(col.unitPrice),

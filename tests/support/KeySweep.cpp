@@ -121,7 +121,7 @@ private:
         *m_seen << boxesTakingTyping(m_window);
         const auto grids = m_window->findChildren<ui::FlexGrid*>();
         for (ui::FlexGrid* grid : grids) {
-            if (!grid->isVisible() || !grid->isEnabled() || grid->Rows() < 2 || !isTableBox(grid)) continue;
+            if (!grid->isVisible() || !grid->isEnabled() || grid->Rows() < 2) continue;
             QLineEdit* editor = grid->editor();
             for (int c = grid->FixedCols(); c < grid->Cols(); ++c) {
                 if (grid->columnWidth(c) < 4 || grid->isColumnHidden(c)) continue;
