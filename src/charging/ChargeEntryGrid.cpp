@@ -186,10 +186,7 @@ bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
     qsizetype typed = 0;
     for (const ChargeLine& l : lines())
         if (l.hasEntries()) ++typed;
-    if (typed == 0) return true;
-    return ui::closeOverUnsaved(typed == 1 ? QStringLiteral("1 charge line typed is not saved")
-                                           : QStringLiteral("%1 charge lines typed are not saved").arg(typed),
-                                title);
+    return ui::closeOverTypedLines(typed, QStringLiteral("charge"), title);
 }
 
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {

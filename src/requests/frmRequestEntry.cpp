@@ -85,10 +85,7 @@ void frmRequestEntry::done(int result) {
         if (editor->isVisible() && !editor->text().trimmed().isEmpty() && !m_entry->QualifiedRow(mshflexEntry->Row()))
             ++typed;
         const QString kind = m_kind == Kind::Pharmacy ? QStringLiteral("medicine") : QStringLiteral("supply");
-        if (typed > 0 && !ui::closeOverUnsaved(typed == 1 ? QStringLiteral("1 %1 line typed is not saved").arg(kind)
-                                                          : QStringLiteral("%1 %2 lines typed are not saved").arg(typed).arg(kind),
-                                               windowTitle()))
-            return;
+        if (!ui::closeOverTypedLines(typed, kind, windowTitle())) return;
     }
     QDialog::done(result);
 }

@@ -200,4 +200,11 @@ bool closeOverUnsaved(const QString& notSaved, const QString& title, const QStri
                   YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
 }
 
+bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& title) {
+    if (lines == 0) return true;
+    return closeOverUnsaved(lines == 1 ? QStringLiteral("1 %1 line typed is not saved").arg(kind)
+                                       : QStringLiteral("%1 %2 lines typed are not saved").arg(lines).arg(kind),
+                            title);
+}
+
 } // namespace ui
