@@ -182,6 +182,13 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
     return out;
 }
 
+bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+    qsizetype typed = 0;
+    for (const ChargeLine& l : lines())
+        if (l.hasEntries()) ++typed;
+    return ui::closeOverTypedLines(typed, QStringLiteral("charge"), title);
+}
+
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {
     auto c = [&](int column) { return column < 0 ? QString() : grid.TextMatrix(row, column); };
     return ChargeLine{c(col.dept),   c(col.item), c(col.description), c(col.dosage),  c(col.quantity),     c(col.unitPrice),

@@ -106,6 +106,9 @@ public:
 
     /// The lines of rows 1 to the last, entry row included.
     QList<ChargeLine> lines() const;
+    /// Before the window closes over lines typed and not saved: names how many and
+    /// asks; true when there are none or the user closes anyway.
+    bool confirmDropTypedLines(const QString& title) const;
 
     bool enterStep(int col) override;
     void acceptStep(int col) override;

@@ -339,17 +339,7 @@ void frmCharge::Form_Activate() {
 
 // Lines typed and not saved go with the window: before it closes, however it
 // is closed, the nurse is told how many and may keep it open.
-bool frmCharge::confirmUnsavedLines() {
-    qsizetype typed = 0;
-    for (const charging::ChargeLine& l : m_entry->lines())
-        if (l.hasEntries()) ++typed;
-    if (typed == 0) return true;
-    const QString lines = typed == 1 ? QStringLiteral("1 charge line typed is not saved")
-                                     : QStringLiteral("%1 charge lines typed are not saved").arg(typed);
-    return ui::MsgBox(lines + QStringLiteral(" and will be lost. Close the window anyway?"),
-                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault, QStringLiteral("Hemo Dialysis Module")) ==
-           ui::AnswerYes;
-}
+bool frmCharge::confirmUnsavedLines() { return m_entry->confirmDropTypedLines(QStringLiteral("Hemo Dialysis Module")); }
 
 void frmCharge::done(int result) {
     if (!m_unloaded && !confirmUnsavedLines()) return;

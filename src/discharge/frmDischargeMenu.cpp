@@ -14,6 +14,7 @@
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/ListChoice.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -91,11 +92,8 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     label(info, QStringLiteral("Disposition"), 120, 1560, 1500);
     cmbDisposition = ui::make<QComboBox>(info, QStringLiteral("cmbDisposition"), 1680, 1530, 3600, 315);
     cmbDispositionID = ui::make<QComboBox>(info, QStringLiteral("cmbDispositionID"), 5400, 1530, 1740, 315);
-    for (QComboBox* box : {cmbResult, cmbResultID, cmbDisposition, cmbDispositionID}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);   // what is typed stays as typed; the list offers its items
-    }
+    // What each list shows is the entry stored: typed text chooses an entry or is refused.
+    for (QComboBox* box : {cmbResult, cmbResultID, cmbDisposition, cmbDispositionID}) ui::holdToList(box);
     txtResultID = ui::make<QLineEdit>(info, QStringLiteral("txtResultID"));
     txtDispositionID = ui::make<QLineEdit>(info, QStringLiteral("txtDispositionID"));
     txtResultID->hide();

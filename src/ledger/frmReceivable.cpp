@@ -155,6 +155,8 @@ void frmReceivable::Form_Load() {
 }
 
 void frmReceivable::done(int result) {
+    // A saved entry closes at once; lines typed and not saved are named first.
+    if (result != QDialog::Accepted && !m_entry->confirmDropTypedLines(windowTitle())) return;
     session::state().ReceivableFormValue = false;
     QDialog::done(result);
 }

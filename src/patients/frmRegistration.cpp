@@ -37,6 +37,7 @@
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/ListChoice.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -307,8 +308,7 @@ void frmRegistration::buildControls() {
     y += 380;
     caption(Frame3, QStringLiteral("Civil Status"), 120, y);
     cboCivilStatus = ui::make<QComboBox>(Frame3, QStringLiteral("cboCivilStatus"), 1400, y, 1800, 315);
-    cboCivilStatus->setEditable(true);
-    cboCivilStatus->setCompleter(nullptr);   // what is typed stays as typed; the list offers its items
+    ui::holdToList(cboCivilStatus);   // what it shows is the civil status stored
     cboCivilStatus->addItems(kCivilStatusItems);
     cboCivilStatus->setCurrentIndex(-1);
     caption(Frame3, QStringLiteral("Occupation"), 3400, y, 1000);

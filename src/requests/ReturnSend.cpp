@@ -37,18 +37,20 @@ QString lineKey(const QString& slip, const QString& code) { return slip.trimmed(
 QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
     QList<CheckedLine> out;
     QHash<QString, qsizetype> at;   // slip and item -> its line in out
-    for (const ReturnLine& l : send.lines) {
+    for (int i = 0; i < send.lines.size(); ++i) {
+        const ReturnLine& l = send.lines[i];
+        const auto refusedLine = [i](const QString& why) { return LineRefused(refused(why).message(), i); };
         const QString slip = l.chargeSlip.trimmed(), code = l.code.trimmed();
-        if (code.isEmpty()) throw refused(QStringLiteral("a line on charge slip %1 has no item.").arg(slip));
+        if (code.isEmpty()) throw refusedLine(QStringLiteral("a line on charge slip %1 has no item.").arg(slip));
         if (slip.isEmpty())
-            throw refused(QStringLiteral("the line of %1 has no charge slip.").arg(hospitaldb::itemName(c, code)));
+            throw refusedLine(QStringLiteral("the line of %1 has no charge slip.").arg(hospitaldb::itemName(c, code)));
         const text::Quantity quantity = l.qtyReturned.number ? l.qtyReturned.value : text::Quantity();
         const Returnable held = returnable(c, send.idNum, slip, code, send.supplies);
         const auto earlier = at.constFind(lineKey(slip, code));
         const text::Quantity already = earlier == at.cend() ? text::Quantity() : out[*earlier].quantity;
         // The item's name is read only for the message.
         if (!hospitaldb::returnRefusal(held, already, quantity, code, slip).isEmpty())
-            throw refused(hospitaldb::returnRefusal(held, already, quantity, hospitaldb::itemName(c, code), slip));
+            throw refusedLine(hospitaldb::returnRefusal(held, already, quantity, hospitaldb::itemName(c, code), slip));
         if (earlier != at.cend()) {
             out[*earlier].quantity += quantity;
             continue;

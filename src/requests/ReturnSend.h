@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "hospitaldb/StayMoney.h"
+#include "platform/db/Error.h"
 #include "platform/text/Figure.h"
 
 namespace db { class Connection; }
@@ -27,6 +28,13 @@ struct ReturnSend {
     QList<ReturnLine> lines;
 };
 
+/// A send refused for one of its lines: `line` is its position in the send's lines.
+class LineRefused : public db::Error {
+public:
+    LineRefused(const QString& message, int line) : db::Error(message), line(line) {}
+    int line;
+};
+
 /// What a stay still holds of an item issued on a charge slip, as a return may
 /// take it back, in this mode (supplies or medicines).
 using Returnable = hospitaldb::ItemHolding;
@@ -43,7 +51,7 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 /// closed, a quantity below 1, an item not issued to the stay in this mode on
 /// that slip, more than the stay still holds of it, or a credit that would take
 /// the stay's net below zero is a db::Error naming the items (and the
-/// discount's slip). Each line is credited at what its units were charged
+/// discount's slip); a refused line is a LineRefused. Each line is credited at what its units were charged
 /// (nothing, and no bill adjustment, for an item of a package). No stay, no line
 /// or a refused line is a db::Error before the memo is drawn; a db::Error leaves
 /// nothing written.

@@ -73,6 +73,23 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
 
 frmRequestEntry::~frmRequestEntry() = default;
 
+// Lines typed and not saved go with the window: however it is closed, the nurse
+// is told how many and may keep it open. A saved request closes without asking.
+void frmRequestEntry::done(int result) {
+    if (result != QDialog::Accepted) {
+        qsizetype typed = 0;
+        for (int r = 1; r < mshflexEntry->Rows(); ++r)
+            if (m_entry->QualifiedRow(r)) ++typed;
+        // What is typed in the open cell and not yet entered is a line too.
+        const QLineEdit* editor = m_entry->editor();
+        if (editor->isVisible() && !editor->text().trimmed().isEmpty() && !m_entry->QualifiedRow(mshflexEntry->Row()))
+            ++typed;
+        const QString kind = m_kind == Kind::Pharmacy ? QStringLiteral("medicine") : QStringLiteral("supply");
+        if (!ui::closeOverTypedLines(typed, kind, windowTitle())) return;
+    }
+    QDialog::done(result);
+}
+
 bool frmRequestEntry::save() {
     session::State& s = session::state();
     const bool pharmacy = m_kind == Kind::Pharmacy;

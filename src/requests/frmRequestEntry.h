@@ -42,6 +42,9 @@ public:
     /// 0 saves as "&Save" does, 1 closes (the pharmacy window asks first), 2 the older delete.
     void cmdMedOption_Click(int index);
 
+    /// Asks before closing over typed, unsaved lines (a save closes without asking).
+    void done(int result) override;
+
 private:
     void cmdRePrint_Click();
 

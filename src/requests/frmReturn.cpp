@@ -458,7 +458,7 @@ void frmReturn::Commit() {
                                .arg(cell(row, cDesc).trimmed(), cell(row, cCode).trimmed(), cell(row, cIssued).trimmed(),
                                     box->text().trimmed()),
                        ui::IconWarning, QStringLiteral("Notification"));
-            m_entry->holdFocus();
+            m_entry->holdRefused();
             return;
         }
         flexMSEntry->setTextMatrix(row, cAmount,
@@ -677,6 +677,16 @@ bool frmReturn::SaveReturns() {
         // Number, lines, adjustments and remarks all or nothing; the header
         // changes only after the commit.
         m_sentMemo = requests::SendReturns(session::db(), send);
+    } catch (const requests::LineRefused& e) {
+        ui::MsgBox(e.message(), ui::IconCritical);
+        // The refused line's quantity is offered again, selected, for its correction.
+        const requests::ReturnLine& line = send.lines.at(e.line);
+        if (const int row = FindReturnRow(line.code, line.chargeSlip); row > 0 && flexMSEntry->isEnabled()) {
+            m_entry->moveTo(row, cReturned);
+            m_entry->open();
+            m_entry->holdRefused();
+        }
+        return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return false;

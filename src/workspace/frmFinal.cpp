@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "charging/frmCharge.h"
 #include "discharge/DischargePatient.h"
 #include "discharge/frmHBPS.h"
@@ -527,10 +529,10 @@ void frmFinal::Get_VitalSigns() {
 }
 
 void frmFinal::clearVitalEntries() {
-    mskBloodP->clear();
-    mskTemp->clear();
-    txtPulserate->clear();
-    txtRespiratoryrate->clear();
+    for (QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate}) {
+        box->clear();
+        box->setModified(false);
+    }
 }
 
 void frmFinal::cmdSaveVitalSign_Click() {
@@ -775,8 +777,21 @@ void frmFinal::OpenChargeEntry() {
     charge->show();
 }
 
+bool frmFinal::vitalSignsTyped() const {
+    // (A box the load filled with the last saved values holds nothing typed.)
+    for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate})
+        if (box->isModified() &&
+            std::any_of(box->text().cbegin(), box->text().cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return true;
+    return false;
+}
+
 void frmFinal::cmdExit_Click() {
-    if (ui::MsgBox(QStringLiteral("Do you want to cancel?"), ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
+    // The exit's own question; vital signs typed and not saved are named before it, as lost on Yes.
+    const QString cancel = QStringLiteral("Do you want to cancel?");
+    if (vitalSignsTyped() ? !ui::closeOverUnsaved(QStringLiteral("The vital signs typed are not saved"),
+                                                  QStringLiteral("Message"), QStringLiteral("\r\n") + cancel)
+                          : ui::MsgBox(cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
         return;
     // The patient search goes with the workspace.
     for (QWidget* w : QApplication::allWidgets())

@@ -17,6 +17,7 @@ class QListWidgetItem;
 class QProgressBar;
 class frmExamPicker;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QTextEdit;
@@ -182,6 +183,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool summaryTabKey(const QKeyEvent& key);
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -210,6 +212,8 @@ private:
     void cmdExit_Click();
     void cmdSaveVitalSign_Click();
     void clearVitalEntries();
+    /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
+    bool vitalSignsTyped() const;
     void clearHeader();
     void loadAdmissionHeader();
     void showSavedVitalSigns();

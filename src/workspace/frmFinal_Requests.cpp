@@ -3,6 +3,7 @@
 #include "frmFinal.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -178,6 +179,8 @@ void frmFinal::mshflexProcessed_DblClick(int index) {
 }
 
 bool frmFinal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == flxSummary && event->type() == QEvent::KeyPress && summaryTabKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     for (int i = 0; i < 6; ++i) {
         if (watched != lblReports[size_t(i)])
             continue;

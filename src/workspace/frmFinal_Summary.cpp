@@ -2,6 +2,7 @@
 #include "frmFinal.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -51,6 +52,7 @@ void frmFinal::buildSummary(QWidget* tab) {
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSummary_Click(i); });
     }
 
+    flxSummary->installEventFilter(this);   // Tab and Shift+Tab move between its cells
     connect(flxSummary, &ui::FlexGrid::EnterCell, this, [this] {
         if (flxSummary->Col() == 3)
             flxSummary->setCol(4);
@@ -80,7 +82,21 @@ void frmFinal::buildSummary(QWidget* tab) {
     connect(flxSummary, &ui::FlexGrid::CellEdited, this, [this] { MoveToNextSummaryCell(); });
     // Escape in the box gives it back the text its cell had when the cell became
     // current, and the cell takes it again; the box stays open for the next keys.
-    ui::routeBoxKeys(flxSummary->editor(), [this](int& keyCode, int) {
+    // Tab enters the box's text into its cell as Enter does, and Shift+Tab enters it
+    // where it stands: the focus stays in the list, where the next keys show.
+    ui::routeBoxKeys(flxSummary->editor(), [this](int& keyCode, int shift) {
+        constexpr int kShift = 1, kCtrl = 2;
+        if (keyCode == 9 && !(shift & kCtrl) && flxSummary->isEditing()) {
+            keyCode = 0;
+            if (!(shift & kShift)) {
+                flxSummary->commitEdit();
+                return;
+            }
+            flxSummary->setTextMatrix(flxSummary->editRow(), flxSummary->editCol(), flxSummary->editor()->text());
+            flxSummary->hideEditor();
+            flxSummary->setFocus();
+            return;
+        }
         if (keyCode != 27 || !flxSummary->isEditing()) return;
         keyCode = 0;
         QLineEdit* box = flxSummary->editor();
@@ -97,6 +113,31 @@ void frmFinal::ShowSummaryCellEditor(const QString& text) {
     ui::setMaxCharacters(flxSummary->editor(), std::max({kSummaryBoxLength, characters(text), characters(flxSummary->Tag())}));
     flxSummary->setText(text);
     flxSummary->editCell(flxSummary->Row(), flxSummary->Col());
+}
+
+// Tab and Shift+Tab on the list move to the next and the previous cell that takes
+// entries, as Enter moves on, so that what is typed next shows in the list (Ctrl+Tab leaves it).
+bool frmFinal::summaryTabKey(const QKeyEvent& key) {
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || (key.modifiers() & Qt::ControlModifier))
+        return false;
+    ui::FlexGrid& g = *flxSummary;
+    if (key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier)) {
+        MoveToNextSummaryCell();
+        return true;
+    }
+    int row = g.Row(), col = g.Col() - 1;
+    while (col >= 1 && !editable(col)) --col;
+    if (col < 2 && row > 1) {
+        --row;
+        col = g.Cols() - 1;
+        while (col > 2 && !editable(col)) --col;
+    }
+    if (col >= 2 && editable(col)) {
+        g.setRow(row);
+        g.setCol(col);
+    }
+    g.setFocus();
+    return true;
 }
 
 void frmFinal::MoveToNextSummaryCell() {

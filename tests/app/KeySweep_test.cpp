@@ -91,7 +91,8 @@ const std::vector<KeyWindow>& tables() {
              {"txtHouseStreet", "12 rizal st", "12 RIZAL ST", MovesOn},
              {"txtBarangay", "san roque", "SAN ROQUE", MovesOn},
              KeyBox{"txtZipCode", "1401"}.checkedOnLeaving(),
-             KeyBox{"cboCivilStatus", "married", "MARRIED"}.entersTo("txtDoctorID"),
+             // A list: what is typed chooses its entry.
+             KeyBox{"cboCivilStatus", "married", "Married"}.entersTo("txtDoctorID").checkedOnLeaving(),
              {"txtOccupation", "clerk", "CLERK", MovesOn},
              KeyBox{"txtNationalityID", "01"}.checkedOnLeaving("txtEmail"),
              KeyBox{"txtReligionID", "01"}.checkedOnLeaving("txtChiefComplain"),
@@ -114,13 +115,39 @@ const std::vector<KeyWindow>& tables() {
              {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
              {"mshflexEntry", "2", "", MovesOn, 1, 5},
          }},
-        {"frmPostReceivable", {{"txtPxName", "245001"}, {"txtDoctorID", "D0101"}, {"mshflexEntry", "cs", "CS", MovesOn, 1, 1}}},
+        {"frmPostReceivable",
+         {{"txtPxName", "245001"},
+          {"txtDoctorID", "D0101"},
+          {"mshflexEntry", "cs", "CS", MovesOn, 1, 1},
+          {"mshflexEntry", "21004", "", MovesOn, 1, 2},
+          {"mshflexEntry", "", "", MovesOn, 1, 4},
+          {"mshflexEntry", "2", "", MovesOn, 1, 5}}},
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
-        {"frmCSREntry", {{"mshflexEntry", "21004", "", MovesOn, 1, 1}}},
-        {"frmPHEntry", {{"mshflexEntry", "10001", "", MovesOn, 1, 1}}},
-        {"frmRequest", {{"mshflexEntry", "lab", "LAB", MovesOn, 1, 1}}},
+        {"frmCSREntry",
+         {{"mshflexEntry", "21004", "", MovesOn, 1, 1},
+          {"mshflexEntry", "2", "", MovesOn, 1, 4},
+          {"mshflexEntry", "stat", "STAT", MovesOn, 1, 6}}},
+        // The dosage's look-up fills the quantity, which the first key replaces.
+        {"frmPHEntry",
+         {{"mshflexEntry", "20002", "", MovesOn, 1, 1},
+          {"mshflexEntry", "bid", "BID", MovesOn, 1, 3},
+          {"mshflexEntry", "3", "", MovesOn, 1, 4},
+          {"mshflexEntry", "after meals", "AFTER MEALS", MovesOn, 1, 6}}},
+        // A free-text medicine ("00") over the same line: its description is typed.
+        {"frmPHEntry",
+         {{"mshflexEntry", "00", "", MovesOn, 1, 1}, {"mshflexEntry", "insulin pen", "INSULIN PEN", MovesOn, 1, 2}}},
+        {"frmRequest",
+         {// (Enter in these goes on only on a row that holds an exam.)
+          {"mshflexEntry", "y", "Y", EnterKey::Acts, 1, 6},
+          {"mshflexEntry", "fasting", "FASTING", EnterKey::Acts, 1, 7},
+          {"mshflexEntry", "lab", "LAB", MovesOn, 1, 1}}},
         // Returns: Escape in the grid goes to Close and asks there.
-        {"frmReturn", {{"flexMSEntry", "damaged", "DAMAGED", EnterKey::Acts, 1, 7}}, Closes},
+        // A code is only picked, and a quantity is checked against the picked line.
+        {"frmReturn",
+         {{"flexMSEntry", "", "", EnterKey::Acts, 1, 1},
+          {"flexMSEntry", "1", "", EnterKey::Acts, 1, 4},
+          {"flexMSEntry", "damaged", "DAMAGED", EnterKey::Acts, 1, 7}},
+         Closes},
         {"frmAssessmentEntry", {{"txtDoctorID", "D0101"}, {"txtDoctor", "DR. REYES"}, {"txtRemarks", "FOLLOW UP"}}},
         {"frmBuildMachine", {{"txtSearch", "FRES"}, {"txtDescription", "FRESENIUS 5008"}}},
         {"frmClearPatient", {{"txtSname", "BAUTISTA"}}},
@@ -137,8 +164,12 @@ const std::vector<KeyWindow>& tables() {
              {"txtRemarks", "DISCHARGED WELL"},
          }},
         {"frmDischargeMenu",
-         {{"dtpDCR(0)", "05102024"}, {"dtpDCR(1)", "0930"}, {"cmbResult", "IMPROVED"}, {"cmbResultID", "01"},
-          {"cmbDisposition", "DISCHARGED"}, {"cmbDispositionID", "01"}, {"txtRemarks", "HOME WELL"}}},
+         {{"dtpDCR(0)", "05102024"}, {"dtpDCR(1)", "0930"}, 
+          // Each code list follows its description list.
+          KeyBox{"cmbResult", "improved", "Improved"}.checkedOnLeaving().filling({"cmbResultID", "txtResultID"}),
+          {"cmbResultID", "2"},
+          KeyBox{"cmbDisposition", "discharged", "Discharged"}.checkedOnLeaving().filling({"cmbDispositionID", "txtDispositionID"}),
+          {"cmbDispositionID", "1"}, {"txtRemarks", "HOME WELL"}}},
         {"frmReceivable", {{"txtSname", "RAMOS"}}},
         {"frmReceivableEntry", {{"txtSearch", "RAMOS"}, {"txtSearchbyIdnum", "245001"}}},
         {"frmPendingList", {{"txtSearch", "RAMOS"}}},
@@ -187,21 +218,21 @@ const std::vector<KeyWindow>& tables() {
         {"frmTreatmentSheet",
          {{"txtWT_Pre", "61.5"}, {"txtDryWt_Pre", "60"}, {"txtBP_Standing_Pre", "130/80"}, {"txtBP_Sitting_Pre", "120/80"},
           {"txtPR_Standing_Pre", "80"}, {"txtPR_Sitting_Pre", "78"}, {"txtSPO2_Pre", "98"}, {"txtComplaints", "NONE"},
-          {"txtPallor", "NONE"}, {"txtCyanosis", "NONE"}, {"cmbCardiac_Pre", "REGULAR"},
-          {"cmbRespiratory_Pre", "CLEAR"}, {"cmbMental_Pre", "ALERT"}, {"txtGCS_Pre", "15"}, {"cmbGI_Pre", "NORMAL"},
-          {"cmbFluid_Pre", "NORMAL"}, {"cmbAccess_Pre", "AVF"}, {"cmbAccess2_Pre", "NORMAL"}},
+          {"txtPallor", "NONE"}, {"txtCyanosis", "NONE"}, KeyBox{"cmbCardiac_Pre", "REGULAR"}.keepsTypedText(),
+          KeyBox{"cmbRespiratory_Pre", "CLEAR"}.keepsTypedText(), KeyBox{"cmbMental_Pre", "ALERT"}.keepsTypedText(), {"txtGCS_Pre", "15"}, KeyBox{"cmbGI_Pre", "NORMAL"}.keepsTypedText(),
+          KeyBox{"cmbFluid_Pre", "NORMAL"}.keepsTypedText(), KeyBox{"cmbAccess_Pre", "AVF"}.keepsTypedText(), KeyBox{"cmbAccess2_Pre", "NORMAL"}.keepsTypedText()},
          AsksFirst, tab("sstabTreatment", 0)},
         {"frmTreatmentSheet",
          {{"txtWT_Post", "60.2"}, {"txtBP_Standing_Post", "120/80"}, {"txtBP_Sitting_Post", "110/70"},
           {"txtPR_Standing_Post", "76"}, {"txtPR_Sitting_Post", "74"}, {"txtSPO2_Post", "99"},
-          {"cmbCardiac_Post", "REGULAR"}, {"cmbRespiratory_Post", "CLEAR"}, {"cmbMental_Post", "ALERT"},
-          {"txtGCS_Post", "15"}, {"cmbFluid_Post", "NORMAL"}, {"cmbAccess_Post", "AVF"}},
+          KeyBox{"cmbCardiac_Post", "REGULAR"}.keepsTypedText(), KeyBox{"cmbRespiratory_Post", "CLEAR"}.keepsTypedText(), KeyBox{"cmbMental_Post", "ALERT"}.keepsTypedText(),
+          {"txtGCS_Post", "15"}, KeyBox{"cmbFluid_Post", "NORMAL"}.keepsTypedText(), KeyBox{"cmbAccess_Post", "AVF"}.keepsTypedText()},
          AsksFirst, tab("sstabTreatment", 1)},
         {"frmTreatmentSheet",
          {{"txtUFG", "2.5"}, {"txtDialysisNo", "12"}, {"txtDuration", "4"}, {"txtMachineNo", "3"},
-          {"txtTimeOn", "0930", "09:30"}, {"cmbTimeOn", "AM"}, {"txtTimeOff", "0130", "01:30"}, {"cmbTimeOff", "PM"},
+          {"txtTimeOn", "0930", "09:30"}, KeyBox{"cmbTimeOn", "AM"}.keepsTypedText(), {"txtTimeOff", "0130", "01:30"}, KeyBox{"cmbTimeOff", "PM"}.keepsTypedText(),
           {"txtConductivity", "14"}, {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
-          {"txtDialyzer", "F8"}, {"txtReUse", "2"}, {"cmbHeparin", "2000"}},
+          {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "2000"}.keepsTypedText()},
          AsksFirst, tab("sstabTreatment", 2)},
         {"frmTreatmentSheet", {{"flxDialysis", "0930", "", MovesOn, 1, 0}, {"flxDialysis", "120", "", MovesOn, 1, 1}},
          AsksFirst, tabs({{"sstabTreatment", 3}, {"SSTab1", 0}})},
@@ -211,7 +242,7 @@ const std::vector<KeyWindow>& tables() {
         {"frmTreatmentSheet",
          {{"txtHGB", "110"}, {"txtHCT", "33"}, {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
           {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
-          {"txtTerminated", "cruz", "CRUZ"}, {"cmbPaymentMode", "CASHOUT"}, {"cmbTreatmentMode", "HD"}},
+          {"txtTerminated", "cruz", "CRUZ"}, KeyBox{"cmbPaymentMode", "CASHOUT"}.keepsTypedText(), KeyBox{"cmbTreatmentMode", "HD"}.keepsTypedText()},
          AsksFirst, tab("sstabTreatment", 5)},
 
         // Pick lists, search lists, sign-ins and questions: Escape is their cancel.
@@ -229,7 +260,7 @@ const std::vector<KeyWindow>& tables() {
         {"frmARPatients", {{"txtSearch", "RAMOS"}}, Closes},
         {"frmMasterSearch",
          {{"txtName(0)", "DELA CRUZ"}, {"txtName(1)", "JUAN"}, {"txtName(2)", "SANTOS"}, {"txtBirthYear", "1968"},
-          {"cboBirthMonth", "07"}, {"cboBirthDay", "21"}, {"txtHospNum", "00012349"}},
+          KeyBox{"cboBirthMonth", "07"}.keepsTypedText(), KeyBox{"cboBirthDay", "21"}.keepsTypedText(), {"txtHospNum", "00012349"}},
          Closes},
         {"frmRegisteredOPD", {{"txtSearch", "RAMOS"}}, Closes},
         {"frmSearch", {{"txtSearchStr", "RAMOS"}}, Closes},
@@ -272,7 +303,17 @@ TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w.open(unit, [&](QWidget* window) {
             if (!swept.insert(w.name).second) return;
-            for (const KeyWindow* t : it->second) faults << testsupport::sweep(window, *t);
+            // Every box and cell the window offers for typing has a row in one of its tables.
+            QStringList seen, rows;
+            for (const KeyWindow* t : it->second) {
+                faults << testsupport::sweep(window, *t, &seen);
+                for (const KeyBox& b : t->boxes)
+                    rows << (b.row >= 0 ? QStringLiteral("%1 (%2, %3)").arg(b.box).arg(b.row).arg(b.col) : b.box);
+            }
+            seen.removeDuplicates();
+            for (const QString& box : std::as_const(seen))
+                if (!rows.contains(box))
+                    faults << QStringLiteral("%1 takes typing in %2, which has no row in its table").arg(QLatin1String(w.name), box);
         });
     }
     EXPECT_EQ(swept.size(), byName.size());

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/MsgBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
@@ -456,3 +458,32 @@ TEST_F(ReceivableEntryTest, SearchTextIsKeptAndFoundAsTyped) {
 }
 
 } // namespace
+
+// A line typed and not saved is named before the window closes, by its Close
+// button or its title bar's close; No keeps the window and the line.
+TEST_F(ReceivableEntryTest, ClosingOverATypedLineAsksFirst) {
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    {
+        ui::MsgBoxScript boxes{ui::AnswerYes};
+        QTest::keyClicks(w->txtEntry, "HD");
+        QTest::keyClick(w->txtEntry, Qt::Key_Return);
+    }
+    testsupport::RealMessageBoxes real;
+    const struct { bool titleBar; const char* answer; } kCases[] = {{false, "No"}, {true, "No"}, {true, "Yes"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.titleBar ? "title bar, " : "Close, ") + c.answer);
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("1 charge line typed is not saved and will be lost. Close the window anyway?"),
+                   QLatin1String(c.answer));
+        if (c.titleBar) QTimer::singleShot(0, w.get(), [this] { w->close(); });
+        else QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(w->isVisible(), QLatin1String(c.answer) == QLatin1String("No"));
+        if (w->isVisible()) {
+            EXPECT_EQ(cell(1, 1), "HD");
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include "requests/RequestEntryGrid.h"
 #include "requests/frmReprintRequestForm.h"
 #include "session/Session.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
@@ -553,5 +554,78 @@ TEST_F(RequestWindowTest, TheCodeEditorCoversItsCellEnterStaysInTheGridAndAClick
         EXPECT_EQ(box->text(), "99999");
         EXPECT_TRUE(box->isVisible());
         EXPECT_FALSE(reprinted);
+    }
+}
+
+// As a nurse types a medicine: the dosage's look-up fills the quantity, which
+// opens selected, so the quantity typed replaces it ("3", not "23"); Tab enters a
+// cell as Enter does and keeps the keys in the grid; a refused quantity stays
+// selected for its correction.
+TEST_F(RequestWindowTest, TheQuantityTheDosageFillsIsReplacedByTheFirstKey) {
+    requests::frmPHEntry w(kVisit);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ui::FlexGrid* grid = w.mshflexEntry;
+    QLineEdit* box = w.entry().editor();
+    ui::MsgBoxScript boxes;
+    QTest::keyClicks(box, "20001");
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(grid->Col(), int(RequestEntryGrid::kDosage));
+    EXPECT_EQ(w.focusWidget(), box);
+    QTest::keyClicks(box, "bid");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(grid->Col(), int(RequestEntryGrid::kQuantity));
+    EXPECT_EQ(box->text(), "2");
+    EXPECT_EQ(box->selectedText(), "2");
+    QTest::keyClicks(box, "3");
+    EXPECT_EQ(box->text(), "3");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kQuantity), "3");
+    ASSERT_EQ(w.entry().completeLines().size(), 1);
+    EXPECT_EQ(w.entry().completeLines().first().quantity, "3");
+
+    // Back on the quantity: zero is refused and stays selected, so the correction replaces it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->gridModel()->index(1, RequestEntryGrid::kQuantity)).center());
+    ASSERT_EQ(grid->Col(), int(RequestEntryGrid::kQuantity));
+    QTest::keyClicks(box, "0");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(prompts(boxes).last(), "Quantity should be greater than zero!");
+    EXPECT_EQ(box->selectedText(), "0");
+    QTest::keyClicks(box, "4");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kQuantity), "4");
+    EXPECT_EQ(w.focusWidget(), box) << "Tab keeps the keys in the grid";
+}
+
+// A typed line not saved is named before the window closes, by its Close button
+// or by its title bar's close; No keeps the window and the line.
+TEST_F(RequestWindowTest, ClosingOverATypedLineAsksFirst) {
+    for (const bool titleBar : {false, true}) {
+        SCOPED_TRACE(titleBar ? "title bar" : "Close");
+        requests::frmPHEntry w(kVisit);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QLineEdit* box = w.entry().editor();
+        {
+            ui::MsgBoxScript boxes;
+            QTest::keyClicks(box, "20001");
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        RealMessageBoxes real;
+        for (const char* answer : {"No", "Yes"}) {
+            SCOPED_TRACE(answer);
+            ModalAnswers road;
+            road.click(QStringLiteral("1 medicine line typed is not saved and will be lost. Close the window anyway?"),
+                       QLatin1String(answer));
+            if (titleBar) QTimer::singleShot(0, &w, [&w] { w.close(); });
+            else QTest::mouseClick(w.vkcmdClose, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(w.isVisible(), QLatin1String(answer) == QLatin1String("No"));
+            if (w.isVisible()) {
+                EXPECT_EQ(w.mshflexEntry->TextMatrix(1, RequestEntryGrid::kCode), "20001");
+            }
+        }
     }
 }

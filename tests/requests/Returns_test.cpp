@@ -583,6 +583,58 @@ TEST_F(ReturnsTest, WindowShowsTheSavesRefusalOfAQuantityStoredUnchecked) {
     EXPECT_TRUE(r.w.cmdPrintSave->isEnabled());
 }
 
+// A refused quantity is offered again selected, so that the correction typed
+// replaces it rather than joining it (3 typed after 50 is 3, not 503): the window's
+// own refusal on Enter, and the send's refusal, which brings the editor to the line.
+TEST_F(ReturnsTest, ARefusedQuantityIsSelectedSoTheCorrectionReplacesIt) {
+    ReturnWindow r;
+    QApplication::setActiveWindow(&r.w);
+    r.pick(1, "20005");
+    r.go(1, 4);
+    QTest::keyClicks(r.box(), "99");
+    QTest::keyClick(r.box(), Qt::Key_Return);
+    EXPECT_TRUE(prompts(boxes).last().startsWith("Quantity returned is greater than quantity issued."));
+    EXPECT_EQ(r.box()->selectedText(), "99");
+    QTest::keyClicks(r.box(), "3");
+    EXPECT_EQ(r.box()->text(), "3");
+
+    r.w.flexMSEntry->setTextMatrix(1, 4, "50");   // what a scroll leaves in the cell, unchecked
+    r.w.flexMSEntry->setTextMatrix(1, 6, "250.00");
+    r.go(2, 1);
+    validateAs("1001", "nurse1", "NOT GIVEN");
+    r.w.cmdPrintSave_Click();
+    EXPECT_TRUE(prompts(boxes).last().contains("can still be returned"));
+    ASSERT_EQ(r.w.flexMSEntry->Row(), 1);
+    ASSERT_EQ(r.w.flexMSEntry->Col(), 4);
+    EXPECT_TRUE(r.box()->isVisible());
+    EXPECT_EQ(r.box()->selectedText(), "50");
+    QTest::keyClicks(r.box(), "3");
+    QTest::keyClick(r.box(), Qt::Key_Return);
+    EXPECT_EQ(r.at(1, 4), "3");
+}
+
+// A sent return forgets the reason typed for it: the next send's validation
+// starts with an empty reason (a refused one offers it again, above).
+TEST_F(ReturnsTest, ASentReturnForgetsItsReason) {
+    ReturnWindow r;
+    r.pick(1, "20001", "K000201");
+    r.quantity(1, "1");
+    validateAs("1001", "nurse1", "DOSE CHANGED");
+    r.w.cmdPrintSave_Click();
+    ASSERT_EQ(prompts(boxes).last(), "The returned items were sent under credit memo 100003.");
+
+    r.pick(1, "20005");
+    r.quantity(1, "1");
+    QString offered = QStringLiteral("(no validation)");
+    whenModal([&offered](QWidget* dialog) {
+        offered = find<QPlainTextEdit>(dialog, "txtRemarks")->toPlainText();
+        pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Escape);
+    });
+    boxes.answer(ui::AnswerNo);
+    r.w.cmdPrintSave_Click();
+    EXPECT_EQ(offered, "");
+}
+
 // Two workstations send the return of the same 30 units at once: one is
 // accepted, the other refused, and after the pharmacy posts the accepted
 // memo the stock and the bill have moved by exactly those 30 units.

@@ -76,7 +76,8 @@ QHash<QWidget*, QString> snapshot(QWidget* window) {
 
 class Sweeper {
 public:
-    Sweeper(QWidget* window, const KeyWindow& table) : m_window(window), m_table(table) {}
+    Sweeper(QWidget* window, const KeyWindow& table, QStringList* seen)
+        : m_window(window), m_table(table), m_seen(seen) {}
 
     QStringList run() {
         m_clock.start();
@@ -89,6 +90,7 @@ public:
             return m_faults;
         }
         if (m_table.prepare) m_table.prepare(m_window);
+        if (m_seen) see();
         for (size_t i = 0; i < m_table.boxes.size() && m_window && m_window->isVisible(); ++i) {
             m_at = i;
             const KeyBox& row = m_table.boxes[i];
@@ -111,6 +113,24 @@ private:
         m_window->activateWindow();
         for (int i = 0; i < 20 && m_window && !m_window->isActiveWindow(); ++i) QCoreApplication::processEvents();
         return m_window && m_window->isActiveWindow();
+    }
+
+    // The boxes in view that take typing, and the cells of row 1 of each grid in view
+    // that its editor opens over when clicked ("grid (1, c)").
+    void see() {
+        *m_seen << boxesTakingTyping(m_window);
+        const auto grids = m_window->findChildren<ui::FlexGrid*>();
+        for (ui::FlexGrid* grid : grids) {
+            if (!grid->isVisible() || !grid->isEnabled() || grid->Rows() < 2) continue;
+            QLineEdit* editor = grid->editor();
+            for (int c = grid->FixedCols(); c < grid->Cols(); ++c) {
+                if (grid->columnWidth(c) < 4 || grid->isColumnHidden(c)) continue;
+                clickOn(grid->viewport(), cellCentre(grid, 1, c));
+                if (!m_window) return;
+                if (editor->isVisible() && grid->Row() == 1 && grid->Col() == c && !editor->isReadOnly())
+                    *m_seen << QStringLiteral("%1 (1, %2)").arg(grid->objectName()).arg(c);
+            }
+        }
     }
 
     void leaveModal() {
@@ -222,8 +242,9 @@ private:
     // The characters typed since `before` changed no box but `box`.
     void checkOnlyIn(QWidget* box, const QHash<QWidget*, QString>& before, const QString& typed) {
         const auto after = snapshot(m_window);
+        const QStringList fills = m_at < m_table.boxes.size() ? m_table.boxes[m_at].fills : QStringList();
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            if (it.key() == box || gridOfEditor(it.key()) == box) continue;
+            if (it.key() == box || gridOfEditor(it.key()) == box || fills.contains(it.key()->objectName())) continue;
             const QString now = after.value(it.key());
             if (now != it.value())
                 fault(QStringLiteral("typing \"%1\" changed %2 from \"%3\" to \"%4\"")
@@ -359,8 +380,36 @@ private:
             if (shownText(box).compare(shows, cs) != 0)
                 fault(QStringLiteral("typed \"%1\" and Enter, it shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
         }
+        if (auto* list = qobject_cast<QComboBox*>(box); list && list->isEditable() && !row.freeText) sweepList(row, list);
         // A box that checks what it holds is left as the table says, before the next box is clicked.
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+    }
+
+    // What a list holds: the entry it has chosen, or nothing.
+    static QString held(const QComboBox* list) {
+        return list->currentIndex() >= 0 ? list->itemText(list->currentIndex()) : QString();
+    }
+
+    // One letter, then the whole value, each followed by Tab: the list shows the
+    // entry it holds, the first that the letter begins, then the typed one.
+    void sweepList(const KeyBox& row, QComboBox* list) {
+        const QString shows = expected(row);
+        for (const QString& typed : {row.typed.left(1), row.typed}) {
+            enter(row, list);
+            if (!holdsFocus(list)) return;
+            clearBox(list);
+            type(typed);
+            tabToNextBox(list);
+            const QString shown = shownText(list);
+            if (shown != held(list))
+                fault(QStringLiteral("\"%1\" typed and Tab: it shows \"%2\" but holds \"%3\"").arg(typed, shown, held(list)));
+            int first = -1;
+            for (int i = 0; i < list->count() && first < 0; ++i)
+                if (list->itemText(i).startsWith(typed, Qt::CaseInsensitive)) first = i;
+            const QString entry = typed.size() == 1 && first >= 0 ? list->itemText(first) : shows;
+            if (shown.compare(entry, Qt::CaseInsensitive) != 0)
+                fault(QStringLiteral("\"%1\" typed and Tab: it shows \"%2\", not the entry \"%3\"").arg(typed, shown, entry));
+        }
     }
 
     // End, Backspace back over the mask's last separator (Backspace passes a separator
@@ -480,7 +529,32 @@ private:
         if (editor->text() != shows)
             fault(QStringLiteral("typed \"%1\" in %2, it shows \"%3\", not \"%4\"").arg(typed, cellName, editor->text(), shows));
 
+        if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
         enterInCell(row, grid, shows);
+    }
+
+    // With the value typed, Tab: the cell keeps it and the focus stays in the grid,
+    // where the keys typed next show; Shift+Tab keeps the focus in the grid too. Then a click back on the cell; false when it does not open.
+    bool tabInCell(const KeyBox& row, ui::FlexGrid* grid) {
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        const QString shows = expected(row);
+        press(Qt::Key_Tab);
+        if (grid->TextMatrix(row.row, row.col) != shows)
+            fault(QStringLiteral("\"%1\" typed in %2 and Tab leave \"%3\" in the cell")
+                      .arg(row.typed, cellName, grid->TextMatrix(row.row, row.col)));
+        if (boxOf(focused()) != grid) {
+            fault(QStringLiteral("Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
+        } else {
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            if (boxOf(focused()) != grid)
+                fault(QStringLiteral("Shift+Tab after Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
+        }
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && !(grid->Row() == row.row && grid->Col() == row.col && focused() == grid)) {
+            fault(QStringLiteral("after Tab a click on %1 does not make it current").arg(cellName));
+            return false;
+        }
+        return true;
     }
 
     // Enter stores the value and goes on to the next cell of the table.
@@ -494,6 +568,26 @@ private:
         if (n && n->box == row.box && n->row >= 0 && (grid->Row() != n->row || grid->Col() != n->col))
             fault(QStringLiteral("Enter in %1 goes to cell (%2, %3), not (%4, %5)")
                       .arg(cellName).arg(grid->Row()).arg(grid->Col()).arg(n->row).arg(n->col));
+        else if (n && n->box == row.box && n->row >= 0)
+            checkFilled(*n, grid);
+    }
+
+    // A cell the editor reaches holding text the program put there (a default, a
+    // look-up's result) shows it selected, and the first key replaces it; Escape
+    // then gives the cell its text back.
+    void checkFilled(const KeyBox& row, ui::FlexGrid* grid) {
+        QLineEdit* editor = grid->editor();
+        if (!editing(grid, row) || editor->text().isEmpty() || row.typed.isEmpty()) return;
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        const QString filled = editor->text();
+        if (editor->selectedText() != filled)
+            fault(QStringLiteral("%1 opens holding \"%2\" with \"%3\" selected: the first key does not replace it")
+                      .arg(cellName, filled, editor->selectedText()));
+        type(row.typed.left(1));
+        if (editing(grid, row) && editor->text() != expected(row).left(1))
+            fault(QStringLiteral("\"%1\" typed over \"%2\" in %3 shows \"%4\"")
+                      .arg(row.typed.left(1), filled, cellName, editor->text()));
+        if (m_table.escape != EscapeKey::Closes) press(Qt::Key_Escape);
     }
 
     void checkSaved() {
@@ -514,6 +608,7 @@ private:
 
     QPointer<QWidget> m_window;
     const KeyWindow& m_table;
+    QStringList* m_seen;
     size_t m_at = 0;
     QStringList m_faults;
     QPointer<QWidget> m_modal;
@@ -535,7 +630,9 @@ QString shownText(QWidget* box) {
     return {};
 }
 
-QStringList sweep(QWidget* window, const KeyWindow& table) { return Sweeper(window, table).run(); }
+QStringList sweep(QWidget* window, const KeyWindow& table, QStringList* seen) {
+    return Sweeper(window, table, seen).run();
+}
 
 QStringList boxesTakingTyping(QWidget* window) {
     QStringList out;

@@ -44,12 +44,27 @@ struct KeyBox {
     /// The box lies under another control by design and is reached with Tab from
     /// the box before it in the table, never by a click.
     bool underneath = false;
+    /// An editable list that keeps any typed text as its value (the window stores
+    /// or searches with its text), rather than one of its entries.
+    bool freeText = false;
+    /// Boxes the window fills from this one (a list's code beside it): typing here may change them.
+    QStringList fills = {};
 
     /// Enter moves on to `to` rather than to the next box of the table.
     KeyBox entersTo(const QString& to) const {
         KeyBox b = *this;
         b.enter = EnterKey::MovesOn;
         b.enterTo = to;
+        return b;
+    }
+    KeyBox filling(const QStringList& boxes) const {
+        KeyBox b = *this;
+        b.fills = boxes;
+        return b;
+    }
+    KeyBox keepsTypedText() const {
+        KeyBox b = *this;
+        b.freeText = true;
         return b;
     }
     KeyBox reachedByTab() const {
@@ -106,7 +121,18 @@ struct KeyWindow {
 /// - at the end, where the window saves: the stored values are what the boxes show.
 /// A window that the keys open (a picker called up by a half-typed code) is left
 /// with Escape, as a person leaves it.
-QStringList sweep(QWidget* window, const KeyWindow& table);
+/// - a cell that the editor reaches holding text the program put there (a default,
+///   a look-up's result) shows it selected, and the first key typed replaces it;
+/// - in a cell where Enter moves on: the value typed again and Tab keeps it in
+///   the cell and the focus in the grid; Shift+Tab keeps the focus in the grid;
+/// - in an editable list: one letter typed and Tab chooses the first entry that
+///   the letter begins (type-ahead), and the whole value typed and Tab shows the
+///   entry; what the list shows is always the entry it holds (a list marked
+///   freeText keeps its text instead);
+/// - every box of the window that takes typing and every grid cell the editor
+///   opens over (row 1, visible columns) while the table's boxes are in view is
+///   named in `seen`, for the caller to hold against the window's tables.
+QStringList sweep(QWidget* window, const KeyWindow& table, QStringList* seen = nullptr);
 
 /// The boxes of the window that take typing as it shows now (visible, enabled, not
 /// read-only), by name: what a window without a table must not have.

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -277,6 +278,39 @@ TEST_F(WorkspaceTest, ExitAsksFirstAndNoKeepsTheWindow) {
     click(w.cmdExit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.isLoaded());
+}
+
+// Vital signs typed and not saved are named at the exit, before its own question:
+// No keeps them in their boxes, Yes closes. Typed through the keyboard; the real
+// question is answered with a click.
+TEST_F(WorkspaceTest, ExitWithVitalSignsTypedNamesThemBeforeItsQuestion) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    QTest::mouseClick(w.txtPulserate, Qt::LeftButton);
+    QTest::keyClicks(w.txtPulserate, "76");
+    RealMessageBoxes real;
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        ModalAnswers road;
+        QString asked;
+        road.drive(QStringLiteral("The vital signs typed are not saved and will be lost."), [&asked, answer](QWidget* box) {
+            asked = modalText(box);
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String(answer)) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_TRUE(asked.endsWith(QStringLiteral("Do you want to cancel?"))) << asked.toStdString();
+        EXPECT_EQ(w.isVisible(), QLatin1String(answer) == QLatin1String("No"));
+        if (w.isVisible()) {
+            EXPECT_EQ(w.txtPulserate->text(), "76");
+        }
+    }
 }
 
 // The tabs' exits have no caption: each shows the exit picture and says "Exit"

@@ -1,6 +1,9 @@
 #include "EntryGrid.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -13,7 +16,7 @@
 namespace ui {
 
 namespace {
-constexpr int kEnter = 13, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int kTab = 9, kEnter = 13, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 } // namespace
@@ -22,7 +25,13 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
     : QObject(parent), m_grid(grid), m_box(grid->editor()), m_prompt(prompt), m_params(std::move(params)) {
     QLineEdit* box = m_box;
     box->setObjectName(QStringLiteral("txtEntry"));
-    routeBoxKeys(box, [this](int& code, int) { keyDown(code); }, [this](int& ascii) { keyPress(ascii); });
+    routeBoxKeys(
+        box,
+        [this](int& code, int shift) {
+            if (code == kTab) tabKey(code, shift);
+            else keyDown(code);
+        },
+        [this](int& ascii) { keyPress(ascii); });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
@@ -75,12 +84,14 @@ void EntryGrid::PutTextBox(int col, int row) {
     const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
     setMaxCharacters(editor(), length);
     m_grid->editCell(row, col);
+    editor()->selectAll();   // what the cell holds, the program put there: the first key replaces it
 }
 
 void EntryGrid::PutTextBox1(int col, int row) {
     setPrompt(col, true);
     if (ExcemptCol(col + 2)) return;
     m_grid->editCell(row, col);
+    editor()->selectAll();
 }
 
 bool EntryGrid::ExcemptCol(int col) const {
@@ -145,6 +156,11 @@ void EntryGrid::holdFocus() {
     editor()->setFocus();
 }
 
+void EntryGrid::holdRefused() {
+    holdFocus();
+    if (editor()->isVisible()) editor()->selectAll();
+}
+
 void EntryGrid::renumber() {
     for (int r = 1; r < m_grid->Rows(); ++r) m_grid->setTextMatrix(r, 0, QString::number(r));
 }
@@ -161,7 +177,8 @@ void EntryGrid::refreshEditor() {
 
 void EntryGrid::onEnterCell() {
     const int col = m_grid->Col();
-    if (col < int(LockedColumns.size()) && LockedColumns[size_t(col)]) {
+    // The editor never covers an exempt column: keys typed there would be dropped by Enter.
+    if ((col < int(LockedColumns.size()) && LockedColumns[size_t(col)]) || ExcemptCol(col)) {
         emit cellEntered();
         return;
     }
@@ -228,6 +245,8 @@ void EntryGrid::keyDown(int& keyCode) {
     case kEnter:
         keyCode = 0;
         if (enterStep(col)) acceptStep(col);
+        // A refused value stays in the editor, selected: the correction typed next replaces it.
+        else if (editor()->isVisible()) editor()->selectAll();
         return;
     case kEscape:
         // Cancels the cell's edit only: the editor stays over its cell with the
@@ -241,6 +260,45 @@ void EntryGrid::keyDown(int& keyCode) {
     }
     keyCode = 0;
     refreshEditor();
+}
+
+// Tab belongs to the grid, so that what was typed stays in its cell and the keys
+// after it land in the grid: Tab enters the cell as Enter does; Shift+Tab goes back
+// a column as Home does once nothing typed is pending (with typing pending it is
+// refused with a sound, the typing kept); Ctrl+Tab leaves the grid for the window's
+// next control that takes keys, past the read-only boxes, which would take the
+// keys typed next without showing them.
+void EntryGrid::tabKey(int& keyCode, int shift) {
+    keyCode = 0;
+    constexpr int kShift = 1, kCtrl = 2;
+    const bool back = shift & kShift;
+    if (shift & kCtrl) {
+        leaveGrid(back);
+        return;
+    }
+    if (!back) {
+        int enter = kEnter;
+        keyDown(enter);
+        return;
+    }
+    if (editor()->isVisible() && editor()->text() != cell(m_grid->Row(), m_grid->Col())) {
+        QApplication::beep();
+        return;
+    }
+    int home = kHome;
+    keyDown(home);
+}
+
+void EntryGrid::leaveGrid(bool back) {
+    QWidget* window = m_grid->window();
+    const QWidget* start = QApplication::focusWidget();
+    for (int i = 0; i < 64; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &tab);
+        const QWidget* now = QApplication::focusWidget();
+        const auto* line = qobject_cast<const QLineEdit*>(now);
+        if (!now || now == start || !line || !line->isReadOnly()) return;
+    }
 }
 
 bool EntryGrid::isLookupColumn(int col) const { return contains(m_params.lookupColumns, col); }

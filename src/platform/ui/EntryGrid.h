@@ -80,6 +80,9 @@ public:
     /// back, and the editor would stay without caret or keys (looking like an
     /// empty cell) while the user types elsewhere.
     void holdFocus();
+    /// After a refusal of the editor's value: the editor keeps it, selected and in
+    /// the focus, so that the correction typed next replaces it.
+    void holdRefused();
 
     /// Renumbers column 0 of every data row from 1.
     void renumber();
@@ -95,6 +98,8 @@ public:
     /// Runs a key as the editor would receive it (tests and windows use it).
     virtual void keyDown(int& keyCode);
     virtual void keyPress(int& keyAscii);
+    /// Tab in the editor (shift: 1 Shift, 2 Ctrl); see the definition.
+    void tabKey(int& keyCode, int shift);
 
 signals:
     void cellEntered();
@@ -107,6 +112,7 @@ protected:
     /// Moves the current cell and shows the editor there when the column is open.
     void moveTo(int row, int col);
     void refreshEditor();
+    void leaveGrid(bool back);
     QString cell(int row, int col) const;
     bool isNumericColumn(int col) const;
 

@@ -194,4 +194,17 @@ void runShowingErrors(const std::function<void()>& handler) {
     }
 }
 
+bool closeOverUnsaved(const QString& notSaved, const QString& title, const QString& question) {
+    const QString gap = question.startsWith(QLatin1Char('\r')) ? QString() : QStringLiteral(" ");
+    return MsgBox(notSaved + QStringLiteral(" and will be lost.") + gap + question,
+                  YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
+}
+
+bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& title) {
+    if (lines == 0) return true;
+    return closeOverUnsaved(lines == 1 ? QStringLiteral("1 %1 line typed is not saved").arg(kind)
+                                       : QStringLiteral("%1 %2 lines typed are not saved").arg(lines).arg(kind),
+                            title);
+}
+
 } // namespace ui

@@ -33,6 +33,15 @@ enum MsgBoxResult : int { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, Answe
 /// (setMsgBoxPresenter), so tests can answer them.
 int MsgBox(const QString& prompt, int buttons = OkOnly, const QString& title = {});
 
+/// Before a window closes over typed, unsaved work: says what would be lost
+/// ("1 charge line typed is not saved") and asks `question`, No the default.
+/// True when the user closes anyway.
+bool closeOverUnsaved(const QString& notSaved, const QString& title,
+                      const QString& question = QStringLiteral("Close the window anyway?"));
+/// closeOverUnsaved for `lines` typed lines of a kind ("charge": "2 charge lines
+/// typed are not saved"); true at once when there are none.
+bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& title);
+
 /// Runs a window's handler; a database or other failure is shown in a critical box
 /// and goes no further, so the window stays usable.
 void runShowingErrors(const std::function<void()>& handler);

@@ -65,6 +65,7 @@ ui::EntryGrid::Params requestParams() {
     p.addRowBound = 8;
     p.endBound = kRemarks;   // the cursor stays within CODE to REMARKS
     p.deleteLastColumn = 9;
+    p.lockedColumns = {kReason};   // the reason comes from the remarks window, never typed
     return p;
 }
 
@@ -82,8 +83,11 @@ RequestEntryGrid::RequestEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit
 
 bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && event->type() == QEvent::KeyPress) {
-        const int code = ui::keyCodeOf(static_cast<QKeyEvent*>(event));
-        if (code == 13 || (code >= 35 && code <= 40)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int code = ui::keyCodeOf(key);
+        // Tab enters the cell as Enter does.
+        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if (code == 13 || tab || (code >= 35 && code <= 40)) {
             m_grid->setTextMatrix(m_grid->Row(), m_grid->Col(), editor()->text());
             session::state().SearcherText = m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
         }
