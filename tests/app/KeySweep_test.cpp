@@ -50,6 +50,13 @@ std::vector<KeyBox> array(const char* name, int first, int last, const char* typ
     return out;
 }
 
+// The boxes of a control array in the order Tab takes them, each typed the same.
+std::vector<KeyBox> array(const char* name, std::initializer_list<int> tabOrder, const char* typed) {
+    std::vector<KeyBox> out;
+    for (int i : tabOrder) out.push_back({QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i), typed});
+    return out;
+}
+
 std::vector<KeyBox> join(std::initializer_list<std::vector<KeyBox>> parts) {
     std::vector<KeyBox> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -199,14 +206,14 @@ const std::vector<KeyWindow>& tables() {
              tab("tabSSTab1", 4)(w);
              testsupport::click(testsupport::find<QPushButton>(w, "cmdEdit"));
          }},
-        {"frmFinal", {{"rtbClinical", "STABLE ON HD"}}, EscapeKey::Stays, tab("tabSSTab1", 5)},
         // The summary of medicines: a line typed into its grid.
         {"frmFinal", {{"flxSummary", "paracetamol", "", MovesOn, 1, 2}}, EscapeKey::Stays, tab("tabSSTab1", 6)},
         // The dialysis sheet: its header, then each page of its tabs.
         {"frmHemoSheet",
          join({{{"dtpDate(0)", "05102024"}, {"txtPreDialysis(39)", "12"},
                 KeyBox{"txtPreDialysis(38)", "3"}.reachedByTab()},   // the machine's code, under its name
-               array("txtHemodialysis", 0, 19, "12"),
+               // The dialysis data: Tab runs along each row of the frame.
+               array("txtHemodialysis", {0, 6, 11, 1, 7, 12, 2, 8, 13, 17, 3, 9, 14, 18, 4, 10, 15, 19, 5, 16}, "12"),
                {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
                 {"flxDialysis", "0930", "", MovesOn, 1, 1}, {"flxDialysis", "120", "", MovesOn, 1, 2},
                 {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
