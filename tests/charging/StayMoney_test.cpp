@@ -223,7 +223,7 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
          10, 0},
         {"cancel, then discount",
          {{cancelSession, ""},
-          {discountAll, "A discount of 4,300.00 is more than the bill of 800.00: at most 800.00 can still be discounted."}},
+          {discountAll, "Line 1 (SM): a discount of 4,300.00 is more than the bill of 800.00: at most 800.00 can still be discounted."}},
          10, 0},
         {"billed, then cancel, return or late charge",
          {{billing, ""}, {cancelNeedles, closed}, {cancelSession, closed},
@@ -352,7 +352,14 @@ TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
         {"a stat line at its surcharge", chargetest::line("HD", "HD001", "2", "150", "390", "Y"), ""},
         {"a doctor's fee", chargetest::line("MD", "D0101", "2", "500", "800", "N"), ""},
         {"an item of a unit package", chargetest::line("CS", "21003", "2", "160", "160", "N", "PK01"), ""},
+        {"a unit package's item at another amount", chargetest::line("CS", "21003", "2", "160", "1", "N", "PK01"),
+         "Line 1: the amount 1.00 of 21003 is not its quantity 2 times its unit price 160.00 (320.00)."},
+        {"a package code that names no package", chargetest::line("CS", "21003", "10", "80", "1", "N", "NOPKG"),
+         "Line 1: the amount 1.00 of 21003 is not its quantity 10 times its unit price 80.00 (800.00)."},
     };
+    // The unit's own package holds two needles at 160.00 together.
+    db.exec("insert into Hemodialysis..tbHemoPackage (PackageCode, PackageName, PackageAmount, RevenueID, ItemID, "
+            "ItemDescription, Quantity, Amount) values ('PK01', 'NEEDLES', 160, 'CS', '21003', 'AV FISTULA NEEDLE', 2, 160)");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
         const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt();
