@@ -195,6 +195,8 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
                 typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
                 pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
                 typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                // The box takes no more than the cancellation keeps, a stock line's as any other's.
+                EXPECT_EQ(find<QLineEdit>(dialog, "txtReason")->maxLength(), 200);
                 typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
                 pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
             })
