@@ -232,3 +232,26 @@ TEST_F(CreditsTest, APickedPackageItemIsChargedAtItsAmountAndCreditedBackWhole) 
               text::Money::fromCents(100000));
     EXPECT_TRUE(memoPaper("290099B", memo).contains("1,000.00"));
 }
+
+// The pharmacy posts what the units come to, not what a request says: a
+// request written by another caller at 7 x 142.86 is refused whole, naming the
+// memo, item and slip, and nothing is posted.
+TEST_F(CreditsTest, ThePharmacyPostsNoCreditAboveWhatTheUnitsCameTo) {
+    charging::ChargeLine needles = chargetest::line("CS", "21003", "7", "142.86", "1000", "N");
+    needles.priceFromAmount = true;
+    const QString slip = charged("290098B", needles);
+    ASSERT_FALSE(slip.isEmpty());
+    db->call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
+             {"00012345", "290098B", "CC", "21003", 7, 7, 1000.02, slip, "CM0707", "", "1001", "HD", "NOT USED"});
+    const auto stockRows = [this] { return db.scalar("select count(*) from Inventory..tbInvStockCard").toInt(); };
+    const int before = stockRows();
+    QString refusal;
+    try {
+        db->call("INVENTORY..Pharma_PostCreditMemo", {"CM0707", "PHARM1"});
+    } catch (const db::Error& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, "Credit memo CM0707 credits 1,000.02 for 7 of item 21003 on charge slip " + slip +
+                           ", but those units come to 1,000.00 of what was charged; nothing was posted.");
+    EXPECT_EQ(stockRows(), before);
+}
