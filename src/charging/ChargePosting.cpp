@@ -10,6 +10,7 @@
 
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DeclaredLengths.h"
 #include "platform/text/Format.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
@@ -263,13 +264,34 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     return r;
 }
 
+// A line the package picker filled: the build-file package it names holds its item.
+bool pickedPackageItem(const Charge& l) {
+    return !l.packageCode.trimmed().isEmpty() &&
+           session::db()
+                   .scalar("select count(*) from Build_File..tbCoPackageItem where PackageCode = ? and ItemID = ?",
+                           {l.packageCode.trimmed(), l.item.trimmed()})
+                   .toInt() > 0;
+}
+
+// A line of the unit's own package, as the package code typed in the grid
+// loads it: that package holds its item at its quantity and whole amount.
+bool unitPackageItem(const Charge& l) {
+    return session::db()
+               .scalar("select count(*) from Hemodialysis..tbHemoPackage where PackageCode = ? and ItemID = ? "
+                       "and RevenueID = ? and Quantity = ? and Amount = ?",
+                       {l.packageCode.trimmed(), l.item.trimmed(), l.dept.trimmed(), l.quantity.value.toDouble(),
+                        l.amount.value.toDouble()})
+               .toInt() > 0;
+}
+
 // A priced line's amount is its quantity times its price, to the cent (with the
 // unit's stat surcharge on a stat line). Where the price was worked out from the
 // amount (a picked package item, a nurse's request charged at its amount), the
 // amount is what stands and the price must be that amount per unit to the cent.
 // A doctor's fee, a discount, a package, an item of the unit's own package
-// (priced at its whole amount) and a line without a rate keep the amount they
-// carry.
+// (priced at its whole amount, as that package holds it) and a line without a
+// rate keep the amount they carry. Any other line, whatever package code it
+// carries, is held to its quantity times its price.
 std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, int index, std::optional<double>& statRate) {
     const QString dept = l.dept.trimmed(), packageDept = session::state().HemoPackageId.trimmed();
     if (dept == QLatin1String("MD") || dept == QLatin1String("SM") || (!packageDept.isEmpty() && dept == packageDept))
@@ -278,14 +300,17 @@ std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, in
         return Refusal{QStringLiteral("Line %1: ").arg(index + 1) + text, ui::IconInformation, QStringLiteral("Message"),
                        index};
     };
-    if (l.priceFromAmount) {
+    // A package price marks a line the package picker priced: it stands only
+    // where the package it names holds the item.
+    const bool fromAmount = l.priceFromAmount && (l.packagePrice.blank || pickedPackageItem(l));
+    if (fromAmount) {
         const auto worked = text::perUnit(l.amount.value, l.quantity.value);
         if (worked == l.unitPrice.value) return std::nullopt;
         return refusal(QStringLiteral("the unit price %1 of %2 is not its amount %3 per unit of its quantity %4 (%5).")
                            .arg(l.unitPrice.value.format(), l.item.trimmed(), l.amount.value.format(),
                                 l.quantity.value.toString(), worked.value_or(text::Money()).format()));
     }
-    if (!l.packageCode.trimmed().isEmpty()) return std::nullopt;
+    if (!l.packageCode.trimmed().isEmpty() && l.packagePrice.blank && unitPackageItem(l)) return std::nullopt;
     if (ctx.amountWithoutPrice && !(l.unitPrice.value > text::Money())) return std::nullopt;
     text::Money expected = l.unitPrice.value * l.quantity.value;
     const bool stat = l.stat == QLatin1String("Y") || l.stat == QLatin1String("y");
@@ -317,8 +342,10 @@ std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ct
     const text::Money bill = hospitaldb::stayNet(c, ctx.idNum) + charges;
     if (bill + discounts >= text::Money()) return std::nullopt;
     const text::Money room = bill > text::Money() ? bill : text::Money();
-    return Refusal{QStringLiteral("A discount of %1 is more than the bill of %2: at most %3 can still be discounted.")
-                       .arg((-discounts).format(), bill.format(), room.format()),
+    return Refusal{QStringLiteral("Line %1 (%2): a discount of %3 is more than the bill of %4: at most %5 can still "
+                                  "be discounted.")
+                       .arg(first + 1)
+                       .arg(prepared(lines[first]).item.trimmed(), (-discounts).format(), bill.format(), room.format()),
                    ui::IconInformation, QStringLiteral("Message"), first};
 }
 
@@ -327,6 +354,29 @@ Refusal notANumber(int index, const Charge& l, const QString& what, const QStrin
     return {QStringLiteral("Line %1: the %2 \"%3\"%4 is not a number.").arg(index + 1).arg(what, value, of),
             ui::IconInformation, QStringLiteral("Message"), index};
 }
+
+// A figure the save would store rounded: refused as typed, naming its field. A
+// price worked out from the amount is that amount per unit, however many
+// decimals its division gave; the amount is what is stored.
+std::optional<Refusal> tooManyPlaces(int index, const Charge& l) {
+    const struct {
+        const char* what;
+        bool fits;
+        const QString& text;
+    } kFigures[] = {{"quantity", l.quantity.fits, l.quantity.text},
+                    {"unit price", l.unitPrice.fits || l.priceFromAmount, l.unitPrice.text},
+                    {"amount", l.amount.fits, l.amount.text}};
+    for (const auto& f : kFigures)
+        if (!f.fits)
+            return Refusal{QStringLiteral("Line %1: the %2 \"%3\" of %4 has more decimal places than the 2 it keeps.")
+                               .arg(index + 1)
+                               .arg(QLatin1String(f.what), f.text.trimmed(), l.item.trimmed()),
+                           ui::IconInformation, QStringLiteral("Message"), index};
+    return std::nullopt;
+}
+
+void writeCancel(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line, const Reversal& r,
+                 const QString& validatedUser, const QString& reason);
 
 } // namespace
 
@@ -395,6 +445,7 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
         const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.blank;
         if (!noPrice && !l.unitPrice.number) return notANumber(i, l, QStringLiteral("unit price"), l.unitPrice.text);
         if (!l.amount.number) return notANumber(i, l, QStringLiteral("amount"), l.amount.text);
+        if (const auto refusal = tooManyPlaces(i, l)) return refusal;
         if (const auto refusal = checkAmount(ctx, l, i, statRate)) return refusal;
     }
     return checkDiscounts(c, ctx, lines);
@@ -426,7 +477,16 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
             c.exec(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
         }
-        postLine(c, ctx, l, result.slip, at, validatedUser);
+        try {
+            postLine(c, ctx, l, result.slip, at, validatedUser);
+        } catch (const db::Error& e) {
+            // The database's own refusal (a value too long or too large) names no line.
+            // Named from the line itself: after a failed statement the engine may take no other.
+            const QString name = l.description.trimmed().isEmpty()
+                                     ? l.item.trimmed()
+                                     : QStringLiteral("%1 (%2)").arg(l.description.trimmed(), l.item.trimmed());
+            throw db::Error(QStringLiteral("Line %1, %2: ").arg(i + 1).arg(name) + e.message());
+        }
         session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
                                             ctx.auditText + QStringLiteral("%1 ( %2 - %3 ) ")
                                                                 .arg(ctx.patientName, result.slip, l.item.trimmed()));
@@ -455,7 +515,32 @@ Cancelled cancel(const ChargeContext& ctx, const ListedCharge& line, const QStri
         throw Refused({QStringLiteral("You don't have enough rights to perform this operation."), ui::IconInformation,
                        QStringLiteral("Information")});
     const Reversal r = reversalOf(c, ctx, line);
+    if (const int most = cancelReasonLength(); reason.size() > most)
+        throw Refused(message(QStringLiteral("The reason for cancelling %1 holds at most %2 characters; the reason given "
+                                             "has %3. Shorten it and try again.")
+                                  .arg(chargeNamed(c, line))
+                                  .arg(most)
+                                  .arg(reason.size())));
+    try {
+        writeCancel(c, ctx, line, r, validatedUser, reason);
+    } catch (const db::Error& e) {
+        // The database's own refusal names no line; after it the engine may take no other statement.
+        throw db::Error(QStringLiteral("Cancelling %1 on charge slip %2: ").arg(line.item.trimmed(), line.slip.trimmed()) +
+                        e.message());
+    }
+    tx.commit();
+    return {r.quantity, r.amount, r.note};
+}
 
+int cancelReasonLength() {
+    return db::declaredLengths(session::db(), QStringLiteral("Hemodialysis..tbKidneyCharges"))
+        .value(QStringLiteral("cancelreason"), 200);
+}
+
+namespace {
+
+void writeCancel(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line, const Reversal& r,
+                 const QString& validatedUser, const QString& reason) {
     const QDateTime at = c.now();
     const QString patientType = patientTypeOf(ctx.idNum);
     const QString packageDept = session::state().HemoPackageId.trimmed();
@@ -491,8 +576,8 @@ Cancelled cancel(const ChargeContext& ctx, const ListedCharge& line, const QStri
     c.exec(kRecordCancelled, {r.line.source, r.line.id, line.slip.trimmed(), line.item.trimmed(), validatedUser, at});
     session::SaveAuditTrail_UserLogFile(kDeptHD, session::CurrentEmployeeCode(),
                                         QStringLiteral("Cancel Request : %1 - %2").arg(line.slip.trimmed(), line.item));
-    tx.commit();
-    return {r.quantity, r.amount, r.note};
 }
+
+} // namespace
 
 } // namespace charging

@@ -111,7 +111,13 @@ struct Cancelled {
 /// showed, and the line is recorded as cancelled, so it is never reversed twice.
 /// The reason is kept with the reversal: the cancellation row, or a stock
 /// line's reversing stock-card row.
+/// A reason longer than a cancellation keeps (cancelReasonLength) is refused,
+/// naming the line, for a stock line as for any other.
 Cancelled cancel(const ChargeContext& context, const ListedCharge& line, const QString& validatedUser,
                  const QString& reason);
+
+/// The characters a cancellation's reason holds: the declared length of the
+/// cancellation row's reason, the same for a stock line's reversal.
+int cancelReasonLength();
 
 } // namespace charging

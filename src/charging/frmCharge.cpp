@@ -417,6 +417,8 @@ bool frmCharge::validateUser(bool reasonRequired) {
     if (reasonRequired) {
         s.ReasonRequired = true;
         validation.setFixedHeight(ui::twips(4020));
+        // The reason is the cancellation's: typing stops where the cancellation would refuse it.
+        validation.txtReason->setMaxLength(charging::cancelReasonLength());
     }
     validation.exec();
     return s.UserValidated && !s.ValidatedUserID.isEmpty();

@@ -87,6 +87,8 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
         "as Returned, "
         "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') <> '' then -s.Amount else 0 end), 0) "
         "as Credited, "
+        "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') = '' then -s.Amount else 0 end), 0) "
+        "as CancelledAmount, "
         "coalesce(sum(case when s.Quantity > 0 then s.Amount else 0 end), 0) as IssuedAmount, "
         "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Quantity else 0 end), 0) "
         "as ChargedIssued, "
@@ -103,6 +105,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     h.cancelled = quantityOf(stock["Cancelled"]);
     h.returned = quantityOf(stock["Returned"]);
     h.credited = moneyOf(stock["Credited"]);
+    h.cancelledAmount = moneyOf(stock["CancelledAmount"]);
     // An item issued as part of a package (its issue tagged with the package and
     // no log-book line charging it) was billed in the package's amount.
     h.charged = stock.integer("Charged") > 0;
@@ -111,16 +114,18 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     // slip also holds the item inside a package, those units were billed in the
     // package and would pull the price down.
     const text::Quantity chargedIssued = quantityOf(stock["ChargedIssued"]);
-    h.unit = h.isPackageItem() || !(h.issued > text::Quantity()) ? text::Money()
-             : chargedIssued > text::Quantity() ? *text::perUnit(moneyOf(stock["ChargedAmount"]), chargedIssued)
-                                                : *text::perUnit(moneyOf(stock["IssuedAmount"]), h.issued);
+    const bool own = chargedIssued > text::Quantity();
+    h.amount = h.isPackageItem() ? text::Money() : moneyOf(stock[own ? "ChargedAmount" : "IssuedAmount"]);
+    h.chargedUnits = h.isPackageItem() ? text::Quantity() : own ? chargedIssued : h.issued;
+    h.unit = h.chargedUnits > text::Quantity() ? *text::perUnit(h.amount, h.chargedUnits) : text::Money();
 
-    for (auto rs = c.query("select CreditMemo, Quantity from Inventory..tbPharmaCommunication where ChargeSlip = ? "
+    for (auto rs = c.query("select CreditMemo, Quantity, Amount from Inventory..tbPharmaCommunication where ChargeSlip = ? "
                            "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
                            "order by PharmaCommID",
                            {s, i, stay, stay});
          !rs.Eof(); rs.MoveNext()) {
         h.pending += quantityOf(rs["Quantity"]);
+        h.pendingCredit += moneyOf(rs["Amount"]);
         if (!h.pendingMemos.contains(rs.text("CreditMemo").trimmed())) h.pendingMemos << rs.text("CreditMemo").trimmed();
     }
     if (h.returned > text::Quantity())
@@ -132,6 +137,19 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
             if (!h.returnMemos.contains(rs.text("CreditMemoNum").trimmed()))
                 h.returnMemos << rs.text("CreditMemoNum").trimmed();
     return h;
+}
+
+text::Money creditOf(text::Money charged, text::Quantity units, text::Money credited, text::Quantity taken,
+                     text::Quantity k) {
+    if (!(k > text::Quantity())) return {};
+    const text::Money left = std::max(text::Money(), charged - credited);
+    if (k >= units - taken) return left;
+    return std::min(*text::shareOf(charged, k, units), left);
+}
+
+text::Money ItemHolding::credit(text::Quantity k) const {
+    if (isPackageItem()) return {};
+    return creditOf(amount, chargedUnits, cancelledAmount + credited + pendingCredit, cancelled + returned + pending, k);
 }
 
 QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change) {
@@ -167,10 +185,14 @@ StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text
         return r;
     }
     // What the returns of the line did not credit, so that the line and its
-    // returns and cancellation come to nothing to the cent; a share of the line
-    // where the slip's returns also took units of another line of the item.
-    const text::Money rest = amount - held.credited;
-    r.amount = rest >= text::Money() && rest <= amount ? rest : *text::shareOf(amount, r.quantity, posted);
+    // returns and cancellation come to nothing to the cent; where the slip's
+    // returns also took units of another line of the item, the share of this
+    // line's units they took.
+    const text::Quantity taken = posted - r.quantity;
+    const text::Money credited = held.credited >= text::Money() && held.credited <= amount
+                                     ? held.credited
+                                     : *text::shareOf(amount, taken, posted);
+    r.amount = creditOf(amount, posted, credited, taken, r.quantity);
     QStringList why;
     if (held.returned > text::Quantity())
         why << QStringLiteral("%1 came back on %2").arg(held.returned.toString(), memoList(held.returnMemos));

@@ -39,6 +39,16 @@ QStringList discountSlips(db::Connection& c, const QString& idNum);
 /// the code alone for an item without a name.
 QString itemName(db::Connection& c, const QString& code);
 
+/// What `k` units of a charged line credit back, given what the line was
+/// charged (`charged` for `units`) and what earlier credits of it took
+/// (`credited` for `taken` units). The whole quantity still left takes exactly
+/// what is left of the amount; a part its share of the amount rounded to the
+/// cent, never more than is left. So a line's credits sum to its amount, none
+/// above it, and no cent stays that nothing can take. Every cancellation and
+/// return is credited by it.
+text::Money creditOf(text::Money charged, text::Quantity units, text::Money credited, text::Quantity taken,
+                     text::Quantity k);
+
 /// What a stay holds of an item issued to it on a charge slip, read from the
 /// stock card and the return requests: one reading for every change.
 struct ItemHolding {
@@ -47,6 +57,10 @@ struct ItemHolding {
     text::Quantity returned;    ///< what returns posted by the pharmacy took back
     text::Quantity pending;     ///< what returns sent and not yet posted will take back
     text::Money credited;       ///< what the posted returns credited
+    text::Money cancelledAmount;   ///< what the cancellations took back
+    text::Money pendingCredit;  ///< what the returns sent and not yet posted will credit
+    text::Money amount;         ///< what the item's charged units came to on the slip
+    text::Quantity chargedUnits;   ///< how many units that amount was charged for
     text::Money unit;           ///< what one unit was charged; nothing for an item of a package
     QString packageId;          ///< the package the item was issued in; empty when charged by itself
     bool charged = false;       ///< the unit charged the item on the slip (a log-book line): its returns credit the unit's charges
@@ -58,6 +72,10 @@ struct ItemHolding {
     /// What a cancellation or a new return may still take: held, less what is pending.
     text::Quantity free() const { return held() - pending; }
     bool isPackageItem() const { return !packageId.isEmpty(); }
+    /// What returning `k` more units credits: nothing for an item of a package,
+    /// else its share of the amount after every cancellation and return, sent
+    /// or posted.
+    text::Money credit(text::Quantity k) const;
 };
 
 /// The holding of an item on a slip; a blank stay reads every stay's, a blank

@@ -22,10 +22,8 @@ constexpr auto kStockCardRemarks = "update Inventory..tbInvStockCard set Remarks
 struct CheckedLine {
     const ReturnLine* line;
     text::Quantity quantity;
-    text::Money unit;
-    bool packageItem;
-    bool charged;
-    text::Money amount() const { return unit * quantity; }
+    Returnable held;
+    text::Money amount() const { return held.credit(quantity); }
 };
 
 db::Error refused(const QString& why) { return db::Error(QStringLiteral("The return was not saved: ") + why); }
@@ -44,6 +42,14 @@ QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
         if (code.isEmpty()) throw refusedLine(QStringLiteral("a line on charge slip %1 has no item.").arg(slip));
         if (slip.isEmpty())
             throw refusedLine(QStringLiteral("the line of %1 has no charge slip.").arg(hospitaldb::itemName(c, code)));
+        // A quantity is read whole or not at all: "1,0" is no 1.
+        if (!l.qtyReturned.blank && !l.qtyReturned.number)
+            throw refusedLine(QStringLiteral("the quantity returned \"%1\" of %2 on charge slip %3 is not a number.")
+                                  .arg(l.qtyReturned.text.trimmed(), hospitaldb::itemName(c, code), slip));
+        if (!l.qtyReturned.fits)
+            throw refusedLine(QStringLiteral("the quantity returned \"%1\" of %2 on charge slip %3 has more decimal "
+                                             "places than the 2 a quantity keeps.")
+                                  .arg(l.qtyReturned.text.trimmed(), hospitaldb::itemName(c, code), slip));
         const text::Quantity quantity = l.qtyReturned.number ? l.qtyReturned.value : text::Quantity();
         const Returnable held = returnable(c, send.idNum, slip, code, send.supplies);
         const auto earlier = at.constFind(lineKey(slip, code));
@@ -56,7 +62,7 @@ QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
             continue;
         }
         at.insert(lineKey(slip, code), out.size());
-        out.append({&l, quantity, held.unit, held.isPackageItem(), held.charged});
+        out.append({&l, quantity, held});
     }
     return out;
 }
@@ -105,7 +111,7 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     text::Money credit;
     QList<Returned> credited;
     for (const CheckedLine& checked : lines) {
-        if (!checked.charged) continue;
+        if (!checked.held.charged) continue;
         credit += checked.amount();
         credited.append({checked.quantity.toString(), checked.line->code, checked.line->chargeSlip});
     }
@@ -128,7 +134,7 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
         c.call(QStringLiteral("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile"), values);
         if (!session::SharedParameters().NoDirectReturnSupplies()) {
             // An item of a package was billed in the package: nothing of the bill is adjusted.
-            if (!checked.packageItem)
+            if (!checked.held.isPackageItem())
                 c.call(QStringLiteral("STATION..sp_Nurse_Append_tbBillAdjustInfo"),
                        {send.idNum, kind, l.code, amount.toDouble(), send.user.trimmed(),
                         checked.quantity.toDouble(), memo, send.reason});

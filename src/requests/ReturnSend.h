@@ -51,8 +51,11 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 /// closed, a quantity below 1, an item not issued to the stay in this mode on
 /// that slip, more than the stay still holds of it, or a credit that would take
 /// the stay's net below zero is a db::Error naming the items (and the
-/// discount's slip); a refused line is a LineRefused. Each line is credited at what its units were charged
-/// (nothing, and no bill adjustment, for an item of a package). No stay, no line
+/// discount's slip); a refused line is a LineRefused. A quantity that is not a
+/// plain number, or has more decimal places than a quantity keeps, is refused
+/// naming its item. Each line credits its share of what its units were charged,
+/// the whole remaining quantity exactly what remains (hospitaldb::creditOf;
+/// nothing, and no bill adjustment, for an item of a package). No stay, no line
 /// or a refused line is a db::Error before the memo is drawn; a db::Error leaves
 /// nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);

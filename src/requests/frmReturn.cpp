@@ -461,8 +461,12 @@ void frmReturn::Commit() {
             m_entry->holdRefused();
             return;
         }
-        flexMSEntry->setTextMatrix(row, cAmount,
-                                   money(text::Val(cell(row, cUnitAmount)) * text::Val(box->text()), "####.00"));
+        // What these units credit of what the line was charged, as the send credits them.
+        const requests::Returnable held = requests::returnable(session::db(), m_patientID.trimmed(),
+                                                               cell(row, cSlip).trimmed(), cell(row, cCode).trimmed(),
+                                                               m_isCSRMode);
+        flexMSEntry->setTextMatrix(
+            row, cAmount, money(held.credit(text::Quantity::fromDouble(text::Val(box->text()))).toDouble(), "####.00"));
     }
     const QString typed = box->text();
     hideEditor();
@@ -535,9 +539,9 @@ void frmReturn::Pick() {
                 if (issued.IssuedQuantity > 0) flexMSEntry->setTextMatrix(row, cUnitAmount, GetActualAmount(slip, code));
                 flexMSEntry->setTextMatrix(row, cIssued, text::Format(issued.IssuedQuantity));
                 if (cell(row, cSlip).isEmpty()) flexMSEntry->setTextMatrix(row, cSlip, slip);
-                flexMSEntry->setTextMatrix(row, cAmount, money(text::Val(cell(row, cReturned)) *
-                                                                   text::Val(cell(row, cUnitAmount)),
-                                                               "####.##"));
+                flexMSEntry->setTextMatrix(
+                    row, cAmount,
+                    money(held.credit(text::Quantity::fromDouble(text::Val(cell(row, cReturned)))).toDouble(), "####.##"));
                 picked = true;
             }
         }

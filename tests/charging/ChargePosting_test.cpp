@@ -359,18 +359,18 @@ TEST_F(ChargePostingTest, ADiscountNeverTakesTheStaysNetBelowZero) {
     };
     const struct { const char* why; QList<ChargeLine> lines; QString refusal; double net; } kCases[] = {
         {"larger than the slip's own charge", {line("HD", "HD001", "1", "3500", "3500"), discount("10000")},
-         "A discount of 10,000.00 is more than the bill of 3,500.00: at most 3,500.00 can still be discounted.", 0},
+         "Line 2 (SM): a discount of 10,000.00 is more than the bill of 3,500.00: at most 3,500.00 can still be discounted.", 0},
         {"alone on a stay without charges", {discount("100")},
-         "A discount of 100.00 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
+         "Line 1 (SM): a discount of 100.00 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
         {"all of the slip's charge", {line("HD", "HD001", "1", "3500", "3500"), discount("3500")}, "", 0},
         {"a cent on a stay at nothing", {discount("0.01")},
-         "A discount of 0.01 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
+         "Line 1 (SM): a discount of 0.01 is more than the bill of 0.00: at most 0.00 can still be discounted.", 0},
         {"a charge", {line("HD", "HD001", "1", "3500", "3500")}, "", 3500},
         {"part of the stay's net, alone", {discount("1000")}, "", 2500},
         {"a cent more than is left", {discount("2500.01")},
-         "A discount of 2,500.01 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
+         "Line 1 (SM): a discount of 2,500.01 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
         {"two discounts that together are more", {discount("2000"), discount("600")},
-         "A discount of 2,600.00 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
+         "Line 1 (SM): a discount of 2,600.00 is more than the bill of 2,500.00: at most 2,500.00 can still be discounted.", 2500},
         {"what is left", {discount("2500")}, "", 0},
     };
     for (const auto& c : kCases) {
@@ -415,9 +415,10 @@ TEST_F(ChargePostingTest, AmountsBeyondTheirPrecisionAreRefusedNamingTheField) {
             refusal = e.message();
         }
         if (QString::fromLatin1(c.why) == QLatin1String("a discount"))
-            EXPECT_TRUE(refusal.startsWith("A discount of 1,000,000,000,000.00 is more than the bill")) << refusal.toStdString();
+            EXPECT_TRUE(refusal.startsWith("Line 2 (SM): a discount of 1,000,000,000,000.00 is more than the bill"))
+                << refusal.toStdString();
         else
-            EXPECT_EQ(refusal, "Amount holds at most 12 digits before the decimal point; the value given, "
+            EXPECT_EQ(refusal, "Line 2, ITEM HD001 (HD001): Amount holds at most 12 digits before the decimal point; the value given, "
                                "1000000000000.00, has more. Correct it and try again.");
         EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges"), 0);
         EXPECT_EQ(count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip where CounterID = 'UNIT'"), counter);

@@ -195,6 +195,8 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
                 typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
                 pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
                 typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                // The box takes no more than the cancellation keeps, a stock line's as any other's.
+                EXPECT_EQ(find<QLineEdit>(dialog, "txtReason")->maxLength(), 200);
                 typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
                 pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
             })
@@ -252,4 +254,44 @@ TEST_F(MoneyWindowsTest, ACancelBelowZeroOrOnAClosedBillIsRefusedNamingWhy) {
     // The window's focus, which it has whenever it is active.
     EXPECT_EQ(w->focusWidget(), w->mshflexList);
     EXPECT_EQ(w->mshflexList->Row(), needles);
+}
+
+// Needles charged 7 for 1,000.00 (a price of 142.86 worked out from the
+// amount): the return window shows all seven at 1,000.00, not 7 x 142.86, and
+// six at their share, 857.14; that is what the send credits and the pharmacy
+// posts; the line then nets to nothing and nothing of it is left to cancel.
+TEST_F(MoneyWindowsTest, TheWholeReturnOfALinePricedFromItsAmountCreditsItsAmount) {
+    charging::ChargeLine needles = chargetest::line("CS", "21003", "7", "142.86", "1000", "N");
+    needles.priceFromAmount = true;
+    slip = charging::post(stay(), {needles}, "1001").slip;
+    ASSERT_FALSE(slip.isEmpty());
+    {
+        frmReturn w;
+        w.setIsCSRMode(true);
+        w.setPatientID(kStay);
+        w.setReturnOrAdjustment(1);
+        w.Form_Load();
+        w.show();
+        w.flexMSEntry->setTextMatrix(1, 0, slip);
+        w.flexMSEntry->setRow(1);
+        w.flexMSEntry->setCol(1);
+        w.flexMSEntry->editor()->setText("21003");
+        w.Pick();
+        for (const auto& [typed, shown] : {std::pair{"6", "857.14"}, std::pair{"7", "1000.00"}}) {
+            w.flexMSEntry->setRow(1);
+            w.flexMSEntry->setCol(4);
+            w.flexMSEntry->editor()->setText(typed);
+            w.Commit();
+            EXPECT_EQ(w.flexMSEntry->TextMatrix(1, 6), shown) << typed;
+        }
+        for (int r = 1; r <= 30; ++r) w.flexMSEntry->setTextMatrix(r, 4, QString());
+    }
+    sendReturn("7");
+    EXPECT_EQ(c().scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = ?", {memo()}).toDouble(),
+              1000);
+    c().call("INVENTORY..Pharma_PostCreditMemo", {memo(), "PHARM1"});
+    EXPECT_EQ(viewed("21003"), 0) << "the line nets to nothing";
+    const auto refusal = charging::checkCancel(stay(), chargetest::listedLine(stay(), slip, "21003"));
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->text, "Can't Cancel this Charges. The Total Amount is already Zero!");
 }

@@ -223,7 +223,7 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
          10, 0},
         {"cancel, then discount",
          {{cancelSession, ""},
-          {discountAll, "A discount of 4,300.00 is more than the bill of 800.00: at most 800.00 can still be discounted."}},
+          {discountAll, "Line 1 (SM): a discount of 4,300.00 is more than the bill of 800.00: at most 800.00 can still be discounted."}},
          10, 0},
         {"billed, then cancel, return or late charge",
          {{billing, ""}, {cancelNeedles, closed}, {cancelSession, closed},
@@ -352,7 +352,14 @@ TEST_F(StayMoneyTest, APricedLinesAmountIsItsQuantityTimesItsPrice) {
         {"a stat line at its surcharge", chargetest::line("HD", "HD001", "2", "150", "390", "Y"), ""},
         {"a doctor's fee", chargetest::line("MD", "D0101", "2", "500", "800", "N"), ""},
         {"an item of a unit package", chargetest::line("CS", "21003", "2", "160", "160", "N", "PK01"), ""},
+        {"a unit package's item at another amount", chargetest::line("CS", "21003", "2", "160", "1", "N", "PK01"),
+         "Line 1: the amount 1.00 of 21003 is not its quantity 2 times its unit price 160.00 (320.00)."},
+        {"a package code that names no package", chargetest::line("CS", "21003", "10", "80", "1", "N", "NOPKG"),
+         "Line 1: the amount 1.00 of 21003 is not its quantity 10 times its unit price 80.00 (800.00)."},
     };
+    // The unit's own package holds two needles at 160.00 together.
+    db.exec("insert into Hemodialysis..tbHemoPackage (PackageCode, PackageName, PackageAmount, RevenueID, ItemID, "
+            "ItemDescription, Quantity, Amount) values ('PK01', 'NEEDLES', 160, 'CS', '21003', 'AV FISTULA NEEDLE', 2, 160)");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
         const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber").toInt();
@@ -446,4 +453,103 @@ TEST_F(StayMoneyTest, AmountsAreExactAtEverySize) {
         EXPECT_EQ(text::Quantity::fromDouble(saved.number("Quantity")), text::Quantity::fromText(c.quantity));
         EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), text::Money::fromText(c.amount)) << "to the cent";
     }
+}
+
+// What a save cannot read whole, from a caller other than the windows: each is
+// refused inside the save, naming the line (or the field, or the cancelled
+// line), and nothing is written.
+TEST_F(StayMoneyTest, EverySaveRefusesWhatItCannotReadNamingTheLine) {
+    const QString slip = charged("280009B");
+    const auto ctx = stay("280009B");
+    const auto snapshot = [this] {
+        QStringList values;
+        for (const char* sql : {"select count(*) from Hemodialysis..tbKidneyCharges",
+                                "select count(*) from Hemodialysis..tbhemodialysisLogbook",
+                                "select count(*) from Inventory..tbInvStockCard",
+                                "select count(*) from Hemodialysis..tbKidneyChargeSlipNumber",
+                                "select count(*) from Hemodialysis..tbKidneyCancelledLines",
+                                "select OnHand from Inventory..tbinvent where ItemID = '21003' and LocationID = '21'"})
+            values << db.scalar(QLatin1String(sql)).toString();
+        return values.join(' ');
+    };
+    const auto withPackage = [](ChargeLine l, const char* code, const char* price) {
+        l.packageCode = code, l.packagePrice = price;
+        return l;
+    };
+    const auto withDosage = [](ChargeLine l, const QString& dosage) {
+        l.dosage = dosage;
+        return l;
+    };
+    const QString places = QStringLiteral("Line 1: the %1 \"%2\" of %3 has more decimal places than the 2 it keeps.");
+    const QString notANumber = QStringLiteral("Line 1: the %1 \"%2\" of %3 is not a number.");
+    const struct { const char* why; ChargeLine line; QString refusal; } kPostings[] = {
+        {"a package code but no package price", chargetest::line("CS", "21003", "10", "80", "1", "N", "PK01"),
+         "Line 1: the amount 1.00 of 21003 is not its quantity 10 times its unit price 80.00 (800.00)."},
+        {"a package price with a code that names no package",
+         withPackage(chargetest::line("CS", "21003", "7", "142.86", "1000", "N"), "NOPKG", "142.86"),
+         "Line 1: the amount 1,000.00 of 21003 is not its quantity 7 times its unit price 142.86 (1,000.02)."},
+        {"thousands separators", chargetest::line("HD", "HD001", "1,000", "3,500.00", "3,500,004.00", "N"),
+         notANumber.arg("quantity", "1,000", "HD001")},
+        {"a decimal comma", chargetest::line("CS", "21003", "1,0", "80", "80", "N"), notANumber.arg("quantity", "1,0", "21003")},
+        {"a grouped price", chargetest::line("HD", "HD001", "1", "3,500.00", "3500", "N"),
+         notANumber.arg("unit price", "3,500.00", "HD001")},
+        {"a grouped amount", chargetest::line("HD", "HD001", "1", "3500", "3,500.00", "N"),
+         notANumber.arg("amount", "3,500.00", "HD001")},
+        {"a quantity to the thousandth", chargetest::line("HD", "HD001", "0.005", "3500", "17.50", "N"),
+         places.arg("quantity", "0.005", "HD001")},
+        {"a price to the thousandth", chargetest::line("CS", "21003", "1", "80.005", "80.01", "N"),
+         places.arg("unit price", "80.005", "21003")},
+        {"an amount to the thousandth", chargetest::line("CS", "21003", "1", "80", "80.001", "N"),
+         places.arg("amount", "80.001", "21003")},
+        {"a dosage longer than its column", withDosage(chargetest::line("CS", "21003", "1", "80", "80", "N"), QString(61, 'D')),
+         "Line 1, ITEM 21003 (21003): Dosage holds at most 60 characters; the value given has 61. Shorten it and try again."},
+        {"a NUL in the description", withDosage(chargetest::line("CS", "21003", "1", "80", "80", "N"), QStringLiteral("A\u0000B")),
+         "Line 1, ITEM 21003 (21003): A value holds a NUL character, which cannot be saved. Remove it (type the value again) and try again."},
+    };
+    for (const auto& c : kPostings) {
+        SCOPED_TRACE(c.why);
+        const QString before = snapshot();
+        QString refusal;
+        try {
+            charging::post(ctx, {chargetest::line("HD", "HD003", "1", "450", "450", "N"), c.line}, "1001");
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        // The line named is the second of the posting's two.
+        EXPECT_EQ(refusal, QString(c.refusal).replace(QLatin1String("Line 1"), QLatin1String("Line 2")));
+        EXPECT_EQ(snapshot(), before) << "nothing written";
+        EXPECT_EQ(db.conn().transactionDepth(), 0);
+    }
+
+    // A cancellation's reason holds 200 characters, for a stock line as for a service line.
+    const struct { const char* item; QString reason; QString refusal; } kCancels[] = {
+        {"21003", QString(201, 'R'),
+         "The reason for cancelling " + kNeedle + " on charge slip " + slip +
+             " holds at most 200 characters; the reason given has 201. Shorten it and try again."},
+        {"HD001", QString(201, 'R'),
+         "The reason for cancelling HD001 on charge slip " + slip +
+             " holds at most 200 characters; the reason given has 201. Shorten it and try again."},
+        {"HD001", QStringLiteral("WRONG\u0000PATIENT"),
+         "Cancelling HD001 on charge slip " + slip +
+             ": A value holds a NUL character, which cannot be saved. Remove it (type the value again) and try again."},
+    };
+    for (const auto& c : kCancels) {
+        SCOPED_TRACE(c.item);
+        const QString before = snapshot();
+        QString refusal;
+        try {
+            charging::cancel(ctx, chargetest::listedLine(ctx, slip, c.item), "1001", c.reason);
+        } catch (const charging::Refused& r) {
+            refusal = r.refusal.text;
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(snapshot(), before) << "nothing written";
+    }
+    EXPECT_EQ(charging::cancel(ctx, chargetest::listedLine(ctx, slip, "21003"), "1001", QString(200, 'R')).amount,
+              text::Money::fromCents(80000))
+        << "200 characters are kept";
 }

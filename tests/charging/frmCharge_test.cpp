@@ -277,8 +277,8 @@ TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondIts
     const QString discount = QString::number(net + 3500 + 10000, 'f', 2);
     charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N"),
                                              chargetest::line("SM", "SM", "1", "", discount.toLatin1().constData(), "N")});
-    const QString refusal = QStringLiteral("A discount of %1 is more than the bill of %2: at most %2 can still be "
-                                           "discounted.")
+    const QString refusal = QStringLiteral("Line 2 (SM): a discount of %1 is more than the bill of %2: at most %2 can "
+                                           "still be discounted.")
                                 .arg(text::Money::fromDouble(net + 3500 + 10000).format(), bill);
     {
         ui::MsgBoxScript boxes{ui::AnswerOk};
@@ -300,7 +300,7 @@ TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondIts
     validateAs("1001", "nurse1");
     w->vkCommand1_Click(0);
     EXPECT_EQ(testsupport::prompts(boxes),
-              QStringList{"The charges were not saved: Amount holds at most 12 digits before the decimal point; the "
+              QStringList{"The charges were not saved: Line 1, ITEM HD001 (HD001): Amount holds at most 12 digits before the decimal point; the "
                           "value given, 1000000000000.00, has more. Correct it and try again."});
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
 }

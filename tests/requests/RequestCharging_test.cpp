@@ -11,6 +11,7 @@
 #include "ReportOutput.h"
 #include "RequestFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Money.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
@@ -324,4 +325,35 @@ TEST_F(RequestChargingTest, CsrMenuRequestsSuppliesOnlyWithItsTwoRights) {
         EXPECT_EQ(s.ChargeHospNum, "00012345");
         EXPECT_EQ(s.CurrentPatientType, "O");
     }
+}
+
+// A request charged at an amount its quantity does not divide (3 needles for
+// 100.00): the pending list charges it at that amount, its price the amount
+// per unit (33.33), where a line priced from the catalogue at that price
+// would be refused for 99.99.
+TEST_F(RequestChargingTest, APendingRequestIsChargedAtItsAmountWhateverItsQuantity) {
+    db.exec("update Hemodialysis..tbhemodialysisLogbook set Quantity = 3, Amount = 100 "
+            "where RequestNum = 'HD21' and ItemID = '21003'");
+    requests::frmPendingList w;
+    w.show();
+    w.txtSearch->setText("DELOS");
+    w.cmdSearch_Click();
+    ui::FlexGrid* g = w.grdPendingList;
+    const int needle = rowOf(g, 5, "21003");
+    ASSERT_GT(needle, 0);
+    g->setRow(needle);
+    ui::MsgBoxScript boxes;
+    validateAs("1002", "nurse2");
+    whenModal([](QWidget* v) { v->close(); });
+    ASSERT_TRUE(w.cmdPending_Click()) << prompts(boxes).join('|').toStdString();
+    EXPECT_EQ(prompts(boxes), QStringList{});
+    const QString slip = db.scalar("select ChargeSlip from Hemodialysis..tbhemodialysisLogbook "
+                                   "where RequestNum = 'HD21' and ItemID = '21003'").toString();
+    ASSERT_FALSE(slip.isEmpty());
+    const db::Recordset charge = db.query("select Quantity, Amount from Hemodialysis..tbKidneyCharges "
+                                          "where RefNum = ? and UserID = '1002'",
+                                          {slip});
+    ASSERT_EQ(charge.RecordCount(), 1);
+    EXPECT_EQ(charge.number("Quantity"), 3);
+    EXPECT_EQ(text::Money::fromDouble(charge.number("Amount")), text::Money::fromCents(10000));
 }

@@ -480,7 +480,14 @@ TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
         {"less than one", {{"K000201", "20005", "30", "0.5", "2.50"}}, false,
          QStringLiteral("The return was not saved: the quantity returned of %1 must be at least 1.").arg(kCalcium)},
         {"no number", {{"K000201", "20005", "30", "ten", "0"}}, false,
-         QStringLiteral("The return was not saved: the quantity returned of %1 must be at least 1.").arg(kCalcium)},
+         QStringLiteral("The return was not saved: the quantity returned \"ten\" of %1 on charge slip K000201 is not a "
+                        "number.").arg(kCalcium)},
+        {"a thousands separator, read up to it", {{"K000201", "20005", "30", "1,0", "5"}}, false,
+         QStringLiteral("The return was not saved: the quantity returned \"1,0\" of %1 on charge slip K000201 is not a "
+                        "number.").arg(kCalcium)},
+        {"more decimal places than a quantity keeps", {{"K000201", "20005", "30", "1.005", "5"}}, false,
+         QStringLiteral("The return was not saved: the quantity returned \"1.005\" of %1 on charge slip K000201 has more "
+                        "decimal places than the 2 a quantity keeps.").arg(kCalcium)},
         {"a slip the stay never had", {{"K999999", "20005", "30", "1", "5"}}, false,
          QStringLiteral("The return was not saved: %1 was not issued to this stay on charge slip K999999.").arg(kCalcium)},
         {"an item not on that slip", {{"K000202", "20005", "30", "1", "5"}}, false,

@@ -169,6 +169,17 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
             throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
                                            "only %5 of it; nothing was posted.")
                                 .arg(memo, quantity.toString(), item, slip, held.held().toString()));
+        // The credit is what these units come to of what was charged, after every
+        // other credit of the line: the memo's own request is no other.
+        ItemHolding others = held;
+        const text::Money sent = text::Money::fromDouble(amount);
+        others.pending -= quantity;
+        others.pendingCredit -= sent;
+        if (!held.isPackageItem() && others.credit(quantity) != sent)
+            throw db::Error(QStringLiteral("Credit memo %1 credits %2 for %3 of item %4 on charge slip %5, but those "
+                                           "units come to %6 of what was charged; nothing was posted.")
+                                .arg(memo, sent.format(), quantity.toString(), item, slip,
+                                     others.credit(quantity).format()));
         if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
                    {quantity.toDouble(), item, location}) != 1)
             throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));

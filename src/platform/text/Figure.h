@@ -10,12 +10,16 @@ namespace text {
 /// numeric start of the text, as Val reads it, so a blank cell is 0), whether
 /// the cell is blank and whether all of it is one number (as IsNumeric: a
 /// blank cell is none), and the text itself for the message that refuses it. A
-/// text too large for its kind is no number.
+/// text too large for its kind is no number, and so is a text with thousands
+/// separators ("1,000", "1,0"): what a save takes must read as typed, whole.
 template <class T>
 struct Figure {
     T value{};
     bool blank = true;
     bool number = false;
+    /// The value holds every decimal typed: a number with more decimal places
+    /// than its kind keeps (a quantity of 0.005) would be stored rounded.
+    bool fits = true;
     QString text;
 
     Figure() = default;
