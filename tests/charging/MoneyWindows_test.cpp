@@ -91,10 +91,8 @@ struct MoneyWindowsTest : ::testing::Test {
     }
     static bool answered(const ModalAnswers& road) { return QTest::qWaitFor([&road] { return road.done(); }, 30000); }
 
-    // The return window's Send of `quantity` needles of the slip, its validation
-    // typed and confirmed.
-    void sendReturn(const QString& quantity) {
-        frmReturn w;
+    // The return window in the unit's CSR mode, the slip's needles picked on its first line.
+    void pickNeedles(frmReturn& w) {
         w.setIsCSRMode(true);
         w.setPatientID(kStay);
         w.setReturnOrAdjustment(1);
@@ -105,6 +103,13 @@ struct MoneyWindowsTest : ::testing::Test {
         w.flexMSEntry->setCol(1);
         w.flexMSEntry->editor()->setText("21003");
         w.Pick();
+    }
+
+    // The return window's Send of `quantity` needles of the slip, its validation
+    // typed and confirmed.
+    void sendReturn(const QString& quantity) {
+        frmReturn w;
+        pickNeedles(w);
         w.flexMSEntry->setRow(1);
         w.flexMSEntry->setCol(4);
         w.flexMSEntry->editor()->setText(quantity);
@@ -267,16 +272,7 @@ TEST_F(MoneyWindowsTest, TheWholeReturnOfALinePricedFromItsAmountCreditsItsAmoun
     ASSERT_FALSE(slip.isEmpty());
     {
         frmReturn w;
-        w.setIsCSRMode(true);
-        w.setPatientID(kStay);
-        w.setReturnOrAdjustment(1);
-        w.Form_Load();
-        w.show();
-        w.flexMSEntry->setTextMatrix(1, 0, slip);
-        w.flexMSEntry->setRow(1);
-        w.flexMSEntry->setCol(1);
-        w.flexMSEntry->editor()->setText("21003");
-        w.Pick();
+        pickNeedles(w);
         for (const auto& [typed, shown] : {std::pair{"6", "857.14"}, std::pair{"7", "1000.00"}}) {
             w.flexMSEntry->setRow(1);
             w.flexMSEntry->setCol(4);
