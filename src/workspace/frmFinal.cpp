@@ -761,7 +761,11 @@ void frmFinal::OpenChargeEntry() {
         ui::MsgBox(QLatin1String(kPersonalAccount), ui::OkOnly + ui::IconInformation, QStringLiteral("Information"));
         return;
     }
-    // The charge window takes the patient from the header; the workspace goes.
+    // The charge window takes the patient from the header; the workspace goes, and
+    // vital signs typed and not saved go with it: named first, No the default.
+    if (vitalSignsTyped() &&
+        !ui::closeOverUnsaved(QStringLiteral("The vital signs typed are not saved"), QStringLiteral("Message")))
+        return;
     const auto* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
     const auto* mainIdNum = patients::mainControl<QLineEdit>("txtIDnum");
     auto* charge = new frmCharge(patInOut ? patInOut->text() : QString(), mainIdNum ? mainIdNum->text() : QString(),

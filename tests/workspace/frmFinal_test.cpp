@@ -583,6 +583,47 @@ TEST_F(WorkspaceTest, ChargeKeyOpensThePostChargeWindowOnTheHeadersPatientAndClo
     charge->close();
 }
 
+// Post Charge takes the workspace's place: vital signs typed and not saved are
+// named before it does; No keeps the workspace and what was typed.
+TEST_F(WorkspaceTest, ChargeKeyOverVitalSignsTypedNamesThemFirst) {
+    openFor("245001", "00012349", "I");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");
+    db.exec("update Patient_Data..tbPatient2 set OkeyDI = 1 where IdNum = '245001'");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    QTest::mouseClick(w.txtPulserate, Qt::LeftButton);
+    QTest::keyClicks(w.txtPulserate, "76");
+    const auto chargeShown = [] {
+        frmCharge* charge = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<frmCharge*>(top); c && c->isVisible()) charge = c;
+        return charge;
+    };
+    RealMessageBoxes real;
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        ModalAnswers road;
+        road.drive(QStringLiteral("The vital signs typed are not saved and will be lost."), [answer](QWidget* box) {
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String(answer)) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        w.cmdNextPatient_Click(5);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        const bool kept = QLatin1String(answer) == QLatin1String("No");
+        EXPECT_EQ(w.isLoaded(), kept);
+        frmCharge* charge = chargeShown();
+        EXPECT_EQ(charge == nullptr, kept);
+        if (kept) {
+            EXPECT_EQ(w.txtPulserate->text(), "76");
+        }
+        if (charge) charge->close();
+    }
+}
+
 namespace {
 
 // The clinical summary of the grid's row with that stay number, as plain lines.
