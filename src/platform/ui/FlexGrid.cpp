@@ -455,8 +455,9 @@ private:
         const QStringList lines = text.split(QLatin1Char('\n'));
         if (lines.size() > 1 && lines.size() * opt.fontMetrics.lineSpacing() > room.height() + 1)
             return true;
+        // Read as the column widths read a cell: its ink, without the blanks its alignment leaves out.
         for (const QString& line : lines)
-            if (opt.fontMetrics.horizontalAdvance(line) > room.width() - 2 * margin)
+            if (opt.fontMetrics.horizontalAdvance(inkOf(line, opt.displayAlignment)) > room.width() - 2 * margin)
                 return true;
         return false;
     }
