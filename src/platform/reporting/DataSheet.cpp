@@ -1,27 +1,24 @@
 // A report's data as a workbook. The body is expanded once more with every
 // value marked (its data and format kept aside) and every loop's row and group
-// heading anchored; the document that makes is read for its lists (nested ones
+// heading anchored; its paragraphs and tables are read for its lists (nested ones
 // too) and for the labels and values of its form: each list becomes a sheet of
 // one heading row and then its rows, the form a sheet of a label and its value
 // a row. The paper's page headings, "(continued)" rows, group headings and
 // totals stay on the paper.
 #include "DataSheet.h"
 
-#include "PagedReport.h"
 #include "ReportError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace reporting {
 
@@ -298,113 +295,381 @@ struct DocItem {
     bool nested = false;    // a table inside another's cell (a form laid out in a table)
 };
 
-QString blockText(const QTextBlock& b)
-{
-    QString t = b.text();
-    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    t.remove(QChar::ObjectReplacementCharacter);
-    return t;
-}
+// The body's HTML read for its paragraphs and tables, as the rich text lays them
+// out: a paragraph a block (its line breaks '\n'), a table its rows of cells (a
+// cell spanning columns once, at its first; a short row filled out with empty
+// cells), a table inside a cell after the table it stands in. Reports write a
+// few tags only, and a text document takes seconds to build for a list of
+// thousands of rows: the reader takes the tags themselves.
+class BodyReader {
+public:
+    explicit BodyReader(QStringView html) : m_html(html) {}
 
-QStringList anchorsOf(const QTextTableCell& cell)
-{
-    QStringList out;
-    const QTextBlock last = cell.lastCursorPosition().block();
-    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            out += it.fragment().charFormat().anchorNames();
-        if (b == last)
-            break;
-    }
-    return out;
-}
-
-void walk(QTextFrame* frame, QList<DocItem>& out, bool nested = false);
-
-// A cell's own text (its blocks, not its inner tables, which follow its table).
-void cellText(QTextFrame::iterator it, DocCell& cell, QList<QTextFrame*>& inner)
-{
-    bool first = true;
-    for (; !it.atEnd(); ++it) {
-        if (QTextFrame* f = it.currentFrame()) {
-            inner << f;
-            continue;
-        }
-        const QTextBlock b = it.currentBlock();
-        const QString t = blockText(b);
-        if (first && !t.trimmed().isEmpty()) {
-            cell.right = (b.blockFormat().alignment() & Qt::AlignRight) != 0;
-            first = false;
-        }
-        if (!cell.text.isEmpty() || !t.isEmpty())
-            cell.text += (cell.text.isEmpty() ? QString() : QStringLiteral("\n")) + t;
-    }
-}
-
-void walkTable(QTextTable* table, QList<DocItem>& out, bool nested)
-{
-    DocItem item;
-    item.isTable = true;
-    item.nested = nested;
-    item.columns = table->columns();
-    QList<QTextFrame*> inner;
-    const int headingRows = table->format().headerRowCount();
-    const QString groupPrefix = QLatin1String(kSheetGroupAnchor);
-    const QString rowPrefix = QLatin1String(kSheetRowAnchor);
-    for (int r = 0; r < table->rows(); ++r) {
-        DocRow row;
-        row.heading = r < headingRows;
-        for (int c = 0; c < table->columns(); ++c) {
-            const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
+    QList<DocItem> items()
+    {
+        for (qsizetype i = 0; i < m_html.size();) {
+            if (m_html[i] != QLatin1Char('<')) {
+                const qsizetype next = m_html.indexOf(QLatin1Char('<'), i);
+                text(m_html.mid(i, (next < 0 ? m_html.size() : next) - i));
+                i = next < 0 ? m_html.size() : next;
                 continue;
-            if (row.cells.isEmpty()) {
-                for (const QString& a : anchorsOf(cell)) {
-                    if (a == QLatin1String(kSheetOtherAnchor)) {
-                        row.other = true;
-                    } else if (a.startsWith(rowPrefix)) {
-                        row.loop = a.mid(rowPrefix.size());
-                    } else if (a.startsWith(groupPrefix)) {
-                        const QString rest = a.mid(groupPrefix.size());
-                        row.group = rest.section(QLatin1Char('-'), 0, 0).toInt();
-                        row.groupColumn = rest.section(QLatin1Char('-'), 1);
+            }
+            if (m_html.mid(i, 4) == QLatin1String("<!--")) {
+                const qsizetype end = m_html.indexOf(QLatin1String("-->"), i + 4);
+                i = end < 0 ? m_html.size() : end + 3;
+                continue;
+            }
+            i = tag(i);
+        }
+        endBlock();
+        while (!m_tables.empty())
+            endTable();
+        return m_out;
+    }
+
+private:
+    struct Table {
+        DocItem item;
+        bool inHead = false;
+        bool rowOpen = false;
+        bool cellOpen = false;
+        int column = 0;                 // the next cell's column in the open row
+        Qt::Alignment cellAlign;        // the open cell's, for its blocks
+        bool cellAligned = false;       // its first block with text has set the cell's alignment
+        QStringList anchors;            // the open row's first cell's
+        QList<DocItem> inner;           // the tables inside its cells, each followed by its own
+        QList<int> ends;                // where each row's cells end
+    };
+
+    static bool isBlock(QStringView name)
+    {
+        static const QStringList blocks{QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("h1"),
+                                        QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+                                        QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("li"),
+                                        QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("hr"),
+                                        QStringLiteral("center"), QStringLiteral("blockquote"), QStringLiteral("pre")};
+        return blocks.contains(name);
+    }
+
+    static QString attribute(QStringView attrs, QLatin1String name)
+    {
+        for (qsizetype i = 0; i < attrs.size();) {
+            while (i < attrs.size() && !attrs[i].isLetter())
+                ++i;
+            const qsizetype start = i;
+            while (i < attrs.size() && (attrs[i].isLetterOrNumber() || attrs[i] == QLatin1Char('-')))
+                ++i;
+            const QStringView key = attrs.mid(start, i - start);
+            while (i < attrs.size() && attrs[i].isSpace())
+                ++i;
+            QStringView value;
+            if (i < attrs.size() && attrs[i] == QLatin1Char('=')) {
+                ++i;
+                while (i < attrs.size() && attrs[i].isSpace())
+                    ++i;
+                if (i < attrs.size() && (attrs[i] == QLatin1Char('"') || attrs[i] == QLatin1Char('\''))) {
+                    const QChar quote = attrs[i];
+                    const qsizetype end = attrs.indexOf(quote, i + 1);
+                    value = attrs.mid(i + 1, (end < 0 ? attrs.size() : end) - i - 1);
+                    i = end < 0 ? attrs.size() : end + 1;
+                } else {
+                    const qsizetype from = i;
+                    while (i < attrs.size() && !attrs[i].isSpace())
+                        ++i;
+                    value = attrs.mid(from, i - from);
+                }
+            }
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value.toString();
+            if (key.isEmpty())
+                ++i;
+        }
+        return {};
+    }
+
+    // The alignment an element sets for its text: its align, its style's
+    // text-align, or the classes of the reports' style sheet that set one.
+    static std::optional<Qt::Alignment> alignment(QStringView attrs)
+    {
+        QString align = attribute(attrs, QLatin1String("align")).toLower();
+        if (attrs.contains(QLatin1String("text-align"), Qt::CaseInsensitive)) {
+            static const QRegularExpression textAlign(QStringLiteral("text-align\\s*:\\s*(\\w+)"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            if (const auto m = textAlign.match(attribute(attrs, QLatin1String("style"))); m.hasMatch())
+                align = m.captured(1).toLower();
+        }
+        if (align.isEmpty()) {
+            const QStringList classes = attribute(attrs, QLatin1String("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& c : classes)
+                if (c == QLatin1String("num") || c == QLatin1String("right"))
+                    align = QStringLiteral("right");
+                else if (c == QLatin1String("center"))
+                    align = c;
+        }
+        if (align == QLatin1String("right"))
+            return Qt::AlignRight;
+        if (align == QLatin1String("center"))
+            return Qt::AlignHCenter;
+        if (align == QLatin1String("left"))
+            return Qt::AlignLeft;
+        return std::nullopt;
+    }
+
+    // Reads the tag at i; returns where the text after it starts.
+    qsizetype tag(qsizetype i)
+    {
+        qsizetype end = i + 1;
+        for (QChar quote; end < m_html.size(); ++end) {
+            const QChar c = m_html[end];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        QStringView inside = m_html.mid(i + 1, end - i - 1);
+        const bool closing = inside.startsWith(QLatin1Char('/'));
+        if (closing)
+            inside = inside.mid(1);
+        qsizetype n = 0;
+        while (n < inside.size() && (inside[n].isLetterOrNumber()))
+            ++n;
+        const QString name = inside.left(n).toString().toLower();
+        const QStringView attrs = inside.mid(n);
+        const qsizetype after = end < m_html.size() ? end + 1 : end;
+        if (name == QLatin1String("style") || name == QLatin1String("head") || name == QLatin1String("title")) {
+            if (!closing) {
+                const qsizetype close = m_html.indexOf(QStringLiteral("</%1").arg(name), after, Qt::CaseInsensitive);
+                return close < 0 ? m_html.size() : close;
+            }
+            return after;
+        }
+        if (name == QLatin1String("br")) {
+            m_block += QLatin1Char('\n');
+            m_space = false;
+        } else if (name == QLatin1String("a")) {
+            if (!closing && cell())
+                if (const QString a = attribute(attrs, QLatin1String("name")); !a.isEmpty() && cell()->rowOpen
+                                                                                && cell()->item.rows.last().cells.size() == 1)
+                    cell()->anchors << a;
+        } else if (name == QLatin1String("table")) {
+            endBlock();
+            if (closing)
+                endTable();
+            else
+                m_tables.emplace_back().item.isTable = true;
+        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            tableCell(closing, attrs);
+        } else if (name == QLatin1String("tr") || name == QLatin1String("thead")) {
+            tablePart(closing, name);
+        } else if (isBlock(name)) {
+            block(closing, name, attrs);
+        }
+        return after;
+    }
+
+    Table* cell() { return m_tables.empty() ? nullptr : &m_tables.back(); }
+
+    void block(bool closing, const QString& name, QStringView attrs)
+    {
+        endBlock();
+        if (closing) {
+            if (!m_aligns.empty())
+                m_aligns.pop_back();
+            return;
+        }
+        if (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit())
+            m_level = name[1].digitValue();
+        if (name == QLatin1String("hr"))
+            return;
+        const auto a = alignment(attrs);
+        m_aligns.push_back(a ? *a : m_aligns.empty() ? std::optional<Qt::Alignment>() : m_aligns.back());
+    }
+
+    void tablePart(bool closing, const QString& name)
+    {
+        if (m_tables.empty())
+            return;
+        Table& t = m_tables.back();
+        if (name == QLatin1String("thead")) {
+            t.inHead = !closing;
+            return;
+        }
+        if (name != QLatin1String("tr"))
+            return;
+        endCell();
+        t.rowOpen = false;
+        if (closing)
+            return;
+        DocRow row;
+        row.heading = t.inHead;
+        t.item.rows << row;
+        t.ends << 0;
+        t.rowOpen = true;
+        t.column = 0;
+        t.anchors.clear();
+    }
+
+    void tableCell(bool closing, QStringView attrs)
+    {
+        if (m_tables.empty())
+            return;
+        Table& t = m_tables.back();
+        endCell();
+        if (closing)
+            return;
+        if (!t.rowOpen)
+            tablePart(false, QStringLiteral("tr"));
+        DocCell c;
+        c.column = t.column;
+        bool ok = false;
+        const int span = attribute(attrs, QLatin1String("colspan")).toInt(&ok);
+        t.column += ok && span > 1 ? span : 1;
+        t.item.columns = std::max(t.item.columns, t.column);
+        t.ends.last() = t.column;
+        t.item.rows.last().cells << c;
+        t.cellOpen = true;
+        t.cellAligned = false;
+        const auto a = alignment(attrs);
+        t.cellAlign = a ? *a : Qt::AlignLeft;
+        m_aligns.clear();
+        m_level = 0;
+    }
+
+    void endCell()
+    {
+        Table& t = m_tables.back();
+        if (!t.cellOpen)
+            return;
+        endBlock();
+        t.cellOpen = false;
+        DocRow& row = t.item.rows.last();
+        if (row.cells.size() == 1) {
+            // The loop's anchors in the row's first cell say what the row is.
+            const QString groupPrefix = QLatin1String(kSheetGroupAnchor), rowPrefix = QLatin1String(kSheetRowAnchor);
+            for (const QString& a : std::as_const(t.anchors)) {
+                if (a == QLatin1String(kSheetOtherAnchor)) {
+                    row.other = true;
+                } else if (a.startsWith(rowPrefix)) {
+                    row.loop = a.mid(rowPrefix.size());
+                } else if (a.startsWith(groupPrefix)) {
+                    const QString rest = a.mid(groupPrefix.size());
+                    row.group = rest.section(QLatin1Char('-'), 0, 0).toInt();
+                    row.groupColumn = rest.section(QLatin1Char('-'), 1);
+                }
+            }
+        }
+    }
+
+    void endTable()
+    {
+        if (m_tables.empty())
+            return;
+        endCell();
+        Table t = std::move(m_tables.back());
+        m_tables.pop_back();
+        // The rich text's table is a grid: a short row has empty cells to its end.
+        for (qsizetype k = 0; k < t.item.rows.size(); ++k)
+            for (int c = t.ends[k]; c < t.item.columns; ++c) {
+                DocCell empty;
+                empty.column = c;
+                t.item.rows[k].cells << empty;
+            }
+        t.item.nested = !m_tables.empty();
+        if (m_tables.empty()) {
+            m_out << t.item;
+            m_out += t.inner;
+        } else {
+            m_tables.back().inner << t.item;
+            m_tables.back().inner += t.inner;
+        }
+    }
+
+    void text(QStringView raw)
+    {
+        Table* t = cell();
+        if (t && !t->cellOpen)
+            return;   // between a table's rows and cells
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QChar c = raw[i];
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r')) {
+                m_space = !m_block.isEmpty() && !m_block.endsWith(QLatin1Char('\n'));
+                continue;
+            }
+            if (m_space)
+                m_block += QLatin1Char(' ');
+            m_space = false;
+            if (c == QLatin1Char('&')) {
+                const qsizetype semi = raw.indexOf(QLatin1Char(';'), i);
+                if (semi > i && semi - i <= 10) {
+                    if (const QChar e = entity(raw.mid(i + 1, semi - i - 1)); !e.isNull()) {
+                        m_block += e;
+                        i = semi;
+                        continue;
                     }
                 }
             }
-            DocCell dc;
-            dc.column = c;
-            cellText(cell.begin(), dc, inner);
-            row.cells << dc;
+            m_block += c;
         }
-        item.rows << row;
     }
-    out << item;
-    // A table inside a cell is a table still (a grid of a form laid out in a table).
-    for (QTextFrame* f : std::as_const(inner)) {
-        if (auto* t = qobject_cast<QTextTable*>(f))
-            walkTable(t, out, true);
-        else
-            walk(f, out, true);
-    }
-}
 
-void walk(QTextFrame* frame, QList<DocItem>& out, bool nested)
-{
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        QTextFrame* child = it.currentFrame();
-        if (!child) {
-            const QTextBlock b = it.currentBlock();
-            DocItem item;
-            item.text = blockText(b);
-            item.headingLevel = b.blockFormat().headingLevel();
-            out << item;
-        } else if (auto* table = qobject_cast<QTextTable*>(child)) {
-            walkTable(table, out, nested);
-        } else {
-            walk(child, out, nested);
+    static QChar entity(QStringView name)
+    {
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'))
+                                ? name.mid(2).toUInt(&ok, 16)
+                                : name.mid(1).toUInt(&ok);
+            return ok && code < 0x10000 ? QChar(char16_t(code)) : QChar();
         }
+        static const std::map<QString, QChar> named{
+            {QStringLiteral("nbsp"), QChar(QChar::Nbsp)}, {QStringLiteral("amp"), QLatin1Char('&')},
+            {QStringLiteral("lt"), QLatin1Char('<')},     {QStringLiteral("gt"), QLatin1Char('>')},
+            {QStringLiteral("quot"), QLatin1Char('"')},   {QStringLiteral("apos"), QLatin1Char('\'')}};
+        const auto it = named.find(name.toString());
+        return it == named.end() ? QChar() : it->second;
     }
-}
+
+    void endBlock()
+    {
+        QString t = std::move(m_block);
+        m_block.clear();
+        m_space = false;
+        const int level = std::exchange(m_level, 0);
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        Table* table = cell();
+        if (!table) {
+            if (t.isEmpty())
+                return;
+            DocItem item;
+            item.text = t;
+            item.headingLevel = level;
+            m_out << item;
+            return;
+        }
+        if (!table->cellOpen || t.isEmpty())
+            return;
+        DocCell& c = table->item.rows.last().cells.last();
+        if (!table->cellAligned && !t.trimmed().isEmpty()) {
+            const auto own = m_aligns.empty() ? std::optional<Qt::Alignment>() : m_aligns.back();
+            c.right = ((own ? *own : table->cellAlign) & Qt::AlignRight) != 0;
+            table->cellAligned = true;
+        }
+        c.text += (c.text.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+    }
+
+    QStringView m_html;
+    QList<DocItem> m_out;
+    std::vector<Table> m_tables;
+    QString m_block;        // the open block's text
+    bool m_space = false;   // a blank is owed before the next character
+    int m_level = 0;        // the open block's heading level
+    std::vector<std::optional<Qt::Alignment>> m_aligns;   // the open blocks' inside the open cell
+};
 
 // --- The sheets -------------------------------------------------------------
 
@@ -693,12 +958,7 @@ QString sheetName(QString name, const QStringList& taken)
 
 QList<Sheet> sheetsOf(const SheetSource& source)
 {
-    QTextDocument doc;
-    doc.setLayoutEnabled(false);
-    doc.setDefaultStyleSheet(baseStyleSheet());
-    doc.setHtml(source.bodyHtml);
-    QList<DocItem> items;
-    walk(doc.rootFrame(), items);
+    const QList<DocItem> items = BodyReader(source.bodyHtml).items();
 
     QList<Sheet> lists;
     Form form;

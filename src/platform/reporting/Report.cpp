@@ -572,16 +572,16 @@ void Report::Export(bool /*promptUser*/)
         && m_export.FormatType != PdfFormat)
         throw ReportError(QStringLiteral("The export format %1 is not known.").arg(m_export.FormatType));
     m_export.DiskFileName = exportFileName(m_export.DiskFileName, m_export.FormatType);
-    const auto pages = render();
+    // A workbook is written from the data, not from the pages: none are laid out for it.
     switch (m_export.FormatType) {
     case SpreadsheetFormat:
         writeSpreadsheet(m_export.DiskFileName);
         break;
     case RichTextFormat:
-        pages->writeRichText(m_export.DiskFileName);
+        render()->writeRichText(m_export.DiskFileName);
         break;
     case PdfFormat:
-        pages->writePdf(m_export.DiskFileName);
+        render()->writePdf(m_export.DiskFileName);
         break;
     default:
         throw ReportError(QStringLiteral("The export format %1 is not known.").arg(m_export.FormatType));
