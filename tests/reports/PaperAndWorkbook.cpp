@@ -109,34 +109,49 @@ QStringList shownWords(const XlsxCell& cell)
     }
 }
 
-QStringList workbookFaults(const reporting::PagedReport& paper, const QList<XlsxSheet>& sheets)
+int listRows(const XlsxSheet& sheet)
+{
+    int r = 1;
+    while (r < sheet.rows.size() && std::any_of(sheet.rows[r].begin(), sheet.rows[r].end(),
+                                                [](const XlsxCell& c) { return c.type != XlsxCell::Empty; }))
+        ++r;
+    return r;
+}
+
+QStringList workbookFaults(const reporting::PagedReport& paper, const QList<XlsxSheet>& sheets, const PaperNames& names)
 {
     QStringList faults;
-    // The paper's body, and what its totals print (each under its column's heading).
+    // The paper's body, and the amounts it prints under its columns' headings (the
+    // totals' among them).
     QString body = paper.bodyText();
     body.remove(QStringLiteral("(continued)"));
     const QStringList paperWords = words(body);
     const QSet<QString> onPaper(paperWords.begin(), paperWords.end());
-    QSet<QString> inTotals;
-    std::map<QString, QList<double>> totals;   // heading -> the figures printed under it
+    std::map<QString, QList<double>> totals;   // heading -> the totals printed under it
+    QList<std::pair<QString, double>> underHeadings;
     const auto& marks = paper.rowBreaks();
     for (int p = 0; p < paper.pageCount(); ++p) {
         const auto cells = paper.drawnCells(p);
+        QList<const reporting::PagedReport::DrawnCell*> headings;
+        for (const auto& h : cells)
+            if (h.heading && !h.band)
+                headings << &h;
         for (const auto& c : cells) {
-            if (c.band || c.mark < 0 || c.mark >= int(marks.size()) || marks[size_t(c.mark)].kind != reporting::RowBreak::Kind::Total)
+            if (c.band || c.heading)
                 continue;
-            for (const QString& w : words(c.text))
-                inTotals.insert(w);
             const QString t = c.text.simplified();
             if (!amountText().match(t).hasMatch())
                 continue;
             const double x = c.box.center().x();
             const reporting::PagedReport::DrawnCell* heading = nullptr;
-            for (const auto& h : cells)
-                if (h.heading && !h.band && h.box.left() <= x && x <= h.box.right() && h.box.top() < c.box.top()
-                    && (!heading || h.box.top() > heading->box.top()))
-                    heading = &h;
-            if (heading)
+            for (const auto* h : std::as_const(headings))
+                if (h->box.left() <= x && x <= h->box.right() && h->box.top() < c.box.top()
+                    && (!heading || h->box.top() > heading->box.top()))
+                    heading = h;
+            if (!heading)
+                continue;
+            underHeadings.append({heading->text.simplified(), amountOf(t)});
+            if (c.mark >= 0 && c.mark < int(marks.size()) && marks[size_t(c.mark)].kind == reporting::RowBreak::Kind::Total)
                 totals[heading->text.simplified()] << amountOf(t);
         }
     }
@@ -157,17 +172,87 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
         return std::none_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); }) || rowNumber.match(w).hasMatch();
     };
     for (const QString& w : paperWords)
-        if (!inBook.contains(w) && !inTotals.contains(w) && !furniture(w) && !missing.contains(w))
+        if (!inBook.contains(w) && !furniture(w) && !missing.contains(w))
             missing << w;
     if (!missing.isEmpty())
         faults << QStringLiteral("the workbook lacks the paper's words: %1").arg(missing.mid(0, 20).join(QLatin1String(" | ")));
+
+    // A sentence of the paper stands whole in a cell.
+    QStringList texts;
+    for (const XlsxSheet& s : sheets)
+        for (const auto& row : s.rows)
+            for (const XlsxCell& c : row)
+                if (c.type == XlsxCell::Text)
+                    texts << c.text.simplified();
+    static const QRegularExpression sentence(QStringLiteral("^[A-Z][^:]*\\s\\S+\\s\\S+\\.$"));
+    for (QString line : body.split(QLatin1Char('\n'))) {
+        line = line.replace(QChar(QChar::Nbsp), QLatin1Char(' ')).simplified();
+        if (!sentence.match(line).hasMatch())
+            continue;
+        if (std::none_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(line); }))
+            faults << QStringLiteral("no cell holds the paper's sentence \"%1\"").arg(line);
+    }
+
+    // An amount printed under a heading is under that heading in the workbook: a
+    // total is a row of label and value, its value under the column it totals.
+    // (As often as the paper prints it: a subtotal equal to the amount due is a row of its own.)
+    std::map<std::pair<QString, qint64>, int> underBook;   // heading and amount in cents -> the cells
+    for (const XlsxSheet& s : sheets) {
+        const QStringList heading = s.texts(0);
+        for (int r = 1; r < s.rows.size(); ++r)
+            for (int c = 0; c < s.rows[r].size() && c < heading.size(); ++c)
+                if (s.rows[r][c].type == XlsxCell::Number)
+                    ++underBook[{heading[c], qRound64(s.rows[r][c].number * 100)}];
+    }
+    QStringList misplaced;
+    for (const auto& [heading, amount] : std::as_const(underHeadings)) {
+        int& left = underBook[{heading, qRound64(amount * 100)}];
+        if (left-- <= 0 && misplaced.size() < 12)
+            misplaced << QStringLiteral("%1 under \"%2\"").arg(QString::number(amount, 'f', 2), heading);
+    }
+    if (!misplaced.isEmpty())
+        faults << QStringLiteral("no cell under the paper's heading holds its amount: %1").arg(misplaced.join(QLatin1String(" | ")));
+
+    // A sheet is named by the paper's title or a list's heading, cut at a word.
+    const auto tokens = [](const QString& text) {
+        QStringList out;
+        for (const QString& t : text.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+            out << t;
+        return out;
+    };
+    const QStringList known = tokens(body) + tokens(names.title);
+    QSet<QString> columnHeadings;
+    for (const XlsxSheet& s : sheets)
+        for (const QString& h : s.texts(0))
+            if (!h.isEmpty())
+                columnHeadings.insert(h.toCaseFolded());
+    static const QRegularExpression copy(QStringLiteral(" \\(\\d+\\)$"));
+    for (const XlsxSheet& s : sheets) {
+        const QString name = QString(s.name).remove(copy);
+        const QString where = QStringLiteral("sheet \"%1\": ").arg(s.name);
+        if (!names.hospital.isEmpty() && name.contains(names.hospital, Qt::CaseInsensitive))
+            faults << where + QStringLiteral("named by the hospital");
+        if (name.compare(QLatin1String("Report"), Qt::CaseInsensitive) == 0)
+            faults << where + QStringLiteral("named \"Report\"");
+        if (columnHeadings.contains(name.toCaseFolded()))
+            faults << where + QStringLiteral("named by a column heading");
+        for (const QString& t : tokens(name))
+            if (!known.contains(t) && std::any_of(known.begin(), known.end(), [&](const QString& k) { return k.startsWith(t); }))
+                faults << where + QStringLiteral("cut inside the word \"%1\"").arg(t);
+    }
 
     // The workbook's own words for what the paper shows without one: the column
     // of what a total counts, a group's value in a column of its own.
     static const QSet<QString> sheetWords{QStringLiteral("counted"), QStringLiteral("in"), QStringLiteral("total"),
                                           QStringLiteral("location"), QStringLiteral("date"), QStringLiteral("department"),
                                           QStringLiteral("kind"), QStringLiteral("doctor"), QStringLiteral("item"),
-                                          QStringLiteral("slip"), QStringLiteral("section")};
+                                          QStringLiteral("slip"), QStringLiteral("section"), QStringLiteral("patient"),
+                                          QStringLiteral("hospital"), QStringLiteral("no"), QStringLiteral("adm./visit"),
+                                          QStringLiteral("type")};
+    static const QRegularExpression inside(QStringLiteral(
+        "(\\b\\d{1,2}/\\d{1,2}/\\d{4}\\b|\\b\\d{1,2}:\\d{2}(:\\d{2})?\\s*([AaPp][Mm]|NN)\\b)"));
+    static const QRegularExpression measure(
+        QStringLiteral("^-?\\d[\\d,]*(\\.\\d+)?\\s*(%|[A-Za-z]{1,5}\\.|[A-Za-z]{1,5}/[A-Za-z]{1,5})$"));
     static const QRegularExpression untyped(QStringLiteral(
         "^(-?[\\d,]*\\d\\.\\d+|\\(?[\\d,]+\\.\\d\\d\\)?|\\d{1,2}/\\d{1,2}/\\d{4}(\\s+\\d{1,2}:\\d{2}(:\\d{2})?(\\s*[AP]M)?)?|\\d{1,2}:\\d{2}(:\\d{2})?\\s*([AP]M|NN)?)$"));
     for (const XlsxSheet& s : sheets) {
@@ -180,6 +265,10 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
                     faults << QStringLiteral("sheet \"%1\", row %2: the logo's placeholder").arg(s.name).arg(r + 1);
                 if (untyped.match(c.text.simplified()).hasMatch())
                     faults << QStringLiteral("sheet \"%1\", row %2: \"%3\" is a text cell").arg(s.name).arg(r + 1).arg(c.text);
+                else if (inside.match(c.text).hasMatch())
+                    faults << QStringLiteral("sheet \"%1\", row %2: a date or time inside the text \"%3\"").arg(s.name).arg(r + 1).arg(c.text);
+                if (measure.match(c.text.simplified()).hasMatch())
+                    faults << QStringLiteral("sheet \"%1\", row %2: the measure \"%3\" is a text cell").arg(s.name).arg(r + 1).arg(c.text);
                 for (const QString& w : words(c.text))
                     if (!onPaper.contains(w) && !sheetWords.contains(w) && !strange.contains(w))
                         strange << w;
@@ -191,7 +280,7 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
 
     // A money column's counted rows give a total the paper prints under it.
     for (const XlsxSheet& s : sheets) {
-        if (s.rows.size() < 2)
+        if (listRows(s) < 2)
             continue;
         const QStringList heading = s.texts(0);
         const int counted = int(heading.indexOf(QStringLiteral("Counted in Total")));
@@ -201,7 +290,7 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
                 continue;
             bool money = false;
             double sum = 0;
-            for (int r = 1; r < s.rows.size(); ++r) {
+            for (int r = 1; r < listRows(s); ++r) {
                 const XlsxCell c = s.cell(r, col);
                 money = money || (c.type == XlsxCell::Number && c.format.contains(QLatin1String(".00")));
                 const XlsxCell k = s.cell(r, counted < 0 ? col : counted);

@@ -128,9 +128,10 @@ TEST_F(ReportExportTest, EveryReportFileExportsAsDataHoldingEveryValueOfItsPaper
         reporting::Report& report = *session::state().CurrentReport;
         const auto paper = report.render();
         report.writeSpreadsheet(dir.filePath("report.xlsx"));
+        const reporttest::PaperNames names{report.definition().title, session::state().HospitalName};
         session::state().CurrentReport.reset();
         const auto sheets = testsupport::readXlsx(dir.filePath("report.xlsx"));
-        QStringList faults = dataFaults(sheets) + reporttest::workbookFaults(*paper, sheets);
+        QStringList faults = dataFaults(sheets) + reporttest::workbookFaults(*paper, sheets, names);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 15).join('\n').toStdString();
         if (const auto names = kSheets.find(e.file); names != kSheets.end() && e.caller.startsWith("frm")) {
             QStringList got;
@@ -162,12 +163,12 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
         ASSERT_FALSE(sheets.isEmpty());
         const XlsxSheet& s = sheets[0];
         EXPECT_EQ(s.texts(0), p.heading);
-        ASSERT_GE(s.rows.size(), 2) << "rows under the heading";
+        ASSERT_GE(reporttest::listRows(s), 2) << "rows under the heading";
         for (const QString& h : p.dates)
-            for (int r = 1; r < s.rows.size(); ++r)
+            for (int r = 1; r < reporttest::listRows(s); ++r)
                 EXPECT_EQ(s.cell(r, headingColumn(s, h)).type, XlsxCell::Date) << h.toStdString() << " row " << r + 1;
         for (const QString& h : p.numbers)
-            for (int r = 1; r < s.rows.size(); ++r)
+            for (int r = 1; r < reporttest::listRows(s); ++r)
                 EXPECT_EQ(s.cell(r, headingColumn(s, h)).type, XlsxCell::Number) << h.toStdString() << " row " << r + 1;
     }
     // The log book's counted rows give its printed total (its requests, and the returned lines
@@ -179,7 +180,7 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
         const int counted = headingColumn(book[0], "Counted in Total"), amount = headingColumn(book[0], "Amount");
         double sum = 0, all = 0;
         int requests = 0;
-        for (int r = 1; r < book[0].rows.size(); ++r) {
+        for (int r = 1; r < reporttest::listRows(book[0]); ++r) {
             sum += book[0].cell(r, counted).number;
             all += book[0].cell(r, amount).number;
             if (book[0].cell(r, headingColumn(book[0], "Remarks")).text.startsWith("REQUEST ")) {
@@ -225,59 +226,250 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
     EXPECT_EQ(value("Nurse").text, "1001");
 }
 
+namespace {
+
+// The rows of a sheet under its list (after the empty row that ends it) whose
+// cells hold a text: the row of that label, each of its cells.
+QList<XlsxCell> rowBelow(const XlsxSheet& s, const QString& label)
+{
+    for (int r = reporttest::listRows(s) + 1; r < s.rows.size(); ++r)
+        for (const XlsxCell& c : s.rows[r])
+            if (c.type == XlsxCell::Text && c.text == label)
+                return s.rows[r];
+    ADD_FAILURE() << "sheet \"" << s.name.toStdString() << "\" has no row \"" << label.toStdString() << "\" under its list";
+    return {};
+}
+
+// A paper with its workbook, opened by `open`; the faults the comparison finds between them.
+struct Exported {
+    std::shared_ptr<const reporting::PagedReport> paper;
+    QList<XlsxSheet> sheets;
+    reporttest::PaperNames names;
+    QStringList faults;
+    const XlsxSheet& sheet(const QString& name) const
+    {
+        for (const auto& s : sheets)
+            if (s.name == name)
+                return s;
+        throw std::runtime_error("no sheet " + name.toStdString());
+    }
+};
+
+Exported exportedWithPaper(const std::function<bool(const QString&)>& open, const QString& file, const QString& xlsx)
+{
+    Exported out;
+    if (!open(shippedReports() + "/" + file)) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        return out;
+    }
+    reporting::Report& report = *session::state().CurrentReport;
+    out.paper = report.render();
+    report.writeSpreadsheet(xlsx);
+    out.names = {report.definition().title, session::state().HospitalName};
+    session::state().CurrentReport.reset();
+    out.sheets = testsupport::readXlsx(xlsx);
+    out.faults = dataFaults(out.sheets) + reporttest::workbookFaults(*out.paper, out.sheets, out.names);
+    return out;
+}
+
+} // namespace
+
+// What a paper prints besides its lists' rows reads in the workbook as it does on
+// paper: a total is a row of its label and its value under the column it totals,
+// with rows or without; a list's sentence stands whole under it; a measure with
+// its unit is a number labelled by the unit; a heading of several values gives
+// each a column, the date typed; a signature's name is labelled by its caption.
+TEST_F(ReportExportTest, TotalsSentencesMeasuresAndHeadingsReadAsOnPaper)
+{
+    using Cell = XlsxCell;
+    const auto at = [](const QList<Cell>& row, int col) { return col < row.size() ? row[col] : Cell{}; };
+    {
+        SCOPED_TRACE("the posted supplies of a stay with nothing posted");
+        const auto e = exportedWithPaper([](const QString& path) {
+            return OpenReport(path, {"999999", 0.0, 0.0, 0.0, 0.0, "00000000", "CS"});
+        }, "PostedByIndividual.rpt", dir.filePath("nothing.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const XlsxSheet& s = e.sheet("LIST OF POSTED SUPPLIES");
+        EXPECT_EQ(reporttest::listRows(s), 1);
+        EXPECT_EQ(rowBelow(s, "Nothing was posted to this stay.").size(), 1);
+        const int amount = headingColumn(s, "Amount");
+        for (const char* label : {"Total Posted:", "Total Returned:", "Total Discount:", "Total Adjusted:", "Total:"}) {
+            const auto row = rowBelow(s, label);
+            EXPECT_EQ(at(row, amount).type, Cell::Number) << label;
+            EXPECT_EQ(at(row, amount - 1).text, label);
+        }
+    }
+    {
+        SCOPED_TRACE("a department's transactions of a day without any, no item given");
+        const auto e = exportedWithPaper([](const QString& path) {
+            return OpenReport(path, {"01/01/2020 00:00:00", "01/01/2020 23:59:59", "K", session::state().HospitalAddress,
+                                     session::state().HospitalName, "CS", ""});
+        }, "DailyTransactionReportRevenues.rpt", dir.filePath("none.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const XlsxSheet& s = e.sheet("HEMODIALYSIS TRANSACTION REPORT");
+        const auto total = rowBelow(s, "GRAND TOTAL (0 lines)");
+        EXPECT_EQ(at(total, headingColumn(s, "Qty")).type, Cell::Number);
+        EXPECT_EQ(at(total, headingColumn(s, "Amount")).type, Cell::Number);
+        // The paper's heading names the department alone.
+        QString heading;
+        for (const auto& c : e.paper->drawnCells(0))
+            if (c.band && c.text.contains("Department"))
+                heading = QString(c.text).replace(QChar(QChar::Nbsp), ' ');
+        EXPECT_TRUE(heading.contains("Department CS")) << heading.toStdString();
+        EXPECT_FALSE(heading.contains("item")) << heading.toStdString();
+    }
+    {
+        SCOPED_TRACE("the complete statement of a stay not billed");
+        const auto e = exportedWithPaper([](const QString& path) {
+            return OpenReportTitled(path, QStringLiteral("BILLING"),
+                                    {"245001", "", session::state().HospitalAddress, "RAMOS, PEDRO GARCIA", "", "PERSONAL",
+                                     "00012349", "05/01/2024", "", "301-A", "1,500.00", "08:30 AM", "", "DELA CRUZ, ANA", "", ""})
+                && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"245001", ""})
+                && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"245001", ""});
+        }, "SOACompleteDetailed.rpt", dir.filePath("unbilled.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const XlsxSheet& bill = e.sheet("HOSPITAL BILL");
+        EXPECT_GE(reporttest::listRows(bill), 2) << "the stay has charges";
+        EXPECT_EQ(at(rowBelow(bill, "TOTAL"), headingColumn(bill, "Amount")).type, Cell::Number);
+        rowBelow(bill, "The stay has not been billed.");
+    }
+    {
+        SCOPED_TRACE("the patient's ledger");
+        const auto e = exportedWithPaper(entry("StatementOfAccountPatientsLedger.rpt").open,
+                                         "StatementOfAccountPatientsLedger.rpt", dir.filePath("ledger.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        QStringList names;
+        for (const auto& s : e.sheets)
+            names << s.name;
+        EXPECT_EQ(names, QStringList({"HOSPITAL BILL", "PROFESSIONAL FEES", "Particulars"}));
+        const XlsxSheet& bill = e.sheet("HOSPITAL BILL");
+        EXPECT_DOUBLE_EQ(at(rowBelow(bill, "HOSPITAL BILL"), headingColumn(bill, "Amount")).number, 18950.75);
+    }
+    {
+        SCOPED_TRACE("the treatment sheet's measures");
+        const auto e = exportedWithPaper(entry("TreatmentSheetReport.RPT").open, "TreatmentSheetReport.RPT",
+                                         dir.filePath("treatment.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const XlsxSheet& form = e.sheet("Particulars");
+        const auto value = [&](const QString& label) {
+            for (const auto& row : form.rows)
+                if (!row.isEmpty() && row[0].text == label)
+                    return at(row, 1);
+            ADD_FAILURE() << "no row " << label.toStdString();
+            return Cell{};
+        };
+        const struct {
+            const char* label;
+            double number;
+        } kMeasures[] = {{"Weight (kgs.)", 61.2}, {"Dry Wt. (kgs.)", 59.0}, {"SPO2 (%)", 97}, {"Conductivity (ms/cm)", 14}};
+        for (const auto& m : kMeasures) {
+            EXPECT_EQ(value(m.label).type, Cell::Number) << m.label;
+            EXPECT_DOUBLE_EQ(value(m.label).number, m.number) << m.label;
+        }
+    }
+    {
+        SCOPED_TRACE("a certificate of a period without sessions");
+        const auto e = exportedWithPaper([](const QString& path) {
+            return OpenReport(path, {"00012345", "01/01/2020", "01/31/2020", session::state().HospitalName,
+                                     session::state().HospitalAddress});
+        }, "HemoCertifcate.rpt", dir.filePath("certificate.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const XlsxSheet& s = e.sheet("MEDICAL CERTIFICATE");
+        EXPECT_EQ(reporttest::listRows(s), 1) << "no row under Date";
+        rowBelow(s, "No session in this period.");
+    }
+    {
+        SCOPED_TRACE("the unpaid assessments' slip headings and the radiologist");
+        const auto unpaid = exportedWithPaper(entry("UnpaidAssessmentReport.rpt").open, "UnpaidAssessmentReport.rpt",
+                                              dir.filePath("unpaid.xlsx"));
+        EXPECT_TRUE(unpaid.faults.isEmpty()) << unpaid.faults.join('\n').toStdString();
+        const XlsxSheet& s = unpaid.sheets.value(0);
+        EXPECT_EQ(s.texts(0).mid(0, 5), QStringList({"Slip", "Patient", "Hospital No.", "Adm./Visit", "Date"}));
+        EXPECT_EQ(s.cell(1, 4).type, Cell::Date);
+        const auto radiology = exportedWithPaper(entry("radioresult.rpt").open, "radioresult.rpt", dir.filePath("xr.xlsx"));
+        EXPECT_TRUE(radiology.faults.isEmpty()) << radiology.faults.join('\n').toStdString();
+        const auto& rows = radiology.sheets.value(0).rows;
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QList<Cell>& r) {
+            return r.size() == 2 && r[0].text == "Radiologist" && !r[1].text.isEmpty();
+        }));
+    }
+}
+
 // The comparison finds what a workbook that lost or garbled part of its paper
-// lacks: the treatment record's and the transaction report's workbooks spoiled
-// one way each.
+// lacks, or where it reads other than the paper: workbooks of the demo unit
+// spoiled one way each, each fault found by its own message.
 TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
 {
-    const auto pair = [&](const char* file, const char* caller) {
-        EXPECT_TRUE(entry(file, caller).open(shippedReports() + "/" + file));
-        auto paged = session::state().CurrentReport->render();
-        session::state().CurrentReport->writeSpreadsheet(dir.filePath("spoiled.xlsx"));
-        session::state().CurrentReport.reset();
-        return std::make_pair(paged, testsupport::readXlsx(dir.filePath("spoiled.xlsx")));
+    // The papers spoiled, by name: their paper, workbook and names.
+    const auto unbilled = [](const QString& path) {
+        return OpenReportTitled(path, QStringLiteral("BILLING"),
+                                {"245001", "", session::state().HospitalAddress, "RAMOS, PEDRO GARCIA", "", "PERSONAL",
+                                 "00012349", "05/01/2024", "", "301-A", "1,500.00", "08:30 AM", "", "DELA CRUZ, ANA", "", ""})
+            && OpenReportBillingSA(QStringLiteral("HospitalBill"), {"245001", ""})
+            && OpenReportBillingSA(QStringLiteral("MedicalFee"), {"245001", ""});
     };
-    const auto record = pair("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint");
-    const auto transactions = pair("DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport");
-    ASSERT_TRUE(reporttest::workbookFaults(*record.first, record.second).isEmpty());
-    ASSERT_TRUE(reporttest::workbookFaults(*transactions.first, transactions.second).isEmpty());
+    std::map<QString, Exported> papers;
+    papers["record"] = exportedWithPaper(entry("DialysisLoadReport.RPT", "frmHemoSheet::cmdPrint").open,
+                                         "DialysisLoadReport.RPT", dir.filePath("record.xlsx"));
+    papers["transactions"] = exportedWithPaper(entry("DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport").open,
+                                               "DailyTransactionReport.rpt", dir.filePath("transactions.xlsx"));
+    papers["ledger"] = exportedWithPaper(entry("StatementOfAccountPatientsLedger.rpt").open,
+                                         "StatementOfAccountPatientsLedger.rpt", dir.filePath("ledger.xlsx"));
+    papers["unbilled"] = exportedWithPaper(unbilled, "SOACompleteDetailed.rpt", dir.filePath("unbilled.xlsx"));
+    papers["treatment"] = exportedWithPaper(entry("TreatmentSheetReport.RPT").open, "TreatmentSheetReport.RPT",
+                                            dir.filePath("treatment.xlsx"));
+    papers["unpaid"] = exportedWithPaper(entry("UnpaidAssessmentReport.rpt").open, "UnpaidAssessmentReport.rpt",
+                                         dir.filePath("unpaid.xlsx"));
+    for (const auto& [name, e] : papers)
+        ASSERT_TRUE(e.faults.isEmpty()) << name.toStdString() << ": " << e.faults.join('\n').toStdString();
 
-    // The form's row of a label, found by its label.
-    const auto formRow = [](QList<XlsxSheet>& sheets, const QString& label) -> QList<XlsxCell>* {
+    // A row found by the text of one of its cells.
+    const auto rowOf = [](QList<XlsxSheet>& sheets, const QString& text) -> QList<XlsxCell>* {
         for (auto& s : sheets)
             for (auto& row : s.rows)
-                if (!row.isEmpty() && row[0].text == label)
-                    return &row;
+                for (const XlsxCell& c : row)
+                    if (c.type == XlsxCell::Text && c.text == text)
+                        return &row;
         return nullptr;
     };
+    const auto rename = [](const QString& to) { return [to](QList<XlsxSheet>& s) { s[0].name = to; }; };
+    const auto dropRow = [&](const QString& cell) {
+        return [&, cell](QList<XlsxSheet>& s) {
+            auto* row = rowOf(s, cell);
+            ASSERT_NE(row, nullptr);
+            row->clear();
+        };
+    };
+    const auto text = [](const QString& t) { return XlsxCell{XlsxCell::Text, t, 0, {}}; };
     const struct {
         const char* spoil;
-        bool record;   // else the transaction report
+        const char* paper;
+        const char* fault;   // what the comparison says
         std::function<void(QList<XlsxSheet>&)> apply;
     } kSpoils[] = {
-        {"a nested list dropped", true,
+        {"a nested list dropped", "record", "the workbook lacks the paper's words",
          [](QList<XlsxSheet>& s) { s.removeIf([](const XlsxSheet& x) { return x.name == "TIME BP CR RR Temp"; }); }},
-        {"a paragraph of the form dropped", true,
+        {"a paragraph of the form dropped", "record", "the workbook lacks the paper's words",
          [&](QList<XlsxSheet>& s) {
-             auto* row = formRow(s, "PHYSICIAN'S ORDER");
+             auto* row = rowOf(s, "PHYSICIAN'S ORDER");
              ASSERT_NE(row, nullptr);
              row->removeLast();
          }},
-        {"a weight as text", true,
+        {"a weight as text", "record", "is a text cell",
          [&](QList<XlsxSheet>& s) {
-             auto* row = formRow(s, "Wt. Pre HD");
+             auto* row = rowOf(s, "Wt. Pre HD");
              ASSERT_NE(row, nullptr);
              ASSERT_EQ(row->last().type, XlsxCell::Number);
              row->last().type = XlsxCell::Text;
          }},
-        {"a time as text", true,
+        {"a time as text", "record", "is a text cell",
          [&](QList<XlsxSheet>& s) {
-             auto* row = formRow(s, "HD End");
+             auto* row = rowOf(s, "HD End");
              ASSERT_NE(row, nullptr);
              ASSERT_EQ(row->last().type, XlsxCell::Date);
-             row->last() = XlsxCell{XlsxCell::Text, "12:00 NN", 0, {}};
+             row->last() = text("12:00 NN");
          }},
-        {"the page header's values as a sheet", false,
+        {"the page header's values as a sheet", "transactions", "holds words the paper's body does not print",
          [](QList<XlsxSheet>& s) {
              XlsxSheet extra;
              extra.name = "Particulars";
@@ -285,11 +477,42 @@ TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
                                            XlsxCell{XlsxCell::Date, "46091", 46091, "mm/dd/yyyy hh:mm AM/PM"}};
              s << extra;
          }},
+        {"the grand total down its first column", "transactions", "no cell under the paper's heading holds its amount",
+         [&](QList<XlsxSheet>& s) {
+             auto* row = rowOf(s, "GRAND TOTAL (23 lines)");
+             ASSERT_NE(row, nullptr);
+             QList<XlsxCell> value{row->last()};
+             *row = {text("GRAND TOTAL (23 lines)")};
+             s[0].rows << value;
+         }},
+        {"the hospital bill's subtotal dropped", "ledger", "no cell under the paper's heading holds its amount",
+         dropRow("HOSPITAL BILL")},
+        {"a sentence dropped", "unbilled", "no cell holds the paper's sentence \"The stay has not been billed.\"",
+         dropRow("The stay has not been billed.")},
+        {"a sheet named by the hospital", "transactions", "named by the hospital", rename(session::state().HospitalName)},
+        {"a sheet named \"Report\"", "transactions", "named \"Report\"", rename("Report")},
+        {"a sheet named by a column heading", "transactions", "named by a column heading", rename("Amount")},
+        {"a sheet's name cut inside a word", "transactions", "cut inside the word \"repo\"", rename("HEMODIALYSIS TRANSACTION REPO")},
+        {"a measure as text", "treatment", "the measure \"61.2 kgs.\" is a text cell",
+         [&](QList<XlsxSheet>& s) {
+             auto* row = rowOf(s, "Weight (kgs.)");
+             ASSERT_NE(row, nullptr);
+             *row = {text("Weight"), text("61.2 kgs.")};
+         }},
+        {"a slip's heading as one text", "unpaid", "a date or time inside the text",
+         [&](QList<XlsxSheet>& s) {
+             auto& row = s[0].rows[1];
+             ASSERT_EQ(row[4].type, XlsxCell::Date);
+             row = QList<XlsxCell>{text("KS503 - NAVARRO, JOSE P. (00012347, 269003B) - 03/10/2026 07:50 AM")} + row.mid(5);
+         }},
     };
     for (const auto& c : kSpoils) {
         SCOPED_TRACE(c.spoil);
-        auto sheets = c.record ? record.second : transactions.second;
+        const Exported& e = papers.at(c.paper);
+        auto sheets = e.sheets;
         c.apply(sheets);
-        EXPECT_FALSE(reporttest::workbookFaults(c.record ? *record.first : *transactions.first, sheets).isEmpty());
+        const QStringList faults = reporttest::workbookFaults(*e.paper, sheets, e.names);
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const QString& f) { return f.contains(c.fault); }))
+            << "expected \"" << c.fault << "\"; found:\n" << faults.join('\n').toStdString();
     }
 }

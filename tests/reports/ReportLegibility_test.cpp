@@ -161,7 +161,8 @@ TEST_P(EveryReportFile, ReadsCleanly)
         // The same paper's workbook holds every value it prints.
         const QString xlsx = dir.filePath("report.xlsx");
         session::state().CurrentReport->writeSpreadsheet(xlsx);
-        const QStringList missing = reporttest::workbookFaults(*paged, testsupport::readXlsx(xlsx));
+        const QStringList missing = reporttest::workbookFaults(
+            *paged, testsupport::readXlsx(xlsx), {session::state().CurrentReport->definition().title, hospital});
         EXPECT_TRUE(missing.isEmpty()) << "workbook: " << missing.size() << " faults:\n" << missing.mid(0, 25).join('\n').toStdString();
         session::state().CurrentReport.reset();
     };

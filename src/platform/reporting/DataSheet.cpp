@@ -1,10 +1,11 @@
 // A report's data as a workbook. The body is expanded once more with every
-// value marked (its data and format kept aside) and every loop's row and group
-// heading anchored; its paragraphs and tables are read for its lists (nested ones
-// too) and for the labels and values of its form: each list becomes a sheet of
-// one heading row and then its rows, the form a sheet of a label and its value
-// a row. The paper's page headings, "(continued)" rows, group headings and
-// totals stay on the paper.
+// value marked (its data and format kept aside) and every loop's row, group
+// heading and total anchored; its paragraphs and tables are read for its lists
+// (nested ones too) and for the labels and values of its form: each list
+// becomes a sheet of one heading row, its rows, and under them what the paper
+// prints besides (totals, sentences); the form a sheet of a label and its value
+// a row. The paper's page headings, "(continued)" rows and group headings stay
+// on the paper.
 #include "DataSheet.h"
 
 #include "ReportError.h"
@@ -282,6 +283,7 @@ struct DocRow {
     bool heading = false;   // a heading row of its table
     QString loop;           // a loop's row: its table
     bool other = false;     // a loop's total, or what it says when empty
+    int totalLevel = -1;    // a total: the level of the group it totals (0 the loop's own)
     int group = 0;          // a group's heading: its level
     QString groupColumn;
 };
@@ -551,8 +553,10 @@ private:
             // The loop's anchors in the row's first cell say what the row is.
             const QString groupPrefix = QLatin1String(kSheetGroupAnchor), rowPrefix = QLatin1String(kSheetRowAnchor);
             for (const QString& a : std::as_const(t.anchors)) {
-                if (a == QLatin1String(kSheetOtherAnchor)) {
+                if (a.startsWith(QLatin1String(kSheetOtherAnchor))) {
                     row.other = true;
+                    if (a.size() > int(qstrlen(kSheetOtherAnchor)))
+                        row.totalLevel = a.mid(int(qstrlen(kSheetOtherAnchor)) + 1).toInt();
                 } else if (a.startsWith(rowPrefix)) {
                     row.loop = a.mid(rowPrefix.size());
                 } else if (a.startsWith(groupPrefix)) {
@@ -677,128 +681,17 @@ struct Sheet {
     QString name;
     QStringList headings;
     QList<QList<Typed>> rows;
+    /// What the paper prints under the list besides its rows: its totals and
+    /// subtotals, another loop's lines, what it says when it has none.
+    QList<QList<Typed>> below;
 };
 
-// A list: its heading row, the values of its groups' headings before its own
-// columns, its loop's rows.
-Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValue>& values)
-{
-    Sheet s;
-    QStringList headings(table.columns);
-    for (const DocRow& r : table.rows)
-        if (r.heading)
-            for (const DocCell& c : r.cells)
-                headings[c.column] = plain(read(c.text).shown);
-    std::map<int, QString> groupTitles;
-    std::map<int, Typed> current;
-    QList<std::pair<std::map<int, Typed>, QList<Typed>>> rows;
-    for (const DocRow& r : table.rows) {
-        if (r.group > 0 && !r.cells.isEmpty()) {
-            const auto cell = std::find_if(r.cells.begin(), r.cells.end(),
-                                           [](const DocCell& c) { return !plain(read(c.text).shown).isEmpty(); });
-            const Marked m = read(cell == r.cells.end() ? r.cells.first().text : cell->text);
-            const QString label = labelText(m.before);
-            // "Slip C7022K", "Item: 21001 DIALYZER (PC)": the label before the values names them.
-            const bool colon = plain(m.before).endsWith(QLatin1Char(':')) && hasLetter(label);
-            const bool labelled = colon || (m.values == 1 && hasLetter(label) && labelText(m.literal) == label);
-            Typed value = m.values == 1 && (labelled || m.literal.trimmed().isEmpty())
-                            ? fromValue(values.value(m.first), m.firstShown, false)
-                        : colon ? fromText(m.shown.mid(m.before.size()), false)
-                                : fromText(m.shown, false);
-            if (!groupTitles.count(r.group))
-                groupTitles[r.group] = labelled                   ? label
-                                     : value.kind == Typed::Date ? QStringLiteral("Date")
-                                                                 : r.groupColumn;
-            current.erase(current.lower_bound(r.group), current.end());
-            current[r.group] = value;
-            continue;
-        }
-        // The loop's rows; in a table no loop writes, its rows that show values.
-        if (r.heading || r.other || r.loop != loop)
-            continue;
-        QList<Typed> cells(table.columns);
-        bool any = false;
-        for (const DocCell& c : r.cells) {
-            const Marked m = read(c.text);
-            cells[c.column] = typed(m, values, c.right, headings[c.column]);
-            any = any || (cells[c.column].kind != Typed::Blank && (!loop.isEmpty() || m.values > 0));
-        }
-        if (any)
-            rows.append({current, cells});
-    }
-    // A group's value that a column of its rows shows already needs no column of its own.
-    const auto shownInRow = [&rows, &table](int level) {
-        for (int c = 0; c < table.columns; ++c) {
-            const bool same = std::all_of(rows.begin(), rows.end(), [&](const auto& r) {
-                const auto g = r.first.find(level);
-                return g == r.first.end() || sameValue(g->second, r.second[c]);
-            });
-            if (same)
-                return true;
-        }
-        return false;
-    };
-    std::vector<int> levels;
-    for (const auto& [level, title] : groupTitles)
-        if (!shownInRow(level)) {
-            levels.push_back(level);
-            s.headings << title;
-        }
-    s.headings += headings;
-    for (const auto& [groups, cells] : std::as_const(rows)) {
-        QList<Typed> row;
-        for (const int level : levels) {
-            const auto it = groups.find(level);
-            row << (it == groups.end() ? Typed() : it->second);
-        }
-        s.rows << row + cells;
-    }
-    return s;
-}
-
-// A text without the rules drawn for a signature ("______").
-QString withoutRules(QString text)
-{
-    static const QRegularExpression rule(QStringLiteral("_{3,}"));
-    return text.remove(rule);
-}
-
-// The labels and values outside the lists, in the order the paper shows them:
-// a row of a label and its value each; a section's heading, or a line of the
-// paper's own words that labels nothing, a row of its own.
-class Form {
-public:
-    void add(const QString& label, const Typed& value)
-    {
-        if (label.isEmpty() && value.kind == Typed::Blank)
-            return;
-        Typed l;
-        l.kind = label.isEmpty() ? Typed::Blank : Typed::Text;
-        l.text = label;
-        m_rows << QList<Typed>{l, value};
-    }
-    void words(const QString& text)
-    {
-        const QString t = labelText(withoutRules(text));
-        if (!hasLetter(t))
-            return;
-        Typed l;
-        l.kind = Typed::Text;
-        l.text = t;
-        m_rows << QList<Typed>{l};
-    }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    Sheet sheet() const { return Sheet{{}, {}, m_rows}; }
-
-private:
-    QList<QList<Typed>> m_rows;
-};
-
-// The labelled values of one line: "Reason: DIALYZER NOT USED", "HGB: 12.5
-// &nbsp; HCT: 36", "Bath: Bicarbonate; Incorporation: 1". A label is the words
-// before a colon back to a no-break space, a semicolon or a comma; its value
-// runs to the next label. False when the line has none.
-bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& values)
+// The fields of a line that labels its values: "Reason: DIALYZER NOT USED",
+// "HGB: 12.5 &nbsp; HCT: 36", "Bath: Bicarbonate; Incorporation: 1". A label is
+// the words before a colon back to a no-break space, a semicolon or a comma; its
+// value (the text with its marks) runs to the next label. Empty when the line
+// has none.
+std::vector<std::pair<QString, QString>> labelledFields(const QString& line)
 {
     struct Field {
         QString label;
@@ -829,13 +722,317 @@ bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& value
         i = end;
         literal = end + 1;
     }
+    std::vector<std::pair<QString, QString>> out;
     for (size_t k = 0; k < fields.size(); ++k) {
         const qsizetype to = k + 1 < fields.size() ? fields[k + 1].labelFrom : line.size();
         QString value = line.mid(fields[k].from, to - fields[k].from);
         // What separates it from the next label is no part of it.
         while (!value.isEmpty() && (value.back().isSpace() || value.back() == QLatin1Char(';') || value.back() == QLatin1Char(',')))
             value.chop(1);
-        form.add(fields[k].label, typed(read(value), values, false, fields[k].label));
+        out.emplace_back(fields[k].label, value);
+    }
+    return out;
+}
+
+bool hasWord(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A measure printed with its unit ("61.2 kgs.", "97 %", "14 ms/cm"): the number
+// and the unit, for a number cell whose label names the unit.
+std::optional<std::pair<Typed, QString>> withUnit(const QString& text, const QList<SheetValue>& values, const QString& label)
+{
+    const Marked m = read(text);
+    if (m.values != 1 || !plain(m.before).isEmpty())
+        return std::nullopt;
+    const QString unit = plain(m.literal);
+    static const QRegularExpression shape(QStringLiteral("^(%|[A-Za-z]{1,5}\\.|[A-Za-z]{1,5}/[A-Za-z]{1,5})$"));
+    if (!shape.match(unit).hasMatch())
+        return std::nullopt;
+    Marked alone = m;
+    alone.literal.clear();
+    const Typed number = typed(alone, values, false, label);
+    if (number.kind != Typed::Number)
+        return std::nullopt;
+    return std::make_pair(number, unit);
+}
+
+// A text of the paper as the cells of a row: what reads as one value (a value
+// alone, a date and a time side by side, an amount) one cell; a date or a time
+// among words a cell of its own between theirs ("Total of", 03/10/2026, "(5 lines)"),
+// so that no date hides inside a text. Punctuation alone between values is dropped.
+QList<Typed> pieces(const QString& text, const QList<SheetValue>& values, bool right, const QString& label = {})
+{
+    const Marked whole = read(text);
+    const Typed one = typed(whole, values, right, label);
+    if (whole.values == 0 || one.kind != Typed::Text)
+        return {one};
+    QList<Typed> out;
+    QString pending;   // the marked text since the last date
+    const auto flush = [&] {
+        const Marked m = read(pending);
+        if (hasWord(m.shown))
+            out << typed(m, values, false);
+        pending.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != kSheetValueStart) {
+            pending += text[i];
+            continue;
+        }
+        const qsizetype end = text.indexOf(kSheetValueEnd, i);
+        if (end < 0)
+            break;
+        const QString mark = text.mid(i, end + 1 - i);
+        const Marked m = read(mark);
+        const Typed t = typed(m, values, false);
+        if (t.kind == Typed::Date) {
+            flush();
+            out << t;
+        } else {
+            pending += mark;
+        }
+        i = end;
+    }
+    flush();
+    if (out.size() <= 1)
+        return {one};
+    return out;
+}
+
+// A group's heading as the columns it fills before the list's own: "Slip C7022K",
+// "Item: 21001 DIALYZER (PC)", "ADMISSION DATE: 03/10/2026" (the label before the
+// values names them), a heading of several labelled values a column each
+// ("Slip: KS503 - Patient: NAVARRO, JOSE P. - Date: 03/10/2026 07:50 AM"), a
+// date among words a column of its own.
+QList<std::pair<QString, Typed>> groupFields(const DocRow& r, const QList<SheetValue>& values)
+{
+    const auto cell = std::find_if(r.cells.begin(), r.cells.end(),
+                                   [](const DocCell& c) { return !plain(read(c.text).shown).isEmpty(); });
+    const QString text = cell == r.cells.end() ? r.cells.first().text : cell->text;
+    const Marked m = read(text);
+    const QString label = labelText(m.before);
+    const bool colon = plain(m.before).endsWith(QLatin1Char(':')) && hasLetter(label);
+    // A value stands alone in its field when only punctuation joins it to the next.
+    const auto valueOf = [&](const QString& field) {
+        const Marked f = read(field);
+        return f.values == 1 && !hasWord(f.literal) ? QList<Typed>{fromValue(values.value(f.first), f.firstShown, false)}
+                                                    : pieces(field, values, false);
+    };
+    QList<std::pair<QString, Typed>> out;
+    const auto add = [&](const QString& title, const QList<Typed>& cells) {
+        for (qsizetype k = 0; k < cells.size(); ++k)
+            out.append({k == 0 || cells[k].kind != Typed::Date ? title : QStringLiteral("Date"), cells[k]});
+    };
+    if (colon) {
+        for (const auto& [name, field] : labelledFields(text))
+            add(name, valueOf(field));
+        return out;
+    }
+    if (m.values == 1 && hasLetter(label) && labelText(m.literal) == label) {
+        add(label, {fromValue(values.value(m.first), m.firstShown, false)});
+        return out;
+    }
+    const QList<Typed> cells = m.values == 1 && m.literal.trimmed().isEmpty()
+                                 ? QList<Typed>{fromValue(values.value(m.first), m.firstShown, false)}
+                                 : pieces(text, values, false);
+    add(cells.value(0).kind == Typed::Date ? QStringLiteral("Date") : r.groupColumn, cells);
+    return out;
+}
+
+// What the paper prints under a list besides its rows, as a row of the sheet:
+// each value under the column it stands under on paper, its label beside it (a
+// right-aligned label against the value it names, another where the paper starts
+// it). `offset`: the columns of the groups' values before the list's own.
+QList<Typed> belowRow(const DocRow& r, int columns, int offset, const QList<SheetValue>& values,
+                      const std::map<int, Typed>& groupValues)
+{
+    QList<Typed> out(offset + columns);
+    // A subtotal names its group as the group's rows do.
+    for (const auto& [col, value] : groupValues)
+        if (col < out.size())
+            out[col] = value;
+    bool any = false;
+    for (qsizetype k = 0; k < r.cells.size(); ++k) {
+        const DocCell& c = r.cells[k];
+        const Marked m = read(c.text);
+        if (plain(m.shown).isEmpty())
+            continue;
+        const int last = (k + 1 < r.cells.size() ? r.cells[k + 1].column : columns) - 1;
+        qsizetype col = c.right ? offset + last : c.column == 0 ? 0 : offset + c.column;
+        // "TOTAL PATIENTS: 4": the label, then its value.
+        QList<Typed> cells;
+        const auto fields = labelledFields(c.text);
+        if (fields.size() == 1 && m.values == read(fields[0].second).values && !hasWord(labelText(m.before).remove(fields[0].first))) {
+            Typed label;
+            label.kind = Typed::Text;
+            label.text = fields[0].first;
+            cells << label << pieces(fields[0].second, values, c.right, fields[0].first);
+        } else {
+            cells = pieces(c.text, values, c.right);
+        }
+        for (const Typed& t : std::as_const(cells)) {
+            // ("Total of 12/12/2026": the day stands in its group's column already.)
+            if (t.kind == Typed::Date && std::any_of(groupValues.begin(), groupValues.end(), [&](const auto& g) {
+                    return sameValue(g.second, t);
+                }))
+                continue;
+            while (col < out.size() && out[col].kind != Typed::Blank)
+                ++col;
+            if (col >= out.size())
+                out.resize(col + 1);
+            out[col++] = t;
+            any = true;
+        }
+    }
+    return any ? out : QList<Typed>{};
+}
+
+// A list: its heading row, the values of its groups' headings before its own
+// columns, its loop's rows; under them what the paper prints besides its rows.
+Sheet listSheet(const DocItem& table, const QString& loop, const QList<SheetValue>& values)
+{
+    Sheet s;
+    QStringList headings(table.columns);
+    for (const DocRow& r : table.rows)
+        if (r.heading)
+            for (const DocCell& c : r.cells)
+                headings[c.column] = plain(read(c.text).shown);
+    // The groups' columns by level and place in the heading (level * kFields + place).
+    constexpr int kFields = 100;
+    std::map<int, QString> groupTitles;
+    std::map<int, Typed> current;
+    QList<std::pair<std::map<int, Typed>, QList<Typed>>> rows;
+    QList<std::pair<const DocRow*, std::map<int, Typed>>> under;   // and the groups they total
+    for (const DocRow& r : table.rows) {
+        if (!r.heading && r.group == 0 && (r.other || r.loop != loop)) {
+            std::map<int, Typed> groups;
+            if (r.totalLevel > 0)
+                groups.insert(current.begin(), current.lower_bound((r.totalLevel + 1) * kFields));
+            under.append({&r, groups});
+            continue;
+        }
+        if (r.group > 0 && !r.cells.isEmpty()) {
+            current.erase(current.lower_bound(r.group * kFields), current.end());
+            const auto fields = groupFields(r, values);
+            for (qsizetype k = 0; k < fields.size() && k < kFields; ++k) {
+                const int key = r.group * kFields + int(k);
+                if (!groupTitles.count(key))
+                    groupTitles[key] = fields[k].first;
+                current[key] = fields[k].second;
+            }
+            continue;
+        }
+        // The loop's rows; in a table no loop writes, its rows that show values.
+        if (r.heading || r.other || r.loop != loop)
+            continue;
+        QList<Typed> cells(table.columns);
+        bool any = false;
+        for (const DocCell& c : r.cells) {
+            const Marked m = read(c.text);
+            cells[c.column] = typed(m, values, c.right, headings[c.column]);
+            any = any || (cells[c.column].kind != Typed::Blank && (!loop.isEmpty() || m.values > 0));
+        }
+        if (any)
+            rows.append({current, cells});
+    }
+    // A group's value that a column of its rows shows already needs no column of its own.
+    const auto shownInRow = [&rows, &table](int key) {
+        for (int c = 0; c < table.columns; ++c) {
+            const bool same = std::all_of(rows.begin(), rows.end(), [&](const auto& r) {
+                const auto g = r.first.find(key);
+                return g == r.first.end() || sameValue(g->second, r.second[c]);
+            });
+            if (same)
+                return c;
+        }
+        return -1;
+    };
+    std::vector<int> keys;
+    std::map<int, int> shownAt;   // a group's value shown in a column of the rows: that column
+    for (const auto& [key, title] : groupTitles) {
+        if (const int c = shownInRow(key); c >= 0) {
+            shownAt[key] = c;
+            continue;
+        }
+        keys.push_back(key);
+        s.headings << title;
+    }
+    const int offset = int(keys.size());
+    s.headings += headings;
+    for (const auto& [groups, cells] : std::as_const(rows)) {
+        QList<Typed> row;
+        for (const int key : keys) {
+            const auto it = groups.find(key);
+            row << (it == groups.end() ? Typed() : it->second);
+        }
+        s.rows << row + cells;
+    }
+    for (const auto& [r, groups] : std::as_const(under)) {
+        std::map<int, Typed> byColumn;
+        for (const auto& [key, value] : groups) {
+            const auto kept = std::find(keys.begin(), keys.end(), key);
+            if (kept != keys.end())
+                byColumn[int(kept - keys.begin())] = value;
+            else if (const auto shown = shownAt.find(key); shown != shownAt.end())
+                byColumn[offset + shown->second] = value;
+        }
+        if (const QList<Typed> row = belowRow(*r, table.columns, offset, values, byColumn); !row.isEmpty())
+            s.below << row;
+    }
+    return s;
+}
+
+// A text without the rules drawn for a signature ("______").
+QString withoutRules(QString text)
+{
+    static const QRegularExpression rule(QStringLiteral("_{3,}"));
+    return text.remove(rule);
+}
+
+// The labels and values outside the lists, in the order the paper shows them:
+// a row of a label and its value each; a section's heading, or a line of the
+// paper's own words that labels nothing, a row of its own.
+class Form {
+public:
+    void add(const QString& label, const Typed& value) { add(label, QList<Typed>{value}); }
+    void add(const QString& label, const QList<Typed>& values)
+    {
+        if (label.isEmpty() && std::all_of(values.begin(), values.end(), [](const Typed& v) { return v.kind == Typed::Blank; }))
+            return;
+        Typed l;
+        l.kind = label.isEmpty() ? Typed::Blank : Typed::Text;
+        l.text = label;
+        m_rows << QList<Typed>{l} + values;
+    }
+    void words(const QString& text)
+    {
+        const QString t = labelText(withoutRules(text));
+        if (!hasLetter(t))
+            return;
+        Typed l;
+        l.kind = Typed::Text;
+        l.text = t;
+        m_rows << QList<Typed>{l};
+    }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    Sheet sheet() const { return Sheet{{}, {}, m_rows, {}}; }
+
+private:
+    QList<QList<Typed>> m_rows;
+};
+
+// The labelled values of one line, a row each (labelledFields). False when
+// the line has none.
+bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& values)
+{
+    const auto fields = labelledFields(line);
+    for (const auto& [label, value] : fields) {
+        if (const auto measure = withUnit(value, values, label))
+            form.add(QStringLiteral("%1 (%2)").arg(label, measure->second), measure->first);
+        else
+            form.add(label, pieces(value, values, false, label));
     }
     return !fields.empty();
 }
@@ -846,24 +1043,33 @@ bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& value
 void addLines(Form& form, const QString& text, const QList<SheetValue>& values)
 {
     const QStringList lines = linesOf(text);
+    // A signature: a rule with the name and its caption.
+    const auto isRule = [](const QString& l) { return l.contains(QLatin1String("___")) && !hasLetter(l); };
+    const qsizetype rule = std::find_if(lines.begin(), lines.end(), isRule) - lines.begin();
+    const bool signature = rule < lines.size();
+    // The caption under the rule may come from the data (the doctor's title) when a name stands over it.
+    qsizetype valueCaption = -1;
+    if (signature && rule + 1 < lines.size()) {
+        const Marked under = read(lines[rule + 1]);
+        const bool named = std::any_of(lines.begin(), lines.begin() + rule, [](const QString& l) { return read(l).values > 0; });
+        if (named && under.values > 0 && !hasLetter(under.literal) && hasLetter(under.shown))
+            valueCaption = rule + 1;
+    }
     const auto caption = [&](qsizetype i) {
         const Marked m = read(lines[i]);
-        return m.values == 0 && hasLetter(m.shown) ? labelText(withoutRules(m.shown)) : QString();
+        return (m.values == 0 || i == valueCaption) && hasLetter(m.shown) ? labelText(withoutRules(m.shown)) : QString();
     };
-    // A signature: a rule with the name and its caption.
-    const bool signature = std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-        return l.contains(QLatin1String("___")) && !hasLetter(l);
-    });
     QList<bool> used(lines.size(), false);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Marked m = read(lines[i]);
-        if (m.values == 0 || addLabelled(form, lines[i], values))
+        if (m.values == 0 || i == valueCaption || addLabelled(form, lines[i], values))
             continue;
         QString label;
         if (signature && !hasLetter(m.literal)) {
             // The nearest caption below (past the signature's rule), else above.
             for (const int step : {1, -1}) {
-                for (qsizetype j = i + step; label.isEmpty() && j >= 0 && j < lines.size() && read(lines[j]).values == 0; j += step)
+                for (qsizetype j = i + step; label.isEmpty() && j >= 0 && j < lines.size() && (read(lines[j]).values == 0 || j == valueCaption);
+                     j += step)
                     if (!used[j] && !caption(j).isEmpty()) {
                         label = caption(j);
                         used[j] = true;
@@ -872,11 +1078,11 @@ void addLines(Form& form, const QString& text, const QList<SheetValue>& values)
                     break;
             }
         }
-        form.add(label, typed(m, values, false, label));
+        form.add(label, pieces(lines[i], values, false, label));
         used[i] = true;
     }
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!used[i] && read(lines[i]).values == 0)
+        if (!used[i] && (read(lines[i]).values == 0 || i == valueCaption))
             form.words(read(lines[i]).shown);
 }
 
@@ -902,7 +1108,7 @@ void addFormRow(Form& form, const DocRow& r, const QList<SheetValue>& values)
         const QString literal = plain(m.literal);
         const bool oneValue = !(literal.contains(QLatin1Char('\n')) && hasLetter(literal));
         if (!label.isEmpty())
-            form.add(label, oneValue ? typed(m, values, c.right, label) : fromText(m.shown, c.right, label));
+            form.add(label, oneValue ? pieces(c.text, values, c.right, label) : QList<Typed>{fromText(m.shown, c.right, label)});
         else if (!addLabelled(form, c.text, values))
             addLines(form, c.text, values);
         label.clear();
@@ -938,20 +1144,30 @@ int gridHeading(const DocItem& table)
     return -1;
 }
 
-// A sheet's name as the workbook takes it: 31 characters at most, none of []:*?/\,
-// and not the name of another.
+// A name cut at a word to fit `room` characters (a word longer than that is cut).
+QString cutAtWord(const QString& name, int room)
+{
+    if (name.size() <= room)
+        return name;
+    const qsizetype blank = name.left(room + 1).lastIndexOf(QLatin1Char(' '));
+    return (blank > 0 ? name.left(blank) : name.left(room)).trimmed();
+}
+
+// A sheet's name as the workbook takes it: 31 characters at most, cut at a word,
+// none of []:*?/\, and not the name of another.
 QString sheetName(QString name, const QStringList& taken)
 {
     static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\\n]"));
-    name = plain(name).replace(bad, QStringLiteral(" ")).simplified().left(31).trimmed();
-    if (name.startsWith(QLatin1Char('\'')))
+    name = plain(name).replace(bad, QStringLiteral(" ")).simplified();
+    while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
+    name = cutAtWord(name.trimmed(), 31);
     if (name.isEmpty())
-        name = QStringLiteral("Report");
+        name = QStringLiteral("Data");
     QString out = name;
     for (int n = 2; taken.contains(out, Qt::CaseInsensitive); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        out = name.left(31 - suffix.size()) + suffix;
+        out = cutAtWord(name, 31 - int(suffix.size())) + suffix;
     }
     return out;
 }
@@ -1050,19 +1266,11 @@ QList<Sheet> sheetsOf(const SheetSource& source)
         if (headed || (!loop.isEmpty() && !pairs)) {
             Sheet s = listSheet(item, loop, source.values);
             s.name = caption;
-            // A list without rows says why on paper ("Charged 680.00 in 3 lines; cancelled
-            // 680.00; net 0.00."): the sheet keeps it.
-            if (s.rows.isEmpty())
-                for (const DocRow& r : item.rows)
-                    if (r.other)
-                        for (const DocCell& c : r.cells)
-                            if (!plain(read(c.text).shown).isEmpty())
-                                s.rows << QList<Typed>{fromText(read(c.text).shown, false)};
             lists << s;
             caption = formHeading = QString();
-        } else {
-            keepCaption();
+            continue;
         }
+        keepCaption();
         // A row of labels over a row of their values alone ("PHYSICIAN'S ORDER" over the order).
         const auto labelsOver = [](const DocRow& r, const DocRow& next) {
             return r.cells.size() >= 2 && next.cells.size() == r.cells.size() && next.loop.isEmpty()
@@ -1077,7 +1285,7 @@ QList<Sheet> sheetsOf(const SheetSource& source)
         };
         for (qsizetype i = 0; i < item.rows.size(); ++i) {
             const DocRow& r = item.rows[i];
-            if (r.heading || r.group > 0 || r.other || (headed && r.loop == loop) || (r.loop == loop && !pairs && !loop.isEmpty()))
+            if (r.heading || r.group > 0)
                 continue;
             if (r.loop.isEmpty() && i + 1 < item.rows.size() && labelsOver(r, item.rows[i + 1])) {
                 const DocRow& next = item.rows[++i];
@@ -1106,20 +1314,12 @@ QList<Sheet> sheetsOf(const SheetSource& source)
         out << s;
     }
     if (out.isEmpty())
-        out << Sheet{source.title, {}, {}};
+        out << Sheet{source.title, {}, {}, {}};
     QStringList taken;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        // A list under no heading of its own: the first is the report's, another
-        // named by its longest column heading ("Professional fee").
-        QString longest;
-        for (const QString& h : std::as_const(out[i].headings))
-            if (h.size() > longest.size())
-                longest = h;
-        const QString wanted = !out[i].name.isEmpty() ? out[i].name
-                             : i == 0 || longest.isEmpty() ? source.title
-                                                           : longest;
-        out[i].name = sheetName(wanted, taken);
-        taken << out[i].name;
+    for (Sheet& s : out) {
+        // A list under no heading of its own is named by the paper's title.
+        s.name = sheetName(s.name.isEmpty() ? source.title : s.name, taken);
+        taken << s.name;
     }
     return out;
 }
@@ -1175,25 +1375,11 @@ public:
         }
         // A list's rows under its heading row; a form's from the top.
         const int top = s.headings.isEmpty() ? 0 : 1;
-        for (int r = 0; r < s.rows.size(); ++r) {
-            const lxw_row_t row = lxw_row_t(r + top);
-            for (int c = 0; c < s.rows[r].size(); ++c) {
-                const Typed& t = s.rows[r][c];
-                switch (t.kind) {
-                case Typed::Blank:
-                    break;
-                case Typed::Text:
-                    worksheet_write_string(sheet, row, lxw_col_t(c), t.text.toUtf8().constData(),
-                                           t.text.contains(QLatin1Char('\n')) ? wrapped() : nullptr);
-                    widen(c, t.text);
-                    break;
-                case Typed::Number: case Typed::Date:
-                    worksheet_write_number(sheet, row, lxw_col_t(c), t.number, numberFormat(t.format));
-                    widen(c, t.format.isEmpty() ? QString::number(t.number) : t.format);
-                    break;
-                }
-            }
-        }
+        for (int r = 0; r < s.rows.size(); ++r)
+            write(sheet, lxw_row_t(r + top), s.rows[r], widen);
+        // Under the list's rows, after an empty row (which ends them), what the paper prints besides them.
+        for (int r = 0; r < s.below.size(); ++r)
+            write(sheet, lxw_row_t(top + s.rows.size() + 1 + r), s.below[r], widen);
         for (const auto& [col, chars] : widths)
             worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), std::clamp(chars + 2, 8, 60), nullptr);
         if (!s.headings.isEmpty()) {
@@ -1205,6 +1391,27 @@ public:
         worksheet_set_header(sheet, m_header.constData());
         if (m_pageNumbers)
             worksheet_set_footer(sheet, "&CPage &P of &N");
+    }
+
+    template <class Widen>
+    void write(lxw_worksheet* sheet, lxw_row_t row, const QList<Typed>& cells, const Widen& widen)
+    {
+        for (int c = 0; c < cells.size(); ++c) {
+            const Typed& t = cells[c];
+            switch (t.kind) {
+            case Typed::Blank:
+                break;
+            case Typed::Text:
+                worksheet_write_string(sheet, row, lxw_col_t(c), t.text.toUtf8().constData(),
+                                       t.text.contains(QLatin1Char('\n')) ? wrapped() : nullptr);
+                widen(c, t.text);
+                break;
+            case Typed::Number: case Typed::Date:
+                worksheet_write_number(sheet, row, lxw_col_t(c), t.number, numberFormat(t.format));
+                widen(c, t.format.isEmpty() ? QString::number(t.number) : t.format);
+                break;
+            }
+        }
     }
 
     void close()

@@ -620,9 +620,12 @@ private:
         };
         // For a spreadsheet, what the loop writes into its table besides its rows
         // and group headings (its totals, what it says when it has no rows).
-        const auto sheetOther = [&](qsizetype from) {
+        // A total says whose: the level of its group (0 for the loop's own).
+        const auto sheetOther = [&](qsizetype from, int totalLevel = -1) {
             if (m_data.sheetValues && !tableOpen.isEmpty())
-                out.replace(from, out.size() - from, sheetRows(out.mid(from), QLatin1String(kSheetOtherAnchor)));
+                out.replace(from, out.size() - from,
+                            sheetRows(out.mid(from), QLatin1String(kSheetOtherAnchor)
+                                                         + (totalLevel < 0 ? QString() : QStringLiteral("-%1").arg(totalLevel))));
         };
         m_scopes.push_back({n.text, rs, 0, rowCount, rowCount > 0 ? 0 : -1});
         const qsizetype headed = out.size();
@@ -715,7 +718,7 @@ private:
                 m_scopes.push_back({n.text, rs, gBegin[l][r], r + 1, r});
                 const qsizetype total = out.size();
                 writeTotal(footers[l], breaks ? l : -1, continuedUpTo[l], markBreak, markParts, out);
-                sheetOther(total);
+                sheetOther(total, l);
                 m_scopes.pop_back();
             }
         }
@@ -723,7 +726,7 @@ private:
             m_scopes.back().row = rowCount - 1;
         const qsizetype total = out.size();
         writeTotal(footers[0], breaks && rowCount > 0 ? 0 : -1, continuedUpTo[0], markBreak, markParts, out);
-        sheetOther(total);
+        sheetOther(total, 0);
         m_scopes.pop_back();
         if (longTable >= 0 && m_data.longTableSpans)
             m_data.longTableSpans->last().second = out.size();

@@ -126,8 +126,9 @@ inline constexpr QChar kSheetValueEnd{0xE004};
 /// group's heading ("hemo-sheet-group-L-Column", L its level, 1 the outermost).
 inline constexpr char kSheetRowAnchor[] = "hemo-sheet-row-";
 inline constexpr char kSheetGroupAnchor[] = "hemo-sheet-group-";
-/// The same for the other rows a loop writes there: its totals, what it says
-/// when it has no rows.
+/// The same for the other rows a loop writes there: what it says when it has no
+/// rows, and its totals ("hemo-sheet-other-L", L the level of the group totalled,
+/// 0 for the loop's own).
 inline constexpr char kSheetOtherAnchor[] = "hemo-sheet-other";
 
 /// What a layout is expanded with.

@@ -82,20 +82,24 @@ TEST_F(ExportTest, SpreadsheetHoldsTheListWithNumbersAsNumbers)
     ASSERT_EQ(sheets.size(), 2) << error.toStdString();
     const auto& s = sheets[0];
     EXPECT_EQ(s.name, "Daily Charges");   // the heading the list stands under
-    // One heading row (the group's value is in the list's own Department column), the four rows.
+    // One heading row (the group's value is in the list's own Department column), the four rows;
+    // after an empty row the total, its label and its value under the column it totals.
     EXPECT_EQ(s.texts(0), QStringList({"Department", "Item", "Qty", "Amount"}));
-    ASSERT_EQ(s.rows.size(), 5);
+    ASSERT_EQ(s.rows.size(), 7);
     EXPECT_EQ(s.texts(1), QStringList({"HEMODIALYSIS", "000 Dialyzer", "2", "1234.5"}));
     EXPECT_EQ(s.cell(4, 0).text, "LABORATORY");
     EXPECT_EQ(s.cell(1, 2).type, testsupport::XlsxCell::Number);
     EXPECT_EQ(s.cell(1, 3).type, testsupport::XlsxCell::Number);
     EXPECT_EQ(s.cell(1, 3).format, "#,##0.00");
+    EXPECT_TRUE(s.rows[5].isEmpty());
+    EXPECT_EQ(s.texts(6), QStringList({"Total", "", "", "4938"}));
+    EXPECT_EQ(s.cell(6, 3).type, testsupport::XlsxCell::Number);
     // The paragraph under the list is the paper's own words, on a sheet of its own; the page
-    // header and the total stay on paper.
+    // header stays on paper.
     EXPECT_EQ(sheets[1].name, "Particulars");
     EXPECT_EQ(sheets[1].texts(0), QStringList({QString::fromUtf8("Prepared by: Nurse {Müller} \\ on duty")}));
     const QString strings = reporttest::zipEntry(file, "xl/sharedStrings.xml");
-    for (const char* s : {"GENERAL HOSPITAL", "Total", "Page"})
+    for (const char* s : {"GENERAL HOSPITAL", "Page"})
         EXPECT_FALSE(strings.contains(QString::fromUtf8(s))) << s;
     // The printed sheet says whose it is, and numbers its pages as the paper does.
     const QString xml = reporttest::zipEntry(file, "xl/worksheets/sheet1.xml");
@@ -143,7 +147,8 @@ location = Hemodialysis.dbo.tbLines
 
 // A spreadsheet is read as data: one heading row and then the rows, the groups'
 // values in columns of their own, dates and times date cells, numbers numbers;
-// no page heading, "(continued)" row, group heading or total inside it. The
+// no page heading, "(continued)" row or group heading inside it, the totals
+// under the rows after an empty row. The
 // form above the list is a sheet of its own, its labels over its values. The
 // PDF keeps its pages.
 TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
@@ -175,7 +180,8 @@ TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
     EXPECT_EQ(list.name, "LINES");
     const QStringList heading{"Date", "Slip", "Time", "Remarks", "Description", "Qty", "Amount"};
     EXPECT_EQ(list.texts(0), heading);
-    ASSERT_EQ(list.rows.size(), 1 + rows);
+    // The rows, an empty row, each day's total: its day in the day's column, its amount under Amount.
+    ASSERT_EQ(list.rows.size(), 1 + rows + 1 + 2);
     using Cell = testsupport::XlsxCell;
     for (int r = 1; r <= rows; ++r) {
         SCOPED_TRACE(r);
@@ -195,8 +201,20 @@ TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
         EXPECT_EQ(list.cell(r, 6).type, Cell::Number);
         EXPECT_EQ(list.cell(r, 6).number, 1350.5 + i);
     }
-    // Nothing of the paper's inside the sheet: no text cell that reads as a date,
-    // a time or a number, no no-break space, no "(continued)", total or page.
+    EXPECT_TRUE(list.rows[1 + rows].isEmpty());
+    double days[2] = {0, 0};
+    for (int i = 0; i < rows; ++i)
+        days[i / 100] += 1350.5 + i;
+    for (int d = 0; d < 2; ++d) {
+        const int r = 1 + rows + 1 + d;
+        EXPECT_EQ(list.cell(r, 0).type, Cell::Date);
+        EXPECT_EQ(list.cell(r, 0).dateTime(), QDateTime(QDate(2026, 12, 12 + d), QTime(0, 0)));
+        EXPECT_EQ(list.cell(r, 1).text, "Total of");
+        EXPECT_EQ(list.cell(r, 6).type, Cell::Number);
+        EXPECT_DOUBLE_EQ(list.cell(r, 6).number, days[d]);
+    }
+    // Nothing of the paper's pages inside the sheet: no text cell that reads as a date,
+    // a time or a number, no no-break space, no "(continued)" or page.
     for (const auto& sheet : sheets)
         for (const auto& row : sheet.rows)
             for (const Cell& c : row) {
@@ -204,7 +222,7 @@ TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
                     continue;
                 EXPECT_FALSE(QRegularExpression("^[\\d/:., ]+( ?[AP]M)?$").match(c.text).hasMatch()) << c.text.toStdString();
                 EXPECT_FALSE(c.text.contains(QChar(QChar::Nbsp))) << c.text.toStdString();
-                for (const char* paper : {"(continued)", "Total", "Page", "GENERAL HOSPITAL"})
+                for (const char* paper : {"(continued)", "Page", "GENERAL HOSPITAL"})
                     EXPECT_FALSE(c.text.contains(QLatin1String(paper))) << c.text.toStdString();
             }
     // The form: a row of a label and its value each, the date and time given as text read as one date-time.
