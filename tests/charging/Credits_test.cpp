@@ -277,26 +277,42 @@ TEST_F(CreditsTest, APickedPackageItemIsChargedAtItsAmountAndCreditedBackWhole) 
 }
 
 // The pharmacy posts what the units come to, not what a request says: a
-// request written by another caller at 7 x 142.86 is refused whole, naming the
-// memo, item and slip, and nothing is posted.
+// request written by another caller at 7 x 142.86, or for no unit or less
+// (it would read as an issue once posted), is refused whole, naming the memo,
+// item and slip, and nothing is posted.
 TEST_F(CreditsTest, ThePharmacyPostsNoCreditAboveWhatTheUnitsCameTo) {
     charging::ChargeLine needles = chargetest::line("CS", "21003", "7", "142.86", "1000", "N");
     needles.priceFromAmount = true;
     const QString slip = charged("290098B", needles);
     ASSERT_FALSE(slip.isEmpty());
-    db->call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
-             {"00012345", "290098B", "CC", "21003", 7, 7, 1000.02, slip, "CM0707", "", "1001", "HD", "NOT USED"});
+    const QString slipped = QStringLiteral(" of item 21003 on charge slip ") + slip;
+    const struct { const char* memo; double quantity, amount; QString refusal; } kRequests[] = {
+        {"CM0707", 7, 1000.02,
+         "Credit memo CM0707 credits 1,000.02 for 7" + slipped +
+             ", but those units come to 1,000.00 of what was charged; nothing was posted."},
+        {"CM0700", 0, 0, "Credit memo CM0700 returns 0" + slipped + "; a return is at least one unit; nothing was posted."},
+        {"CM0701", -1, -142.86,
+         "Credit memo CM0701 returns -1" + slipped + "; a return is at least one unit; nothing was posted."},
+    };
     const auto stockRows = [this] { return db.scalar("select count(*) from Inventory..tbInvStockCard").toInt(); };
     const int before = stockRows();
-    QString refusal;
-    try {
-        db->call("INVENTORY..Pharma_PostCreditMemo", {"CM0707", "PHARM1"});
-    } catch (const db::Error& e) {
-        refusal = e.message();
+    for (const auto& r : kRequests) {
+        SCOPED_TRACE(r.memo);
+        db->call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
+                 {"00012345", "290098B", "CC", "21003", 7, r.quantity, r.amount, slip, r.memo, "", "1001", "HD", "NOT USED"});
+        QString refusal;
+        try {
+            db->call("INVENTORY..Pharma_PostCreditMemo", {r.memo, "PHARM1"});
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, r.refusal);
+        EXPECT_EQ(stockRows(), before);
+        db.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'R' where CreditMemo = ?", {r.memo});
     }
-    EXPECT_EQ(refusal, "Credit memo CM0707 credits 1,000.02 for 7 of item 21003 on charge slip " + slip +
-                           ", but those units come to 1,000.00 of what was charged; nothing was posted.");
-    EXPECT_EQ(stockRows(), before);
+    // Nothing posted: all seven still come back for all they were charged.
+    EXPECT_EQ(hospitaldb::itemHolding(db.conn(), "290098B", slip, "21003").credit(text::Quantity::of(7)),
+              text::Money::fromCents(100000));
 }
 
 namespace {
