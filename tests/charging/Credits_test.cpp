@@ -517,3 +517,42 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                 << statementPaper(idNum).toStdString();
         }
 }
+
+// What stays as it was. A memo sent as "the rest" of a line and made stale by
+// the revoke of an earlier memo of the line is refused by the pharmacy, by
+// name, for what its units now come to. The last unit of 2 for 0.01, which
+// credits nothing, can still be returned, but not cancelled.
+TEST_F(CreditsTest, AStaleRestIsRefusedAndAUnitCreditingNothingIsReturnedNotCancelled) {
+    charging::ChargeLine needles = chargetest::line("CS", "21003", "2", "80.01", "160.01", "N");
+    needles.priceFromAmount = true;
+    QString slip = charged("290097B", needles);
+    ASSERT_FALSE(slip.isEmpty());
+    const QString first = send("290097B", slip, 1), rest = send("290097B", slip, 1);
+    const auto credit = [this](const QString& memo) {
+        return db.scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = ?", {memo}).toDouble();
+    };
+    EXPECT_EQ(credit(first), 80.01);
+    EXPECT_EQ(credit(rest), 80.00);
+    db->call("STATION..sp_Nurse_RevokeReturnRequest", {"290097B", slip, "21003", first, "1001", "SENT TWICE"});
+    QString refusal;
+    try {
+        db->call("INVENTORY..Pharma_PostCreditMemo", {rest, "PHARM1"});
+    } catch (const db::Error& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, "Credit memo " + rest + " credits 80.00 for 1 of item 21003 on charge slip " + slip +
+                           ", but those units come to 80.01 of what was charged; nothing was posted.");
+
+    needles = chargetest::line("CS", "21003", "2", "0.01", "0.01", "N");
+    needles.priceFromAmount = true;
+    slip = charged("290096B", needles);
+    ASSERT_FALSE(slip.isEmpty());
+    db->call("INVENTORY..Pharma_PostCreditMemo", {send("290096B", slip, 1), "PHARM1"});
+    const auto refused = charging::checkCancel(stay("290096B"), chargetest::listedLine(stay("290096B"), slip, "21003"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->text, "Can't Cancel this Charges. The Total Amount is already Zero!");
+    const QString last = send("290096B", slip, 1);
+    EXPECT_EQ(credit(last), 0);
+    db->call("INVENTORY..Pharma_PostCreditMemo", {last, "PHARM1"});
+    EXPECT_EQ(hospitaldb::itemHolding(db.conn(), "290096B", slip, "21003").held(), text::Quantity());
+}
