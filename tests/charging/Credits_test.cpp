@@ -324,19 +324,22 @@ struct Needles {
     const char* amount;
     bool fromAmount;          // a request's or a picked package's price, worked out from the amount
     const char* package = "";
+    bool inPackage = false;   // the package department's line PK01, its two needles billed in its amount
 };
 
 // One change of the slip's needles: units returned (and posted with any sent
 // before), units sent and left pending, or a cancellation of one line.
-enum Op { ReturnOne, ReturnAll, SendAcross, CancelFirst, CancelLast, OneAtATime, AllButOne };
+enum Op { ReturnOne, ReturnAll, SendAcross, CancelFirst, CancelLast, CancelPackage, OneAtATime, AllButOne };
 
 // What the lines' credits must be: each return takes its units from the lines
 // in the order posted; a part of a line credits its share of the line's own
 // amount (halves up), never more than is left of it; the last units of a line,
-// and a cancellation, take what is left of it.
+// and a cancellation, take what is left of it. An item billed in a package
+// credits nothing.
 struct Ledger {
     struct Line {
         qint64 units, cents, credited = 0, back = 0;
+        bool inPackage = false;
     };
     QList<Line> lines;
     qint64 left() const {
@@ -385,6 +388,8 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
          {{2, "160", "160", false, "UPK01"}, {2, "160", "160", false, "UPK01"}, {4, "0.01", "0.02", true}}},
         {"7 for 1,000.00, 3 for 100.00 and the catalogue's 2 at 80.00",
          {{7, "142.86", "1000", true}, {3, "33.33", "100", true}, {2, "80", "160", false}}},
+        {"the package line's 2 billed in its amount and the catalogue's 3 at 80.00",
+         {{2, "", "", false, "", true}, {3, "80", "240", false}}},
     };
     const struct Order {
         const char* what;
@@ -402,6 +407,7 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
         {"the first cancelled, the last cancelled, one", {CancelFirst, CancelLast, ReturnOne, ReturnAll}},
         {"the last cancelled, one, the first cancelled", {CancelLast, ReturnOne, CancelFirst, ReturnAll}},
         {"the last cancelled, the first cancelled, one", {CancelLast, CancelFirst, ReturnOne, ReturnAll}},
+        {"one, the package line cancelled, then one at a time", {ReturnOne, CancelPackage, OneAtATime}, true},
     };
     for (const Slip& s : kSlips)
         for (const Order& o : kOrders) {
@@ -413,8 +419,8 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                 charging::ChargeLine l = chargetest::line("CS", "21003", QByteArray::number(n.units).constData(), n.price,
                                                           n.amount, "N", n.package);
                 l.priceFromAmount = n.fromAmount;
-                posted << l;
-                ledger.lines.append({n.units, text::Money::fromText(n.amount).cents()});
+                posted << (n.inPackage ? chargetest::line("HDPKG01", "PK01", "1", "6480", "6480") : l);
+                ledger.lines.append({n.units, n.inPackage ? 0 : text::Money::fromText(n.amount).cents(), 0, 0, n.inPackage});
             }
             const QString slip = chargedLines(idNum, posted);
             ASSERT_FALSE(slip.isEmpty());
@@ -433,6 +439,7 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                     const Ledger::Line& l = ledger.lines[n];
                     const auto [units, credited] = back.value(issues[n]);
                     EXPECT_EQ(units, l.back) << "line " << n + 1;
+                    if (l.inPackage) continue;   // its stock card keeps the item's amounts; the charges none
                     EXPECT_EQ(credited, l.credited) << "line " << n + 1;
                     EXPECT_LE(credited, l.cents) << "line " << n + 1 << ": no credit above its amount";
                     if (units == l.units) {
@@ -463,9 +470,16 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                     for (const QString& m : std::exchange(pending, {})) db->call("INVENTORY..Pharma_PostCreditMemo", {m, "PHARM1"});
                 return credit;
             };
-            const auto cancelled = [&](int n) {
+            // The lines the list shows, by their place among the item's lines.
+            QList<int> charged;
+            for (int n = 0; n < ledger.lines.size(); ++n)
+                if (!ledger.lines[n].inPackage) charged << n;
+            // What the slip bills besides the needles: the session, and the package line until it is cancelled.
+            qint64 besides = 350000 + (charged.size() < ledger.lines.size() ? 648000 : 0);
+            const auto cancelled = [&](int k) {
+                const int n = charged[k];
                 Ledger::Line& l = ledger.lines[n];
-                const auto listed = lineListed(idNum, slip, n);
+                const auto listed = lineListed(idNum, slip, k);
                 qint64 bills = 0;
                 for (const Ledger::Line& other : ledger.lines) bills += other.cents - other.credited;
                 if (l.back == l.units || bills == 0) {
@@ -497,7 +511,19 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                     while (ledger.left() > (op == AllButOne ? 1 : 0)) check("one of many", returned(1, true), ledger.give(1));
                     break;
                 case CancelFirst: cancelled(0); break;
-                case CancelLast: cancelled(int(s.lines.size()) - 1); break;
+                case CancelLast: cancelled(int(charged.size()) - 1); break;
+                case CancelPackage: {
+                    // The package line takes back what the stay holds of its needles, and credits its own amount.
+                    if (charged.size() == ledger.lines.size()) break;
+                    const auto done = charging::cancel(stay(idNum), chargetest::listedLine(stay(idNum), slip, "PK01"),
+                                                       "1001", "WRONG PATIENT");
+                    EXPECT_EQ(done.amount, text::Money::fromCents(648000));
+                    for (Ledger::Line& l : ledger.lines)
+                        if (l.inPackage) l.back = l.units;
+                    besides = 350000;
+                    check("the package", 0, 0);
+                    break;
+                }
                 }
             }
             for (const QString& m : std::exchange(pending, {})) db->call("INVENTORY..Pharma_PostCreditMemo", {m, "PHARM1"});
@@ -506,14 +532,15 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
             EXPECT_EQ(ledger.left(), 0);
             check("at the end", 0, 0);
             if (!o.papers) continue;
-            // The memos print what each credited, and the statement the session alone.
+            // The memos print what each credited, and the statement what the slip bills besides the needles.
             for (const QString& memo : memos) {
                 const QString printed = memoPaper(idNum, memo);
                 const double amount =
                     db.scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = ?", {memo}).toDouble();
                 EXPECT_TRUE(printed.contains(text::Money::fromDouble(amount).format())) << printed.toStdString();
             }
-            EXPECT_TRUE(reporttest::lines(statementPaper(idNum)).contains("TOTAL CHARGES 3,500.00"))
+            EXPECT_TRUE(reporttest::lines(statementPaper(idNum))
+                            .contains("TOTAL CHARGES " + text::Money::fromCents(besides).format()))
                 << statementPaper(idNum).toStdString();
         }
 }
