@@ -26,16 +26,17 @@ constexpr auto kDiscountSlips =
     "select v.RefNum from Hemodialysis..vwKidneyChargeLines v where v.IdNum = ? and v.RevenueID = 'SM' "
     "and v.Status = 'X' and not exists (select 1 from Hemodialysis..tbKidneyCancelledLines x "
     "where x.LineSource = v.LineSource and x.LineID = v.LineOrder) order by v.TransDate, v.LineOrder";
-// The rows of an item on a slip, in the order written; the charge lines that
-// posted it; its return requests still pending, in the order sent.
-constexpr auto kStockRows =
-    "select s.StockCardID, s.Quantity, s.Amount, coalesce(s.PackageID, ''), coalesce(s.InPackage, 0), "
+// The charge lines that posted an item on a slip (Kind 0), then its stock-card
+// rows (Kind 1), each in the order written; its return requests still pending,
+// in the order sent.
+constexpr auto kItemRows =
+    "select 0 as Kind, l.LogbookID as ID, 0 as Quantity, 0 as Amount, '' as PackageID, 0 as InPackage, 0 as IssueID, "
+    "'' as CreditMemoNum from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
+    "and l.Status = 'X' and (? = '' or l.IdNum = ?) "
+    "union all select 1, s.StockCardID, s.Quantity, s.Amount, coalesce(s.PackageID, ''), coalesce(s.InPackage, 0), "
     "coalesce(s.IssueID, 0), coalesce(s.CreditMemoNum, '') from Inventory..tbInvStockCard s "
     "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
-    "order by s.StockCardID";
-constexpr auto kChargeLines =
-    "select l.LogbookID from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
-    "and l.Status = 'X' and (? = '' or l.IdNum = ?) order by l.LogbookID";
+    "order by 1, 2";
 constexpr auto kPendingRequests =
     "select CreditMemo, Quantity from Inventory..tbPharmaCommunication where ChargeSlip = ? "
     "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
@@ -94,11 +95,9 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     ItemHolding h;
     // The charge lines the unit posted the item with, in the order posted: each
     // was written with its issue, so the n-th is the n-th issue it charged.
+    // Issues are the positive stock rows; a negative row is a cancellation, or
+    // a posted return when it carries its credit memo, of the issue it names.
     QList<qint64> logbook;
-    for (auto rs = c.query(kChargeLines, {s, i, stay, stay}); !rs.Eof(); rs.MoveNext()) logbook << rs["LogbookID"].toLongLong();
-    h.charged = !logbook.isEmpty();
-    // Issues are the positive rows; a negative row is a cancellation, or a
-    // posted return when it carries its credit memo, of the issue it names.
     struct Reversal {
         qint64 issue;
         text::Quantity quantity;
@@ -106,22 +105,27 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
         QString memo;
     };
     QList<Reversal> reversals;
-    const auto rows = c.query(kStockRows, {s, i, stay, stay, kind, kind});
+    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
     for (int r = 0; r < rows.RecordCount(); ++r) {
-        const text::Quantity q = quantityOf(rows.value(r, 1));
-        const text::Money a = moneyOf(rows.value(r, 2));
+        if (rows.value(r, 0).toInt() == 0) {
+            logbook << rows.value(r, 1).toLongLong();
+            continue;
+        }
+        const text::Quantity q = quantityOf(rows.value(r, 2));
+        const text::Money a = moneyOf(rows.value(r, 3));
         if (q > text::Quantity()) {
             IssueLine l;
-            l.id = rows.value(r, 0).toLongLong();
+            l.id = rows.value(r, 1).toLongLong();
             l.units = q;
             l.stockAmount = a;
-            l.packageId = rows.value(r, 3).toString().trimmed();
-            l.packageItem = rows.value(r, 4).toInt() == 1;
+            l.packageId = rows.value(r, 4).toString().trimmed();
+            l.packageItem = rows.value(r, 5).toInt() == 1;
             h.lines << l;
         } else if (q < text::Quantity()) {
-            reversals.append({rows.value(r, 5).toLongLong(), -q, -a, rows.value(r, 6).toString().trimmed()});
+            reversals.append({rows.value(r, 6).toLongLong(), -q, -a, rows.value(r, 7).toString().trimmed()});
         }
     }
+    h.charged = !logbook.isEmpty();
     // An issue for a package line's item was billed in the package; so was one
     // tagged with a package beyond the lines that charged the item (written
     // before the package's issues were marked), the last first.
