@@ -209,7 +209,8 @@ struct Reversal {
     std::optional<RevenueLocation> stock;
     text::Quantity quantity;
     text::Money amount;
-    QString note;   ///< why less than the line is taken back
+    QString note;        ///< why less than the line is taken back
+    qint64 issueId = 0;  ///< a stock line's issue on the stock card
 };
 
 // Every rule of a cancellation, in the order the user meets them, on what the
@@ -248,10 +249,13 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     r.amount = r.line.amount;
     const QString name = hospitaldb::itemName(c, line.item);
     if (r.stock) {
-        // What came back by returns is no longer the stay's to cancel.
+        // What came back by returns is no longer the stay's to cancel: the
+        // line's own issue, less what returns took of it.
         const auto held = hospitaldb::itemHolding(c, idNum, line.slip, line.item);
-        const auto taken = hospitaldb::stockReversal(held, r.line.quantity, r.line.amount, name);
+        const int issue = held.lineOf(r.line.id);
+        const auto taken = hospitaldb::stockReversal(held, issue, name);
         if (!taken.refusal.isEmpty()) throw Refused(message(taken.refusal));
+        r.issueId = held.lines[issue].id;
         r.quantity = taken.quantity;
         r.amount = taken.amount;
         r.note = taken.note;
@@ -564,6 +568,7 @@ void writeCancel(db::Connection& c, const ChargeContext& ctx, const ListedCharge
         m.PatientType = patientType;
         m.PackageID = line.packageId.trimmed();
         m.Remarks = reason;   // the reversal carries why, as a cancellation row does
+        m.IssueID = r.issueId;
         session::DrugComponent().AppendStockCard(m);
     } else {
         const bool package = !packageDept.isEmpty() && line.dept == packageDept;

@@ -12,18 +12,42 @@ namespace charging {
 
 namespace {
 
-constexpr auto kTagStockCard = "update Inventory..tbInvStockCard set PackageID = ? where ItemID = ? and RefNum = ?";
+constexpr auto kTagStockCard =
+    "update Inventory..tbInvStockCard set PackageID = ? where ItemID = ? and RefNum = ? and InPackage = 1";
 
 // A stock item of a package as cancelling takes it back: what the stay still
-// holds of it (a unit that came back by a return is not taken twice); a return
-// of it still pending refuses the cancellation.
-hospitaldb::StockReversal heldBack(db::Connection& c, const ChargeContext& ctx, const QString& slip, const QString& item,
-                                   text::Quantity quantity, text::Money amount) {
+// holds of the package's issues of it (a unit that came back by a return is not
+// taken twice), each issue its own part; a return of it still pending refuses
+// the cancellation.
+struct HeldBack {
+    qint64 issue = 0;
+    text::Quantity quantity;
+    text::Money amount;
+};
+QList<HeldBack> heldBack(db::Connection& c, const ChargeContext& ctx, const QString& slip, const QString& item,
+                         const QString& packageCode, text::Quantity quantity) {
     const auto held = hospitaldb::itemHolding(c, ctx.idNum, slip, item);
-    auto r = hospitaldb::stockReversal(held, quantity, amount, hospitaldb::itemName(c, item));
     if (held.pending > text::Quantity())
-        throw Refused({r.refusal, ui::IconInformation, QStringLiteral("Message")});
-    return r;
+        throw Refused({hospitaldb::stockReversal(held, -1, hospitaldb::itemName(c, item)).refusal, ui::IconInformation,
+                       QStringLiteral("Message")});
+    // The package's own issues first; an issue written before they were told
+    // apart is any of the item's billed inside a package.
+    QList<int> lines;
+    for (int pass = 0; pass < 2 && lines.isEmpty(); ++pass)
+        for (int n = 0; n < held.lines.size(); ++n)
+            if (held.lines[n].packageItem &&
+                (pass == 1 || held.lines[n].packageId.compare(packageCode.trimmed(), Qt::CaseInsensitive) == 0))
+                lines << n;
+    QList<HeldBack> back;
+    for (int n : lines) {
+        const hospitaldb::IssueLine& l = held.lines[n];
+        const text::Quantity p = std::min(quantity, l.free());
+        if (!(p > text::Quantity())) continue;
+        back.append({l.id, p, l.stockCredit(p)});
+        quantity -= p;
+        if (!(quantity > text::Quantity())) break;
+    }
+    return back;
 }
 
 // sign is 1 when posting and -1 when cancelling.
@@ -41,21 +65,12 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
         double amount = sign * rs.number("Amount");
         const QString location = rs.text("LocationID");
         if (!location.trimmed().isEmpty()) {
-            if (sign < 0) {
-                const auto back = heldBack(c, ctx, slip, item, text::Quantity::fromDouble(-quantity),
-                                           text::Money::fromDouble(-amount));
-                if (back.quantity <= text::Quantity()) continue;
-                quantity = -back.quantity.toDouble();
-                amount = -back.amount.toDouble();
-            }
             Talvex::StockMovement m;
             m.HospNum = ctx.hospNum;
             m.IdNum = ctx.idNum;
             m.ItemID = item;
             m.TransDate = at;
             m.RefNum = slip;
-            m.Quantity = quantity;
-            m.Amount = text::Money::fromDouble(amount);
             m.UserID = user;
             m.Dosage = QStringLiteral("PRN");
             m.LocationID = location;
@@ -63,8 +78,22 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
             m.InventoryType = rs.text("InvCode");
             m.StockCardRevenueID = rs.text("InvCode");
             m.PatientType = patientType;
-            session::DrugComponent().AppendStockCard(m);
-            c.exec(kTagStockCard, {packageCode, item, slip});
+            m.PackageID = packageCode;
+            if (sign > 0) {
+                m.Quantity = quantity;
+                m.Amount = text::Money::fromDouble(amount);
+                m.InPackage = true;
+                session::DrugComponent().AppendStockCard(m);
+                c.exec(kTagStockCard, {packageCode, item, slip});
+                continue;
+            }
+            for (const HeldBack& back :
+                 heldBack(c, ctx, slip, item, packageCode, text::Quantity::fromDouble(-quantity))) {
+                m.Quantity = -back.quantity.toDouble();
+                m.Amount = -back.amount;
+                m.IssueID = back.issue;
+                session::DrugComponent().AppendStockCard(m);
+            }
         } else {
             c.call("Hemodialysis..spKidney_AppendChargingNew",
                    {ctx.hospNum, ctx.idNum, item, amount, quantity, at, rs.text("RevenueID"), QStringLiteral("X"), user,
@@ -81,8 +110,7 @@ std::optional<Refusal> checkCancelPackageItems(const ChargeContext& ctx, const Q
     try {
         for (auto rs = c.call("HEMODIALYSIS..spKidney_GetPackageItems", {packageCode.trimmed()}); !rs.Eof(); rs.MoveNext())
             if (!rs.text("LocationID").trimmed().isEmpty())
-                heldBack(c, ctx, slip, rs.text("ItemID"), text::Quantity::fromDouble(rs.number("Quantity")),
-                         text::Money::fromDouble(rs.number("Amount")));
+                heldBack(c, ctx, slip, rs.text("ItemID"), packageCode, text::Quantity::fromDouble(rs.number("Quantity")));
     } catch (const Refused& r) {
         return r.refusal;
     }

@@ -101,12 +101,13 @@ void dropIndex(db::Connection& c, const QString& statement) {
     c.exec(QStringLiteral("drop index if exists %1.%2").arg(schema, name));
 }
 
-// A step may hold only what both engines run the same way.
+// A step may hold only what both engines run the same way (a view is replaced
+// by dropping it and creating it again).
 void checkAllowed(const QString& statement, const QString& step) {
     if (isColumnWidening(statement) || isIndexDrop(statement))
         return;
     static const QRegularExpression allowed(
-        QStringLiteral("^(create\\s+table|create\\s+view|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
+        QStringLiteral("^(create\\s+table|create\\s+view|drop\\s+view|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
         QRegularExpression::CaseInsensitiveOption);
     if (!allowed.match(statement).hasMatch())
         throw db::Error(QStringLiteral("Schema step %1 holds a statement that is not allowed in a step: %2")

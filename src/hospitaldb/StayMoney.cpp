@@ -26,6 +26,21 @@ constexpr auto kDiscountSlips =
     "select v.RefNum from Hemodialysis..vwKidneyChargeLines v where v.IdNum = ? and v.RevenueID = 'SM' "
     "and v.Status = 'X' and not exists (select 1 from Hemodialysis..tbKidneyCancelledLines x "
     "where x.LineSource = v.LineSource and x.LineID = v.LineOrder) order by v.TransDate, v.LineOrder";
+// The charge lines that posted an item on a slip (Kind 0), then its stock-card
+// rows (Kind 1), each in the order written; its return requests still pending,
+// in the order sent.
+constexpr auto kItemRows =
+    "select 0 as Kind, l.LogbookID as ID, 0 as Quantity, 0 as Amount, '' as PackageID, 0 as InPackage, 0 as IssueID, "
+    "'' as CreditMemoNum from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
+    "and l.Status = 'X' and (? = '' or l.IdNum = ?) "
+    "union all select 1, s.StockCardID, s.Quantity, s.Amount, coalesce(s.PackageID, ''), coalesce(s.InPackage, 0), "
+    "coalesce(s.IssueID, 0), coalesce(s.CreditMemoNum, '') from Inventory..tbInvStockCard s "
+    "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
+    "order by 1, 2";
+constexpr auto kPendingRequests =
+    "select CreditMemo, Quantity from Inventory..tbPharmaCommunication where ChargeSlip = ? "
+    "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
+    "and (? = 0 or PharmaCommID < ?) order by PharmaCommID";
 constexpr auto kItemName =
     "select coalesce(nullif(trim(DrugName), ''), Description) from Inventory..tbInvMaster where ItemID = ?";
 
@@ -75,67 +90,110 @@ QString itemName(db::Connection& c, const QString& code) {
 }
 
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
-                        const QString& inventoryKind) {
+                        const QString& inventoryKind, qint64 beforeRequest) {
     const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
-    // Issues are the positive rows; a negative row is a cancellation, or a
-    // posted return when it carries its credit memo.
-    const auto stock = c.query(
-        "select coalesce(sum(case when s.Quantity > 0 then s.Quantity else 0 end), 0) as Issued, "
-        "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') = '' then -s.Quantity else 0 end), 0) "
-        "as Cancelled, "
-        "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') <> '' then -s.Quantity else 0 end), 0) "
-        "as Returned, "
-        "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') <> '' then -s.Amount else 0 end), 0) "
-        "as Credited, "
-        "coalesce(sum(case when s.Quantity < 0 and coalesce(s.CreditMemoNum, '') = '' then -s.Amount else 0 end), 0) "
-        "as CancelledAmount, "
-        "coalesce(sum(case when s.Quantity > 0 then s.Amount else 0 end), 0) as IssuedAmount, "
-        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Quantity else 0 end), 0) "
-        "as ChargedIssued, "
-        "coalesce(sum(case when s.Quantity > 0 and coalesce(s.PackageID, '') = '' then s.Amount else 0 end), 0) "
-        "as ChargedAmount, "
-        "coalesce(max(case when s.Quantity > 0 then nullif(s.PackageID, '') end), '') as PackageID, "
-        "(select count(*) from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
-        "and l.Status = 'X' and (? = '' or l.IdNum = ?)) as Charged "
-        "from Inventory..tbInvStockCard s where s.RefNum = ? and upper(s.ItemID) = upper(?) "
-        "and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?)",
-        {s, i, stay, stay, s, i, stay, stay, kind, kind});
     ItemHolding h;
-    h.issued = quantityOf(stock["Issued"]);
-    h.cancelled = quantityOf(stock["Cancelled"]);
-    h.returned = quantityOf(stock["Returned"]);
-    h.credited = moneyOf(stock["Credited"]);
-    h.cancelledAmount = moneyOf(stock["CancelledAmount"]);
-    // An item issued as part of a package (its issue tagged with the package and
-    // no log-book line charging it) was billed in the package's amount.
-    h.charged = stock.integer("Charged") > 0;
-    h.packageId = h.charged ? QString() : stock.text("PackageID").trimmed();
-    // A unit is worth what the item's own charged issues came to per unit: where the
-    // slip also holds the item inside a package, those units were billed in the
-    // package and would pull the price down.
-    const text::Quantity chargedIssued = quantityOf(stock["ChargedIssued"]);
-    const bool own = chargedIssued > text::Quantity();
-    h.amount = h.isPackageItem() ? text::Money() : moneyOf(stock[own ? "ChargedAmount" : "IssuedAmount"]);
-    h.chargedUnits = h.isPackageItem() ? text::Quantity() : own ? chargedIssued : h.issued;
-    h.unit = h.chargedUnits > text::Quantity() ? *text::perUnit(h.amount, h.chargedUnits) : text::Money();
-
-    for (auto rs = c.query("select CreditMemo, Quantity, Amount from Inventory..tbPharmaCommunication where ChargeSlip = ? "
-                           "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
-                           "order by PharmaCommID",
-                           {s, i, stay, stay});
-         !rs.Eof(); rs.MoveNext()) {
-        h.pending += quantityOf(rs["Quantity"]);
-        h.pendingCredit += moneyOf(rs["Amount"]);
+    // The charge lines the unit posted the item with, in the order posted: each
+    // was written with its issue, so the n-th is the n-th issue it charged.
+    // Issues are the positive stock rows; a negative row is a cancellation, or
+    // a posted return when it carries its credit memo, of the issue it names.
+    QList<qint64> logbook;
+    struct Reversal {
+        qint64 issue;
+        text::Quantity quantity;
+        text::Money amount;
+        QString memo;
+    };
+    QList<Reversal> reversals;
+    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        if (rows.value(r, 0).toInt() == 0) {
+            logbook << rows.value(r, 1).toLongLong();
+            continue;
+        }
+        const text::Quantity q = quantityOf(rows.value(r, 2));
+        const text::Money a = moneyOf(rows.value(r, 3));
+        if (q > text::Quantity()) {
+            IssueLine l;
+            l.id = rows.value(r, 1).toLongLong();
+            l.units = q;
+            l.stockAmount = a;
+            l.packageId = rows.value(r, 4).toString().trimmed();
+            l.packageItem = rows.value(r, 5).toInt() == 1;
+            h.lines << l;
+        } else if (q < text::Quantity()) {
+            reversals.append({rows.value(r, 6).toLongLong(), -q, -a, rows.value(r, 7).toString().trimmed()});
+        }
+    }
+    h.charged = !logbook.isEmpty();
+    // An issue for a package line's item was billed in the package; so was one
+    // tagged with a package beyond the lines that charged the item (written
+    // before the package's issues were marked), the last first.
+    qsizetype surplus = -logbook.size();
+    for (const IssueLine& l : h.lines) surplus += l.packageItem ? 0 : 1;
+    for (qsizetype n = h.lines.size() - 1; n >= 0 && surplus > 0; --n)
+        if (!h.lines[n].packageItem && !h.lines[n].packageId.isEmpty()) h.lines[n].packageItem = true, --surplus;
+    for (qsizetype n = 0, k = 0; n < h.lines.size(); ++n) {
+        IssueLine& l = h.lines[n];
+        l.amount = l.packageItem ? text::Money() : l.stockAmount;
+        if (!l.packageItem && k < logbook.size()) l.logbookId = logbook[k++];
+    }
+    const auto lineById = [&h](qint64 id) {
+        for (int n = 0; n < h.lines.size(); ++n)
+            if (h.lines[n].id == id) return n;
+        return -1;
+    };
+    const auto record = [&h](int n, text::Quantity q, text::Money a, const QString& memo) {
+        IssueLine& l = h.lines[n];
+        if (memo.isEmpty()) {
+            l.cancelled += q, l.cancelledAmount += a;
+        } else {
+            l.returned += q, l.credited += a;
+            if (!l.returnMemos.contains(memo)) l.returnMemos << memo;
+        }
+    };
+    QList<Reversal> unnamed;   // written before reversals named their issue
+    for (const Reversal& r : reversals) {
+        const int n = lineById(r.issue);
+        if (n < 0) unnamed << r;
+        else record(n, r.quantity, r.amount, r.memo);
+    }
+    for (const Reversal& r : unnamed) {
+        text::Quantity q = r.quantity;
+        text::Money a = r.amount;
+        for (int n = 0; n < h.lines.size() && q > text::Quantity(); ++n) {
+            const bool last = n == h.lines.size() - 1;
+            const text::Quantity p = last ? q : std::min(q, h.lines[n].held());
+            if (!(p > text::Quantity())) continue;
+            const text::Money part = p == q ? a : std::min(a, h.lines[n].stockCredit(p));
+            record(n, p, part, r.memo);
+            q -= p, a -= part;
+        }
+    }
+    // Pending returns take their units as they were sent: in the order sent,
+    // each from the lines' free units in the order issued.
+    for (auto rs = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest}); !rs.Eof(); rs.MoveNext()) {
+        const text::Quantity q = quantityOf(rs["Quantity"]);
+        for (const ItemHolding::Part& p : h.take(q)) {
+            h.lines[p.line].pending += p.units;
+            h.lines[p.line].pendingCredit += p.credit;
+        }
         if (!h.pendingMemos.contains(rs.text("CreditMemo").trimmed())) h.pendingMemos << rs.text("CreditMemo").trimmed();
     }
-    if (h.returned > text::Quantity())
-        for (auto rs = c.query("select CreditMemoNum from Inventory..tbInvStockCard where RefNum = ? "
-                               "and upper(ItemID) = upper(?) and (? = '' or IdNum = ?) and Quantity < 0 "
-                               "and coalesce(CreditMemoNum, '') <> '' order by StockCardID",
-                               {s, i, stay, stay});
-             !rs.Eof(); rs.MoveNext())
-            if (!h.returnMemos.contains(rs.text("CreditMemoNum").trimmed()))
-                h.returnMemos << rs.text("CreditMemoNum").trimmed();
+    for (const IssueLine& l : h.lines) {
+        h.issued += l.units;
+        h.cancelled += l.cancelled, h.cancelledAmount += l.cancelledAmount;
+        h.returned += l.returned, h.credited += l.credited;
+        h.pending += l.pending, h.pendingCredit += l.pendingCredit;
+        if (l.packageItem) {
+            if (h.packageId.isEmpty()) h.packageId = l.packageId;
+        } else {
+            h.amount += l.amount, h.chargedUnits += l.units;
+        }
+    }
+    for (const Reversal& r : reversals)
+        if (!r.memo.isEmpty() && !h.returnMemos.contains(r.memo)) h.returnMemos << r.memo;
+    h.unit = h.chargedUnits > text::Quantity() ? *text::perUnit(h.amount, h.chargedUnits) : text::Money();
     return h;
 }
 
@@ -147,9 +205,47 @@ text::Money creditOf(text::Money charged, text::Quantity units, text::Money cred
     return std::min(*text::shareOf(charged, k, units), left);
 }
 
+text::Money IssueLine::credit(text::Quantity k) const {
+    if (packageItem) return {};
+    return creditOf(amount, units, cancelledAmount + credited + pendingCredit, taken(), k);
+}
+
+text::Money IssueLine::stockCredit(text::Quantity k) const {
+    return creditOf(stockAmount, units, cancelledAmount + credited + pendingCredit, taken(), k);
+}
+
+bool ItemHolding::isPackageItem() const {
+    if (lines.isEmpty()) return false;
+    for (const IssueLine& l : lines)
+        if (!l.packageItem) return false;
+    return true;
+}
+
+QList<ItemHolding::Part> ItemHolding::take(text::Quantity k) const {
+    QList<Part> parts;
+    for (int n = 0; n < lines.size() && k > text::Quantity(); ++n) {
+        const text::Quantity p = std::min(k, lines[n].free());
+        if (!(p > text::Quantity())) continue;
+        parts.append({n, p, lines[n].credit(p)});
+        k -= p;
+    }
+    return parts;
+}
+
 text::Money ItemHolding::credit(text::Quantity k) const {
-    if (isPackageItem()) return {};
-    return creditOf(amount, chargedUnits, cancelledAmount + credited + pendingCredit, cancelled + returned + pending, k);
+    text::Money sum;
+    for (const Part& p : take(k)) sum += p.credit;
+    return sum;
+}
+
+text::Money ItemHolding::creditAfter(text::Quantity already, text::Quantity k) const {
+    return credit(already + k) - credit(already);
+}
+
+int ItemHolding::lineOf(qint64 logbookId) const {
+    for (int n = 0; n < lines.size(); ++n)
+        if (lines[n].logbookId == logbookId) return n;
+    return -1;
 }
 
 QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change) {
@@ -162,7 +258,7 @@ QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money am
                              : QStringLiteral(": reverse the discount on %1 first.").arg(slips.join(QStringLiteral(", "))));
 }
 
-StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text::Money amount, const QString& name) {
+StockReversal stockReversal(const ItemHolding& held, int line, const QString& name) {
     StockReversal r;
     if (held.pending > text::Quantity()) {
         r.refusal = QStringLiteral("%1 of %2 %3 pending return on %4; cancel the return first.")
@@ -171,38 +267,34 @@ StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text
                              memoList(held.pendingMemos));
         return r;
     }
-    r.quantity = std::min(posted, held.free());
+    if (line < 0 || line >= held.lines.size()) {
+        r.refusal = QStringLiteral("Nothing of %1 on this charge is left to cancel.").arg(name);
+        return r;
+    }
+    const IssueLine& l = held.lines[line];
+    r.quantity = l.free();
     if (r.quantity <= text::Quantity()) {
-        r.refusal = held.returnMemos.isEmpty()
+        r.refusal = l.returnMemos.isEmpty()
                         ? QStringLiteral("Nothing of %1 on this charge is left to cancel.").arg(name)
                         : QStringLiteral("%1 of %2 came back on %3; nothing of this charge is left to cancel.")
-                              .arg(held.returned.toString(), name, memoList(held.returnMemos));
+                              .arg(l.returned.toString(), name, memoList(l.returnMemos));
         r.quantity = {};
         return r;
     }
-    if (r.quantity == posted) {
-        r.amount = amount;
-        return r;
-    }
-    // What the returns of the line did not credit, so that the line and its
-    // returns and cancellation come to nothing to the cent; where the slip's
-    // returns also took units of another line of the item, the share of this
-    // line's units they took.
-    const text::Quantity taken = posted - r.quantity;
-    const text::Money credited = held.credited >= text::Money() && held.credited <= amount
-                                     ? held.credited
-                                     : *text::shareOf(amount, taken, posted);
-    r.amount = creditOf(amount, posted, credited, taken, r.quantity);
+    // All the line still holds: what is left of its amount after its returns,
+    // so that the line and its credits come to nothing to the cent.
+    r.amount = l.stockCredit(r.quantity);
+    if (r.quantity == l.units) return r;
     QStringList why;
-    if (held.returned > text::Quantity())
-        why << QStringLiteral("%1 came back on %2").arg(held.returned.toString(), memoList(held.returnMemos));
-    if (held.cancelled > text::Quantity())
-        why << QStringLiteral("%1 %2 cancelled before").arg(held.cancelled.toString(),
-                                                         held.cancelled == text::Quantity::of(1) ? QStringLiteral("was")
-                                                                                                 : QStringLiteral("were"));
+    if (l.returned > text::Quantity())
+        why << QStringLiteral("%1 came back on %2").arg(l.returned.toString(), memoList(l.returnMemos));
+    if (l.cancelled > text::Quantity())
+        why << QStringLiteral("%1 %2 cancelled before").arg(l.cancelled.toString(),
+                                                         l.cancelled == text::Quantity::of(1) ? QStringLiteral("was")
+                                                                                              : QStringLiteral("were"));
     if (why.isEmpty()) why << QStringLiteral("only %1 of it is left").arg(r.quantity.toString());
     r.note = QStringLiteral("Cancelled %1 of %2 for %3, not all %4 of the charge: %5.")
-                 .arg(r.quantity.toString(), name, r.amount.format(), posted.toString(), why.join(QStringLiteral(" and ")));
+                 .arg(r.quantity.toString(), name, r.amount.format(), l.units.toString(), why.join(QStringLiteral(" and ")));
     return r;
 }
 

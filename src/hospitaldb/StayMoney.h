@@ -49,8 +49,37 @@ QString itemName(db::Connection& c, const QString& code);
 text::Money creditOf(text::Money charged, text::Quantity units, text::Money credited, text::Quantity taken,
                      text::Quantity k);
 
+/// One issue of an item on a slip: the line a return or a cancellation takes
+/// its units back from, and whose own amount its credits follow.
+struct IssueLine {
+    qint64 id = 0;              ///< its stock-card row
+    qint64 logbookId = 0;       ///< the charge line it was posted with; 0 for none
+    text::Quantity units;       ///< what was issued on it
+    text::Money stockAmount;    ///< what its stock-card row says it came to
+    text::Money amount;         ///< what it was charged: nothing for an item billed inside a package's amount
+    bool packageItem = false;   ///< billed inside a package's amount (its line carries no amount of its own)
+    QString packageId;
+    text::Quantity cancelled, returned, pending;
+    text::Money cancelledAmount, credited, pendingCredit;
+    QStringList returnMemos;    ///< the credit memos that took units of it back
+
+    /// What earlier credits took of it, in units.
+    text::Quantity taken() const { return cancelled + returned + pending; }
+    /// Still with the stay: issued, less what was cancelled or posted back.
+    text::Quantity held() const { return units - cancelled - returned; }
+    /// What a cancellation or a new return may still take of it.
+    text::Quantity free() const { return held() - pending; }
+    /// What `k` more of its units credit: their share of its own amount after
+    /// every earlier credit of it (creditOf); nothing for an item of a package.
+    text::Money credit(text::Quantity k) const;
+    /// What its stock card takes back with `k` units (a package item's too).
+    text::Money stockCredit(text::Quantity k) const;
+};
+
 /// What a stay holds of an item issued to it on a charge slip, read from the
-/// stock card and the return requests: one reading for every change.
+/// stock card and the return requests: one reading for every change. Each issue
+/// is a line of its own; a return takes its units from the lines in the order
+/// they were issued, a cancellation from the line it names.
 struct ItemHolding {
     text::Quantity issued;      ///< what the issues came to
     text::Quantity cancelled;   ///< what cancellations took back
@@ -59,29 +88,46 @@ struct ItemHolding {
     text::Money credited;       ///< what the posted returns credited
     text::Money cancelledAmount;   ///< what the cancellations took back
     text::Money pendingCredit;  ///< what the returns sent and not yet posted will credit
-    text::Money amount;         ///< what the item's charged units came to on the slip
+    text::Money amount;         ///< what the item's charged lines came to on the slip
     text::Quantity chargedUnits;   ///< how many units that amount was charged for
     text::Money unit;           ///< what one unit was charged; nothing for an item of a package
-    QString packageId;          ///< the package the item was issued in; empty when charged by itself
+    QString packageId;          ///< the package of the item's issues billed inside one; empty when none was
     bool charged = false;       ///< the unit charged the item on the slip (a log-book line): its returns credit the unit's charges
     QStringList pendingMemos;   ///< the credit memos of the pending returns
     QStringList returnMemos;    ///< the credit memos of the posted returns
+    QList<IssueLine> lines;     ///< the issues, in the order issued
 
     /// Still with the stay: issued, less what was cancelled or posted back.
     text::Quantity held() const { return issued - cancelled - returned; }
     /// What a cancellation or a new return may still take: held, less what is pending.
     text::Quantity free() const { return held() - pending; }
-    bool isPackageItem() const { return !packageId.isEmpty(); }
-    /// What returning `k` more units credits: nothing for an item of a package,
-    /// else its share of the amount after every cancellation and return, sent
-    /// or posted.
+    /// Every issue of the item on the slip was billed inside a package's amount.
+    bool isPackageItem() const;
+
+    /// `units` taken back from one line, and what they credit.
+    struct Part {
+        int line = 0;
+        text::Quantity units;
+        text::Money credit;
+    };
+    /// Where a return of `k` units takes them from: the lines' free units in
+    /// the order issued, each part credited over its own line.
+    QList<Part> take(text::Quantity k) const;
+    /// What returning `k` more units credits: the sum of take(k).
     text::Money credit(text::Quantity k) const;
+    /// What `k` units credit after `already` units of the same return: so the
+    /// lines of one send show, each, what the send credits for them.
+    text::Money creditAfter(text::Quantity already, text::Quantity k) const;
+    /// The line posted with a charge line of the log book; -1 when none is.
+    int lineOf(qint64 logbookId) const;
 };
 
 /// The holding of an item on a slip; a blank stay reads every stay's, a blank
-/// kind ("PH" medicines, "CS" supplies) every kind.
+/// kind ("PH" medicines, "CS" supplies) every kind. With `beforeRequest`, only
+/// the pending returns requested before that one count (what the request found
+/// when it was sent).
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
-                        const QString& inventoryKind = {});
+                        const QString& inventoryKind = {}, qint64 beforeRequest = 0);
 
 // The rules. Each gives the refusal, in words that name the item, memo or slip
 // in the way, or an empty text when the change may go on. The caller holds the
@@ -91,17 +137,18 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
 /// 3,500.00 of HD001") must leave its net at zero or above.
 QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change);
 
-/// What a cancellation of a posted stock line takes back: what the stay still
-/// holds of the line, at its share of the line's amount; or the refusal when
-/// returns of it are pending or nothing of it is left. When it takes less than
-/// the line, the note says so, naming the item and what came back on which memo.
+/// What a cancellation of one issue of a stock item takes back: what the stay
+/// still holds of that line, at what remains of the line's amount; or the
+/// refusal when returns of the item are pending or nothing of the line is
+/// left. When it takes less than the line, the note says so, naming the item
+/// and what came back on which memo.
 struct StockReversal {
     text::Quantity quantity;
     text::Money amount;
     QString refusal;
     QString note;
 };
-StockReversal stockReversal(const ItemHolding& held, text::Quantity posted, text::Money amount, const QString& name);
+StockReversal stockReversal(const ItemHolding& held, int line, const QString& name);
 
 /// A return of `quantity` (beyond `already`, what earlier lines of the same send
 /// take) must be at least one unit of an item issued on the slip, and no more

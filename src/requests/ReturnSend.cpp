@@ -92,6 +92,11 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     session::refuseBlankLines(send.lines, {{"item code", &ReturnLine::code}}, QStringLiteral("The return"));
     session::refuseWithoutStay(send.hospNum, send.idNum, QStringLiteral("The return"));
     session::refuseWithoutLines(send.lines.size(), QStringLiteral("The return"));
+    // The reason is refused by name, before anything is drawn, where no engine could keep it whole.
+    if (const QString what = db::unstorableText(send.reason); !what.isEmpty())
+        throw refused(QStringLiteral("the reason holds %1, which cannot be saved. Remove it (type the reason again) and "
+                                     "try again.")
+                          .arg(what));
     const QString kind = send.supplies ? QStringLiteral("CC") : QStringLiteral("PC");
     // The reason goes along when the request procedure takes it.
     const bool withReason =

@@ -53,9 +53,12 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 /// the stay's net below zero is a db::Error naming the items (and the
 /// discount's slip); a refused line is a LineRefused. A quantity that is not a
 /// plain number, or has more decimal places than a quantity keeps, is refused
-/// naming its item. Each line credits its share of what its units were charged,
-/// the whole remaining quantity exactly what remains (hospitaldb::creditOf;
-/// nothing, and no bill adjustment, for an item of a package). No stay, no line
+/// naming its item, and so is a reason no engine keeps whole (a NUL, half of a
+/// character). Each line takes its units from the item's charged lines on the
+/// slip in the order issued, and credits for each its share of what that line
+/// was charged, the whole remaining quantity of a line exactly what remains of
+/// it (hospitaldb::ItemHolding::take; nothing, and no bill adjustment, for an
+/// item billed in a package). No stay, no line
 /// or a refused line is a db::Error before the memo is drawn; a db::Error leaves
 /// nothing written.
 QString SendReturns(db::Connection& c, const ReturnSend& send);

@@ -308,6 +308,28 @@ int frmReturn::exec() {
 
 QString frmReturn::cell(int row, int col) const { return flexMSEntry->TextMatrix(row, col); }
 
+// The send takes the lines of one slip and item together, in the order of the
+// grid: a line credits what its units add to what the lines above it return.
+text::Money frmReturn::creditOfRow(int row, const QString& lineSlip, const QString& lineCode,
+                                   const QString& quantity) const {
+    const QString slip = lineSlip.trimmed(), code = lineCode.trimmed();
+    text::Quantity already;
+    for (int r = 1; r < row; ++r)
+        if (cell(r, cSlip).trimmed() == slip && cell(r, cCode).trimmed().compare(code, Qt::CaseInsensitive) == 0)
+            already += text::Quantity::fromDouble(text::Val(cell(r, cReturned)));
+    const requests::Returnable held = requests::returnable(session::db(), m_patientID.trimmed(), slip, code, m_isCSRMode);
+    return held.creditAfter(already, text::Quantity::fromDouble(text::Val(quantity)));
+}
+
+// The lines below a changed one of the same slip and item credit what is left after it.
+void frmReturn::refreshCredits(const QString& slip, const QString& code, int fromRow) {
+    if (slip.trimmed().isEmpty() || code.trimmed().isEmpty()) return;
+    for (int r = fromRow; r <= kLines; ++r)
+        if (cell(r, cSlip).trimmed() == slip.trimmed() &&
+            cell(r, cCode).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0 && !cell(r, cReturned).isEmpty())
+            flexMSEntry->setTextMatrix(r, cAmount, money(creditOfRow(r, slip, code, cell(r, cReturned)).toDouble(), "####.00"));
+}
+
 void frmReturn::Form_Load() {
     m_returnsSent = false;
     const QString word = m_isCSRMode ? QStringLiteral("Supplies") : QStringLiteral("Medicines");
@@ -462,15 +484,12 @@ void frmReturn::Commit() {
             return;
         }
         // What these units credit of what the line was charged, as the send credits them.
-        const requests::Returnable held = requests::returnable(session::db(), m_patientID.trimmed(),
-                                                               cell(row, cSlip).trimmed(), cell(row, cCode).trimmed(),
-                                                               m_isCSRMode);
-        flexMSEntry->setTextMatrix(
-            row, cAmount, money(held.credit(text::Quantity::fromDouble(text::Val(box->text()))).toDouble(), "####.00"));
+        flexMSEntry->setTextMatrix(row, cAmount, money(creditOfRow(row, cell(row, cSlip), cell(row, cCode), box->text()).toDouble(), "####.00"));
     }
     const QString typed = box->text();
     hideEditor();
     flexMSEntry->setTextMatrix(row, col, typed);
+    if (col == cReturned) refreshCredits(cell(row, cSlip), cell(row, cCode), row + 1);
     if (col == cReturned) lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
     m_entry->moveTo(row < kLines ? row + 1 : row, cCode);
     m_entry->open();
@@ -539,9 +558,7 @@ void frmReturn::Pick() {
                 if (issued.IssuedQuantity > 0) flexMSEntry->setTextMatrix(row, cUnitAmount, GetActualAmount(slip, code));
                 flexMSEntry->setTextMatrix(row, cIssued, text::Format(issued.IssuedQuantity));
                 if (cell(row, cSlip).isEmpty()) flexMSEntry->setTextMatrix(row, cSlip, slip);
-                flexMSEntry->setTextMatrix(
-                    row, cAmount,
-                    money(held.credit(text::Quantity::fromDouble(text::Val(cell(row, cReturned)))).toDouble(), "####.##"));
+                flexMSEntry->setTextMatrix(row, cAmount, money(creditOfRow(row, cell(row, cSlip), code, cell(row, cReturned)).toDouble(), "####.##"));
                 picked = true;
             }
         }
@@ -577,7 +594,9 @@ void frmReturn::cmdClearRow_Click() {
     if (ui::MsgBox(QStringLiteral("Are you sure to delete the item?"), ui::YesNo + ui::IconQuestion,
                    QStringLiteral("Confirmation")) != ui::AnswerYes)
         return;
+    const QString slip = cell(row, cSlip), code = cell(row, cCode);
     for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(row, c, QString());
+    refreshCredits(slip, code, row + 1);
     lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
     cmdClearRow->setEnabled(false);
     m_entry->editor()->clear();

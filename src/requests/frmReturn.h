@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/text/Money.h"
+
 #include <array>
 #include <memory>
 
@@ -81,6 +83,8 @@ private:
     void CopySendableReturnRows();
     bool SaveReturns();
     QString cell(int row, int col) const;
+    text::Money creditOfRow(int row, const QString& slip, const QString& code, const QString& quantity) const;
+    void refreshCredits(const QString& slip, const QString& code, int fromRow);
     QString GetActualAmount(const QString& chargeSlip, const QString& code) const;
     bool HasPendingReturn(const QString& idNum, const QString& chargeSlip, const QString& code) const;
     bool confirmUnsavedExit();

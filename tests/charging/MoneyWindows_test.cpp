@@ -291,3 +291,121 @@ TEST_F(MoneyWindowsTest, TheWholeReturnOfALinePricedFromItsAmountCreditsItsAmoun
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->text, "Can't Cancel this Charges. The Total Amount is already Zero!");
 }
+
+// The needles typed on the Post Charge window, then a package picked that holds
+// two of them: one slip charges the item on two lines, 3 at the in-patient
+// price of 85.00 and the package's 2 for 160.00. Four sent back take the typed
+// line's three and one of the package's: the return window shows 335.00, the
+// memo credits it; the
+// package's line then cancels its last needle for what is left of it, 80.00,
+// the typed line has nothing left to cancel, and the needles net to nothing.
+TEST_F(MoneyWindowsTest, AnItemTypedAndPickedInAPackageIsCreditedLineByLine) {
+    auto w = std::make_unique<frmCharge>("I", kStay);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);   // into the Dept.Code cell
+    for (const char* typed : {"CS", "21003", "", "3"}) {
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClicks(focus, QString::fromLatin1(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    ASSERT_EQ(w->mshflexEntry->TextMatrix(1, 2), "21003");
+    ASSERT_EQ(w->mshflexEntry->TextMatrix(1, 7), "255");
+    whenModal([](QWidget* dialog) {
+        auto* picker = find<ui::FlexGrid>(dialog, "mshflexPackage");
+        for (int r = 1; r < picker->Rows(); ++r)
+            if (picker->TextMatrix(r, 1).trimmed() == "PK01") picker->setRow(r);
+        emit picker->Click();
+        click(find<QPushButton>(dialog, "cmdOption(1)"));
+    });
+    click(w->vkbtnHemoPckge);
+    ModalAnswers save;
+    save.drive("frmUserValidation", [](QWidget* dialog) {
+        typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
+        pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+        typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+        pressKey(find<QLineEdit>(dialog, "txtAccessCode"), Qt::Key_Return);
+    });
+    click(w->vkCommand1[0]);
+    ASSERT_TRUE(answered(save)) << save.answered().join(" | ").toStdString();
+    slip = session::state().PostingReferenceNum;
+    ASSERT_FALSE(slip.isEmpty());
+    w.reset();
+    ASSERT_EQ(c().scalar("select count(*) from Inventory..tbInvStockCard where RefNum = ? and ItemID = '21003' "
+                         "and Quantity > 0",
+                         {slip}).toInt(),
+              2)
+        << "the typed line and the package's";
+    EXPECT_EQ(viewed("21003"), 415);
+
+    {
+        frmReturn r;
+        pickNeedles(r);
+        r.flexMSEntry->setRow(1);
+        r.flexMSEntry->setCol(4);
+        r.flexMSEntry->editor()->setText("4");
+        r.Commit();
+        EXPECT_EQ(r.flexMSEntry->TextMatrix(1, 6), "335.00") << "the typed line's 255.00 and one of the package's, 80.00";
+        // Two lines of the slip's needles (as a caller may fill them; a pick
+        // refuses the second): each shows what it adds to the line above it,
+        // so that together they show what the send credits for both.
+        for (int col : {0, 1, 2, 3}) r.flexMSEntry->setTextMatrix(2, col, r.flexMSEntry->TextMatrix(1, col));
+        const struct { int row; const char* typed; const char* first; const char* second; } kTyped[] = {
+            {1, "2", "170.00", ""},
+            {2, "2", "170.00", "165.00"},   // the typed line's last 85.00 and one of the package's
+            {1, "3", "255.00", "160.00"},   // the line below follows: the package's two
+        };
+        for (const auto& k : kTyped) {
+            r.flexMSEntry->setRow(k.row);
+            r.flexMSEntry->setCol(4);
+            r.flexMSEntry->editor()->setText(k.typed);
+            r.Commit();
+            EXPECT_EQ(r.flexMSEntry->TextMatrix(1, 6), k.first) << k.row << " " << k.typed;
+            EXPECT_EQ(r.flexMSEntry->TextMatrix(2, 6), k.second) << k.row << " " << k.typed;
+        }
+        for (int row = 1; row <= 30; ++row) r.flexMSEntry->setTextMatrix(row, 4, QString());
+    }
+    sendReturn("4");
+    EXPECT_EQ(c().scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = ?", {memo()}).toDouble(),
+              335);
+    c().call("INVENTORY..Pharma_PostCreditMemo", {memo(), "PHARM1"});
+
+    // The needles' lines of the slip in the list, in the order posted.
+    const auto needleRows = [this](frmCharge& charge) {
+        QList<int> rows;
+        for (int r = 1; r < charge.mshflexList->Rows(); ++r)
+            if (charge.mshflexList->TextMatrix(r, 6) == slip && charge.mshflexList->TextMatrix(r, 2) == "21003" &&
+                charge.mshflexList->TextMatrix(r, 5).toDouble() > 0)
+                rows << r;
+        return rows;
+    };
+    const struct { const char* which; int line; QString told; bool cancels; } kCancels[] = {
+        {"the typed line", 0, "3 of " + kNeedle + " came back on credit memo " + memo() + "; nothing of this charge is left to cancel.",
+         false},
+        {"the package's line", 1,
+         "Cancelled 1 of " + kNeedle + " for 80.00, not all 2 of the charge: 1 came back on credit memo " + memo() + ".", true},
+    };
+    for (const auto& k : kCancels) {
+        SCOPED_TRACE(k.which);
+        auto charge = chargeWindowOn("21003");
+        const QList<int> rows = needleRows(*charge);
+        ASSERT_EQ(rows.size(), 2);
+        charge->mshflexList->setRow(rows[k.line]);
+        charge->mshflexList_Click();
+        ModalAnswers road;
+        if (k.cancels)
+            road.click("Are you sure you want to Cancel this Charge?", "Yes").drive("frmUserValidation", [](QWidget* dialog) {
+                typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
+                pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
+                pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
+            });
+        road.click(k.told, "OK");
+        cancelFrom(*charge, road);
+    }
+    EXPECT_EQ(viewed("21003"), 0) << "415.00 less 335.00 credited less 80.00 cancelled";
+}

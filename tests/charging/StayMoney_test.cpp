@@ -534,6 +534,10 @@ TEST_F(StayMoneyTest, EverySaveRefusesWhatItCannotReadNamingTheLine) {
         {"HD001", QStringLiteral("WRONG\u0000PATIENT"),
          "Cancelling HD001 on charge slip " + slip +
              ": A value holds a NUL character, which cannot be saved. Remove it (type the value again) and try again."},
+        {"HD001", QStringLiteral("WRONG ") + QChar(0xDC00) + QStringLiteral(" PATIENT"),
+         "Cancelling HD001 on charge slip " + slip +
+             ": A value holds half of a character (a lone surrogate), which cannot be saved. Remove it (type the value "
+             "again) and try again."},
     };
     for (const auto& c : kCancels) {
         SCOPED_TRACE(c.item);

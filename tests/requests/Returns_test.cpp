@@ -504,6 +504,22 @@ TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
         EXPECT_EQ(returnsSnapshot(c()), before);
         EXPECT_EQ(c().transactionDepth(), 0);
     }
+    // A reason no engine keeps whole is refused by name, a lone half of a character as a NUL.
+    const struct { const char* why; QString reason, held; } kReasons[] = {
+        {"a NUL", QStringLiteral("NOT\u0000USED"), QStringLiteral("a NUL character")},
+        {"a lone surrogate", QStringLiteral("NOT ") + QChar(0xD83D) + QStringLiteral(" USED"),
+         QStringLiteral("half of a character (a lone surrogate)")},
+        {"a lone low surrogate at the end", QStringLiteral("NOT USED") + QChar(0xDE00),
+         QStringLiteral("half of a character (a lone surrogate)")},
+    };
+    for (const auto& k : kReasons) {
+        SCOPED_TRACE(k.why);
+        requests::ReturnSend send = sendOf({{"K000201", "20005", "30", "1", "5"}});
+        send.reason = k.reason;
+        EXPECT_EQ(refusalOf(c(), send), "The return was not saved: the reason holds " + k.held +
+                                            ", which cannot be saved. Remove it (type the reason again) and try again.");
+        EXPECT_EQ(returnsSnapshot(c()), before);
+    }
 
     // All 30 once; the same 30 again is refused, as is the one the other workstation would add.
     EXPECT_EQ(refusalOf(c(), sendOf({{"K000201", "20005", "30", "30", "150"}})), "");
@@ -513,6 +529,13 @@ TEST_F(ReturnsTest, SendRefusesReturnsTheStayDoesNotHold) {
     // The save credits what the units were charged, not what its caller says.
     EXPECT_EQ(scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100003'").toDouble(), 150);
     EXPECT_EQ(scalar("select Amount from Billing..tbBillAdjustInfo where Refnum = '100003'").toDouble(), 150);
+    // A whole pair of halves is a character like any other: kept as given.
+    c().exec("update Inventory..tbPharmaCommunication set RecordStatus = 'R' where CreditMemo = '100003'");
+    requests::ReturnSend pair = sendOf({{"K000201", "20005", "30", "1", "5"}});
+    pair.reason = QStringLiteral("NOT USED \U0001F600");
+    EXPECT_EQ(refusalOf(c(), pair), "");
+    EXPECT_EQ(scalar("select Reason from Inventory..tbPharmaCommunication where CreditMemo = '100004'").toString(),
+              pair.reason);
 }
 
 // Two lines of one slip and item, from a caller other than the window (which

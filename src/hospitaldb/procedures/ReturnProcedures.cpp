@@ -128,9 +128,11 @@ db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a)
 // The pharmacy's posting of a credit memo (a standalone unit has no pharmacy
 // program to do it): for every pending line, the stock comes back to the
 // location it was issued from, a negative stock-card row records the return
-// under the credit memo with its reason (its amount 0 for an item of a package),
-// and the request is marked posted. A line above what the stay still holds
-// posts nothing. All or nothing. Values: credit memo, the posting user. Returns Posted = lines.
+// under the credit memo with its reason for each line the units come back to
+// (its amount 0 for an item of a package), and the request is marked posted. A
+// request below one unit, above what the stay still holds, or crediting other
+// than what its units come to posts nothing. All or nothing. Values: credit
+// memo, the posting user. Returns Posted = lines.
 db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
     const QString memo = a.text(0).trimmed();
     const QString user = a.text(1).trimmed();
@@ -161,34 +163,42 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
                                      ? issue.text("LocationID")
                                      : (supplies ? QStringLiteral("21") : QStringLiteral("20"));
         const QString kind = supplies ? QStringLiteral("CS") : QStringLiteral("PH");
-        // Never more back than the stay holds; an item of a package credits nothing.
-        const ItemHolding held = itemHolding(c, idNum, slip, item);
         const text::Quantity quantity = text::Quantity::fromDouble(rs.value(i, 7).toDouble());
-        const double amount = held.isPackageItem() ? 0.0 : rs.value(i, 8).toDouble();
-        if (quantity > held.held())
+        const text::Money sent = text::Money::fromDouble(rs.value(i, 8).toDouble());
+        // A request below one unit would read as an issue once negated.
+        if (quantity < text::Quantity::of(1))
+            throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4; a return is at least "
+                                           "one unit; nothing was posted.")
+                                .arg(memo, quantity.toString(), item, slip));
+        // What the stay held when the request was sent: the returns requested
+        // before it, so that it takes its units from the lines it took them from.
+        const ItemHolding held = itemHolding(c, idNum, slip, item, {}, rs.value(i, 0).toLongLong());
+        if (quantity > held.free())
             throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
                                            "only %5 of it; nothing was posted.")
-                                .arg(memo, quantity.toString(), item, slip, held.held().toString()));
-        // The credit is what these units come to of what was charged, after every
-        // other credit of the line: the memo's own request is no other.
-        ItemHolding others = held;
-        const text::Money sent = text::Money::fromDouble(amount);
-        others.pending -= quantity;
-        others.pendingCredit -= sent;
-        if (!held.isPackageItem() && others.credit(quantity) != sent)
+                                .arg(memo, quantity.toString(), item, slip, held.free().toString()));
+        // The credit is what these units come to of what their lines were
+        // charged, after every other credit of them; an item of a package
+        // credits nothing.
+        const QList<ItemHolding::Part> parts = held.take(quantity);
+        text::Money due;
+        for (const ItemHolding::Part& p : parts) due += p.credit;
+        if (!held.isPackageItem() && due != sent)
             throw db::Error(QStringLiteral("Credit memo %1 credits %2 for %3 of item %4 on charge slip %5, but those "
                                            "units come to %6 of what was charged; nothing was posted.")
-                                .arg(memo, sent.format(), quantity.toString(), item, slip,
-                                     others.credit(quantity).format()));
+                                .arg(memo, sent.format(), quantity.toString(), item, slip, due.format()));
         if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
                    {quantity.toDouble(), item, location}) != 1)
             throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));
-        c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
-               "Amount, UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, CreditMemoNum, "
-               "Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {rs.value(i, 1), idNum, item, at, slip, (-quantity).toDouble(), rs.value(i, 6), -amount, user, location,
-                issue.Eof() ? QVariant() : QVariant(issue.text("RoomID")), kind, kind,
-                issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9)});
+        // One row per line the units come back to, each naming its issue.
+        for (const ItemHolding::Part& p : parts)
+            c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+                   "Amount, UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, CreditMemoNum, "
+                   "Remarks, IssueID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {rs.value(i, 1), idNum, item, at, slip, (-p.units).toDouble(), rs.value(i, 6), (-p.credit).toDouble(),
+                    user, location, issue.Eof() ? QVariant() : QVariant(issue.text("RoomID")), kind, kind,
+                    issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9),
+                    held.lines[p.line].id});
         c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'P', isPosted = 1, PostedDate = ?, "
                "PostedBy = ? where PharmaCommID = ?",
                {at, user, rs.value(i, 0)});

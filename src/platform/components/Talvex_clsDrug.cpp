@@ -25,7 +25,7 @@ constexpr auto kInactiveItem =
 constexpr auto kAppendCard =
     "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, Amount, "
     "UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, TransType, PatientType, PackageID, "
-    "CreditMemoNum, Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "CreditMemoNum, Remarks, IssueID, InPackage) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 constexpr auto kMoveOnHand =
     "update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) - ? where ItemID = ? and LocationID = ?";
@@ -119,7 +119,8 @@ void clsDrug::AppendStockCard(const StockMovement& m) {
                          m.Amount.toDouble(), m.UserID, m.Dosage, m.LocationID.trimmed(), m.RoomID, m.InventoryType,
                          m.StockCardRevenueID, m.TransType, m.PatientType, m.PackageID,
                          m.CreditMemoNum.trimmed().isEmpty() ? QVariant() : QVariant(m.CreditMemoNum.trimmed()),
-                         m.Remarks.isEmpty() ? QVariant() : QVariant(m.Remarks)});
+                         m.Remarks.isEmpty() ? QVariant() : QVariant(m.Remarks),
+                         m.IssueID > 0 ? QVariant(m.IssueID) : QVariant(), m.InPackage ? 1 : 0});
     tx.commit();
 }
 

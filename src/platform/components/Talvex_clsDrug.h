@@ -47,6 +47,8 @@ struct StockMovement {
     QString PackageID;
     QString CreditMemoNum;        ///< the credit memo of a return
     QString Remarks;              ///< the reason of a return
+    qint64 IssueID = 0;           ///< on a reversal: the issue (stock-card row) it takes units back from
+    bool InPackage = false;       ///< an issue of an item billed inside a package's amount
 };
 
 /// The item's class in the hospital's formulary.

@@ -49,12 +49,15 @@ Params adapted(const Params& params) {
 }
 
 // No engine stores a NUL inside text (PostgreSQL rejects the whole statement),
-// so a value holding one (pasted into a box) is refused before it is sent.
+// and half of a surrogate pair is stored as "?": a value holding either (pasted
+// into a box) is refused before it is sent.
 void refuseNul(const Params& params) {
     for (const QVariant& p : params) {
-        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
-            throw Error(QStringLiteral("A value holds a NUL character, which cannot be saved. "
-                                       "Remove it (type the value again) and try again."));
+        if (p.typeId() != QMetaType::QString) continue;
+        if (const QString what = unstorableText(p.toString()); !what.isEmpty())
+            throw Error(QStringLiteral("A value holds %1, which cannot be saved. "
+                                       "Remove it (type the value again) and try again.")
+                            .arg(what));
     }
 }
 
@@ -732,6 +735,19 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     m_c.commit();
     m_done = true;
+}
+
+QString unstorableText(const QString& value) {
+    if (value.contains(QChar(0))) return QStringLiteral("a NUL character");
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar ch = value.at(i);
+        if (ch.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (ch.isSurrogate()) return QStringLiteral("half of a character (a lone surrogate)");
+    }
+    return {};
 }
 
 QString likePrefix(const QString& typed) {

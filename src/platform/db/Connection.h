@@ -144,6 +144,11 @@ private:
 /// sheet's lines. `rewrite` deletes the old rows and writes the new ones.
 void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite);
 
+/// What in a text no engine can store, as a refusal names it ("a NUL
+/// character", "half of a character (a lone surrogate)"); empty when it can be
+/// stored. A statement refuses such a value before it is sent.
+QString unstorableText(const QString& value);
+
 /// LIKE patterns for typed text: "%", "_" and "\" are escaped, so use them with "escape '\'".
 QString likePrefix(const QString& typed);
 QString likeContains(const QString& typed);
