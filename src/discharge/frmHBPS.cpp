@@ -170,6 +170,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     for (int i = 0; i < 3; ++i) {
         auto* b = ui::make<QPushButton>(this, ui::indexedName("Command1", i), kButtons[i].left, kButtons[i].top, 1455, 495);
         b->setText(QLatin1String(kButtons[i].caption));
+        b->setAutoDefault(false);   // Enter in a box checks the box; it never sends the order
         Command1[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { SendDischargeOrder(i); }); });
     }

@@ -417,46 +417,15 @@ private:
         return DateBox::None;
     }
 
-    static QLineEdit* lineOf(QWidget* box) {
-        if (auto* p = qobject_cast<QDateTimeEdit*>(box)) return p->findChild<QLineEdit*>();
-        return qobject_cast<QLineEdit*>(box);
-    }
-
-    // The parts a box shows: runs of digits, letters or mask blanks between separators.
-    static std::vector<std::pair<int, int>> partsOf(QLineEdit* line) {
-        const QString text = line->displayText();
-        QString mask = line->inputMask();
-        const QChar blank = mask.contains(u';') ? mask.at(mask.indexOf(u';') + 1) : QChar(u' ');
-        std::vector<std::pair<int, int>> parts;
-        for (int i = 0; i < text.size();) {
-            auto inPart = [&](int j) {
-                return text[j].isLetterOrNumber() || (!line->inputMask().isEmpty() && text[j] == blank);
-            };
-            if (!inPart(i)) { ++i; continue; }
-            int j = i;
-            while (j < text.size() && inPart(j)) ++j;
-            parts.push_back({i, j});
-            i = j;
-        }
-        return parts;
-    }
-
-    // The point of a line box where a click puts the caret at `pos`.
-    static QPoint pointAt(QLineEdit* line, int pos) {
-        for (int x = 0; x < line->width(); ++x)
-            if (line->cursorPositionAt(QPoint(x, line->height() / 2)) >= pos) return QPoint(x + 1, line->height() / 2);
-        return QPoint(line->width() - 2, line->height() / 2);
-    }
-
     static QDate heldDate(QWidget* box, DateBox kind) {
         if (kind == DateBox::PickerDate) return static_cast<QDateTimeEdit*>(box)->date();
-        return QDate::fromString(lineOf(box)->displayText(), QStringLiteral("MM/dd/yyyy"));
+        return QDate::fromString(lineOfBox(box)->displayText(), QStringLiteral("MM/dd/yyyy"));
     }
 
     static QTime heldTime(QWidget* box, DateBox kind) {
         if (kind == DateBox::PickerTime) return static_cast<QDateTimeEdit*>(box)->time();
-        if (kind == DateBox::MaskedTime) return QTime::fromString(lineOf(box)->displayText(), QStringLiteral("HH:mm"));
-        return text::readTypedTime(lineOf(box)->text());
+        if (kind == DateBox::MaskedTime) return QTime::fromString(lineOfBox(box)->displayText(), QStringLiteral("HH:mm"));
+        return text::readTypedTime(lineOfBox(box)->text());
     }
 
     // A value other than the one the box holds in every part it can, inside its range.
@@ -517,11 +486,11 @@ private:
     }
 
     void sweepDateBox(QWidget* box, DateBox kind) {
-        QLineEdit* line = lineOf(box);
+        QLineEdit* line = lineOfBox(box);
         if (!line) return;
         const QString boxName = name(box);
         if (trace()) qDebug() << "dates" << m_table.window << boxName << ui::boxCaption(box);
-        const auto parts = partsOf(line);
+        const auto parts = partsOfBox(box);
         struct Way {
             QString how;
             std::function<void()> arrive;
@@ -529,7 +498,7 @@ private:
         std::vector<Way> ways;
         for (size_t p = 0; p < parts.size(); ++p) {
             const int at = parts[p].first + 1;
-            ways.push_back({QStringLiteral("a click in its part %1").arg(p + 1), [this, line, at] { clickOn(line, pointAt(line, at)); }});
+            ways.push_back({QStringLiteral("a click in its part %1").arg(p + 1), [this, line, at] { clickOn(line, pointOfCaret(line, at)); }});
         }
         ways.push_back({QStringLiteral("Tab"), [this, box] { arriveByTab(box, false); }});
         ways.push_back({QStringLiteral("Shift+Tab"), [this, box] { arriveByTab(box, true); }});
@@ -578,7 +547,7 @@ private:
 
     // A date that does not exist is refused by name, and the picker keeps its value.
     void checkImpossibleDate(QWidget* box, QLineEdit* line) {
-        clickOn(line, pointAt(line, 1));
+        clickOn(line, pointOfCaret(line, 1));
         if (!holdsFocus(box)) return;
         const QDate before = static_cast<QDateTimeEdit*>(box)->date();
         ui::MsgBoxScript answers;

@@ -14,6 +14,7 @@
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "support/WidgetDriver.h"
 
 namespace {
 
@@ -54,17 +55,10 @@ struct DateWindow {
     }
 };
 
-QLineEdit* lineOf(QWidget* box) {
-    if (auto* line = qobject_cast<QLineEdit*>(box)) return line;
-    return box->findChild<QLineEdit*>();
-}
-
 // A click in the box that puts the caret at `pos` of what it shows.
 void clickAt(QWidget* box, int pos) {
-    QLineEdit* line = lineOf(box);
-    int x = 0;
-    while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) < pos) ++x;
-    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x + 1, line->height() / 2));
+    QLineEdit* line = testsupport::lineOfBox(box);
+    QTest::mouseClick(line, Qt::LeftButton, {}, testsupport::pointOfCaret(line, pos));
 }
 
 // Messages shown from the event being delivered reach the script once it is done.
@@ -106,7 +100,7 @@ TEST(DateTyping, KeysFillEachBoxFromItsFirstPartWhereverTheClickPutTheCaret) {
         QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.keys));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_FALSE(c.box->hasFocus());
-        EXPECT_EQ(lineOf(c.box)->displayText(), QLatin1String(c.holds));
+        EXPECT_EQ(testsupport::lineOfBox(c.box)->displayText(), QLatin1String(c.holds));
     }
     EXPECT_EQ(w.date->date(), QDate(2026, 12, 13));
     EXPECT_EQ(w.time->time(), QTime(13, 30));
@@ -130,7 +124,7 @@ TEST(DateTyping, CtrlABackspaceAndAPasteTypeAsKeysDo) {
     clickAt(w.date, 8);
     QTest::keyClick(w.date, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w.date, Qt::Key_Backspace);
-    EXPECT_EQ(lineOf(w.date)->displayText(), QStringLiteral("__/__/____"));
+    EXPECT_EQ(testsupport::lineOfBox(w.date)->displayText(), QStringLiteral("__/__/____"));
     QTest::keyClicks(w.date, QStringLiteral("01022026"));
     QTest::keyClick(w.date, Qt::Key_Backspace);
     QTest::keyClick(w.date, Qt::Key_7);
