@@ -1,5 +1,6 @@
 // Keys as people press them, in every window that takes typing: one table per
 // window, one sweep over all of them on the demo unit.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -190,8 +191,10 @@ const std::vector<KeyWindow>& tables() {
         // One criterion at a time: entering a search box empties the others.
         {"frmSearchPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}},
          EscapeKey::Stays, {}, {}, true},
-        {"frmPreviousPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "SANTOS"}},
-         Closes, {}, {}, true},
+        // The date registered, once its box is ticked.
+        {"frmPreviousPatient",
+         {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "SANTOS"}, {"dtpDateRegistered", "05102024"}},
+         Closes, [](QWidget* w) { testsupport::click(testsupport::find<QCheckBox>(w, "chkAdmDate")); }, {}, true},
         // Leaving a code box looks the code up and, when found, moves on as Enter does;
         // leaving the birth date or the mobile number checks it.
         {"frmRegistration",
@@ -280,6 +283,10 @@ const std::vector<KeyWindow>& tables() {
              {"txtMedicalFees", "5000"},
              {"txtRemarks", "DISCHARGED WELL"},
          }},
+        // A patient who died: the date and time of death show.
+        {"frmDischargeMenu",
+         {KeyBox{"cmbResult", "died", "Died"}.checkedOnLeaving("cmbResultID").filling({"cmbResultID", "txtResultID"}),
+          {"dtpDOD", "05092024"}, {"dtpTOD", "0130P"}}},
         // Saved with the caret in the disposition list; a time of day that cannot be
         // in the future (midnight) first, so that the save takes it.
         savedByAltKey(
