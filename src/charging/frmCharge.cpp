@@ -22,6 +22,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -418,7 +419,7 @@ bool frmCharge::validateUser(bool reasonRequired) {
         s.ReasonRequired = true;
         validation.setFixedHeight(ui::twips(4020));
         // The reason is the cancellation's: typing stops where the cancellation would refuse it.
-        validation.txtReason->setMaxLength(charging::cancelReasonLength());
+        ui::setMaxCharacters(validation.txtReason, charging::cancelReasonLength());
     }
     validation.exec();
     return s.UserValidated && !s.ValidatedUserID.isEmpty();

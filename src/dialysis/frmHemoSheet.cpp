@@ -592,6 +592,14 @@ void frmHemoSheet::cmdDialysis_Click(int index) {
 // stores it with the master file in one transaction. On a refusal or a failure
 // the sheet stays open with everything typed.
 bool frmHemoSheet::saveSheet() {
+    // A sheet records a session that has taken place: a date after today is a mistyped one.
+    const QDate today = session::db().today();
+    if (dtpDate[0]->date() > today) {
+        ui::MsgBox(QStringLiteral("Date must not be later than today, %1.").arg(text::serverDate(today)), ui::IconWarning,
+                   QLatin1String(kSheetTitle));
+        dtpDate[0]->setFocus();
+        return false;
+    }
     clsSaveTreatmentRecord& record = session::SharedTreatmentRecord();
     treatment::SheetToTreatmentRecord(treatment::WidgetSheetControls(this), treatment::currentSessionValues(), record);
     const treatment::NumberFault fault = treatment::checkNumbers(record);

@@ -29,6 +29,7 @@
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
@@ -366,7 +367,7 @@ void frmTreatmentSheet::buildTabs() {
     cmbTimeOff = makeCombo(Frame5, "cmbTimeOff", 2580, 1860, 900, {"am", "pm"});
     for (QLineEdit* time : {txtTimeOn, txtTimeOff}) {
         time->setInputMask(QStringLiteral("99:99;_"));
-        time->setMaxLength(5);
+        ui::typeFromFirstPart(time);
     }
     caption(Frame5, QStringLiteral("Machine Test :"), 120, 2280, 1500);
     auto* Frame9 = ui::make<QGroupBox>(Frame5, QStringLiteral("Frame9"), 1620, 2220, 2700, 375);

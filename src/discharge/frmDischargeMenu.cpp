@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -227,7 +228,15 @@ void frmDischargeMenu::DischargePatient() {
         refuse(QStringLiteral("Disposition is Required."));
         return;
     }
+    // A discharge is recorded once it has happened: a time still to come is a mistyped one.
     const QDateTime discharged(dischargeDate, dtpDCR[1]->time());
+    const QDateTime now = session::db().now();
+    if (discharged > now) {
+        refuse(QStringLiteral("Discharge Time must not be later than the time now, %1.")
+                   .arg(QLocale::c().toString(now.time(), QStringLiteral("hh:mm:ss AP"))));
+        dtpDCR[1]->setFocus();
+        return;
+    }
     if (ui::MsgBox(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"),
                    ui::YesNo + ui::IconCritical, QStringLiteral("WARNING"))
         != ui::AnswerYes) {

@@ -16,8 +16,10 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/text/Dates.h"
+#include "platform/text/TypedEntry.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -52,17 +54,6 @@ QString longTimeText(const QDateTime& at) {
 }
 
 QDate boxDate(const QLineEdit* box) { return QDate::fromString(box->text(), QStringLiteral("MM/dd/yyyy")); }
-
-// The times the boxes accept: the loaded forms and what a nurse types.
-QTime parseTime(const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* format : {"h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP", "H:mm:ss", "H:mm"}) {
-        const QTime time = c().toTime(t, QLatin1String(format));
-        if (time.isValid())
-            return time;
-    }
-    return {};
-}
 
 // "LAST, FIRST" as the doctor's first and last name.
 QString doctorName(const QString& completeName) {
@@ -131,6 +122,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     auto dateBox = [](QWidget* parent, const char* name, int left, int top) {
         auto* box = ui::make<QLineEdit>(parent, QLatin1String(name), left, top, 1575, 315);
         box->setInputMask(QLatin1String(kDateMask));
+        ui::typeFromFirstPart(box);
         return box;
     };
     auto textBox = [](QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -178,6 +170,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     for (int i = 0; i < 3; ++i) {
         auto* b = ui::make<QPushButton>(this, ui::indexedName("Command1", i), kButtons[i].left, kButtons[i].top, 1455, 495);
         b->setText(QLatin1String(kButtons[i].caption));
+        b->setAutoDefault(false);   // Enter in a box checks the box; it never sends the order
         Command1[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { ui::runShowingErrors([this, i] { SendDischargeOrder(i); }); });
     }
@@ -191,8 +184,10 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
                 dateKeyCheck(box);
         });
     }
-    for (QLineEdit* box : {dtpOrderTime, dtpOperTime})
+    for (QLineEdit* box : {dtpOrderTime, dtpOperTime}) {
         ui::routeBoxKeys(box, nullptr, [this](int& keyAscii) { timeKeyPress(keyAscii); });
+        ui::typeTimeFromFirstPart(box, QStringLiteral("hh:mm AP"));
+    }
 
     ui::runShowingErrors([this] { Form_Load(); });
 }
@@ -329,7 +324,7 @@ bool frmHBPS::checkDates() {
 // The time of each filled date must be a time of day.
 bool frmHBPS::checkTimes() {
     for (auto [date, time] : {std::pair{dtpOrder, dtpOrderTime}, std::pair{dtpOperation, dtpOperTime}}) {
-        if (isBlank(date) || parseTime(time->text()).isValid())
+        if (isBlank(date) || text::readTypedTime(time->text()).isValid())
             continue;
         ui::MsgBox(QStringLiteral("Invalid Time..."), ui::IconCritical, timeText(session::state().ServerDateTime));
         time->setFocus();
@@ -374,7 +369,7 @@ bool frmHBPS::send(const QString& status) {
     if (!s.UserValidated)
         return false;
     auto at = [](const QLineEdit* date, const QLineEdit* time) {
-        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), parseTime(time->text())));
+        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), text::readTypedTime(time->text())));
     };
     const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
     try {
@@ -462,7 +457,7 @@ bool frmHBPS::eventFilter(QObject* watched, QEvent* event) {
         // Only the nurse leaving the box: a message box taking the focus is no leaving.
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
             auto* box = static_cast<QLineEdit*>(watched);
-            if (!boxDate(box).isValid())
+            if (!boxDate(box).isValid() && !(box == dtpOperation && isBlank(box)))
                 ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ')
                                                  + QLatin1String(kExample)
                                            : QStringLiteral("Invalid OPERATION DATE"),
@@ -473,7 +468,8 @@ bool frmHBPS::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmHBPS::dateKeyCheck(QLineEdit* box) {
-    if (boxDate(box).isValid())
+    // No operation: the operation date may stay blank, and the order then stores none.
+    if (boxDate(box).isValid() || (box == dtpOperation && isBlank(box)))
         return;
     ui::MsgBox(box == dtpOrder ? QStringLiteral("Invalid ORDER DATE -> ") + box->displayText() + QLatin1Char(' ') + QLatin1String(kExample)
                                : QStringLiteral("Invalid OPERATION DATE"),
@@ -482,7 +478,8 @@ void frmHBPS::dateKeyCheck(QLineEdit* box) {
 }
 
 void frmHBPS::timeKeyPress(int& keyAscii) {
-    if (keyAscii == 8)
+    // Backspace, and the control keys (Ctrl+A, Ctrl+V), are no characters typed.
+    if (keyAscii > 0 && keyAscii < 32 && keyAscii != 13)
         return;
     if (keyAscii > 0 && keyAscii < 128 && QLatin1String(kTimeKeys).contains(QLatin1Char(char(keyAscii))))
         return;

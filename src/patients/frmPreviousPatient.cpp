@@ -96,6 +96,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     connect(chkAdmDate, &QCheckBox::clicked, this, &frmPreviousPatient::chkAdmDate_Click);
     fmAdmDate = ui::make<QGroupBox>(this, QStringLiteral("fmAdmDate"), 240, 5160, 3600, 735);
     dtpDateRegistered = ui::make<QDateEdit>(fmAdmDate, QStringLiteral("dtpDateRegistered"), 120, 240, 3360, 375);
+    dtpDateRegistered->setAccessibleName(QStringLiteral("Date Registered"));   // its caption is its tick box's
     dtpDateRegistered->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtpDateRegistered->setCalendarPopup(true);
     fmAdmDate->setEnabled(false);

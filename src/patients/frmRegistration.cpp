@@ -1,9 +1,11 @@
 #include "frmRegistration.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -32,9 +34,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/text/Dates.h"
 #include "platform/text/TextHelpers.h"
+#include "platform/text/TypedEntry.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListChoice.h"
@@ -459,6 +463,7 @@ void frmRegistration::connectHandlers() {
     ui::routeBoxKeys(txtFirstName, {}, combine(nameKeys, onEnter(focusTo(txtMiddleName))));
     ui::routeBoxKeys(txtMiddleName, {}, nameKeys);
     ui::routeBoxKeys(txtChiefComplain, {}, nameKeys);
+    ui::typeTimeFromFirstPart(txtTimeManual, kTimeFormat);
     ui::routeBoxKeys(txtBirthPlace, {}, combine(upperKeys, onEnter(focusTo(txtHouseStreet))));
     ui::routeBoxKeys(txtHouseStreet, {}, combine(upperKeys, onEnter(focusTo(txtBarangay))));
     ui::routeBoxKeys(txtBarangay, {}, combine(upperKeys, onEnter(focusTo(txtZipCode))));
@@ -940,13 +945,16 @@ bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
         QScopedValueRollback<bool> guard(m_inValidate, true);
         if (watched == txtBirthDate)
             ui::runShowingErrors([this] { txtBirthDate_Validate(); });
-        else if (watched == txtMobile)
-            ui::runShowingErrors([this] { txtMobile_Validate(); });
+        else if (watched == txtMobile) {
+            const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            ui::runShowingErrors([this, byClick] { txtMobile_Validate(byClick); });
+        }
         else if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->isModified()) {
             // The code boxes look their code up when the user leaves a changed code.
             b->setModified(false);
             const int kind = b == txtZipCode ? 0 : b == txtNationalityID ? 7 : 2;
-            ui::runShowingErrors([this, kind] { codeLookup(kind); });
+            const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            ui::runShowingErrors([this, kind, byClick] { codeLookup(kind, byClick); });
         }
     } else if (event->type() == QEvent::KeyPress && (watched == optMale || watched == optFemale)) {
         const int key = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
@@ -964,7 +972,8 @@ bool frmRegistration::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmRegistration::codeLookup(int kind) {
+// A code found moves the focus on, as Enter does; left by a click, the focus stays where the click put it.
+void frmRegistration::codeLookup(int kind, bool byClick) {
     struct Pair { QLineEdit* code; QLineEdit* name; };
     const Pair pair = kind == 0   ? Pair{txtZipCode, txtZipCodeName4}
                       : kind == 7 ? Pair{txtNationalityID, txtNationality}
@@ -983,21 +992,25 @@ void frmRegistration::codeLookup(int kind) {
         return;
     }
     const Brenmark::CodeRecord& r = search.record(kind);
+    const auto moveOn = [byClick](QWidget* next) {
+        if (!byClick)
+            next->setFocus();
+    };
     switch (kind) {
     case 0:
         pair.code->setText(r.ResultCode());
         pair.name->setText(r[QStringLiteral("Town")].trimmed() + QStringLiteral(", ") + r[QStringLiteral("Province")]);
-        cboCivilStatus->setFocus();
+        moveOn(cboCivilStatus);
         break;
     case 7:
         pair.code->setText(r.ResultCode());
         pair.name->setText(r[QStringLiteral("Nationality")]);
-        txtEmail->setFocus();
+        moveOn(txtEmail);
         break;
     case 2:
         pair.code->setText(r.ResultCode());
         pair.name->setText(r[QStringLiteral("Religion")]);
-        txtChiefComplain->setFocus();
+        moveOn(txtChiefComplain);
         break;
     case 3:
         pair.code->setText(r[QStringLiteral("AccountNumber")]);
@@ -1054,13 +1067,20 @@ bool frmRegistration::mobileNumberValid() const {
            std::count_if(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }) >= 11;
 }
 
-void frmRegistration::txtMobile_Validate() {
+// Enter and Tab move on from the box by themselves; a click goes where it was made,
+// and the keys typed next land there.
+void frmRegistration::txtMobile_Validate(bool byClick) {
+    const QPointer<QWidget> clicked = byClick ? QApplication::focusWidget() : nullptr;
     if (mobileNumberValid()) {
-        txtTelNum->setFocus();
+        if (!byClick)
+            txtTelNum->setFocus();
         return;
     }
     ui::MsgBox(kInvalidMobile, ui::IconInformation, QStringLiteral("Message"));
-    txtReligionID->setFocus();
+    if (!byClick)
+        txtReligionID->setFocus();
+    else if (clicked)
+        clicked->setFocus(Qt::MouseFocusReason);
 }
 
 void frmRegistration::optHospPlan_Click(int index) {
@@ -1192,7 +1212,7 @@ std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const 
         return Mistyped{QStringLiteral("PWD Expiration Date must be a date written mm/dd/yyyy, such as 12/31/2027."),
                         notification, txtPWDIDExpiration};
     // Blanks are no time: only an empty box stands for the day itself.
-    if (!txtTimeManual->text().isEmpty() && !text::parseTime(txtTimeManual->text()).isValid())
+    if (!txtTimeManual->text().isEmpty() && !text::readTypedTime(txtTimeManual->text()).isValid())
         return Mistyped{QStringLiteral("Admission Time must be a time written hh:mm:ss AM/PM, such as 02:05:09 PM."),
                         notification, txtTimeManual};
     return std::nullopt;
@@ -1320,7 +1340,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
 
         // An empty time box is the day itself; a typed time was checked above.
         const QString typedTime = txtTimeManual->text().trimmed();
-        m_regAdmDateTime = QDateTime(dtAdmDate->date(), typedTime.isEmpty() ? QTime(0, 0) : text::parseTime(typedTime));
+        m_regAdmDateTime = QDateTime(dtAdmDate->date(), typedTime.isEmpty() ? QTime(0, 0) : text::readTypedTime(typedTime));
 
         // The numbers are drawn inside the save: a save that fails gives them back.
         db::Transaction tx(c);

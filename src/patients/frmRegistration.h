@@ -180,9 +180,9 @@ private:
     void showRevokeForNumber();
 
     // Fields
-    void codeLookup(int kind);
+    void codeLookup(int kind, bool byClick = false);
     bool txtBirthDate_Validate();
-    void txtMobile_Validate();
+    void txtMobile_Validate(bool byClick = false);
     void optHospPlan_Click(int index);
     void chkClaimant_Click();
     void cmdMedType_Click();

@@ -32,6 +32,9 @@ frmTrails::frmTrails(QWidget* parent) : QDialog(parent) {
     Label2->setText(QStringLiteral("From                        To"));
     dptStart = ui::make<QDateEdit>(Frame2, QStringLiteral("dptStart"), 3960, 405, 1815, 375);
     dptEnd = ui::make<QDateEdit>(Frame2, QStringLiteral("dptEnd"), 6000, 405, 1815, 375);
+    // Their messages name them by the words above them.
+    dptStart->setAccessibleName(QStringLiteral("From"));
+    dptEnd->setAccessibleName(QStringLiteral("To"));
     for (QDateEdit* picker : {dptStart, dptEnd}) {
         picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
         picker->setCalendarPopup(true);

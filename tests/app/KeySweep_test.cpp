@@ -1,6 +1,11 @@
 // Keys as people press them, in every window that takes typing: one table per
 // window, one sweep over all of them on the demo unit.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,8 +18,10 @@
 
 #include "AllWindows.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "support/KeySweep.h"
+#include "support/ModalAnswers.h"
 #include "support/WidgetDriver.h"
 
 using testsupport::EnterKey;
@@ -71,6 +78,108 @@ QStringList storedRow(const char* sql) {
     return out;
 }
 
+// A save's questions answered as the nurse answers them (the words of each, and
+// its answer); every other box with its default button.
+class Answers {
+public:
+    explicit Answers(std::vector<std::pair<QString, int>> answers)
+        : m_previous(ui::setMsgBoxPresenter([answers](const QString& prompt, int buttons, const QString&) {
+              for (const auto& [words, answer] : answers)
+                  if (prompt.contains(words)) return answer;
+              return ui::msgBoxDefault(buttons);
+          })) {}
+    ~Answers() { ui::setMsgBoxPresenter(m_previous); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+private:
+    ui::MsgBoxPresenter m_previous;
+};
+
+QStringList entries(QWidget* window, const char* list) {
+    QStringList out;
+    auto* box = testsupport::find<QComboBox>(window, QLatin1String(list));
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+db::Recordset storedRecord(const char* sql, const QString& key) { return session::db().query(QLatin1String(sql), {key}); }
+
+QString dateOf(const QDateTime& at) { return at.date().toString(QStringLiteral("MM/dd/yyyy")); }
+QString timeOf(const QDateTime& at) { return QLocale::c().toString(at.time(), QStringLiteral("hh:mm:ss AP")); }
+
+// The edited registration saved: what the patient's rows and the registration then hold.
+QHash<QString, QString> savedRegistration(QWidget* window, const std::function<void()>& pressSave) {
+    const QStringList civil = entries(window, "cboCivilStatus");
+    Answers answers({{QStringLiteral("Verify the Admission Time"), ui::AnswerYes}});
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        pressSave();
+    }
+    const QString hospNum = QStringLiteral("00012349"), idNum = QStringLiteral("245001");
+    QHash<QString, QString> out;
+    const db::Recordset m = storedRecord(
+        "select LastName, FirstName, MiddleName, HouseStreet, Barangay, ZipCode, BirthDate, CivilStatus, Occupation, "
+        "Cellnum, Telnum, Email from Patient_Data..tbMaster where HospNum = ?", hospNum);
+    const db::Recordset m2 = storedRecord(
+        "select BirthPlace, NationalityID, ReligionID from Patient_Data..tbMaster2 where HospNum = ?", hospNum);
+    const db::Recordset r = storedRecord(
+        "select AdmDate, DoctorID, ChiefComplaints from Hemodialysis..tbHemoMaster where IdNum = ? "
+        "and coalesce(OpdStatus, '') <> 'R' order by AdmDate desc", idNum);
+    if (m.Eof() || m2.Eof() || r.Eof()) return {{QStringLiteral("the registration"), QStringLiteral("no row")}};
+    const std::pair<const char*, const char*> texts[] = {
+        {"txtLastName", "LastName"}, {"txtFirstName", "FirstName"}, {"txtMiddleName", "MiddleName"},
+        {"txtHouseStreet", "HouseStreet"}, {"txtBarangay", "Barangay"}, {"txtZipCode", "ZipCode"},
+        {"txtOccupation", "Occupation"}, {"txtMobile", "Cellnum"}, {"txtTelNum", "Telnum"}, {"txtEmail", "Email"}};
+    for (const auto& [box, column] : texts) out.insert(QLatin1String(box), m.text(QLatin1String(column)));
+    out.insert(QStringLiteral("txtBirthDate"), dateOf(m.dateTime(QStringLiteral("BirthDate"))));
+    const int civilCode = m.text(QStringLiteral("CivilStatus")).toInt();
+    out.insert(QStringLiteral("cboCivilStatus"), civil.value(civilCode, m.text(QStringLiteral("CivilStatus"))));
+    out.insert(QStringLiteral("txtBirthPlace"), m2.text(QStringLiteral("BirthPlace")));
+    out.insert(QStringLiteral("txtNationalityID"), m2.text(QStringLiteral("NationalityID")));
+    out.insert(QStringLiteral("txtReligionID"), m2.text(QStringLiteral("ReligionID")));
+    out.insert(QStringLiteral("txtDoctorID"), r.text(QStringLiteral("DoctorID")));
+    out.insert(QStringLiteral("txtChiefComplain"), r.text(QStringLiteral("ChiefComplaints")));
+    out.insert(QStringLiteral("dtAdmDate"), dateOf(r.dateTime(QStringLiteral("AdmDate"))));
+    out.insert(QStringLiteral("txtTimeManual"), timeOf(r.dateTime(QStringLiteral("AdmDate"))));
+    return out;
+}
+
+// The discharge saved: what the stay's registration then holds, its codes read as the lists' entries.
+QHash<QString, QString> savedDischarge(QWidget* window, const std::function<void()>& pressSave) {
+    const QStringList results = entries(window, "cmbResult"), resultIds = entries(window, "cmbResultID");
+    const QStringList dispositions = entries(window, "cmbDisposition"), dispositionIds = entries(window, "cmbDispositionID");
+    Answers answers({{QStringLiteral("about to be discharged"), ui::AnswerYes}});
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        pressSave();
+    }
+    const db::Recordset r = storedRecord(
+        "select DcrDate, ResultID, DispositionID, DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ? "
+        "and coalesce(OpdStatus, '') <> 'R' order by AdmDate desc", QStringLiteral("240103B"));
+    if (r.Eof() || !r.dateTime(QStringLiteral("DcrDate")).isValid())
+        return {{QStringLiteral("the discharge"), QStringLiteral("not stored")}};
+    const QString result = r.text(QStringLiteral("ResultID")), disposition = r.text(QStringLiteral("DispositionID"));
+    return {{QStringLiteral("dtpDCR(0)"), dateOf(r.dateTime(QStringLiteral("DcrDate")))},
+            {QStringLiteral("dtpDCR(1)"), timeOf(r.dateTime(QStringLiteral("DcrDate")))},
+            {QStringLiteral("cmbResult"), results.value(resultIds.indexOf(result), result)},
+            {QStringLiteral("cmbResultID"), result},
+            {QStringLiteral("cmbDisposition"), dispositions.value(dispositionIds.indexOf(disposition), disposition)},
+            {QStringLiteral("cmbDispositionID"), disposition},
+            {QStringLiteral("txtRemarks"), r.text(QStringLiteral("DischargeRemarks"))}};
+}
+
+KeyWindow savedByAltKey(KeyWindow table, QKeySequence key,
+                        std::function<QHash<QString, QString>(QWidget*, const std::function<void()>&)> saved,
+                        std::function<void(QWidget*)> before = {}) {
+    table.saveKey = key;
+    table.saveFromList = std::move(saved);
+    table.beforeSave = std::move(before);
+    return table;
+}
+
 // Every window that takes typing, its boxes in tab order. Entry windows keep what
 // was typed on Escape (their own buttons close them; the dialysis sheets ask first
 // when something is not saved); a pick list, a search list, a sign-in or a question
@@ -82,11 +191,16 @@ const std::vector<KeyWindow>& tables() {
         // One criterion at a time: entering a search box empties the others.
         {"frmSearchPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}},
          EscapeKey::Stays, {}, {}, true},
-        {"frmPreviousPatient", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "SANTOS"}},
-         Closes, {}, {}, true},
+        // The date registered, once its box is ticked.
+        {"frmPreviousPatient",
+         {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "SANTOS"}, {"dtpDateRegistered", "05102024"}},
+         Closes, [](QWidget* w) { testsupport::click(testsupport::find<QCheckBox>(w, "chkAdmDate")); }, {}, true},
         // Leaving a code box looks the code up and, when found, moves on as Enter does;
         // leaving the birth date or the mobile number checks it.
         {"frmRegistration",
+         {{"txtHistory", "CKD 5 YEARS"}, {"txtPE", "PALE"}, {"txtDiagnosis", "CKD STAGE 5"}, {"txtMedication", "EPO"}},
+         EscapeKey::Stays, tab("SSTab1", 1)},
+        savedByAltKey({"frmRegistration",
          {
              {"txtLastName", "santos", "SANTOS", MovesOn},
              {"txtFirstName", "ana", "ANA", MovesOn},
@@ -99,7 +213,7 @@ const std::vector<KeyWindow>& tables() {
              {"txtBarangay", "san roque", "SAN ROQUE", MovesOn},
              KeyBox{"txtZipCode", "1401"}.checkedOnLeaving(),
              // A list: what is typed chooses its entry.
-             KeyBox{"cboCivilStatus", "married", "Married"}.entersTo("txtDoctorID").checkedOnLeaving(),
+             KeyBox{"cboCivilStatus", "widow", "Widow"}.entersTo("txtDoctorID").checkedOnLeaving(),
              {"txtOccupation", "clerk", "CLERK", MovesOn},
              KeyBox{"txtNationalityID", "01"}.checkedOnLeaving("txtEmail"),
              KeyBox{"txtReligionID", "01"}.checkedOnLeaving("txtChiefComplain"),
@@ -108,10 +222,9 @@ const std::vector<KeyWindow>& tables() {
              {"txtTelNum", "5551234"},
              {"txtDoctorID", "D0101"},
              {"txtChiefComplain", "weakness", "WEAKNESS"},
-         }},
-        {"frmRegistration",
-         {{"txtHistory", "CKD 5 YEARS"}, {"txtPE", "PALE"}, {"txtDiagnosis", "CKD STAGE 5"}, {"txtMedication", "EPO"}},
-         EscapeKey::Stays, tab("SSTab1", 1)},
+         },
+         EscapeKey::Stays, tab("SSTab1", 0)},
+                      QKeySequence(Qt::ALT | Qt::Key_S), savedRegistration),
         // Post Charge: the doctors, then a line typed into the entry grid.
         {"frmCharge",
          {
@@ -170,13 +283,27 @@ const std::vector<KeyWindow>& tables() {
              {"txtMedicalFees", "5000"},
              {"txtRemarks", "DISCHARGED WELL"},
          }},
+        // A patient who died: the date and time of death show.
         {"frmDischargeMenu",
-         {{"dtpDCR(0)", "05102024"}, {"dtpDCR(1)", "0930"}, 
-          // Each code list follows its description list.
-          KeyBox{"cmbResult", "improved", "Improved"}.checkedOnLeaving().filling({"cmbResultID", "txtResultID"}),
-          {"cmbResultID", "2"},
-          KeyBox{"cmbDisposition", "discharged", "Discharged"}.checkedOnLeaving().filling({"cmbDispositionID", "txtDispositionID"}),
-          {"cmbDispositionID", "1"}, {"txtRemarks", "HOME WELL"}}},
+         {KeyBox{"cmbResult", "died", "Died"}.checkedOnLeaving("cmbResultID").filling({"cmbResultID", "txtResultID"}),
+          {"dtpDOD", "05092024"}, {"dtpTOD", "0130P"}}},
+        // Saved with the caret in the disposition list; a time of day that cannot be
+        // in the future (midnight) first, so that the save takes it.
+        savedByAltKey(
+            {"frmDischargeMenu",
+             {{"dtpDCR(0)", "05102024"}, {"dtpDCR(1)", "0930"},
+              // Each code list follows its description list.
+              KeyBox{"cmbResult", "improved", "Improved"}.checkedOnLeaving().filling({"cmbResultID", "txtResultID"}),
+              {"cmbResultID", "2"},
+              KeyBox{"cmbDisposition", "discharged", "Discharged"}.checkedOnLeaving().filling({"cmbDispositionID", "txtDispositionID"}),
+              {"cmbDispositionID", "1"}, {"txtRemarks", "HOME WELL"}}},
+            QKeySequence(Qt::ALT | Qt::Key_S), savedDischarge,
+            [](QWidget* w) {
+                auto* time = testsupport::find<QDateTimeEdit>(w, "dtpDCR(1)");
+                QTest::mouseClick(time->findChild<QLineEdit*>(), Qt::LeftButton);
+                QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(time, QStringLiteral("120000A"));
+            }),
         {"frmReceivable", {{"txtSname", "RAMOS"}}},
         {"frmReceivableEntry", {{"txtSearch", "RAMOS"}, {"txtSearchbyIdnum", "245001"}}},
         {"frmPendingList", {{"txtSearch", "RAMOS"}}},

@@ -23,6 +23,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "reports/ReportHelpers.h"
 #include "requests/frmReturn.h"
@@ -201,7 +202,7 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
                 pressKey(find<QLineEdit>(dialog, "txtUserID"), Qt::Key_Return);
                 typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
                 // The box takes no more than the cancellation keeps, a stock line's as any other's.
-                EXPECT_EQ(find<QLineEdit>(dialog, "txtReason")->maxLength(), 200);
+                EXPECT_EQ(ui::maxCharacters(find<QLineEdit>(dialog, "txtReason")), 200);
                 typeText(find<QLineEdit>(dialog, "txtReason"), "WRONG PATIENT");
                 pressKey(find<QLineEdit>(dialog, "txtReason"), Qt::Key_Return);
             })

@@ -533,3 +533,42 @@ TEST_F(HemoSheetTest, ALongIntradialyticNoteReadsWholeInATipOverItsCell) {
     EXPECT_EQ(QToolTip::text(), note);
     QToolTip::hideText();
 }
+
+// The session's date typed as digits after a click in any of its parts is the
+// result date stored; a date after today is refused by name and nothing is stored.
+TEST_F(HemoSheetTest, TheDateTypedIsTheResultDateStoredAndOneAfterTodayIsRefused) {
+    const struct {
+        const char* why;
+        int part;             // clicked: 0 month, 1 day, 2 year
+        const char* typed;
+        const char* refusal;  // the message, none when it is stored
+        const char* stored;
+    } kCases[] = {
+        {"after a click in its day", 1, "12112026", nullptr, "2026-12-11"},
+        {"after a click in its year", 2, "11302026", nullptr, "2026-11-30"},
+        {"a day after today", 0, "12132026", "Date must not be later than today, 12/12/2026.", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const QString request = QStringLiteral("KS71%1").arg(++n, 2, 10, QLatin1Char('0'));
+        ui::MsgBoxScript answers;
+        open(true, "O", "00077001", "260001B", request);
+        frmHemoSheet w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* date = find<QWidget>(&w, "dtpDate(0)");
+        testsupport::clickInPart(date, c.part);
+        QTest::keyClicks(date, QLatin1String(c.typed));
+        testsupport::click(find<QPushButton>(&w, "cmdDialysis(1)"));
+        if (c.refusal) {
+            EXPECT_EQ(testsupport::prompts(answers), QStringList{QLatin1String(c.refusal)});
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(records(request), 0);
+        } else {
+            EXPECT_EQ(testsupport::prompts(answers), QStringList{QStringLiteral("Successfully Saved...")});
+            EXPECT_EQ(stored("ResultDate", request).toString(), QLatin1String(c.stored));
+        }
+    }
+}

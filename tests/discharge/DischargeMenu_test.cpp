@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -352,4 +353,37 @@ TEST_F(DischargeMenuTest, OnlyANurseWhoValidatesDischargesTheStay) {
             EXPECT_EQ(w.cmbResult->currentText(), "Improved") << "the refused window keeps what was chosen";
         }
     }
+}
+
+// The discharge time typed from a click in any of its parts is the one stored, "11
+// 00 00 A" in the morning; a time still to come today is refused by name before the
+// warning, and nothing is written.
+TEST_F(DischargeMenuTest, TheDischargeTimeTypedIsStoredAndOneStillToComeIsRefused) {
+    frmDischargeMenu w(stay("00012347", "240103B"));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    pick(w.cmbResult, "Improved");
+    pick(w.cmbDisposition, "Discharged");
+    const QDate today = w.dtpDCR[0]->date();
+    {
+        ui::MsgBoxScript boxes;
+        clickInPart(w.dtpDCR[1], 1);
+        QTest::keyClicks(w.dtpDCR[1], QStringLiteral("11 59 59 P"));
+        click(w.cmdOptions[0]);
+        const QStringList shown = prompts(boxes);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Discharge Time must not be later than the time now, "))) << shown[0].toStdString();
+        EXPECT_TRUE(hemoDischarge("240103B").isNull());
+        EXPECT_TRUE(w.isVisible());
+    }
+    clickInPart(w.dtpDCR[0], 1);
+    QTest::keyClicks(w.dtpDCR[0], QLocale::c().toString(today.addDays(-1), QStringLiteral("MMddyyyy")));
+    clickInPart(w.dtpDCR[1], 2);
+    QTest::keyClicks(w.dtpDCR[1], QStringLiteral("11 00 00 A"));
+    ui::MsgBoxScript boxes{ui::AnswerYes};
+    validateAs("1001", "nurse1");
+    click(w.cmdOptions[0]);
+    EXPECT_EQ(prompts(boxes), (QStringList{kConfirm, kDone}));
+    EXPECT_EQ(hemoDischarge("240103B").toDateTime(), QDateTime(today.addDays(-1), QTime(11, 0)));
 }

@@ -332,3 +332,36 @@ TEST_F(DischargeOrderTest, TheCloseQuestionShowsItsWholeTitleAndCancelKeepsTheWi
         EXPECT_EQ(w.isVisible(), QLatin1String(answer) == QLatin1String("Cancel"));
     }
 }
+
+// With no operation, the operation date is emptied and left with Enter and Tab
+// without a word (Enter sends nothing), and the order stores no operation date. In a time box, Ctrl+A
+// selects what it holds and the time typed replaces it, read as the nurse wrote it.
+TEST_F(DischargeOrderTest, AnOperationDateLeftBlankStoresNoneAndATimeTypedOverCtrlAIsTheOneSent) {
+    {
+        frmHBPS w(kVisit);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui::MsgBoxScript boxes;
+        clickInPart(w.dtpOperation, 1);
+        pressKey(w.dtpOperation, Qt::Key_A, Qt::ControlModifier);
+        pressKey(w.dtpOperation, Qt::Key_Backspace);
+        pressKey(w.dtpOperation, Qt::Key_Return);
+        EXPECT_TRUE(notice("240103B").Eof());
+        pressKey(w.dtpOperation, Qt::Key_Tab);
+        EXPECT_EQ(w.dtpOperation->displayText(), "__/__/____");
+        clickInPart(w.dtpOrderTime, 1);
+        pressKey(w.dtpOrderTime, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.dtpOrderTime, QStringLiteral("0745A"));
+        pressKey(w.dtpOrderTime, Qt::Key_Tab);
+        EXPECT_EQ(w.dtpOrderTime->text(), "07:45 AM");
+        EXPECT_EQ(prompts(boxes), QStringList{}) << "no Invalid OPERATION DATE, no Invalid Time...";
+        validateAs("1001", "nurse1");
+        click(w.Command1[0]);
+        EXPECT_FALSE(w.isVisible());
+    }
+    const db::Recordset rs = notice("240103B");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_TRUE(rs.isNull("OperationDate"));
+    EXPECT_EQ(rs.dateTime("OrderedDate"), QDateTime(QDate(2024, 5, 10), QTime(7, 45)));
+}

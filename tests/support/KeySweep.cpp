@@ -3,11 +3,15 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHash>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -17,7 +21,12 @@
 
 #include <algorithm>
 
+#include "platform/text/TypedEntry.h"
+#include "platform/ui/BoxLength.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MsgBox.h"
 #include "support/WidgetDriver.h"
 
 namespace testsupport {
@@ -101,8 +110,10 @@ public:
             else sweepBox(row, box);
         }
         m_at = m_table.boxes.size();
+        if (m_window && m_window->isVisible()) sweepDatesAndTimes();
         if (!m_window || !m_window->isVisible()) fault(QStringLiteral("the window closed"));
         else if (m_table.save && m_faults.isEmpty()) checkSaved();
+        else if (m_table.saveFromList && m_faults.isEmpty()) saveFromList();
         if (trace()) qDebug() << "end" << m_table.window << m_met << m_clock.elapsed() << "ms";
         return m_faults;
     }
@@ -311,6 +322,8 @@ private:
             return;
         }
 
+        checkLength(row, box);
+
         // Half of the value (all of it where leaving checks it), then Tab to the next box.
         {
             const QString half = row.checksOnLeaving ? typed : typed.left(std::max<qsizetype>(1, typed.size() / 2));
@@ -323,11 +336,9 @@ private:
                 fault(QStringLiteral("leaving it with \"%1\" typed changed it from \"%2\" to \"%3\"")
                           .arg(half, halfShown, shownText(box)));
         }
-        // A click back, and the whole value typed over. (Where the box left behind
-        // checks itself on leaving and moves the focus, as the mobile number does,
-        // the click is made again, as a person makes it.)
+        // A click back, and the whole value typed over. (A box left behind that checks
+        // itself on leaving, as the mobile number does, lets the click go where it was made.)
         enter(row, box);
-        if (!holdsFocus(box)) enter(row, box);
         if (!holdsFocus(box)) {
             fault(QStringLiteral("a click back does not give it the focus (%1 has it)").arg(name(focused())));
             return;
@@ -347,14 +358,15 @@ private:
         // The value pasted whole: the box shows it, or (where its key filter refuses
         // the paste) what it showed before; never a part of it.
         if (holdsFocus(box)) {
-            QApplication::clipboard()->setText(shows.trimmed());
+            // What is typed is pasted, so a paste is upper-cased or refused as typing is.
+            QApplication::clipboard()->setText(typed);
             clearBox(box);
             const QString cleared = shownText(box);
             const auto before = snapshot(m_window);
             press(Qt::Key_V, Qt::ControlModifier);
-            checkOnlyIn(box, before, shows.trimmed());
+            checkOnlyIn(box, before, typed);
             if (shownText(box) != shows && shownText(box) != cleared)
-                fault(QStringLiteral("\"%1\" pasted shows \"%2\"").arg(shows.trimmed(), shownText(box)));
+                fault(QStringLiteral("\"%1\" pasted shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
             if (shownText(box) == cleared) {
                 clearBox(box);
                 type(typed);
@@ -381,8 +393,214 @@ private:
                 fault(QStringLiteral("typed \"%1\" and Enter, it shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
         }
         if (auto* list = qobject_cast<QComboBox*>(box); list && list->isEditable() && !row.freeText) sweepList(row, list);
-        // A box that checks what it holds is left as the table says, before the next box is clicked.
+        // A box that checks what it holds on leaving lets a click go where it was made: a
+        // click on the box before it, and the focus is there. Then it is left as the table says.
+        if (row.checksOnLeaving && holdsFocus(box)) clickAwayAndBack(row, box);
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+    }
+
+    // --- Dates and times ----------------------------------------------------
+
+    enum class DateBox { None, PickerDate, PickerTime, MaskedDate, MaskedTime, FreeTime };
+
+    // What kind of date or time box a control is, seen from the control itself.
+    static DateBox dateBoxKind(QWidget* w) {
+        if (auto* p = qobject_cast<QDateTimeEdit*>(w))
+            return p->displayFormat().contains(u'y') ? DateBox::PickerDate : DateBox::PickerTime;
+        auto* line = qobject_cast<QLineEdit*>(w);
+        if (!line || boxOf(w) != w) return DateBox::None;
+        QString mask = line->inputMask();
+        mask = mask.left(mask.indexOf(u';')).replace(u'0', u'9');
+        if (mask == QLatin1String("99/99/9999")) return DateBox::MaskedDate;
+        if (mask == QLatin1String("99:99")) return DateBox::MaskedTime;
+        if (mask.isEmpty() && w->objectName().contains(QLatin1String("Time"))) return DateBox::FreeTime;
+        return DateBox::None;
+    }
+
+    static QDate heldDate(QWidget* box, DateBox kind) {
+        if (kind == DateBox::PickerDate) return static_cast<QDateTimeEdit*>(box)->date();
+        return QDate::fromString(lineOfBox(box)->displayText(), QStringLiteral("MM/dd/yyyy"));
+    }
+
+    static QTime heldTime(QWidget* box, DateBox kind) {
+        if (kind == DateBox::PickerTime) return static_cast<QDateTimeEdit*>(box)->time();
+        if (kind == DateBox::MaskedTime) return QTime::fromString(lineOfBox(box)->displayText(), QStringLiteral("HH:mm"));
+        return text::readTypedTime(lineOfBox(box)->text());
+    }
+
+    // A value other than the one the box holds in every part it can, inside its range.
+    static QDate otherDate(QWidget* box, DateBox kind) {
+        QDate now = heldDate(box, kind);
+        if (!now.isValid()) now = QDate(2024, 5, 10);
+        QDate low(100, 1, 1), high(9999, 12, 31);
+        if (auto* p = qobject_cast<QDateTimeEdit*>(box)) low = p->minimumDate(), high = p->maximumDate();
+        for (const QDate d : {now.addYears(-1).addMonths(-1).addDays(-1), now.addYears(1).addMonths(1).addDays(1),
+                              now.addMonths(-1).addDays(-1), now.addDays(-1), now.addDays(1)})
+            if (d >= low && d <= high) return d;
+        return {};
+    }
+
+    static QTime otherTime(QWidget* box, DateBox kind) {
+        QTime now = heldTime(box, kind);
+        if (!now.isValid()) now = QTime(9, 30, 15);
+        QTime t = now.addSecs(13 * 3600 + 13 * 60 + 13);
+        if (kind != DateBox::PickerTime) t = QTime(t.hour(), t.minute());
+        return t;
+    }
+
+    static QString twelveHour(const QTime& t) {
+        return QStringLiteral("%1").arg(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, 10, QLatin1Char('0'));
+    }
+
+    // The keys of a value as a person types them: digits only, and A or P on a twelve-hour clock.
+    static QString keysOf(QWidget* box, DateBox kind, const QDate& d, const QTime& t) {
+        const QLocale c = QLocale::c();
+        switch (kind) {
+        case DateBox::PickerDate:
+        case DateBox::MaskedDate: return c.toString(d, QStringLiteral("MMddyyyy"));
+        case DateBox::MaskedTime: return c.toString(t, QStringLiteral("HHmm"));
+        case DateBox::FreeTime: return twelveHour(t) + c.toString(t, QStringLiteral("mm")) + (t.hour() < 12 ? u'A' : u'P');
+        case DateBox::PickerTime: {
+            const QString format = static_cast<QDateTimeEdit*>(box)->displayFormat();
+            const bool half = format.contains(QLatin1String("AP"), Qt::CaseInsensitive);
+            QString keys = half ? twelveHour(t) + c.toString(t, QStringLiteral("mm")) : c.toString(t, QStringLiteral("HHmm"));
+            if (format.contains(u's')) keys += c.toString(t, QStringLiteral("ss"));
+            if (half) keys += t.hour() < 12 ? u'A' : u'P';
+            return keys;
+        }
+        default: return {};
+        }
+    }
+
+    // Every date and time box the window shows, found from the window itself: its value
+    // typed as digits after a click in each of its parts, after Tab, after Shift+Tab and
+    // after Ctrl+A, left with Tab, and what it then holds compared with what was typed.
+    void sweepDatesAndTimes() {
+        const auto all = m_window->findChildren<QWidget*>();
+        for (QWidget* w : all) {
+            const DateBox kind = dateBoxKind(w);
+            if (kind == DateBox::None || !takesTyping(w) || !w->isVisibleTo(m_window)) continue;
+            if (!m_window || !m_window->isVisible()) return;
+            sweepDateBox(w, kind);
+        }
+    }
+
+    void sweepDateBox(QWidget* box, DateBox kind) {
+        QLineEdit* line = lineOfBox(box);
+        if (!line) return;
+        const QString boxName = name(box);
+        if (trace()) qDebug() << "dates" << m_table.window << boxName << ui::boxCaption(box);
+        const auto parts = partsOfBox(box);
+        struct Way {
+            QString how;
+            std::function<void()> arrive;
+        };
+        std::vector<Way> ways;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const int at = parts[p].first + 1;
+            ways.push_back({QStringLiteral("a click in its part %1").arg(p + 1), [this, line, at] { clickOn(line, pointOfCaret(line, at)); }});
+        }
+        ways.push_back({QStringLiteral("Tab"), [this, box] { arriveByTab(box, false); }});
+        ways.push_back({QStringLiteral("Shift+Tab"), [this, box] { arriveByTab(box, true); }});
+        ways.push_back({QStringLiteral("Ctrl+A"), [this, line] {
+                            clickOn(line, QPoint(line->width() - 4, line->height() / 2));
+                            press(Qt::Key_A, Qt::ControlModifier);
+                        }});
+        const bool isDate = kind == DateBox::PickerDate || kind == DateBox::MaskedDate;
+        for (const Way& way : ways) {
+            if (!m_window || !m_window->isVisible()) return;
+            way.arrive();
+            if (!holdsFocus(box)) {
+                fault(QStringLiteral("%1: after %2 %3 has the focus").arg(boxName, way.how, name(focused())));
+                continue;
+            }
+            const QDate date = isDate ? otherDate(box, kind) : QDate();
+            const QTime time = isDate ? QTime() : otherTime(box, kind);
+            if (isDate && !date.isValid()) return;
+            const QString keys = keysOf(box, kind, date, time);
+            const QString before = line->displayText();
+            type(keys);
+            press(Qt::Key_Tab);
+            const QString held = isDate ? heldDate(box, kind).toString(QStringLiteral("MM/dd/yyyy"))
+                                        : heldTime(box, kind).toString(QStringLiteral("hh:mm:ss AP"));
+            const QString typed = isDate ? date.toString(QStringLiteral("MM/dd/yyyy")) : time.toString(QStringLiteral("hh:mm:ss AP"));
+            if (held != typed)
+                fault(QStringLiteral("%1: after %2 over \"%3\", \"%4\" typed and Tab: it holds %5, not %6")
+                          .arg(boxName, way.how, before, keys, held.isEmpty() ? QStringLiteral("nothing") : held, typed));
+        }
+        if (kind == DateBox::PickerDate) checkImpossibleDate(box, line);
+    }
+
+    // Into the box by Tab from the control before it (Shift+Tab: from the one after it).
+    void arriveByTab(QWidget* box, bool back) {
+        QWidget* from = box;
+        for (int i = 0; i < 64; ++i) {
+            from = back ? from->nextInFocusChain() : from->previousInFocusChain();
+            if (from == box) return;
+            if (box->isAncestorOf(from) || !(from->focusPolicy() & Qt::TabFocus) || !from->isVisible() || !from->isEnabled())
+                continue;
+            from->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            break;
+        }
+        press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    // A date that does not exist is refused by name, and the picker keeps its value.
+    void checkImpossibleDate(QWidget* box, QLineEdit* line) {
+        clickOn(line, pointOfCaret(line, 1));
+        if (!holdsFocus(box)) return;
+        const QDate before = static_cast<QDateTimeEdit*>(box)->date();
+        ui::MsgBoxScript answers;
+        type(QStringLiteral("02302026"));
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        bool named = false;
+        for (const auto& shown : answers.shown())
+            named = named || shown.prompt.contains(QLatin1String("must be a date written mm/dd/yyyy"));
+        if (static_cast<QDateTimeEdit*>(box)->date() != before || !named)
+            fault(QStringLiteral("%1: \"02302026\" typed leaves %2 (it held %3) and %4")
+                      .arg(name(box), static_cast<QDateTimeEdit*>(box)->date().toString(QStringLiteral("MM/dd/yyyy")),
+                           before.toString(QStringLiteral("MM/dd/yyyy")),
+                           named ? QStringLiteral("names the box") : QStringLiteral("says nothing")));
+        press(Qt::Key_Tab);
+    }
+
+    // A box with a length: filled to it with what is typed there, one key more is
+    // refused with a sign (its limit shown), and the box keeps what it held.
+    void checkLength(const KeyBox& row, QWidget* box) {
+        auto* line = qobject_cast<QLineEdit*>(box);
+        if (!line || !line->inputMask().isEmpty() || row.typed.isEmpty()) return;
+        int limit = ui::maxCharacters(line);
+        if (limit <= 0 && line->maxLength() < 32767) limit = line->maxLength();
+        if (limit <= 0) return;
+        if (trace()) qDebug() << "length" << m_table.window << row.box << limit;
+        QString fill;
+        while (fill.size() < limit) fill += row.typed;
+        fill.truncate(limit);
+        type(fill);
+        if (!holdsFocus(box)) return;
+        const QString full = line->text();
+        ui::takeLastRefusal();
+        type(row.typed.left(1));
+        const QString sign = ui::takeLastRefusal();
+        if (line->text() != full)
+            fault(QStringLiteral("at its length of %1, one key more changes \"%2\" to \"%3\"").arg(limit).arg(full, line->text()));
+        else if (!sign.contains(QString::number(limit)))
+            fault(QStringLiteral("at its length of %1, one key more is refused without a sign of the limit (%2)")
+                      .arg(limit).arg(sign.trimmed().isEmpty() ? QStringLiteral("none") : sign));
+        clearBox(box);
+    }
+
+    void clickAwayAndBack(const KeyBox& row, QWidget* box) {
+        QWidget* other = nullptr;
+        for (size_t j = m_at; j-- > 0 && !other;)
+            if (m_table.boxes[j].box != row.box && m_table.boxes[j].row < 0 && !m_table.boxes[j].underneath)
+                other = m_window->findChild<QWidget*>(m_table.boxes[j].box);
+        if (!other || !other->isVisible()) return;
+        const QString held = shownText(box);
+        clickOn(other);
+        if (!holdsFocus(other))
+            fault(QStringLiteral("holding \"%1\", left by a click on %2: the focus is in %3").arg(held, name(other), name(focused())));
+        enter(row, box);
     }
 
     // What a list holds: the entry it has chosen, or nothing.
@@ -604,6 +822,59 @@ private:
         if (stored != shown)
             fault(QStringLiteral("the save stored [%1] where the boxes show [%2]")
                       .arg(stored.join(QLatin1Char('|')), shown.join(QLatin1Char('|'))));
+    }
+
+    // The table's last list typed again, and the window saved by its Alt key with the
+    // caret still in the list: what the database holds is what the boxes showed.
+    void saveFromList() {
+        QComboBox* list = nullptr;
+        // (A list that another one fills, a code beside its name, follows that one.)
+        QStringList filled;
+        for (const KeyBox& b : m_table.boxes) filled << b.fills;
+        for (size_t i = 0; i < m_table.boxes.size(); ++i) {
+            auto* c = m_window->findChild<QComboBox*>(m_table.boxes[i].box);
+            if (c && c->isEditable() && !m_table.boxes[i].freeText && c->isVisible() && !filled.contains(m_table.boxes[i].box)) {
+                list = c;
+                m_at = i;
+            }
+        }
+        if (!list) {
+            fault(QStringLiteral("has no list to save from"));
+            return;
+        }
+        if (m_table.beforeSave) m_table.beforeSave(m_window);
+        const KeyBox& row = m_table.boxes[m_at];
+        enter(row, list);
+        clearBox(list);
+        type(row.typed);
+        if (!holdsFocus(list)) {
+            fault(QStringLiteral("the list does not keep the caret while typed (%1 has it)").arg(name(focused())));
+            return;
+        }
+        // What a save reads at once, before anything takes the focus: the entry the list holds.
+        if (shownText(list) != held(list))
+            fault(QStringLiteral("\"%1\" typed, the caret still in it: it shows \"%2\" but holds \"%3\"")
+                      .arg(row.typed, shownText(list), held(list)));
+        QHash<QString, QString> shown;
+        for (const KeyBox& b : m_table.boxes)
+            if (QWidget* w = m_window->findChild<QWidget*>(b.box); w && b.row < 0) shown.insert(b.box, shownText(w));
+        m_saving = true;
+        const QHash<QString, QString> stored = m_table.saveFromList(m_window, [this] {
+            // The button shows itself pressed for a moment and then clicks: the save has
+            // run when its click is through. (No qWait: see activate().)
+            QEventLoop clicked;
+            for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+                if (b->shortcut() == m_table.saveKey && b->isVisible())
+                    QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
+            QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
+            if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
+            clicked.exec();
+        });
+        m_saving = false;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (it.value() != shown.value(it.key()))
+                fault(QStringLiteral("saved by %1 with the caret in the list: %2 stored \"%3\" where it showed \"%4\"")
+                          .arg(m_table.saveKey.toString(), it.key(), it.value(), shown.value(it.key())));
     }
 
     QPointer<QWidget> m_window;

@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +97,17 @@ struct KeyWindow {
     /// One criterion at a time: entering a box empties the others, so a box keeps
     /// its text only while it has the focus.
     bool oneAtATime = false;
+    /// A window that stores what its lists hold: at the end the sweep types the
+    /// table's last list again and, the caret still in the list, saves by
+    /// `saveKey` (the save button's Alt key: the list is never left, so the entry
+    /// is chosen only by the list's own rule). saveFromList answers the save's
+    /// windows around `pressSave` and returns what the database then holds for
+    /// each box, by its name; each must be what the box showed.
+    QKeySequence saveKey = {};
+    /// Readies the window for that save before the list is typed (values a save
+    /// would refuse, set by keys); may be empty.
+    std::function<void(QWidget* window)> beforeSave = {};
+    std::function<QHash<QString, QString>(QWidget* window, const std::function<void()>& pressSave)> saveFromList = {};
 };
 
 /// Drives every box of the table through the event loop the way people type and
@@ -118,7 +131,15 @@ struct KeyWindow {
 ///   the value, then Escape cancels the cell's edit and leaves the editor open
 ///   over the cell, in the focus, taking keys; a click elsewhere and back keeps
 ///   what was typed; Enter stores the value and goes to the next cell of the table;
-/// - at the end, where the window saves: the stored values are what the boxes show.
+/// - at the end, where the window saves: the stored values are what the boxes show;
+///   where it stores lists, saved by its Alt key with the caret in a list;
+/// - every date and time box the window shows (found from the window itself):
+///   a value typed as digits after a click in each of its parts, after Tab, after
+///   Shift+Tab and after Ctrl+A is the one it holds; a date that does not exist is
+///   refused by name;
+/// - a box with a length takes no key past it without a sign of its limit;
+/// - a paste is taken as typing (upper-cased, refused) is;
+/// - a box that checks itself on leaving lets a click go where it was made.
 /// A window that the keys open (a picker called up by a half-typed code) is left
 /// with Escape, as a person leaves it.
 /// - a cell that the editor reaches holding text the program put there (a default,

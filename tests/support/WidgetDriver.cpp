@@ -65,6 +65,46 @@ void click(QAbstractButton* button) {
 
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
 
+QLineEdit* lineOfBox(QWidget* box) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) return line;
+    return box ? box->findChild<QLineEdit*>() : nullptr;
+}
+
+std::vector<std::pair<int, int>> partsOfBox(QWidget* box) {
+    std::vector<std::pair<int, int>> parts;
+    QLineEdit* line = lineOfBox(box);
+    if (!line) return parts;
+    const QString text = line->displayText();
+    const QString mask = line->inputMask();
+    const QChar blank = mask.contains(u';') ? mask.at(mask.indexOf(u';') + 1) : QChar(u' ');
+    auto inPart = [&](int i) { return text[i].isLetterOrNumber() || (!mask.isEmpty() && text[i] == blank); };
+    for (int i = 0; i < text.size();) {
+        if (!inPart(i)) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < text.size() && inPart(j)) ++j;
+        parts.push_back({i, j});
+        i = j;
+    }
+    return parts;
+}
+
+QPoint pointOfCaret(QLineEdit* line, int pos) {
+    for (int x = 0; x < line->width(); ++x)
+        if (line->cursorPositionAt(QPoint(x, line->height() / 2)) >= pos) return QPoint(x + 1, line->height() / 2);
+    return QPoint(line->width() - 2, line->height() / 2);
+}
+
+void clickInPart(QWidget* box, int part) {
+    const auto parts = partsOfBox(box);
+    if (part < 0 || part >= int(parts.size()))
+        throw DriverError(QStringLiteral("%1 shows %2 parts, not a part %3").arg(detail::describe(box)).arg(parts.size()).arg(part + 1));
+    QLineEdit* line = lineOfBox(box);
+    QTest::mouseClick(line, Qt::LeftButton, {}, pointOfCaret(line, parts[size_t(part)].first + 1));
+}
+
 void clickLink(QWidget* link) {
     QTest::mouseClick(link, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +83,16 @@ void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.
 void click(QAbstractButton* button);
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// The line a date or time box shows its text in: the box itself, or a picker's own line.
+QLineEdit* lineOfBox(QWidget* box);
+/// The parts of what a date or time box shows ("12/13/2026": month, day, year;
+/// "07:45 AM": hour, minutes, half of the day), as [first, end) positions: runs of
+/// digits, letters or its mask's blanks.
+std::vector<std::pair<int, int>> partsOfBox(QWidget* box);
+/// The point of the box's line where a click puts the caret at `pos`.
+QPoint pointOfCaret(QLineEdit* line, int pos);
+/// A left click inside the part `part` (0 the first) of what a date or time box shows.
+void clickInPart(QWidget* box, int part);
 /// A left click on a link label, and the handler it queues run before returning
 /// (a link's road runs after the click's event, never inside its window's filter).
 void clickLink(QWidget* link);

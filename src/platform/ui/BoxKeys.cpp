@@ -1,5 +1,7 @@
 #include "platform/ui/BoxKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +22,8 @@ protected:
         if ((watched != m_box && watched != m_box->parent()) || event->type() != QEvent::KeyPress)
             return false;
         auto* e = static_cast<QKeyEvent*>(event);
+        if (m_keyPress && e->matches(QKeySequence::Paste))
+            return paste();
         if (m_keyDown) {
             int code = keyCodeOf(e);
             if (code) {
@@ -35,8 +39,11 @@ protected:
             return false;
         int ascii = typed;
         m_keyPress(ascii);
-        if (ascii == 0)
+        if (ascii == 0) {
+            // A character the box does not take is refused with a sound, never dropped without a word.
+            if (typed >= 32) refuseKey(m_box, {});
             return true;
+        }
         if (ascii != typed && typed >= 32 && ascii >= 32) {
             if (!m_box->isReadOnly())
                 m_box->insert(QString(QChar(char16_t(ascii))));
@@ -46,6 +53,28 @@ protected:
     }
 
 private:
+    // A paste is typed text: each character goes through the box's KeyPress handler
+    // as if typed (upper-cased, or refused), and what it gives is inserted at once.
+    bool paste() {
+        if (m_box->isReadOnly()) return true;
+        QString given;
+        bool refused = false;
+        for (QChar c : QApplication::clipboard()->text()) {
+            if (c.isSurrogate()) {
+                given += c;
+                continue;
+            }
+            int ascii = c.unicode();
+            if (ascii < 32) continue;   // a line break of the copied text
+            m_keyPress(ascii);
+            if (ascii == 0) refused = true;
+            else given += QChar(char16_t(ascii));
+        }
+        if (refused) refuseKey(m_box, {});
+        if (!given.isEmpty()) m_box->insert(given);
+        return true;
+    }
+
     QLineEdit* m_box;
     KeyDownHandler m_keyDown;
     KeyPressHandler m_keyPress;

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 
+#include "platform/ui/Keys.h"
+
 namespace ui {
 
 namespace {
 
 // Cuts what does not fit from the text just typed or pasted (it ends at the
-// cursor), whole characters only; a validator may change the text it is given.
+// cursor), whole characters only, and says so at the box: a key past the limit
+// is refused with a sound and the limit shown. A validator may change the text
+// it is given.
 class CharacterLimit : public QValidator {
 public:
     CharacterLimit(QObject* parent, int characters, const QString& pattern)
@@ -25,6 +29,8 @@ public:
             return Invalid;
         if (m_characters <= 0) return Acceptable;
         qsizetype count = input.toUcs4().size();
+        if (count > m_characters)
+            refuseKey(qobject_cast<QWidget*>(parent()), QStringLiteral("This box holds at most %1 characters.").arg(m_characters));
         while (count > m_characters) {
             // The character before the cursor, or the last one when the cursor is at the start.
             qsizetype end = pos > 0 ? pos : input.size();

@@ -1,6 +1,11 @@
 #include "platform/ui/Keys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QToolTip>
+#include <QWidget>
+
+#include <utility>
 
 namespace ui {
 
@@ -90,6 +95,24 @@ int mouseButtonCodeOf(Qt::MouseButton b) {
     default: return 0;
     }
 }
+
+namespace {
+
+QString& lastRefusal() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+void refuseKey(QWidget* box, const QString& why) {
+    QApplication::beep();
+    lastRefusal() = why.isEmpty() ? QStringLiteral(" ") : why;
+    if (!why.isEmpty() && box)
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+}
+
+QString takeLastRefusal() { return std::exchange(lastRefusal(), QString()); }
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <functional>
 
 class QKeyEvent;
+class QString;
+class QWidget;
 
 // Key and mouse values as the windows' handlers receive them: KeyDown gets the
 // key code (F2 = 113, Left = 37), KeyPress the character code (Enter = 13,
@@ -30,5 +32,12 @@ void keepOpenOnEscape(QWidget* window);
 /// false when the control should handle it as usual.
 bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
               const std::function<void(int& keyAscii)>& keyPress);
+
+/// A key the box does not take: a sound, and, when `why` is given, a tip at the box
+/// saying what it takes, so that nothing typed is dropped without a word.
+void refuseKey(QWidget* box, const QString& why);
+
+/// The tip the last refusal showed (empty when none since the last call); tests read it.
+QString takeLastRefusal();
 
 } // namespace ui

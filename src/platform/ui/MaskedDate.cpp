@@ -1,11 +1,14 @@
 #include "MaskedDate.h"
 
+#include "platform/ui/DateTyping.h"
+
 namespace ui {
 
 const QString MaskedDate::kEmpty = QStringLiteral("  /  /    ");
 
 MaskedDate::MaskedDate(QWidget* parent) : QLineEdit(parent) {
     setInputMask(QStringLiteral("99/99/9999; "));
+    typeFromFirstPart(this);
 }
 
 void MaskedDate::setText(const QString& text) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/ui/DateTyping.h"
+
 // The units of the windows' design values: positions and sizes in twips,
 // colours as 0x00BBGGRR numbers.
 namespace ui {
@@ -41,6 +43,9 @@ T* make(QWidget* parent, const QString& objectName) {
     // other box does, never as a character typed into it.
     if constexpr (requires { w->setTabChangesFocus(true); })
         w->setTabChangesFocus(true);
+    // A date or time picker is typed from its first part, wherever the click put the caret.
+    if constexpr (requires { w->setCurrentSectionIndex(0); })
+        typeFromFirstPart(w);
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/BoxLength.h"
+#include "platform/ui/Keys.h"
 #include "support/WidgetDriver.h"
 
 // A box's length counts characters as a column does (code points): typed,
@@ -56,4 +57,19 @@ TEST(BoxLength, APatternRefusesTheKeysThatBreakIt) {
     box.clear();
     QTest::keyClicks(&box, QStringLiteral("a-1bc"));
     EXPECT_EQ(box.text(), "a-1b");
+}
+
+// A key past the length is refused with a sign that gives the limit; the box keeps its text.
+TEST(BoxLength, AKeyPastTheLengthIsRefusedShowingTheLimit) {
+    QLineEdit box;
+    ui::setMaxCharacters(&box, 4);
+    QTest::keyClicks(&box, QStringLiteral("ABCD"));
+    ui::takeLastRefusal();
+    QTest::keyClicks(&box, QStringLiteral("E"));
+    EXPECT_EQ(box.text(), QStringLiteral("ABCD"));
+    EXPECT_EQ(ui::takeLastRefusal(), QStringLiteral("This box holds at most 4 characters."));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, QStringLiteral("E"));
+    EXPECT_EQ(box.text(), QStringLiteral("ABCE"));
+    EXPECT_EQ(ui::takeLastRefusal(), QString());
 }
