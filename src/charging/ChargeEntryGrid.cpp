@@ -155,7 +155,18 @@ bool ChargeEntryGrid::Check_Code(const QString& code) const {
 }
 
 void ChargeEntryGrid::DeleteRow(int row) {
-    ui::EntryGrid::DeleteRow(row);
+    const int first = m_grid->FixedRows();
+    if (row == first && m_grid->Rows() > first + 1) {
+        // The first of several lines goes as any other: no blank line is left above the rest.
+        m_grid->RemoveItem(row);
+        --m_rowCounter;
+    } else {
+        ui::EntryGrid::DeleteRow(row);
+        // The only line is blanked whole: its stat, location and package go with it, or
+        // the empty line would count as typed and the next line typed there take them.
+        if (row == first)
+            for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
+    }
     openEntryRow();
     ComputeGrandTotal();
 }
@@ -183,9 +194,10 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
 }
 
 bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+    // The lines the grid shows, what is typed in the open cell and not yet entered included.
     qsizetype typed = 0;
-    for (const ChargeLine& l : lines())
-        if (l.hasEntries()) ++typed;
+    for (int r = 1; r < m_grid->Rows(); ++r)
+        if (rowShowsEntries(r)) ++typed;
     return ui::closeOverTypedLines(typed, QStringLiteral("charge"), title);
 }
 
