@@ -193,12 +193,15 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
     return out;
 }
 
-bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
-    // The lines the grid shows, what is typed in the open cell and not yet entered included.
+qsizetype ChargeEntryGrid::typedLines() const {
     qsizetype typed = 0;
     for (int r = 1; r < m_grid->Rows(); ++r)
         if (rowShowsEntries(r)) ++typed;
-    return ui::closeOverTypedLines(typed, QStringLiteral("charge"), title);
+    return typed;
+}
+
+bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+    return ui::closeOverTypedLines(typedLines(), QStringLiteral("charge"), title);
 }
 
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {

@@ -61,6 +61,7 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     vkCommand1[1]->setAutoDefault(false);
 
     ui::routeBoxKeys(txtPxName, {}, [this](int& key) { txtPxName_KeyPress(key); });
+    ui::setNotWork(txtPxName);   // the search for a stay, no part of the charges
     connect(vkCommand1[1], &QPushButton::clicked, this, &frmPostReceivable::cmdClear_Click);
     connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackage_Picked);
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackageList_Picked);
