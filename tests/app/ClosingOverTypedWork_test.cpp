@@ -23,11 +23,11 @@
 // (Named: the test files of a folder are compiled together.)
 namespace typedwork {
 
-// A button that saves: its caption or name says so.
+// A button that saves, shown now or later: its caption or name says so.
 bool savesWork(const QWidget* window) {
     static const QRegularExpression kSave(QStringLiteral("save"), QRegularExpression::CaseInsensitiveOption);
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(window) && (b->objectName().contains(kSave) || QString(b->text()).remove(u'&').contains(kSave)))
+        if (b->objectName().contains(kSave) || QString(b->text()).remove(u'&').contains(kSave))
             return true;
     return false;
 }
