@@ -881,3 +881,13 @@ void frmAssessmentEntry::cmdSavePrint_Click() {
     txtSname->clear();
     accept();
 }
+
+// Closed by its button or the title bar, the window first names what was typed and
+// not saved; No keeps it open with the typing. A save closes without asking.
+void frmAssessmentEntry::done(int result) {
+    qsizetype lines = 0;
+    for (int r = 1; r < grdTable->Rows(); ++r)
+        if (m_entry->rowShowsEntries(r)) ++lines;
+    if (ui::mayClose(this, result, QStringLiteral("The assessment typed is not saved"), lines, QStringLiteral("assessment")))
+        QDialog::done(result);
+}

@@ -19,6 +19,8 @@ namespace assessment { struct Assessment; }
 class frmAssessmentEntry : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     /// Takes the patient from the session's ChargeIdNum and ChargeHospNum.
     explicit frmAssessmentEntry(QWidget* parent = nullptr);
     ~frmAssessmentEntry() override;

@@ -155,7 +155,18 @@ bool ChargeEntryGrid::Check_Code(const QString& code) const {
 }
 
 void ChargeEntryGrid::DeleteRow(int row) {
-    ui::EntryGrid::DeleteRow(row);
+    const int first = m_grid->FixedRows();
+    if (row == first && m_grid->Rows() > first + 1) {
+        // The first of several lines goes as any other: no blank line is left above the rest.
+        m_grid->RemoveItem(row);
+        --m_rowCounter;
+    } else {
+        ui::EntryGrid::DeleteRow(row);
+        // The only line is blanked whole: its stat, location and package go with it, or
+        // the empty line would count as typed and the next line typed there take them.
+        if (row == first)
+            for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
+    }
     openEntryRow();
     ComputeGrandTotal();
 }
@@ -182,11 +193,15 @@ QList<ChargeLine> ChargeEntryGrid::lines() const {
     return out;
 }
 
-bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+qsizetype ChargeEntryGrid::typedLines() const {
     qsizetype typed = 0;
-    for (const ChargeLine& l : lines())
-        if (l.hasEntries()) ++typed;
-    return ui::closeOverTypedLines(typed, QStringLiteral("charge"), title);
+    for (int r = 1; r < m_grid->Rows(); ++r)
+        if (rowShowsEntries(r)) ++typed;
+    return typed;
+}
+
+bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
+    return ui::closeOverTypedLines(typedLines(), QStringLiteral("charge"), title);
 }
 
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {

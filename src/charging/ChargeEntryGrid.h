@@ -109,6 +109,8 @@ public:
     /// Before the window closes over lines typed and not saved: names how many and
     /// asks; true when there are none or the user closes anyway.
     bool confirmDropTypedLines(const QString& title) const;
+    /// The lines the grid shows, what is typed in the open cell and not yet entered included.
+    qsizetype typedLines() const;
 
     bool enterStep(int col) override;
     void acceptStep(int col) override;

@@ -340,10 +340,17 @@ void frmCharge::Form_Activate() {
 
 // Lines typed and not saved go with the window: before it closes, however it
 // is closed, the nurse is told how many and may keep it open.
-bool frmCharge::confirmUnsavedLines() { return m_entry->confirmDropTypedLines(QStringLiteral("Hemo Dialysis Module")); }
+// The lines typed and not saved; without a line, the slip's other boxes typed (its doctor).
+QString frmCharge::typedWorkNotSaved() const {
+    return ui::typedNotSaved(this, m_entry->typedLines(), QStringLiteral("charge"),
+                             QStringLiteral("The charge slip typed is not saved"));
+}
 
 void frmCharge::done(int result) {
-    if (!m_unloaded && !confirmUnsavedLines()) return;
+    if (!m_unloaded && !m_dropAgreed) {
+        const QString typed = typedWorkNotSaved();
+        if (!typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Hemo Dialysis Module"))) return;
+    }
     if (!m_unloaded) {
         m_unloaded = true;
         const QString code = session::state().SignedInEmployeeCode;
@@ -456,6 +463,7 @@ bool frmCharge::saveCharges() {
     }
     mshflexEntry->Clear();
     Form_Load();
+    ui::forgetTypedWork(this);   // posted: the slip's boxes hold nothing unsaved
     txtEntry->setFocus();
     return true;
 }
@@ -547,11 +555,15 @@ void frmCharge::vkCommand1_Click(int index) {
         loadEnteredCharges();
         txtTotal->clear();
         break;
-    case 2:
-        if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::IconQuestion | ui::OkCancel,
-                       QStringLiteral("Hemo Dialysis Module")) == ui::AnswerOk)
+    case 2: {
+        // The exit's own question; lines typed and not saved are named before it, as lost on Yes.
+        if (ui::askClosing(typedWorkNotSaved(), QStringLiteral("Are you sure to close this program?"),
+                           ui::IconQuestion | ui::OkCancel, QStringLiteral("Hemo Dialysis Module"))) {
+            m_dropAgreed = true;
             done(QDialog::Accepted);
+        }
         return;
+    }
     default:
         return;
     }

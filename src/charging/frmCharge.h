@@ -139,7 +139,8 @@ private:
     void txtDoctorID_Enter(int which);
     void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
-    bool confirmUnsavedLines();
+    QString typedWorkNotSaved() const;
+    bool m_dropAgreed = false;   ///< the exit's question was answered: close without asking again
     bool saveCharges();
     charging::ListedCharge selectedLine() const;
     void markPackageBreakdown();

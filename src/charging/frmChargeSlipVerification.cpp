@@ -123,6 +123,15 @@ bool frmChargeSlipVerification::VerifyChargeSlipNumber() {
 }
 
 void frmChargeSlipVerification::lblExit_Click(int index) {
-    if (index == 1 && !VerifyChargeSlipNumber()) return;
-    accept();
+    if (index == 0) {
+        reject();   // Exit: a number typed and not saved is asked about
+        return;
+    }
+    if (VerifyChargeSlipNumber()) accept();
+}
+
+// Closed by Exit, the title bar or Escape, the window first names what was typed and
+// not saved; No keeps it open with the typing. A save closes without asking.
+void frmChargeSlipVerification::done(int result) {
+    if (ui::mayClose(this, result, QStringLiteral("The charge slip number typed is not saved"))) QDialog::done(result);
 }

@@ -12,6 +12,8 @@ class QPushButton;
 class frmChargeSlipVerification : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     explicit frmChargeSlipVerification(QWidget* parent = nullptr);
 
     QLabel* lblheading{};

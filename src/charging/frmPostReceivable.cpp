@@ -61,6 +61,7 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     vkCommand1[1]->setAutoDefault(false);
 
     ui::routeBoxKeys(txtPxName, {}, [this](int& key) { txtPxName_KeyPress(key); });
+    ui::setNotWork(txtPxName);   // the search for a stay, no part of the charges
     connect(vkCommand1[1], &QPushButton::clicked, this, &frmPostReceivable::cmdClear_Click);
     connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackage_Picked);
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackageList_Picked);
@@ -69,14 +70,17 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
 }
 
 // The load step's own part; it runs again after every posting, which keeps the
-// patient and clears the kind.
+// patient, and with him the kind of stay he was found as: the next search by name
+// goes on among the same kind.
 void frmPostReceivable::loadPatient() {
     txtEntry->clear();
+    const bool stayShown = !txtIDnum->text().trimmed().isEmpty() && !m_patientTypeChoice.isEmpty();
     for (QRadioButton* o : optType) {
         o->setAutoExclusive(false);
         o->setChecked(false);
         o->setAutoExclusive(true);
     }
+    if (stayShown) optType[m_patientTypeChoice == QLatin1String("O") ? 0 : 1]->setChecked(true);
 }
 
 bool frmPostReceivable::pricedAsInpatient() const {
@@ -178,6 +182,11 @@ void frmPostReceivable::mshflexPackageList_Picked() {
 
 void frmPostReceivable::cmdClear_Click() {
     session::State& s = session::state();
+    // The line typed goes: named first, No the default.
+    if (entry().rowShowsEntries(mshflexEntry->Row()) &&
+        !ui::closeOverUnsaved(QStringLiteral("1 charge line typed is not saved"), windowTitle(),
+                              QStringLiteral("Clear it anyway?")))
+        return;
     entry().DeleteRow(mshflexEntry->Row());
     entry().renumber();
     entry().ComputeGrandTotal();

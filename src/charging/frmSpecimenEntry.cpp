@@ -32,8 +32,10 @@ frmSpecimenEntry::frmSpecimenEntry(QWidget* parent) : QDialog(parent) {
     cmdEnter = ui::make<QPushButton>(this, QStringLiteral("cmdEnter"), 3200, 2960, 1200, 495);
     cmdEnter->setText(QStringLiteral("&Enter"));
     for (QPushButton* b : {cmdSearch, cmdEnter}) b->setAutoDefault(false);
+    // Enter in the list, as anywhere in the window, is "&Enter".
+    cmdEnter->setDefault(true);
     connect(grdSpecimen, &ui::FlexGrid::DblClick, this, &frmSpecimenEntry::grdSpecimen_DblClick);
-    connect(cmdEnter, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdEnter, &QPushButton::clicked, this, &frmSpecimenEntry::cmdEnter_Click);
     connect(cmdSearch, &QPushButton::clicked, this, &frmSpecimenEntry::showList);
     connect(txtSpecimen, &QLineEdit::textChanged, this, &frmSpecimenEntry::showList);
 }
@@ -76,6 +78,14 @@ void frmSpecimenEntry::grdSpecimen_DblClick() {
     session::state().SpecimenValue = grdSpecimen->TextMatrix(r, 0);
     txtSpecimen->setText(grdSpecimen->TextMatrix(r, 1));
     grdSpecimen->hide();
+}
+
+// The specimen highlighted in the list when it is still shown is the one taken:
+// a laboratory line must not leave with no specimen while the list showed one chosen.
+void frmSpecimenEntry::cmdEnter_Click() {
+    if (m_moreThan1 && grdSpecimen->isVisible() && grdSpecimen->Row() >= 1 && grdSpecimen->Row() < grdSpecimen->Rows())
+        grdSpecimen_DblClick();
+    accept();
 }
 
 void frmSpecimenEntry::showList() {

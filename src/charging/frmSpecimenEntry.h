@@ -32,6 +32,7 @@ public:
     ui::FlexGrid* grdSpecimen{};
 
     void grdSpecimen_DblClick();
+    void cmdEnter_Click();
 
 private:
     void showList();

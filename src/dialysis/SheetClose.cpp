@@ -5,8 +5,7 @@
 namespace treatment {
 
 bool closeWithoutSaving(const QString& title) {
-    return ui::MsgBox(QStringLiteral("This sheet has entries that were not saved. Close it and lose them?"),
-                      ui::YesNo + ui::IconQuestion + ui::SecondButtonDefault, title) == ui::AnswerYes;
+    return ui::closeOverUnsaved(QStringLiteral("The sheet's entries typed are not saved"), title);
 }
 
 } // namespace treatment

@@ -33,6 +33,7 @@ frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
     setFixedSize(ui::twips(8040), ui::twips(6480));
 
     txtSearch = ui::make<QLineEdit>(this, QStringLiteral("txtSearch"), 120, 120, 6300, 315);
+    ui::setNotWork(txtSearch);   // what the list is searched for
     cmdSearch = ui::make<QPushButton>(this, QStringLiteral("cmdSearch"), 6540, 105, 1380, 345);
     cmdSearch->setText(QStringLiteral("Search"));
     Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 540, 7800, 3600);
@@ -187,4 +188,10 @@ void frmBuildMachine::afterSave() {
     cmdCancel->setEnabled(false);
     cmdEdit->setEnabled(false);
     cmdAdd->setEnabled(true);
+}
+
+// Closed by its button or the title bar, the window first names what was typed and
+// not saved; No keeps it open with the typing. A save closes without asking.
+void frmBuildMachine::done(int result) {
+    if (ui::mayClose(this, result, QStringLiteral("The machine typed is not saved"))) QDialog::done(result);
 }

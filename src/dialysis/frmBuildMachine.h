@@ -14,6 +14,8 @@ namespace ui { class FlexGrid; }
 class frmBuildMachine : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     explicit frmBuildMachine(QWidget* parent = nullptr);
 
     /// Reloads the list from the search box.

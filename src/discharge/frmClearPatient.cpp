@@ -67,6 +67,7 @@ frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialo
     txtFname = box(name, "txtFname", "", 3120, 60, 2900);
     txtMname = box(name, "txtMname", "", 6120, 60, 2880);
     txtSname->setReadOnly(false);   // typed in freely; nothing reads it back
+    ui::setNotWork(txtSname);
 
     auto* notice = frame("Frame3", "Notice Information", 120, 2340, 9120, 1980);
     txtNoticeDate = box(notice, "txtNoticeDate", "Notice Date", 120, 300, 2400);
@@ -157,4 +158,10 @@ void frmClearPatient::ClearPatientForDischarge() {
     unsetCursor();
     ui::MsgBox(QStringLiteral("Patient has been cleared for discharge."), ui::IconInformation);
     accept();
+}
+
+// Closed by its button or the title bar, the window first names what was typed and
+// not saved; No keeps it open with the typing. A save closes without asking.
+void frmClearPatient::done(int result) {
+    if (ui::mayClose(this, result, QStringLiteral("The clearing typed is not saved"))) QDialog::done(result);
 }

@@ -12,6 +12,8 @@ class QPushButton;
 class frmClearPatient : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     /// The notice of the admission number given.
     explicit frmClearPatient(const QString& idNum, QWidget* parent = nullptr);
 

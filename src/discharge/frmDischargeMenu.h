@@ -23,6 +23,8 @@ class QTimeEdit;
 class frmDischargeMenu : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     explicit frmDischargeMenu(const discharge::DischargePatient& patient, QWidget* parent = nullptr);
 
     QTabWidget* SSTab1{};

@@ -92,6 +92,8 @@ protected:
     }
 };
 
+constexpr auto kNotSaved = "The discharge order typed is not saved";
+
 } // namespace
 
 namespace discharge {
@@ -353,10 +355,11 @@ void frmHBPS::SendDischargeOrder(int index) {
         accept();
         return;
     }
-    if (ui::MsgBox(QStringLiteral("Are you sure to close this program?"), ui::OkCancel + ui::IconQuestion,
-                   QStringLiteral("OPD Registration System"))
-        == ui::AnswerOk)
+    if (ui::askClosing(ui::typedNotSaved(this, 0, {}, kNotSaved), QStringLiteral("Are you sure to close this program?"),
+                       ui::OkCancel + ui::IconQuestion, QStringLiteral("OPD Registration System"))) {
+        m_dropAgreed = true;
         reject();
+    }
 }
 
 // Both sends: the validated user, then the order and its audit line in one transaction.
@@ -485,4 +488,10 @@ void frmHBPS::timeKeyPress(int& keyAscii) {
         return;
     keyAscii = 0;
     ui::MsgBox(QStringLiteral("Invalid Time..."), ui::IconCritical, timeText(session::state().ServerDateTime));
+}
+
+// Closed by its button or the title bar, the window first names what was typed and
+// not saved; No keeps it open with the typing. A save closes without asking.
+void frmHBPS::done(int result) {
+    if (m_dropAgreed || ui::mayClose(this, result, kNotSaved)) QDialog::done(result);
 }

@@ -38,6 +38,8 @@ void showDischargeOrder(frmFinal& workspace);
 class frmHBPS : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     explicit frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* parent = nullptr);
 
     QGroupBox* Frame1{};
@@ -87,4 +89,5 @@ private:
 
     discharge::DischargeOrderPatient m_patient;
     session::SavedRows m_opened;   ///< the order as this window read it
+    bool m_dropAgreed = false;   ///< the close question was answered: close without asking again
 };

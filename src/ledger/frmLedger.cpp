@@ -110,6 +110,7 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent) {
     cmbPatientCode->installEventFilter(this);
     caption(Frame1, "lblIDnum", "Admission No.:", 3480, 330, 1380);
     txtIDnum = ui::make<QLineEdit>(Frame1, QStringLiteral("txtIDnum"), 4920, 270, 1800, 315);
+    ui::setNotWork(txtIDnum);   // the stay looked up
     caption(Frame1, "lblHospNum", "Hospital No.:", 120, 750, 1380);
     txtHospNum = readOnlyBox(Frame1, "txtHospNum", 1560, 690, 1800);
     caption(Frame1, "lblLastName", "Last Name:", 120, 1170, 1380);
@@ -385,6 +386,12 @@ bool frmLedger::PrintCompleteStatement() {
     }
     ShowReportViewer(false, QStringLiteral("Patient Ledger"), false);
     return true;
+}
+
+// The certificate's notes typed and not saved are named before the window closes;
+// View saves them and closes without asking.
+void frmLedger::done(int result) {
+    if (ui::mayClose(this, result, QStringLiteral("The certificate notes typed are not saved"))) QDialog::done(result);
 }
 
 // However the window closes, the main window's second ledger item is open again

@@ -20,6 +20,8 @@ class QRadioButton;
 class frmLedger : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over certificate notes typed and not saved asks first, however the window is closed.
+    void done(int result) override;
     explicit frmLedger(QWidget* parent = nullptr);
 
     QLabel* lblTitle{};

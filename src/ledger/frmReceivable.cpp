@@ -133,6 +133,7 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     grdTable->installEventFilter(this);
 
     ui::routeBoxKeys(txtSname, {}, [this](int& key) { txtSname_KeyPress(key); });
+    ui::setNotWork(txtSname);   // the search for a stay, no part of the charges
     connect(cmdSave, &QPushButton::clicked, this, &frmReceivable::cmdSave_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmReceivable::cmdPrint_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmReceivable::cmdDelete_Click);

@@ -691,14 +691,22 @@ void frmRegistration::cmdClose_Click() {
     close();
 }
 
+// However it is closed (its buttons, the title bar, Escape), a registration typed and
+// not saved is named first; No keeps the window with what was typed.
+void frmRegistration::done(int result) {
+    if (m_saved || ui::mayClose(this, result, QStringLiteral("The registration typed is not saved"))) QDialog::done(result);
+}
+
 void frmRegistration::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (!event->isAccepted())
+        return;   // kept open, with what was typed
     // A showing's mode ends with it: the next opening starts from its own request.
     session::State& s = session::state();
     s.EditRegistration = false;
     s.RegisterFromAdmission = false;
     s.RevokeAllowedOnOpen = false;
     Timer1->stop();
-    QDialog::closeEvent(event);
     if (result() == QDialog::Rejected && !m_saved)
         reject();
 }
@@ -1548,6 +1556,7 @@ void frmRegistration::vkRevoke_Click() {
         return;
     }
     ui::MsgBox(QStringLiteral("Patient Successfully Revoke"), ui::OkOnly, QStringLiteral("Information"));
+    ui::forgetTypedWork(this);   // revoked: nothing typed is left to keep
     close();
     if (QWidget* main = session::mainWindow())
         if (auto* list = main->findChild<frmHemoPatients*>())

@@ -154,6 +154,10 @@ void frmSearch::LoadSearchResults() {
         rs = session::db().call(call.procedure, call.values);
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
+        // The list empties and keeps its columns: the window still lays them out.
+        grdDispWindow->setRows(1);
+        cmdSelect->setEnabled(false);
+        return;
     }
     m_loading = true;
     grdDispWindow->setRecordset(rs);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -170,10 +171,15 @@ void ReportWindow::imgPDF_Click()
 void ReportWindow::exportReport(const QString& filter, int formatType)
 {
     pctMore->hide();
+    const auto report = m_viewer->ReportSource();
     dlgOpen1->Filter = filter;
+    // Offered under the report's own name, in the folder of the last export.
+    QString title = report ? report->ReportTitle().trimmed() : QString();
+    if (title.isEmpty() && report)
+        title = QFileInfo(report->fileName()).completeBaseName();
+    dlgOpen1->FileName = reporting::CommonDialog::fileNameFor(title, filter.section(QStringLiteral("*."), -1));
     if (!dlgOpen1->ShowSave())
         return;
-    const auto report = m_viewer->ReportSource();
     if (!report)
         return;
     reporting::ExportSettings& options = report->ExportOptions();

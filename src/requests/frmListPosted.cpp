@@ -133,9 +133,10 @@ void frmListPosted::FormatPostedGrid() {
     fraList->setTitle(title);
     flexMSHList->setFixedRows(1);
     flexMSHList->setFixedCols(0);
+    // The header titles the first eight columns; the list holds fourteen, the last two hidden.
+    flexMSHList->setFormatString(QString::fromLatin1(m_isCSRMode ? kSuppliesHeader : kMedicinesHeader));
     flexMSHList->setCols(14);
     flexMSHList->setRows(2);
-    flexMSHList->setFormatString(QString::fromLatin1(m_isCSRMode ? kSuppliesHeader : kMedicinesHeader));
     const int u = int(std::lround(ui::toTwips(flexMSHList->width()) / 11.0));
     const int widths[] = {u, u + 100, 3 * u - 100, 3 * u - 100, u, u + 100, u, u, u, 3 * u - 100, 3 * u - 100, u, 0, 0};
     for (int c = 0; c < 14; ++c) flexMSHList->setColWidth(c, widths[c]);

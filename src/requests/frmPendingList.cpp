@@ -47,6 +47,7 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     frame->setTitle(QStringLiteral("&Search Patient"));
     ui::make<QLabel>(frame, QStringLiteral("Label2"), 120, 330, 1200, 255)->setText(QStringLiteral("&Last Name :"));
     txtSearch = ui::make<QLineEdit>(frame, QStringLiteral("txtSearch"), 1320, 300, 4500, 315);
+    ui::setNotWork(txtSearch);   // the requests searched for
     cmdSearch = ui::make<QPushButton>(frame, QStringLiteral("cmdSearch"), 5880, 300, 540, 315);
     cmdSearch->setText(QStringLiteral("..."));
     chkView = ui::make<QCheckBox>(this, QStringLiteral("chkView"), 7000, 1200, 3600, 255);

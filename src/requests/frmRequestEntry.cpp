@@ -77,13 +77,10 @@ frmRequestEntry::~frmRequestEntry() = default;
 // is told how many and may keep it open. A saved request closes without asking.
 void frmRequestEntry::done(int result) {
     if (result != QDialog::Accepted) {
+        // The lines the grid shows, what is typed in the open cell and not yet entered included.
         qsizetype typed = 0;
         for (int r = 1; r < mshflexEntry->Rows(); ++r)
-            if (m_entry->QualifiedRow(r)) ++typed;
-        // What is typed in the open cell and not yet entered is a line too.
-        const QLineEdit* editor = m_entry->editor();
-        if (editor->isVisible() && !editor->text().trimmed().isEmpty() && !m_entry->QualifiedRow(mshflexEntry->Row()))
-            ++typed;
+            if (m_entry->rowShowsEntries(r)) ++typed;
         const QString kind = m_kind == Kind::Pharmacy ? QStringLiteral("medicine") : QStringLiteral("supply");
         if (!ui::closeOverTypedLines(typed, kind, windowTitle())) return;
     }

@@ -26,9 +26,11 @@ frmUserSearching::frmUserSearching(frmUserSetting& editor) : QDialog(&editor), m
     Label1 = ui::make<QLabel>(this, QStringLiteral("Label1"), 240, 180, 2295, 255);
     Label1->setText(QStringLiteral("Search Employee ID"));
     txtSearchID = ui::make<QLineEdit>(this, QStringLiteral("txtSearchID"), 240, 450, 2295, 375);
+    ui::setNotWork(txtSearchID);   // the employee searched for
     Label2 = ui::make<QLabel>(this, QStringLiteral("Label2"), 2700, 180, 2295, 255);
     Label2->setText(QStringLiteral("Search Last Name"));
     txtSearchName = ui::make<QLineEdit>(this, QStringLiteral("txtSearchName"), 2700, 450, 5235, 375);
+    ui::setNotWork(txtSearchName);
 
     mshflexList = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexList"), 240, 990, 7695, 4215);
     mshflexList->setSelectionMode(ui::flexSelectionByRow);

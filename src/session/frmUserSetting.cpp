@@ -42,6 +42,7 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
     Label1 = ui::make<QLabel>(this, QStringLiteral("Label1"), 240, 300, 1575, 255);
     Label1->setText(QStringLiteral("Search Employee "));
     txtSeach = ui::make<QLineEdit>(this, QStringLiteral("txtSeach"), 1860, 240, 3135, 375);
+    ui::setNotWork(txtSeach);   // the employee searched for
     cmdSearch = ui::make<QPushButton>(this, QStringLiteral("cmdSearch"), 5115, 210, 1215, 435);
     cmdSearch->setText(QStringLiteral("Search"));
     cmdSearch->setAutoDefault(false);

@@ -44,6 +44,7 @@
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/UserRights.h"
+#include "workspace/orders/ExamItem.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
 #include "workspace/orders/AccountGates.h"
@@ -762,9 +763,8 @@ void frmFinal::OpenChargeEntry() {
         return;
     }
     // The charge window takes the patient from the header; the workspace goes, and
-    // vital signs typed and not saved go with it: named first, No the default.
-    if (vitalSignsTyped() &&
-        !ui::closeOverUnsaved(QStringLiteral("The vital signs typed are not saved"), QStringLiteral("Message")))
+    // orders and vital signs typed and not saved go with it: named first, No the default.
+    if (const QString typed = typedWorkNotSaved(); !typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Message")))
         return;
     const auto* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
     const auto* mainIdNum = patients::mainControl<QLineEdit>("txtIDnum");
@@ -781,6 +781,15 @@ void frmFinal::OpenChargeEntry() {
     charge->show();
 }
 
+// The examination orders not yet sent, then the vital signs typed and not saved.
+QString frmFinal::typedWorkNotSaved() const {
+    QStringList lost;
+    if (const int orders = workspace::orders::lineCount(*mshflexOrders))
+        lost << ui::typedLinesNotSaved(orders, QStringLiteral("examination order"));
+    if (vitalSignsTyped()) lost << QStringLiteral("The vital signs typed are not saved");
+    return lost.join(QStringLiteral(". "));
+}
+
 bool frmFinal::vitalSignsTyped() const {
     // (A box the load filled with the last saved values holds nothing typed.)
     for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate})
@@ -793,9 +802,7 @@ bool frmFinal::vitalSignsTyped() const {
 void frmFinal::cmdExit_Click() {
     // The exit's own question; vital signs typed and not saved are named before it, as lost on Yes.
     const QString cancel = QStringLiteral("Do you want to cancel?");
-    if (vitalSignsTyped() ? !ui::closeOverUnsaved(QStringLiteral("The vital signs typed are not saved"),
-                                                  QStringLiteral("Message"), QStringLiteral("\r\n") + cancel)
-                          : ui::MsgBox(cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")) != ui::AnswerYes)
+    if (!ui::askClosing(typedWorkNotSaved(), cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")))
         return;
     // The patient search goes with the workspace.
     for (QWidget* w : QApplication::allWidgets())

@@ -214,6 +214,7 @@ private:
     void clearVitalEntries();
     /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
     bool vitalSignsTyped() const;
+    QString typedWorkNotSaved() const;
     void clearHeader();
     void loadAdmissionHeader();
     void showSavedVitalSigns();

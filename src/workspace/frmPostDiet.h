@@ -15,6 +15,8 @@ class frmFinal;
 class frmPostDiet : public QDialog {
     Q_OBJECT
 public:
+    /// Closing over typed, unsaved work asks first, however the window is closed.
+    void done(int result) override;
     explicit frmPostDiet(frmFinal& workspace);
 
     QLineEdit* txtNewDiet{};

@@ -189,6 +189,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
             << road.answered().join(QLatin1String(" | ")).toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
         ASSERT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->mnuViewResults->isEnabled()) << "the search's close gives View Results back";
     }
     idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
                       "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();

@@ -687,18 +687,13 @@ TEST_F(ChargeWindowByHand, ExitTellsOfLinesNotSavedAndClosesAfterTheSave) {
     typeEnter(QStringLiteral("HD"));   // a second line begun
     const QString exitQuestion = QStringLiteral("Are you sure to close this program?");
     {
+        // One question: the lines named first, then the exit's own; No keeps them.
         testsupport::ModalAnswers road;
-        road.click(exitQuestion, QStringLiteral("Cancel"));
+        road.click(QStringLiteral("2 charge lines typed are not saved and will be lost."), QStringLiteral("&No"));
         click(w->vkCommand1[2]);
         ASSERT_TRUE(answered(road));
-    }
-    {
-        testsupport::ModalAnswers road;
-        road.click(exitQuestion, QStringLiteral("OK"))
-            .click(QStringLiteral("2 charge lines typed are not saved and will be lost. Close the window anyway?"),
-                   QStringLiteral("&No"));
-        click(w->vkCommand1[2]);
-        ASSERT_TRUE(answered(road));
+        ASSERT_EQ(road.answered().size(), 1);
+        EXPECT_TRUE(road.answered().first().endsWith(exitQuestion)) << road.answered().first().toStdString();
     }
     ASSERT_TRUE(w->isVisible());
     EXPECT_EQ(cell(1, 2), "HD001");

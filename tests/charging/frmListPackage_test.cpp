@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -142,6 +143,50 @@ TEST_F(SpecimenTest, OneSpecimenIsTakenAtOnceSeveralAreChosenFromTheList) {
     EXPECT_TRUE(w.grdSpecimen->isHidden());
     w.txtSpecimen->clear();
     EXPECT_FALSE(w.grdSpecimen->isHidden());
+}
+
+// As a nurse picks: a click on a specimen, then Enter on the keyboard or a click on
+// "&Enter", takes the specimen she sees highlighted; a double-click's choice stays.
+TEST_F(SpecimenTest, EnterTakesTheSpecimenHighlightedInTheList) {
+    const struct { const char* why; bool button; int row; const char* value; } kCases[] = {
+        {"click, then Enter", false, 2, "WB"},
+        {"click, then the button", true, 1, "CB"},
+        {"no click: the highlighted first row", true, 0, "CB"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmSpecimenEntry w;
+        w.ItemID = "LB10";
+        w.LoadData();
+        ASSERT_TRUE(w.Morethan1());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (c.row > 0) {
+            const QRect cell = w.grdSpecimen->visualRect(w.grdSpecimen->model()->index(c.row, 1));
+            QTest::mouseClick(w.grdSpecimen->viewport(), Qt::LeftButton, {}, cell.center());
+            ASSERT_EQ(w.grdSpecimen->Row(), c.row);
+        }
+        if (c.button) QTest::mouseClick(w.cmdEnter, Qt::LeftButton);
+        else QTest::keyClick(w.grdSpecimen, Qt::Key_Return);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(session::state().SpecimenValue, c.value);
+    }
+    // A double-click chooses and hides the list; Enter then keeps that choice.
+    frmSpecimenEntry w;
+    w.ItemID = "LB10";
+    w.LoadData();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect second = w.grdSpecimen->visualRect(w.grdSpecimen->model()->index(2, 1));
+    QTest::mouseClick(w.grdSpecimen->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(w.grdSpecimen->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_TRUE(w.grdSpecimen->isHidden());
+    QTest::keyClick(w.txtSpecimen, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(session::state().SpecimenValue, "WB");
+    EXPECT_EQ(w.txtSpecimen->text(), "WHOLE BLOOD");
 }
 
 } // namespace

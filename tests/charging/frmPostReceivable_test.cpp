@@ -82,6 +82,15 @@ struct ReceivableWindowTest : ::testing::Test {
         pressKey(w->txtPxName, Qt::Key_Return);
         return testsupport::prompts(boxes);
     }
+    // The window shown and active on a discharged admission, a line's department and item typed.
+    void typeALineOnAShownStay() {
+        ASSERT_TRUE(choose("246001", 1).isEmpty());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        key("HD");
+        key("HD001");
+    }
 };
 
 TEST_F(ReceivableWindowTest, OpensOnNoPatientInItsOwnLayout) {
@@ -216,7 +225,8 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_FALSE(db.scalar("select LateChargesDate from Patient_Data..tbPatient where IdNum = '246001'").isNull());
     EXPECT_EQ(w->mshflexEntry->Rows(), 2);   // ready for the next slip of the same stay
     EXPECT_EQ(w->txtIDnum->text(), "246001");
-    EXPECT_FALSE(w->optType[1]->isChecked());
+    EXPECT_TRUE(w->optType[1]->isChecked()) << "the kind of the stay still shown";
+    EXPECT_FALSE(w->optType[0]->isChecked());
     EXPECT_GT(w->mshflexList->Rows(), 2);
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "PKG001") << "the package line shows on its tab at once";
 
@@ -226,16 +236,45 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
 }
 
+// "&Clear" removes the line under the cursor: a line typed is named first, No keeps
+// it; the grid is left with the one empty line to type in, which closes the window
+// without a question.
+TEST_F(ReceivableWindowTest, ClearAsksOverATypedLineAndLeavesOneEmptyLine) {
+    ASSERT_NO_FATAL_FAILURE(typeALineOnAShownStay());
+    key(QString());
+    key("1");
+    ASSERT_EQ(cell(1, 2), "HD001");
+    ASSERT_EQ(w->mshflexEntry->Rows(), 3) << "a whole line and the next to type in";
+    QTest::mouseClick(w->mshflexEntry->viewport(), Qt::LeftButton, {},
+                      w->mshflexEntry->visualRect(w->mshflexEntry->model()->index(1, 3)).center());
+    ASSERT_EQ(w->mshflexEntry->Row(), 1);
+    RealMessageBoxes real;
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        ModalAnswers road;
+        road.click(QStringLiteral("1 charge line typed is not saved and will be lost. Clear it anyway?"),
+                   QLatin1String(answer));
+        QTest::mouseClick(w->vkCommand1[1], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "one line to type in, not two";
+    for (int c = 1; c < w->mshflexEntry->Cols(); ++c) EXPECT_EQ(cell(1, c), "") << c;
+    EXPECT_EQ(w->txtTotal->text(), "0.00");
+    // Nothing typed is left: Clear asks nothing, and Exit only its own question.
+    QTest::mouseClick(w->vkCommand1[1], Qt::LeftButton);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2);
+    ModalAnswers road;
+    road.click(QStringLiteral("Are you sure to close this program?"), QStringLiteral("OK"));
+    QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !w->isVisible(); }, 5000)) << "asked over an empty grid";
+}
+
 // The receivable window deletes with F3 as the post-charge window does: only
 // while the window itself holds the focus, never from the entry grid, the
 // doctor's code box or "&Exit".
 TEST_F(ReceivableWindowTest, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
-    ASSERT_TRUE(choose("246001", 1).isEmpty());
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    key("HD");
-    key("HD001");
+    ASSERT_NO_FATAL_FAILURE(typeALineOnAShownStay());
     chargetest::expectF3DeletesOnlyFromTheWindow(*w);
 }
 

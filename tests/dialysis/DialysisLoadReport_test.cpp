@@ -38,7 +38,7 @@ TEST_F(DialysisLoadReportTest, OnePageWithTheSessionsRecordForTheNephrologistToS
     EXPECT_TRUE(page.contains("HEMODIALYSIS TREATMENT RECORD"));
     EXPECT_TRUE(page.contains("KS1001"));
     EXPECT_TRUE(page.contains("05/06/2024"));
-    EXPECT_TRUE(page.contains("Lower Ext. grade 1 bipedal"));
+    EXPECT_TRUE(page.simplified().contains(QStringLiteral("☒ Lower Ext. grade 1 bipedal")));
     EXPECT_TRUE(page.contains("Muscle cramps; saline 100 mL given."));
     EXPECT_TRUE(page.contains("150/90"));
     EXPECT_TRUE(page.contains("Nephrologist"));
@@ -62,22 +62,41 @@ TEST_F(DialysisLoadReportTest, EachSafetyCheckShowsWhatTheSheetStoredOrADashWhen
     EXPECT_TRUE(all.contains("SAFETY CHECKS"));
     EXPECT_TRUE(all.contains("COND TEMP INTRLK BYPASS BLEAK AIRDTK")) << all.toStdString();
     EXPECT_TRUE(all.contains("ok ok ok ok ok ok 140 35 2.0 2.5 100 36.5 14.0")) << all.toStdString();
-    EXPECT_FALSE(all.contains(QStringLiteral("—")));
+    EXPECT_EQ(all.count(QStringLiteral("—")), 1) << "only the ID the demo sheet left blank";
 
     // Nothing ticked on the sheet: blank, blanks only, or never written.
     db.exec("update Hemodialysis..tbHemodialysisResultEntry set SCCond = '', SCTemp = '  ', SCIntrlk = null, "
             "SCByPass = '', SCBleak = '', SCAirDTK = null, DialysateNa = '', DialysateBIC = null, DialysateK = '', "
             "DialysateCa = '', DialysateDex = '', DialysateT = '', DialysateCond = '' where RequestNum = 'KS1001'");
     const QString none = print();
-    EXPECT_EQ(none.count(QStringLiteral("—")), 13) << none.toStdString();
+    EXPECT_EQ(none.count(QStringLiteral("—")), 14) << none.toStdString();
     EXPECT_FALSE(none.contains("ok ok")) << none.toStdString();
 
     // Some done, some not: each box says which.
     db.exec("update Hemodialysis..tbHemodialysisResultEntry set SCCond = 'ok', SCBleak = 'neg', DialysateK = '2.0' "
             "where RequestNum = 'KS1001'");
     const QString some = print();
-    EXPECT_EQ(some.count(QStringLiteral("—")), 10);
+    EXPECT_EQ(some.count(QStringLiteral("—")), 11);
     EXPECT_TRUE(some.contains(QStringLiteral("ok — — — neg — — — 2.0"))) << some.toStdString();
+}
+
+// The assessment as the nurse left it: every tick box prints with its box, ticked
+// or not, so that an unticked row reads as not done; a value not written is "—".
+TEST_F(DialysisLoadReportTest, EveryTickBoxPrintsWithItsBoxAndABlankValueAsADash) {
+    db.exec("update Hemodialysis..tbHemodialysisResultEntry set Arrived = '', ArrAmbulatory = '0', LOCAlert = '0', "
+            "LOCConfused = '1', LOCOthers = '1', LOCText = 'slow to answer', Prime = null, Resid = '', ID1 = '', "
+            "ID2 = null, PreDialysisNurse = '', PDEvalAccessCare = '0', PDEvalDischarge = '', PDEvalNurse = '  ' "
+            "where RequestNum = 'KS1001'");
+    ASSERT_TRUE(OpenReportHemodialysis(QStringLiteral(HEMO_REPORTS_DIR "/DialysisLoadReport.RPT"),
+                                       {"240101B", "KS1001", "ROSA MENDOZA"}));
+    const QStringList pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0].simplified();
+    for (const char* printed : {"Arrived — ☐ Ambulatory ☐ Wheel Chair ☐ Gait",
+                                "LOC ☐ Alert ☒ Confused ☐ Drowsy ☐ Stupor ☒ slow to", "Prime / Resid —",
+                                "ID — HD Nurse — SAFETY CHECKS", "Access Care ☐",
+                                "Discharge — ☒ Ambulatory", "HD Nurse — "})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(printed))) << printed << "\n" << page.toStdString();
 }
 
 TEST_F(DialysisLoadReportTest, ASessionWithoutARecordSaysSo) {

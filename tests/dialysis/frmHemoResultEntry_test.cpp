@@ -330,7 +330,7 @@ TEST_F(ResultEntryWindowTest, ClosingTheTreatmentSheetWithUnsavedEntriesAsksFirs
         sheet.close();
         ASSERT_EQ(answers.shown().size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(answers.shown()[0].prompt, "This sheet has entries that were not saved. Close it and lose them?");
+            EXPECT_EQ(answers.shown()[0].prompt, "The sheet's entries typed are not saved and will be lost. Close the window anyway?");
         }
         EXPECT_EQ(sheet.isVisible(), !c.closed);
     }

@@ -383,8 +383,8 @@ TEST_F(HemoSheetTest, ClosingWithUnsavedEntriesAsksFirst) {
         testsupport::click(find<QPushButton>(&w, "cmdDialysis(0)"));
         ASSERT_EQ(answers.shown().size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(answers.shown()[0].prompt, "This sheet has entries that were not saved. Close it and lose them?");
-            EXPECT_EQ(answers.shown()[0].buttons, ui::YesNo + ui::IconQuestion + ui::SecondButtonDefault);
+            EXPECT_EQ(answers.shown()[0].prompt, "The sheet's entries typed are not saved and will be lost. Close the window anyway?");
+            EXPECT_EQ(answers.shown()[0].buttons, ui::YesNo + ui::IconWarning + ui::SecondButtonDefault);
         }
         EXPECT_EQ(w.isVisible(), !c.closed);
         if (c.typed) {

@@ -242,11 +242,16 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     typeText(w.txtRemarks, "home");
     EXPECT_EQ(w.txtRemarks->toPlainText(), "HOME");
 
-    boxes.answer(ui::AnswerCancel);
+    // The remarks typed are named before the window's own question, once; No keeps them.
+    boxes.answer(ui::AnswerNo);
     w.SendDischargeOrder(2);
-    EXPECT_EQ(prompts(boxes).last(), "Are you sure to close this program?");
+    EXPECT_EQ(prompts(boxes).last(),
+              "The discharge order typed is not saved and will be lost.\r\nAre you sure to close this program?");
     EXPECT_TRUE(w.isVisible());
+    boxes.answer(ui::AnswerYes);
+    const auto asked = prompts(boxes).size();
     w.SendDischargeOrder(2);
+    EXPECT_EQ(prompts(boxes).size(), asked + 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(auditLines("Send Discharge Notice%"), 0) << "closing writes no audit line";
 }

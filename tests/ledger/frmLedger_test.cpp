@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -269,6 +272,38 @@ TEST_F(LedgerTest, CertificateNotesAreThePatientsOwnAndKeptAsTyped) {
     click(w->optMode[1]);
     EXPECT_EQ(w->txtNotes->toPlainText(), "");
     EXPECT_GE(w->frmNotes->y(), w->height());
+}
+
+// Notes typed and not saved are named before the window closes, by Close, the title
+// bar or Escape; No keeps them. The stored notes the window shows are no typing.
+TEST_F(LedgerTest, ClosingOverCertificateNotesTypedAsksFirst) {
+    auto w = openOnAdmission();
+    w->show();
+    click(w->optMode[3]);
+    testsupport::RealMessageBoxes real;
+    {
+        testsupport::ModalAnswers none;   // the stored notes alone: closes at once
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+    }
+    w->show();
+    click(w->optMode[3]);
+    QTest::mouseClick(w->txtNotes, Qt::LeftButton);
+    QTest::keyClicks(w->txtNotes, " Fit to travel.");
+    const QString typed = w->txtNotes->toPlainText();
+    const std::function<void()> kWays[] = {
+        [&] { QTest::mouseClick(w->cmdClose, Qt::LeftButton); },
+        [&] { QTimer::singleShot(0, w.get(), [&] { w->close(); }); },
+        [&] { QTest::keyClick(w->txtNotes, Qt::Key_Escape); },
+    };
+    for (const auto& way : kWays) {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("The certificate notes typed are not saved and will be lost."), QStringLiteral("No"));
+        way();
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->txtNotes->toPlainText(), typed);
+    }
 }
 
 TEST_F(LedgerTest, CertificateSavesTheNotesThenOpensTheRangeOnTheHospitalNumber) {

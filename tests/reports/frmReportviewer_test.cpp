@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTest>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -280,25 +281,46 @@ TEST_F(ViewerTest, ExportImagesWriteTheChosenFile)
     EXPECT_EQ(sheets[0].texts(6), QStringList({"240102B", "1006", "Diagnosis 6"}));
 }
 
-// The Save dialog opens in the user's documents folder (or home), not in the
-// program's folder where the program was started; a file named before keeps its folder.
-TEST_F(ViewerTest, ExportDialogOpensInTheUsersDocuments)
+// The Save dialog offers the report's own name, at first in the user's documents
+// folder (or home), not in the program's folder where the program was started; then
+// in the folder of the last export, from this viewer or another, and never the last name.
+TEST_F(ViewerTest, ExportDialogOffersTheReportsNameInTheLastExportsFolder)
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(documents).isDir())
         documents = QDir::homePath();
-    const QString earlier = dir.filePath("earlier.xlsx");
-    reporting::FileDialogScript dialogs{QString(), earlier, QString()};
+    reporting::FileDialogScript dialogs{QString(), dir.filePath("earlier.xlsx"), QString(), QString()};
     show(false, false, [&](frmReportviewer& w) {
-        w.imgRTF->click();     // cancelled
-        w.imgExcel->click();   // written to the temporary folder
-        w.imgExcel->click();   // opens where the last file went
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgRTF, Qt::LeftButton);     // cancelled
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgExcel, Qt::LeftButton);   // written to the temporary folder
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgPDF, Qt::LeftButton);     // cancelled
     });
-    ASSERT_EQ(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown()[0].startPath, documents);
-    EXPECT_NE(QFileInfo(dialogs.shown()[0].startPath).absoluteFilePath(), QDir::currentPath());
-    EXPECT_EQ(dialogs.shown()[1].startPath, documents);
-    EXPECT_EQ(dialogs.shown()[2].startPath, earlier);
+    show(false, false, [&](frmReportviewer& w) {   // another viewer
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgExcel, Qt::LeftButton);
+    });
+    ASSERT_EQ(dialogs.shown().size(), 4u);
+    EXPECT_EQ(dialogs.shown()[0].startPath, QDir(documents).filePath("Notes.rtf"));
+    EXPECT_NE(QFileInfo(dialogs.shown()[0].startPath).absolutePath(), QDir::currentPath());
+    EXPECT_EQ(dialogs.shown()[1].startPath, QDir(documents).filePath("Notes.xlsx"));
+    EXPECT_EQ(dialogs.shown()[2].startPath, dir.filePath("Notes.pdf"));
+    EXPECT_EQ(dialogs.shown()[3].startPath, dir.filePath("Notes.xlsx"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("earlier.xlsx")));
+}
+
+// A title holds characters a file name does not take; an untitled report is "Report".
+TEST(ExportFileName, IsTheTitleAFileNameTakes)
+{
+    const struct { const char* title; const char* ext; const char* name; } kNames[] = {
+        {"Census Report", "xlsx", "Census Report.xlsx"},
+        {"Hemo In/Out: 12/13/2026", "pdf", "Hemo In Out 12 13 2026.pdf"},
+        {"  ", "rtf", "Report.rtf"},
+    };
+    for (const auto& n : kNames)
+        EXPECT_EQ(reporting::CommonDialog::fileNameFor(QLatin1String(n.title), QLatin1String(n.ext)), QLatin1String(n.name));
 }
 
 // An older report window opened while a modal window is in use can be used at

@@ -629,3 +629,25 @@ TEST_F(RequestWindowTest, ClosingOverATypedLineAsksFirst) {
         }
     }
 }
+
+// The question counts the lines the grid shows: a code refused and wiped from its
+// cell is no line, and the window closes without asking; a code typed and entered is one.
+TEST_F(RequestWindowTest, TheCloseQuestionCountsTheLinesTheGridShows) {
+    requests::frmPHEntry w(kVisit);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* box = w.entry().editor();
+    {
+        ui::MsgBoxScript boxes;
+        QTest::keyClicks(box, "99999");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(prompts(boxes), QStringList{"Code Not Exists!"});
+    }
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_EQ(box->text(), "");
+    RealMessageBoxes real;
+    QTest::mouseClick(w.vkcmdClose, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000)) << "asked over a grid that shows no line";
+}
+

@@ -12,6 +12,7 @@
 
 #include "hospitaldb/AccessCodes.h"
 #include "platform/ui/Look.h"
+#include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
 #include "support/WidgetDriver.h"
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     // Tests drive windows without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A grid addressed past its rows or columns fails the test that meets its warning.
+    testsupport::failTestsOnGridWarnings();
     QApplication::setApplicationName(QStringLiteral("hemodialysis-tests"));
     // The program's own style and font, so that what the tests measure is what users see.
     ui::applyDesignLook();

@@ -300,6 +300,31 @@ TEST_F(ExamRequestTest, ListsFillFromTheCataloguesAndATickWritesItsLineAnUntickR
     EXPECT_TRUE(workspace::orders::isEmpty(*w.mshflexOrders));
 }
 
+// Orders ticked and not sent are named before the exit's own question; No keeps
+// the workspace and every order, Yes closes it. With none, the question alone.
+TEST_F(ExamRequestTest, TheExitNamesTheOrdersNotSentBeforeItsQuestion) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    remarks(false);
+    tick(itemOf(w.lstListLaboratory, "LB10"));
+    remarks(false);
+    tick(itemOf(w.lstListXray, "2002"));
+    ASSERT_EQ(workspace::orders::lineCount(*w.mshflexOrders), 2);
+    RealMessageBoxes real;
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        ModalAnswers road;
+        road.click(QStringLiteral("2 examination order lines typed are not saved and will be lost."), QLatin1String(answer));
+        QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        EXPECT_TRUE(road.answered().first().endsWith(QStringLiteral("Do you want to cancel?")));
+        EXPECT_EQ(w.isVisible(), QLatin1String(answer) == QLatin1String("No"));
+        if (w.isVisible()) {
+            EXPECT_EQ(workspace::orders::lineCount(*w.mshflexOrders), 2);
+        }
+    }
+}
+
 TEST_F(ExamRequestTest, RefusedTickGoesBackUntickedWithoutALine) {
     openFor("245010", "00012352", "I");
     QListWidgetItem* cbc = itemOf(w.lstListLaboratory, "LB10");

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace reporting {
@@ -16,6 +17,8 @@ namespace reporting {
 namespace {
 FileDialogScript* g_fileScript = nullptr;
 PrintDialogScript* g_printScript = nullptr;
+// The folder of the last file exported in this run: the next Save dialog opens there.
+QString g_lastExportFolder;
 } // namespace
 
 CommonDialog::CommonDialog(QWidget* parent, const QString& objectName)
@@ -39,16 +42,30 @@ QString CommonDialog::qtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
-// Where a Save dialog opens: the folder of the file named before, else the user's
-// documents folder (the home folder when there is none), never the program's own.
+// Where a Save dialog opens: the folder of the file named before, else the folder
+// of the last export, else the user's documents folder (the home folder when there
+// is none), never the program's own.
 QString CommonDialog::startPath() const
 {
     if (!FileName.isEmpty() && QFileInfo(FileName).isAbsolute())
         return FileName;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = g_lastExportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return FileName.isEmpty() ? folder : QDir(folder).filePath(FileName);
+}
+
+QString CommonDialog::fileNameFor(const QString& title, const QString& extension)
+{
+    static const QRegularExpression kRefused(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    QString name = title;
+    name.replace(kRefused, QStringLiteral(" "));
+    name = name.simplified();
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    return name + QLatin1Char('.') + extension;
 }
 
 bool CommonDialog::ShowSave()
@@ -63,18 +80,21 @@ bool CommonDialog::ShowSave()
     if (chosen.isEmpty())
         return false;
     FileName = chosen;
+    g_lastExportFolder = QFileInfo(chosen).absolutePath();
     return true;
 }
 
 FileDialogScript::FileDialogScript(std::initializer_list<QString> answers)
-    : m_answers(answers), m_previous(g_fileScript)
+    : m_answers(answers), m_previous(g_fileScript), m_lastFolder(g_lastExportFolder)
 {
     g_fileScript = this;
+    g_lastExportFolder.clear();
 }
 
 FileDialogScript::~FileDialogScript()
 {
     g_fileScript = m_previous;
+    g_lastExportFolder = m_lastFolder;
 }
 
 QString FileDialogScript::next(const QString& filter, const QString& title, const QString& startPath)

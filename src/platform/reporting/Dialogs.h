@@ -33,9 +33,13 @@ public:
     /// The filter in Qt's form: "Microsof Excel (*.xls)|*.xls" reads "Microsof Excel (*.xls)",
     /// and "Text|*.txt" reads "Text (*.txt)".
     static QString qtFilter(const QString& filter);
-    /// Where the Save dialog opens: the file named before when it has a folder,
-    /// else the user's documents folder (or home).
+    /// Where the Save dialog opens: the file named before when it has a folder;
+    /// a bare name (the report's own) in the folder of the program's last export,
+    /// else in the user's documents folder (or home).
     QString startPath() const;
+    /// A report's title as a file name with the extension: characters no file
+    /// name takes become blanks.
+    static QString fileNameFor(const QString& title, const QString& extension);
 
 private:
     QWidget* m_parent;
@@ -43,7 +47,7 @@ private:
 
 /// While one exists, Save dialogs are not shown: each is recorded and answered
 /// with the next file name of the list (an empty name, or the end of the list,
-/// cancels). Scripts nest; the innermost answers.
+/// cancels). A script starts with no last export folder. Scripts nest; the innermost answers.
 class FileDialogScript {
 public:
     struct Shown {
@@ -67,6 +71,7 @@ private:
     std::deque<QString> m_answers;
     std::vector<Shown> m_shown;
     FileDialogScript* m_previous;
+    QString m_lastFolder;   ///< the program's last export folder before the script, given back after it
 };
 
 /// Prints a laid-out report through Qt's print dialog (the system's printers,

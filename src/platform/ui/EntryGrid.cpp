@@ -150,6 +150,16 @@ bool EntryGrid::QualifiedRow(int row) const {
     return false;
 }
 
+bool EntryGrid::rowShowsEntries(int row) const {
+    const bool editing = editor()->isVisible() && row == m_grid->Row();
+    for (int c = 1; c < m_grid->Cols(); ++c) {
+        if (m_grid->ColWidth(c) <= 0) continue;   // a hidden column holds the program's values
+        const QString shown = editing && c == m_grid->Col() ? editor()->text() : cell(row, c);
+        if (!shown.trimmed().isEmpty()) return true;
+    }
+    return false;
+}
+
 void EntryGrid::holdFocus() {
     if (!m_grid->isVisible() || !editor()->isVisible()) return;
     if (!m_grid->isActiveWindow()) m_grid->window()->activateWindow();

@@ -74,6 +74,9 @@ public:
     /// True when another row above the last holds the code in column 1.
     virtual bool Check_Code(const QString& code) const;
     bool QualifiedRow(int row) const;
+    /// True when the row shows something in a column the user sees: under the open
+    /// editor, the editor's text stands for its cell's.
+    bool rowShowsEntries(int row) const;
 
     /// Gives the shown editor the keys that follow. A pick list or a message box
     /// shown over the window may close without giving the window its activation

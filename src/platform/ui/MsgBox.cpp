@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTextEdit>
 #include <QtDebug>
 
 #include <algorithm>
@@ -200,11 +204,71 @@ bool closeOverUnsaved(const QString& notSaved, const QString& title, const QStri
                   YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
 }
 
+namespace {
+constexpr char kNotWork[] = "notWork";
+
+bool showsSomething(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+} // namespace
+
+void setNotWork(QWidget* box) { box->setProperty(kNotWork, true); }
+
+bool isWork(const QWidget* box) { return !box->property(kNotWork).toBool(); }
+
+bool holdsTypedWork(const QWidget* window) {
+    for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (box->isModified() && !box->isReadOnly() && isWork(box) && showsSomething(box->text()))
+            return true;
+    for (const QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+        if (box->document()->isModified() && !box->isReadOnly() && isWork(box) &&
+            showsSomething(box->toPlainText()))
+            return true;
+    for (const QTextEdit* box : window->findChildren<QTextEdit*>())
+        if (box->document()->isModified() && !box->isReadOnly() && isWork(box) &&
+            showsSomething(box->toPlainText()))
+            return true;
+    return false;
+}
+
+void forgetTypedWork(QWidget* window) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) box->setModified(false);
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) box->document()->setModified(false);
+    for (QTextEdit* box : window->findChildren<QTextEdit*>()) box->document()->setModified(false);
+}
+
+bool closeOverTypedWork(const QWidget* window, const QString& notSaved, const QString& title, const QString& question) {
+    return !holdsTypedWork(window) || closeOverUnsaved(notSaved, title, question);
+}
+
+QString typedNotSaved(const QWidget* window, qsizetype lines, const QString& kind, const QString& workNotSaved) {
+    if (lines > 0) return typedLinesNotSaved(lines, kind);
+    return holdsTypedWork(window) ? workNotSaved : QString();
+}
+
+bool mayClose(const QWidget* window, int result, const QString& workNotSaved, qsizetype lines, const QString& kind) {
+    if (result == QDialog::Accepted) return true;
+    const QString notSaved = typedNotSaved(window, lines, kind, workNotSaved);
+    return notSaved.isEmpty() || closeOverUnsaved(notSaved, window->windowTitle());
+}
+
+bool askClosing(const QString& notSaved, const QString& question, int buttons, const QString& title) {
+    if (notSaved.isEmpty()) {
+        const int answer = MsgBox(question, buttons, title);
+        return answer == AnswerYes || answer == AnswerOk;
+    }
+    return closeOverUnsaved(notSaved, title, QStringLiteral("\r\n") + question);
+}
+
+QString typedLinesNotSaved(qsizetype lines, const QString& kind) {
+    if (lines == 0) return {};
+    return lines == 1 ? QStringLiteral("1 %1 line typed is not saved").arg(kind)
+                      : QStringLiteral("%1 %2 lines typed are not saved").arg(lines).arg(kind);
+}
+
 bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& title) {
     if (lines == 0) return true;
-    return closeOverUnsaved(lines == 1 ? QStringLiteral("1 %1 line typed is not saved").arg(kind)
-                                       : QStringLiteral("%1 %2 lines typed are not saved").arg(lines).arg(kind),
-                            title);
+    return closeOverUnsaved(typedLinesNotSaved(lines, kind), title);
 }
 
 } // namespace ui

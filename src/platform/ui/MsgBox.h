@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+class QWidget;
+
 namespace ui {
 
 /// The style word of a message box: one button set (low bits), at most one icon
@@ -38,9 +40,39 @@ int MsgBox(const QString& prompt, int buttons = OkOnly, const QString& title = {
 /// True when the user closes anyway.
 bool closeOverUnsaved(const QString& notSaved, const QString& title,
                       const QString& question = QStringLiteral("Close the window anyway?"));
+/// A window's own close question (`question` with its style word `buttons`): over typed
+/// work not saved (`notSaved` not empty) the work is named first and the question asked
+/// Yes/No, No the default. True when the user closes.
+bool askClosing(const QString& notSaved, const QString& question, int buttons, const QString& title);
+/// What is lost with `lines` typed lines of a kind: "1 charge line typed is not saved",
+/// "2 charge lines typed are not saved"; empty when there are none.
+QString typedLinesNotSaved(qsizetype lines, const QString& kind);
 /// closeOverUnsaved for `lines` typed lines of a kind ("charge": "2 charge lines
 /// typed are not saved"); true at once when there are none.
 bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& title);
+
+/// A box whose text is no work of its window (a search, a code typed to look something
+/// up): typing there is not asked about when the window closes.
+void setNotWork(QWidget* box);
+bool isWork(const QWidget* box);
+/// True when a box of the window holds text typed or pasted into it that no save has
+/// taken; text the program put there is none.
+bool holdsTypedWork(const QWidget* window);
+/// What the window shows is saved, or the user chose to drop it: nothing typed is left to ask about.
+void forgetTypedWork(QWidget* window);
+/// Before a window closes: when it holds typed work, names it (`notSaved`, "The
+/// registration typed is not saved") and asks `question`, No the default. True when
+/// the window may close.
+bool closeOverTypedWork(const QWidget* window, const QString& notSaved, const QString& title,
+                        const QString& question = QStringLiteral("Close the window anyway?"));
+/// What a window would lose: its `lines` typed lines of a kind when it has any
+/// (typedLinesNotSaved), else `workNotSaved` when it holds typed work; empty when nothing.
+QString typedNotSaved(const QWidget* window, qsizetype lines, const QString& kind, const QString& workNotSaved);
+/// For a dialog's done(result): true when it may close. A save (Accepted) always may;
+/// any other way first names what would be lost (typedNotSaved) and asks, under the
+/// window's title.
+bool mayClose(const QWidget* window, int result, const QString& workNotSaved, qsizetype lines = 0,
+              const QString& kind = {});
 
 /// Runs a window's handler; a database or other failure is shown in a critical box
 /// and goes no further, so the window stays usable.

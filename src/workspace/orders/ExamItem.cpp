@@ -88,6 +88,13 @@ void removeLine(ui::FlexGrid& grid, int row) {
 
 bool isEmpty(const ui::FlexGrid& grid) { return grid.TextMatrix(1, Dept).isEmpty(); }
 
+int lineCount(const ui::FlexGrid& grid) {
+    int lines = 0;
+    for (int row = 1; row < grid.Rows(); ++row)
+        if (!grid.TextMatrix(row, Dept).trimmed().isEmpty()) ++lines;
+    return lines;
+}
+
 } // namespace orders
 
 QString examAmountText(const QVariant& amount) {

@@ -50,6 +50,8 @@ int findLine(const ui::FlexGrid& grid, const QString& itemText);
 void removeLine(ui::FlexGrid& grid, int row);
 /// True when the grid holds no line.
 bool isEmpty(const ui::FlexGrid& grid);
+/// The orders the grid holds (rows with a department).
+int lineCount(const ui::FlexGrid& grid);
 } // namespace orders
 
 /// An amount as the price query gives it, as text: a blank before a number that is

@@ -10,6 +10,7 @@
 #include "ModelCheck.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Twips.h"
+#include "support/GridWarnings.h"
 #include "support/Legibility.h"
 
 using namespace ui;
@@ -87,12 +88,15 @@ TEST(FlexGridTest, ResizingKeepsTheCellsThatRemain) {
 }
 
 TEST(FlexGridTest, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
+    testsupport::GridWarningsExpected warned;
     FlexGrid g;
     g.setTextMatrix(5, 0, "lost");
     g.setTextMatrix(0, -1, "lost");
     EXPECT_EQ(g.TextMatrix(5, 0), "");
     EXPECT_EQ(g.TextMatrix(-1, 0), "");
     EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(warned.warnings(), (QStringList{"FlexGrid: no cell 5 0 in a grid of 2 x 2",
+                                              "FlexGrid: no cell 0 -1 in a grid of 2 x 2"}));
 }
 
 TEST(FlexGridTest, ShrinkingBelowTheCurrentCellMovesItToTheLastCell) {
@@ -125,6 +129,7 @@ TEST(FlexGridTest, AddItemSplitsTabsAndInsertsWhereAsked) {
 }
 
 TEST(FlexGridTest, RemoveItemClosesTheGapAndSparesTheHeading) {
+    testsupport::GridWarningsExpected warned;
     FlexGrid g;
     g.setRows(5);
     fillCoordinates(g);
@@ -132,6 +137,7 @@ TEST(FlexGridTest, RemoveItemClosesTheGapAndSparesTheHeading) {
     EXPECT_EQ(column(g, 1), (QStringList{"0,1", "1,1", "3,1", "4,1"}));
     g.RemoveItem(0);    // the heading row stays
     g.RemoveItem(9);    // no such row
+    EXPECT_EQ(warned.warnings(), (QStringList{"FlexGrid: cannot remove row 0", "FlexGrid: cannot remove row 9"}));
     EXPECT_EQ(g.Rows(), 4);
     EXPECT_EQ(g.TextMatrix(0, 1), "0,1");
 }
@@ -334,6 +340,7 @@ TEST(FlexGridTest, RecordsetOptions) {
 }
 
 TEST(FlexGridTest, MovingTheCurrentCellRaisesLeaveThenEnter) {
+    testsupport::GridWarningsExpected warned;
     FlexGrid g;
     g.setRows(5);
     g.setCols(4);
@@ -345,6 +352,7 @@ TEST(FlexGridTest, MovingTheCurrentCellRaisesLeaveThenEnter) {
     g.setRow(3);   // no change, no events
     g.setCol(2);
     g.setRow(9);   // invalid: ignored
+    EXPECT_EQ(warned.warnings(), QStringList{"FlexGrid: invalid Row 9 of 5"});
     EXPECT_EQ(ev.log, (QStringList{"leave 1,1", "enter 3,1", "leave 3,1", "enter 3,2"}));
     EXPECT_EQ(changes, 2);
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/MsgBox.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -167,4 +169,56 @@ TEST(MsgBoxTest, ScriptsNestAndRestoreThePreviousPresenter) {
     EXPECT_EQ(MsgBox("presenter", RetryCancel), AnswerRetry);
     EXPECT_EQ(seen, std::vector<QString>{"presenter"});
     setMsgBoxPresenter(before);
+}
+
+// What a window counts as typed work: text typed or pasted into a box, never what the
+// program put there, a search box's, a box holding only blanks and separators, or
+// what a save (or the user's Yes) has taken.
+TEST(TypedWorkTest, OnlyTextTypedIntoABoxOfTheWindowsWorkCounts) {
+    const struct {
+        const char* why;
+        std::function<void(QLineEdit&, QPlainTextEdit&, QWidget&)> act;
+        bool work;
+    } kCases[] = {
+        {"the program's text", [](QLineEdit& l, QPlainTextEdit& p, QWidget&) { l.setText("RAMOS"); p.setPlainText("notes"); }, false},
+        {"a key typed in a box", [](QLineEdit& l, QPlainTextEdit&, QWidget&) { QTest::keyClicks(&l, "7"); }, true},
+        {"a line typed in a text box", [](QLineEdit&, QPlainTextEdit& p, QWidget&) { QTest::keyClicks(&p, "ok"); }, true},
+        {"typed over the program's text", [](QLineEdit& l, QPlainTextEdit&, QWidget&) { l.setText("RAMOS"); QTest::keyClicks(&l, "X"); }, true},
+        {"blanks and a separator only", [](QLineEdit& l, QPlainTextEdit&, QWidget&) { QTest::keyClicks(&l, " / "); }, false},
+        {"a search box", [](QLineEdit& l, QPlainTextEdit&, QWidget&) { setNotWork(&l); QTest::keyClicks(&l, "RAMOS"); }, false},
+        {"saved", [](QLineEdit& l, QPlainTextEdit& p, QWidget& w) { QTest::keyClicks(&l, "7"); QTest::keyClicks(&p, "ok"); forgetTypedWork(&w); }, false},
+        {"a read-only box", [](QLineEdit& l, QPlainTextEdit&, QWidget&) { QTest::keyClicks(&l, "7"); l.setReadOnly(true); }, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QWidget window;
+        QLineEdit line(&window);
+        QPlainTextEdit plain(&window);
+        c.act(line, plain, window);
+        EXPECT_EQ(holdsTypedWork(&window), c.work);
+        MsgBoxScript boxes{AnswerNo};
+        EXPECT_EQ(mayClose(&window, 0, QStringLiteral("The diet typed is not saved")), !c.work);
+        EXPECT_TRUE(mayClose(&window, 1, QStringLiteral("The diet typed is not saved"))) << "a save closes";
+        ASSERT_EQ(boxes.shown().size(), c.work ? 1u : 0u);
+        if (c.work) {
+            EXPECT_EQ(boxes.shown()[0].prompt, "The diet typed is not saved and will be lost. Close the window anyway?");
+            EXPECT_EQ(boxes.shown()[0].buttons, YesNo | IconWarning | SecondButtonDefault);
+        }
+    }
+}
+
+// Lines are named before the window's own closing question, which keeps its words.
+TEST(TypedWorkTest, AWindowsOwnQuestionFollowsWhatWouldBeLost) {
+    QWidget window;
+    EXPECT_EQ(typedNotSaved(&window, 2, QStringLiteral("charge"), QStringLiteral("The charge slip typed is not saved")),
+              "2 charge lines typed are not saved");
+    EXPECT_EQ(typedNotSaved(&window, 0, QStringLiteral("charge"), QStringLiteral("The charge slip typed is not saved")), "");
+    MsgBoxScript boxes{AnswerOk, AnswerNo};
+    EXPECT_TRUE(askClosing({}, QStringLiteral("Are you sure to close this program?"), OkCancel | IconQuestion, "Module"));
+    EXPECT_FALSE(askClosing(QStringLiteral("1 charge line typed is not saved"), QStringLiteral("Are you sure to close this program?"),
+                            OkCancel | IconQuestion, "Module"));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].prompt, "Are you sure to close this program?");
+    EXPECT_EQ(boxes.shown()[0].buttons, OkCancel | IconQuestion);
+    EXPECT_EQ(boxes.shown()[1].prompt, "1 charge line typed is not saved and will be lost.\r\nAre you sure to close this program?");
 }
