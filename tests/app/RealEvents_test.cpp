@@ -317,6 +317,41 @@ TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
     EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
 }
 
+// Another nurse unlocks while the patient search is open: the search's close gives the
+// Register-disabled items back within her rights, and the next sign-in's rights govern
+// them again; View Results, a Maintenance item, follows the maintenance right both ways.
+TEST_F(RealEvents, TheSearchClosedUnderAnotherSignInGivesViewResultsBackByTheRights) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto unlockAs = [this](const QString& code, const QString& access) {
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmStandBy"),
+                   [](QWidget* standBy) { click(find<QPushButton>(standBy, "vkCmdOK")); })
+            .drive(QStringLiteral("Sign In"), [code, access](QWidget* signIn) {
+                typeText(find<QLineEdit>(signIn, "txtEmployeeCode"), code);
+                typeText(find<QLineEdit>(signIn, "txtAccessCode"), access);
+                click(find<QPushButton>(signIn, "cmdOK"));
+            });
+        w->mnuLock->trigger();
+        return answeredAll(road) && QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+    };
+    click(w->cmdRegister);
+    ASSERT_TRUE(frmSearchPatient::existing());
+    EXPECT_FALSE(w->mnuViewResults->isEnabled());
+
+    ASSERT_TRUE(unlockAs(QStringLiteral("1002"), QStringLiteral("nurse2")));   // a staff nurse: no maintenance
+    ASSERT_TRUE(frmSearchPatient::existing()) << "a new sign-in leaves the search open";
+    click(w->cmdPatientList);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmSearchPatient::existing(); }, 5000));
+    EXPECT_FALSE(w->mnuViewResults->isEnabled()) << "her rights hold no maintenance";
+    EXPECT_TRUE(w->cmdPostCharge->isEnabled());
+    EXPECT_FALSE(w->cmdCash->isEnabled());
+
+    ASSERT_TRUE(unlockAs(QStringLiteral("1001"), QStringLiteral("nurse1")));   // the head nurse: every right
+    EXPECT_TRUE(w->mnuViewResults->isEnabled()) << "the search has closed since Register";
+    EXPECT_TRUE(w->cmdCash->isEnabled());
+}
+
 // The list's "( Discharge Patient )" opens the discharge menu on the chosen
 // stay; the discharge asks, is validated, tells the nurse, closes the menu,
 // and the nurse works on in the same program.
