@@ -19,6 +19,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/AssistantCharacter.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
 #include "reports/ReportHelpers.h"
@@ -50,6 +51,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildFrame();
     buildPanel();
     buildMenus();
+    // "&Register" and "&Patient List" share their letters with "&Results" and "Re&ports".
+    ui::buttonsBeforeMenus(menuBar());
 }
 
 frmMain::~frmMain() = default;

@@ -269,6 +269,12 @@ void ChargeEntryGrid::keyDown(int& keyCode) {
     holdFocus();
 }
 
+void ChargeEntryGrid::moveOn() {
+    ui::EntryGrid::moveOn();
+    showPrompt();
+    holdFocus();
+}
+
 // The message line says what the cell being edited takes, whatever the last
 // key did (moved on, was refused, or stayed); a cell without a prompt blanks it.
 void ChargeEntryGrid::showPrompt() {

@@ -117,6 +117,7 @@ public:
     /// F3 typed in the cell editor is the editor's and goes no further: it never
     /// reaches the window, whose F3 deletes the current line.
     void keyDown(int& keyCode) override;
+    void moveOn() override;
     /// The grid ends with one empty entry row (one is added when the last row
     /// holds anything), and the editor waits in its first cell with the focus:
     /// the next keys typed start a new line there.

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,11 +27,13 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListChoice.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
 
 namespace {
 
@@ -112,18 +113,15 @@ QLabel* caption(QWidget* parent, const QString& text, int left, int top, int wid
     return l;
 }
 
-QComboBox* makeCombo(QWidget* parent, const char* name, int left, int top, int width, std::initializer_list<const char*> items,
-                     bool forms = false) {
+// Every list completes what is typed to the entry it begins ("reg" is "Regular
+// Pulse") and refuses text that no entry begins: what it shows is what is stored.
+QComboBox* makeCombo(QWidget* parent, const char* name, int left, int top, int width, std::initializer_list<const char*> items) {
     auto* c = ui::make<QComboBox>(parent, QLatin1String(name), left, top, width, 315);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    ui::holdToList(c);
     c->addItem(QStringLiteral(" "));
     for (const char* item : items) c->addItem(QLatin1String(item));
     c->setCurrentIndex(-1);
     c->setEditText(QString());
-    // Typing completes a matching item in the Forms combo boxes only; a plain one keeps what was typed.
-    if (forms) c->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    else c->setCompleter(nullptr);
     return c;
 }
 
@@ -390,7 +388,7 @@ void frmTreatmentSheet::buildTabs() {
     txtReUse = box(Frame10, "txtReUse", 1800, 1860, 900);
     caption(Frame10, QStringLiteral("HEPARIN:"), 120, 2280, 1600);
     cmbHeparin = makeCombo(Frame10, "cmbHeparin", 1800, 2280, 2400,
-                           {"Regular: 3:1:1:1", "Low Dose: 2:0:5:0:5:1", "LMWH", "PNSS Flushing"}, true);
+                           {"Regular: 3:1:1:1", "Low Dose: 2:0:5:0:5:1", "LMWH", "PNSS Flushing"});
 
     // Treatment
     QWidget* treatmentPage = page("Treatment");
@@ -454,7 +452,7 @@ void frmTreatmentSheet::buildTabs() {
     QLabel* payment = caption(Frame16, QStringLiteral("PAYMENT MODE:"), 120, 120, 2400);
     payment->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(highlight);"));
     cmbPaymentMode = makeCombo(Frame16, "cmbPaymentMode", 120, 480, 2400,
-                               {"PHILHEALTH", "DSWD", "PCSO", "CASHOUT", "OTHERS(SPECIFY)"}, true);
+                               {"PHILHEALTH", "DSWD", "PCSO", "CASHOUT", "OTHERS(SPECIFY)"});
     caption(Frame16, QStringLiteral("Treatment # :"), 2560, 480, 1160);
     txtTreatmentNum = box(Frame16, "txtTreatmentNum", 3720, 480, 960);
     txtOthers = box(Frame16, "txtOthers", 120, 900, 4560);
@@ -463,7 +461,7 @@ void frmTreatmentSheet::buildTabs() {
     QLabel* mode = caption(Frame16, QStringLiteral("TREATMENT MODE:"), 120, 1440, 2400);
     mode->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(highlight);"));
     cmbTreatmentMode = makeCombo(Frame16, "cmbTreatmentMode", 120, 1800, 3000,
-                                 {"HEMODIALYSIS", "HEMODIALFILTRATION"}, true);
+                                 {"HEMODIALYSIS", "HEMODIALFILTRATION"});
 }
 
 void frmTreatmentSheet::Form_Load() {
@@ -502,6 +500,10 @@ void frmTreatmentSheet::openNew(const db::Recordset& admission, const QString& r
     txtTransNum->clear();
     txtRefnum->setText(refNum);
     txtItemID->setText(itemId);
+    // The stay's type, as the opener set it for this patient: a sheet saved
+    // without a click on it must not store a stay of no type.
+    const QString type = session::HemoSessionObject().strGlobalPatientType();
+    if (type == QLatin1String("I") || type == QLatin1String("O")) optPTYPE[type == QLatin1String("I") ? 0 : 1]->setChecked(true);
     markShown();
 }
 

@@ -120,6 +120,12 @@ public:
 
     void moveTo(int row, int col) { ui::EntryGrid::moveTo(row, col); }
 
+    // Tab over an empty cell goes on as End does: no pick list of nothing.
+    void moveOn() override {
+        int end = 35;
+        keyDown(end);
+    }
+
     void keyDown(int& keyCode) override {
         const int row = grid()->Row(), col = grid()->Col();
         switch (keyCode) {

@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include "MainWindowFixture.h"
 #include "patients/frmHemoPatients.h"
@@ -329,4 +331,41 @@ TEST_F(PanelTest, PatientListEmptiesThePanelAndReloadsTheList) {
     // With the panel empty the next button asks for a patient, not about a closed bill.
     testsupport::click(w->cmdCash);
     EXPECT_EQ(prompts(boxes), QStringList{kNoPatient});
+}
+
+// "&Register" and "&Patient List" share their Alt keys with the menus "&Results"
+// and "Re&ports": the key runs the button, the one the nurse sees, on the first
+// press and on every press after it. A hidden button leaves its key to the menu.
+TEST_F(PanelTest, AButtonsAltKeyRunsItOnTheFirstPressBeforeTheMenuOfTheSameLetter) {
+    startSignedIn();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto altKey = [this](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), key, Qt::AltModifier);
+        QTest::qWait(300);   // the button shows itself pressed for a moment, then clicks
+    };
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        choose(kAdmission);
+        altKey(Qt::Key_P);
+        EXPECT_TRUE(w->txtPatName->text().isEmpty()) << "Alt+P ran Patient List";
+        EXPECT_FALSE(w->mnuReport->isVisible());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    ASSERT_TRUE(w->cmdCash->isEnabled());
+    altKey(Qt::Key_R);
+    EXPECT_FALSE(w->cmdCash->isEnabled()) << "Alt+R ran Register";
+    EXPECT_TRUE(session::state().SearchPatientOpen);
+    EXPECT_FALSE(w->mnuResult->isVisible());
+
+    testsupport::click(w->cmdPatientList);   // closes the search
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->cmdPatientList->setVisible(false);
+    choose(kAdmission);
+    altKey(Qt::Key_P);
+    EXPECT_EQ(w->txtPatName->text(), QLatin1String(kAdmission.name)) << "a hidden button runs nothing";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w->mnuReport->isVisible(); }, 2000)) << "the menu takes its key";
+    w->mnuReport->close();
 }

@@ -737,3 +737,54 @@ TEST_F(ChargeWindowByHand, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// Tab and Shift+Tab in a line as a nurse types it. Shift+Tab enters the quantity
+// typed and goes back a cell; Tab over the empty Dosage goes on to Quantity
+// without a step; Tab in Quantity enters it as Enter does, which ends the line,
+// and the next key starts the next line's Dept.Code. A refused quantity stays
+// where it was typed, selected for its correction. No other window shows.
+TEST_F(ChargeWindowByHand, TabAndShiftTabEnterWhatWasTypedAndMoveAsTheLineGoes) {
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    };
+    const auto type = [](const char* keys) { QTest::keyClicks(QApplication::focusWidget(), QLatin1String(keys)); };
+    ui::FlexGrid* g = w->mshflexEntry;
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("HD"));
+    typeEnter(QStringLiteral("HD001"));
+    typeEnter();
+    ASSERT_EQ(g->Col(), 5);
+    ui::MsgBoxScript boxes;
+
+    type("2");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g->Col(), 4) << "Shift+Tab goes back a cell";
+    EXPECT_EQ(cell(1, 5), "2");
+    EXPECT_EQ(cell(1, 7), "7000");
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry);
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(g->Col(), 5) << "Tab over the empty Dosage goes on";
+    EXPECT_EQ(w->txtEntry->selectedText(), "2");
+
+    type("0");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Quantity should be greater than Zero!"});
+    EXPECT_EQ(g->Col(), 5);
+    EXPECT_EQ(w->txtEntry->selectedText(), "0");
+
+    type("3");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(cell(1, 5), "3");
+    EXPECT_EQ(cell(1, 7), "10500");
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Col(), 1);
+    type("c");
+    EXPECT_EQ(w->txtEntry->text(), "C") << "the next key starts the next line's Dept.Code";
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry);
+    EXPECT_EQ(testsupport::prompts(boxes).size(), 1) << testsupport::prompts(boxes).join(" | ").toStdString();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -252,6 +253,64 @@ TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {
 
 // With the setting at 0 both openers show the hemodialysis sheet, which reads
 // the session the picker handed over.
+// A new sheet's lists take what is typed as their entries: a beginning and Tab
+// chooses the first entry it begins, a letter no entry begins is refused with a
+// tip naming the list, and the entry shown is the one stored. The patient type is
+// the stay's (a visit: Out-Patient, an admission: In Patient), chosen by the opener.
+TEST_F(ResultEntryWindowTest, ANewSheetsListsStoreTheEntryTypedAndItsPatientTypeIsTheStays) {
+    mode("RESULTENTRY", true);
+    const struct { const char* ref; int type; const char* stored; } kSessions[] = {
+        {"KS1005", 1, "O"},   // BAUTISTA's visit 240102B
+        {"KS1006", 0, "I"},   // RAMOS's admission 245001
+    };
+    for (const auto& session : kSessions) {
+        SCOPED_TRACE(session.ref);
+        frmHemoResultEntry picker;
+        auto* list = picker.MSHKidneyPatient;
+        const int r = rowOf(list, 3, QLatin1String(session.ref));
+        ASSERT_GT(r, 0);
+        list->setRow(r);
+        bool shown = false;
+        testsupport::whenModal([&](QWidget* w) {
+            auto* sheet = qobject_cast<frmTreatmentSheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            shown = true;
+            EXPECT_TRUE(sheet->optPTYPE[size_t(session.type)]->isChecked());
+            EXPECT_EQ(sheet->txtTransNum->text(), "") << "a new sheet has its number when it is saved";
+            const struct { QComboBox* box; const char* typed; const char* shows; } kTyped[] = {
+                {sheet->cmbCardiac_Pre, "reg", "Regular Pulse"},
+                {sheet->cmbMental_Pre, "xd", "Drowsy"},   // "x" begins no entry: refused
+                {sheet->cmbTimeOn, "P", "pm"},
+                {sheet->cmbPaymentMode, "phil", "PHILHEALTH"},
+                {sheet->cmbHeparin, "low", "Low Dose: 2:0:5:0:5:1"},
+            };
+            for (const auto& c : kTyped) {
+                SCOPED_TRACE(c.typed);
+                for (int i = 0; i < sheet->sstabTreatment->count(); ++i)
+                    if (sheet->sstabTreatment->widget(i)->isAncestorOf(c.box)) sheet->sstabTreatment->setCurrentIndex(i);
+                ui::takeLastRefusal();
+                testsupport::typeText(c.box, QLatin1String(c.typed));
+                const QString refusal = ui::takeLastRefusal();
+                if (c.box == sheet->cmbMental_Pre) {
+                    EXPECT_EQ(refusal, "MENTAL takes one of its entries; none begins \"x\".");
+                }
+                testsupport::pressKey(c.box, Qt::Key_Tab);
+                EXPECT_EQ(c.box->currentText(), c.shows);
+                EXPECT_EQ(c.box->itemText(c.box->currentIndex()), c.shows);
+            }
+            EXPECT_TRUE(sheet->txtTreatmentNum->isEnabled()) << "PHILHEALTH opens the treatment number";
+            testsupport::click(sheet->cmdSave);
+        });
+        emit list->DblClick();
+        ASSERT_TRUE(shown);
+        const QString ref = QLatin1String(session.ref);
+        EXPECT_EQ(storedOf("PatientType", ref).toString(), session.stored);
+        EXPECT_EQ(storedOf("cardiac_pre", ref).toString(), "Regular Pulse");
+        EXPECT_EQ(storedOf("Mental_Pre", ref).toString(), "Drowsy");
+        EXPECT_EQ(storedOf("PaymentMode", ref).toString(), "PHILHEALTH");
+    }
+}
+
 TEST_F(ResultEntryWindowTest, SettingZeroOpensTheHemodialysisSheetForTheChosenSession) {
     db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = 0");
     session::state().TreatmentSheetVersion = 0;

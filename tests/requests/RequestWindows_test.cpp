@@ -598,6 +598,45 @@ TEST_F(RequestWindowTest, TheQuantityTheDosageFillsIsReplacedByTheFirstKey) {
     EXPECT_EQ(w.focusWidget(), box) << "Tab keeps the keys in the grid";
 }
 
+// Escape in the Dosage cell gives it back its empty text; Tab then goes on to
+// Quantity without looking nothing up, the quantity typed lands there, and
+// Shift+Tab enters it and goes back to Dosage, again without a look-up.
+TEST_F(RequestWindowTest, TabAndShiftTabOverAnEmptyDosageMoveWithoutALookUp) {
+    int pickLists = 0;
+    const auto previous = Brenmark::clsCodeSearch::setPicker([&](const QString&, const db::Recordset&) {
+        ++pickLists;
+        return -1;
+    });
+    requests::frmPHEntry w(kVisit);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ui::FlexGrid* grid = w.mshflexEntry;
+    QLineEdit* box = w.entry().editor();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    };
+    ui::MsgBoxScript boxes;
+    QTest::keyClicks(box, "20001");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(grid->Col(), int(RequestEntryGrid::kDosage));
+    QTest::keyClicks(QApplication::focusWidget(), "od");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(box->text(), "");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Col(), int(RequestEntryGrid::kQuantity));
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(box->text(), "2");
+    EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kDosage), "");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Col(), int(RequestEntryGrid::kDosage));
+    EXPECT_EQ(grid->TextMatrix(1, RequestEntryGrid::kQuantity), "2");
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(pickLists, 0);
+    EXPECT_TRUE(boxes.shown().empty()) << testsupport::prompts(boxes).join(" | ").toStdString();
+    Brenmark::clsCodeSearch::setPicker(previous);
+}
+
 // A typed line not saved is named before the window closes, by its Close button
 // or by its title bar's close; No keeps the window and the line.
 TEST_F(RequestWindowTest, ClosingOverATypedLineAsksFirst) {

@@ -721,9 +721,11 @@ private:
             if (grid->TextMatrix(row.row, row.col) != stored || (editor->isVisible() && editor->text() != stored))
                 fault(QStringLiteral("Escape in %1 leaves \"%2\" in its editor and \"%3\" in the cell, not \"%4\"")
                           .arg(cellName, editor->text(), grid->TextMatrix(row.row, row.col), stored));
-            // A click on the cell again.
+            const bool tabbed = row.enter == EnterKey::MovesOn && stored.isEmpty() && editing(grid, row);
+            if (tabbed) tabOverEmptyCell(row, grid);
+            // A click on the cell again (after Tab, a grid that opens its box on the first key only makes it current).
             clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
-            if (!editing(grid, row)) {
+            if (!editing(grid, row) && !(tabbed && grid->Row() == row.row && grid->Col() == row.col && focused() == grid)) {
                 fault(QStringLiteral("after Escape a click on %1 does not open its editor").arg(cellName));
                 return;
             }
@@ -751,11 +753,78 @@ private:
         enterInCell(row, grid, shows);
     }
 
-    // With the value typed, Tab: the cell keeps it and the focus stays in the grid,
-    // where the keys typed next show; Shift+Tab keeps the focus in the grid too. Then a click back on the cell; false when it does not open.
+    // The current cell lies before this one (Shift+Tab's way).
+    static bool before(ui::FlexGrid* grid, const KeyBox& row) {
+        return grid->Row() < row.row || (grid->Row() == row.row && grid->Col() < row.col);
+    }
+
+    // A key typed after a Tab lands where the grid's editor now stands: no window
+    // opens for it and the cell left keeps what it holds. Escape then cancels it.
+    void keyAfterTab(const KeyBox& row, ui::FlexGrid* grid, const QString& how) {
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        const QString held = grid->TextMatrix(row.row, row.col);
+        const qsizetype met = m_met.size();
+        type(row.typed.left(1));
+        if (m_met.size() != met)
+            fault(QStringLiteral("\"%1\" typed after %2 in %3 opened %4")
+                      .arg(row.typed.left(1), how, cellName, m_met.mid(met).join(QStringLiteral(", "))));
+        if (grid->TextMatrix(row.row, row.col) != held)
+            fault(QStringLiteral("\"%1\" typed after %2 in %3 changed it to \"%4\"")
+                      .arg(row.typed.left(1), how, cellName, grid->TextMatrix(row.row, row.col)));
+        if (boxOf(focused()) == grid && m_table.escape != EscapeKey::Closes) press(Qt::Key_Escape);
+    }
+
+    // Escape has given the empty cell back its text: Tab goes on to another cell
+    // with no step run (nothing looked up, nothing refused), and the next key lands there.
+    void tabOverEmptyCell(const KeyBox& row, ui::FlexGrid* grid) {
+        const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
+        const qsizetype met = m_met.size();
+        press(Qt::Key_Tab);
+        if (m_met.size() != met)
+            fault(QStringLiteral("Escape and Tab in the empty %1 opened %2").arg(cellName, m_met.mid(met).join(QStringLiteral(", "))));
+        if (boxOf(focused()) != grid) {
+            fault(QStringLiteral("Escape and Tab in the empty %1 take the focus to %2").arg(cellName, name(focused())));
+            return;
+        }
+        if (grid->Row() == row.row && grid->Col() == row.col)
+            fault(QStringLiteral("Escape and Tab in the empty %1 leave the cursor in it").arg(cellName));
+        else
+            keyAfterTab(row, grid, QStringLiteral("Escape and Tab"));
+    }
+
+    // With the value typed, Shift+Tab enters it and goes back a cell; a click back,
+    // then Tab: the cell keeps the value, the focus stays in the grid and the key
+    // typed next lands where the editor went; Shift+Tab keeps the focus in the grid
+    // too. Then a click back on the cell; false when it does not open.
     bool tabInCell(const KeyBox& row, ui::FlexGrid* grid) {
         const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
         const QString shows = expected(row);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        if (grid->TextMatrix(row.row, row.col) != shows)
+            fault(QStringLiteral("\"%1\" typed in %2 and Shift+Tab leave \"%3\" in the cell")
+                      .arg(row.typed, cellName, grid->TextMatrix(row.row, row.col)));
+        if (boxOf(focused()) != grid)
+            fault(QStringLiteral("Shift+Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
+        else if (grid->Row() != row.row || grid->Col() != row.col) {
+            if (!before(grid, row))
+                fault(QStringLiteral("\"%1\" typed in %2 and Shift+Tab: the cursor goes to cell (%3, %4), not back")
+                          .arg(row.typed, cellName).arg(grid->Row()).arg(grid->Col()));
+        } else {
+            // It stayed: right in the first cell going back reaches, where Shift+Tab with nothing typed stays too.
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            if (grid->Row() != row.row || grid->Col() != row.col)
+                fault(QStringLiteral("\"%1\" typed in %2 and Shift+Tab: the cursor stays, where with nothing typed it goes back")
+                          .arg(row.typed, cellName));
+        }
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && !(grid->Row() == row.row && grid->Col() == row.col && focused() == grid)) {
+            fault(QStringLiteral("after Shift+Tab a click on %1 does not make it current").arg(cellName));
+            return false;
+        }
+        if (editing(grid, row) && grid->editor()->text() != shows) {
+            for (qsizetype i = 0, n = grid->editor()->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+            type(row.typed);
+        }
         press(Qt::Key_Tab);
         if (grid->TextMatrix(row.row, row.col) != shows)
             fault(QStringLiteral("\"%1\" typed in %2 and Tab leave \"%3\" in the cell")
@@ -763,6 +832,7 @@ private:
         if (boxOf(focused()) != grid) {
             fault(QStringLiteral("Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
         } else {
+            keyAfterTab(row, grid, QStringLiteral("Tab"));
             press(Qt::Key_Tab, Qt::ShiftModifier);
             if (boxOf(focused()) != grid)
                 fault(QStringLiteral("Shift+Tab after Tab in %1 takes the focus to %2").arg(cellName, name(focused())));

@@ -144,8 +144,12 @@ struct KeyWindow {
 /// with Escape, as a person leaves it.
 /// - a cell that the editor reaches holding text the program put there (a default,
 ///   a look-up's result) shows it selected, and the first key typed replaces it;
-/// - in a cell where Enter moves on: the value typed again and Tab keeps it in
-///   the cell and the focus in the grid; Shift+Tab keeps the focus in the grid;
+/// - in a cell where Enter moves on: with the cell empty, Escape and Tab go on to
+///   another cell with no window opened (no look-up of nothing, no refusal); the
+///   value typed and Shift+Tab enter it and go back a cell; the value and Tab keep
+///   it in the cell and the focus in the grid; after either Tab the next key lands
+///   where the editor went, opening no window and leaving the cell as it was;
+///   Shift+Tab keeps the focus in the grid;
 /// - in an editable list: one letter typed and Tab chooses the first entry that
 ///   the letter begins (type-ahead), and the whole value typed and Tab shows the
 ///   entry; what the list shows is always the entry it holds (a list marked

@@ -273,11 +273,13 @@ void EntryGrid::keyDown(int& keyCode) {
 }
 
 // Tab belongs to the grid, so that what was typed stays in its cell and the keys
-// after it land in the grid: Tab enters the cell as Enter does; Shift+Tab goes back
-// a column as Home does once nothing typed is pending (with typing pending it is
-// refused with a sound, the typing kept); Ctrl+Tab leaves the grid for the window's
-// next control that takes keys, past the read-only boxes, which would take the
-// keys typed next without showing them.
+// after it land in the grid. Tab enters what the cell's editor holds as Enter
+// does; over an empty cell, where Enter would look nothing up or refuse, it moves
+// on to the next cell without a step. Shift+Tab enters what was typed and not yet
+// entered as Enter does (a refusal keeps the cell and the typing), then goes back
+// a column as Home does. Ctrl+Tab leaves the grid for the window's next control
+// that takes keys, past the read-only boxes, which would take the keys typed next
+// without showing them.
 void EntryGrid::tabKey(int& keyCode, int shift) {
     keyCode = 0;
     constexpr int kShift = 1, kCtrl = 2;
@@ -286,17 +288,41 @@ void EntryGrid::tabKey(int& keyCode, int shift) {
         leaveGrid(back);
         return;
     }
+    const bool open = editor()->isVisible();
     if (!back) {
+        if (open && editor()->text().isEmpty()) {
+            moveOn();
+            return;
+        }
         int enter = kEnter;
         keyDown(enter);
         return;
     }
-    if (editor()->isVisible() && editor()->text() != cell(m_grid->Row(), m_grid->Col())) {
-        QApplication::beep();
-        return;
+    const int row = m_grid->Row(), col = m_grid->Col();
+    if (open && !editor()->text().isEmpty() && editor()->text() != cell(row, col)) {
+        if (!enterStep(col)) {
+            if (editor()->isVisible()) editor()->selectAll();
+            return;
+        }
+        // The step may have moved on by itself (a line ended); the editor then stays where it went.
+        if (m_grid->Row() != row || m_grid->Col() != col) return;
     }
     int home = kHome;
     keyDown(home);
+}
+
+// The next cell to the right that the editor opens over, or the first of the next row.
+void EntryGrid::moveOn() {
+    const int row = m_grid->Row();
+    for (int c = m_grid->Col() + 1; c < m_grid->Cols(); ++c) {
+        if (ExcemptCol(c) || (c < int(LockedColumns.size()) && LockedColumns[size_t(c)]) || m_grid->columnWidth(c) < 4)
+            continue;
+        moveTo(row, c);
+        refreshEditor();
+        return;
+    }
+    if (row < m_grid->Rows() - 1) moveTo(row + 1, 1);
+    refreshEditor();
 }
 
 void EntryGrid::leaveGrid(bool back) {

@@ -103,6 +103,8 @@ public:
     virtual void keyPress(int& keyAscii);
     /// Tab in the editor (shift: 1 Shift, 2 Ctrl); see the definition.
     void tabKey(int& keyCode, int shift);
+    /// Tab over an empty cell: on to the next cell without a step.
+    virtual void moveOn();
 
 signals:
     void cellEntered();

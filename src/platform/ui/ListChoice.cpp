@@ -1,11 +1,13 @@
 #include "platform/ui/ListChoice.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
+
+#include "platform/ui/DateTyping.h"
+#include "platform/ui/Keys.h"
 
 namespace ui {
 
@@ -26,7 +28,7 @@ public:
         if (input.isEmpty() || firstBegun(m_box, input) >= 0) return Acceptable;
         // Backspace over a value the program wrote, that no entry begins.
         if (m_box->currentText().startsWith(input) && input.size() < m_box->currentText().size()) return Intermediate;
-        QApplication::beep();
+        refuseKey(m_box, QStringLiteral("%1 takes one of its entries; none begins \"%2\".").arg(boxCaption(m_box), input));
         return Invalid;
     }
 

@@ -85,8 +85,9 @@ bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int code = ui::keyCodeOf(key);
-        // Tab enters the cell as Enter does.
-        const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        // Tab enters the cell as Enter does; Shift+Tab keeps it too before going back.
+        const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (code == 13 || tab || (code >= 35 && code <= 40)) {
             m_grid->setTextMatrix(m_grid->Row(), m_grid->Col(), editor()->text());
             session::state().SearcherText = m_grid->TextMatrix(m_grid->Row(), m_grid->Col());

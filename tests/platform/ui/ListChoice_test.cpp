@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Keys.h"
+
 namespace {
 
 // A list of civil statuses between two boxes, as a window holds it; keys go
@@ -58,10 +60,12 @@ TEST_F(ListChoiceTest, TypedTextChoosesTheEntryItBegins) {
     }
 }
 
-// A key that no entry begins with is refused (the text stays), and so is a paste;
-// emptied, the list holds nothing.
+// A key that no entry begins with is refused (the text stays) with a tip saying
+// why, and so is a paste; emptied, the list holds nothing.
 TEST_F(ListChoiceTest, TextNoEntryBeginsIsRefused) {
+    ui::takeLastRefusal();
     type("MX");
+    EXPECT_EQ(ui::takeLastRefusal(), "This box takes one of its entries; none begins \"MX\".");
     EXPECT_EQ(list->currentText(), "Married");
     EXPECT_EQ(held(), "Married");
     QApplication::clipboard()->setText("NOT A STATUS");
