@@ -14,8 +14,8 @@ namespace {
 
 class BoxKeyFilter : public QObject {
 public:
-    BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress)
-        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)) {}
+    BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes)
+        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)), m_takes(takes) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -40,8 +40,8 @@ protected:
         int ascii = typed;
         m_keyPress(ascii);
         if (ascii == 0) {
-            // A character the box does not take is refused with a sound, never dropped without a word.
-            if (typed >= 32) refuseKey(m_box, {});
+            // A character the box does not take is refused with a sign, never dropped without a word.
+            if (typed >= 32) refuseTypedKey(m_box, QChar(char16_t(typed)), m_takes);
             return true;
         }
         if (ascii != typed && typed >= 32 && ascii >= 32) {
@@ -58,7 +58,7 @@ private:
     bool paste() {
         if (m_box->isReadOnly()) return true;
         QString given;
-        bool refused = false;
+        QChar refused;
         for (QChar c : QApplication::clipboard()->text()) {
             if (c.isSurrogate()) {
                 given += c;
@@ -67,10 +67,13 @@ private:
             int ascii = c.unicode();
             if (ascii < 32) continue;   // a line break of the copied text
             m_keyPress(ascii);
-            if (ascii == 0) refused = true;
-            else given += QChar(char16_t(ascii));
+            if (ascii == 0) {
+                if (refused.isNull()) refused = c;
+            } else {
+                given += QChar(char16_t(ascii));
+            }
         }
-        if (refused) refuseKey(m_box, {});
+        if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
         if (!given.isEmpty()) m_box->insert(given);
         return true;
     }
@@ -78,12 +81,18 @@ private:
     QLineEdit* m_box;
     KeyDownHandler m_keyDown;
     KeyPressHandler m_keyPress;
+    QString m_takes;
 };
 
 } // namespace
 
-void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress) {
-    auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress));
+void refuseTypedKey(QWidget* box, QChar key, const QString& takes) {
+    refuseKey(box, takes.isEmpty() ? QStringLiteral("This box does not take \"%1\".").arg(key)
+                                   : QStringLiteral("This box takes only %1.").arg(takes));
+}
+
+void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes) {
+    auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress), takes);
     box->installEventFilter(filter);
     // An editable combo box holds the focus for its own line and hands it the keys
     // directly, past the line's filters: its keys are taken where they arrive.
