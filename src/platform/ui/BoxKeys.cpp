@@ -57,22 +57,8 @@ private:
     // as if typed (upper-cased, or refused), and what it gives is inserted at once.
     bool paste() {
         if (m_box->isReadOnly()) return true;
-        QString given;
         QChar refused;
-        for (QChar c : QApplication::clipboard()->text()) {
-            if (c.isSurrogate()) {
-                given += c;
-                continue;
-            }
-            int ascii = c.unicode();
-            if (ascii < 32) continue;   // a line break of the copied text
-            m_keyPress(ascii);
-            if (ascii == 0) {
-                if (refused.isNull()) refused = c;
-            } else {
-                given += QChar(char16_t(ascii));
-            }
-        }
+        const QString given = takenAsTyped(QApplication::clipboard()->text(), m_keyPress, refused, false);
         if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
         if (!given.isEmpty()) m_box->insert(given);
         return true;
@@ -85,6 +71,25 @@ private:
 };
 
 } // namespace
+
+QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QChar& refused, bool lineBreaks) {
+    QString given;
+    for (QChar c : pasted) {
+        if (c.isSurrogate()) {
+            given += c;
+            continue;
+        }
+        int key = c.unicode();
+        if (key < 32) {
+            if (lineBreaks && (c == u'\n' || c == u'\t')) given += c;
+            continue;
+        }
+        keyPress(key);
+        if (key != 0) given += QChar(char16_t(key));
+        else if (refused.isNull()) refused = c;
+    }
+    return given;
+}
 
 void refuseTypedKey(QWidget* box, QChar key, const QString& takes) {
     refuseKey(box, takes.isEmpty() ? QStringLiteral("This box does not take \"%1\".").arg(key)

@@ -22,6 +22,12 @@ using KeyPressHandler = std::function<void(int& keyAscii)>;
 /// reach the combo box first.
 void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes = {});
 
+/// What a paste gives a box whose KeyPress handler takes its characters: each one
+/// as the handler gives it, those it drops left out (the first in `refused`), line
+/// breaks kept only where `lineBreaks` (a box of several lines) and other control
+/// characters left out.
+QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QChar& refused, bool lineBreaks);
+
 /// A typed character that a box's key filter drops: a sound and a tip at the box
 /// saying what it takes ("This box takes only letters, ..."), or, when `takes` is
 /// empty, that it does not take that character; a display without a speaker

@@ -38,21 +38,8 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QString given;
     QChar refused;
-    for (QChar c : source->text()) {
-        if (c.unicode() < 32 || c.isSurrogate()) {
-            if (c != u'\r') given += c;   // a line break of the copied text
-            continue;
-        }
-        int key = c.unicode();
-        m_keyPress(key);
-        if (key == 0) {
-            if (refused.isNull()) refused = c;
-        } else {
-            given += QChar(char16_t(key));
-        }
-    }
+    const QString given = takenAsTyped(source->text(), m_keyPress, refused, true);
     if (!refused.isNull()) refuseTypedKey(this, refused, m_takes);
     if (!given.isEmpty()) insertPlainText(given);
 }
