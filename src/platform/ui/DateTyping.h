@@ -16,7 +16,9 @@ namespace ui {
 ///   Enter, a click away), are refused by name in a message and the picker keeps
 ///   the value it had.
 /// - A line box whose input mask is a date ("99/99/9999") or a time ("99:99")
-///   shows the digits in their parts; its window checks what it holds.
+///   shows the digits in their parts; its window checks what it holds. After
+///   Backspace or End the digits go on from what it holds ("03/15/", End,
+///   "1958" is 03/15/1958).
 /// A key the box cannot take is refused with a sound and a tip naming the box.
 /// ui::make gives the rule to every picker it makes, and MaskedDate has it.
 void typeFromFirstPart(QWidget* box);
