@@ -26,6 +26,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -146,6 +147,7 @@ void frmHemoSheet::buildHeader() {
     dtpDate[0]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtpDate[0]->setCalendarPopup(true);
     dtpDate[0]->setDate(QDate(2000, 6, 26));
+    dtpDate[0]->setAccessibleName(QStringLiteral("Result Date"));   // its caption "Date" would not say which
     lblHospital[6] = ui::make<QLabel>(fraInf, ui::indexedName("lblHospital", 6), 120, 540, 700, 255);
     lblHospital[6]->setText(QStringLiteral("Age:"));
     txtHospital[6] = ui::make<QLineEdit>(fraInf, ui::indexedName("txtHospital", 6), 840, 525, 500, 285);
@@ -595,7 +597,8 @@ bool frmHemoSheet::saveSheet() {
     // A sheet records a session that has taken place: a date after today is a mistyped one.
     const QDate today = session::db().today();
     if (dtpDate[0]->date() > today) {
-        ui::MsgBox(QStringLiteral("Date must not be later than today, %1.").arg(text::serverDate(today)), ui::IconWarning,
+        ui::MsgBox(QStringLiteral("%1 must not be later than today, %2.").arg(ui::boxCaption(dtpDate[0]), text::serverDate(today)),
+                   ui::IconWarning,
                    QLatin1String(kSheetTitle));
         dtpDate[0]->setFocus();
         return false;

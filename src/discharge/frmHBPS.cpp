@@ -22,6 +22,7 @@
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/TextBox.h"
 #include "platform/ui/Twips.h"
 #include "discharge/DischargePatient.h"
 #include "reports/ReportHelpers.h"
@@ -70,28 +71,6 @@ LUMORA_User::clsPatientSearch& patientSearch() {
     return s.CurrentUser->lumoraclasses().clsPatientSearch;
 }
 
-// The multi-line boxes type capitals, as the key-press component gives them.
-class UpperCaseFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* box = qobject_cast<QPlainTextEdit*>(watched);
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (!box || typed.size() != 1 || box->isReadOnly())
-            return false;
-        int key = typed.at(0).unicode();
-        const int upper = components::KeyPressHelper().AllUppers(key);
-        if (upper == typed.at(0).unicode())
-            return false;
-        box->insertPlainText(QString(QChar(char16_t(upper))));
-        return true;
-    }
-};
-
 constexpr auto kNotSaved = "The discharge order typed is not saved";
 
 } // namespace
@@ -128,9 +107,10 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
         return box;
     };
     auto textBox = [](QWidget* parent, const char* name, int left, int top, int width, int height) {
-        auto* box = ui::make<QPlainTextEdit>(parent, QLatin1String(name), left, top, width, height);
+        auto* box = ui::make<ui::TextBox>(parent, QLatin1String(name), left, top, width, height);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->installEventFilter(new UpperCaseFilter(box));
+        // Capitals, as the key-press component gives them, typed or pasted.
+        box->setKeyPress([](int& keyAscii) { keyAscii = components::KeyPressHelper().AllUppers(keyAscii); });
         return box;
     };
 

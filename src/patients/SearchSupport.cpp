@@ -8,6 +8,7 @@
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
 #include "ledger/frmLedger.h"
+#include "platform/ui/BoxKeys.h"
 #include "workspace/frmFinal.h"
 
 namespace patients {
@@ -28,10 +29,13 @@ RegistrationOpener setRegistrationOpener(RegistrationOpener opener) {
     return std::exchange(registrationOpener(), std::move(opener));
 }
 
-bool applyKeyRule(QObject* box, int originalKey, int key) {
+bool applyKeyRule(QObject* box, int originalKey, int key, const QString& takes) {
     if (key == originalKey)
         return false;
-    if (key >= 32) {
+    if (key == 0 && originalKey >= 32) {
+        if (auto* w = qobject_cast<QWidget*>(box))
+            ui::refuseTypedKey(w, QChar(char16_t(originalKey)), takes);
+    } else if (key >= 32) {
         if (auto* line = qobject_cast<QLineEdit*>(box))
             line->insert(QString(QChar(char16_t(key))));
         else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())

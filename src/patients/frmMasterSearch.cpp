@@ -235,11 +235,12 @@ bool frmMasterSearch::eventFilter(QObject* watched, QEvent* e) {
         const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
         if (original) {
             int key = original == kApostrophe ? 0 : session::UpperCaseKey(original);
-            if (key && (watched == txtName[0] || watched == txtName[1] || watched == txtName[2]))
+            const bool name = watched == txtName[0] || watched == txtName[1] || watched == txtName[2];
+            if (key && name)
                 session::FilterNameKey(key);
             if (key && watched == txtHospNum)
                 txtHospNum_KeyPress(key);
-            if (patients::applyKeyRule(watched, original, key))
+            if (patients::applyKeyRule(watched, original, key, name ? text::nameKeysTaken() : QString()))
                 return true;
         }
     } else if (e->type() == QEvent::FocusOut && watched == txtBirthYear) {

@@ -238,6 +238,7 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
     buildControls();
+    fitBoxesToColumns();
     connectHandlers();
     Form_Load();
 }
@@ -278,6 +279,7 @@ void frmRegistration::buildControls() {
     dtAdmDate = ui::make<QDateEdit>(Frame2, QStringLiteral("dtAdmDate"), 600, 1290, 1400, 315);
     dtAdmDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtAdmDate->setDate(QDate(2010, 1, 1));
+    dtAdmDate->setAccessibleName(QStringLiteral("Admission Date"));   // its caption "Date" would not say which
     caption(Frame2, QStringLiteral("Time"), 2050, 1320, 400);
     txtTimeManual = box(Frame2, "txtTimeManual", 2450, 1290, 1100);
     txtTime = box(Frame2, "txtTime", 2450, 1290, 1100);
@@ -297,16 +299,16 @@ void frmRegistration::buildControls() {
     Frame3 = frame(tab0, "Frame3", QStringLiteral("Personal Information"), 60, 60, 8000, 3300);
     int y = 300;
     caption(Frame3, QStringLiteral("Birth Place"), 120, y);
-    txtBirthPlace = box(Frame3, "txtBirthPlace", 1400, y, 6400, 100);
+    txtBirthPlace = box(Frame3, "txtBirthPlace", 1400, y, 6400);
     y += 380;
     caption(Frame3, QStringLiteral("House/St.#"), 120, y);
-    txtHouseStreet = box(Frame3, "txtHouseStreet", 1400, y, 6400, 100);
+    txtHouseStreet = box(Frame3, "txtHouseStreet", 1400, y, 6400);
     y += 380;
     caption(Frame3, QStringLiteral("Barangay"), 120, y);
-    txtBarangay = box(Frame3, "txtBarangay", 1400, y, 6400, 100);
+    txtBarangay = box(Frame3, "txtBarangay", 1400, y, 6400);
     y += 380;
     caption(Frame3, QStringLiteral("Town/Prov."), 120, y);
-    txtZipCode = box(Frame3, "txtZipCode", 1400, y, 900, 6);
+    txtZipCode = box(Frame3, "txtZipCode", 1400, y, 900);
     cmdSearchZip = button(Frame3, "cmdSearchZip", QStringLiteral("..."), 2340, y);
     txtZipCodeName4 = box(Frame3, "txtZipCodeName(4)", 2760, y, 5040, 30);
     y += 380;
@@ -316,7 +318,7 @@ void frmRegistration::buildControls() {
     cboCivilStatus->addItems(kCivilStatusItems);
     cboCivilStatus->setCurrentIndex(-1);
     caption(Frame3, QStringLiteral("Occupation"), 3400, y, 1000);
-    txtOccupation = box(Frame3, "txtOccupation", 4400, y, 3400, 30);
+    txtOccupation = box(Frame3, "txtOccupation", 4400, y, 3400);
     y += 380;
     caption(Frame3, QStringLiteral("Nationality"), 120, y);
     txtNationalityID = box(Frame3, "txtNationalityID", 1400, y, 700);
@@ -331,12 +333,8 @@ void frmRegistration::buildControls() {
     txtEmail = box(Frame3, "txtEmail", 1400, y, 2400);
     caption(Frame3, QStringLiteral("Mobile #"), 3900, y, 800);
     txtMobile = box(Frame3, "txtMobile", 4700, y, 1300);
-    // As long as the column: a number stored in groups ("0917 555 0101") loads
-    // whole and can be corrected in place; what it must look like is checked when
-    // the user leaves the box and again by the save.
-    ui::setMaxCharacters(txtMobile, 30);
     caption(Frame3, QStringLiteral("Tel.#"), 6100, y, 500);
-    txtTelNum = box(Frame3, "txtTelNum", 6600, y, 1200, 12);
+    txtTelNum = box(Frame3, "txtTelNum", 6600, y, 1200);
     for (QLineEdit* b : {txtNationality, txtReligion, txtZipCodeName4}) {
         b->setEnabled(false);
         setLocked(b, true);
@@ -344,7 +342,7 @@ void frmRegistration::buildControls() {
     Frame3->setEnabled(false);
 
     Frame9 = frame(tab0, "Frame9", QStringLiteral("Attending Doctor"), 60, 3420, 8000, 700);
-    txtDoctorID = box(Frame9, "txtDoctorID", 120, 300, 900, 6);
+    txtDoctorID = box(Frame9, "txtDoctorID", 120, 300, 900);
     cmdDoctor = button(Frame9, "cmdDoctor", QStringLiteral("..."), 1060, 300);
     txtDoctorName = box(Frame9, "txtDoctorName", 1480, 300, 6300, 30);
     txtDoctorName->setEnabled(false);
@@ -442,6 +440,24 @@ void frmRegistration::buildControls() {
     txtExpiration = ui::make<ui::MaskedDate>(Frame18, QStringLiteral("txtExpiration"), 1700, 500, 1400, 315);
 }
 
+// Each box takes what its column holds, or the shorter length the window's design
+// gives it. The mobile number takes its column's length, longer than the design's
+// eleven: a number written in groups or after a plus ("+63 917 555 0101") must fit
+// whole, and the mobile check counts its digits.
+void frmRegistration::fitBoxesToColumns() {
+    db::Connection& c = session::db();
+    ui::fitToColumns(c, QStringLiteral("Patient_Data..tbMaster"),
+                     {{txtLastName, "LastName"}, {txtFirstName, "FirstName"}, {txtMiddleName, "MiddleName"},
+                      {txtHouseStreet, "HouseStreet", 100}, {txtBarangay, "Barangay", 100}, {txtZipCode, "ZipCode", 6},
+                      {txtOccupation, "Occupation", 30}, {txtEmail, "Email"}, {txtMobile, "Cellnum"},
+                      {txtTelNum, "Telnum", 12}, {txtPWDID, "PWDID"}});
+    ui::fitToColumns(c, QStringLiteral("Patient_Data..tbMaster2"),
+                     {{txtBirthPlace, "BirthPlace", 100}, {txtNationalityID, "NationalityID"}, {txtReligionID, "ReligionID"}});
+    ui::fitToColumns(c, QStringLiteral("Hemodialysis..tbHemoMaster"),
+                     {{txtAccountID, "AccountNum"}, {txtDoctorID, "DoctorID", 6}, {txtPHICID, "PHICID"},
+                      {txtMedTypeID, "MedTypeID"}, {txtMedType, "MedType"}, {txtChiefComplain, "ChiefComplaints"}});
+}
+
 void frmRegistration::connectHandlers() {
     const auto nameKeys = [](int& key) { text::FilterNameKey(key); };
     const auto upperKeys = [](int& key) { key = text::UpperCaseKey(key); };
@@ -459,10 +475,11 @@ void frmRegistration::connectHandlers() {
     };
     const auto focusTo = [](QWidget* w) { return [w] { w->setFocus(); }; };
 
-    ui::routeBoxKeys(txtLastName, {}, combine(nameKeys, onEnter(focusTo(txtFirstName))));
-    ui::routeBoxKeys(txtFirstName, {}, combine(nameKeys, onEnter(focusTo(txtMiddleName))));
-    ui::routeBoxKeys(txtMiddleName, {}, nameKeys);
-    ui::routeBoxKeys(txtChiefComplain, {}, nameKeys);
+    const QString names = text::nameKeysTaken();
+    ui::routeBoxKeys(txtLastName, {}, combine(nameKeys, onEnter(focusTo(txtFirstName))), names);
+    ui::routeBoxKeys(txtFirstName, {}, combine(nameKeys, onEnter(focusTo(txtMiddleName))), names);
+    ui::routeBoxKeys(txtMiddleName, {}, nameKeys, names);
+    ui::routeBoxKeys(txtChiefComplain, {}, nameKeys, names);
     ui::typeTimeFromFirstPart(txtTimeManual, kTimeFormat);
     ui::routeBoxKeys(txtBirthPlace, {}, combine(upperKeys, onEnter(focusTo(txtHouseStreet))));
     ui::routeBoxKeys(txtHouseStreet, {}, combine(upperKeys, onEnter(focusTo(txtBarangay))));
@@ -1063,16 +1080,17 @@ bool frmRegistration::txtBirthDate_Validate() {
     return false;
 }
 
-// Eleven digits at least, as people write them: in groups parted by blanks or
-// dashes ("0917 555 0101", "0917-555-0101"), a plus only at the start, before a
-// country code ("+63 917 555 0101"); blanks around the number do not count.
-// A letter, an exponent, a minus sign, a comma or a decimal point make no
-// mobile number ("0917E5550101", "-09175550101", "0917,555,0101").
+// Eleven digits, or twelve after a plus before the country code
+// ("+63 917 555 0101"), as people write them: in groups parted by blanks or
+// dashes ("0917 555 0101", "0917-555-0101"); blanks around the number do not
+// count. A letter, an exponent, a minus sign, a comma, a decimal point or a digit
+// more make no mobile number ("0917E5550101", "-09175550101", "0917,555,0101",
+// "091912345678").
 bool frmRegistration::mobileNumberValid() const {
     static const QRegularExpression grouped(QStringLiteral("^\\+?[0-9]+(?:[ -]+[0-9]+)*$"));
     const QString number = txtMobile->text().trimmed();
-    return grouped.match(number).hasMatch() &&
-           std::count_if(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }) >= 11;
+    const auto digits = std::count_if(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return grouped.match(number).hasMatch() && digits == (number.startsWith(u'+') ? 12 : 11);
 }
 
 // Enter and Tab move on from the box by themselves; a click goes where it was made,

@@ -165,6 +165,7 @@ protected:
 
 private:
     void buildControls();
+    void fitBoxesToColumns();
     void connectHandlers();
     void Form_Load();
     void Form_Activate();

@@ -546,7 +546,7 @@ TEST_F(HemoSheetTest, TheDateTypedIsTheResultDateStoredAndOneAfterTodayIsRefused
     } kCases[] = {
         {"after a click in its day", 1, "12112026", nullptr, "2026-12-11"},
         {"after a click in its year", 2, "11302026", nullptr, "2026-11-30"},
-        {"a day after today", 0, "12132026", "Date must not be later than today, 12/12/2026.", nullptr},
+        {"a day after today", 0, "12132026", "Result Date must not be later than today, 12/12/2026.", nullptr},
     };
     int n = 0;
     for (const auto& c : kCases) {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -254,6 +255,31 @@ TEST_F(DischargeOrderTest, TimeBoxesTakeOnlyTimeKeysAndTextBoxesTypeCapitals) {
     EXPECT_EQ(prompts(boxes).size(), asked + 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(auditLines("Send Discharge Notice%"), 0) << "closing writes no audit line";
+}
+
+// A paste into each text box is taken as typing is: in capitals, shown and stored so.
+TEST_F(DischargeOrderTest, TextPastedIntoTheTextBoxesIsInCapitalsAsTypedTextIs) {
+    {
+        frmHBPS w(kVisit);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (QPlainTextEdit* box : {w.txtOperation, w.txtMedDiagnosis, w.txtMedicalFees, w.txtRemarks}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            QTest::mouseClick(box->viewport(), Qt::LeftButton);
+            QTest::keyClicks(box, QStringLiteral("typed "));
+            QApplication::clipboard()->setText(QStringLiteral("pasted ckd\nstage 5"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->toPlainText(), QStringLiteral("TYPED PASTED CKD\nSTAGE 5"));
+        }
+        validateAs("1001", "nurse1");
+        click(w.Command1[0]);
+        EXPECT_FALSE(w.isVisible());
+    }
+    const db::Recordset rs = notice("240103B");
+    ASSERT_FALSE(rs.Eof());
+    for (const char* column : {"Procedures", "FinalDiagnosis", "MedicalFees", "Remarks"})
+        EXPECT_EQ(rs.text(QLatin1String(column)), QStringLiteral("TYPED PASTED CKD\nSTAGE 5")) << column;
 }
 
 // Four workstations that opened the stay's order before any of them saved send

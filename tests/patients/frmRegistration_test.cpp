@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/MainWindowFixture.h"
 #include "patients/RegistrationRequest.h"
@@ -19,13 +20,16 @@
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 #include "support/DatabasePlace.h"
 #include "support/ModalAnswers.h"
 #include "support/TestDb.h"
+#include "support/WidgetDriver.h"
 #include "workspace/orders/AccountGates.h"
 
 #include <QProcess>
@@ -792,6 +796,8 @@ TEST_F(RegistrationTest, AMobileNumberIsElevenDigitsWrittenAsPeopleWriteThem) {
         {"0917,555,0101", false},    // commas
         {"0917.555.0101", false},    // decimal points
         {"0917 555 0101 / 0918", false},
+        {"09191234567890", false},   // fourteen digits
+        {"+63 917 555 01012", false},   // thirteen after the plus
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.typed);
@@ -867,6 +873,79 @@ TEST_F(RegistrationTest, ABoxTakesWholeCharactersUpToItsLength) {
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.text("DoctorID1"), QStringLiteral("D") + smile.repeated(5));
     EXPECT_EQ(rs.text("Occupation"), QStringLiteral("PEÑA ") + smile.repeated(25));
+}
+
+// A key a box does not take, or one past what its column holds, is refused with
+// a tip at the box saying what it takes; the rest is typed and stored whole.
+TEST_F(RegistrationTest, AKeyABoxDoesNotTakeIsRefusedWithATipSayingWhatItTakes) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString fifty = QString(50, QLatin1Char('N'));
+    const struct {
+        QLineEdit* box;
+        QString typed;
+        QString shows;
+        QString tip;
+    } kCases[] = {
+        {w.txtChiefComplain, QStringLiteral("ckd stage 5"), QStringLiteral("CKD STAGE "),
+         QStringLiteral("This box takes only letters, \u00d1, commas, hyphens and blanks.")},
+        {w.txtLastName, QString(63, QLatin1Char('n')), fifty, QStringLiteral("This box holds at most 50 characters.")},
+        {w.txtMobile, QStringLiteral("0919 123 4567 0919 123 4567 0919"), QStringLiteral("0919 123 4567 0919 123 4567 09"),
+         QStringLiteral("This box holds at most 30 characters.")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        c.box->clear();
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        ui::takeLastRefusal();
+        QToolTip::hideText();
+        QTest::keyClicks(c.box, c.typed);
+        EXPECT_EQ(c.box->text(), c.shows);
+        EXPECT_EQ(ui::takeLastRefusal(), c.tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
+    testsupport::typeInto(w.txtMobile, QStringLiteral("09191234567"));
+    EXPECT_EQ(save(w).last(), kSaved);
+    const db::Recordset rs = db.query("select m.LastName, h.ChiefComplaints from Patient_Data..tbMaster m join "
+                                      "Patient_Data..tbOutPatientHistory h on h.IdNum = ? where m.HospNum = ?",
+                                      {session::state().CurrentIdNum, session::state().CurrentHospNum});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("LastName"), fifty);
+    EXPECT_EQ(rs.text("ChiefComplaints"), QStringLiteral("CKD STAGE "));
+}
+
+// A birth date typed in part and refused keeps what was typed: End goes on from
+// it, and the year typed there lands in its part.
+TEST_F(RegistrationTest, ABirthDateTypedInPartIsKeptAndTheYearTypedAtEndLandsInItsPart) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtBirthDate->clear();
+    testsupport::clickInPart(w.txtBirthDate, 0);
+    QTest::keyClicks(w.txtBirthDate, QStringLiteral("0315"));
+    {
+        ui::MsgBoxScript boxes;
+        QTest::keyClick(w.txtBirthDate, Qt::Key_Tab);
+        EXPECT_EQ(prompts(boxes), QStringList{QStringLiteral("Invalid date...")});
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.focusWidget() == w.txtBirthDate; }, 2000)) << "the focus is kept there";
+    EXPECT_EQ(w.txtBirthDate->displayText(), QStringLiteral("03/15/    "));
+    for (int part : {2, 0}) {   // a click back in the year's blanks, or in the month: End goes on from the day
+        SCOPED_TRACE(part);
+        w.txtBirthDate->setText(QStringLiteral("03/15/"));
+        testsupport::clickInPart(w.txtBirthDate, part);
+        QTest::keyClick(w.txtBirthDate, Qt::Key_End);
+        QTest::keyClicks(w.txtBirthDate, QStringLiteral("1958"));
+        EXPECT_EQ(w.txtBirthDate->displayText(), QStringLiteral("03/15/1958"));
+    }
+    ui::MsgBoxScript boxes;
+    QTest::keyClick(w.txtBirthDate, Qt::Key_Tab);
+    EXPECT_TRUE(prompts(boxes).isEmpty());
+    EXPECT_EQ(w.txtBirthDate->date(), QDate(1958, 3, 15));
+    EXPECT_EQ(w.txtAge->text(), QString::number(session::ComputeAge(QStringLiteral("03/15/1958"))));
 }
 
 // Every address code and doctor of the demo unit shows whole in its name box:

@@ -545,7 +545,8 @@ private:
         press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
-    // A date that does not exist is refused by name, and the picker keeps its value.
+    // A date that does not exist is refused as one, naming the box by more than
+    // "Date" (a window may hold several), and the picker keeps its value.
     void checkImpossibleDate(QWidget* box, QLineEdit* line) {
         clickOn(line, pointOfCaret(line, 1));
         if (!holdsFocus(box)) return;
@@ -553,14 +554,16 @@ private:
         ui::MsgBoxScript answers;
         type(QStringLiteral("02302026"));
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-        bool named = false;
+        QString said;
         for (const auto& shown : answers.shown())
-            named = named || shown.prompt.contains(QLatin1String("must be a date written mm/dd/yyyy"));
+            if (shown.prompt.contains(QLatin1String("must be a date that exists: there is no 02/30/2026."))) said = shown.prompt;
+        const QString boxWord = said.section(QLatin1String(" must be"), 0, 0);
+        const bool named = !said.isEmpty() && boxWord != QLatin1String("Date") && boxWord != QLatin1String("This box");
         if (static_cast<QDateTimeEdit*>(box)->date() != before || !named)
-            fault(QStringLiteral("%1: \"02302026\" typed leaves %2 (it held %3) and %4")
+            fault(QStringLiteral("%1: \"02302026\" typed leaves %2 (it held %3) and says %4")
                       .arg(name(box), static_cast<QDateTimeEdit*>(box)->date().toString(QStringLiteral("MM/dd/yyyy")),
                            before.toString(QStringLiteral("MM/dd/yyyy")),
-                           named ? QStringLiteral("names the box") : QStringLiteral("says nothing")));
+                           answers.shown().empty() ? QStringLiteral("nothing") : answers.shown().back().prompt));
         press(Qt::Key_Tab);
     }
 

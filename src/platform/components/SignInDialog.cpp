@@ -48,7 +48,11 @@ SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCode
 
     txtEmployeeCode = new QLineEdit(this);
     txtEmployeeCode->setObjectName(QStringLiteral("txtEmployeeCode"));
-    ui::setMaxCharacters(txtEmployeeCode, 20);
+    try {
+        ui::fitToColumns(connection, QStringLiteral("Password..tbPasswordMaster"), {{txtEmployeeCode, "EmployeeID"}});
+    } catch (const db::Error&) {
+        // The sign-in itself will say what is wrong with the database.
+    }
     txtAccessCode = new QLineEdit(this);
     txtAccessCode->setObjectName(QStringLiteral("txtAccessCode"));
     txtAccessCode->setEchoMode(QLineEdit::Password);

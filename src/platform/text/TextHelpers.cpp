@@ -56,6 +56,8 @@ void FilterNameKey(int& keyCode)
         keyCode = 0;
 }
 
+QString nameKeysTaken() { return QStringLiteral("letters, \u00d1, commas, hyphens and blanks"); }
+
 int UpperCaseKey(int keyCode)
 {
     return keyCode == 0 ? 0 : upperCode(keyCode);

@@ -16,6 +16,9 @@ QString ProperCase(const QString& text);
 /// codes (below 32) pass unchanged.
 void FilterNameKey(int& keyCode);
 
+/// What FilterNameKey keeps, as a box's tip says it.
+QString nameKeysTaken();
+
 /// The upper-case form of a key; 0 stays 0.
 int UpperCaseKey(int keyCode);
 

@@ -14,8 +14,8 @@ namespace {
 
 class BoxKeyFilter : public QObject {
 public:
-    BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress)
-        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)) {}
+    BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes)
+        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)), m_takes(takes) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -40,8 +40,8 @@ protected:
         int ascii = typed;
         m_keyPress(ascii);
         if (ascii == 0) {
-            // A character the box does not take is refused with a sound, never dropped without a word.
-            if (typed >= 32) refuseKey(m_box, {});
+            // A character the box does not take is refused with a sign, never dropped without a word.
+            if (typed >= 32) refuseTypedKey(m_box, QChar(char16_t(typed)), m_takes);
             return true;
         }
         if (ascii != typed && typed >= 32 && ascii >= 32) {
@@ -57,20 +57,9 @@ private:
     // as if typed (upper-cased, or refused), and what it gives is inserted at once.
     bool paste() {
         if (m_box->isReadOnly()) return true;
-        QString given;
-        bool refused = false;
-        for (QChar c : QApplication::clipboard()->text()) {
-            if (c.isSurrogate()) {
-                given += c;
-                continue;
-            }
-            int ascii = c.unicode();
-            if (ascii < 32) continue;   // a line break of the copied text
-            m_keyPress(ascii);
-            if (ascii == 0) refused = true;
-            else given += QChar(char16_t(ascii));
-        }
-        if (refused) refuseKey(m_box, {});
+        QChar refused;
+        const QString given = takenAsTyped(QApplication::clipboard()->text(), m_keyPress, refused, false);
+        if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
         if (!given.isEmpty()) m_box->insert(given);
         return true;
     }
@@ -78,12 +67,37 @@ private:
     QLineEdit* m_box;
     KeyDownHandler m_keyDown;
     KeyPressHandler m_keyPress;
+    QString m_takes;
 };
 
 } // namespace
 
-void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress) {
-    auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress));
+QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QChar& refused, bool lineBreaks) {
+    QString given;
+    for (QChar c : pasted) {
+        if (c.isSurrogate()) {
+            given += c;
+            continue;
+        }
+        int key = c.unicode();
+        if (key < 32) {
+            if (lineBreaks && (c == u'\n' || c == u'\t')) given += c;
+            continue;
+        }
+        keyPress(key);
+        if (key != 0) given += QChar(char16_t(key));
+        else if (refused.isNull()) refused = c;
+    }
+    return given;
+}
+
+void refuseTypedKey(QWidget* box, QChar key, const QString& takes) {
+    refuseKey(box, takes.isEmpty() ? QStringLiteral("This box does not take \"%1\".").arg(key)
+                                   : QStringLiteral("This box takes only %1.").arg(takes));
+}
+
+void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes) {
+    auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress), takes);
     box->installEventFilter(filter);
     // An editable combo box holds the focus for its own line and hands it the keys
     // directly, past the line's filters: its keys are taken where they arrive.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/db/DeclaredLengths.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -61,5 +62,21 @@ int maxCharacters(const QLineEdit* box) {
     const auto* limit = dynamic_cast<const CharacterLimit*>(box->validator());
     return limit ? limit->characters() : 0;
 }
+
+namespace {
+constexpr auto kStoredIn = "storedIn";
+}
+
+void fitToColumns(db::Connection& c, const QString& table, const std::vector<StoredBox>& boxes) {
+    const QHash<QString, int> declared = db::declaredLengths(c, table);
+    for (const StoredBox& b : boxes) {
+        const QString column = QLatin1String(b.column);
+        const int length = declared.value(column.toLower(), 0);
+        setMaxCharacters(b.box, length > 0 && b.atMost > 0 ? std::min(length, b.atMost) : std::max(length, b.atMost));
+        b.box->setProperty(kStoredIn, QString(table + QLatin1Char('.') + column));
+    }
+}
+
+QString storedColumn(const QWidget* box) { return box->property(kStoredIn).toString(); }
 
 } // namespace ui

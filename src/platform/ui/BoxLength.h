@@ -1,7 +1,11 @@
 #pragma once
 #include <QString>
 
+#include <vector>
+
 class QLineEdit;
+class QWidget;
+namespace db { class Connection; }
 
 namespace ui {
 
@@ -17,5 +21,23 @@ void setMaxCharacters(QLineEdit* box, int characters, const QString& pattern = {
 
 /// The limit setMaxCharacters gave the box; 0 when it has none.
 int maxCharacters(const QLineEdit* box);
+
+/// A box and the column of a table that its text is stored in; `atMost` is a
+/// shorter length that the window's design gives the box (0: none).
+struct StoredBox {
+    QLineEdit* box;
+    const char* column;
+    int atMost = 0;
+};
+
+/// Gives each box the length its column declares in the database
+/// (db::declaredLengths of the database-qualified `table`), or `atMost` where that
+/// is shorter, so that typing stops where the save would refuse: a box's length is
+/// never written beside its column. A column of text of any length leaves the box
+/// `atMost` (none when 0). Each box remembers its column (storedColumn).
+void fitToColumns(db::Connection& c, const QString& table, const std::vector<StoredBox>& boxes);
+
+/// "Patient_Data..tbMaster.LastName": the column fitToColumns fitted the box to; empty when none.
+QString storedColumn(const QWidget* box);
 
 } // namespace ui

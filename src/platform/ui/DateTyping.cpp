@@ -141,6 +141,12 @@ private:
                 QCoreApplication::sendEvent(m_box->window(), &tab);
             }
             return true;
+        case Qt::Key_End:
+            if (m_kind != Kind::Masked || (e->modifiers() & ~Qt::KeypadModifier)) break;
+            // End goes on from what the box holds: the digits typed next fill the parts after it.
+            m_entry.reset();
+            m_fresh = false;
+            return false;
         default:
             break;
         }
@@ -167,7 +173,7 @@ private:
             return;
         }
         // A masked box filled up to the caret and blank after it, the caret brought there
-        // by Backspace: the keys go on from there. Anywhere else they begin at the first part.
+        // by Backspace or End: the keys go on from there. Anywhere else they begin at the first part.
         const QString shown = m_line->displayText();
         const int caret = m_line->cursorPosition();
         if (fresh || m_line->hasSelectedText()) return;
@@ -177,8 +183,10 @@ private:
         for (QChar c : after)
             if (c.isDigit()) blankAfter = false;
         if (!blankAfter) return;
+        QString filled = shown.left(caret);
+        while (filled.endsWith(blank)) filled.chop(1);
         text::TypedEntry seeded(format());
-        for (QChar c : shown.left(caret)) {
+        for (QChar c : filled) {
             if (c == blank) return;
             if (!seeded.type(c)) return;
         }
@@ -249,6 +257,8 @@ private:
     // Why the picker cannot take what is typed; empty when it can.
     QString valueProblem() const {
         const QDateTime v = value();
+        if (m_entry->isDate() && m_entry->isFull() && !m_entry->date().isValid())
+            return QStringLiteral("%1 must be a date that exists: there is no %2.").arg(boxCaption(m_box), m_entry->shown(u'_'));
         if (!v.isValid() || (m_entry->isDate() ? !m_entry->date().isValid() : !m_entry->time().isValid())) return refusal();
         if (v < m_picker->minimumDateTime() || v > m_picker->maximumDateTime()) {
             if (m_entry->isDate())

@@ -148,7 +148,7 @@ TEST(DateTyping, WhatAPickerCannotTakeIsRefusedByNameAndNothingIsStored) {
         const char* says;    // the message, or (with a key refused) the tip
     } kCases[] = {
         {"a day that does not exist", w.date, "02302026", false,
-         "Discharge Date must be a date written mm/dd/yyyy, such as 12/31/2027."},
+         "Discharge Date must be a date that exists: there is no 02/30/2026."},
         {"a date after the picker's range", w.date, "12152026", false, "Discharge Date must be a date from 01/01/2024 to 12/14/2026."},
         {"a date typed in part and left", w.date, "1213", true,
          "Discharge Date must be a date written mm/dd/yyyy, such as 12/31/2027."},

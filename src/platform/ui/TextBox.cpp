@@ -1,0 +1,47 @@
+#include "platform/ui/TextBox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include "platform/ui/Keys.h"
+
+namespace ui {
+
+void TextBox::setKeyPress(KeyPressHandler keyPress, const QString& takes) {
+    m_keyPress = std::move(keyPress);
+    m_takes = takes;
+}
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+    const int typed = characterCodeOf(e);
+    if (!m_keyPress || isReadOnly() || typed < 32 || e->matches(QKeySequence::Paste)) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    int key = typed;
+    m_keyPress(key);
+    if (key == 0) {
+        refuseTypedKey(this, QChar(char16_t(typed)), m_takes);
+        e->accept();
+        return;
+    }
+    if (key == typed) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    insertPlainText(QString(QChar(char16_t(key))));
+    e->accept();
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    if (!m_keyPress || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QChar refused;
+    const QString given = takenAsTyped(source->text(), m_keyPress, refused, true);
+    if (!refused.isNull()) refuseTypedKey(this, refused, m_takes);
+    if (!given.isEmpty()) insertPlainText(given);
+}
+
+} // namespace ui
