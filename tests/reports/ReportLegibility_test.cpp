@@ -173,13 +173,10 @@ TEST_P(EveryReportFile, ReadsCleanly)
         for (const QString& page : reporttest::pdfPages(pdf))
             printed << reporttest::lines(page);
         QStringList commentFaults = reporttest::printedComments(comments, printed, "the PDF");
-        auto& options = session::state().CurrentReport->ExportOptions();
-        options.DestinationType = reporting::DiskFileDestination;
-        options.FormatType = reporting::RichTextFormat;
-        options.DiskFileName = dir.filePath("report.rtf");
-        session::state().CurrentReport->Export(false);
-        commentFaults << reporttest::printedComments(
-            comments, reporttest::rtfLines(reporttest::fileBytes(options.DiskFileName)), "the rich text");
+        const QString rtf = dir.filePath("report.rtf");
+        paged->writeRichText(rtf);   // what the viewer's rich-text export writes
+        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(reporttest::fileBytes(rtf)),
+                                                     "the rich text");
         QStringList cells;
         for (const auto& sheet : sheets)
             for (const auto& row : sheet.rows)
