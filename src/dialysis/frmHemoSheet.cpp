@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "hospitaldb/StayAdmission.h"
 #include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentNumberRules.h"
 #include "dialysis/TreatmentRecordBinding.h"
@@ -483,7 +484,8 @@ void frmHemoSheet::fillHeader() {
             txtHospital[1]->setText(hemo.strGlobalIdnum());
             txtHospital[3]->setText(QStringLiteral("OPD"));
             txtHospital[2]->setText(o.doctor1.completename);
-            stayDate = o.AdmissionDate.date();
+            // The visit's day as every paper prints it: the day typed on its registration.
+            stayDate = hospitaldb::stayAdmittedAt(session::db(), hemo.strGlobalIdnum(), o.AdmissionDate).date();
         }
     } else if (type == QLatin1String("C")) {
         hemo.LoadCashPatient(hemo.strGlobalHospnum(), hemo.strRequestNumber());

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "hospitaldb/StayAdmission.h"
 #include "platform/components/Pimbrel_KeyPress.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -224,8 +225,10 @@ void frmHBPS::loadAdmissionFields(bool fromBoxes) {
     f.Lastname = a.Patient.LastName;
     f.Firstname = a.Patient.FirstName;
     f.Middlename = a.Patient.MiddleName;
-    f.AdmissionDate = dateText(a.AdmissionDate);
-    f.AdmissionTime = timeText(a.AdmissionDate);
+    // The admission as every paper prints it.
+    const QDateTime admitted = hospitaldb::stayAdmittedAt(session::db(), a.IDNumber, a.AdmissionDate);
+    f.AdmissionDate = dateText(admitted);
+    f.AdmissionTime = timeText(admitted);
     f.Hospnum = a.HospitalNumber;
     f.Status = a.Patient.CivilStatus.Description;
     f.Idnum = a.IDNumber;
@@ -386,10 +389,12 @@ void frmHBPS::ReloadDischargeOrder() {
             f.Firstname = rs.text("FirstName");
             f.Middlename = rs.text("MiddleName");
         }
-        // The visit's own admission: the patient's latest visit may be another one.
+        // The visit's own admission (the patient's latest visit may be another
+        // one), as every paper prints it.
         auto& visit = patientSearch().PatientClass.clsOutPatient;
-        const QDateTime admitted = visit.OpenOutPatient(m_patient.IdNum, m_patient.HospNum) ? visit.AdmissionDate
-                                                                                           : rs.dateTime("admission date");
+        const QDateTime admitted = hospitaldb::stayAdmittedAt(
+            session::db(), m_patient.IdNum,
+            visit.OpenOutPatient(m_patient.IdNum, m_patient.HospNum) ? visit.AdmissionDate : rs.dateTime("admission date"));
         f.AdmissionDate = dateText(admitted);
         f.AdmissionTime = timeText(admitted);
         f.Doctor1 = txtMedicalFees->toPlainText();

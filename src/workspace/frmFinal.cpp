@@ -22,6 +22,7 @@
 #include "discharge/DischargePatient.h"
 #include "discharge/frmHBPS.h"
 #include "patients/SearchSupport.h"
+#include "hospitaldb/StayAdmission.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "assessment/frmAssessStatus.h"
@@ -414,7 +415,7 @@ void frmFinal::loadAdmissionHeader() {
     // The stay's own dates, for the statement of this stay.
     s.CurrentAdmissionDate = text::serverDateTime(a.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(a.dischargeDate);
-    m_stayAdmitted = a.AdmissionDate;
+    m_stayAdmitted = hospitaldb::stayAdmittedAt(session::db(), a.IDNumber, a.AdmissionDate);
     m_stayDischarged = a.dischargeDate;
     if (search.PatientMaster.LoadPatient(txtPno->text())) {
         s.CurrentAddress = search.PatientMaster.Address.CompleteAddress;
@@ -439,7 +440,7 @@ void frmFinal::loadOutpatientHeader() {
     s.CurrentRoomClass = QStringLiteral("A");
     s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);   // empty for a zero date
-    m_stayAdmitted = visit.AdmissionDate;
+    m_stayAdmitted = hospitaldb::stayAdmittedAt(session::db(), txtId->text(), visit.AdmissionDate);
     m_stayDischarged = visit.dischargeDate;
     s.CurrentRoom = QStringLiteral("OPD");
     if (visit.Patient.LoadPatient(txtPno->text())) {

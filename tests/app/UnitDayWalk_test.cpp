@@ -524,6 +524,114 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     }
 }
 
+// What the nurse types is what the papers print: a registration saved at 06:33
+// PM whose admission time was typed 07:30 AM, and a session whose sheet, saved
+// two days later, was dated by hand the day after the registration. The
+// statement says "Admitted" at the time typed, the certificate dates the session
+// by the sheet's date: neither by when the nurse pressed Save.
+TEST_F(UnitDayWalk, TheStatementAndTheCertificatePrintTheTimeAndDateTypedNotTheSaves) {
+    copyReports();
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    session::State& s = session::state();
+    ui::MsgBoxScript anyBox;
+
+    clock(18, 33);
+    {
+        testsupport::RealMessageBoxes real;
+        click(w->cmdRegister);
+        const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
+        ASSERT_TRUE(search);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        testsupport::ModalAnswers road;
+        newRegistrationRoad(road, QStringLiteral("1410"), [](QWidget* reg) {
+            auto* time = find<QLineEdit>(reg, "txtTimeManual");
+            time->setFocus();
+            time->selectAll();
+            QTest::keyClicks(time, QStringLiteral("07:30:00 AM"));
+        });
+        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+    }
+    idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
+                      "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();
+    hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+    ASSERT_FALSE(idNum.isEmpty());
+    // The visit's own row keeps the moment of the save; the registration the time typed.
+    EXPECT_EQ(db.scalar("select AdmDate from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toDateTime(),
+              QDateTime(kDay, QTime(18, 33)));
+
+    // Two days on, the sheet of the session held the day after the registration,
+    // its date typed after a click in its day.
+    session::db().pinClock(QDateTime(kDay.addDays(2), QTime(8, 0)));
+    {
+        Tirranel::clshemomain& hemo = session::HemoSessionObject();
+        hemo.setDialysis(true);
+        hemo.setStrGlobalPatientType(QStringLiteral("O"));
+        hemo.setStrGlobalHospnum(hospNum);
+        hemo.setStrGlobalIdnum(idNum);
+        hemo.setStrRequestNumber(QStringLiteral("KS9101"));
+        testsupport::RealMessageBoxes real;
+        frmHemoSheet sheet;
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        auto* date = find<QDateEdit>(&sheet, "dtpDate(0)");
+        EXPECT_EQ(date->date(), kDay) << "the sheet opens on the stay's day";
+        testsupport::clickInPart(date, 1);
+        QTest::keyClicks(date, kDay.addDays(1).toString(QStringLiteral("MMddyyyy")));
+        EXPECT_EQ(date->date(), kDay.addDays(1));
+        typeInto(find<QLineEdit>(&sheet, "txtPreDialysis(39)"), "9101");
+        typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(3)"), "57.5");
+        testsupport::ClickWhenShown saved(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"));
+        click(find<QPushButton>(&sheet, "cmdDialysis(1)"));
+        ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.done(); }, 30000)) << saved.answered().join('|').toStdString();
+    }
+
+    // The statement by department, from the ledger.
+    s.CurrentIdNum = idNum;
+    {
+        frmLedger ledger;
+        ledger.show();
+        click(ledger.optMode[0]);
+        const QString text = viewStatement(ledger, QStringLiteral("statement"));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains("Admitted " + kDay.toString(QStringLiteral("MM/dd/yyyy")) + " 07:30 AM"));
+        EXPECT_FALSE(text.contains(QLatin1String("06:33 PM")));
+    }
+    // The certificate of the three days, from the ledger through the report range.
+    {
+        frmLedger ledger;
+        ledger.show();
+        click(ledger.optMode[3]);
+        QString text = QStringLiteral("<no certificate>");
+        whenModal([&](QWidget* modal) {
+            auto* range = qobject_cast<frmReportRange*>(modal);
+            ASSERT_TRUE(range) << modal->objectName().toStdString();
+            range->dtpStartDate->setDate(kDay);
+            range->dtpEndDate->setDate(kDay.addDays(2));
+            whenModal([&](QWidget* shown) {
+                auto* viewer = qobject_cast<frmReportviewer*>(shown);
+                ASSERT_TRUE(viewer) << shown->objectName().toStdString();
+                text = printed(viewer->CRViewer1->ReportSource(), QStringLiteral("certificate"));
+                viewer->close();
+            });
+            click(range->cmdView);
+            range->close();
+        });
+        click(ledger.cmdView);
+        SCOPED_TRACE(text.toStdString());
+        QStringList rows;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(idNum)) rows << line;
+        ASSERT_EQ(rows.size(), 1) << "one session";
+        EXPECT_TRUE(rows[0].startsWith(kDay.addDays(1).toString(QStringLiteral("MM/dd/yyyy")) + " " + idNum + " "))
+            << "dated by its sheet: " << rows[0].toStdString();
+        EXPECT_TRUE(rows[0].endsWith(QLatin1String(" 57.5"))) << rows[0].toStdString();
+    }
+}
+
 // The clerk's day on the same unit: what is not hers is refused before anyone
 // is asked for a code, her cash assessment is written under her code, and she
 // locks the workstation when she steps away and unlocks it on her return.

@@ -145,6 +145,19 @@ TEST_F(HemoSheetTest, AnInpatientSheetFillsTheHeaderFromTheAdmission) {
     EXPECT_EQ(find<QDateEdit>(&w, "dtpDate(0)")->date(), kToday.addDays(-2));
 }
 
+// A visit registered just before midnight and saved just after opens its sheet
+// on the day the nurse typed on the registration, as its papers print it.
+TEST_F(HemoSheetTest, AVisitsSheetOpensOnTheDayTypedOnItsRegistration) {
+    ui::MsgBoxScript answers;
+    session::db().exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, DoctorID1, PatientType) "
+                       "values ('260002B', '00077001', ?, 'D0101', 'O')", {QDateTime(kToday, QTime(0, 10))});
+    session::db().exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, PatientType, AdmDate) "
+                       "values ('77002', '00077001', '260002B', 'O', ?)", {QDateTime(kToday.addDays(-1), QTime(23, 50))});
+    open(true, "O", "00077001", "260002B", "KS7003");
+    frmHemoSheet w;
+    EXPECT_EQ(find<QDateEdit>(&w, "dtpDate(0)")->date(), kToday.addDays(-1));
+}
+
 TEST_F(HemoSheetTest, AStoredSheetShowsItsRecordItsDateAndUpdates) {
     ui::MsgBoxScript answers;
     open(false, "O", "00012345", "240101B", "KS1001");

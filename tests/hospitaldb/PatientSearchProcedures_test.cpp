@@ -171,6 +171,30 @@ TEST_F(PatientSearchDb, StatementHeadingAndNameAddressOfAPatient) {
     EXPECT_TRUE(unknown.isNull("PxName"));
 }
 
+// One stay, one admission on every paper: a visit's is the time the nurse typed
+// on its registration (not the moment she saved it, which the visit's own row
+// keeps), and not a revoked registration's; an inpatient's is the admitting
+// department's, whatever time the unit registered him (230801 above: 09:15 AM).
+TEST_F(PatientSearchDb, AVisitIsAdmittedAtTheTimeTypedOnItsRegistration) {
+    const QDateTime saved(QDate(2026, 12, 14), QTime(18, 33)), typed(QDate(2026, 12, 14), QTime(7, 30));
+    t.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate) values ('261214B', '00012350', ?)", {saved});
+    t.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, PatientType, AdmDate, OpdStatus) values "
+           "('0998', '00012350', '261214B', 'O', ?, ''), ('0999', '00012350', '261214B', 'O', ?, 'R')",
+           {typed, QDateTime(QDate(2026, 12, 14), QTime(6, 0))});
+    const auto soa = call("HEMODIALYSIS..sp_Hemo_PatientInfoForSOA", {"00012350", "261214B"});
+    EXPECT_EQ(soa.text("AdmDate"), "12/14/2026");
+    EXPECT_EQ(soa.text("AdmTime"), "07:30 AM");
+    EXPECT_EQ(call("Hemodialysis..spGetHemoAdmDetails", {"261214B"}).dateTime("AdmDate"), typed);
+    EXPECT_EQ(t.scalar("select AdmDate from Hemodialysis..vwStayAdmission where IdNum = '261214B'").toDateTime(), typed);
+    EXPECT_EQ(t.scalar("select AdmDate from Patient_Data..tbOutPatient where IdNum = '261214B'").toDateTime(), saved);
+
+    // Its only registration revoked, a visit is admitted when its own row says.
+    t.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R' where IdNum = '261214B'");
+    EXPECT_EQ(call("HEMODIALYSIS..sp_Hemo_PatientInfoForSOA", {"00012350", "261214B"}).text("AdmTime"), "06:33 PM");
+    EXPECT_EQ(call("Hemodialysis..spGetHemoAdmDetails", {"230801"}).dateTime("AdmDate"),
+              QDateTime(QDate(2023, 8, 1), QTime(9, 15)));
+}
+
 TEST_F(PatientSearchDb, AdmitWithBalanceLogRecordsTheUserAndRefusesBlanks) {
     call("Patient_data..sp_Adm_SaveAdmitWithBalanceLogs", {"00012350", "1002"});
     const auto rs = t.query("select HospNum, UserID, LogDate from Patient_Data..tbAdmitWithBalanceLogs");

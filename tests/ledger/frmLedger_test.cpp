@@ -464,6 +464,13 @@ TEST_F(LedgerTest, TheCertificatePrintsTheSessionsOfEitherSheet) {
     hemo.setStrRequestNumber("KS9101");
     {
         frmHemoSheet sheet;
+        // The session is today's, the visit's day the date box's first value.
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QWidget* date = find<QWidget>(&sheet, "dtpDate(0)");
+        testsupport::clickInPart(date, 1);
+        QTest::keyClicks(date, QStringLiteral("05102024"));
         typeInto(find<QLineEdit>(&sheet, "txtPreDialysis(39)"), "1101");
         typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(17)"), "F8 HPS");
         typeInto(find<QLineEdit>(&sheet, "txtHemodialysis(3)"), "57.5");
@@ -503,6 +510,7 @@ TEST_F(LedgerTest, TheCertificatePrintsTheSessionsOfEitherSheet) {
     });
     click(w->cmdView);
     EXPECT_TRUE(printed.contains("underwent 2 hemodialysis")) << printed.toStdString();
-    EXPECT_TRUE(printed.contains("05/10/2024 09:00 AM 240101B 1101 F8 HPS 57.5 55.3")) << printed.toStdString();
-    EXPECT_TRUE(printed.contains("05/10/2024 09:00 AM 240101B 1102 HD-2 FX60 58.1 56.0")) << printed.toStdString();
+    // Each dated by its session: the sheet's date, the treatment sheet's day.
+    EXPECT_TRUE(printed.contains("05/10/2024 240101B 1101 F8 HPS 57.5 55.3")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("05/10/2024 240101B 1102 HD-2 FX60 58.1 56.0")) << printed.toStdString();
 }

@@ -7,6 +7,7 @@
 // by cell.
 #include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
+#include "ReportOutput.h"
 
 #include "platform/reporting/Report.h"
 #include "reports/ReportHelpers.h"
@@ -366,6 +367,29 @@ TEST_F(ReportExportTest, TotalsSentencesMeasuresAndHeadingsReadAsOnPaper)
             EXPECT_EQ(value(m.label).type, Cell::Number) << m.label;
             EXPECT_DOUBLE_EQ(value(m.label).number, m.number) << m.label;
         }
+    }
+    {
+        // A measure not written prints a dash, never its bare unit, and leaves its
+        // cell of the workbook empty; a sheet without its patient type prints the
+        // registration's.
+        SCOPED_TRACE("the treatment sheet's measures not written");
+        db.exec("update Hemodialysis..tbHemoTreatmentSheet set WT_Pre = '', SPO2_Pre = NULL, Conductivity = ' ', "
+                "PR_Standing_Pre = '', PR_Sitting_Pre = NULL, PatientType = ''");
+        const auto e = exportedWithPaper(entry("TreatmentSheetReport.RPT").open, "TreatmentSheetReport.RPT",
+                                         dir.filePath("unwritten.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        const QString pdf = dir.filePath("unwritten.pdf");
+        e.paper->writePdf(pdf);
+        const QString paper = reporttest::lines(reporttest::pdfPages(pdf).join('\n')).join('\n');
+        for (const char* shown : {"Weight: — Dry Wt.: 59.0 kgs.", "SPO2: — GCS:", "Conductivity: — Temperature:",
+                                  "PR standing / sitting: — / —", "Patient Type: OUT-PATIENT"})
+            EXPECT_TRUE(paper.contains(QString::fromUtf8(shown))) << shown << "\n" << paper.toStdString();
+        for (const XlsxSheet& sheet : e.sheets)
+            for (const auto& row : sheet.rows)
+                for (const Cell& c : row)
+                    EXPECT_FALSE(QStringList({"kgs.", "%", "/", "ms/cm"}).contains(c.text.trimmed()) ||
+                                 c.text.contains(QChar(0x2014)))
+                        << sheet.name.toStdString() << ": \"" << c.text.toStdString() << "\"";
     }
     {
         SCOPED_TRACE("a certificate of a period without sessions");

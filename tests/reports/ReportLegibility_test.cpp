@@ -3,7 +3,8 @@
 // back word by word: no word runs out of its cell or into another's, no heading
 // breaks inside a word, no page ends with a group's heading or cuts a row, and
 // every page prints its header: the hospital's name and "Page N of M". Its
-// workbook, beside it, holds every value the paper prints (PaperAndWorkbook).
+// workbook, beside it, holds every value the paper prints (PaperAndWorkbook),
+// and neither they nor the rich text print a comment of the report file.
 #include "PaperAndWorkbook.h"
 #include "ReportCatalogue.h"
 #include "ReportLegibility.h"
@@ -161,9 +162,28 @@ TEST_P(EveryReportFile, ReadsCleanly)
         // The same paper's workbook holds every value it prints.
         const QString xlsx = dir.filePath("report.xlsx");
         session::state().CurrentReport->writeSpreadsheet(xlsx);
+        const QList<testsupport::XlsxSheet> sheets = testsupport::readXlsx(xlsx);
         const QStringList missing = reporttest::workbookFaults(
-            *paged, testsupport::readXlsx(xlsx), {session::state().CurrentReport->definition().title, hospital});
+            *paged, sheets, {session::state().CurrentReport->definition().title, hospital});
         EXPECT_TRUE(missing.isEmpty()) << "workbook: " << missing.size() << " faults:\n" << missing.mid(0, 25).join('\n').toStdString();
+        // Nothing the report file says to its reader prints: not on a page, in
+        // the rich text (its page header and footer included) or the workbook.
+        const QStringList comments = reporttest::fileComments(reportsDir() + "/" + e.file);
+        QStringList printed;
+        for (const QString& page : reporttest::pdfPages(pdf))
+            printed << reporttest::lines(page);
+        QStringList commentFaults = reporttest::printedComments(comments, printed, "the PDF");
+        const QString rtf = dir.filePath("report.rtf");
+        paged->writeRichText(rtf);   // what the viewer's rich-text export writes
+        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(reporttest::fileBytes(rtf)),
+                                                     "the rich text");
+        QStringList cells;
+        for (const auto& sheet : sheets)
+            for (const auto& row : sheet.rows)
+                for (const auto& cell : row)
+                    cells << cell.text;
+        commentFaults << reporttest::printedComments(comments, cells, "the workbook");
+        EXPECT_TRUE(commentFaults.isEmpty()) << commentFaults.join('\n').toStdString();
         session::state().CurrentReport.reset();
     };
     // The unit's audit of a month on the demo unit as it comes: a short list of

@@ -81,7 +81,7 @@ TEST_F(ReportRangeFilesTest, EveryFileShowsHeadingPeriodAndData)
           "Prepared by: MARIA SANTOS"}},
         {"HemoCertifcate.rpt", {"00012345", day(-14), day(0), name, address},
          {name, "MEDICAL CERTIFICATE", "MARIO CRUZ DELOS REYES", "underwent 6 hemodialysis",
-          day(-14) + " to " + day(0), day(0) + " 11:30 AM 269001B 1001 M-03 FX80 64.5 62.4",
+          day(-14) + " to " + day(0), day(0) + " 269001B 1001 M-03 FX80 64.5 62.4",
           "maintenance hemodialysis three times a week"}},
         {"StockCardReport.rpt", {name, address, day(0), day(0), "CS"},
          {name, "STOCK CARD REPORT (CS)", "Period: " + day(0) + " to " + day(0),
@@ -287,4 +287,40 @@ TEST_F(ReportRangeFilesTest, TheCertificatesDialysisNumberIsTheRegisteredOneWher
     const QString text = printed();
     EXPECT_TRUE(text.contains("269002B " + hemoNum + " M-77")) << text.toStdString();
     EXPECT_TRUE(text.contains("269002B 7777 M-78")) << text.toStdString();
+}
+
+// A session is dated by the date typed on its sheet, in the form the sheet keeps
+// it or an older one, and falls in the certificate's period by that date: a
+// sheet saved the next evening counts on its own day, and one saved in the
+// period for a day before it does not. Sheets without a typed date (the
+// treatment sheet's) go by the day they were saved.
+TEST_F(ReportRangeFilesTest, TheCertificateDatesEachSessionByItsSheetNotByItsSave)
+{
+    const QDate from(2026, 12, 13), to(2026, 12, 14);
+    const struct {
+        const char* request;
+        QVariant typed;      // the sheet's date as stored
+        QDateTime saved;
+    } kSheets[] = {
+        {"K0661301", "2026-12-13", {{2026, 12, 14}, {18, 41}}},   // saved the next evening
+        {"K0661302", "12/14/2026", {{2026, 12, 14}, {9, 0}}},     // the older form
+        {"K0661303", "2026-12-12", {{2026, 12, 13}, {8, 0}}},     // a day before the period
+        {"K0661304", QVariant(), {{2026, 12, 13}, {10, 0}}},      // no date typed
+    };
+    for (const auto& k : kSheets)
+        db->exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum, MachineNumber, "
+                 "ResultDate, TransDate) values ('269002B', ?, '00012346', ?, ?, ?)",
+                 {k.request, QString::fromLatin1(k.request).right(2).prepend("M-"), k.typed, k.saved});
+    db->exec("insert into Hemodialysis..tbHemoTreatmentSheet (RequestNum, HospNum, IdNum, DialysisNo, Machine, TransDate) "
+             "values ('66131', '00012346', '269002B', '7777', 'M-05', ?)", {QDateTime(to, QTime(7, 0))});
+    ASSERT_TRUE(OpenReport(reportFile("HemoCertifcate.rpt"),
+                           {"00012346", from.toString("MM/dd/yyyy"), to.toString("MM/dd/yyyy"), "MERIDIAN GENERAL HOSPITAL",
+                            "address"}));
+    QStringList rows;
+    for (const QString& line : printed().split('\n'))
+        if (line.contains("269002B"))
+            rows << line.section(' ', 0, 1) + " " + line.section(' ', -1);   // the date, the stay and the machine
+    EXPECT_EQ(rows, QStringList({"12/13/2026 269002B M-04", "12/13/2026 269002B M-01", "12/14/2026 269002B M-05",
+                                 "12/14/2026 269002B M-02"}));
+    EXPECT_TRUE(printed().contains("underwent 4 hemodialysis"));
 }

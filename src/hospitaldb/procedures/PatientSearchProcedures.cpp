@@ -242,14 +242,15 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
 
 // The heading of a statement of account (hospital number, admission number):
 // the stay's account, patient, address in two lines, company, hospital number, admission,
-// discharge and billing dates and times as the statement prints them, room and
-// its daily rate. No row for a stay the unit never registered.
+// discharge and billing dates and times as the statement prints them (the
+// admission the nurse typed, as every paper prints it), room and its daily
+// rate. No row for a stay the unit never registered.
 db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
     const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, "
                                            "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = h.HospNum) "
                                            "as Town, "
                                            "(select a.Province from Patient_Data..vwPatientAddress a "
-                                           "where a.HospNum = h.HospNum) as Province, k.Company, coalesce(p.AdmDate, o.AdmDate, h.AdmDate) as AdmDate, "
+                                           "where a.HospNum = h.HospNum) as Province, k.Company, coalesce(sa.AdmDate, h.AdmDate) as AdmDate, "
                                            "coalesce(p.DcrDate, o.DcrDate) as DcrDate, p.RoomID, r.RoomRate, "
                                            "coalesce(b.BillingDate, p.BillingDate, o.BillingDate) as BillDate "
                                            "from Hemodialysis..tbHemoMaster h "
@@ -257,6 +258,7 @@ db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
                                            "left join Build_File..tbCoCompany k on k.AccountNum = h.AccountNum "
                                            "left join Patient_Data..tbPatient p on p.IdNum = h.IdNum "
                                            "left join Patient_Data..tbOutPatient o on o.IdNum = h.IdNum "
+                                           "left join Hemodialysis..vwStayAdmission sa on sa.IdNum = h.IdNum "
                                            "left join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
                                            "left join Billing..tbBills b on b.IdNum = h.IdNum "
                                            "where h.HospNum = ? and h.IdNum = ? order by h.HemoNum desc limit 1")

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 
+#include <algorithm>
+
 namespace hospitaldb {
 
 namespace {
@@ -56,32 +58,63 @@ db::Recordset spKidney_LoadAuditReport(db::Connection& c, const db::Args& a) {
 // A patient's dialysis sessions from the start day to the end day, both whole
 // days, oldest first (hospital number, start, end): one row per stored sheet,
 // from the hemodialysis sheet's record and from the treatment sheet alike, so a
-// unit reads its sessions whichever sheet it keeps. Columns: TransDate, IdNum,
-// RequestNum, DialysisNumber, MachineNumber, Dialyzer, PreHDWt, PostHDWt. A
-// record written by the older dialysis sheet gives its own columns where the
-// hemodialysis sheet's fields are empty. A sheet on which no dialysis number was
-// typed gives the number the stay was registered under.
+// unit reads its sessions whichever sheet it keeps. Columns: SessionDate,
+// TransDate, IdNum, RequestNum, DialysisNumber, MachineNumber, Dialyzer,
+// PreHDWt, PostHDWt. A session is dated by the date typed on its sheet (its
+// result date) and, on a sheet without one, by the day it was saved; TransDate
+// is when it was saved. A record written by the older dialysis sheet gives its
+// own columns where the hemodialysis sheet's fields are empty. A sheet on which
+// no dialysis number was typed gives the number the stay was registered under.
 db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
-    const QDateTime from(rangeDay(a, 1), QTime(0, 0));
-    const QDateTime to(rangeDay(a, 2).addDays(1), QTime(0, 0));
-    return c.query("select s.TransDate, s.IdNum, s.RequestNum, "
-                   "coalesce(nullif(trim(s.DialysisNumber), ''), "
-                   "(select h.HemoNum from Hemodialysis..tbHemoMaster h "
-                   "where h.IdNum = s.IdNum and coalesce(h.OpdStatus, '') <> 'R' "
-                   "order by length(h.HemoNum) desc, h.HemoNum desc limit 1)) as DialysisNumber, "
-                   "s.MachineNumber, s.Dialyzer, s.PreHDWt, s.PostHDWt "
-                   "from (select e.HospNum, e.TransDate, e.IdNum, e.RequestNum, e.DialysisNumber, e.MachineNumber, "
-                   "coalesce(nullif(e.DialyzerType, ''), e.Dialyzer) as Dialyzer, "
-                   "coalesce(nullif(e.WtPreHD, ''), e.PreHDWt) as PreHDWt, "
-                   "coalesce(nullif(e.WtPostHD, ''), e.PostHDWt) as PostHDWt "
-                   "from Hemodialysis..tbHemodialysisResultEntry e "
-                   "union all "
-                   "select t.HospNum, t.TransDate, t.IdNum, t.RequestNum, t.DialysisNo, t.Machine, t.Dialyzer, "
-                   "t.WT_Pre, t.WT_Post "
-                   "from Hemodialysis..tbHemoTreatmentSheet t) s "
-                   "where s.HospNum = ? and s.TransDate >= ? and s.TransDate < ? "
-                   "order by s.TransDate, s.RequestNum",
-                   {a.text(0).trimmed(), from, to});
+    const QDate from = rangeDay(a, 1), to = rangeDay(a, 2);
+    const db::Recordset rs = c.query(
+        "select s.ResultDate, s.TransDate, s.IdNum, s.RequestNum, "
+        "coalesce(nullif(trim(s.DialysisNumber), ''), "
+        "(select h.HemoNum from Hemodialysis..tbHemoMaster h "
+        "where h.IdNum = s.IdNum and coalesce(h.OpdStatus, '') <> 'R' "
+        "order by length(h.HemoNum) desc, h.HemoNum desc limit 1)) as DialysisNumber, "
+        "s.MachineNumber, s.Dialyzer, s.PreHDWt, s.PostHDWt "
+        "from (select e.HospNum, e.ResultDate, e.TransDate, e.IdNum, e.RequestNum, e.DialysisNumber, e.MachineNumber, "
+        "coalesce(nullif(e.DialyzerType, ''), e.Dialyzer) as Dialyzer, "
+        "coalesce(nullif(e.WtPreHD, ''), e.PreHDWt) as PreHDWt, "
+        "coalesce(nullif(e.WtPostHD, ''), e.PostHDWt) as PostHDWt "
+        "from Hemodialysis..tbHemodialysisResultEntry e "
+        "union all "
+        "select t.HospNum, null, t.TransDate, t.IdNum, t.RequestNum, t.DialysisNo, t.Machine, t.Dialyzer, "
+        "t.WT_Pre, t.WT_Post "
+        "from Hemodialysis..tbHemoTreatmentSheet t) s "
+        "where s.HospNum = ?",
+        {a.text(0).trimmed()});
+    struct Session {
+        QDate day;
+        QDateTime saved;
+        QString request;
+        QList<QVariant> cells;
+    };
+    QList<Session> sessions;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QDateTime saved = db::toDateTime(rs.value(row, 1));
+        QDate day = text::parseDate(rs.value(row, 0).toString());
+        if (!day.isValid())
+            day = saved.date();
+        if (!day.isValid() || day < from || day > to)
+            continue;
+        Session s{day, saved, rs.value(row, 3).toString(), {day}};
+        for (int column = 1; column < rs.FieldCount(); ++column)
+            s.cells << rs.value(row, column);
+        sessions << s;
+    }
+    std::stable_sort(sessions.begin(), sessions.end(), [](const Session& x, const Session& y) {
+        if (x.day != y.day) return x.day < y.day;
+        if (x.saved != y.saved) return x.saved < y.saved;
+        return x.request < y.request;
+    });
+    QList<QVariant> cells;
+    for (const Session& s : sessions)
+        cells << s.cells;
+    QStringList columns = rs.columns();
+    columns[0] = QStringLiteral("SessionDate");
+    return db::Recordset(columns, cells);
 }
 
 } // namespace

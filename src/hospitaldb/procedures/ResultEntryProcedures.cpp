@@ -124,25 +124,27 @@ db::Recordset spKidney_HemodialysisPatient(db::Connection& c, const db::Args& a)
 }
 
 // The stay of an admission or visit number, one row: HospNum, IdNum,
-// PatientName, Age, Sex, CivilStatus, RoomID, AdmDate. A number of digits is an
-// admission, any other a visit (room "OPD"). The civil status is its name; the
-// age is in completed years on the server's date from the birth date, or the
-// stored age (the visit's, else the master's) when there is no birth date. No
-// row for an unknown stay.
+// PatientName, Age, Sex, CivilStatus, RoomID, AdmDate (as every paper prints
+// it). A number of digits is an admission, any other a visit (room "OPD"). The
+// civil status is its name; the age is in completed years on the server's date
+// from the birth date, or the stored age (the visit's, else the master's) when
+// there is no birth date. No row for an unknown stay.
 db::Recordset spGetHemoAdmDetails(db::Connection& c, const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
     const bool admission = text::IsNumeric(idNum);
     const QString sql = admission
         ? QStringLiteral("select p.HospNum, p.IdNum, %1 as PatientName, m.Age, m.Sex, "
-                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, p.RoomID, p.AdmDate, m.BirthDate "
+                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, p.RoomID, sa.AdmDate, m.BirthDate "
                          "from Patient_Data..tbPatient p "
+                         "left join Hemodialysis..vwStayAdmission sa on sa.IdNum = p.IdNum "
                          "left join Patient_Data..tbMaster m on m.HospNum = p.HospNum "
                          "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
                          "where p.IdNum = ?")
         : QStringLiteral("select o.HospNum, o.IdNum, %1 as PatientName, "
                          "coalesce(nullif(trim(o.Age), ''), m.Age) as Age, m.Sex, "
-                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, 'OPD' as RoomID, o.AdmDate, "
+                         "coalesce(cs.CivilStatus, m.CivilStatus) as CivilStatus, 'OPD' as RoomID, sa.AdmDate, "
                          "m.BirthDate from Patient_Data..tbOutPatient o "
+                         "left join Hemodialysis..vwStayAdmission sa on sa.IdNum = o.IdNum "
                          "left join Patient_Data..tbMaster m on m.HospNum = o.HospNum "
                          "left join Build_File..tbCoCivilStatus cs on cs.CivilStatusID = m.CivilStatus "
                          "where o.IdNum = ?");

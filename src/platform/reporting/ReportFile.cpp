@@ -68,6 +68,7 @@ struct RawSection {
     QList<KeyValue> values;      // head sections
     QString body;                // layout sections
     int bodyLine = 0;
+    int bodyLines = 0;           // the file's lines it holds, comments included
 };
 
 class Parser {
@@ -174,18 +175,23 @@ private:
                     if (!nameRe.match(h.argument).hasMatch())
                         fail(lineNo, QStringLiteral("\"%1\" is not a name (letters, digits and _)").arg(h.argument));
                 }
-                m_sections.append(RawSection{h, lineNo, {}, {}, lineNo + 1});
+                m_sections.append(RawSection{h, lineNo, {}, {}, lineNo + 1, 0});
                 cur = &m_sections.last();
                 continue;
             }
+            const QString trimmed = line.trimmed();
+            const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
             if (cur && isLayout(cur->header.kind)) {
-                if (!cur->body.isNull())
+                // A comment is one in the layout too (one written above the next
+                // section would otherwise print); an empty line in its place keeps
+                // the lines that messages name.
+                if (cur->bodyLines++ > 0)
                     cur->body += QLatin1Char('\n');
-                cur->body += line;
+                if (!comment)
+                    cur->body += line;
                 continue;
             }
-            const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'))) {
+            if (trimmed.isEmpty() || comment) {
                 if (cur && !cur->values.isEmpty() && trimmed.isEmpty())
                     cur->values.last().value += QLatin1Char('\n');
                 continue;

@@ -148,6 +148,33 @@ TEST(ReportFile, MistakesAreReportedWithTheirLine)
     }
 }
 
+// A comment is a comment in every section: above the next section (where it
+// lands in the page footer's text), in a header, in a subreport's layout. None
+// reaches what prints, and a mistake after one is still named by its own line.
+TEST(ReportFile, CommentsInLayoutsNeverReachThePaper)
+{
+    const auto d = parse(QStringLiteral("[page-header]\n; the header's note\n<p>{{title}}</p>\n"
+                                        "[page-footer]\n<p>Page {{page}}</p>\n\n"
+                                        "; The workbook gives each value a column of its own.\n"
+                                        "[layout]\n  # an indented note\n<p>Body</p>\n"
+                                        "[subreport S]\n[layout]\n;; the subreport's note\n<p>Sub</p>\n"));
+    const QStringList sources{d->pageHeader.source, d->pageFooter.source, d->layout.source,
+                              d->subreports.value(0)->layout.source};
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_FALSE(source.contains("note"));
+        EXPECT_FALSE(source.contains("workbook"));
+    }
+    EXPECT_TRUE(d->pageFooter.source.contains("Page {{page}}"));
+    EXPECT_TRUE(d->layout.source.contains("<p>Body</p>"));
+    try {
+        parse(QStringLiteral("[layout]\n; a note\n<p>x</p>\n; another\n<p>{{= A * }}</p>\n"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains("test.rpt:5: bad expression")) << e.message().toStdString();
+    }
+}
+
 TEST(ReportFile, NamedParametersBecomePositional)
 {
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "ReportOutput.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -508,6 +509,55 @@ QStringList legibilityFaults(const reporting::PagedReport& report, const QString
                              const QStringList& subject)
 {
     return legibilityFaults(printed(report, pdfFile), hospitalName, subject);
+}
+
+QStringList fileComments(const QString& reportFile)
+{
+    QFile f(reportFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<%1 cannot be read>").arg(reportFile)};
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            out << t.mid(1).trimmed();
+    }
+    static const QRegularExpression tagComment(QStringLiteral("\\{\\{!(.*?)\\}\\}"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = tagComment.globalMatch(text); it.hasNext();)
+        out << it.next().captured(1).simplified();
+    return out;
+}
+
+QStringList printedComments(const QStringList& comments, const QStringList& printed, const QString& where)
+{
+    constexpr int kRun = 5;
+    QStringList lines;
+    for (const QString& l : printed)
+        lines << l.simplified();
+    QStringList faults;
+    for (const QString& comment : comments) {
+        // The runs of words a printed comment would show, outside quotations.
+        QStringList runs;
+        const QStringList parts = comment.split(QLatin1Char('"'));
+        for (qsizetype p = 0; p < parts.size(); p += 2) {
+            const QStringList words = parts[p].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 3)
+                continue;
+            if (words.size() < kRun)
+                runs << words.join(QLatin1Char(' '));
+            for (qsizetype w = 0; w + kRun <= words.size(); ++w)
+                runs << words.mid(w, kRun).join(QLatin1Char(' '));
+        }
+        const auto shown = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return std::any_of(runs.begin(), runs.end(), [&](const QString& r) { return l.contains(r); });
+        });
+        if (shown != lines.end())
+            faults << QStringLiteral("%1 prints a comment of its report file: \"%2\" in \"%3\"")
+                          .arg(where, comment, *shown);
+    }
+    return faults;
 }
 
 } // namespace reporttest

@@ -79,4 +79,14 @@ QStringList legibilityFaults(const PrintedReport& report, const QString& hospita
 QStringList legibilityFaults(const reporting::PagedReport& report, const QString& pdfFile, const QString& hospitalName,
                              const QStringList& subject = {});
 
+/// What a report file says that is not meant to print: its comment lines (";"
+/// or "#", in any section) and its "{{! ... }}" comments, each as one text.
+QStringList fileComments(const QString& reportFile);
+
+/// Each comment that printed text shows, one line per comment, naming `where`
+/// and the comment: a comment is shown when one line of `printed` holds five of
+/// its words in a row (all of a shorter one of three or four words). Words in
+/// double quotes are the paper's own, which a comment may quote: they are left out.
+QStringList printedComments(const QStringList& comments, const QStringList& printed, const QString& where);
+
 } // namespace reporttest

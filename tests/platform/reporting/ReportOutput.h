@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cctype>
+
 namespace reporttest {
 
 inline QString run(const QString& program, const QStringList& args)
@@ -43,6 +45,101 @@ inline QStringList lines(const QString& page)
 inline bool hasLine(const QString& page, const QString& line)
 {
     return lines(page).contains(line);
+}
+
+/// The text of a rich-text file as a reader sees it, page header and footer
+/// included: a line per paragraph, table cell or row; control words, fonts,
+/// colours and pictures left out.
+inline QStringList rtfLines(const QByteArray& rtf)
+{
+    QStringList out;
+    QString line;
+    QByteArray bytes;   // the document's code page, decoded at each line's end
+    const auto flush = [&] {
+        line += QString::fromLatin1(bytes);
+        bytes.clear();
+    };
+    const auto endLine = [&] {
+        flush();
+        if (!line.simplified().isEmpty())
+            out << line.simplified();
+        line.clear();
+    };
+    QList<bool> skipping{false};
+    int pendingSkip = 0;
+    for (qsizetype i = 0; i < rtf.size();) {
+        const char c = rtf.at(i);
+        if (c == '{') {
+            skipping << skipping.last();
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (skipping.size() > 1)
+                skipping.removeLast();
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            if (pendingSkip > 0)
+                --pendingSkip;
+            else if (!skipping.last())
+                bytes += c;
+            ++i;
+            continue;
+        }
+        const char n = i + 1 < rtf.size() ? rtf.at(i + 1) : ' ';
+        if (n == '\\' || n == '{' || n == '}') {
+            if (!skipping.last())
+                bytes += n;
+            i += 2;
+            continue;
+        }
+        if (n == '\'') {
+            if (pendingSkip > 0)
+                --pendingSkip;
+            else if (!skipping.last())
+                bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 4;
+            continue;
+        }
+        if (n == '*') {
+            skipping.last() = true;
+            i += 2;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
+            ++j;
+        const QByteArray word = rtf.mid(i + 1, j - i - 1);
+        qsizetype k = j;
+        if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(k)))))
+            for (++k; k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k)));)
+                ++k;
+        const int param = rtf.mid(j, k - j).toInt();
+        if (k < rtf.size() && rtf.at(k) == ' ')
+            ++k;
+        i = word.isEmpty() ? i + 2 : k;
+        if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict")
+            skipping.last() = true;
+        else if (skipping.last())
+            continue;
+        else if (word == "par" || word == "cell" || word == "row" || word == "line" || word == "sect")
+            endLine();
+        else if (word == "tab")
+            bytes += ' ';
+        else if (word == "u") {
+            flush();
+            line += QChar(char16_t(param < 0 ? param + 65536 : param));
+            pendingSkip = 1;
+        }
+    }
+    endLine();
+    return out;
 }
 
 inline QString zipEntry(const QString& file, const QString& entry)
