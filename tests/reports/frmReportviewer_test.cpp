@@ -319,6 +319,7 @@ TEST_F(ViewerTest, ExportDialogOffersTheReportsNameInTheLastExportsFolder)
 // program: started again, it opens its Save dialog there.
 TEST_F(ViewerTest, ExportOffersThePapersNameInTheFolderKeptFromTheLastRun)
 {
+    session::state().HospitalName = QStringLiteral("Meridian General Hospital");
     const QString settings = dir.filePath("config/user.ini");
     const QString folder = dir.filePath("exports");
     ASSERT_TRUE(QDir().mkpath(folder));
