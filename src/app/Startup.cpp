@@ -2,8 +2,10 @@
 
 #include "app/frmMain.h"
 #include "hospitaldb/Schema.h"
+#include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 
@@ -50,6 +52,7 @@ void setApplicationInfo() {
 
 int run() {
     LUMORA_User::clsCurrentUser::setDatabasePreparer(prepareDatabase);
+    reporting::CommonDialog::keepLastFolderIn(LUMORA_User::ComponentSettings::userFile());
     int code = 0;
     {
         frmMain w;

@@ -174,7 +174,7 @@ void ReportWindow::exportReport(const QString& filter, int formatType)
     const auto report = m_viewer->ReportSource();
     dlgOpen1->Filter = filter;
     // Offered under the report's own name, in the folder of the last export.
-    QString title = report ? report->ReportTitle().trimmed() : QString();
+    QString title = report ? report->paperTitle().trimmed() : QString();
     if (title.isEmpty() && report)
         title = QFileInfo(report->fileName()).completeBaseName();
     dlgOpen1->FileName = reporting::CommonDialog::fileNameFor(title, filter.section(QStringLiteral("*."), -1));

@@ -93,6 +93,98 @@ double amountOf(QString t)
     return negative ? -t.toDouble() : t.toDouble();
 }
 
+// What a list's sheet says under its rows, and a form's rows, read as the
+// paper reads: a total under a column whose rows (its group's, for a subtotal
+// that names its group as they do) add up to it; a label in one cell, its value
+// after it; a count a number; no two rows of one label.
+QStringList belowFaults(const QList<XlsxSheet>& sheets)
+{
+    QStringList faults;
+    static const QRegularExpression count(QStringLiteral("^\\(?\\d[\\d,]*\\s+[A-Za-z]+(\\s+[A-Za-z]+)?\\)?$"));
+    for (const XlsxSheet& s : sheets) {
+        const int end = s.headed ? listRows(s) : 0;
+        const auto where = [&](int r) { return QStringLiteral("sheet \"%1\", row %2: ").arg(s.name).arg(r + 1); };
+        // A cell of a row under the list that holds what a column of the list's rows holds there: its group's value.
+        const auto inColumn = [&](const XlsxCell& c, int col) {
+            for (int r = 1; r < end; ++r) {
+                const XlsxCell x = s.cell(r, col);
+                if (x.type == c.type && x.text == c.text)
+                    return true;
+            }
+            return false;
+        };
+        std::map<QString, int> labelled;   // a row's words besides its value -> its first row
+        struct Total {
+            int row;
+            double value, sum;
+        };
+        std::map<int, QList<Total>> totals;   // a column's totals of all its rows
+        for (int r = s.headed ? end + 1 : 0; r < s.rows.size(); ++r) {
+            const auto& row = s.rows[r];
+            std::map<int, const XlsxCell*> group;
+            QStringList labels;
+            int last = -1;
+            for (int c = 0; c < row.size(); ++c) {
+                if (row[c].type == XlsxCell::Empty)
+                    continue;
+                last = c;
+                if (s.headed && row[c].type == XlsxCell::Text && count.match(row[c].text.simplified()).hasMatch())
+                    faults << where(r) + QStringLiteral("the count \"%1\" is a text cell").arg(row[c].text);
+                if (s.headed && (row[c].type == XlsxCell::Text || row[c].type == XlsxCell::Date) && inColumn(row[c], c))
+                    group[c] = &row[c];
+                else if (row[c].type == XlsxCell::Text)
+                    labels << row[c].text;
+            }
+            if (s.headed && labels.size() > 1)
+                faults << where(r) + QStringLiteral("a label split by a value: \"%1\"").arg(labels.join(QLatin1String("\" | \"")));
+            // Its words besides its value say what the row is: no other row says the same.
+            if (last > 0) {
+                QStringList key;
+                for (int c = 0; c < last; ++c)
+                    key << shownWords(row[c]).join(QLatin1Char(' '));
+                if (!key.join(QString()).trimmed().isEmpty()) {
+                    if (const auto [it, fresh] = labelled.emplace(key.join(QLatin1Char('|')), r); !fresh)
+                        faults << where(r) + QStringLiteral("labelled as row %1: \"%2\"").arg(it->second + 1).arg(key.join(QLatin1Char(' ')).simplified());
+                }
+            }
+            if (!s.headed)
+                continue;
+            // A number under a column of numbers: the sum of the rows it totals.
+            for (int c = 0; c < row.size(); ++c) {
+                if (row[c].type != XlsxCell::Number)
+                    continue;
+                bool numbers = false;
+                double sum = 0;
+                for (int l = 1; l < end; ++l) {
+                    const bool ofGroup = std::all_of(group.begin(), group.end(), [&](const auto& g) {
+                        const XlsxCell x = s.cell(l, g.first);
+                        return x.type == g.second->type && x.text == g.second->text;
+                    });
+                    const XlsxCell x = s.cell(l, c);
+                    numbers = numbers || x.type == XlsxCell::Number;
+                    if (ofGroup && x.type == XlsxCell::Number)
+                        sum += x.number;
+                }
+                if (!numbers)
+                    continue;
+                // A subtotal adds up its group; of the totals of all rows (a total and its
+                // parts: posted, returned), one adds up the column.
+                if (!group.empty() && std::abs(sum - row[c].number) > 0.005)
+                    faults << where(r) + QStringLiteral("%1 under \"%2\", whose rows add up to %3")
+                                             .arg(QString::number(row[c].number, 'f', 2), s.cell(0, c).text, QString::number(sum, 'f', 2));
+                if (group.empty())
+                    totals[c].append({r, row[c].number, sum});
+            }
+        }
+        for (const auto& [c, all] : totals)
+            if (std::none_of(all.begin(), all.end(), [](const Total& t) { return std::abs(t.value - t.sum) <= 0.005; }))
+                faults << where(all.last().row) + QStringLiteral("%1 under \"%2\", whose rows add up to %3")
+                                                      .arg(QString::number(all.last().value, 'f', 2), s.cell(0, c).text,
+                                                           QString::number(all.last().sum, 'f', 2));
+    }
+    return faults;
+}
+
 } // namespace
 
 QStringList shownWords(const XlsxCell& cell)
@@ -206,8 +298,12 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
     }
     QStringList misplaced;
     for (const auto& [heading, amount] : std::as_const(underHeadings)) {
-        int& left = underBook[{heading, qRound64(amount * 100)}];
-        if (left-- <= 0 && misplaced.size() < 12)
+        // (A total of only some rows stands under the column of what those rows add to it.)
+        int* left = &underBook[{heading, qRound64(amount * 100)}];
+        for (const QString& counted : {heading + QStringLiteral(" Counted in Total"), QStringLiteral("Counted in Total")})
+            if (*left <= 0 && underBook[{counted, qRound64(amount * 100)}] > 0)
+                left = &underBook[{counted, qRound64(amount * 100)}];
+        if ((*left)-- <= 0 && misplaced.size() < 12)
             misplaced << QStringLiteral("%1 under \"%2\"").arg(QString::number(amount, 'f', 2), heading);
     }
     if (!misplaced.isEmpty())
@@ -236,6 +332,13 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
             faults << where + QStringLiteral("named \"Report\"");
         if (columnHeadings.contains(name.toCaseFolded()))
             faults << where + QStringLiteral("named by a column heading");
+        QSet<QString> own;
+        for (const QString& h : s.texts(0))
+            own.insert(h.toCaseFolded());
+        const QStringList nameWords = name.toCaseFolded().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (s.headed && nameWords.size() > 1
+            && std::all_of(nameWords.begin(), nameWords.end(), [&](const QString& w) { return own.contains(w); }))
+            faults << where + QStringLiteral("named by its column headings joined");
         for (const QString& t : tokens(name))
             if (!known.contains(t) && std::any_of(known.begin(), known.end(), [&](const QString& k) { return k.startsWith(t); }))
                 faults << where + QStringLiteral("cut inside the word \"%1\"").arg(t);
@@ -312,6 +415,7 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
                                    }());
         }
     }
+    faults += belowFaults(sheets);
     return faults;
 }
 

@@ -33,7 +33,11 @@ int listRows(const testsupport::XlsxSheet& sheet);
 ///   page header's values, a column heading of the database's);
 /// - a text cell that reads as a number, a date or a time, holds a date or a time
 ///   among words, or a measure with its unit;
-/// - a sheet named by the hospital, a bare "Report", a column heading, or cut inside a word;
+/// - a sheet named by the hospital, a bare "Report", a column heading, its column headings
+///   joined, or cut inside a word;
+/// - under a list: a subtotal that is not the sum of its group's rows in its column, a
+///   column whose totals of all its rows none adds up, a label split by a value, a count
+///   as text; in any sheet, two rows of one label (the same words before their values);
 /// - a money column whose counted rows (those a "Counted in Total" column
 ///   marks, else all the list's rows) sum to none of the totals the paper prints under it;
 /// - the logo's placeholder (U+FFFC) in a cell.

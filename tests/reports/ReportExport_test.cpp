@@ -114,7 +114,7 @@ int headingColumn(const XlsxSheet& s, const QString& heading)
 TEST_F(ReportExportTest, EveryReportFileExportsAsDataHoldingEveryValueOfItsPaper)
 {
     const std::map<QString, QStringList> kSheets{
-        {"DialysisLoadReport.RPT", {"TIME BFR AP VP TMP", "TIME BP CR RR Temp", "INTRADIALYTIC EVENTS", "Particulars"}},
+        {"DialysisLoadReport.RPT", {"MACHINE MONITORING", "VITAL SIGNS MONITORING", "INTRADIALYTIC EVENTS", "Particulars"}},
         {"HemoLogbook.rpt", {"HEMODIALYSIS LOGBOOK REPORT"}},
         {"PostedByIndividual.rpt", {"LIST OF POSTED MEDICINES"}},
         {"HemoCertifcate.rpt", {"MEDICAL CERTIFICATE", "Particulars"}},
@@ -153,7 +153,7 @@ TEST_F(ReportExportTest, TheLogBookTheDischargeOrderAndTheTransactionReportHoldT
     } kPapers[] = {
         {"HemoLogbook.rpt", "frmReportRange::LoadLogbook",
          {"Date", "Time", "Slip/Ref.", "Patient", "Adm./Visit", "Room", "Item Code", "Description", "Qty", "Amount", "Remarks",
-          "Counted in Total"},
+          "Qty Counted in Total", "Counted in Total"},
          {"Date", "Time"}, {"Qty", "Amount"}},
         {"DailyTransactionReport.rpt", "frmReportRange::LoadDailyTransactionReport",
          {"Department", "Date", "Slip", "Patient (Adm./Visit)", "Item", "Qty", "Amount"}, {"Date"}, {"Qty", "Amount"}},
@@ -293,11 +293,12 @@ TEST_F(ReportExportTest, TotalsSentencesMeasuresAndHeadingsReadAsOnPaper)
         const XlsxSheet& s = e.sheet("LIST OF POSTED SUPPLIES");
         EXPECT_EQ(reporttest::listRows(s), 1);
         EXPECT_EQ(rowBelow(s, "Nothing was posted to this stay.").size(), 1);
-        const int amount = headingColumn(s, "Amount");
+        // The totals under the counted amounts, whose rows add up to the net total.
+        const int counted = headingColumn(s, "Counted in Total");
         for (const char* label : {"Total Posted:", "Total Returned:", "Total Discount:", "Total Adjusted:", "Total:"}) {
             const auto row = rowBelow(s, label);
-            EXPECT_EQ(at(row, amount).type, Cell::Number) << label;
-            EXPECT_EQ(at(row, amount - 1).text, label);
+            EXPECT_EQ(at(row, counted).type, Cell::Number) << label;
+            EXPECT_EQ(at(row, counted - 1).text, label);
         }
     }
     {
@@ -362,7 +363,8 @@ TEST_F(ReportExportTest, TotalsSentencesMeasuresAndHeadingsReadAsOnPaper)
         const struct {
             const char* label;
             double number;
-        } kMeasures[] = {{"Weight (kgs.)", 61.2}, {"Dry Wt. (kgs.)", 59.0}, {"SPO2 (%)", 97}, {"Conductivity (ms/cm)", 14}};
+        } kMeasures[] = {{"PRE-HD: Weight (kgs.)", 61.2}, {"POST-HD: Weight (kgs.)", 59.1}, {"Dry Wt. (kgs.)", 59.0},
+                         {"PRE-HD: SPO2 (%)", 97}, {"Conductivity (ms/cm)", 14}};
         for (const auto& m : kMeasures) {
             EXPECT_EQ(value(m.label).type, Cell::Number) << m.label;
             EXPECT_DOUBLE_EQ(value(m.label).number, m.number) << m.label;
@@ -444,6 +446,10 @@ TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
                                             dir.filePath("treatment.xlsx"));
     papers["unpaid"] = exportedWithPaper(entry("UnpaidAssessmentReport.rpt").open, "UnpaidAssessmentReport.rpt",
                                          dir.filePath("unpaid.xlsx"));
+    papers["logbook"] = exportedWithPaper(entry("HemoLogbook.rpt", "frmReportRange::LoadLogbook").open, "HemoLogbook.rpt",
+                                          dir.filePath("logbook.xlsx"));
+    papers["audit"] = exportedWithPaper(entry("DailyAuditReport.rpt").open, "DailyAuditReport.rpt", dir.filePath("audit.xlsx"));
+    papers["census"] = exportedWithPaper(entry("CensusByStation.rpt").open, "CensusByStation.rpt", dir.filePath("census.xlsx"));
     for (const auto& [name, e] : papers)
         ASSERT_TRUE(e.faults.isEmpty()) << name.toStdString() << ": " << e.faults.join('\n').toStdString();
 
@@ -472,7 +478,7 @@ TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
         std::function<void(QList<XlsxSheet>&)> apply;
     } kSpoils[] = {
         {"a nested list dropped", "record", "the workbook lacks the paper's words",
-         [](QList<XlsxSheet>& s) { s.removeIf([](const XlsxSheet& x) { return x.name == "TIME BP CR RR Temp"; }); }},
+         [](QList<XlsxSheet>& s) { s.removeIf([](const XlsxSheet& x) { return x.name == "VITAL SIGNS MONITORING"; }); }},
         {"a paragraph of the form dropped", "record", "the workbook lacks the paper's words",
          [&](QList<XlsxSheet>& s) {
              auto* row = rowOf(s, "PHYSICIAN'S ORDER");
@@ -519,9 +525,44 @@ TEST_F(ReportExportTest, TheComparisonFindsASpoiledWorkbook)
         {"a sheet's name cut inside a word", "transactions", "cut inside the word \"repo\"", rename("HEMODIALYSIS TRANSACTION REPO")},
         {"a measure as text", "treatment", "the measure \"61.2 kgs.\" is a text cell",
          [&](QList<XlsxSheet>& s) {
-             auto* row = rowOf(s, "Weight (kgs.)");
+             auto* row = rowOf(s, "PRE-HD: Weight (kgs.)");
              ASSERT_NE(row, nullptr);
              *row = {text("Weight"), text("61.2 kgs.")};
+         }},
+        {"the net total under the amounts it leaves some of out", "logbook", "under \"Amount\", whose rows add up to",
+         [](QList<XlsxSheet>& s) {
+             auto& total = s[0].rows.last();
+             const int amount = int(s[0].texts(0).indexOf("Amount")), counted = int(s[0].texts(0).indexOf("Counted in Total"));
+             ASSERT_EQ(total[counted].type, XlsxCell::Number);
+             std::swap(total[amount], total[counted]);
+         }},
+        {"a day's subtotal label split by its day", "audit", "a label split by a value: \"Total of\" | \"(23 lines)\"",
+         [&](QList<XlsxSheet>& s) {
+             auto* row = rowOf(s, "Total of (23 lines)");
+             ASSERT_NE(row, nullptr);
+             (*row)[1] = text("Total of");
+             (*row)[2] = text("(23 lines)");
+         }},
+        {"a station's count as text", "census", "the count \"3 patients\" is a text cell",
+         [&](QList<XlsxSheet>& s) {
+             QList<XlsxCell>* row = nullptr;
+             for (auto& r : s[0].rows)
+                 if (r.size() > 2 && r[0].text == "HD" && r[1].text == "patients")
+                     row = &r;
+             ASSERT_NE(row, nullptr);
+             ASSERT_EQ((*row)[2].number, 3);
+             (*row)[1] = text("3 patients");
+             (*row)[2] = XlsxCell{};
+         }},
+        {"a monitoring list named by its headings", "record", "named by its column headings joined",
+         rename("TIME BFR AP VP TMP")},
+        {"the safety check's and the dialysate's COND alike", "record", "labelled as row",
+         [&](QList<XlsxSheet>& s) {
+             for (const char* label : {"SAFETY CHECKS: COND", "DIALYSATE: COND"}) {
+                 auto* row = rowOf(s, label);
+                 ASSERT_NE(row, nullptr);
+                 (*row)[0] = text("COND");
+             }
          }},
         {"a slip's heading as one text", "unpaid", "a date or time inside the text",
          [&](QList<XlsxSheet>& s) {

@@ -96,6 +96,6 @@ TEST_F(WardReportsTest, LabRequestFormShowsTheSavesLaboratoryLines) {
         EXPECT_TRUE(text.contains("LB10 COMPLETE BLOOD COUNT HEM WHOLE BLOOD (EDTA) STAT")) << text.toStdString();
         EXPECT_TRUE(text.contains(next));
         EXPECT_TRUE(text.contains(QLatin1String(stay.shown))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String("Patient ") + stay.kind)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Patient Type ") + stay.kind)) << text.toStdString();
     }
 }

@@ -75,9 +75,12 @@ struct ViewerTest : ::testing::Test {
     // Opens the report and shows it; `inside` runs while the modal viewer is up,
     // then the viewer is closed.
     void show(bool groupTree, bool directPrint, const std::function<void(frmReportviewer&)>& inside,
-              const QString& caption = QStringLiteral("Stocks On Hand Report"))
+              const QString& caption = QStringLiteral("Stocks On Hand Report"), bool titledByTheHospital = false)
     {
-        ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+        if (titledByTheHospital)
+            ASSERT_TRUE(OpenReportTitled(path, QStringLiteral("BILLING"), {"MERIDIAN GENERAL HOSPITAL"}));
+        else
+            ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
         bool ran = false;
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<frmReportviewer*>(QApplication::activeModalWidget());
@@ -309,6 +312,38 @@ TEST_F(ViewerTest, ExportDialogOffersTheReportsNameInTheLastExportsFolder)
     EXPECT_EQ(dialogs.shown()[2].startPath, dir.filePath("Notes.pdf"));
     EXPECT_EQ(dialogs.shown()[3].startPath, dir.filePath("Notes.xlsx"));
     EXPECT_TRUE(QFile::exists(dir.filePath("earlier.xlsx")));
+}
+
+// A paper its caller titles by the hospital's name (a statement of account) is
+// offered under its own name; the folder of the last export outlives the
+// program: started again, it opens its Save dialog there.
+TEST_F(ViewerTest, ExportOffersThePapersNameInTheFolderKeptFromTheLastRun)
+{
+    session::state().HospitalName = QStringLiteral("Meridian General Hospital");
+    const QString settings = dir.filePath("config/user.ini");
+    const QString folder = dir.filePath("exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        reporting::FileDialogScript dialogs{QDir(folder).filePath("statement.xlsx")};
+        reporting::CommonDialog::keepLastFolderIn(settings);
+        show(false, false, [&](frmReportviewer& w) {
+            QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+            QTest::mouseClick(w.imgExcel, Qt::LeftButton);
+        }, QStringLiteral("Statement"), true);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(QFileInfo(dialogs.shown()[0].startPath).fileName(), "Notes.xlsx");
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath("statement.xlsx")));
+    }
+    // Started again: no folder in memory until the settings are read.
+    reporting::FileDialogScript dialogs{QString()};
+    reporting::CommonDialog::keepLastFolderIn(settings);
+    show(false, false, [&](frmReportviewer& w) {
+        QTest::mouseClick(w.cmdMore, Qt::LeftButton);
+        QTest::mouseClick(w.imgPDF, Qt::LeftButton);
+    }, QStringLiteral("Statement"), true);
+    reporting::CommonDialog::keepLastFolderIn({});
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].startPath, QDir(folder).filePath("Notes.pdf"));
 }
 
 // A title holds characters a file name does not take; an untitled report is "Report".

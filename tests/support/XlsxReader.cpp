@@ -153,7 +153,12 @@ XlsxSheet readSheet(const QByteArray& bytes, const QStringList& strings, const Q
     XlsxSheet sheet;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("c"))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("pane") && xml.attributes().value("ySplit").toInt() == 1
+            && xml.attributes().value("state") == QLatin1String("frozen"))
+            sheet.headed = true;
+        if (xml.name() != QLatin1String("c"))
             continue;
         const QString ref = xml.attributes().value("r").toString();
         const QString type = xml.attributes().value("t").toString();

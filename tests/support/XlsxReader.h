@@ -22,6 +22,7 @@ struct XlsxCell {
 struct XlsxSheet {
     QString name;
     QList<QList<XlsxCell>> rows;   ///< from row 1; a row as long as its last cell
+    bool headed = false;           ///< its first row is frozen: a list's heading row (a form's sheet has none)
     /// The cell at a 0-based row and column; Empty outside the sheet.
     XlsxCell cell(int row, int column) const;
     /// A row's texts as shown raw (a number's or a date's value as written).

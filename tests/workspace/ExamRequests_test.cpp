@@ -551,7 +551,7 @@ TEST_F(ExamRequestTest, AnOutpatientsLaboratoryFormNamesTheRoomAndAccommodationA
     click(w.cmdSave);
     ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << prompts().join('|').toStdString();
     EXPECT_TRUE(printed.contains("Room OPD Accommodation OPD/HEMODIALYSIS")) << printed.toStdString();
-    EXPECT_TRUE(printed.contains("Patient Out-Patient")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Patient Type Out-Patient")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Patient DELOS REYES ,MARIO CRUZ")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("OPD OPD/HEMODIALYSIS")) << "the room and the accommodation read as one";
 }

@@ -24,6 +24,11 @@ QString ComponentSettings::defaultFile() {
            QLatin1String(kApplication) + QStringLiteral("/hemodialysis.ini");
 }
 
+QString ComponentSettings::userFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+           QLatin1String(kApplication) + QStringLiteral("/user.ini");
+}
+
 QString ComponentSettings::defaultDatabase() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' +
            QLatin1String(kApplication) + QStringLiteral("/hemodialysis.db");

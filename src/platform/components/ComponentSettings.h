@@ -24,6 +24,10 @@ struct ComponentSettings {
     /// ~/.config/hemodialysis/hemodialysis.ini on Linux: the application
     /// "hemodialysis"'s config place, whichever program (the app or the admin tool) asks.
     static QString defaultFile();
+    /// What the program keeps for its user between runs (the folder of the last
+    /// export), beside the settings file: the program writes it, so an
+    /// administrator's settings file is never rewritten.
+    static QString userFile();
     /// The embedded database: the application "hemodialysis"'s data place + "/hemodialysis.db".
     static QString defaultDatabase();
     static QString defaultAccessCodeKey() { return QStringLiteral("WQZMNLYPDXCGT"); }

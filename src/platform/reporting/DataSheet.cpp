@@ -841,6 +841,23 @@ QList<std::pair<QString, Typed>> groupFields(const DocRow& r, const QList<SheetV
     return out;
 }
 
+// A count the paper writes as a number and what it counts ("3 patients", "7 items"):
+// the words a label, the number a number cell after it.
+std::optional<std::pair<Typed, Typed>> countOf(const Marked& m, const QList<SheetValue>& values)
+{
+    if (m.values != 1 || !plain(m.before).isEmpty() || m.first < 0 || m.first >= values.size())
+        return std::nullopt;
+    static const QRegularExpression words(QStringLiteral("^[A-Za-z]+( [A-Za-z]+)*$"));
+    const QString what = plain(m.literal);
+    const Typed number = fromValue(values[m.first], m.firstShown, true);
+    if (!words.match(what).hasMatch() || number.kind != Typed::Number)
+        return std::nullopt;
+    Typed label;
+    label.kind = Typed::Text;
+    label.text = what;
+    return std::make_pair(label, number);
+}
+
 // What the paper prints under a list besides its rows, as a row of the sheet:
 // each value under the column it stands under on paper, its label beside it (a
 // right-aligned label against the value it names, another where the paper starts
@@ -869,15 +886,30 @@ QList<Typed> belowRow(const DocRow& r, int columns, int offset, const QList<Shee
             label.kind = Typed::Text;
             label.text = fields[0].first;
             cells << label << pieces(fields[0].second, values, c.right, fields[0].first);
+        } else if (const auto count = countOf(m, values)) {
+            cells << count->first << count->second;
         } else {
             cells = pieces(c.text, values, c.right);
         }
+        // ("Total of 12/12/2026 (5 lines)": the day stands in its group's column already.)
+        cells.removeIf([&](const Typed& t) {
+            return t.kind == Typed::Date && std::any_of(groupValues.begin(), groupValues.end(), [&](const auto& g) {
+                       return sameValue(g.second, t);
+                   });
+        });
+        // What the paper writes around a value reads as one label, the value after it.
+        QList<Typed> labelled;
         for (const Typed& t : std::as_const(cells)) {
-            // ("Total of 12/12/2026": the day stands in its group's column already.)
-            if (t.kind == Typed::Date && std::any_of(groupValues.begin(), groupValues.end(), [&](const auto& g) {
-                    return sameValue(g.second, t);
-                }))
+            if (t.kind == Typed::Text && !labelled.isEmpty() && labelled.first().kind == Typed::Text) {
+                labelled.first().text += QLatin1Char(' ') + t.text;
                 continue;
+            }
+            if (t.kind == Typed::Text)
+                labelled.prepend(t);
+            else
+                labelled << t;
+        }
+        for (const Typed& t : std::as_const(labelled)) {
             while (col < out.size() && out[col].kind != Typed::Blank)
                 ++col;
             if (col >= out.size())
@@ -1005,6 +1037,7 @@ public:
         l.kind = label.isEmpty() ? Typed::Blank : Typed::Text;
         l.text = label;
         m_rows << QList<Typed>{l} + values;
+        m_sections << m_section;
     }
     void words(const QString& text)
     {
@@ -1015,12 +1048,36 @@ public:
         l.kind = Typed::Text;
         l.text = t;
         m_rows << QList<Typed>{l};
+        m_sections << QString();
     }
+    /// A section's heading: a row of its own, and what its labels stand under.
+    void section(const QString& text)
+    {
+        words(text);
+        m_section = labelText(text);
+    }
+    /// The section of the labels that follow (none: empty).
+    void setSection(const QString& name) { m_section = name; }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    Sheet sheet() const { return Sheet{{}, {}, m_rows, {}}; }
+    Sheet sheet() const
+    {
+        // A label that two sections use ("COND" of the safety checks and of the
+        // dialysate) names its section too, so that each row says which it is.
+        std::map<QString, int> uses;
+        for (const auto& row : m_rows)
+            if (row.size() > 1 && row[0].kind == Typed::Text)
+                ++uses[row[0].text];
+        QList<QList<Typed>> rows = m_rows;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            if (rows[r].size() > 1 && rows[r][0].kind == Typed::Text && uses[rows[r][0].text] > 1 && !m_sections[r].isEmpty())
+                rows[r][0].text = m_sections[r] + QStringLiteral(": ") + rows[r][0].text;
+        return Sheet{{}, {}, rows, {}};
+    }
 
 private:
     QList<QList<Typed>> m_rows;
+    QStringList m_sections;   // each row's
+    QString m_section;
 };
 
 // The labelled values of one line, a row each (labelledFields). False when
@@ -1159,15 +1216,20 @@ QString sheetName(QString name, const QStringList& taken)
 {
     static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\\n]"));
     name = plain(name).replace(bad, QStringLiteral(" ")).simplified();
-    while (name.startsWith(QLatin1Char('\'')))
-        name.remove(0, 1);
-    name = cutAtWord(name.trimmed(), 31);
+    // (A name may neither start nor end with an apostrophe.)
+    const auto trimmed = [](QString n) {
+        n = n.trimmed();
+        while (n.startsWith(QLatin1Char('\'')) || n.endsWith(QLatin1Char('\'')))
+            n = n.remove(n.startsWith(QLatin1Char('\'')) ? 0 : n.size() - 1, 1).trimmed();
+        return n;
+    };
+    name = trimmed(cutAtWord(trimmed(name), 31));
     if (name.isEmpty())
         name = QStringLiteral("Data");
     QString out = name;
     for (int n = 2; taken.contains(out, Qt::CaseInsensitive); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        out = cutAtWord(name, 31 - int(suffix.size())) + suffix;
+        out = trimmed(cutAtWord(name, 31 - int(suffix.size()))) + suffix;
     }
     return out;
 }
@@ -1270,7 +1332,10 @@ QList<Sheet> sheetsOf(const SheetSource& source)
             caption = formHeading = QString();
             continue;
         }
+        // A heading over the table names the section its labels stand in ("PRE-HD").
+        const QString section = caption;
         keepCaption();
+        form.setSection(section);
         // A row of labels over a row of their values alone ("PHYSICIAN'S ORDER" over the order).
         const auto labelsOver = [](const DocRow& r, const DocRow& next) {
             return r.cells.size() >= 2 && next.cells.size() == r.cells.size() && next.loop.isEmpty()
@@ -1283,14 +1348,26 @@ QList<Sheet> sheetsOf(const SheetSource& source)
                        return m.values > 0 && plain(m.literal).isEmpty();
                    });
         };
+        const auto captions = [](const DocRow& r) {
+            return std::all_of(r.cells.begin(), r.cells.end(), [](const DocCell& c) {
+                const Marked m = read(c.text);
+                return m.values == 0 && hasLetter(m.shown);
+            });
+        };
         for (qsizetype i = 0; i < item.rows.size(); ++i) {
             const DocRow& r = item.rows[i];
             if (r.heading || r.group > 0)
                 continue;
             if (r.loop.isEmpty() && i + 1 < item.rows.size() && labelsOver(r, item.rows[i + 1])) {
+                // Over the labels, the headings of the sections they stand in ("SAFETY CHECKS", "DIALYSATE").
+                const DocRow* sections = i > 0 && captions(item.rows[i - 1]) ? &item.rows[i - 1] : nullptr;
                 const DocRow& next = item.rows[++i];
                 for (qsizetype k = 0; k < r.cells.size(); ++k) {
                     const QString label = labelText(read(r.cells[k].text).shown);
+                    if (sections)
+                        for (const DocCell& c : sections->cells)
+                            if (c.column <= r.cells[k].column)
+                                form.setSection(labelText(read(c.text).shown));
                     form.add(label, typed(read(next.cells[k].text), source.values, next.cells[k].right, label));
                 }
                 continue;
@@ -1299,7 +1376,7 @@ QList<Sheet> sheetsOf(const SheetSource& source)
                 const QString label = labelText(read(r.cells[0].text).shown);
                 form.add(label, typed(read(r.cells[1].text), source.values, r.cells[1].right, label));
             } else if (r.cells.size() == 1 && item.columns > 1 && read(r.cells[0].text).values == 0) {
-                form.words(read(r.cells[0].text).shown);   // a section's heading
+                form.section(read(r.cells[0].text).shown);
             } else {
                 addFormRow(form, r, source.values);
             }

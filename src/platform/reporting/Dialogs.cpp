@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace reporting {
@@ -17,9 +18,22 @@ namespace reporting {
 namespace {
 FileDialogScript* g_fileScript = nullptr;
 PrintDialogScript* g_printScript = nullptr;
-// The folder of the last file exported in this run: the next Save dialog opens there.
+// The folder of the last file exported: the next Save dialog opens there.
 QString g_lastExportFolder;
+// The settings file that keeps it when the program ends; none in tests.
+QString g_folderSettings;
+const QString kFolderKey = QStringLiteral("reports/LastExportFolder");
 } // namespace
+
+void CommonDialog::keepLastFolderIn(const QString& settingsFile)
+{
+    g_folderSettings = settingsFile;
+    if (settingsFile.isEmpty())
+        return;
+    const QString kept = QSettings(settingsFile, QSettings::IniFormat).value(kFolderKey).toString();
+    if (!kept.isEmpty())
+        g_lastExportFolder = kept;
+}
 
 CommonDialog::CommonDialog(QWidget* parent, const QString& objectName)
     : QObject(parent), m_parent(parent)
@@ -81,6 +95,10 @@ bool CommonDialog::ShowSave()
         return false;
     FileName = chosen;
     g_lastExportFolder = QFileInfo(chosen).absolutePath();
+    if (!g_folderSettings.isEmpty()) {
+        QDir().mkpath(QFileInfo(g_folderSettings).absolutePath());
+        QSettings(g_folderSettings, QSettings::IniFormat).setValue(kFolderKey, g_lastExportFolder);
+    }
     return true;
 }
 

@@ -40,6 +40,10 @@ public:
     /// A report's title as a file name with the extension: characters no file
     /// name takes become blanks.
     static QString fileNameFor(const QString& title, const QString& extension);
+    /// Keeps the folder of the last export in a settings file, and reads it from
+    /// there now: the program started again opens its Save dialogs where the user
+    /// last exported. Empty: the folder is kept for this run only.
+    static void keepLastFolderIn(const QString& settingsFile);
 
 private:
     QWidget* m_parent;

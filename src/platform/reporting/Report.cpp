@@ -536,8 +536,7 @@ void Report::writeSpreadsheet(const QString& fileName)
     // The data as drawn on the pages, or read now: a workbook needs no pages.
     const std::shared_ptr<const Fetched> data = m_fetched ? m_fetched : std::shared_ptr<const Fetched>(fetch());
     SheetSource sheet;
-    // The paper's own title names its sheets: a caller's title is the hospital's name or a number.
-    sheet.title = m_def->title.isEmpty() ? m_title : m_def->title;
+    sheet.title = paperTitle();
     QList<QPair<QString, QImage>> pictures;   // pictures and charts stay on paper
     QList<ChartPlan> charts;
     sheet.bodyHtml = bodyOf(*data, nullptr, nullptr, &pictures, &charts, {}, nullptr, nullptr, nullptr, nullptr,

@@ -133,6 +133,9 @@ public:
 
     QString ReportTitle() const { return m_title; }
     void SetReportTitle(const QString& title);
+    /// The paper's own name, its file's title: what names its sheets and its
+    /// exported files (a caller's title may be the hospital's name or a number).
+    QString paperTitle() const { return m_def->title.isEmpty() ? m_title : m_def->title; }
 
     /// The tables in the report's order.
     std::vector<DatabaseTable*> DatabaseTables() const;

@@ -138,7 +138,7 @@ location = Hemodialysis.dbo.tbLines
 {{#header Day newpage}}<tr><td class="group" colspan="5">{{Day|mm/dd/yyyy}}</td></tr>{{/header}}
 {{#header RefNum}}<tr><td class="group" colspan="5">Slip {{RefNum}}</td></tr>{{/header}}
 <tr><td>{{TransDate|hh:mm AM/PM}}</td><td>{{Remark}}</td><td>{{Description}}</td><td class="num">{{Quantity|#,##0}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
-{{#footer Day}}<tr><td class="total" colspan="4">Total of {{Day|mm/dd/yyyy}}</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{#footer Day}}<tr><td class="total" colspan="4">Total of {{Day|mm/dd/yyyy}} ({{count}} lines)</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
 {{/rows}}
 </table>
 )";
@@ -209,7 +209,10 @@ TEST_F(ExportTest, ASpreadsheetIsReadAsDataAndThePdfKeepsItsPages)
         const int r = 1 + rows + 1 + d;
         EXPECT_EQ(list.cell(r, 0).type, Cell::Date);
         EXPECT_EQ(list.cell(r, 0).dateTime(), QDateTime(QDate(2026, 12, 12 + d), QTime(0, 0)));
-        EXPECT_EQ(list.cell(r, 1).text, "Total of");
+        // The label read whole, the day taken out of it (it stands in its column).
+        EXPECT_EQ(list.cell(r, 1).text, d == 0 ? "Total of (100 lines)" : "Total of (30 lines)");
+        for (int c = 2; c < 6; ++c)
+            EXPECT_EQ(list.cell(r, c).type, Cell::Empty) << c;
         EXPECT_EQ(list.cell(r, 6).type, Cell::Number);
         EXPECT_DOUBLE_EQ(list.cell(r, 6).number, days[d]);
     }
@@ -373,4 +376,47 @@ TEST_F(ExportTest, PrintingGoesThroughThePrintDialog)
     EXPECT_FALSE(viewer.PrintReport());
     EXPECT_EQ(cancelled.asked(), 1);
     EXPECT_TRUE(cancelled.printed().isEmpty());
+}
+
+// Sheets that would bear one name (two lists under one heading, the second then
+// named by the paper's title, or a list headed as the title) are written under
+// names of their own: the workbook takes no name twice and would write no file.
+TEST_F(ExportTest, SheetsThatWouldShareANameGetNamesOfTheirOwn)
+{
+    const struct {
+        const char* layout;
+        QStringList names;
+    } kPapers[] = {
+        {"<h3>Charges</h3>"
+         "<table><thead><tr><th>Item</th><th>Amount</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td><td>{{Amount}}</td></tr>{{/rows}}</table>"
+         "<table><thead><tr><th>Item</th><th>Qty</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td><td>{{Qty}}</td></tr>{{/rows}}</table>",
+         {"Charges", "Charges (2)"}},
+        {"<h3>CHARGES</h3>"
+         "<table><thead><tr><th>Item</th><th>Amount</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td><td>{{Amount}}</td></tr>{{/rows}}</table>"
+         "<h3>charges</h3>"
+         "<table><thead><tr><th>Item</th><th>Qty</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td><td>{{Qty}}</td></tr>{{/rows}}</table>",
+         {"CHARGES", "charges (2)"}},
+        // (Cut at 31 characters, a name would end in an apostrophe, which the workbook refuses too.)
+        {"<h3>THE CHARGES OF THE UNIT NURSES' ROOM</h3>"
+         "<table><thead><tr><th>Item</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td></tr>{{/rows}}</table>"
+         "<h3>THE CHARGES OF THE UNIT NURSES' ROOM</h3>"
+         "<table><thead><tr><th>Qty</th></tr></thead>{{#rows Lines}}<tr><td>{{Item}}</td></tr>{{/rows}}</table>",
+         {"THE CHARGES OF THE UNIT NURSES", "THE CHARGES OF THE UNIT (2)"}},
+    };
+    for (const auto& p : kPapers) {
+        SCOPED_TRACE(p.layout);
+        report = Report::fromText(QStringLiteral("[report]\ntitle = Charges\n[table Lines]\nlocation = Billing.dbo.tbLines\n[layout]\n")
+                                      + QLatin1String(p.layout) + QLatin1Char('\n'),
+                                  "Twice.rpt");
+        report->table("Lines")->SetDataSource(lines(2));
+        QString error;
+        const auto sheets = testsupport::readXlsx(exportAs(SpreadsheetFormat, "twice.xlsx"), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QStringList names;
+        for (const auto& s : sheets)
+            names << s.name;
+        EXPECT_EQ(names, p.names);
+        ASSERT_EQ(sheets.size(), 2);
+        EXPECT_EQ(sheets[1].cell(1, 0).text, "000 Dialyzer");   // the second list in the second sheet
+    }
 }
