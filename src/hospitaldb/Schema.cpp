@@ -215,7 +215,7 @@ int schemaVersion(db::Connection& c) {
     return c.scalar("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion").toInt();
 }
 
-void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
+int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     checkNumbering(steps);
     // Workstations starting together: one applies the steps, the others wait
     // here and then find the database current.
@@ -230,6 +230,7 @@ void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     if (have < latest)
         applySteps(c, steps, have);
     tx.commit();
+    return have;
 }
 
 void createSchema(db::Connection& c) {
@@ -240,8 +241,8 @@ void createSchema(db::Connection& c) {
     upgradeSchema(c, embeddedSchemaSteps());
 }
 
-void upgradeSchema(db::Connection& c) {
-    upgradeSchema(c, embeddedSchemaSteps());
+int upgradeSchema(db::Connection& c) {
+    return upgradeSchema(c, embeddedSchemaSteps());
 }
 
 void registerProcedures(db::ProcedureRegistry& r) {
