@@ -19,6 +19,12 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 
+// Amounts and quantities as they read in a failed check.
+namespace text {
+inline void PrintTo(const Money& m, std::ostream* os) { *os << m.format().toStdString(); }
+inline void PrintTo(const Quantity& q, std::ostream* os) { *os << q.toString().toStdString(); }
+} // namespace text
+
 // Named: the tests of this program are compiled together.
 namespace issuecredits {
 
@@ -322,6 +328,11 @@ TEST_F(IssueCreditsTest, OldCreditsArePlacedOnTheLinesTheyTookAndTheRestCreditsW
     const QString u4 = newStay(),
                   u4Slip = charged(u4, {{3, "0.01", "0.02", true}, {2, "0.01", "0.01", true}, {2, "80", "160"}});
     old(u4, u4Slip, "CMU4", 2, 45.72);
+    // U3: the package's 2 needles, then a picked 3 for 100.00, every row tagged with the package.
+    const QString u3 = newStay(),
+                  u3Slip = charged(u3, {{2, "", "", false, "", true}, {3, "33.33", "100", true, "PK01"}});
+    db.exec("update Inventory..tbInvStockCard set InPackage = 0, PackageID = 'PK01' where RefNum = ? and ItemID = ?",
+            {u3Slip, kItem});
     hospitaldb::upgradeSchema(db.conn());
 
     const auto line = [this](const QString& idNum, const QString& slip, int n) {
@@ -357,6 +368,15 @@ TEST_F(IssueCreditsTest, OldCreditsArePlacedOnTheLinesTheyTookAndTheRestCreditsW
     EXPECT_EQ(memoAmount(lastTwo), cents(11431));
     for (const QString& m : {third, twoOfSecond, lastTwo}) post(m);
     EXPECT_EQ(needlesBill(u4), text::Money());
+    // Cancelling the package takes its own 2 needles back; the picked 3 come back for their 100.00.
+    charging::cancel(stay(u3), chargetest::listedLine(stay(u3), u3Slip, "PK01"), "1001", "WRONG PATIENT");
+    EXPECT_EQ(line(u3, u3Slip, 0), "0+2+0/160.00") << "its stock card keeps the item's amounts, the charges none";
+    EXPECT_EQ(line(u3, u3Slip, 1), "0+0+0/0.00");
+    const QString picked = send(u3, u3Slip, 3);
+    EXPECT_EQ(memoAmount(picked), cents(10000));
+    post(picked);
+    EXPECT_EQ(needlesBill(u3), text::Money());
+    EXPECT_EQ(hospitaldb::stayNet(db.conn(), u3), cents(350000)) << "the session alone; never below what was charged";
 }
 
 namespace {
