@@ -107,8 +107,13 @@ text::Money roomOf(const IssueLine& l) {
 // The old-credit rule: the units onto the lines given, the credit spread over
 // the lines from the first of them in issue order (then the lines before it),
 // each taking what is left of its amount; what none has room for is handed back.
+// A line whose last units it takes is credited all that is left of it, and
+// what the old credit fell short of that is left to the next line that still
+// has units to come back (a credit below nothing there), so that every line
+// with all its units back bills nothing and the item's last unit takes what is
+// left of the item.
 QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, text::Quantity>>& units,
-                               text::Money amount, text::Money* unplaced) {
+                               text::Money amount, text::Money* unplaced, bool pendingCounts) {
     QList<IssueCredit> parts;
     QList<int> at;
     for (const auto& [line, q] : units) parts.append({h.lines[line].id, q, {}}), at << line;
@@ -127,6 +132,29 @@ QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, 
         amount -= part;
     }
     if (unplaced) *unplaced = amount;
+    const auto unitsAt = [&](int line) {
+        const int p = int(at.indexOf(line));
+        return p < 0 ? text::Quantity() : parts[p].units;
+    };
+    const auto leftAfter = [&](int line) {
+        const IssueLine& l = h.lines[line];
+        return (pendingCounts ? l.free() : l.held()) - unitsAt(line);
+    };
+    for (int u = 0; u < units.size(); ++u) {
+        const int line = units[u].first;
+        if (h.lines[line].packageItem || leftAfter(line) > text::Quantity()) continue;
+        const text::Money shortOf = roomOf(h.lines[line]) - parts[u].amount;
+        if (!(shortOf > text::Money())) continue;
+        for (qsizetype k = 1; k < n; ++k) {
+            const int next = int((line + k) % n);
+            if (h.lines[next].packageItem || !(leftAfter(next) > text::Quantity())) continue;
+            int p = int(at.indexOf(next));
+            if (p < 0) parts.append({h.lines[next].id, {}, {}}), at << next, p = int(parts.size() - 1);
+            parts[p].amount -= shortOf;
+            parts[u].amount += shortOf;
+            break;
+        }
+    }
     return parts;
 }
 
@@ -232,7 +260,8 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
                 if (h.lines[n].packageItem && h.lines[n].packageId.compare(r.packageId, Qt::CaseInsensitive) == 0) first << n;
         }
         text::Money unplaced;
-        const QList<IssueCredit> parts = placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced);
+        const QList<IssueCredit> parts =
+            placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced, false);
         for (const IssueCredit& p : parts) record(p, r.memo);
         if (old) old->placed.append({'S', r.row, parts, unplaced});
     }
@@ -253,7 +282,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
         p.fixed = !p.parts.isEmpty();
         if (!p.fixed && old) {
             text::Money unplaced;
-            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced);
+            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced, true);
             old->placed.append({'R', p.id, p.parts, unplaced});
         } else if (!p.fixed) {
             for (const ItemHolding::Part& t : h.take(p.units)) p.parts.append({h.lines[t.line].id, t.units, t.credit});

@@ -207,6 +207,11 @@ TEST_F(IssueCreditsTest, MoneyWrittenBeforeTheUpgradeReadsAsWrittenAndEveryUnitL
          false, {{OldChange::Returned, 1, 6000}}},
         {"U5: 1 returned at the average, 3 sent at the average and pending", u1, false,
          {{OldChange::Returned, 1, 5200}, {OldChange::Pending, 3, 15600}}},
+        // An average below the line whose last units it took: the line reads all
+        // back at its amount, the next line takes what the average fell short of.
+        {"2 returned at the average, all of the first line", u1, false, {{OldChange::Returned, 2, 10400}}},
+        {"3 sent at the average and pending, all of the first line and one more", u1, false,
+         {{OldChange::Pending, 3, 15600}}},
     };
     // Every case on a stay of its own in one database at the earlier schema.
     backToTheEarlierSchema(db.conn());
