@@ -248,7 +248,8 @@ struct Needles {
             EXPECT_LE(l.taken().toDouble(), l.units.toDouble()) << "no unit comes back twice";
             const qint64 credited = (l.cancelledAmount + l.credited + l.pendingCredit).cents();
             if (l.packageItem) {
-                EXPECT_EQ(credited, 0) << "an item billed in its package credits nothing";
+                // Its cancellation is the package line's, whose stock rows keep the items' stock amounts.
+                EXPECT_EQ((l.credited + l.pendingCredit).cents(), 0) << "an item billed in its package credits nothing";
                 continue;
             }
             EXPECT_LE(credited, l.amount.cents()) << "no line is credited above its amount";
