@@ -35,7 +35,9 @@ void prepareDatabase(db::Connection& c, bool isNew) {
     if (isNew) {
         hospitaldb::createDemoDatabase(c);
     } else {
-        if (hospitaldb::schemaVersion(c) < hospitaldb::latestSchemaVersion())
+        // An older database is upgraded; a newer one is refused, by its version
+        // and this program's, before anything reads or writes it.
+        if (hospitaldb::schemaVersion(c) != hospitaldb::latestSchemaVersion())
             hospitaldb::upgradeSchema(c);
         if (!hospitaldb::hasUnit(c))
             offerDemoUnit(c);

@@ -525,6 +525,11 @@ Cancelled cancel(const ChargeContext& ctx, const ListedCharge& line, const QStri
                                   .arg(chargeNamed(c, line))
                                   .arg(most)
                                   .arg(reason.size())));
+    // Refused by its field before anything is written, where no engine could keep it whole.
+    if (const QString what = db::unstorableText(reason); !what.isEmpty())
+        throw Refused(message(QStringLiteral("The reason for cancelling %1 holds %2, which cannot be saved. Remove it "
+                                             "(type the reason again) and try again.")
+                                  .arg(chargeNamed(c, line), what)));
     try {
         writeCancel(c, ctx, line, r, validatedUser, reason);
     } catch (const db::Error& e) {

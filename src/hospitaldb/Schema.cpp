@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "IssueCredits.h"
 #include "StayAllowances.h"
 #include "demo/Demo.h"
 #include "platform/db/Connection.h"
@@ -101,10 +102,33 @@ void dropIndex(db::Connection& c, const QString& statement) {
     c.exec(QStringLiteral("drop index if exists %1.%2").arg(schema, name));
 }
 
+// "run name": work of a step that no statement can say (what old rows meant,
+// worked out row by row), in C++ on the step's transaction.
+using StepRoutine = void (*)(db::Connection&);
+const QRegularExpression& routineRun() {
+    static const QRegularExpression run(QStringLiteral("^run\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return run;
+}
+
+StepRoutine routineOf(const QString& statement) {
+    static const struct {
+        const char* name;
+        StepRoutine routine;
+    } kRoutines[] = {
+        {"placeOldIssueCredits", placeOldIssueCredits},
+    };
+    const auto m = routineRun().match(statement);
+    if (!m.hasMatch()) return nullptr;
+    for (const auto& r : kRoutines)
+        if (m.captured(1).compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) return r.routine;
+    throw db::Error(QStringLiteral("No schema routine is named %1.").arg(m.captured(1)));
+}
+
 // A step may hold only what both engines run the same way (a view is replaced
 // by dropping it and creating it again).
 void checkAllowed(const QString& statement, const QString& step) {
-    if (isColumnWidening(statement) || isIndexDrop(statement))
+    if (isColumnWidening(statement) || isIndexDrop(statement) || routineRun().match(statement).hasMatch())
         return;
     static const QRegularExpression allowed(
         QStringLiteral("^(create\\s+table|create\\s+view|drop\\s+view|create\\s+(unique\\s+)?index|insert\\s+into|alter\\s+table\\s+\\S+\\s+add\\s+column)\\s"),
@@ -153,6 +177,10 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
                 }
                 if (isIndexDrop(statement)) {
                     dropIndex(c, statement);
+                    continue;
+                }
+                if (const StepRoutine routine = routineOf(statement)) {
+                    routine(c);
                     continue;
                 }
                 c.exec(mapAutoId(statement, c.engine()));
@@ -215,7 +243,7 @@ int schemaVersion(db::Connection& c) {
     return c.scalar("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion").toInt();
 }
 
-void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
+int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     checkNumbering(steps);
     // Workstations starting together: one applies the steps, the others wait
     // here and then find the database current.
@@ -230,6 +258,7 @@ void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     if (have < latest)
         applySteps(c, steps, have);
     tx.commit();
+    return have;
 }
 
 void createSchema(db::Connection& c) {
@@ -240,8 +269,8 @@ void createSchema(db::Connection& c) {
     upgradeSchema(c, embeddedSchemaSteps());
 }
 
-void upgradeSchema(db::Connection& c) {
-    upgradeSchema(c, embeddedSchemaSteps());
+int upgradeSchema(db::Connection& c) {
+    return upgradeSchema(c, embeddedSchemaSteps());
 }
 
 void registerProcedures(db::ProcedureRegistry& r) {

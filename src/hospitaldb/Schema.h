@@ -20,8 +20,10 @@ int schemaVersion(db::Connection& c);
 /// already has a schema is refused.
 void createSchema(db::Connection& c);
 /// Applies the steps that a database lacks, all in one transaction. A database
-/// newer than this program is refused with a message saying so.
-void upgradeSchema(db::Connection& c);
+/// newer than this program is refused with a message naming both versions.
+/// Gives the version the database had when this upgrade took the schema's
+/// lock: of upgrades started together, only the first finds it older.
+int upgradeSchema(db::Connection& c);
 /// The bodies of the hospital's stored procedures, by their full names.
 void registerProcedures(db::ProcedureRegistry& r);
 /// Loads the demo unit into a new database; a database that already has a
@@ -50,7 +52,7 @@ struct SchemaStep {
 /// The steps embedded in the program, in order; their numbers run 1, 2, 3, ...
 QList<SchemaStep> embeddedSchemaSteps();
 /// Brings the database to the last of the given steps (see upgradeSchema).
-void upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps);
+int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps);
 /// The statements of a step: each ends with ";" at the end of a line; lines
 /// starting with "--" are comments.
 QStringList splitStatements(const QString& sql);

@@ -27,8 +27,9 @@ constexpr auto kDiscountSlips =
     "and v.Status = 'X' and not exists (select 1 from Hemodialysis..tbKidneyCancelledLines x "
     "where x.LineSource = v.LineSource and x.LineID = v.LineOrder) order by v.TransDate, v.LineOrder";
 // The charge lines that posted an item on a slip (Kind 0), then its stock-card
-// rows (Kind 1), each in the order written; its return requests still pending,
-// in the order sent.
+// rows (Kind 1), each in the order written, then what reversals that name no
+// single issue took of each (Kind 2); its return requests still pending, in
+// the order sent, each with what it took of each issue.
 constexpr auto kItemRows =
     "select 0 as Kind, l.LogbookID as ID, 0 as Quantity, 0 as Amount, '' as PackageID, 0 as InPackage, 0 as IssueID, "
     "'' as CreditMemoNum from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
@@ -36,11 +37,16 @@ constexpr auto kItemRows =
     "union all select 1, s.StockCardID, s.Quantity, s.Amount, coalesce(s.PackageID, ''), coalesce(s.InPackage, 0), "
     "coalesce(s.IssueID, 0), coalesce(s.CreditMemoNum, '') from Inventory..tbInvStockCard s "
     "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
-    "order by 1, 2";
+    "union all select 2, p.CreditID, p.Quantity, p.Amount, '', 0, p.IssueID, '' from Inventory..tbInvIssueCredit p "
+    "join Inventory..tbInvStockCard s on s.StockCardID = p.CreditID where p.CreditSource = 'S' "
+    "and s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
+    "order by 1, 2, 7";
 constexpr auto kPendingRequests =
-    "select CreditMemo, Quantity from Inventory..tbPharmaCommunication where ChargeSlip = ? "
-    "and upper(ItemID) = upper(?) and (? = '' or IDNum = ?) and coalesce(RecordStatus, '') = '' "
-    "and (? = 0 or PharmaCommID < ?) order by PharmaCommID";
+    "select r.PharmaCommID, r.CreditMemo, r.Quantity, r.Amount, p.IssueID, p.Quantity as PartUnits, "
+    "p.Amount as PartAmount from Inventory..tbPharmaCommunication r "
+    "left join Inventory..tbInvIssueCredit p on p.CreditSource = 'R' and p.CreditID = r.PharmaCommID "
+    "where r.ChargeSlip = ? and upper(r.ItemID) = upper(?) and (? = '' or r.IDNum = ?) "
+    "and coalesce(r.RecordStatus, '') = '' and (? = 0 or r.PharmaCommID < ?) order by r.PharmaCommID, p.IssueID";
 constexpr auto kItemName =
     "select coalesce(nullif(trim(DrugName), ''), Description) from Inventory..tbInvMaster where ItemID = ?";
 
@@ -89,8 +95,94 @@ QString itemName(db::Connection& c, const QString& code) {
     return name.isEmpty() ? code.trimmed() : QStringLiteral("%1 (%2)").arg(name, code.trimmed());
 }
 
+namespace {
+
+// What is left of a line's amount after every credit of it; nothing for an
+// item billed in a package.
+text::Money roomOf(const IssueLine& l) {
+    if (l.packageItem) return {};
+    return std::max(text::Money(), l.amount - (l.cancelledAmount + l.credited + l.pendingCredit));
+}
+
+// The old-credit rule: the units onto the lines given, the credit spread over
+// the lines from the first of them in issue order (then the lines before it),
+// each taking what is left of its amount; what none has room for is handed back.
+// A line whose last units it takes is credited all that is left of it, and
+// what the old credit fell short of that is left to the next line that still
+// has units to come back (a credit below nothing there), so that every line
+// with all its units back bills nothing and the item's last unit takes what is
+// left of the item.
+QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, text::Quantity>>& units,
+                               text::Money amount, text::Money* unplaced, bool pendingCounts) {
+    QList<IssueCredit> parts;
+    QList<int> at;
+    for (const auto& [line, q] : units) parts.append({h.lines[line].id, q, {}}), at << line;
+    const qsizetype n = h.lines.size();
+    const qsizetype from = units.isEmpty() ? 0 : units.first().first;
+    for (qsizetype k = 0; k < n && amount > text::Money(); ++k) {
+        const int line = int((from + k) % n);
+        text::Money room = roomOf(h.lines[line]);
+        for (int p = 0; p < at.size(); ++p)
+            if (at[p] == line) room -= parts[p].amount;
+        if (!(room > text::Money())) continue;
+        const text::Money part = std::min(room, amount);
+        int p = int(at.indexOf(line));
+        if (p < 0) parts.append({h.lines[line].id, {}, {}}), at << line, p = int(parts.size() - 1);
+        parts[p].amount += part;
+        amount -= part;
+    }
+    if (unplaced) *unplaced = amount;
+    const auto unitsAt = [&](int line) {
+        const int p = int(at.indexOf(line));
+        return p < 0 ? text::Quantity() : parts[p].units;
+    };
+    const auto leftAfter = [&](int line) {
+        const IssueLine& l = h.lines[line];
+        return (pendingCounts ? l.free() : l.held()) - unitsAt(line);
+    };
+    for (int u = 0; u < units.size(); ++u) {
+        const int line = units[u].first;
+        if (h.lines[line].packageItem || leftAfter(line) > text::Quantity()) continue;
+        const text::Money shortOf = roomOf(h.lines[line]) - parts[u].amount;
+        if (!(shortOf > text::Money())) continue;
+        for (qsizetype k = 1; k < n; ++k) {
+            const int next = int((line + k) % n);
+            if (h.lines[next].packageItem || !(leftAfter(next) > text::Quantity())) continue;
+            int p = int(at.indexOf(next));
+            if (p < 0) parts.append({h.lines[next].id, {}, {}}), at << next, p = int(parts.size() - 1);
+            parts[p].amount -= shortOf;
+            parts[u].amount += shortOf;
+            break;
+        }
+    }
+    return parts;
+}
+
+// Units onto lines: the `first` line's, then the given lines', then the rest
+// in issue order, each as far as `room` allows; the last line takes what none
+// had room for, so that no unit is lost.
+QList<std::pair<int, text::Quantity>> placeUnits(const ItemHolding& h, text::Quantity q, const QList<int>& first,
+                                                 bool pendingCounts) {
+    QList<int> order = first;
+    for (int n = 0; n < h.lines.size(); ++n)
+        if (!order.contains(n)) order << n;
+    QList<std::pair<int, text::Quantity>> out;
+    for (int k = 0; k < order.size() && q > text::Quantity(); ++k) {
+        const IssueLine& l = h.lines[order[k]];
+        const bool last = k == order.size() - 1;
+        const text::Quantity room = pendingCounts ? l.free() : l.held();
+        const text::Quantity p = last ? q : std::min(q, room);
+        if (!(p > text::Quantity())) continue;
+        out.append({order[k], p});
+        q -= p;
+    }
+    return out;
+}
+
+} // namespace
+
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
-                        const QString& inventoryKind, qint64 beforeRequest) {
+                        const QString& inventoryKind, qint64 beforeRequest, OldCredits* old) {
     const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
     ItemHolding h;
     // The charge lines the unit posted the item with, in the order posted: each
@@ -99,21 +191,25 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     // a posted return when it carries its credit memo, of the issue it names.
     QList<qint64> logbook;
     struct Reversal {
-        qint64 issue;
+        qint64 row, issue;
         text::Quantity quantity;
         text::Money amount;
-        QString memo;
+        QString memo, packageId;
     };
     QList<Reversal> reversals;
-    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    QHash<qint64, QList<IssueCredit>> partsOf;   // a reversal's parts, by its row
+    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind, s, i, stay, stay, kind, kind});
     for (int r = 0; r < rows.RecordCount(); ++r) {
-        if (rows.value(r, 0).toInt() == 0) {
+        const int rowKind = rows.value(r, 0).toInt();
+        if (rowKind == 0) {
             logbook << rows.value(r, 1).toLongLong();
             continue;
         }
         const text::Quantity q = quantityOf(rows.value(r, 2));
         const text::Money a = moneyOf(rows.value(r, 3));
-        if (q > text::Quantity()) {
+        if (rowKind == 2) {
+            partsOf[rows.value(r, 1).toLongLong()].append({rows.value(r, 6).toLongLong(), q, a});
+        } else if (q > text::Quantity()) {
             IssueLine l;
             l.id = rows.value(r, 1).toLongLong();
             l.units = q;
@@ -121,64 +217,84 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
             l.packageId = rows.value(r, 4).toString().trimmed();
             l.packageItem = rows.value(r, 5).toInt() == 1;
             h.lines << l;
-        } else if (q < text::Quantity()) {
-            reversals.append({rows.value(r, 6).toLongLong(), -q, -a, rows.value(r, 7).toString().trimmed()});
+        } else if (q < text::Quantity() || a < text::Money()) {
+            reversals.append({rows.value(r, 1).toLongLong(), rows.value(r, 6).toLongLong(), -q, -a,
+                              rows.value(r, 7).toString().trimmed(), rows.value(r, 4).toString().trimmed()});
         }
     }
     h.charged = !logbook.isEmpty();
-    // An issue for a package line's item was billed in the package; so was one
-    // tagged with a package beyond the lines that charged the item (written
-    // before the package's issues were marked), the last first.
-    qsizetype surplus = -logbook.size();
-    for (const IssueLine& l : h.lines) surplus += l.packageItem ? 0 : 1;
-    for (qsizetype n = h.lines.size() - 1; n >= 0 && surplus > 0; --n)
-        if (!h.lines[n].packageItem && !h.lines[n].packageId.isEmpty()) h.lines[n].packageItem = true, --surplus;
+    // An issue billed in a package's amount is marked so; the others were
+    // charged by the item's charge lines, in the order posted.
     for (qsizetype n = 0, k = 0; n < h.lines.size(); ++n) {
         IssueLine& l = h.lines[n];
         l.amount = l.packageItem ? text::Money() : l.stockAmount;
         if (!l.packageItem && k < logbook.size()) l.logbookId = logbook[k++];
     }
-    const auto lineById = [&h](qint64 id) {
-        for (int n = 0; n < h.lines.size(); ++n)
-            if (h.lines[n].id == id) return n;
-        return -1;
-    };
-    const auto record = [&h](int n, text::Quantity q, text::Money a, const QString& memo) {
+    const auto record = [&h](const IssueCredit& p, const QString& memo) {
+        const int n = h.lineOfIssue(p.issue);
+        if (n < 0) return;
         IssueLine& l = h.lines[n];
         if (memo.isEmpty()) {
-            l.cancelled += q, l.cancelledAmount += a;
+            l.cancelled += p.units, l.cancelledAmount += p.amount;
         } else {
-            l.returned += q, l.credited += a;
+            l.returned += p.units, l.credited += p.amount;
             if (!l.returnMemos.contains(memo)) l.returnMemos << memo;
         }
     };
-    QList<Reversal> unnamed;   // written before reversals named their issue
     for (const Reversal& r : reversals) {
-        const int n = lineById(r.issue);
-        if (n < 0) unnamed << r;
-        else record(n, r.quantity, r.amount, r.memo);
-    }
-    for (const Reversal& r : unnamed) {
-        text::Quantity q = r.quantity;
-        text::Money a = r.amount;
-        for (int n = 0; n < h.lines.size() && q > text::Quantity(); ++n) {
-            const bool last = n == h.lines.size() - 1;
-            const text::Quantity p = last ? q : std::min(q, h.lines[n].held());
-            if (!(p > text::Quantity())) continue;
-            const text::Money part = p == q ? a : std::min(a, h.lines[n].stockCredit(p));
-            record(n, p, part, r.memo);
-            q -= p, a -= part;
+        if (const auto parts = partsOf.constFind(r.row); parts != partsOf.cend()) {
+            for (const IssueCredit& p : *parts) record(p, r.memo);
+            continue;
         }
-    }
-    // Pending returns take their units as they were sent: in the order sent,
-    // each from the lines' free units in the order issued.
-    for (auto rs = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest}); !rs.Eof(); rs.MoveNext()) {
-        const text::Quantity q = quantityOf(rs["Quantity"]);
-        for (const ItemHolding::Part& p : h.take(q)) {
-            h.lines[p.line].pending += p.units;
-            h.lines[p.line].pendingCredit += p.credit;
+        if (h.lineOfIssue(r.issue) >= 0) {
+            record({r.issue, r.quantity, r.amount}, r.memo);
+            continue;
         }
-        if (!h.pendingMemos.contains(rs.text("CreditMemo").trimmed())) h.pendingMemos << rs.text("CreditMemo").trimmed();
+        // Written before reversals named their issue.
+        QList<int> first;
+        const int named = old && r.memo.isEmpty() ? h.lineOf(old->cancelledLine.value(r.row, -1)) : -1;
+        if (named >= 0) {
+            first << named;
+        } else if (r.memo.isEmpty() && !r.packageId.isEmpty()) {
+            for (int n = 0; n < h.lines.size(); ++n)
+                if (h.lines[n].packageItem && h.lines[n].packageId.compare(r.packageId, Qt::CaseInsensitive) == 0) first << n;
+        }
+        text::Money unplaced;
+        const QList<IssueCredit> parts =
+            placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced, false);
+        for (const IssueCredit& p : parts) record(p, r.memo);
+        if (old) old->placed.append({'S', r.row, parts, unplaced});
+    }
+    // Pending returns take what they fixed when sent; one written without its
+    // parts takes its units as it was sent: in the order sent, each from the
+    // lines' free units in the order issued.
+    const auto pendingRows = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    for (int r = 0; r < pendingRows.RecordCount();) {
+        PendingReturn p;
+        p.id = pendingRows.value(r, 0).toLongLong();
+        p.memo = pendingRows.value(r, 1).toString().trimmed();
+        p.units = quantityOf(pendingRows.value(r, 2));
+        p.amount = moneyOf(pendingRows.value(r, 3));
+        for (; r < pendingRows.RecordCount() && pendingRows.value(r, 0).toLongLong() == p.id; ++r)
+            if (!pendingRows.value(r, 4).isNull())
+                p.parts.append({pendingRows.value(r, 4).toLongLong(), quantityOf(pendingRows.value(r, 5)),
+                                moneyOf(pendingRows.value(r, 6))});
+        p.fixed = !p.parts.isEmpty();
+        if (!p.fixed && old) {
+            text::Money unplaced;
+            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced, true);
+            old->placed.append({'R', p.id, p.parts, unplaced});
+        } else if (!p.fixed) {
+            for (const ItemHolding::Part& t : h.take(p.units)) p.parts.append({h.lines[t.line].id, t.units, t.credit});
+        }
+        for (const IssueCredit& part : p.parts) {
+            const int n = h.lineOfIssue(part.issue);
+            if (n < 0) continue;
+            h.lines[n].pending += part.units;
+            h.lines[n].pendingCredit += part.amount;
+        }
+        if (!h.pendingMemos.contains(p.memo)) h.pendingMemos << p.memo;
+        h.pendingReturns << p;
     }
     for (const IssueLine& l : h.lines) {
         h.issued += l.units;
@@ -245,6 +361,12 @@ text::Money ItemHolding::creditAfter(text::Quantity already, text::Quantity k) c
 int ItemHolding::lineOf(qint64 logbookId) const {
     for (int n = 0; n < lines.size(); ++n)
         if (lines[n].logbookId == logbookId) return n;
+    return -1;
+}
+
+int ItemHolding::lineOfIssue(qint64 issue) const {
+    for (int n = 0; n < lines.size(); ++n)
+        if (lines[n].id == issue) return n;
     return -1;
 }
 

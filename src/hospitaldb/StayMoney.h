@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,26 @@ struct IssueLine {
     text::Money stockCredit(text::Quantity k) const;
 };
 
+/// What one reversal took back of one issue: its units and its credit. A credit
+/// carried on from a line it did not fit takes no units.
+struct IssueCredit {
+    qint64 issue = 0;           ///< the issue's stock-card row
+    text::Quantity units;
+    text::Money amount;
+};
+
+/// A return request sent and not yet posted, and what it takes of each issue:
+/// fixed when it was sent (`fixed`), or, for a request written without them,
+/// what its units come to in the order sent.
+struct PendingReturn {
+    qint64 id = 0;              ///< its request row
+    QString memo;
+    text::Quantity units;
+    text::Money amount;         ///< what it credits, as sent
+    bool fixed = false;
+    QList<IssueCredit> parts;
+};
+
 /// What a stay holds of an item issued to it on a charge slip, read from the
 /// stock card and the return requests: one reading for every change. Each issue
 /// is a line of its own; a return takes its units from the lines in the order
@@ -96,6 +117,7 @@ struct ItemHolding {
     QStringList pendingMemos;   ///< the credit memos of the pending returns
     QStringList returnMemos;    ///< the credit memos of the posted returns
     QList<IssueLine> lines;     ///< the issues, in the order issued
+    QList<PendingReturn> pendingReturns;   ///< in the order sent
 
     /// Still with the stay: issued, less what was cancelled or posted back.
     text::Quantity held() const { return issued - cancelled - returned; }
@@ -120,14 +142,40 @@ struct ItemHolding {
     text::Money creditAfter(text::Quantity already, text::Quantity k) const;
     /// The line posted with a charge line of the log book; -1 when none is.
     int lineOf(qint64 logbookId) const;
+    /// The line of an issue (its stock-card row); -1 when none is.
+    int lineOfIssue(qint64 issue) const;
+};
+
+/// Rows written before reversals named their issues, as the schema step reads
+/// them once: the log-book line each old cancellation's record names (by the
+/// cancellation's stock-card row), and, filled by the reading, where each old
+/// reversal (source 'S', its stock-card row) and each request sent before
+/// requests fixed their parts ('R') took its units and credit, with what of its
+/// credit no line had room for.
+struct OldCredits {
+    QHash<qint64, qint64> cancelledLine;
+    struct Placed {
+        char source = 'S';
+        qint64 id = 0;
+        QList<IssueCredit> parts;
+        text::Money unplaced;
+    };
+    QList<Placed> placed;
 };
 
 /// The holding of an item on a slip; a blank stay reads every stay's, a blank
 /// kind ("PH" medicines, "CS" supplies) every kind. With `beforeRequest`, only
 /// the pending returns requested before that one count (what the request found
 /// when it was sent).
+/// A reversal that names no issue (written by an older version) takes its units
+/// from the line its cancellation names, else the package's lines for a
+/// package's item, else the lines in issue order; its credit counts at what it
+/// stored, spread over the charged lines from its first, each up to what is left
+/// of its amount, the rest carried on to the next lines. With `old` (the schema
+/// step), requests without parts are placed the same way at what they stored,
+/// and every placement is handed back in it.
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
-                        const QString& inventoryKind = {}, qint64 beforeRequest = 0);
+                        const QString& inventoryKind = {}, qint64 beforeRequest = 0, OldCredits* old = nullptr);
 
 // The rules. Each gives the refusal, in words that name the item, memo or slip
 // in the way, or an empty text when the change may go on. The caller holds the

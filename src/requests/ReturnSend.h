@@ -43,7 +43,8 @@ Returnable returnable(db::Connection& c, const QString& idNum, const QString& ch
 
 /// Writes the send in one transaction: the credit memo drawn (skipping used
 /// numbers), the user's old print lines of that memo erased, then per line the
-/// return request, the bill adjustment and the reason on the memo's stock-card
+/// return request with what it takes of each issue (fixed: the pharmacy posts
+/// it so), the bill adjustment and the reason on the memo's stock-card
 /// rows. Lines of one charge slip and item are one line (their quantities
 /// summed). Returns the credit memo. The lines are checked first, holding the
 /// stay's money lock so that no other change of its money (a second return of

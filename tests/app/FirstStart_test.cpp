@@ -152,6 +152,46 @@ TEST_F(FirstStartTest, DatabaseWithoutAUnitIsNamedAndTheDemoUnitOffered) {
     }
 }
 
+// A database that a newer program upgraded is refused at start-up, naming its
+// version and this program's and what to do, and left as it was; one that an
+// earlier version wrote is upgraded and reaches the sign-in.
+TEST_F(FirstStartTest, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
+    const int known = hospitaldb::latestSchemaVersion();
+    const auto open = [this] {
+        db::Settings s;
+        s.sqlitePath = embedded();
+        return db::Connection::open(s);
+    };
+    QDir().mkpath(QFileInfo(embedded()).absolutePath());
+    {
+        auto c = open();
+        hospitaldb::createDemoDatabase(*c);
+        c->exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
+                {known + 1, QStringLiteral("%1_later.sql").arg(known + 1), QDateTime(QDate(2027, 1, 4), QTime(8, 0))});
+    }
+    auto newer = startProbe();
+    ASSERT_TRUE(newer->waitForFinished(60000));
+    const QString out = QString::fromUtf8(newer->readAllStandardOutput());
+    EXPECT_EQ(newer->exitCode(), 1) << out.toStdString();
+    EXPECT_EQ(out, QStringLiteral("MESSAGE The database has schema version %1, but this program knows only up to "
+                                  "version %2. Use a newer version of the program with this database.\n")
+                       .arg(known + 1)
+                       .arg(known));
+    EXPECT_EQ(hospitaldb::schemaVersion(*open()), known + 1);
+
+    // A database the last landed version wrote.
+    QFile::remove(embedded());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), embedded()));
+    QFile::setPermissions(embedded(), QFile::ReadOwner | QFile::WriteOwner);
+    const int written = hospitaldb::schemaVersion(*open());
+    ASSERT_LT(written, known);
+    auto older = startProbe();
+    ASSERT_TRUE(older->waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(older->readAllStandardOutput()), "SIGN-IN\n");
+    EXPECT_EQ(older->exitCode(), 0);
+    EXPECT_EQ(hospitaldb::schemaVersion(*open()), known);
+}
+
 // Workstations starting together on a new, empty PostgreSQL database: one
 // creates the schema and loads the unit, the others wait for it; all of them
 // reach the sign-in.

@@ -279,27 +279,50 @@ TEST_F(CreditsTest, APickedPackageItemIsChargedAtItsAmountAndCreditedBackWhole) 
 // The pharmacy posts what the units come to, not what a request says: a
 // request written by another caller at 7 x 142.86, or for no unit or less
 // (it would read as an issue once posted), is refused whole, naming the memo,
-// item and slip, and nothing is posted.
+// item and slip, and nothing is posted. The request procedure itself refuses a
+// quantity below one unit by its field and stores nothing; only an older
+// program's row reaches the pharmacy.
 TEST_F(CreditsTest, ThePharmacyPostsNoCreditAboveWhatTheUnitsCameTo) {
     charging::ChargeLine needles = chargetest::line("CS", "21003", "7", "142.86", "1000", "N");
     needles.priceFromAmount = true;
     const QString slip = charged("290098B", needles);
     ASSERT_FALSE(slip.isEmpty());
     const QString slipped = QStringLiteral(" of item 21003 on charge slip ") + slip;
-    const struct { const char* memo; double quantity, amount; QString refusal; } kRequests[] = {
-        {"CM0707", 7, 1000.02,
+    const struct { const char* memo; double quantity, amount; QString written, refusal; } kRequests[] = {
+        {"CM0707", 7, 1000.02, "",
          "Credit memo CM0707 credits 1,000.02 for 7" + slipped +
              ", but those units come to 1,000.00 of what was charged; nothing was posted."},
-        {"CM0700", 0, 0, "Credit memo CM0700 returns 0" + slipped + "; a return is at least one unit; nothing was posted."},
+        {"CM0700", 0, 0,
+         "The return request of item 21003 on charge slip " + slip +
+             " was not saved: the quantity returned (0) must be at least 1.",
+         "Credit memo CM0700 returns 0" + slipped + "; a return is at least one unit; nothing was posted."},
         {"CM0701", -1, -142.86,
+         "The return request of item 21003 on charge slip " + slip +
+             " was not saved: the quantity returned (-1) must be at least 1.",
          "Credit memo CM0701 returns -1" + slipped + "; a return is at least one unit; nothing was posted."},
     };
     const auto stockRows = [this] { return db.scalar("select count(*) from Inventory..tbInvStockCard").toInt(); };
+    const auto requests = [this] { return db.scalar("select count(*) from Inventory..tbPharmaCommunication").toInt(); };
     const int before = stockRows();
     for (const auto& r : kRequests) {
         SCOPED_TRACE(r.memo);
-        db->call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
-                 {"00012345", "290098B", "CC", "21003", 7, r.quantity, r.amount, slip, r.memo, "", "1001", "HD", "NOT USED"});
+        const int sent = requests();
+        QString written;
+        try {
+            db->call("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile",
+                     {"00012345", "290098B", "CC", "21003", 7, r.quantity, r.amount, slip, r.memo, "", "1001", "HD",
+                      "NOT USED"});
+        } catch (const db::Error& e) {
+            written = e.message();
+        }
+        EXPECT_EQ(written, r.written);
+        if (!written.isEmpty()) {
+            EXPECT_EQ(requests(), sent) << "nothing stored";
+            db.exec("insert into Inventory..tbPharmaCommunication (HospNum, IDNum, ReturnType, ItemID, QtyIssued, "
+                    "Quantity, Amount, ChargeSlip, CreditMemo, UserID, StationID, RequestDate, RecordStatus, isPosted) "
+                    "values ('00012345', '290098B', 'CC', '21003', 7, ?, ?, ?, ?, '1001', 'HD', ?, '', 0)",
+                    {r.quantity, r.amount, slip, r.memo, db->now()});
+        }
         QString refusal;
         try {
             db->call("INVENTORY..Pharma_PostCreditMemo", {r.memo, "PHARM1"});
@@ -545,34 +568,16 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
         }
 }
 
-// What stays as it was. A memo sent as "the rest" of a line and made stale by
-// the revoke of an earlier memo of the line is refused by the pharmacy, by
-// name, for what its units now come to. The last unit of 2 for 0.01, which
-// credits nothing, can still be returned, but not cancelled.
-TEST_F(CreditsTest, AStaleRestIsRefusedAndAUnitCreditingNothingIsReturnedNotCancelled) {
-    charging::ChargeLine needles = chargetest::line("CS", "21003", "2", "80.01", "160.01", "N");
-    needles.priceFromAmount = true;
-    QString slip = charged("290097B", needles);
-    ASSERT_FALSE(slip.isEmpty());
-    const QString first = send("290097B", slip, 1), rest = send("290097B", slip, 1);
+// The last unit of 2 for 0.01, which credits nothing, can still be returned,
+// but not cancelled. (A rest sent before a revoke posts at what it was sent
+// for: the memo orders of the issue-credit tests.)
+TEST_F(CreditsTest, AUnitCreditingNothingIsReturnedNotCancelled) {
     const auto credit = [this](const QString& memo) {
         return db.scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = ?", {memo}).toDouble();
     };
-    EXPECT_EQ(credit(first), 80.01);
-    EXPECT_EQ(credit(rest), 80.00);
-    db->call("STATION..sp_Nurse_RevokeReturnRequest", {"290097B", slip, "21003", first, "1001", "SENT TWICE"});
-    QString refusal;
-    try {
-        db->call("INVENTORY..Pharma_PostCreditMemo", {rest, "PHARM1"});
-    } catch (const db::Error& e) {
-        refusal = e.message();
-    }
-    EXPECT_EQ(refusal, "Credit memo " + rest + " credits 80.00 for 1 of item 21003 on charge slip " + slip +
-                           ", but those units come to 80.01 of what was charged; nothing was posted.");
-
-    needles = chargetest::line("CS", "21003", "2", "0.01", "0.01", "N");
+    charging::ChargeLine needles = chargetest::line("CS", "21003", "2", "0.01", "0.01", "N");
     needles.priceFromAmount = true;
-    slip = charged("290096B", needles);
+    const QString slip = charged("290096B", needles);
     ASSERT_FALSE(slip.isEmpty());
     db->call("INVENTORY..Pharma_PostCreditMemo", {send("290096B", slip, 1), "PHARM1"});
     const auto refused = charging::checkCancel(stay("290096B"), chargetest::listedLine(stay("290096B"), slip, "21003"));

@@ -532,12 +532,16 @@ TEST_F(StayMoneyTest, EverySaveRefusesWhatItCannotReadNamingTheLine) {
          "The reason for cancelling HD001 on charge slip " + slip +
              " holds at most 200 characters; the reason given has 201. Shorten it and try again."},
         {"HD001", QStringLiteral("WRONG\u0000PATIENT"),
-         "Cancelling HD001 on charge slip " + slip +
-             ": A value holds a NUL character, which cannot be saved. Remove it (type the value again) and try again."},
+         "The reason for cancelling HD001 on charge slip " + slip +
+             " holds a NUL character, which cannot be saved. Remove it (type the reason again) and try again."},
         {"HD001", QStringLiteral("WRONG ") + QChar(0xDC00) + QStringLiteral(" PATIENT"),
-         "Cancelling HD001 on charge slip " + slip +
-             ": A value holds half of a character (a lone surrogate), which cannot be saved. Remove it (type the value "
-             "again) and try again."},
+         "The reason for cancelling HD001 on charge slip " + slip +
+             " holds half of a character (a lone surrogate), which cannot be saved. Remove it (type the reason again) "
+             "and try again."},
+        {"21003", QStringLiteral("WRONG ") + QChar(0xD83D),
+         "The reason for cancelling " + kNeedle + " on charge slip " + slip +
+             " holds half of a character (a lone surrogate), which cannot be saved. Remove it (type the reason again) "
+             "and try again."},
     };
     for (const auto& c : kCancels) {
         SCOPED_TRACE(c.item);

@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +52,11 @@ struct AdminTool : ::testing::Test {
     }
 
     Result run(const QStringList& args, const QByteArray& input = {}, const QStringList& env = {}) {
-        QProcess p;
+        auto p = start(args, input, env);
+        return finish(*p);
+    }
+    std::unique_ptr<QProcess> start(const QStringList& args, const QByteArray& input = {}, const QStringList& env = {}) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("XDG_CONFIG_HOME", home.filePath("config"));
         e.insert("XDG_DATA_HOME", home.filePath("data"));
@@ -57,12 +65,18 @@ struct AdminTool : ::testing::Test {
             e.insert("PGPASSWORD", pg->settings().password);
         for (const QString& kv : env)
             e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        p.setProcessEnvironment(e);
-        p.start(QStringLiteral(HEMO_ADMIN_TOOL), args);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
+        p->setProcessEnvironment(e);
+        p->start(QStringLiteral(HEMO_ADMIN_TOOL), args);
+        p->write(input);
+        p->closeWriteChannel();
+        return p;
+    }
+    static Result finish(QProcess& p) {
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
             return {};
+        }
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
@@ -244,4 +258,73 @@ TEST_F(AdminTool, PostAssessmentPostsAPaidAssessmentOnce) {
     EXPECT_EQ(open()->scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where RefNum in ('KS503', 'KS505')")
                   .toInt(),
               2);
+}
+
+// A database that a newer program upgraded: every command that would read or
+// write it is refused, naming the database's version and the program's and
+// saying what to do, and nothing is written.
+TEST_F(AdminTool, RefusesADatabaseNewerThanItKnows) {
+    ASSERT_EQ(onDb({"init"}).exitCode, 0);
+    const int known = latestSchemaVersion();
+    open()->exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
+                 {known + 1, QStringLiteral("%1_later.sql").arg(known + 1), QDateTime(QDate(2027, 1, 4), QTime(8, 0))});
+    const QString refusal = QStringLiteral("The database has schema version %1, but this program knows only up to "
+                                           "version %2. Use a newer version of the program with this database.")
+                                .arg(known + 1)
+                                .arg(known);
+    const struct { const char* why; QStringList args; QByteArray input; } kCommands[] = {
+        {"upgrade", {"upgrade"}, {}},
+        {"demo", {"demo"}, {}},
+        {"add-user", {"add-user", "2001", "SMITH", "JOHN"}, "secret\n"},
+        {"post-return", {"post-return", "CM0001"}, {}},
+        {"post-assessment", {"post-assessment", "KS503"}, {}},
+    };
+    for (const auto& c : kCommands) {
+        SCOPED_TRACE(c.why);
+        const Result r = onDb(c.args, c.input);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), "hemodialysis-admin: " + refusal);
+    }
+    auto c = open();
+    EXPECT_EQ(schemaVersion(*c), known + 1);
+    EXPECT_EQ(c->scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
+    EXPECT_EQ(c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+    // It still says which versions they are.
+    const Result r = onDb({"version"});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Program schema version: %1").arg(known))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: %1").arg(known + 1))) << r.out.toStdString();
+}
+
+// Three upgrades started together while a fourth holds the schema: each has
+// read the older version before its turn, but only the one that applies the
+// step says it upgraded; the others say the schema is already there.
+TEST_F(AdminTool, UpgradesStartedTogetherReportWhatEachDid) {
+    const auto steps = embeddedSchemaSteps();
+    const int latest = int(steps.size());
+    {
+        auto c = open();
+        upgradeSchema(*c, steps.mid(0, latest - 1));
+    }
+    auto holder = open();
+    std::vector<std::unique_ptr<QProcess>> upgrades;
+    {
+        db::Transaction held(*holder);
+        holder->lock(QStringLiteral("Hemodialysis..tbSchemaVersion"));
+        for (int i = 0; i < 3; ++i) upgrades.push_back(start(target() << "upgrade"));
+        // Long enough for each to start and read the version, then wait for the lock.
+        QThread::msleep(1500);
+        held.commit();
+    }
+    QStringList said;
+    for (auto& p : upgrades) {
+        const Result r = finish(*p);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        said << r.out.trimmed();
+    }
+    said.sort();
+    EXPECT_EQ(said, (QStringList{QStringLiteral("The schema is already at version %1.").arg(latest),
+                                 QStringLiteral("The schema is already at version %1.").arg(latest),
+                                 QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest)}));
+    EXPECT_EQ(schemaVersion(*holder), latest);
+    EXPECT_EQ(holder->scalar("select count(*) from Hemodialysis..tbSchemaVersion where Version = ?", {latest}).toInt(), 1);
 }

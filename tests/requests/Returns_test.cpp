@@ -721,19 +721,20 @@ TEST_F(ReturnsTest, AUnitIsWorthItsOwnChargeWhenThePackageHoldsTheSameItem) {
     const double charged = unitAmount();
     ASSERT_GT(charged, 0);
     c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
-             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
-             "values ('00012349', ?, '20005', ?, 'K000201', 10, 10, 10, '1001', 'PRN', '20', '301-A', 'PH', 'PH', 'I', "
-             "'PK01')",
+             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID, "
+             "InPackage) values ('00012349', ?, '20005', ?, 'K000201', 10, 10, 10, '1001', 'PRN', '20', '301-A', 'PH', "
+             "'PH', 'I', 'PK01', 1)",
              {kStay, kReturnedAt.addDays(-1)});
     EXPECT_DOUBLE_EQ(unitAmount(), charged);
 }
 
 TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
-    // Two needles of the dialysis package, issued under the package's slip with no charge line of their own.
+    // Two needles of the dialysis package, issued under the package's slip with no charge line of their own,
+    // marked as billed in it.
     c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
-             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID) "
-             "values ('00012349', ?, '21003', ?, 'K000203', 2, 2, 160, '1001', 'PRN', '21', '301-A', 'CS', 'CS', 'I', "
-             "'PK01')",
+             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID, "
+             "InPackage) values ('00012349', ?, '21003', ?, 'K000203', 2, 2, 160, '1001', 'PRN', '21', '301-A', 'CS', "
+             "'CS', 'I', 'PK01', 1)",
              {kStay, kReturnedAt.addDays(-1)});
     const auto stayNet = [&] {
         return scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?", {kStay})

@@ -283,8 +283,9 @@ int run(const Command& cmd) {
         hospitaldb::createSchema(*c);
         say(QStringLiteral("Created the schema (version %1) in %2.").arg(hospitaldb::schemaVersion(*c)).arg(where));
     } else if (cmd.name == QLatin1String("upgrade")) {
-        const int from = hospitaldb::schemaVersion(*c);
-        hospitaldb::upgradeSchema(*c);
+        // What the database held when this upgrade's turn came: of upgrades
+        // started together, the others find it already upgraded.
+        const int from = hospitaldb::upgradeSchema(*c);
         const int to = hospitaldb::schemaVersion(*c);
         say(from == to ? QStringLiteral("The schema is already at version %1.").arg(to)
                        : QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(to));

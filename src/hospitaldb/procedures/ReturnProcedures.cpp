@@ -18,6 +18,11 @@ constexpr auto kStatusText =
 // quantity issued, quantity returned, amount, charge slip, credit memo, an unused
 // value, user, station and the reason. The request time is the server's.
 db::Recordset sp_Nurse_Save_CreditMemo_CommunicationFile(db::Connection& c, const db::Args& a) {
+    // Below one unit a request could never be posted (negated, it would read as an issue).
+    if (a.number(5) < 1)
+        throw db::Error(QStringLiteral("The return request of item %1 on charge slip %2 was not saved: the quantity "
+                                       "returned (%3) must be at least 1.")
+                            .arg(a.text(3).trimmed(), a.text(7).trimmed(), a.text(5).trimmed()));
     c.exec("insert into Inventory..tbPharmaCommunication (HospNum, IDNum, ReturnType, ItemID, QtyIssued, Quantity, "
            "Amount, ChargeSlip, CreditMemo, UserID, StationID, Reason, RequestDate, RecordStatus, isPosted) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0)",
@@ -125,6 +130,54 @@ db::Recordset sp_Nurse_RevokeReturnRequest(db::Connection& c, const db::Args& a)
     return db::Recordset({QStringLiteral("Revoked")}, {n});
 }
 
+// What a pending request takes back of each issue. One sent with its parts
+// takes them at what it fixed, where the stay still holds them and no line's
+// credits would pass its amount; one written without them takes its units in
+// the order sent, and its amount must be what they come to.
+QList<IssueCredit> creditParts(db::Connection& c, const QString& memo, qint64 request, const QString& idNum,
+                               const QString& slip, const QString& item, text::Quantity quantity, text::Money sent) {
+    const auto refuseUnits = [&](text::Quantity free) {
+        return db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
+                                        "only %5 of it; nothing was posted.")
+                             .arg(memo, quantity.toString(), item, slip, free.toString()));
+    };
+    const ItemHolding all = itemHolding(c, idNum, slip, item);
+    for (const PendingReturn& p : all.pendingReturns) {
+        if (p.id != request || !p.fixed) continue;
+        text::Money fits;
+        for (const IssueCredit& part : p.parts) {
+            const int n = all.lineOfIssue(part.issue);
+            if (n < 0 || all.lines[n].free() < text::Quantity()) throw refuseUnits(std::max(text::Quantity(), all.free()));
+            const IssueLine& l = all.lines[n];
+            if (!l.packageItem && l.cancelledAmount + l.credited + l.pendingCredit > l.amount) continue;
+            fits += part.amount;
+        }
+        if (fits != sent)
+            throw db::Error(QStringLiteral("Credit memo %1 credits %2 for %3 of item %4 on charge slip %5, but only %6 of "
+                                           "it is left of what was charged; nothing was posted.")
+                                .arg(memo, sent.format(), quantity.toString(), item, slip, fits.format()));
+        return p.parts;
+    }
+    // What the stay held when the request was sent: the returns requested
+    // before it, so that it takes its units from the lines it took them from.
+    const ItemHolding held = itemHolding(c, idNum, slip, item, {}, request);
+    if (quantity > held.free()) throw refuseUnits(held.free());
+    // The credit is what these units come to of what their lines were
+    // charged, after every other credit of them; an item of a package
+    // credits nothing.
+    QList<IssueCredit> parts;
+    text::Money due;
+    for (const ItemHolding::Part& p : held.take(quantity)) {
+        parts.append({held.lines[p.line].id, p.units, p.credit});
+        due += p.credit;
+    }
+    if (!held.isPackageItem() && due != sent)
+        throw db::Error(QStringLiteral("Credit memo %1 credits %2 for %3 of item %4 on charge slip %5, but those "
+                                       "units come to %6 of what was charged; nothing was posted.")
+                            .arg(memo, sent.format(), quantity.toString(), item, slip, due.format()));
+    return parts;
+}
+
 // The pharmacy's posting of a credit memo (a standalone unit has no pharmacy
 // program to do it): for every pending line, the stock comes back to the
 // location it was issued from, a negative stock-card row records the return
@@ -170,35 +223,22 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
             throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4; a return is at least "
                                            "one unit; nothing was posted.")
                                 .arg(memo, quantity.toString(), item, slip));
-        // What the stay held when the request was sent: the returns requested
-        // before it, so that it takes its units from the lines it took them from.
-        const ItemHolding held = itemHolding(c, idNum, slip, item, {}, rs.value(i, 0).toLongLong());
-        if (quantity > held.free())
-            throw db::Error(QStringLiteral("Credit memo %1 returns %2 of item %3 on charge slip %4, but the stay holds "
-                                           "only %5 of it; nothing was posted.")
-                                .arg(memo, quantity.toString(), item, slip, held.free().toString()));
-        // The credit is what these units come to of what their lines were
-        // charged, after every other credit of them; an item of a package
-        // credits nothing.
-        const QList<ItemHolding::Part> parts = held.take(quantity);
-        text::Money due;
-        for (const ItemHolding::Part& p : parts) due += p.credit;
-        if (!held.isPackageItem() && due != sent)
-            throw db::Error(QStringLiteral("Credit memo %1 credits %2 for %3 of item %4 on charge slip %5, but those "
-                                           "units come to %6 of what was charged; nothing was posted.")
-                                .arg(memo, sent.format(), quantity.toString(), item, slip, due.format()));
+        const QList<IssueCredit> parts = creditParts(c, memo, rs.value(i, 0).toLongLong(), idNum, slip, item, quantity, sent);
+        text::Quantity back;
+        for (const IssueCredit& p : parts) back += p.units;
         if (c.exec("update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) + ? where ItemID = ? and LocationID = ?",
-                   {quantity.toDouble(), item, location}) != 1)
+                   {back.toDouble(), item, location}) != 1)
             throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, location));
-        // One row per line the units come back to, each naming its issue.
-        for (const ItemHolding::Part& p : parts)
+        // One row per issue the units (or a credit carried on) come back to, each naming its issue.
+        for (const IssueCredit& p : parts) {
+            if (!(p.units > text::Quantity()) && p.amount.isZero()) continue;
             c.exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
                    "Amount, UserID, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, CreditMemoNum, "
                    "Remarks, IssueID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {rs.value(i, 1), idNum, item, at, slip, (-p.units).toDouble(), rs.value(i, 6), (-p.credit).toDouble(),
+                   {rs.value(i, 1), idNum, item, at, slip, (-p.units).toDouble(), rs.value(i, 6), (-p.amount).toDouble(),
                     user, location, issue.Eof() ? QVariant() : QVariant(issue.text("RoomID")), kind, kind,
-                    issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9),
-                    held.lines[p.line].id});
+                    issue.Eof() ? QVariant() : QVariant(issue.text("PatientType")), memo, rs.value(i, 9), p.issue});
+        }
         c.exec("update Inventory..tbPharmaCommunication set RecordStatus = 'P', isPosted = 1, PostedDate = ?, "
                "PostedBy = ? where PharmaCommID = ?",
                {at, user, rs.value(i, 0)});
