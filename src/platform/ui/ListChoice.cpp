@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include "platform/ui/MsgBox.h"
+
 namespace ui {
 
 namespace {
@@ -55,6 +57,8 @@ public:
             m_edited = false;
             return;
         }
+        // An entry the user's typing chose is the user's work, though the list wrote it.
+        if (m_edited && m_box->lineEdit()) setChosen(m_box->lineEdit());
         m_edited = false;
         if (m_box->currentIndex() != i) m_box->setCurrentIndex(i);
         if (m_box->currentText() != m_box->itemText(i)) m_box->setEditText(m_box->itemText(i));
