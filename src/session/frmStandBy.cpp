@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/components/clsCurrentUser.h"
@@ -128,9 +129,19 @@ void frmStandBy::vkCmdOK_Click() {
         // typed behind the lock that it would drop.
         if (!user->Failed())
             return;
-        QStringList typedIn;
+        // (A window's search takes in the windows it owns: the one holding the boxes is named.)
+        QList<QWidget*> holding;
         for (const QPointer<QWidget>& w : std::as_const(m_hidden))
             if (w && ui::holdsTypedWork(w))
+                holding << w;
+        const auto owns = [](const QWidget* owner, const QWidget* w) {
+            for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                if (p == owner) return true;
+            return false;
+        };
+        QStringList typedIn;
+        for (const QWidget* w : std::as_const(holding))
+            if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
                 typedIn << w->windowTitle().trimmed();
         const QString lost = typedIn.isEmpty() ? QString()
                                                : QStringLiteral("The work typed in %1 is not saved and will be lost.\n\n")

@@ -171,13 +171,15 @@ TEST_F(LockScreenTest, ServerDownOffersToEndTheProgram) {
 // Ending the program for want of the server names what is typed behind the lock.
 TEST_F(LockScreenTest, ServerDownNamesTheWorkTypedBehindTheLockBeforeItEnds) {
     lock.hide();
-    QWidget workspace;
-    workspace.setWindowTitle(QStringLiteral("Clinical Procedures"));
-    auto* bloodPressure = new QLineEdit(&workspace);
+    QWidget mainWindow;   // owns the workspace, as the program's main window does
+    mainWindow.setWindowTitle(QStringLiteral("LUMORA - Hemodialysis"));
+    auto* workspace = new QWidget(&mainWindow, Qt::Window);
+    workspace->setWindowTitle(QStringLiteral("Clinical Procedures"));
+    auto* bloodPressure = new QLineEdit(workspace);
     QWidget untouched;
     untouched.setWindowTitle(QStringLiteral("Post Charge"));
     new QLineEdit(QStringLiteral("filled by the program"), &untouched);
-    for (QWidget* w : {&workspace, &untouched}) w->show();
+    for (QWidget* w : {&mainWindow, workspace, &untouched}) w->show();
     QTest::keyClicks(bloodPressure, QStringLiteral("140"));
     lock.show();
     LUMORA_User::clsCurrentUser::setDatabasePreparer([](db::Connection&, bool) {
