@@ -188,8 +188,12 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
         [this](int& code, int) {
             if (code != 13) return;
             code = 0;
-            if (txtDoctorID->text().trimmed() == QLatin1String("0")) txtDoctor->setFocus();
-            else cmdDoctor_Click();
+            if (txtDoctorID->text().trimmed() == QLatin1String("0")) {
+                txtDoctor->setFocus();
+            } else {
+                cmdDoctor_Click();
+                ui::setChosen(txtDoctorID);   // the doctor the clerk chose: closing names it
+            }
         },
         [](int& ascii) { ascii = session::UpperCaseKey(ascii); });
     ui::routeBoxKeys(

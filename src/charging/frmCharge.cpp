@@ -376,6 +376,7 @@ void frmCharge::cmdDoctor_Click(int which) {
     name->setText(QStringLiteral("DR. ") + d[QStringLiteral("LastName")] + QLatin1Char(',') + d[QStringLiteral("FirstName")] +
                   QLatin1Char(' ') + d[QStringLiteral("MiddleName")]);
     code->setText(d.ResultCode());
+    ui::setChosen(code);   // the doctor chosen: closing names it before it is dropped
 }
 
 void frmCharge::txtDoctorID_Enter(int which) {
@@ -395,6 +396,7 @@ void frmCharge::txtDoctorID_Enter(int which) {
     name->setText(QStringLiteral("DR. ") + d[QStringLiteral("FirstName")] + QLatin1Char(' ') + d[QStringLiteral("LastName")]);
     name->setReadOnly(true);
     code->setText(d.ResultCode());
+    ui::setChosen(code);
     focusNextChild();
 }
 

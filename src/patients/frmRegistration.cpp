@@ -1017,6 +1017,7 @@ void frmRegistration::codeLookup(int kind, bool byClick) {
         return;
     }
     const Brenmark::CodeRecord& r = search.record(kind);
+    ui::setChosen(pair.code);   // found for what the clerk typed: her work, though the list wrote it
     const auto moveOn = [byClick](QWidget* next) {
         if (!byClick)
             next->setFocus();

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/components/clsCurrentUser.h"
@@ -72,10 +73,23 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
 
 void frmStandBy::reject() {}
 
+frmStandBy::~frmStandBy() {
+    if (m_locked)
+        QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+}
+
 // No patient shows around the lock: the program's other windows hide until the
 // unlock. A window manager's own re-show (after a minimise) finds them hidden already.
+// With them hidden, the sign-in's close (its Cancel or Escape) would be the last
+// window closing and end the program over whatever is typed behind the lock: the
+// program's windows are only hidden, so none of them closing ends it meanwhile.
 void frmStandBy::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
+        if (!m_locked) {
+            m_locked = true;
+            m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w != this && w->isVisible()) {
                 m_hidden.append(w);
@@ -87,13 +101,21 @@ void frmStandBy::showEvent(QShowEvent* e) {
 }
 
 void frmStandBy::done(int result) {
-    if (result != EndProgram) {
-        for (const QPointer<QWidget>& w : std::as_const(m_hidden))
-            if (w)
-                w->show();
-    }
-    m_hidden.clear();
+    if (result == EndProgram)
+        m_hidden.clear();   // the program ends: nothing shows again
+    unhide();
     QDialog::done(result);
+}
+
+void frmStandBy::unhide() {
+    for (const QPointer<QWidget>& w : std::as_const(m_hidden))
+        if (w)
+            w->show();
+    m_hidden.clear();
+    if (m_locked) {
+        m_locked = false;
+        QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+    }
 }
 
 void frmStandBy::vkCmdOK_Click() {
@@ -103,11 +125,30 @@ void frmStandBy::vkCmdOK_Click() {
     // Cancelled or not connected: the screen stays locked and the signed-in
     // session is untouched, so no unsaved work is lost.
     if (!user->Connected() || !user->SQLConnection()) {
-        // Without the server nobody can unlock; the lock itself holds no entries to lose.
-        if (user->Failed()
-            && ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n"
-                                         "End the program?"),
-                          ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
+        // Without the server nobody can unlock; ending the program names the work
+        // typed behind the lock that it would drop.
+        if (!user->Failed())
+            return;
+        // (A window's search takes in the windows it owns: the one holding the boxes is named.)
+        QList<QWidget*> holding;
+        for (const QPointer<QWidget>& w : std::as_const(m_hidden))
+            if (w && ui::holdsTypedWork(w))
+                holding << w;
+        const auto owns = [](const QWidget* owner, const QWidget* w) {
+            for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                if (p == owner) return true;
+            return false;
+        };
+        QStringList typedIn;
+        for (const QWidget* w : std::as_const(holding))
+            if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
+                typedIn << w->windowTitle().trimmed();
+        const QString lost = typedIn.isEmpty() ? QString()
+                                               : QStringLiteral("The work typed in %1 is not saved and will be lost.\n\n")
+                                                     .arg(typedIn.join(QLatin1String(", ")));
+        if (ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n") + lost +
+                           QStringLiteral("End the program?"),
+                       ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
             done(EndProgram);
         return;
     }

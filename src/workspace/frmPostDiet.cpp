@@ -68,8 +68,10 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
             txtDietCode->clear();
     });
     connect(txtNewDiet, &QLineEdit::returnPressed, this, [this] { txtNewDiet_Validate(); });
+    // Leaving the box looks it up again, unless it still shows the diet just found: that
+    // lookup would find the same diet, and its list would stand over the button clicked.
     connect(txtNewDiet, &QLineEdit::editingFinished, this, [this] {
-        if (!txtNewDiet->hasFocus()) txtNewDiet_Validate();
+        if (!txtNewDiet->hasFocus() && (m_lookedUp.isEmpty() || txtNewDiet->text() != m_lookedUp)) txtNewDiet_Validate();
     });
 
     txtOldDiet->setText(m_workspace.txtAdiet->text());
@@ -83,6 +85,7 @@ void frmPostDiet::txtNewDiet_Validate() {
         const Brenmark::CodeRecord& diet = search.DietRecord();
         m_lookedUp = diet[QStringLiteral("Diet")];
         txtNewDiet->setText(m_lookedUp);
+        ui::setChosen(txtNewDiet);   // the nurse's choice: closing asks before it is dropped
         txtDietCode->setText(diet.ResultCode());
         txtRemarks->setPlainText(diet[QStringLiteral("Remarks")]);
     });

@@ -1,7 +1,9 @@
 // No window drops typed work without a word: every window of the program that
 // saves, found from the windows themselves, is typed into and closed each way a
 // person closes it (its close button, the title bar's close, Escape); it asks
-// first, naming what was typed, and No keeps it open with the typing.
+// first, naming what was typed, and No keeps it open with the typing. A value
+// chosen through a box's look-up (typed, Enter, its pick list's first row) is
+// typed work as well.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -83,6 +85,37 @@ private:
     QTimer m_timer;
 };
 
+// While a look-up runs: its pick list is answered with its first row (Select), a
+// message box with its default, any other window it opens is closed; `window`
+// itself, modal or not, is left alone.
+class ChooseFirst {
+public:
+    explicit ChooseFirst(const QWidget* window) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [window] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == window) return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->escapeButton())
+                    QTest::mouseClick(b, Qt::LeftButton);
+                else
+                    box->close();
+            } else if (auto* select = modal->findChild<QAbstractButton*>(QStringLiteral("cmdSelect"))) {
+                QTest::mouseClick(select, Qt::LeftButton);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    testsupport::RealMessageBoxes m_real;
+    QTimer m_timer;
+};
+
 struct Way {
     const char* name;
     std::function<bool(QWidget* window)> close;   // false when the window has no such way
@@ -138,30 +171,62 @@ TEST(ClosingOverTypedWork, EveryWindowThatSavesAsksBeforeItDropsWhatWasTyped) {
                 }
                 setTextOf(box, before);
             }
-            if (!typedInto) return;   // nothing of the window's work to type into as it opens
-            const QString typed = textOf(typedInto);
-            checked << QStringLiteral("%1.%2").arg(QLatin1String(entry.name), typedInto->objectName());
             const QPointer<QWidget> alive(window);
-            for (const Way& way : kWays) {
-                AnswerNo answers;
-                if (!way.close(window)) continue;   // a window closed by the title bar alone
-                (void)QTest::qWaitFor([&] { return !alive || !alive->isVisible() || !answers.prompts.isEmpty(); }, 300);
-                QTest::qWait(20);
-                if (!alive || !alive->isVisible()) {
-                    faults << QStringLiteral("%1 closed by %2 over \"%3\" typed in %4, asking %5")
-                                  .arg(QLatin1String(entry.name), QLatin1String(way.name), typed,
-                                       typedInto->objectName(), answers.prompts.join(QLatin1String(" | ")));
-                    return;
+            // Closed each way over the work in `box`: it asks first, and No keeps the work.
+            // False when the window closed.
+            const auto closingAsks = [&](QWidget* box, const QString& how) {
+                const QString typed = textOf(box);
+                for (const Way& way : kWays) {
+                    AnswerNo answers;
+                    if (!way.close(window)) continue;   // a window closed by the title bar alone
+                    (void)QTest::qWaitFor([&] { return !alive || !alive->isVisible() || !answers.prompts.isEmpty(); }, 300);
+                    QTest::qWait(20);
+                    if (!alive || !alive->isVisible()) {
+                        faults << QStringLiteral("%1 closed by %2 over \"%3\" %4 %5, asking %6")
+                                      .arg(QLatin1String(entry.name), QLatin1String(way.name), typed, how,
+                                           box->objectName(), answers.prompts.join(QLatin1String(" | ")));
+                        return false;
+                    }
+                    // A question (not a box's own refusal) must name what was typed first.
+                    if (!answers.prompts.isEmpty() && answers.prompts.first().contains(u'?') &&
+                        !answers.prompts.first().contains(QLatin1String("not saved and will be lost")))
+                        faults << QStringLiteral("%1, %2: asked \"%3\" without naming what was typed")
+                                      .arg(QLatin1String(entry.name), QLatin1String(way.name), answers.prompts.first());
+                    if (textOf(box) != typed)
+                        faults << QStringLiteral("%1, %2: the work %3 %4 was lost")
+                                      .arg(QLatin1String(entry.name), QLatin1String(way.name), how, box->objectName());
                 }
-                // A question (not a box's own refusal) must name what was typed first.
-                if (!answers.prompts.isEmpty() && answers.prompts.first().contains(u'?') &&
-                    !answers.prompts.first().contains(QLatin1String("not saved and will be lost")))
-                    faults << QStringLiteral("%1, %2: asked \"%3\" without naming what was typed")
-                                  .arg(QLatin1String(entry.name), QLatin1String(way.name), answers.prompts.first());
-                if (textOf(typedInto) != typed)
-                    faults << QStringLiteral("%1, %2: the typing was lost").arg(QLatin1String(entry.name), QLatin1String(way.name));
+                return true;
+            };
+            if (typedInto) {
+                checked << QStringLiteral("%1.%2").arg(QLatin1String(entry.name), typedInto->objectName());
+                if (!closingAsks(typedInto, QStringLiteral("typed in"))) return;
+                setTextOf(typedInto, before);   // what the program showed: nothing typed is left to close over
             }
-            setTextOf(typedInto, before);   // what the program showed: nothing typed is left to close over
+            // Each box's look-up, where Enter runs one: a letter most names hold, Enter, the
+            // first row of what it offers. A box that then shows what it found holds the choice.
+            for (QWidget* box : std::as_const(boxes)) {
+                auto* line = qobject_cast<QLineEdit*>(box);
+                if (!line || !ui::isWork(line) || !line->isVisible() || !line->isEnabled() || line->isReadOnly()) continue;
+                const QString shown = line->text();
+                {
+                    ChooseFirst choose(window);
+                    QTest::mouseClick(line, Qt::LeftButton);
+                    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(line, QStringLiteral("A"));
+                    QTest::keyClick(line, Qt::Key_Return);
+                    (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 300);
+                }
+                if (!alive || !alive->isVisible()) return;   // Enter there saves and closes: no look-up to choose through
+                const QString found = line->text();
+                if (found.compare(QLatin1String("A"), Qt::CaseInsensitive) != 0 && found != shown &&
+                    !found.trimmed().isEmpty()) {
+                    checked << QStringLiteral("%1.%2 (looked up)").arg(QLatin1String(entry.name), line->objectName());
+                    if (!closingAsks(line, QStringLiteral("chosen through the look-up of"))) return;
+                }
+                line->setText(shown);
+                ui::forgetTypedWork(window);   // what the program showed: nothing typed is left to close over
+            }
         });
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -25,6 +25,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "support/ModalAnswers.h"
+#include "workspace/frmFinal.h"
 #include "HemoPaths.h"
 
 using namespace apptest;
@@ -80,6 +81,24 @@ protected:
                     guard->close();
             });
         return false;
+    }
+};
+
+// Notes a request that the program end (what the last window's close posts) and
+// keeps it from ending the test's own loop, so the test goes on to say what it saw.
+class ProgramEnding : public QObject {
+public:
+    ProgramEnding() { qApp->installEventFilter(this); }
+    ~ProgramEnding() override { qApp->removeEventFilter(this); }
+    ProgramEnding(const ProgramEnding&) = delete;
+    ProgramEnding& operator=(const ProgramEnding&) = delete;
+    bool asked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != qApp || event->type() != QEvent::Quit) return false;
+        asked = true;
+        return true;
     }
 };
 
@@ -315,6 +334,89 @@ TEST_F(RealEvents, LockedAndUnlockedTheNurseWorksOn) {
     EXPECT_TRUE(w->isVisible());
     click(w->patientList()->vkcmdSearch);
     EXPECT_GT(w->patientList()->ListView1->itemCount(), 0);
+}
+
+// The workstation locked over vital signs typed and not saved, run under the
+// program's own event loop (where a last window closing ends the program): the
+// unlock's sign-in given up by its Cancel or by Escape keeps the lock and the
+// program; the nurse's sign-in then finds her typing as she left it, and it saves.
+TEST_F(RealEvents, AGivenUpUnlockKeepsTheLockAndTheWorkTypedBehindIt) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    // The workspace, opened not modal as the patient search's results link opens it.
+    session::State& s = session::state();
+    s.CurrentHospNum = QStringLiteral("00012346");
+    s.CurrentIdNum = QStringLiteral("240102B");
+    s.CurrentPatientType = QStringLiteral("O");
+    frmFinal& ws = frmFinal::instance();
+    ws.openForCurrentPatient(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ws));
+    ws.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ws));
+    QTest::keyClick(&ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs": the caret in the blood pressure
+    ASSERT_EQ(QApplication::focusWidget(), ws.mskBloodP);
+    for (const char* typed : {"140090", "372"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    ASSERT_EQ(ws.mskBloodP->displayText(), "140/090");
+    ASSERT_EQ(ws.mskTemp->displayText(), "37.2 ");
+
+    ProgramEnding ending;
+    const struct { const char* way; std::function<void(QWidget*)> giveUp; } kWays[] = {
+        {"its Cancel", [](QWidget* signIn) { click(find<QPushButton>(signIn, "cmdCancel")); }},
+        {"Escape", [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    };
+    bool unlocked = false;
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmStandBy"), [&](QWidget* lock) {
+        auto* unlock = find<QPushButton>(lock, "vkCmdOK");
+        for (const auto& way : kWays) {
+            SCOPED_TRACE(way.way);
+            testsupport::ModalAnswers signIn;
+            signIn.drive(QStringLiteral("Sign In"), way.giveUp);
+            click(unlock);
+            EXPECT_TRUE(signIn.done());
+            QTest::qWait(20);   // what a close posts is delivered
+            EXPECT_FALSE(ending.asked) << "the program ends over the vital signs typed";
+            EXPECT_TRUE(lock->isVisible());
+            EXPECT_FALSE(ws.isVisible()) << "the workspace shows around the lock";
+        }
+        testsupport::ModalAnswers signIn;
+        signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+            typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
+            typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+            click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        click(unlock);
+        unlocked = signIn.done() && !lock->isVisible();
+    });
+    // The whole road inside the program's own loop, which it ends itself; a stop of the
+    // loop's own (the program ending) comes before it.
+    bool roadEnded = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->activateWindow();   // the lock is the main window's
+        if (QTest::qWaitFor([this] { return QApplication::activeWindow() == w.get(); }, 2000))
+            QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        roadEnded = true;
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    ASSERT_TRUE(roadEnded) << "the program ended before the road did";
+    ASSERT_TRUE(road.done()) << road.answered().join(QLatin1String(" | ")).toStdString();
+    ASSERT_TRUE(unlocked);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed()) << "the program's rule is back after the unlock";
+
+    ASSERT_TRUE(ws.isVisible());
+    EXPECT_EQ(ws.mskBloodP->displayText(), "140/090");
+    EXPECT_EQ(ws.mskTemp->displayText(), "37.2 ");
+    click(ws.cmdSaveVitalSign);
+    const db::Recordset saved = db.query("select BloodPressure, Temperature, UserID from Station..tbNurseVitalSigns "
+                                         "where IdNum = '240102B' order by VitalID desc");
+    ASSERT_FALSE(saved.Eof());
+    EXPECT_EQ(saved.text("BloodPressure"), "140/090");
+    EXPECT_EQ(saved.text("Temperature"), "37.2 ");
+    EXPECT_EQ(saved.text("UserID"), "1001");
 }
 
 // Another nurse unlocks while the patient search is open: the search's close gives the

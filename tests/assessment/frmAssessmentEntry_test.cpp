@@ -1,10 +1,13 @@
 #include "AssessmentTestWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QPushButton>
 
 #include "assessment/AssessmentSave.h"
 #include "charging/frmChargeSlipNo.h"
+#include "support/ModalAnswers.h"
 
 namespace {
 
@@ -210,6 +213,57 @@ TEST_F(AssessmentWindowTest, MedicinesComeFromTheDepartmentsStockAtTheSitesPrice
                                         "process the specified item."});
     EXPECT_EQ(cell(1, 2), "");   // and no second lookup takes it anyway
     EXPECT_EQ(cell(1, 3), "");
+}
+
+// A fast typist's line: department, a supply's code in full, its quantity and Stat,
+// all typed before the window has answered the first key. Each key reaches the cell
+// it was typed for, and the assessment saves the quantity typed. A code typed in
+// part still brings the list of what it matches, which takes the keys typed next.
+TEST_F(AssessmentWindowTest, KeysTypedAheadOfACodeTypedInFullReachTheCellsTheyWereTypedFor) {
+    Brenmark::clsCodeSearch::setPicker({});   // the real pick lists
+    testsupport::RealMessageBoxes real;
+    open("240101B", "00012345", "");
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
+    QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtEntry);
+
+    testsupport::typeAhead(QStringLiteral("CS\r21001\r2\rN\r"));
+    {
+        testsupport::ModalAnswers nothingOpens(1000);   // a window the keys open fails the test by its title
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->grdTable->Row() == 2; }, 3000)) << "the line never completed";
+    }
+    EXPECT_EQ(cell(1, 1), "CS");
+    EXPECT_EQ(cell(1, 2), "21001");
+    EXPECT_EQ(cell(1, 5), "2") << "the quantity typed ahead";
+    EXPECT_EQ(cell(1, 11), "N");
+
+    db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+    assessmenttest::validateAs1002([](QWidget* slip) { testsupport::modalAs<QDialog>(slip)->accept(); });
+    w->cmdSave_Click();
+    const db::Recordset saved = db.query("select ItemID, RevenueID, Quantity from Billing..tbCashAssessment "
+                                         "where RefNum = 'KS1024'");
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.text("ItemID"), "21001");
+    EXPECT_EQ(saved.text("RevenueID"), "CS");
+    EXPECT_EQ(saved.number("Quantity"), 2);
+
+    // A code typed in part: the list of what it matches opens and takes the keys.
+    open("240101B", "00012345", "");
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
+    QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+    testsupport::typeAhead(QStringLiteral("CS\r2100\r"));
+    testsupport::ModalAnswers list;
+    list.drive(QStringLiteral("Medicines and Supplies"),
+               [](QWidget* codes) { testsupport::click(find<QPushButton>(codes, "cmdCancel")); })
+        .click(QStringLiteral("Code Not Exists!"), QStringLiteral("OK"))
+        .click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
+    EXPECT_TRUE(QTest::qWaitFor([&list] { return list.done(); }, 3000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "WidgetDriver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -64,6 +65,31 @@ void click(QAbstractButton* button) {
 }
 
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
+
+namespace {
+// One key waiting in the queue; delivered, it goes where the focus is then.
+class KeyTypedAhead : public QObject {
+public:
+    explicit KeyTypedAhead(QChar key) : m_key(key) {}
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        deleteLater();
+        QWidget* to = QApplication::focusWidget();
+        if (!to) to = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        if (!to) return true;
+        if (m_key == QLatin1Char('\r')) QTest::keyClick(to, Qt::Key_Return);
+        else QTest::keyClick(to, m_key.toLatin1());
+        return true;
+    }
+
+private:
+    QChar m_key;
+};
+} // namespace
+
+void typeAhead(const QString& keys) {
+    for (const QChar key : keys) QCoreApplication::postEvent(new KeyTypedAhead(key), new QEvent(QEvent::User));
+}
 
 QLineEdit* lineOfBox(QWidget* box) {
     if (auto* line = qobject_cast<QLineEdit*>(box)) return line;

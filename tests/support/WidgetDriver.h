@@ -83,6 +83,11 @@ void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.
 void click(QAbstractButton* button);
 void pressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// Keys typed ahead, as a fast typist's keys wait in the display's queue: all are
+/// queued at once and each goes, in turn, to the widget holding the focus when its
+/// turn comes, so a window that opens meanwhile takes the keys after it. "\r" is
+/// Enter. They are delivered as the event loop runs next.
+void typeAhead(const QString& keys);
 /// The line a date or time box shows its text in: the box itself, or a picker's own line.
 QLineEdit* lineOfBox(QWidget* box);
 /// The parts of what a date or time box shows ("12/13/2026": month, day, year;

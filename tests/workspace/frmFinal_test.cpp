@@ -567,6 +567,53 @@ TEST_F(WorkspaceTest, NewDietNeedsAFoundDietAndPostsItAtTheServersTime) {
     EXPECT_EQ(db->scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '245001'").toString(), "DT04");
 }
 
+// A diet chosen through its look-up's list is the nurse's work, though the program
+// wrote the name: Cancel and the title bar's close name it and ask, No keeps it;
+// Yes drops it and nothing is posted.
+TEST_F(WorkspaceTest, ADietChosenThroughItsLookUpIsAskedAboutBeforeTheWindowCloses) {
+    openFor("245001", "00012349", "I");
+    testsupport::RealMessageBoxes real;
+    const QString question = QStringLiteral("The diet typed is not saved and will be lost. Close the window anyway?");
+    const struct { const char* way; std::function<void(frmPostDiet&)> close; } kWays[] = {
+        {"Cancel", [](frmPostDiet& d) { click(d.Command1[1]); }},
+        {"the title bar's close", [](frmPostDiet& d) { QTimer::singleShot(0, &d, [&d] { d.close(); }); }},
+    };
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.way);
+        frmPostDiet diet(w);
+        diet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&diet));
+        {
+            testsupport::ModalAnswers list;
+            list.drive(QStringLiteral("frmCodeSearch"),
+                       [](QWidget* codes) { click(find<QPushButton>(codes, "cmdSelect")); });
+            QTest::mouseClick(diet.txtNewDiet, Qt::LeftButton);
+            QTest::keyClicks(diet.txtNewDiet, QStringLiteral("soft"));
+            QTest::keyClick(diet.txtNewDiet, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&list] { return list.done(); }, 5000));
+        }
+        ASSERT_EQ(diet.txtNewDiet->text(), "Soft diet");
+        {
+            testsupport::ModalAnswers road;
+            road.click(question, QStringLiteral("No"));
+            way.close(diet);
+            EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000)) << "closed without a word";
+        }
+        QTest::qWait(20);
+        EXPECT_TRUE(diet.isVisible());
+        EXPECT_EQ(diet.txtNewDiet->text(), "Soft diet");
+        {
+            testsupport::ModalAnswers road;
+            road.click(question, QStringLiteral("Yes"));
+            way.close(diet);
+            EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&diet] { return !diet.isVisible(); }, 2000));
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseDiet").toInt(), 0);
+    EXPECT_EQ(w.txtAdiet->text(), "Renal diet, low salt");
+}
+
 TEST_F(WorkspaceTest, ChargeKeyOpensThePostChargeWindowOnTheHeadersPatientAndClosesTheWorkspace) {
     openFor("245001", "00012349", "I");
     db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");
@@ -923,4 +970,44 @@ TEST(ProfileProcesses, ProfilesOfOnePatientsTwoStaysSavedAtOnceQueueAndAsk) {
     EXPECT_GE(all.count("saved after a question"), 4);
     EXPECT_EQ(db.conn().scalar("select count(*) from Patient_Data..tbMasterAllergies where HospNum = '00012349'").toInt(), 1);
     EXPECT_EQ(db.conn().scalar("select count(*) from Station..tbNurseProfile where HospNum = '00012349'").toInt(), 2);
+}
+
+// A blood pressure or temperature left half-typed, Enter after each box as the nurse
+// types: each box keeps what was typed, and the save refuses with the caret in the
+// box it needs, its text still there; nothing is stored.
+TEST_F(WorkspaceTest, HalfTypedVitalSignsAreKeptAndTheSaveGoesToTheBoxItNeeds) {
+    openFor("240103B", "00012347", "O");
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct { const char* bp; const char* temp; const char* bpShown; const char* tempShown; const char* needed; } kCases[] = {
+        {"12", "372", "12 /   ", "37.2 ", "mskBloodP"},
+        {"120", "372", "120/   ", "37.2 ", "mskBloodP"},
+        {"", "372", "   /   ", "37.2 ", "mskBloodP"},
+        {"120080", "", "120/080", "  .  ", "mskTemp"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.bp + std::string(" / ") + c.temp);
+        QTest::keyClick(&w, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
+        QTest::mouseClick(w.mskBloodP, Qt::LeftButton);
+        QTest::keyClick(w.mskBloodP, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.mskBloodP, Qt::Key_Delete);
+        QTest::keyClick(w.mskBloodP, Qt::Key_Home);
+        for (const char* typed : {c.bp, c.temp}) {
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(w.mskBloodP->displayText(), c.bpShown);
+        EXPECT_EQ(w.mskTemp->displayText(), c.tempShown);
+        click(w.cmdSaveVitalSign);
+        EXPECT_EQ(prompts().last(), "Can't Save Incomplete Vital Signs");
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), c.needed);
+        EXPECT_EQ(w.mskBloodP->displayText(), c.bpShown) << "the refused save keeps what was typed";
+        EXPECT_EQ(w.mskTemp->displayText(), c.tempShown);
+        QTest::mouseClick(w.mskTemp, Qt::LeftButton);
+        QTest::keyClick(w.mskTemp, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.mskTemp, Qt::Key_Delete);
+    }
+    EXPECT_EQ(vitalRows("240103B"), 0);
 }

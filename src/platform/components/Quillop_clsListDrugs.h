@@ -10,7 +10,8 @@ namespace db { class Connection; }
 namespace Quillop {
 
 /// The drug pick list of the hospital system: the active items stocked at one
-/// location whose code or name holds the typed text, for the user to choose.
+/// location whose code or name holds the typed text, for the user to choose. The
+/// code of one of them, typed in full, answers that item without a list.
 class clsListDrugs : public components::DrugPickList {
 public:
     using ConnectionSource = std::function<db::Connection*()>;

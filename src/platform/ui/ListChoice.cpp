@@ -8,6 +8,7 @@
 
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/MsgBox.h"
 
 namespace ui {
 
@@ -57,6 +58,8 @@ public:
             m_edited = false;
             return;
         }
+        // An entry the user's typing chose is the user's work, though the list wrote it.
+        if (m_edited && m_box->lineEdit()) setChosen(m_box->lineEdit());
         m_edited = false;
         if (m_box->currentIndex() != i) m_box->setCurrentIndex(i);
         if (m_box->currentText() != m_box->itemText(i)) m_box->setEditText(m_box->itemText(i));

@@ -206,6 +206,7 @@ bool closeOverUnsaved(const QString& notSaved, const QString& title, const QStri
 
 namespace {
 constexpr char kNotWork[] = "notWork";
+constexpr char kChosen[] = "chosenWork";
 
 bool showsSomething(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -216,9 +217,12 @@ void setNotWork(QWidget* box) { box->setProperty(kNotWork, true); }
 
 bool isWork(const QWidget* box) { return !box->property(kNotWork).toBool(); }
 
+void setChosen(QWidget* box) { box->setProperty(kChosen, true); }
+
 bool holdsTypedWork(const QWidget* window) {
     for (const QLineEdit* box : window->findChildren<QLineEdit*>())
-        if (box->isModified() && !box->isReadOnly() && isWork(box) && showsSomething(box->text()))
+        if ((box->isModified() || box->property(kChosen).toBool()) && !box->isReadOnly() && isWork(box) &&
+            showsSomething(box->text()))
             return true;
     for (const QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
         if (box->document()->isModified() && !box->isReadOnly() && isWork(box) &&
@@ -232,7 +236,10 @@ bool holdsTypedWork(const QWidget* window) {
 }
 
 void forgetTypedWork(QWidget* window) {
-    for (QLineEdit* box : window->findChildren<QLineEdit*>()) box->setModified(false);
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        box->setModified(false);
+        box->setProperty(kChosen, QVariant());
+    }
     for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) box->document()->setModified(false);
     for (QTextEdit* box : window->findChildren<QTextEdit*>()) box->document()->setModified(false);
 }

@@ -55,8 +55,12 @@ bool closeOverTypedLines(qsizetype lines, const QString& kind, const QString& ti
 /// up): typing there is not asked about when the window closes.
 void setNotWork(QWidget* box);
 bool isWork(const QWidget* box);
-/// True when a box of the window holds text typed or pasted into it that no save has
-/// taken; text the program put there is none.
+/// A box that a look-up filled with what the user chose through it (typed, then
+/// found or picked from its list): the user's work, though the program wrote the
+/// text, until forgetTypedWork.
+void setChosen(QWidget* box);
+/// True when a box of the window holds text typed or pasted into it, or chosen through
+/// its look-up, that no save has taken; text the program put there is none.
 bool holdsTypedWork(const QWidget* window);
 /// What the window shows is saved, or the user chose to drop it: nothing typed is left to ask about.
 void forgetTypedWork(QWidget* window);

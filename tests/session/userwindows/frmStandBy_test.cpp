@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -165,6 +166,32 @@ TEST_F(LockScreenTest, ServerDownOffersToEndTheProgram) {
         EXPECT_FALSE(lock.isVisible());
         EXPECT_EQ(lock.result(), frmStandBy::EndProgram);
     }
+}
+
+// Ending the program for want of the server names what is typed behind the lock.
+TEST_F(LockScreenTest, ServerDownNamesTheWorkTypedBehindTheLockBeforeItEnds) {
+    lock.hide();
+    QWidget mainWindow;   // owns the workspace, as the program's main window does
+    mainWindow.setWindowTitle(QStringLiteral("LUMORA - Hemodialysis"));
+    auto* workspace = new QWidget(&mainWindow, Qt::Window);
+    workspace->setWindowTitle(QStringLiteral("Clinical Procedures"));
+    auto* bloodPressure = new QLineEdit(workspace);
+    QWidget untouched;
+    untouched.setWindowTitle(QStringLiteral("Post Charge"));
+    new QLineEdit(QStringLiteral("filled by the program"), &untouched);
+    for (QWidget* w : {&mainWindow, workspace, &untouched}) w->show();
+    QTest::keyClicks(bloodPressure, QStringLiteral("140"));
+    lock.show();
+    LUMORA_User::clsCurrentUser::setDatabasePreparer([](db::Connection&, bool) {
+        throw db::Error(QStringLiteral("Cannot open the database: server closed the connection unexpectedly"));
+    });
+    ui::MsgBoxScript answers{ui::AnswerOk, ui::AnswerNo};
+    click(find<QPushButton>(&lock, "vkCmdOK"));
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_EQ(answers.shown()[1].prompt, "The database cannot be reached, so the program cannot be unlocked.\n\n"
+                                         "The work typed in Clinical Procedures is not saved and will be lost.\n\n"
+                                         "End the program?");
+    EXPECT_TRUE(lock.isVisible());
 }
 
 TEST_F(LockScreenTest, OtherWindowsHideWhileLockedAndComeBackAfterTheUnlock) {
