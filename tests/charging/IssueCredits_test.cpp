@@ -157,11 +157,16 @@ struct IssueCreditsTest : ::testing::Test {
 
 // --- Rows as the earlier versions wrote them ---------------------------------
 
-// The database as the earlier schema left it: without the last step.
+// The database as the earlier schema left it: the step that places old credits,
+// and every step after it, undone (the upgrade runs them all again).
 void backToTheEarlierSchema(db::Connection& c) {
-    const int last = hospitaldb::latestSchemaVersion();
+    int placing = 0;
+    for (const hospitaldb::SchemaStep& step : hospitaldb::embeddedSchemaSteps())
+        if (step.name == QLatin1String("044_issue_credits.sql")) placing = step.version;
+    ASSERT_GT(placing, 0) << "the step that places old credits";
+    c.exec("drop view Hemodialysis..vwStayAdmission");
     c.exec("drop table Inventory..tbInvIssueCredit");
-    c.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {last});
+    c.exec("delete from Hemodialysis..tbSchemaVersion where Version >= ?", {placing});
 }
 
 // One change the earlier version made: a return posted at the item's average
