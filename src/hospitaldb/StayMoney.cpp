@@ -46,7 +46,7 @@ constexpr auto kPendingRequests =
     "p.Amount as PartAmount from Inventory..tbPharmaCommunication r "
     "left join Inventory..tbInvIssueCredit p on p.CreditSource = 'R' and p.CreditID = r.PharmaCommID "
     "where r.ChargeSlip = ? and upper(r.ItemID) = upper(?) and (? = '' or r.IDNum = ?) "
-    "and coalesce(r.RecordStatus, '') = '' and (? = 0 or r.PharmaCommID < ?) order by r.PharmaCommID, p.IssueID";
+    "and coalesce(r.RecordStatus, '') = '' and (? = 0 or r.PharmaCommID < ?) order by r.PharmaCommID";
 constexpr auto kItemName =
     "select coalesce(nullif(trim(DrugName), ''), Description) from Inventory..tbInvMaster where ItemID = ?";
 

@@ -15,10 +15,11 @@ namespace requests {
 
 namespace {
 constexpr auto kStockCardRemarks = "update Inventory..tbInvStockCard set Remarks = ? where CreditMemoNum = ?";
-constexpr auto kRequestSent =
-    "select max(PharmaCommID) from Inventory..tbPharmaCommunication where CreditMemo = ? and ChargeSlip = ? and ItemID = ?";
+// What the request just written takes of one issue.
 constexpr auto kRequestPart =
-    "insert into Inventory..tbInvIssueCredit (CreditSource, CreditID, IssueID, Quantity, Amount) values ('R', ?, ?, ?, ?)";
+    "insert into Inventory..tbInvIssueCredit (CreditSource, CreditID, IssueID, Quantity, Amount) "
+    "select 'R', max(PharmaCommID), ?, ?, ? from Inventory..tbPharmaCommunication "
+    "where CreditMemo = ? and ChargeSlip = ? and ItemID = ?";
 
 // A line as it will be written: its quantity, its credit, its package, and
 // whether it credits the unit's own charges. Lines of one slip and item are
@@ -143,9 +144,9 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
         c.call(QStringLiteral("STATION..sp_Nurse_Save_CreditMemo_CommunicationFile"), values);
         // What it takes of each issue is fixed with it, as its amount is: a
         // later revoke of another return changes neither.
-        const QVariant request = c.scalar(kRequestSent, {memo, l.chargeSlip.trimmed(), l.code.trimmed()});
         for (const auto& p : checked.held.take(checked.quantity))
-            c.exec(kRequestPart, {request, checked.held.lines[p.line].id, p.units.toDouble(), p.credit.toDouble()});
+            c.exec(kRequestPart, {checked.held.lines[p.line].id, p.units.toDouble(), p.credit.toDouble(), memo,
+                                  l.chargeSlip.trimmed(), l.code.trimmed()});
         if (!session::SharedParameters().NoDirectReturnSupplies()) {
             // An item of a package was billed in the package: nothing of the bill is adjusted.
             if (!checked.held.isPackageItem())
