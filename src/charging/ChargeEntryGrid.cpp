@@ -12,6 +12,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Lookups.h"
@@ -37,7 +38,6 @@ ui::EntryGrid::Params chargeParams(const ChargeColumns& c) {
     p.format = QStringLiteral("<# |<Dept.Code|<Item Code|< Item   Description    |<Dosage |<Quantity |<Unit Price|<Amount "
                               "|< Stat |< Location");
     p.cols = 12;
-    p.maxLength = {0, 6, 8, 36, 0, 0, 0, 0, 0};
     p.numericColumns = {c.quantity, c.unitPrice, c.amount};
     p.noPointColumn = c.dosage;
     // The message line names what the cell being edited takes, by the cell's
@@ -69,12 +69,13 @@ ChargeLayout chargeLayout() {
     l.params = chargeParams(c);
     l.widths = {{c.dosage, 1100},  {c.description, 4400}, {c.unitPrice, 1000},  {c.amount, 1200},
                 {c.stat, 700},     {c.location, 1},        {c.packageCode, 0},   {c.packagePrice, 0}};
+    l.cells = {{c.dept, "RevenueID", 6}, {c.item, "ItemID", 8}, {c.description, "Description", 36}, {c.dosage, "Dosage"}};
     return l;
 }
 
 ChargeLayout receivableLayout() {
     ChargeLayout l = chargeLayout();
-    l.params.maxLength[size_t(l.col.description)] = 35;
+    l.cells[2].atMost = 35;   // the description
     l.params.numberLabels = false;   // " 1", " 2": the count of lines entered
     return l;
 }
@@ -96,6 +97,7 @@ ChargeLayout classRateLayout() {
     p.deleteLastColumn = 10;
     const int widths[] = {200, 1000, 1000, 4000, 1000, 1000, 1000, 0, 0, 0, 0};
     for (int i = 0; i < 11; ++i) l.widths.emplace_back(i, widths[i]);
+    l.cells = {{c.dept, "RevenueID"}, {c.item, "ItemID"}, {c.description, "Description"}};
     l.feeTypedInAmount = true;
     l.zeroPriceTypesAmount = true;
     l.sameItem = {{QStringLiteral("Exam already selected."), ui::IconWarning, QStringLiteral("Assessment")},
@@ -110,7 +112,13 @@ ChargeLayout classRateLayout() {
 ChargeEntryGrid::ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
                                  ChargeLayout layout, QObject* parent)
     : ui::EntryGrid(grid, prompt, layout.params, parent), m_total(total), m_patient(std::move(patient)),
-      m_layout(std::move(layout)) {}
+      m_layout(std::move(layout)) {
+    // Every posted line goes to the unit's charges and its log book; a stock line's
+    // movement keeps the dosage found for the code typed.
+    for (const char* table :
+         {"Hemodialysis..tbKidneyCharges", "Hemodialysis..tbhemodialysisLogbook", "Inventory..tbInvStockCard"})
+        ui::fitCellsToColumns(session::db(), QLatin1String(table), grid, m_layout.cells);
+}
 
 void ChargeEntryGrid::setUp() {
     ui::EntryGrid::setUp();

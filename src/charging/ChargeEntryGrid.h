@@ -9,6 +9,7 @@
 #include "charging/ChargeLine.h"
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/EntryGrid.h"
 
 class QLineEdit;
@@ -30,6 +31,8 @@ struct ChargeLayout {
     ChargeColumns col;
     ui::EntryGrid::Params params;
     std::vector<std::pair<int, int>> widths;   ///< (column, twips) set after the header's own widths
+    /// The columns a posted line's typed cells are stored in, with the window's shorter lengths.
+    std::vector<ui::StoredCell> cells;
     /// A doctor's line is a professional fee: "(PF) DR. " + last name + ", " +
     /// first name, no price, quantity 1, and the fee typed in Amount.
     bool feeTypedInAmount = false;

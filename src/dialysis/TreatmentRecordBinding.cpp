@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "dialysis/clsSaveTreatmentRecord.h"
-#include "platform/db/DeclaredLengths.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -84,25 +83,11 @@ QDate dateFromText(const QString& stored) {
     return d;
 }
 
-std::vector<int> storedLengths(db::Connection& c, const QString& table, const QList<QStringList>& columnsByGridColumn) {
-    const QHash<QString, int> declared = db::declaredLengths(c, table);
-    std::vector<int> lengths;
-    for (const QStringList& columns : columnsByGridColumn) {
-        int shortest = 0;
-        for (const QString& column : columns) {
-            const int length = declared.value(column.toLower(), 0);
-            if (length > 0 && (shortest == 0 || length < shortest)) shortest = length;
-        }
-        lengths.push_back(shortest);
-    }
-    return lengths;
-}
-
-QList<QStringList> recordColumnsOf(const char* grid, int cols) {
-    QList<QStringList> out(cols);
+std::vector<ui::StoredCell> recordColumnsOf(const char* grid, int cols) {
+    std::vector<ui::StoredCell> out;
     for (const Field& f : fields())
         if (f.kind == Kind::Cell && qstrcmp(f.control, grid) == 0 && f.column >= 0 && f.column < cols)
-            out[f.column] << QString::fromLatin1(f.name);
+            out.push_back({f.column, QString::fromLatin1(f.name)});
     return out;
 }
 

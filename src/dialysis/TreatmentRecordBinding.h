@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "platform/ui/BoxLength.h"
+
 class QWidget;
 class clsSaveTreatmentRecord;
-namespace db { class Connection; }
 
 namespace treatment {
 
@@ -69,11 +70,8 @@ void SheetToTreatmentRecord(const SheetControls& sheet, const SessionValues& ses
 /// ResultDate and UserId are not shown); a flagged text only while its flag is set.
 void TreatmentRecordToSheet(const clsSaveTreatmentRecord& record, SheetControls& sheet);
 
-/// The characters each column of a sheet's grid takes: the shortest declared
-/// length of the stored columns that the grid column fills (given per grid
-/// column); 0 where they are text of any length.
-std::vector<int> storedLengths(db::Connection& c, const QString& table, const QList<QStringList>& columnsByGridColumn);
-/// The record's columns that a grid of the hemodialysis sheet fills, per grid column.
-QList<QStringList> recordColumnsOf(const char* grid, int cols);
+/// The record's columns that a grid of the hemodialysis sheet fills, each with
+/// its grid column (for ui::fitCellsToColumns).
+std::vector<ui::StoredCell> recordColumnsOf(const char* grid, int cols);
 
 } // namespace treatment

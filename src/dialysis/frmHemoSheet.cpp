@@ -25,6 +25,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/DateTyping.h"
@@ -543,8 +544,8 @@ void frmHemoSheet::shapeGrids() {
         *g.editor = new ui::CellEditor(g.grid, g.autoReturn, QLatin1String(g.box), g.highlight);
         // A cell takes what its stored field holds: typing stops where the save would refuse.
         const QByteArray grid = g.grid->objectName().toLatin1();
-        (*g.editor)->setColumnLengths(treatment::storedLengths(session::db(), QLatin1String(kRecordTable),
-                                                               treatment::recordColumnsOf(grid.constData(), g.cols)));
+        ui::fitCellsToColumns(session::db(), QLatin1String(kRecordTable), g.grid,
+                              treatment::recordColumnsOf(grid.constData(), g.cols));
     }
 }
 

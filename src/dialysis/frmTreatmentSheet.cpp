@@ -25,6 +25,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListChoice.h"
@@ -406,10 +407,10 @@ void frmTreatmentSheet::buildTabs() {
     flxDialysis->setFixedCols(0);
     editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kTreatmentEntryColour);
     // A cell takes what its stored reading holds: typing stops where the save would refuse.
-    QList<QStringList> readingColumns(8);
+    std::vector<ui::StoredCell> readingColumns;
     for (int r = 0; r < kReadings; ++r)
-        for (int c = 0; c < 8; ++c) readingColumns[c] << hospitaldb::treatmentSheetColumns().at(kFirstCell - 1 + 8 * r + c);
-    editorT1->setColumnLengths(treatment::storedLengths(session::db(), QLatin1String(kSheetTable), readingColumns));
+        for (int c = 0; c < 8; ++c) readingColumns.push_back({c, hospitaldb::treatmentSheetColumns().at(kFirstCell - 1 + 8 * r + c)});
+    ui::fitCellsToColumns(session::db(), QLatin1String(kSheetTable), flxDialysis, readingColumns);
     auto* Frame12 = new QGroupBox;
     Frame12->setObjectName(QStringLiteral("Frame12"));
     SSTab1->addTab(Frame12, QStringLiteral("Nurse's Notes"));

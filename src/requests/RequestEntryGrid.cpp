@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -32,7 +33,6 @@ ui::EntryGrid::Params gridParams(Kind kind) {
     p.format = pharmacy ? QStringLiteral("<# |<Code |<Item Description    |<Dosage |<Quantity|<Amount |<Remarks    |")
                         : QStringLiteral("<# |<Code |<Item Description    |<Dosage |<Quantity|<Amount |<Remarks ");
     p.cols = pharmacy ? 9 : 8;   // the last, hidden column holds the row's unit price
-    p.maxLength = {0, 6, 35, 8, 5, 5, 30, 0, 0};
     p.numericColumns = {RequestEntryGrid::kQuantity, RequestEntryGrid::kAmount};
     p.noPointColumn = RequestEntryGrid::kQuantity;
     p.prompts = {QString(),
@@ -61,6 +61,10 @@ QString plainNumber(double value) { return QString::number(value, 'g', 15); }
 RequestEntryGrid::RequestEntryGrid(Kind kind, ui::FlexGrid* grid, QLabel* prompt, std::function<QString()> idNum,
                                    QObject* parent)
     : ui::EntryGrid(grid, prompt, gridParams(kind), parent), m_kind(kind), m_idNum(std::move(idNum)) {
+    // The dosage cell's code is looked up; the dosage found is what is stored.
+    ui::fitCellsToColumns(session::db(), QStringLiteral("Hemodialysis..tbhemodialysisLogbook"), grid,
+                          {{kCode, "ItemID", 6}, {kDescription, "Description", 35}, {kDosage, "Dosage", 8},
+                           {kQuantity, "Quantity", 5}, {kAmount, "Amount", 5}, {kRemarks, "Remarks", 30}});
     m_grid->installEventFilter(this);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -52,11 +53,9 @@ constexpr auto kPendingReturn =
 
 constexpr auto kNoRight = "Sorry, you don't have access right for Post Charges.";
 
-// Column tables of the cell editor: the columns it never opens on, the
-// longest entry per column, and what stands beside the box (1 the list button,
+// Column tables of the cell editor: the columns it never opens on and what stands beside the box (1 the list button,
 // 2 the up-down arrows).
 constexpr std::array<int, 9> kFixedColumns{2, 3, 5, 6, 8, 9, 10, 11, 0};
-constexpr std::array<int, kCols> kMaxLength{0, 0, 0, 8, 5, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::array<int, kCols> kCompanion{1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
 
 QString money(double v, const char* pattern) { return text::Format(v, QString::fromLatin1(pattern)); }
@@ -72,6 +71,10 @@ public:
         for (size_t i = 0; i < kFixedColumns.size(); ++i) SkippedColumns[i] = kFixedColumns[i];
         LockedColumns.assign(kCols, false);
         for (int c : kFixedColumns) LockedColumns[size_t(c)] = true;
+        // The return request the send writes holds the code picked and the quantities.
+        ui::fitCellsToColumns(session::db(), QStringLiteral("Inventory..tbPharmaCommunication"), grid,
+                              {{cCode, "ItemID"}, {cIssued, "QtyIssued", 8}, {cReturned, "Quantity", 5},
+                               {cRemarks, "Reason"}});
         editor()->setStyleSheet(QStringLiteral("background-color: #FFC0C0;"));
         editor()->installEventFilter(this);
     }
@@ -80,7 +83,6 @@ public:
         Params p;
         p.format = QString::fromLatin1(kEntryFormat);
         p.cols = kCols;
-        p.maxLength.assign(kMaxLength.begin(), kMaxLength.end());
         p.numericColumns = {cReturned, cAmount};
         p.exemptEntries = 9;
         p.lockedColumns.assign(kFixedColumns.begin(), kFixedColumns.end());

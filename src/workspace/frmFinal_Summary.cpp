@@ -32,8 +32,6 @@ constexpr auto kSummaryRows =
 // would not keep an edit of them.
 bool editable(int col) { return col == 2 || col == 4 || col == 5 || col == 6; }
 
-constexpr int kSummaryBoxLength = 20;
-
 } // namespace
 
 void frmFinal::buildSummary(QWidget* tab) {
@@ -42,7 +40,9 @@ void frmFinal::buildSummary(QWidget* tab) {
     flxSummary = new ui::FlexGrid(frame);
     flxSummary->setObjectName(QStringLiteral("flxSummary"));
     flxSummary->setGeometry(ui::twipsRect(120, 240, 13150, 4650));
-    ui::setMaxCharacters(flxSummary->editor(), kSummaryBoxLength);
+    // Each typed cell takes 20 characters at most, as the window gives them.
+    ui::fitCellsToColumns(session::db(), QLatin1String(kSummaryTable), flxSummary,
+                          {{2, "Medicine", 20}, {4, "Dosage", 20}, {5, "Frequency", 20}, {6, "Remarks", 20}});
     const char* kCaptions[3] = {"&Exit", "&Save", "&Print/Save"};
     for (int i = 0; i < 3; ++i) {
         auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdSummary(%1)").arg(i), 9000 + i * 1500, 5160, 1400, 450);
@@ -107,10 +107,12 @@ void frmFinal::buildSummary(QWidget* tab) {
 }
 
 void frmFinal::ShowSummaryCellEditor(const QString& text) {
-    // The box takes 20 characters as they are typed; a longer name the list gave
-    // opens whole, and comes back whole on Escape.
+    // The box takes its column's length as it is typed; a longer name the list
+    // gave opens whole, and comes back whole on Escape.
     const auto characters = [](const QString& t) { return int(t.toUcs4().size()); };
-    ui::setMaxCharacters(flxSummary->editor(), std::max({kSummaryBoxLength, characters(text), characters(flxSummary->Tag())}));
+    const int length = ui::cellLength(flxSummary, flxSummary->Col());
+    ui::setMaxCharacters(flxSummary->editor(),
+                         length > 0 ? std::max({length, characters(text), characters(flxSummary->Tag())}) : 0);
     flxSummary->setText(text);
     flxSummary->editCell(flxSummary->Row(), flxSummary->Col());
 }

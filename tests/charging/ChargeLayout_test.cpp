@@ -7,6 +7,7 @@
 
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "support/SessionDb.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST(ChargeLayout, LinesGoWhereTheLayoutPutsTheirValues) {
 }
 
 TEST(ChargeLayout, TheReceivableLayoutDiffersInLabelsAndDescriptionLength) {
+    testsupport::SessionDb db;   // the cells' lengths are read from their columns
     const struct {
         const char* name;
         charging::ChargeLayout layout;
@@ -64,6 +66,7 @@ TEST(ChargeLayout, TheReceivableLayoutDiffersInLabelsAndDescriptionLength) {
 // dosage, stat or package price: a line read from it has none, and writing one
 // leaves its other columns alone.
 TEST(ChargeLayout, TheClassRateLayoutHasElevenColumnsAndNoAbsentValues) {
+    testsupport::SessionDb db;
     ui::FlexGrid g;
     QLabel prompt;
     QLineEdit total;

@@ -1,6 +1,9 @@
 #include "BoxLength.h"
 
 #include <QLineEdit>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -65,18 +68,67 @@ int maxCharacters(const QLineEdit* box) {
 
 namespace {
 constexpr auto kStoredIn = "storedIn";
+constexpr auto kCellLengths = "cellLengths";
+constexpr auto kCellsStoredIn = "cellsStoredIn";
+
+// What a column declares, or the design's shorter length; 0 for any length.
+int fittedLength(const QHash<QString, int>& declared, const QString& column, int atMost) {
+    const int length = declared.value(column.toLower(), 0);
+    return length > 0 && atMost > 0 ? std::min(length, atMost) : std::max(length, atMost);
 }
+} // namespace
 
 void fitToColumns(db::Connection& c, const QString& table, const std::vector<StoredBox>& boxes) {
     const QHash<QString, int> declared = db::declaredLengths(c, table);
     for (const StoredBox& b : boxes) {
         const QString column = QLatin1String(b.column);
-        const int length = declared.value(column.toLower(), 0);
-        setMaxCharacters(b.box, length > 0 && b.atMost > 0 ? std::min(length, b.atMost) : std::max(length, b.atMost));
+        setMaxCharacters(b.box, fittedLength(declared, column, b.atMost));
         b.box->setProperty(kStoredIn, QString(table + QLatin1Char('.') + column));
     }
 }
 
 QString storedColumn(const QWidget* box) { return box->property(kStoredIn).toString(); }
+
+void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, const std::vector<StoredCell>& cells) {
+    const QHash<QString, int> declared = db::declaredLengths(c, table);
+    QList<int> lengths = grid->property(kCellLengths).value<QList<int>>();
+    QStringList storedIn = grid->property(kCellsStoredIn).toStringList();
+    for (const StoredCell& cell : cells) {
+        if (cell.col < 0) continue;   // a value this grid has no column for
+        if (cell.col >= lengths.size()) lengths.resize(cell.col + 1);
+        if (cell.col >= storedIn.size()) storedIn.resize(cell.col + 1);
+        int length = fittedLength(declared, cell.column, cell.atMost);
+        QString& stored = storedIn[cell.col];
+        // Fitted before to another column: the shorter length stops the typing, and
+        // the column declared shorter is the one the cell is said to be stored in.
+        int heldBefore = 0;
+        if (!stored.isEmpty()) {
+            const int before = lengths[cell.col];
+            if (before > 0 && (length == 0 || before < length)) length = before;
+            const qsizetype dot = stored.lastIndexOf(u'.');
+            heldBefore = db::declaredLengths(c, stored.left(dot)).value(stored.mid(dot + 1).toLower(), 0);
+        }
+        const int holds = declared.value(cell.column.toLower(), 0);
+        if (stored.isEmpty() || (holds > 0 && (heldBefore == 0 || holds < heldBefore)))
+            stored = table + QLatin1Char('.') + cell.column;
+        lengths[cell.col] = length;
+    }
+    grid->setProperty(kCellLengths, QVariant::fromValue(lengths));
+    grid->setProperty(kCellsStoredIn, storedIn);
+}
+
+void setCellLengths(QWidget* grid, const std::vector<int>& lengths) {
+    grid->setProperty(kCellLengths, QVariant::fromValue(QList<int>(lengths.begin(), lengths.end())));
+    grid->setProperty(kCellsStoredIn, QStringList());
+}
+
+int cellLength(const QWidget* grid, int col) {
+    const QList<int> lengths = grid->property(kCellLengths).value<QList<int>>();
+    return col >= 0 && col < lengths.size() ? std::max(lengths[col], 0) : 0;
+}
+
+QString storedColumn(const QWidget* grid, int col) {
+    return grid->property(kCellsStoredIn).toStringList().value(col);
+}
 
 } // namespace ui

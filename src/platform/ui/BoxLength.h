@@ -40,4 +40,30 @@ void fitToColumns(db::Connection& c, const QString& table, const std::vector<Sto
 /// "Patient_Data..tbMaster.LastName": the column fitToColumns fitted the box to; empty when none.
 QString storedColumn(const QWidget* box);
 
+/// A grid column and the column of a table that its cells are stored in: for a
+/// code looked up into another value, the column the stored value goes to.
+/// `atMost` as StoredBox's.
+struct StoredCell {
+    int col;
+    QString column;
+    int atMost = 0;
+};
+
+/// fitToColumns for the cells of a grid: its cell editor takes, in each grid
+/// column listed, what the column declares or `atMost` where that is shorter. A
+/// grid column stored in several columns (listed twice, or fitted again to
+/// another table) takes the shortest. The grid keeps the lengths (cellLength) and
+/// the column each was read from (storedColumn).
+void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, const std::vector<StoredCell>& cells);
+
+/// Lengths given to a grid's columns without a stored column (from column 0; 0
+/// any length): a grid whose cells are stored nowhere. Forgets fitted columns.
+void setCellLengths(QWidget* grid, const std::vector<int>& lengths);
+
+/// The characters a grid's cell editor takes in a column; 0 when any.
+int cellLength(const QWidget* grid, int col);
+
+/// The column a grid column's cells were fitted to; empty when none.
+QString storedColumn(const QWidget* grid, int col);
+
 } // namespace ui

@@ -102,17 +102,11 @@ void CellEditor::grid_MouseDown(int button) {
     moveTo(row == 0 ? 1 : row, col == 0 ? 1 : col);
 }
 
-void CellEditor::setColumnLengths(std::vector<int> lengths) { m_lengths = std::move(lengths); }
-
-int CellEditor::columnLength(int col) const {
-    return col >= 0 && col < int(m_lengths.size()) ? std::max(m_lengths[size_t(col)], 0) : 0;
-}
-
 void CellEditor::OpenCellEditor() {
     ShowCurrentCell();
     // A stored text longer than its column's length opens whole: the length only stops typing.
     // Characters are counted whole; a column without a length takes any text.
-    const int length = columnLength(m_grid->Col());
+    const int length = cellLength(m_grid, m_grid->Col());
     setMaxCharacters(box(), length > 0 ? std::max(length, int(m_grid->Text().toUcs4().size())) : 0);
     m_grid->editCell(m_grid->Row(), m_grid->Col());
 }

@@ -21,8 +21,8 @@ class FlexGrid;
 /// Escape brings back the text the cell had when it became current. The cell always holds the box's exact text, and every way of
 /// closing the box keeps it there. Row 0 is the heading row and never current.
 /// The box takes, in each column, no more characters than the column's stored
-/// field holds, so typing stops where the save would; a column given no length
-/// takes text of any length.
+/// field holds (fitCellsToColumns on the grid), so typing stops where the save
+/// would; a column given no length takes text of any length.
 class CellEditor : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +35,6 @@ public:
     /// Remembers the current cell's text for Escape; the window calls it once its
     /// load has put the current cell in place.
     void rememberCurrentCell();
-
-    /// The characters each column's cells take, from column 0; 0 (or a column not
-    /// given) takes any length. The window gives its stored fields' declared lengths.
-    void setColumnLengths(std::vector<int> lengths);
-    int columnLength(int col) const;
 
     void OpenCellEditor();
     void AdvanceCell();
@@ -68,7 +63,6 @@ private:
     QLineEdit* m_box;
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
-    std::vector<int> m_lengths;
 };
 
 } // namespace ui

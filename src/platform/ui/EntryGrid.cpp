@@ -81,8 +81,7 @@ void EntryGrid::setPrompt(int col, bool second) {
 void EntryGrid::PutTextBox(int col, int row) {
     setPrompt(col);
     if (ExcemptCol(col)) return;
-    const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
-    setMaxCharacters(editor(), length);
+    setMaxCharacters(editor(), cellLength(m_grid, col));
     m_grid->editCell(row, col);
     editor()->selectAll();   // what the cell holds, the program put there: the first key replaces it
 }
@@ -192,8 +191,7 @@ void EntryGrid::onEnterCell() {
         emit cellEntered();
         return;
     }
-    const int length = col >= 0 && col < int(m_params.maxLength.size()) ? m_params.maxLength[size_t(col)] : 0;
-    setMaxCharacters(editor(), length);
+    setMaxCharacters(editor(), cellLength(m_grid, col));
     m_grid->editCell(m_grid->Row(), col);
     editor()->selectAll();
     emit cellEntered();

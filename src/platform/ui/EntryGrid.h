@@ -21,6 +21,7 @@ class FlexGrid;
 /// ExcemptCol, CompleteRow, AddRow, DeleteRow, Check_Code and QualifiedRow.
 ///
 /// A window gives its parameters and, per column, what Enter does (enterStep);
+/// the editor's length in each column is what fitCellsToColumns gave the grid.
 /// a window whose rules differ overrides the member concerned.
 class EntryGrid : public QObject {
     Q_OBJECT
@@ -28,7 +29,6 @@ public:
     struct Params {
         QString format;                      ///< header format string
         int cols = 0;
-        std::vector<int> maxLength;          ///< editor length per column, 0 no limit
         std::vector<int> numericColumns;     ///< digits, ".", "/" and Backspace only
         int noPointColumn = -1;              ///< a column that also refuses "."
         QStringList prompts;                 ///< per column; "" leaves the label as it is

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -55,7 +56,6 @@ ui::EntryGrid::Params requestParams() {
     p.format = QStringLiteral(" |<CODE|<DESCRIPTION") + QString(38, QLatin1Char(' ')) +
                QStringLiteral("|<QTY|<AMOUNT|<SECTION|STAT|<REMARKS");
     p.cols = 17;
-    p.maxLength = {0, 4, 45, 1, 6, 3, 1, 100};
     p.numericColumns = {kQty};
     p.prompts = {QString(), QLatin1String(kCodePrompt), QString(), QString(), QString(), QString(),
                  QStringLiteral("Type [Y]-YES if the Exam. is STAT and [N]-NO if it is Routine"),
@@ -75,6 +75,13 @@ namespace workspace {
 
 RequestEntryGrid::RequestEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* dept, frmFinal& workspace, QObject* parent)
     : ui::EntryGrid(grid, prompt, requestParams(), parent), m_dept(dept), m_workspace(workspace) {
+    // A request line goes to the unit's log book and to the department's pending requests.
+    const std::vector<ui::StoredCell> cells{{kCode, "ItemID", 4},      {kDescription, "Description", 45},
+                                            {kQty, "Quantity", 1},     {kAmount, "Amount", 6},
+                                            {kSection, "SectionID", 3}, {kStat, "StatFlag", 1},
+                                            {kRemarks, "Remarks", 100}};
+    for (const char* table : {"Hemodialysis..tbhemodialysisLogbook", "Station..tbNurseCommunicationFile"})
+        ui::fitCellsToColumns(session::db(), QLatin1String(table), grid, cells);
     SkippedColumns = {kDescription, kQty, kAmount, kSection, 0, 0, 0, 0, 0, 0};
     // Installed after the protocol's own filter, so it runs first: a navigation
     // key writes the box's text into its cell before the cursor moves.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST_F(CellEditorTest, TheCellTakesTheBoxsExactText) {
 // Typing stops at the column's length; a column without one takes any length,
 // and a stored text longer than its column's length opens whole.
 TEST_F(CellEditorTest, EachColumnTakesWhatItsFieldHolds) {
-    editor->setColumnLengths({0, 0, 0, 0, 6});
+    ui::setCellLengths(grid, {0, 0, 0, 0, 6});
     at(4, 4);
     QTest::keyClicks(grid, "1");
     QTest::keyClicks(box(), "23456789");
