@@ -482,7 +482,8 @@ TEST_F(PatientListTest, EditGatesThenOpensTheRegistration) {
 
 TEST_F(PatientListTest, EditStopsWithTheErrorWhenTheRegistrationCannotBeRead) {
     clickRow("240101B");
-    db.exec("drop table Hemodialysis..tbHemoMaster");
+    // Renamed, not dropped: views read it.
+    db.exec("alter table Hemodialysis..tbHemoMaster rename to tbHemoMasterGone");
     ui::MsgBoxScript boxes;
     testsupport::clickLink(list->lblEdit);
     ASSERT_EQ(boxes.shown().size(), 1u);

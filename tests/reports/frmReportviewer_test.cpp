@@ -415,7 +415,8 @@ TEST_F(ViewerTest, DirectPrintPrintsThenShows)
 
 TEST_F(ViewerTest, AReportThatCannotBeReadIsReportedAndReleased)
 {
-    db.exec("drop table Hemodialysis..tbHemoMaster");
+    // Renamed, not dropped: views read it.
+    db.exec("alter table Hemodialysis..tbHemoMaster rename to tbHemoMasterGone");
     ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
     ui::MsgBoxScript boxes;
     QTimer guard;   // should no window come up, close it so the test ends
