@@ -27,9 +27,8 @@ constexpr auto kDiscountSlips =
     "and v.Status = 'X' and not exists (select 1 from Hemodialysis..tbKidneyCancelledLines x "
     "where x.LineSource = v.LineSource and x.LineID = v.LineOrder) order by v.TransDate, v.LineOrder";
 // The charge lines that posted an item on a slip (Kind 0), then its stock-card
-// rows (Kind 1), each in the order written, then what reversals that name no
-// single issue took of each (Kind 2); its return requests still pending, in
-// the order sent, each with what it took of each issue.
+// rows (Kind 1), each in the order written; its return requests still pending,
+// in the order sent, each with what it took of each issue.
 constexpr auto kItemRows =
     "select 0 as Kind, l.LogbookID as ID, 0 as Quantity, 0 as Amount, '' as PackageID, 0 as InPackage, 0 as IssueID, "
     "'' as CreditMemoNum from Hemodialysis..tbhemodialysisLogbook l where l.RefNum = ? and upper(l.ItemID) = upper(?) "
@@ -37,10 +36,14 @@ constexpr auto kItemRows =
     "union all select 1, s.StockCardID, s.Quantity, s.Amount, coalesce(s.PackageID, ''), coalesce(s.InPackage, 0), "
     "coalesce(s.IssueID, 0), coalesce(s.CreditMemoNum, '') from Inventory..tbInvStockCard s "
     "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
-    "union all select 2, p.CreditID, p.Quantity, p.Amount, '', 0, p.IssueID, '' from Inventory..tbInvIssueCredit p "
+    "order by 1, 2";
+// What reversals that name no single issue took of each: read only where the
+// item has such a reversal (one written before reversals named their issue).
+constexpr auto kOldParts =
+    "select p.CreditID, p.Quantity, p.Amount, p.IssueID from Inventory..tbInvIssueCredit p "
     "join Inventory..tbInvStockCard s on s.StockCardID = p.CreditID where p.CreditSource = 'S' "
     "and s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
-    "order by 1, 2, 7";
+    "order by p.CreditID, p.IssueID";
 constexpr auto kPendingRequests =
     "select r.PharmaCommID, r.CreditMemo, r.Quantity, r.Amount, p.IssueID, p.Quantity as PartUnits, "
     "p.Amount as PartAmount from Inventory..tbPharmaCommunication r "
@@ -198,7 +201,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     };
     QList<Reversal> reversals;
     QHash<qint64, QList<IssueCredit>> partsOf;   // a reversal's parts, by its row
-    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind, s, i, stay, stay, kind, kind});
+    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowKind = rows.value(r, 0).toInt();
         if (rowKind == 0) {
@@ -207,9 +210,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
         }
         const text::Quantity q = quantityOf(rows.value(r, 2));
         const text::Money a = moneyOf(rows.value(r, 3));
-        if (rowKind == 2) {
-            partsOf[rows.value(r, 1).toLongLong()].append({rows.value(r, 6).toLongLong(), q, a});
-        } else if (q > text::Quantity()) {
+        if (q > text::Quantity()) {
             IssueLine l;
             l.id = rows.value(r, 1).toLongLong();
             l.units = q;
@@ -223,6 +224,14 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
         }
     }
     h.charged = !logbook.isEmpty();
+    bool unnamed = false;
+    for (const Reversal& r : reversals) unnamed = unnamed || r.issue == 0;
+    if (unnamed) {
+        const auto parts = c.query(kOldParts, {s, i, stay, stay, kind, kind});
+        for (int r = 0; r < parts.RecordCount(); ++r)
+            partsOf[parts.value(r, 0).toLongLong()].append(
+                {parts.value(r, 3).toLongLong(), quantityOf(parts.value(r, 1)), moneyOf(parts.value(r, 2))});
+    }
     // An issue billed in a package's amount is marked so; the others were
     // charged by the item's charge lines, in the order posted.
     for (qsizetype n = 0, k = 0; n < h.lines.size(); ++n) {
