@@ -148,6 +148,28 @@ struct UnitDayWalk : MainWindowTest {
         click(ledger.cmdView);
         return text;
     }
+
+    // Presses the ledger's View in its certificate mode, gives the report range
+    // its period, and reads the certificate the viewer shows.
+    QString viewCertificate(frmLedger& ledger, const QDate& from, const QDate& to) {
+        QString text = QStringLiteral("<no certificate>");
+        whenModal([&](QWidget* modal) {
+            auto* range = qobject_cast<frmReportRange*>(modal);
+            ASSERT_TRUE(range) << modal->objectName().toStdString();
+            range->dtpStartDate->setDate(from);
+            range->dtpEndDate->setDate(to);
+            whenModal([&](QWidget* shown) {
+                auto* viewer = qobject_cast<frmReportviewer*>(shown);
+                ASSERT_TRUE(viewer) << shown->objectName().toStdString();
+                text = printed(viewer->CRViewer1->ReportSource(), QStringLiteral("certificate"));
+                viewer->close();
+            });
+            click(range->cmdView);
+            range->close();
+        });
+        click(ledger.cmdView);
+        return text;
+    }
 };
 
 QString figure(const QString& text, const QString& label) {
@@ -499,22 +521,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
         frmLedger ledger;
         ledger.show();
         click(ledger.optMode[3]);
-        QString text = QStringLiteral("<no certificate>");
-        whenModal([&](QWidget* modal) {
-            auto* range = qobject_cast<frmReportRange*>(modal);
-            ASSERT_TRUE(range) << modal->objectName().toStdString();
-            range->dtpStartDate->setDate(kDay);
-            range->dtpEndDate->setDate(kDay);
-            whenModal([&](QWidget* shown) {
-                auto* viewer = qobject_cast<frmReportviewer*>(shown);
-                ASSERT_TRUE(viewer) << shown->objectName().toStdString();
-                text = printed(viewer->CRViewer1->ReportSource(), QStringLiteral("certificate"));
-                viewer->close();
-            });
-            click(range->cmdView);
-            range->close();
-        });
-        click(ledger.cmdView);
+        const QString text = viewCertificate(ledger, kDay, kDay);
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains("MAGBANUA"));
         EXPECT_TRUE(text.contains("underwent 1 hemodialysis session(s)"));
@@ -605,22 +612,7 @@ TEST_F(UnitDayWalk, TheStatementAndTheCertificatePrintTheTimeAndDateTypedNotTheS
         frmLedger ledger;
         ledger.show();
         click(ledger.optMode[3]);
-        QString text = QStringLiteral("<no certificate>");
-        whenModal([&](QWidget* modal) {
-            auto* range = qobject_cast<frmReportRange*>(modal);
-            ASSERT_TRUE(range) << modal->objectName().toStdString();
-            range->dtpStartDate->setDate(kDay);
-            range->dtpEndDate->setDate(kDay.addDays(2));
-            whenModal([&](QWidget* shown) {
-                auto* viewer = qobject_cast<frmReportviewer*>(shown);
-                ASSERT_TRUE(viewer) << shown->objectName().toStdString();
-                text = printed(viewer->CRViewer1->ReportSource(), QStringLiteral("certificate"));
-                viewer->close();
-            });
-            click(range->cmdView);
-            range->close();
-        });
-        click(ledger.cmdView);
+        const QString text = viewCertificate(ledger, kDay, kDay.addDays(2));
         SCOPED_TRACE(text.toStdString());
         QStringList rows;
         for (const QString& line : text.split(QLatin1Char('\n')))
