@@ -78,6 +78,15 @@ inline void seedReceivableUnit(testsupport::SessionDb& db) {
     s.UnitStationID = "HD";
 }
 
+// The context the credit tests charge a personal visit of the demo unit's
+// first patient under.
+inline charging::ChargeContext demoStay(const QString& idNum) {
+    charging::ChargeContext c;
+    c.hospNum = "00012345", c.idNum = idNum, c.patientName = "DELOS REYES, MARIO CRUZ", c.roomId = "OPD";
+    c.doctorId = "D0101", c.patientType = "O";
+    return c;
+}
+
 // Signs the user in at the validation dialog when it comes up.
 inline void validateWhenAsked(const char* user, const char* code) {
     using namespace testsupport;

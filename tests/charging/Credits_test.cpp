@@ -48,19 +48,12 @@ struct CreditsTest : ::testing::Test {
         chargetest::seedReceivableUnit(db);
     }
 
-    static charging::ChargeContext stay(const QString& idNum) {
-        charging::ChargeContext c;
-        c.hospNum = "00012345", c.idNum = idNum, c.patientName = "DELOS REYES, MARIO CRUZ", c.roomId = "OPD";
-        c.doctorId = "D0101", c.patientType = "O";
-        return c;
-    }
-
     // A new visit charged the needles' line and a 3,500.00 session on one slip.
     QString charged(const QString& idNum, const charging::ChargeLine& needles) {
         db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, AccountNum, Latecharges) "
                 "values (?, '00012345', ?, 'PERSONAL', 1)",
                 {idNum, QDateTime(kDay, QTime(7, 0))});
-        return charging::post(stay(idNum), {needles, chargetest::line("HD", "HD001", "1", "3500", "3500", "N")}, "1001")
+        return charging::post(chargetest::demoStay(idNum), {needles, chargetest::line("HD", "HD001", "1", "3500", "3500", "N")}, "1001")
             .slip;
     }
 
@@ -70,7 +63,7 @@ struct CreditsTest : ::testing::Test {
                 "values (?, '00012345', ?, 'PERSONAL', 1)",
                 {idNum, QDateTime(kDay, QTime(7, 0))});
         lines << chargetest::line("HD", "HD001", "1", "3500", "3500", "N");
-        return charging::post(stay(idNum), lines, "1001").slip;
+        return charging::post(chargetest::demoStay(idNum), lines, "1001").slip;
     }
     // The needles' issues on the slip, in the order posted.
     QList<qint64> issuesOf(const QString& slip) {
@@ -195,7 +188,7 @@ TEST_F(CreditsTest, TheCreditsOfALineSumToItsAmountInEveryOrder) {
                 const qint64 expected = units == leftUnits ? left : (amount * units * 2 + l.units) / (2 * l.units);
                 qint64 credit = 0;
                 if (s.kind == Cancel) {
-                    const auto done = charging::cancel(stay(idNum), chargetest::listedLine(stay(idNum), slip, "21003"),
+                    const auto done = charging::cancel(chargetest::demoStay(idNum), chargetest::listedLine(chargetest::demoStay(idNum), slip, "21003"),
                                                        "1001", "WRONG PATIENT");
                     EXPECT_EQ(done.quantity, text::Quantity::of(units));
                     credit = done.amount.cents();
@@ -507,10 +500,10 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                 for (const Ledger::Line& other : ledger.lines) bills += other.cents - other.credited;
                 if (l.back == l.units || bills == 0) {
                     // Nothing of the line is left, or nothing of the item bills: refused, nothing written.
-                    EXPECT_TRUE(charging::checkCancel(stay(idNum), listed).has_value()) << "line " << n + 1;
+                    EXPECT_TRUE(charging::checkCancel(chargetest::demoStay(idNum), listed).has_value()) << "line " << n + 1;
                     return;
                 }
-                const auto done = charging::cancel(stay(idNum), listed, "1001", "WRONG PATIENT");
+                const auto done = charging::cancel(chargetest::demoStay(idNum), listed, "1001", "WRONG PATIENT");
                 EXPECT_EQ(done.quantity, text::Quantity::of(l.units - l.back));
                 const qint64 expected = Ledger::take(l, l.units - l.back);
                 check("cancel", done.amount.cents(), expected);
@@ -538,7 +531,7 @@ TEST_F(CreditsTest, EachLineOfASlipCreditsItsOwnAmountInEveryOrder) {
                 case CancelPackage: {
                     // The package line takes back what the stay holds of its needles, and credits its own amount.
                     if (charged.size() == ledger.lines.size()) break;
-                    const auto done = charging::cancel(stay(idNum), chargetest::listedLine(stay(idNum), slip, "PK01"),
+                    const auto done = charging::cancel(chargetest::demoStay(idNum), chargetest::listedLine(chargetest::demoStay(idNum), slip, "PK01"),
                                                        "1001", "WRONG PATIENT");
                     EXPECT_EQ(done.amount, text::Money::fromCents(648000));
                     for (Ledger::Line& l : ledger.lines)
@@ -580,7 +573,7 @@ TEST_F(CreditsTest, AUnitCreditingNothingIsReturnedNotCancelled) {
     const QString slip = charged("290096B", needles);
     ASSERT_FALSE(slip.isEmpty());
     db->call("INVENTORY..Pharma_PostCreditMemo", {send("290096B", slip, 1), "PHARM1"});
-    const auto refused = charging::checkCancel(stay("290096B"), chargetest::listedLine(stay("290096B"), slip, "21003"));
+    const auto refused = charging::checkCancel(chargetest::demoStay("290096B"), chargetest::listedLine(chargetest::demoStay("290096B"), slip, "21003"));
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->text, "Can't Cancel this Charges. The Total Amount is already Zero!");
     const QString last = send("290096B", slip, 1);

@@ -57,13 +57,6 @@ struct IssueCreditsTest : ::testing::Test {
         chargetest::seedReceivableUnit(db);
     }
 
-    static charging::ChargeContext stay(const QString& idNum) {
-        charging::ChargeContext c;
-        c.hospNum = "00012345", c.idNum = idNum, c.patientName = "DELOS REYES, MARIO CRUZ", c.roomId = "OPD";
-        c.doctorId = "D0101", c.patientType = "O";
-        return c;
-    }
-
     // A new visit charged the needles' lines and a 3,500.00 session on one slip.
     QString charged(const QString& idNum, const QList<Needles>& needles) {
         db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate, AccountNum, Latecharges) "
@@ -77,7 +70,7 @@ struct IssueCreditsTest : ::testing::Test {
             lines << (n.packageLine ? chargetest::line("HDPKG01", "PK01", "1", "6480", "6480") : l);
         }
         lines << chargetest::line("HD", "HD001", "1", "3500", "3500", "N");
-        return charging::post(stay(idNum), lines, "1001").slip;
+        return charging::post(chargetest::demoStay(idNum), lines, "1001").slip;
     }
     QString newStay() { return QStringLiteral("2930%1B").arg(++stays, 2, 10, QLatin1Char('0')); }
 
@@ -359,10 +352,10 @@ TEST_F(IssueCreditsTest, OldCreditsArePlacedOnTheLinesTheyTookAndTheRestCreditsW
     // the second line's two the rest; it posts so, and the last needle takes 52.00.
     EXPECT_EQ(line(u5, u5Slip, 0), "1+0+1/160.00");
     EXPECT_EQ(line(u5, u5Slip, 1), "0+0+2/48.00");
-    EXPECT_EQ(charging::checkCancel(stay(u5), listed(u5, u5Slip, 1))->text,
+    EXPECT_EQ(charging::checkCancel(chargetest::demoStay(u5), listed(u5, u5Slip, 1))->text,
               "3 of AV FISTULA NEEDLE 16G (21003) are pending return on credit memo CMU5B; cancel the return first.");
     post("CMU5B");
-    const auto cancelled = charging::cancel(stay(u5), listed(u5, u5Slip, 1), "1001", "WRONG PATIENT");
+    const auto cancelled = charging::cancel(chargetest::demoStay(u5), listed(u5, u5Slip, 1), "1001", "WRONG PATIENT");
     EXPECT_EQ(cancelled.amount, cents(5200)) << "cancellations are free again once it posted";
     EXPECT_EQ(needlesBill(u5), text::Money());
     // 45.72 over the lines in issue order, each up to its amount: the 0.02 line's
@@ -379,7 +372,7 @@ TEST_F(IssueCreditsTest, OldCreditsArePlacedOnTheLinesTheyTookAndTheRestCreditsW
     for (const QString& m : {third, twoOfSecond, lastTwo}) post(m);
     EXPECT_EQ(needlesBill(u4), text::Money());
     // Cancelling the package takes its own 2 needles back; the picked 3 come back for their 100.00.
-    charging::cancel(stay(u3), chargetest::listedLine(stay(u3), u3Slip, "PK01"), "1001", "WRONG PATIENT");
+    charging::cancel(chargetest::demoStay(u3), chargetest::listedLine(chargetest::demoStay(u3), u3Slip, "PK01"), "1001", "WRONG PATIENT");
     EXPECT_EQ(line(u3, u3Slip, 0), "0+2+0/160.00") << "its stock card keeps the item's amounts, the charges none";
     EXPECT_EQ(line(u3, u3Slip, 1), "0+0+0/0.00");
     const QString picked = send(u3, u3Slip, 3);
@@ -492,13 +485,13 @@ TEST_F(IssueCreditsTest, ADiscountWeighsTheReturnsStillPending) {
     ASSERT_EQ(memoAmount(memo), cents(80000));
     charging::ChargeLine discount;
     discount.dept = "SM", discount.amount = QStringLiteral("4300");
-    const auto refusal = charging::checkPosting(stay(idNum), QList<charging::ChargeLine>{discount});
+    const auto refusal = charging::checkPosting(chargetest::demoStay(idNum), QList<charging::ChargeLine>{discount});
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->text,
               "Line 1 (SM): a discount of 4,300.00 is more than the bill of 3,500.00: at most 3,500.00 can still be "
               "discounted.");
     discount.amount = QStringLiteral("3500");
-    ASSERT_FALSE(charging::post(stay(idNum), {discount}, "1001").slip.isEmpty());
+    ASSERT_FALSE(charging::post(chargetest::demoStay(idNum), {discount}, "1001").slip.isEmpty());
     post(memo);
     EXPECT_EQ(hospitaldb::stayNet(db.conn(), idNum), text::Money());
     EXPECT_EQ(money(db.scalar("select sum(Amount) from Hemodialysis..vwKidneyChargeLines where IdNum = ?", {idNum})),
