@@ -1,5 +1,7 @@
 // A 30-line send of returned medicines under one credit memo, in one
-// transaction, on the demo unit. The send must stay under 100 ms.
+// transaction, on the demo unit. The send must stay under 100 ms. A fixed 100
+// sends, so that every run reads the same pile of pending returns (each send
+// leaves one more on each of the 30 slips).
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
 #include "requests/ReturnSend.h"
@@ -49,7 +51,7 @@ void BM_SendThirtyReturns(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SendThirtyReturns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SendThirtyReturns)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

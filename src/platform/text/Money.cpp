@@ -46,6 +46,14 @@ Money Money::fromDouble(double amount)
 {
     if (!std::isfinite(amount))
         throw std::invalid_argument("amount is not a number");
+    // The double nearest a whole number of cents (what the database hands back
+    // for every stored amount) reads as that number in its first 15 digits, so
+    // the decimal reading below would give the same cents.
+    if (std::fabs(amount) < 1e13) {
+        const double cents = std::nearbyint(amount * 100);
+        if (cents / 100 == amount)
+            return fromCents(qint64(cents));
+    }
     if (const auto m = fromDecimal(Decimal::fromDouble(amount)))
         return *m;
     overflow();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,28 @@ TEST(Money, RoundsADoubleToTheCentHalfAwayFromZero)
         SCOPED_TRACE(c.amount);
         EXPECT_EQ(Money::fromDouble(c.amount).cents(), c.cents);
     }
+}
+
+TEST(Money, ReadsTheDoubleNearestAnAmountAsThatAmountAndItsNeighboursByTheirDigits)
+{
+    // Every amount up to 20,000.00, and a few far up, as the database hands it
+    // back; then a double a hair off each, which still reads as the amount in
+    // its first 15 digits.
+    std::vector<qint64> amounts;
+    for (qint64 c = -2000000; c <= 2000000; c += 7)
+        amounts.push_back(c);
+    for (const qint64 c : {99999999999999LL, 99999999999998LL, 999999999999999LL, 123456789012345LL})
+        amounts.insert(amounts.end(), {c, -c});
+    for (const qint64 c : amounts) {
+        const double nearest = double(c) / 100;
+        ASSERT_EQ(Money::fromDouble(nearest).cents(), c) << nearest;
+        for (const double off : {std::nextafter(nearest, 1e300), std::nextafter(nearest, -1e300)})
+            ASSERT_EQ(Money::fromDouble(off).cents(), c) << off;
+    }
+    // Halves of a cent round away from zero, however near the double falls.
+    EXPECT_EQ(Money::fromDouble(0.125).cents(), 13);
+    EXPECT_EQ(Money::fromDouble(-0.125).cents(), -13);
+    EXPECT_EQ(Money::fromDouble(std::nextafter(0.125, 0.0)).cents(), 13);
 }
 
 TEST(Money, SumsDoNotDrift)
