@@ -219,10 +219,12 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     if (line.slip.trimmed().isEmpty() || line.item.trimmed().isEmpty())
         throw Refused(message(QStringLiteral("Select a posted charge to cancel.")));
     // A reversal, or a line already at nothing, is never cancelled (again). A
-    // discount stands below zero, so its reversal is the one above.
+    // discount stands below zero, so its reversal is the one above. A row that
+    // takes units back is a reversal whatever its amount: a return's part that
+    // carried a line's shortfall credits less than nothing.
     const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
     const Refusal zero = message(QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::IconCritical);
-    if (!(line.amount.value * sign > text::Money())) throw Refused(zero);
+    if (!(line.amount.value * sign > text::Money()) || line.quantity.value < text::Quantity()) throw Refused(zero);
     // A row that stands for several lines (or for none) would leave the choice
     // of the line to the save.
     if (line.lineId.trimmed().isEmpty())

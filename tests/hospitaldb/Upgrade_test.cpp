@@ -303,6 +303,14 @@ struct Needles {
     // A cancellation of a needles row; refused only where nothing of its line is
     // free or the needles bill nothing any more.
     void cancelRow(const charging::ListedCharge& row) {
+        if (row.quantity.value < text::Quantity()) {
+            // A return's part above nothing (one that carried a line's shortfall) is no charge to cancel.
+            const auto refusal = charging::checkCancel(stay(), row);
+            EXPECT_EQ(refusal ? refusal->text : QString(),
+                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"))
+                << "row " << row.lineId.toStdString() << " of " << row.quantity.value.toString().toStdString();
+            return;
+        }
         const auto h = held();
         const int n = h.lineOf(row.lineId.toLongLong());
         const bool mayRefuse = n < 0 || h.lines[n].free() == text::Quantity() || bills() == 0;
