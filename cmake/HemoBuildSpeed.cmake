@@ -17,8 +17,10 @@ endfunction()
 
 # A target's files compiled a few at a time in one unit: the precompiled header is
 # loaded and the system's headers are read once per unit instead of once per file,
-# which halves the share of a clean build of the targets that take it (the tests,
-# the system's windows and procedures, the hospital's databases). A name a file keeps
+# which halves the share of a clean build of the targets that take it (the tests and
+# their support, the system's windows and procedures, the main window, the hospital's
+# databases, the platform layers). A file with compile definitions of its own is
+# compiled alone (CMake leaves it out of the units). A name a file keeps
 # to itself lives in an anonymous namespace and is not given twice in one target.
 # GoogleTest's test classes derive from a fixture in an anonymous namespace, which
 # GCC reports only for files that are not the unit's own.

@@ -7,7 +7,7 @@
 namespace text {
 namespace {
 
-const QDate kZeroDate(1899, 12, 30);
+using detail::kZeroDate;
 
 struct DatePart {
     QDate date;

@@ -13,8 +13,7 @@ namespace text {
 namespace {
 
 using detail::Decimal;
-
-const QDate kZeroDate(1899, 12, 30);   // the date of a value that holds only a time
+using detail::kZeroDate;
 
 // Named formats, as a US-English workstation gives them.
 QString namedPattern(const QString& pattern)

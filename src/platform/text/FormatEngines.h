@@ -8,6 +8,9 @@
 
 namespace text::detail {
 
+/// The day a value that holds only a time is dated: day 0 of the hospital's dates.
+inline const QDate kZeroDate(1899, 12, 30);
+
 /// A number in a number pattern ("#,##0.00", "####.##", "0"); see text::Format.
 QString formatNumber(const Decimal& value, const QString& pattern);
 

@@ -15,8 +15,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kF2 = 113, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-constexpr int kBackspace = 8, kEnter = 13;
+using namespace key;
 
 } // namespace
 

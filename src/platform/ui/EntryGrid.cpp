@@ -12,11 +12,12 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 
 namespace ui {
 
 namespace {
-constexpr int kTab = 9, kEnter = 13, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+using namespace key;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 } // namespace

@@ -16,6 +16,12 @@ namespace ui {
 inline constexpr int kEnterKey = 13;   ///< Enter, as a key code and as a character code
 inline constexpr int kDownKey = 40;
 
+/// The key codes the grids handle by name.
+namespace key {
+inline constexpr int kBackspace = 8, kTab = 9, kEnter = kEnterKey, kEscape = 27, kEnd = 35, kHome = 36, kLeft = 37,
+                     kUp = 38, kRight = 39, kDown = kDownKey, kF2 = 113;
+} // namespace key
+
 int keyCodeOf(const QKeyEvent* e);         ///< 0 for keys without a code
 int characterCodeOf(const QKeyEvent* e);   ///< 0 when the key types no character (Tab types none)
 int shiftStateOf(Qt::KeyboardModifiers m);
