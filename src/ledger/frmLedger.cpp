@@ -42,7 +42,7 @@ constexpr int kCaptionHeight = 405;
 constexpr int kShortHeight = 3975 - kCaptionHeight;
 constexpr int kTallHeight = 6615 - kCaptionHeight;
 constexpr int kWidth = 7080;
-constexpr int kEnter = 13;
+using ui::key::kEnter;
 constexpr int kCertificateMode = 3;
 
 constexpr auto kTime = "hh:mmAM/PM";

@@ -21,8 +21,8 @@ constexpr int kClientWidth = 3465;
 constexpr int kRemarksHeight = 4155;   // the remark frame in view
 constexpr int kPlainHeight = 2505;     // the remark frame below the visible area
 constexpr int kFrameTwips = 90;        // the border, counted in the dialog's height
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
+using ui::key::kEnter;
+using ui::key::kEscape;
 constexpr int kApostrophe = 39;
 
 } // namespace

@@ -20,7 +20,7 @@ constexpr int kClientWidth = 5520;
 constexpr int kClientHeight = 2100;
 constexpr int kReasonHeight = 4020;   // the height that brings the reason box into view
 constexpr int kFrameTwips = 405;      // title bar and borders, counted in the dialog's height
-constexpr int kEnter = 13;
+using ui::key::kEnter;
 constexpr int kApostrophe = 39;
 
 } // namespace
