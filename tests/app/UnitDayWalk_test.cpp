@@ -102,6 +102,22 @@ struct UnitDayWalk : MainWindowTest {
         EXPECT_TRUE(testsupport::fireRefreshTimer(*list())) << "the timer did not refresh the list";
     }
 
+    // A new person registered by the road a nurse takes: Register, the search's
+    // "( New Registration )", the master search and the registration, every window
+    // real and answered with clicks and keys; the address code 1410 (the town and
+    // province are the code's) and `fill` typing the registration's other boxes.
+    void registerByTheRoad(const std::function<void(QWidget*)>& fill, QPointer<frmSearchPatient>& search) {
+        click(w->cmdRegister);
+        search = frmSearchPatient::existing();
+        ASSERT_TRUE(search);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        testsupport::ModalAnswers road;
+        newRegistrationRoad(road, QStringLiteral("1410"), fill);
+        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
+            << road.answered().join(QLatin1String(" | ")).toStdString();
+    }
+
     // Keys typed where the focus is, as the nurse's keys go, then Enter; the
     // charge window's editor is where they must land.
     static void enter(frmCharge* charge, const QString& typed = {}) {
@@ -193,22 +209,17 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
     clock(7, 30);
     {
         testsupport::RealMessageBoxes real;
-        click(w->cmdRegister);
-        const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
-        ASSERT_TRUE(search);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
-        testsupport::ModalAnswers road;
-        // The address code 1410: the town and province are the code's.
-        newRegistrationRoad(road, QStringLiteral("1410"), [](QWidget* reg) {
-            typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
-            typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
-            click(find<QRadioButton>(reg, "optHospPlan(1)"));
-            typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
-            typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
-        });
-        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
-            << road.answered().join(QLatin1String(" | ")).toStdString();
+        QPointer<frmSearchPatient> search;
+        registerByTheRoad(
+            [](QWidget* reg) {
+                typeText(find<QLineEdit>(reg, "txtHouseStreet"), QStringLiteral("12 RIZAL ST"));
+                typeText(find<QLineEdit>(reg, "txtBarangay"), QStringLiteral("SAN ROQUE"));
+                click(find<QRadioButton>(reg, "optHospPlan(1)"));
+                typeCode(reg, "txtAccountID", QStringLiteral("HMO-001"));
+                typeCode(reg, "txtDoctorID", QStringLiteral("D0101"));
+            },
+            search);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
         ASSERT_TRUE(w->isVisible());
         EXPECT_TRUE(w->mnuViewResults->isEnabled()) << "the search's close gives View Results back";
@@ -546,20 +557,16 @@ TEST_F(UnitDayWalk, TheStatementAndTheCertificatePrintTheTimeAndDateTypedNotTheS
     clock(18, 33);
     {
         testsupport::RealMessageBoxes real;
-        click(w->cmdRegister);
-        const QPointer<frmSearchPatient> search = frmSearchPatient::existing();
-        ASSERT_TRUE(search);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
-        testsupport::ModalAnswers road;
-        newRegistrationRoad(road, QStringLiteral("1410"), [](QWidget* reg) {
-            auto* time = find<QLineEdit>(reg, "txtTimeManual");
-            time->setFocus();
-            time->selectAll();
-            QTest::keyClicks(time, QStringLiteral("07:30:00 AM"));
-        });
-        QTest::mouseClick(search->lblEdit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
-            << road.answered().join(QLatin1String(" | ")).toStdString();
+        QPointer<frmSearchPatient> search;
+        registerByTheRoad(
+            [](QWidget* reg) {
+                auto* time = find<QLineEdit>(reg, "txtTimeManual");
+                time->setFocus();
+                time->selectAll();
+                QTest::keyClicks(time, QStringLiteral("07:30:00 AM"));
+            },
+            search);
+        ASSERT_FALSE(HasFatalFailure());
     }
     idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster where HospNum in "
                       "(select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA')").toString();

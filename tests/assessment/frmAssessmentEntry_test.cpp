@@ -222,12 +222,17 @@ TEST_F(AssessmentWindowTest, MedicinesComeFromTheDepartmentsStockAtTheSitesPrice
 TEST_F(AssessmentWindowTest, KeysTypedAheadOfACodeTypedInFullReachTheCellsTheyWereTypedFor) {
     Brenmark::clsCodeSearch::setPicker({});   // the real pick lists
     testsupport::RealMessageBoxes real;
-    open("240101B", "00012345", "");
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
-    QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+    // The window open on the stay, its doctor typed, the caret at the entry line.
+    const auto openAtTheEntryLine = [this] {
+        open("240101B", "00012345", "");
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
+        QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+    };
+    openAtTheEntryLine();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(QApplication::focusWidget(), w->txtEntry);
 
     testsupport::typeAhead(QStringLiteral("CS\r21001\r2\rN\r"));
@@ -251,12 +256,8 @@ TEST_F(AssessmentWindowTest, KeysTypedAheadOfACodeTypedInFullReachTheCellsTheyWe
     EXPECT_EQ(saved.number("Quantity"), 2);
 
     // A code typed in part: the list of what it matches opens and takes the keys.
-    open("240101B", "00012345", "");
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
-    QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+    openAtTheEntryLine();
+    ASSERT_FALSE(HasFatalFailure());
     testsupport::typeAhead(QStringLiteral("CS\r2100\r"));
     testsupport::ModalAnswers list;
     list.drive(QStringLiteral("Medicines and Supplies"),
