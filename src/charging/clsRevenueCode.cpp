@@ -58,6 +58,7 @@ bool clsDepartmentCode::ValidateDepartment(const QString& departmentID) {
         frmSearch search;
         search.setSearchCaption(QStringLiteral("Departments"));
         search.setDisableSearch(true);
+        search.setCriteria(departmentID);   // the list opens on the department the typed code begins
         search.grdDispWindow->setRows(9);
         search.grdDispWindow->setTextMatrix(0, 1, QStringLiteral("Description"));
         search.grdDispWindow->setTextMatrix(0, 2, QStringLiteral("Code"));

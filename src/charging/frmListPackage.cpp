@@ -84,6 +84,11 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     }
     connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmListPackage::mshflexPackage_Click);
     connect(mshflexPackageItems, &ui::FlexGrid::Click, this, &frmListPackage::mshflexPackageItems_Click);
+    // A package reached with the arrow keys is chosen as a clicked one is: the items
+    // shown and what Accept takes are always the highlighted package's.
+    connect(mshflexPackage, &ui::FlexGrid::RowColChange, this, [this] {
+        if (mshflexPackage->hasFocus()) mshflexPackage_Click();
+    });
     Form_Load();
 }
 
@@ -103,6 +108,7 @@ void frmListPackage::Form_Load() {
     mshflexPackage->setEnabled(true);
     mshflexPackage->setFixedCols(1);
     mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    mshflexPackage->setRow(0);   // no package is chosen until the user chooses one
     const bool showGross = m_caller != charging::PickerCaller::Assessment;
     const int widths[] = {0, 560, showGross ? 2970 : 3900, showGross ? 930 : 0};
     const char* headers[] = {"", "Code", "Description", showGross ? "Gross Total" : ""};

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 #include "session/Session.h"
 
 namespace {
@@ -38,6 +39,13 @@ frmSpecimenEntry::frmSpecimenEntry(QWidget* parent) : QDialog(parent) {
     connect(cmdEnter, &QPushButton::clicked, this, &frmSpecimenEntry::cmdEnter_Click);
     connect(cmdSearch, &QPushButton::clicked, this, &frmSpecimenEntry::showList);
     connect(txtSpecimen, &QLineEdit::textChanged, this, &frmSpecimenEntry::showList);
+    // What is typed is the list's search: the list shows the specimen the text
+    // names or begins, and Enter takes it.
+    connect(txtSpecimen, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (!m_moreThan1) return;
+        grdSpecimen->show();
+        ui::openOnTyped(grdSpecimen, 1, typed);
+    });
 }
 
 void frmSpecimenEntry::LoadData() {
@@ -62,6 +70,7 @@ void frmSpecimenEntry::LoadData() {
         grdSpecimen->setFixedCols(0);
         grdSpecimen->setRecordset(rs);
         Grid_Init();
+        ui::openOnTyped(grdSpecimen, 1, txtSpecimen->text());   // no specimen waits for an Enter unchosen
         m_moreThan1 = true;
     }
 }
@@ -91,5 +100,5 @@ void frmSpecimenEntry::cmdEnter_Click() {
 void frmSpecimenEntry::showList() {
     if (!txtSpecimen->text().trimmed().isEmpty() || !m_moreThan1) return;
     grdSpecimen->show();
-    grdSpecimen->setTopRow(1);
+    ui::openOnTyped(grdSpecimen, 1, QString());
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
 
@@ -83,7 +84,9 @@ void frmRegisteredOPD::Form_Load() {
     m_valid = false;
     cmbSearch->clear();
     cmbSearch->addItems({QStringLiteral("Last Name"), QStringLiteral("Admission #")});
-    cmbSearch->setCurrentIndex(0);
+    // A number handed in is searched as the number it is, so that a part of one
+    // lists the visits it begins.
+    cmbSearch->setCurrentIndex(m_patientRecord.trimmed().isEmpty() ? 0 : 1);
     chkCurrent->setChecked(true);
     txtSearch->setText(m_patientRecord);
     LoadRegisteredOutpatients();
@@ -108,6 +111,8 @@ void frmRegisteredOPD::LoadRegisteredOutpatients() {
     grdTable->setRedraw(false);
     grdTable->setRecordset(rs);   // an empty result leaves the heading row and one empty row
     FormatOutpatientGrid();
+    // The list opens on the visit the typed number or name names or begins, on none otherwise.
+    ui::openOnTyped(grdTable, kNumberColumn, txtSearch->text(), {2});
     grdTable->setRedraw(true);
     cmdSelect->setEnabled(rs.RecordCount() > 0);
     QApplication::restoreOverrideCursor();
@@ -130,7 +135,7 @@ void frmRegisteredOPD::txtSearch_KeyDown(int& keyCode, int /*shift*/) {
         LoadRegisteredOutpatients();
     } else if (keyCode == ui::kDownKey) {
         keyCode = 0;
-        if (grdTable->Rows() > 1)
+        if (grdTable->Rows() > 1 && grdTable->Row() < 1)
             grdTable->setRow(1);
         grdTable->setFocus();
     }

@@ -14,6 +14,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
 
@@ -109,10 +110,10 @@ void frmSearch::Form_Load() {
 
     for (int col = 1; col < grdDispWindow->Cols(); ++col)
         grdDispWindow->gridModel()->setCellFontBold(0, col, true);
-    // The first row becomes current, and its description shows in the box.
-    if (hasDataRows())
-        grdDispWindow->setRow(1);
+    // The entry the criteria name or begin becomes current, and its description
+    // shows in the box; criteria that name none leave no entry current.
     grdDispWindow->setCol(kSearchDescriptionColumn);
+    ui::openOnTyped(grdDispWindow, kSearchCodeColumn, m_criteria, {kSearchDescriptionColumn});
     grdDispWindow_RowColChange();
     grdDispWindow->setColWidth(0, 200);
     grdDispWindow->setColWidth(kSearchDescriptionColumn, 4150);
@@ -163,6 +164,7 @@ void frmSearch::LoadSearchResults() {
     grdDispWindow->setRecordset(rs);
     if (rs.RecordCount() == 0)
         grdDispWindow->setRows(1);
+    ui::openOnTyped(grdDispWindow, kSearchCodeColumn, m_criteria, {kSearchDescriptionColumn});
     m_loading = false;
     cmdSelect->setEnabled(hasDataRows());
 }
@@ -175,10 +177,7 @@ void frmSearch::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
         grdDispWindow->setFocus();
     } else if (keyCode == ui::kEnterKey) {
         keyCode = 0;
-        if (hasDataRows()) {
-            grdDispWindow->setRow(std::max(grdDispWindow->TopRow(), 1));
-            cmdSelect_Click();
-        }
+        cmdSelect_Click();   // the entry the typing made current, if any
     }
 }
 

@@ -189,9 +189,7 @@ public:
             keyAscii = 0;
             return;
         }
-        if (col == cCode) {
-            keyAscii = 0;   // a code is only picked
-        } else if (col == cReturned || col == cAmount) {
+        if (col == cReturned || col == cAmount) {
             if (!(keyAscii == 8 || keyAscii == '.' || (keyAscii >= '0' && keyAscii <= '9'))) keyAscii = 0;
         } else if (keyAscii >= 'a' && keyAscii <= 'z') {
             keyAscii -= 32;
@@ -519,12 +517,15 @@ void frmReturn::Pick() {
             if (!box->text().trimmed().isEmpty())
                 ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::IconInformation,
                            QStringLiteral("Notification"));
+            // What was typed is the list's search: it opens on the first item the text begins.
+            const QString typed = box->text();
             const QString code = lineSlip.isEmpty()
                                      ? issued.ListIssuedbyDrugs(idNum, m_isCSRMode ? QStringLiteral("List of Issued Supplies")
-                                                                                   : QStringLiteral("List of Issued Medicines"))
-                                     : issued.ShowList(idNum, lineSlip, lblPatInfo[2]->text());
-            box->setText(code);
+                                                                                   : QStringLiteral("List of Issued Medicines"),
+                                                                typed)
+                                     : issued.ShowList(idNum, lineSlip, lblPatInfo[2]->text(), typed);
             found = !code.trimmed().isEmpty();
+            if (found) box->setText(code);   // a list closed without a choice leaves the typed text
         }
         if (!found) {   // nothing chosen: no pick
             m_entry->holdFocus();

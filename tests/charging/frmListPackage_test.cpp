@@ -151,7 +151,7 @@ TEST_F(SpecimenTest, EnterTakesTheSpecimenHighlightedInTheList) {
     const struct { const char* why; bool button; int row; const char* value; } kCases[] = {
         {"click, then Enter", false, 2, "WB"},
         {"click, then the button", true, 1, "CB"},
-        {"no click: the highlighted first row", true, 0, "CB"},
+        {"no click: the list opens on no specimen and none is taken", true, 0, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);

@@ -812,7 +812,7 @@ TEST_F(ReturnsUnit, AnOutpatientsReturnIsSentThroughItsDialogsAndItsMemoNamesThe
     const auto pickFromList = [](QWidget* list) {
         auto* codes = find<ui::FlexGrid>(list, "grdCodes");
         for (int r = 1; r < codes->Rows(); ++r)
-            if (codes->TextMatrix(r, 0) == QLatin1String("21004")) codes->setRow(r);
+            if (codes->TextMatrix(r, 1) == QLatin1String("21004")) codes->setRow(r);   // the Code column
         click(find<QPushButton>(list, "cmdSelect"));
     };
     // Typed where the focus is, once the window has it back, then Enter.

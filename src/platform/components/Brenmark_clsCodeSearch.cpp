@@ -12,6 +12,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TypedPick.h"
 #include "platform/ui/Twips.h"
 
 namespace Brenmark {
@@ -134,7 +135,8 @@ QString candidatesSql(const ListDef& l) {
 // The pick list: the shown columns of each candidate; double click or Select picks.
 // Its columns widen to their texts, and the list widens with its columns, so that
 // none has to be scrolled to.
-int showPickList(const QString& title, const db::Recordset& candidates, clsCodeSearch::PickColumns shown) {
+int showPickList(const QString& title, const db::Recordset& candidates, clsCodeSearch::PickColumns shown,
+                 const QString& typed, int codeColumn) {
     if (shown.isEmpty())
         shown = {{QStringLiteral("Code"), 0, 1500}, {QStringLiteral("Description"), 1, 4500}};
     QStringList headings;
@@ -161,14 +163,25 @@ int showPickList(const QString& title, const db::Recordset& candidates, clsCodeS
     const int gridWidth = std::max(6360, columnsWidth + 360);   // the rows' scroll bar beside the columns
     dialog.setFixedSize(ui::twips(gridWidth + 240), ui::twips(6000));
     grid->setGeometry(ui::twipsRect(120, 120, gridWidth, 5040));
-    grid->setRow(1);
+    int codeAt = -1;
+    QList<int> names;
+    for (int c = 0; c < shown.size(); ++c)
+        if (shown[c].column == codeColumn) codeAt = c;
+        else names << c;
+    if (codeAt >= 0) ui::openOnTyped(grid, codeAt, typed, names);
+    else grid->setRow(0);
     const int right = gridWidth + 120;
     auto* select = ui::make<QPushButton>(&dialog, QStringLiteral("cmdSelect"), right - 2640, 5280, 1260, 500);
     select->setText(QStringLiteral("&Select"));
     auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), right - 1260, 5280, 1260, 500);
     cancel->setText(QStringLiteral("Cancel"));
-    QObject::connect(select, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, &QDialog::accept);
+    // Select and Enter take the highlighted entry; with none highlighted they wait.
+    const auto take = [&dialog, grid] {
+        if (grid->Row() >= 1) dialog.accept();
+        else QApplication::beep();
+    };
+    QObject::connect(select, &QPushButton::clicked, &dialog, take);
+    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted || grid->Row() < 1)
         return -1;
@@ -205,7 +218,7 @@ bool clsCodeSearch::SearchListing(const QString& text, int kind) {
         NothingFound = rs.RecordCount() == 0;
         if (NothingFound)
             return false;
-        chosen = pick(QString::fromLatin1(list->title), rs);
+        chosen = pick(QString::fromLatin1(list->title), rs, {}, typed);
         if (chosen < 0 || chosen >= rs.RecordCount())
             return false;
     }
@@ -223,9 +236,23 @@ const CodeRecord& clsCodeSearch::record(int kind) const {
     return it == m_records.end() ? empty : it->second;
 }
 
-int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown) {
+int clsCodeSearch::pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown,
+                        const QString& typed, int codeColumn) {
     const Picker& picker = currentPicker();
-    return picker ? picker(title, candidates) : showPickList(title, candidates, shown);
+    return picker ? picker(title, candidates) : showPickList(title, candidates, shown, typed, codeColumn);
+}
+
+int clsCodeSearch::pickTyped(const QString& title, const db::Recordset& candidates, const QString& typed,
+                             const PickColumns& shown, int codeColumn) {
+    const QString text = typed.trimmed();
+    int exact = -1, count = 0;
+    for (int r = 0; r < candidates.RecordCount() && !text.isEmpty(); ++r)
+        if (candidates.value(r, codeColumn).toString().trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+            if (exact < 0) exact = r;
+            ++count;
+        }
+    if (count == 1) return exact;
+    return pick(title, candidates, shown, typed, codeColumn);
 }
 
 clsCodeSearch::Picker clsCodeSearch::setPicker(Picker picker) {

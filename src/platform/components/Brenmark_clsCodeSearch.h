@@ -96,8 +96,17 @@ public:
     using PickColumns = QList<PickColumn>;
 
     /// Lets the user choose one of the candidates through the installed picker (the
-    /// pick list by default): its index, or -1. The drug pick list uses it too.
-    static int pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown = {});
+    /// pick list by default): its index, or -1. The drug pick list uses it too. The
+    /// list opens on the candidate the typed text names or begins (by the code in
+    /// the candidates' column codeColumn), else on the first that holds it, and
+    /// with no candidate highlighted when it names none: Enter takes only what is
+    /// highlighted.
+    static int pick(const QString& title, const db::Recordset& candidates, const PickColumns& shown = {},
+                    const QString& typed = {}, int codeColumn = 0);
+    /// The one candidate whose code is the typed text (any case) is taken without a
+    /// list; otherwise as pick.
+    static int pickTyped(const QString& title, const db::Recordset& candidates, const QString& typed,
+                         const PickColumns& shown = {}, int codeColumn = 0);
 
 private:
     ConnectionSource m_source;

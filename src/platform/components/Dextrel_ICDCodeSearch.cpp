@@ -1,5 +1,6 @@
 #include "Dextrel_ICDCodeSearch.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 
 namespace Dextrel {
 
@@ -64,18 +66,22 @@ bool ICDCodeSearch::ValidateICDCode() {
         }
         grid->setColWidth(0, 1300);
         grid->setColWidth(1, 6500);
-        if (shown.RecordCount() > 0)
-            grid->setRow(1);
+        ui::openOnTyped(grid, 0, search->text(), {1});
     };
     fill();
     QObject::connect(search, &QLineEdit::textChanged, &dialog, fill);
     QObject::connect(search, &QLineEdit::returnPressed, grid, [grid] { grid->setFocus(); });
-    QObject::connect(select, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, &QDialog::accept);
-    QObject::connect(grid, &ui::FlexGrid::KeyDown, &dialog, [&dialog](int& keyCode, int) {
+    // Only a highlighted code is taken: with none, Select and Enter wait.
+    const auto take = [&dialog, grid] {
+        if (grid->Row() >= 1) dialog.accept();
+        else QApplication::beep();
+    };
+    QObject::connect(select, &QPushButton::clicked, &dialog, take);
+    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
+    QObject::connect(grid, &ui::FlexGrid::KeyDown, &dialog, [take](int& keyCode, int) {
         if (keyCode == 13) {
             keyCode = 0;
-            dialog.accept();
+            take();
         }
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

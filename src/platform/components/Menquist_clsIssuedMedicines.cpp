@@ -38,7 +38,7 @@ db::Recordset clsIssuedMedicines::issued(const QString& idNum, const QString& ch
                               item, item});
 }
 
-QString clsIssuedMedicines::choose(const QString& title, const db::Recordset& rows) {
+QString clsIssuedMedicines::choose(const QString& title, const db::Recordset& rows, const QString& typed) {
     ChargeSlip.clear();
     IssuedQuantity = 0;
     if (rows.RecordCount() == 0) return {};
@@ -48,22 +48,23 @@ QString clsIssuedMedicines::choose(const QString& title, const db::Recordset& ro
                                                                 {QStringLiteral("Drug Name"), 2, 2400},
                                                                 {QStringLiteral("Description"), 3, 2400},
                                                                 {QStringLiteral("Issued"), 4, 700}};
-    const int chosen = Brenmark::clsCodeSearch::pick(title, rows, kShown);
+    const int chosen = Brenmark::clsCodeSearch::pick(title, rows, kShown, typed, 1);
     if (chosen < 0 || chosen >= rows.RecordCount()) return {};
     ChargeSlip = rows.value(chosen, 0).toString();
     IssuedQuantity = rows.value(chosen, 4).toDouble();
     return rows.value(chosen, 1).toString();
 }
 
-QString clsIssuedMedicines::ListIssuedbyDrugs(const QString& idNum, const QString& title) {
-    return choose(title, issued(idNum, {}, {}));
+QString clsIssuedMedicines::ListIssuedbyDrugs(const QString& idNum, const QString& title, const QString& typed) {
+    return choose(title, issued(idNum, {}, {}), typed);
 }
 
-QString clsIssuedMedicines::ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName) {
+QString clsIssuedMedicines::ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName,
+                                     const QString& typed) {
     const QString name = patientName.trimmed();
     const QString title = QStringLiteral("Charge Slip %1").arg(chargeSlip.trimmed())
                           + (name.isEmpty() ? QString() : QStringLiteral(" - ") + name);
-    return choose(title, issued(idNum, chargeSlip, {}));
+    return choose(title, issued(idNum, chargeSlip, {}), typed);
 }
 
 bool clsIssuedMedicines::Resolve(const QString& idNum, const QString& chargeSlip, const QString& itemCode) {

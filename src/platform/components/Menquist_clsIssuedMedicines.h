@@ -20,9 +20,12 @@ public:
 
     /// Lists the stay's issued items for the nurse to choose; the chosen code, or
     /// "" when none was chosen (ChargeSlip and IssuedQuantity are then emptied).
-    QString ListIssuedbyDrugs(const QString& idNum, const QString& title);
+    /// The list opens on the first item whose code the typed text begins, with
+    /// none highlighted when the text begins none.
+    QString ListIssuedbyDrugs(const QString& idNum, const QString& title, const QString& typed = {});
     /// The same, limited to the items of one charge slip; the patient's name heads the list.
-    QString ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName);
+    QString ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName,
+                     const QString& typed = {});
     /// Looks up one item of the stay afresh: on the given charge slip, or on the
     /// first slip that still holds some of it when none is given. False, with
     /// ChargeSlip and IssuedQuantity emptied, when the stay holds none of it there.
@@ -33,7 +36,7 @@ public:
 
 private:
     db::Recordset issued(const QString& idNum, const QString& chargeSlip, const QString& itemCode);
-    QString choose(const QString& title, const db::Recordset& rows);
+    QString choose(const QString& title, const db::Recordset& rows, const QString& typed);
     ConnectionSource m_source;
 };
 

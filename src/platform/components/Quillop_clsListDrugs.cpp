@@ -1,7 +1,5 @@
 #include "Quillop_clsListDrugs.h"
 
-#include <QList>
-
 #include <utility>
 
 #include "platform/components/Brenmark_clsCodeSearch.h"
@@ -31,12 +29,8 @@ QString clsListDrugs::ShowList(const QString& text, bool, const QString& locatio
     if (NothingFound) return {};
     // A code typed in full names its item: no list stands between it and the keys
     // typed next (the quantity), as the code search takes an exact code.
-    QList<int> exact;
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        if (rs.value(r, 0).toString().trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0) exact << r;
-    if (exact.size() == 1) return rs.value(exact.first(), 0).toString();
     const QString title = ListTitle.isEmpty() ? QStringLiteral("Medicines and Supplies") : ListTitle;
-    const int chosen = Brenmark::clsCodeSearch::pick(title, rs);
+    const int chosen = Brenmark::clsCodeSearch::pickTyped(title, rs, text);
     return chosen >= 0 && chosen < rs.RecordCount() ? rs.value(chosen, 0).toString() : QString();
 }
 

@@ -31,7 +31,8 @@ QString clsListGeneric::ShowList(const QString& text, bool, const QString& locat
     const auto rs = c->query(kCandidates, {locationID.trimmed(), DrugsORCSR ? 1 : 0, pattern, pattern, pattern});
     NothingFound = rs.RecordCount() == 0;
     if (NothingFound) return {};
-    const int chosen = Brenmark::clsCodeSearch::pick(QStringLiteral("Generic Names"), rs);
+    // A code typed in full takes its item, as the brand-name list does.
+    const int chosen = Brenmark::clsCodeSearch::pickTyped(QStringLiteral("Generic Names"), rs, text);
     return chosen >= 0 && chosen < rs.RecordCount() ? rs.value(chosen, 0).toString() : QString();
 }
 

@@ -71,15 +71,15 @@ TEST_F(OutpatientSearchTest, AnUnknownNumberIsPickedFromTheListByNumber) {
         auto* box = find<QLineEdit>(dialog, "txtSearch");
         auto* mode = find<QComboBox>(dialog, "cmbSearch");
         EXPECT_EQ(box->text(), "2400");
-        EXPECT_EQ(mode->currentText(), "Last Name");
+        EXPECT_EQ(mode->currentText(), "Admission #") << "a part of a number lists the visits it begins";
         EXPECT_TRUE(find<QCheckBox>(dialog, "chkCurrent")->isChecked());
-        EXPECT_FALSE(find<QPushButton>(dialog, "cmdSelect")->isEnabled()) << "no last name starts with 2400";
-
-        mode->setCurrentIndex(1);
-        typeInto(box, "24000");
-        pressKey(box, Qt::Key_Return);
         auto* grid = find<ui::FlexGrid>(dialog, "grdTable");
         ASSERT_EQ(grid->Rows(), 4) << "the current registrations only";
+        EXPECT_EQ(grid->Row(), 1) << "opened on the first of them";
+
+        typeInto(box, "24000");
+        pressKey(box, Qt::Key_Return);
+        ASSERT_EQ(grid->Rows(), 4);
         EXPECT_EQ(grid->TextMatrix(0, 1), "Adm #");
         EXPECT_EQ(grid->TextMatrix(0, 5), "Adm. Date");
         EXPECT_EQ(grid->Cols(), 6);
@@ -98,6 +98,7 @@ TEST_F(OutpatientSearchTest, ClosingThePickListKeepsTheLastValues) {
     whenModal([](QWidget* dialog) {
         // The whole list, and a last name with a quote in it, are found as typed.
         auto* box = find<QLineEdit>(dialog, "txtSearch");
+        find<QComboBox>(dialog, "cmbSearch")->setCurrentIndex(0);   // by last name
         typeInto(box, "o'b");
         EXPECT_EQ(box->text(), "O'B");
         find<QCheckBox>(dialog, "chkCurrent")->click();

@@ -153,14 +153,16 @@ TEST_F(SearchTest, CallerFilledListAndTheInputsResetAfterEachShowing) {
     g->setTextMatrix(1, 2, QStringLiteral("LB"));
     g->setTextMatrix(2, 1, QStringLiteral("X-RAY"));
     g->setTextMatrix(2, 2, QStringLiteral("XR"));
+    w.setCriteria(QStringLiteral("x"));   // the code typed before the list: it opens on X-RAY
     showAnd([&] {
         EXPECT_FALSE(box()->isEnabled());
         EXPECT_EQ(w.focusWidget(), grid());
         EXPECT_TRUE(select()->isEnabled());
+        EXPECT_EQ(grid()->Row(), 2);
         click(select());
     });
     EXPECT_TRUE(w.Valid());
-    EXPECT_EQ(w.ResultCode(), "LB");
+    EXPECT_EQ(w.ResultCode(), "XR");
     EXPECT_FALSE(w.DisableSearch()) << "the next caller does not inherit the caller-filled mode";
 
     w.setCriteria(QStringLiteral("PH"));

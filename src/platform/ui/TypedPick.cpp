@@ -1,0 +1,34 @@
+#include "platform/ui/TypedPick.h"
+
+#include "platform/ui/FlexGrid.h"
+
+namespace ui {
+
+int rowForTyped(const FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return 0;
+    const auto code = [&](int r) { return grid->TextMatrix(r, codeColumn).trimmed(); };
+    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+        if (code(r).compare(text, Qt::CaseInsensitive) == 0) return r;
+    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+        if (code(r).startsWith(text, Qt::CaseInsensitive)) return r;
+    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+        for (int c : nameColumns)
+            if (grid->TextMatrix(r, c).contains(text, Qt::CaseInsensitive)) return r;
+    return 0;
+}
+
+int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns) {
+    const int row = rowForTyped(grid, codeColumn, typed, nameColumns);
+    if (row == 0) {
+        // Above the entries: the first Down reaches the first of them.
+        grid->setRow(0);
+        if (grid->Rows() > grid->FixedRows()) grid->setTopRow(grid->FixedRows());
+    } else {
+        grid->setRow(row);
+        grid->setTopRow(row);
+    }
+    return row;
+}
+
+} // namespace ui

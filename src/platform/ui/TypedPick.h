@@ -1,0 +1,19 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+namespace ui {
+
+class FlexGrid;
+
+/// Where a pick list opens for the text typed before it: the row whose code is the
+/// text (any case), else the first whose code begins with it, else the first whose
+/// other searched columns hold it; 0 (no row) for empty text or no match, so that
+/// no entry the user did not type waits for the next Enter.
+int rowForTyped(const FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});
+
+/// Makes that row current and shows it; with no match the list opens with no row
+/// highlighted. Returns the row.
+int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});
+
+} // namespace ui
