@@ -13,6 +13,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 #include "session/Session.h"
 
 namespace {
@@ -100,6 +101,8 @@ void frmSearcher::LoadDialysisMachines(const QString& filter) {
     grdDispWindow->setColWidth(0, 0);
     grdDispWindow->setColWidth(kCodeColumn, 1200);
     grdDispWindow->setColWidth(kDescriptionColumn, 5000);
+    // The list opens on the machine the text begins; with no text, on none.
+    ui::openOnTyped(grdDispWindow, kCodeColumn, filter, {kDescriptionColumn});
     cmdSelect->setEnabled(rs.RecordCount() > 0);
 }
 

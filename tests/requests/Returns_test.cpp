@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "charging/ChargePosting.h"
 #include "hospitaldb/NumberSeries.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
@@ -117,6 +119,18 @@ struct ReturnWindow {
         for (int r = 1; r <= 30; ++r) w.flexMSEntry->setTextMatrix(r, 4, QString());
     }
 };
+
+// Every window a road expects has been answered.
+bool answered(const ModalAnswers& road) { return QTest::qWaitFor([&road] { return road.done(); }, 20000); }
+
+// Typed where the focus is, once the window has it back, then Enter.
+void typeAtFocus(const QString& typed) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
+    QTest::keyClicks(focus, typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
 
 } // namespace
 
@@ -808,20 +822,11 @@ TEST_F(ReturnsUnit, AnOutpatientsReturnIsSentThroughItsDialogsAndItsMemoNamesThe
     ASSERT_FALSE(slip.isEmpty());
 
     ModalAnswers unexpected(5000);   // fails and closes any window no road expects
-    const auto answered = [](const ModalAnswers& road) { return QTest::qWaitFor([&road] { return road.done(); }, 20000); };
     const auto pickFromList = [](QWidget* list) {
         auto* codes = find<ui::FlexGrid>(list, "grdCodes");
         for (int r = 1; r < codes->Rows(); ++r)
             if (codes->TextMatrix(r, 1) == QLatin1String("21004")) codes->setRow(r);   // the Code column
         click(find<QPushButton>(list, "cmdSelect"));
-    };
-    // Typed where the focus is, once the window has it back, then Enter.
-    const auto typeAtFocus = [](const QString& typed) {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
-        QWidget* focus = QApplication::focusWidget();
-        if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
-        QTest::keyClicks(focus, typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
 
     frmReturn w;
@@ -1014,4 +1019,98 @@ TEST_F(ReturnReportsTest, CreditMemoLineNamesTheDrugOnceAndWhole) {
     const QString page = reporttest::lines(printed()).join(QLatin1Char(' '));
     EXPECT_TRUE(page.contains("AFTER EACH SESSION (EPOETIN ALFA)")) << page.toStdString();
     EXPECT_EQ(page.count("RECOMBINANT HUMAN ERYTHROPOIETIN"), 1) << page.toStdString();
+}
+
+// A slip that issued 21001, 21002 and 21003: the code the nurse types is the
+// item returned, a part of a name opens the list on the item it names, and a
+// list opened on nothing typed waits for her choice instead of offering the
+// slip's first item to Enter.
+TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
+    c().exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240102B'");
+    charging::ChargeContext visit;
+    visit.hospNum = "00012346", visit.idNum = "240102B", visit.patientName = "BAUTISTA, ELENA", visit.roomId = "OPD";
+    visit.doctorId = "D0101", visit.patientType = "O";
+    QList<charging::ChargeLine> lines;
+    for (const auto& [item, qty, price] : {std::tuple{"21001", "4", "1450"}, {"21002", "1", "560"}, {"21003", "6", "85"}}) {
+        charging::ChargeLine l;
+        l.dept = "CS", l.item = item, l.quantity = qty, l.unitPrice = price, l.location = "21";
+        l.amount = QString::number(QString::fromLatin1(qty).toInt() * QString::fromLatin1(price).toInt());
+        lines << l;
+    }
+    const QString slip = charging::post(visit, lines, "1001").slip;
+    ASSERT_FALSE(slip.isEmpty());
+
+    ModalAnswers unexpected(5000);   // no list may open for a code typed in full
+    frmReturn w;
+    w.setIsCSRMode(true);
+    w.setPatientID("240102B");
+    w.setReturnOrAdjustment(1);
+    w.Form_Load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString memo = w.lblPatInfo[5]->text().trimmed();
+    const auto at = [&w](int row, int col) { return w.flexMSEntry->TextMatrix(row, col); };
+    ui::FlexGrid* grid = w.flexMSEntry;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+
+    typeAtFocus("21003");
+    EXPECT_EQ(at(1, 0), slip);
+    EXPECT_EQ(at(1, 1), "21003");
+    EXPECT_EQ(at(1, 3), "6");
+    ASSERT_EQ(grid->Col(), 4) << "on to Qty. Returned";
+    typeAtFocus("2");
+    EXPECT_EQ(at(1, 6), "170.00");
+
+    // Line 2: a part of the bloodline's name; the list opens on it and Enter takes it.
+    QString highlighted;
+    {
+        ModalAnswers road;
+        road.click("That medicine was not posted to the patient.", "OK")
+            .drive("List of Issued Supplies", [&highlighted](QWidget* list) {
+                auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+                highlighted = codes->TextMatrix(codes->Row(), 1);
+                QTest::keyClick(codes, Qt::Key_Return);
+            });
+        typeAtFocus("blood");
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(highlighted, "21002");
+    EXPECT_EQ(at(2, 1), "21002");
+    typeAtFocus("1");
+
+    // Line 3: the list opened on nothing typed highlights nothing, and Enter there takes nothing.
+    {
+        ModalAnswers road;
+        road.drive("List of Issued Supplies", [](QWidget* list) {
+            auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+            EXPECT_EQ(codes->Row(), 0);
+            QTest::keyClick(codes, Qt::Key_Return);
+            EXPECT_TRUE(list->isVisible()) << "Enter waits for a choice";
+            click(find<QPushButton>(list, "cmdCancel"));
+        });
+        click(w.cmdEntry);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(at(3, 1), "");
+
+    {
+        ModalAnswers road;
+        road.drive("frmTransaction_UserValidation", [](QWidget* dialog) {
+                typeText(find<QLineEdit>(dialog, "txtUserID"), "1001");
+                typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                typeText(find<QPlainTextEdit>(dialog, "txtRemarks"), "NOT USED");
+                click(find<QPushButton>(dialog, "cmdOK"));
+            }).click("The returned items were sent under credit memo " + memo + ".", "OK");
+        click(w.cmdPrintSave);
+        ASSERT_TRUE(answered(road));
+    }
+    const db::Recordset sent = c().query("select ItemID, Quantity from Inventory..tbPharmaCommunication "
+                                         "where IDNum = '240102B' and CreditMemo = ? order by ItemID",
+                                         {memo});
+    ASSERT_EQ(sent.RecordCount(), 2);
+    EXPECT_EQ(sent.value(0, 0).toString(), "21002");
+    EXPECT_EQ(sent.value(0, 1).toDouble(), 1);
+    EXPECT_EQ(sent.value(1, 0).toString(), "21003");
+    EXPECT_EQ(sent.value(1, 1).toDouble(), 2);
 }
