@@ -514,7 +514,8 @@ void frmReturn::Pick() {
         // failed pick never leaves another item's slip or quantity behind.
         bool found = issued.Resolve(idNum, lineSlip, box->text());
         if (!found) {
-            if (!box->text().trimmed().isEmpty())
+            // A code issued on several slips was posted: the list opens on its first issue.
+            if (!box->text().trimmed().isEmpty() && !issued.OnSeveralSlips)
                 ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::IconInformation,
                            QStringLiteral("Notification"));
             // What was typed is the list's search: it opens on the first item the text begins.

@@ -196,6 +196,32 @@ TEST_F(ReturnsTest, SuppliesMenuOpensTheReturnsOfTheWorkspacesStay) {
     EXPECT_EQ(stay, " 245001");
 }
 
+// Heparin was issued on two slips: its code typed in full names two issues, so the
+// list opens on the first of them, highlighted, and Enter there takes that one.
+TEST_F(ReturnsTest, ACodeIssuedOnTwoSlipsOpensTheListOnItsFirstIssue) {
+    ReturnWindow r;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.w));
+    r.go(1, 1);
+    QString slip, code;
+    {
+        ModalAnswers road;
+        road.drive("List of Issued Medicines", [&](QWidget* list) {
+            auto* codes = find<ui::FlexGrid>(list, "grdCodes");
+            slip = codes->TextMatrix(codes->Row(), 0);
+            code = codes->TextMatrix(codes->Row(), 1);
+            QTest::keyClick(codes, Qt::Key_Return);
+        });
+        QTest::keyClicks(r.box(), "20001");
+        QTest::keyClick(r.box(), Qt::Key_Return);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(code, "20001");
+    EXPECT_TRUE(slip == "K000201" || slip == "RX-DEMO") << slip.toStdString();
+    EXPECT_EQ(r.at(1, 1), "20001");
+    EXPECT_EQ(r.at(1, 0), slip);
+    EXPECT_TRUE(boxes.shown().empty()) << "the code was issued: no \"not posted\" notice";
+}
+
 TEST_F(ReturnsTest, PickAndQuantityFillTheLineAndItsAmount) {
     ReturnWindow r;
     r.pick(1, "20005");

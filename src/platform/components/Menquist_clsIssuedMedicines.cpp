@@ -70,9 +70,11 @@ QString clsIssuedMedicines::ShowList(const QString& idNum, const QString& charge
 bool clsIssuedMedicines::Resolve(const QString& idNum, const QString& chargeSlip, const QString& itemCode) {
     ChargeSlip.clear();
     IssuedQuantity = 0;
+    OnSeveralSlips = false;
     if (itemCode.trimmed().isEmpty()) return false;
     const auto rows = issued(idNum, chargeSlip, itemCode);
-    if (rows.RecordCount() == 0) return false;
+    OnSeveralSlips = rows.RecordCount() > 1;
+    if (rows.RecordCount() != 1) return false;
     ChargeSlip = rows.value(0, 0).toString();
     IssuedQuantity = rows.value(0, 4).toDouble();
     return true;

@@ -27,9 +27,12 @@ public:
     QString ShowList(const QString& idNum, const QString& chargeSlip, const QString& patientName,
                      const QString& typed = {});
     /// Looks up one item of the stay afresh: on the given charge slip, or on the
-    /// first slip that still holds some of it when none is given. False, with
-    /// ChargeSlip and IssuedQuantity emptied, when the stay holds none of it there.
+    /// one slip that still holds some of it when none is given. False, with
+    /// ChargeSlip and IssuedQuantity emptied, when the stay holds none of it there,
+    /// or when no slip is given and several hold it (OnSeveralSlips): the code
+    /// then names more than one issue, and the list lets the user say which.
     bool Resolve(const QString& idNum, const QString& chargeSlip, const QString& itemCode);
+    bool OnSeveralSlips = false;   ///< the last Resolve found the item on more than one slip
 
     QString ChargeSlip;          ///< of the item chosen or resolved last
     double IssuedQuantity = 0;   ///< what the stay still holds of it on that slip
