@@ -80,6 +80,39 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
     EXPECT_EQ(packageBox.text(), "PK01");
 }
 
+// The list opens on no package; the arrow keys choose as a click does, so the
+// items shown and what Accept adds are always the highlighted package's.
+TEST_F(PackagePickerWindowTest, ThePackageReachedByTheArrowKeysIsTheOneAccepted) {
+    db.exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) values "
+            "('PK02', 'SECOND PACKAGE', 40, 15)");
+    db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
+            "Quantity, Amount, LocationID, ItemState, Dosage) values ('PK02', 1, '21007', 'CS', 'GAUZE', 2, 40, '21', '1', '')");
+    frmListPackage picker(charging::PickerCaller::Charge);
+    picker.SourceGrid = &target;
+    picker.PackageIDBox = &packageBox;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ui::FlexGrid* packages = picker.mshflexPackage;
+    ASSERT_EQ(packages->Rows(), 3);
+    EXPECT_EQ(packages->Row(), 0) << "no package is highlighted for Accept";
+    EXPECT_FALSE(picker.cmdOption[1]->isEnabled());
+
+    packages->setFocus();
+    QTest::keyClick(packages, Qt::Key_Down);
+    QTest::keyClick(packages, Qt::Key_Down);
+    const QString second = packages->TextMatrix(2, 1).trimmed();
+    ASSERT_EQ(second, "PK02");
+    ASSERT_EQ(packages->Row(), 2);
+    EXPECT_EQ(packageBox.text().trimmed(), second);
+    EXPECT_EQ(picker.lblInfo[1]->text(), packages->TextMatrix(2, 2));
+    EXPECT_TRUE(picker.cmdOption[1]->isEnabled());
+
+    QTest::mouseClick(picker.cmdOption[1], Qt::LeftButton);
+    ASSERT_EQ(target.Rows(), 3) << "the gauze alone";
+    EXPECT_EQ(charging::lineAt(target, 1).item, "21007");
+    EXPECT_EQ(charging::lineAt(target, 1).packageCode, "PK02");
+}
+
 TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
     {
         frmListPackage picker(charging::PickerCaller::Charge);
