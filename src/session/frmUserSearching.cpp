@@ -8,6 +8,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/TypedPick.h"
 #include "session/Session.h"
 #include "session/frmUserSetting.h"
 
@@ -95,7 +96,8 @@ void frmUserSearching::search(const char* procedure, const QString& text) {
             mshflexList->setTextMatrix(row + 1, 1, rs.value(row, QStringLiteral("EmployeeID")).toString());
             mshflexList->setTextMatrix(row + 1, 2, rs.value(row, QStringLiteral("EmployeeName")).toString());
         }
-        mshflexList->setRow(1);
+        // The list opens on the employee the text names or begins; with no text, on none.
+        ui::openOnTyped(mshflexList, 1, text, {2});
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
     }

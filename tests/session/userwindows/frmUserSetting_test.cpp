@@ -320,6 +320,25 @@ TEST_F(EmployeeSearchTest, TakingARowFillsTheEditor) {
     EXPECT_EQ(editor.txtEmpName->text(), "O'NEIL , MARY");
 }
 
+// A search opens the list on the first employee it found; the whole unit, listed
+// for an empty name, offers none to Select.
+TEST_F(EmployeeSearchTest, TheListOpensOnTheFirstFoundAndOnNoneForTheWholeUnit) {
+    frmUserSearching w(editor);
+    w.show();
+    auto* name = find<QLineEdit>(&w, "txtSearchName");
+    auto* grid = find<ui::FlexGrid>(&w, "mshflexList");
+    typeInto(name, QStringLiteral("o"));
+    pressKey(name, Qt::Key_Return);
+    EXPECT_EQ(grid->Row(), 1);
+    typeInto(name, QString());
+    pressKey(name, Qt::Key_Return);
+    ASSERT_GT(grid->Rows(), 2);
+    EXPECT_EQ(grid->Row(), 0);
+    click(find<QPushButton>(&w, "cmdSelect"));
+    EXPECT_TRUE(w.isVisible()) << "nothing highlighted, nothing taken";
+    EXPECT_EQ(editor.txtEmpID->text(), "");
+}
+
 TEST_F(EmployeeSearchTest, CloseTakesNothing) {
     editor.txtSeach->setText(QStringLiteral("1001"));
     frmUserSearching w(editor);
