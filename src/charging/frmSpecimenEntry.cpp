@@ -70,7 +70,7 @@ void frmSpecimenEntry::LoadData() {
         grdSpecimen->setFixedCols(0);
         grdSpecimen->setRecordset(rs);
         Grid_Init();
-        ui::openOnTyped(grdSpecimen, 1, txtSpecimen->text());   // no specimen waits for an Enter unchosen
+        ui::openOnTyped(grdSpecimen, 1, txtSpecimen->text());   // Enter takes no specimen nobody chose
         m_moreThan1 = true;
     }
 }

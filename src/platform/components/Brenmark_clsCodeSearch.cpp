@@ -175,11 +175,7 @@ int showPickList(const QString& title, const db::Recordset& candidates, clsCodeS
     select->setText(QStringLiteral("&Select"));
     auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), right - 1260, 5280, 1260, 500);
     cancel->setText(QStringLiteral("Cancel"));
-    // Select and Enter take the highlighted entry; with none highlighted they wait.
-    const auto take = [&dialog, grid] {
-        if (grid->Row() >= 1) dialog.accept();
-        else QApplication::beep();
-    };
+    const auto take = [&dialog, grid] { ui::takeHighlighted(&dialog, grid); };
     QObject::connect(select, &QPushButton::clicked, &dialog, take);
     QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

@@ -1,6 +1,5 @@
 #include "Dextrel_ICDCodeSearch.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,11 +70,7 @@ bool ICDCodeSearch::ValidateICDCode() {
     fill();
     QObject::connect(search, &QLineEdit::textChanged, &dialog, fill);
     QObject::connect(search, &QLineEdit::returnPressed, grid, [grid] { grid->setFocus(); });
-    // Only a highlighted code is taken: with none, Select and Enter wait.
-    const auto take = [&dialog, grid] {
-        if (grid->Row() >= 1) dialog.accept();
-        else QApplication::beep();
-    };
+    const auto take = [&dialog, grid] { ui::takeHighlighted(&dialog, grid); };
     QObject::connect(select, &QPushButton::clicked, &dialog, take);
     QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
     QObject::connect(grid, &ui::FlexGrid::KeyDown, &dialog, [take](int& keyCode, int) {

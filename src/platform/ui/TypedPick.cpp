@@ -1,5 +1,8 @@
 #include "platform/ui/TypedPick.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include "platform/ui/FlexGrid.h"
 
 namespace ui {
@@ -29,6 +32,11 @@ int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QLis
         grid->setTopRow(row);
     }
     return row;
+}
+
+void takeHighlighted(QDialog* dialog, const FlexGrid* grid) {
+    if (grid->Row() >= 1) dialog->accept();
+    else QApplication::beep();
 }
 
 } // namespace ui

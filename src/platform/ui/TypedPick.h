@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+class QDialog;
+
 namespace ui {
 
 class FlexGrid;
@@ -15,5 +17,9 @@ int rowForTyped(const FlexGrid* grid, int codeColumn, const QString& typed, cons
 /// Makes that row current and shows it; with no match the list opens with no row
 /// highlighted. Returns the row.
 int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});
+
+/// Select and Enter of a pick list: the dialog takes the highlighted row; with
+/// none highlighted it beeps and waits.
+void takeHighlighted(QDialog* dialog, const FlexGrid* grid);
 
 } // namespace ui
