@@ -442,7 +442,8 @@ QStringList frmHemoSheet::shownValues() {
 }
 
 void frmHemoSheet::reject() {
-    if (shownValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
+    const bool typed = shownValues() != m_shown || !ui::heldRefusal(dtpDate[0]).isEmpty();
+    if (typed && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
     QDialog::reject();
 }
 
@@ -597,6 +598,8 @@ void frmHemoSheet::cmdDialysis_Click(int index) {
 // stores it with the master file in one transaction. On a refusal or a failure
 // the sheet stays open with everything typed.
 bool frmHemoSheet::saveSheet() {
+    // A date the box could not take is never saved as the one it had before.
+    if (!ui::heldDatesTaken(this, QLatin1String(kSheetTitle))) return false;
     // A sheet records a session that has taken place: a date after today is a mistyped one.
     const QDate today = session::db().today();
     if (dtpDate[0]->date() > today) {

@@ -585,3 +585,63 @@ TEST_F(HemoSheetTest, TheDateTypedIsTheResultDateStoredAndOneAfterTodayIsRefused
         }
     }
 }
+
+// An impossible date typed over the stored one stays typed in the box, and every
+// save refuses it by name and stores nothing, until the nurse corrects it; the
+// corrected date is the one stored.
+TEST_F(HemoSheetTest, AnImpossibleDateStaysTypedAndEverySaveRefusesItUntilCorrected) {
+    const QString refusal = QStringLiteral("Result Date must be a date that exists: there is no 02/30/2026.");
+    const struct {
+        const char* why;
+        bool selectAll;        // Ctrl+A after the click in the day
+        const char* corrected;
+        const char* stored;
+    } kCases[] = {
+        {"after a click in its day", false, "02282026", "2026-02-28"},
+        {"after Ctrl+A", true, "03012026", "2026-03-01"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        open(false, "O", "00012345", "240101B", "KS1001");
+        const QString dateBefore = stored("ResultDate", "KS1001").toString();
+        const QString weightBefore = stored("WtPostHD", "KS1001").toString();
+        frmHemoSheet w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        testsupport::typeInto(box(&w, "txtHemodialysis(4)"), "61.5");
+        QWidget* date = find<QWidget>(&w, "dtpDate(0)");
+        QLineEdit* shown = testsupport::lineOfBox(date);
+        auto* save = find<QPushButton>(&w, "cmdDialysis(1)");
+        {
+            testsupport::ModalAnswers road;
+            road.click(refusal, "OK")    // at the last digit
+                .click(refusal, "OK")    // Update
+                .click(refusal, "OK");   // Update again
+            testsupport::clickInPart(date, 1);
+            if (c.selectAll) QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date, QStringLiteral("02302026"));
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.answered().size() == 1; }, 10000));
+            EXPECT_EQ(shown->displayText(), "02/30/2026");
+            testsupport::click(save);
+            EXPECT_EQ(shown->displayText(), "02/30/2026");
+            EXPECT_EQ(w.focusWidget(), date);
+            testsupport::click(save);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(shown->displayText(), "02/30/2026");
+        EXPECT_EQ(stored("ResultDate", "KS1001").toString(), dateBefore);
+        EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), weightBefore);
+
+        testsupport::clickInPart(date, 1);
+        QTest::keyClicks(date, QLatin1String(c.corrected));
+        {
+            testsupport::ClickWhenShown saved(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"));
+            testsupport::click(save);
+            ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.done(); }, 10000));
+        }
+        EXPECT_EQ(stored("ResultDate", "KS1001").toString(), QLatin1String(c.stored));
+        EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), "61.5");
+    }
+}
