@@ -543,6 +543,7 @@ void frmHemoSheet::shapeGrids() {
         g.autoReturn->setText(QStringLiteral("Auto Return to Col. 1"));
         g.autoReturn->setChecked(true);
         *g.editor = new ui::CellEditor(g.grid, g.autoReturn, QLatin1String(g.box), g.highlight);
+        (*g.editor)->takeTimesIn(0);   // the TIME column
         // A cell takes what its stored field holds: typing stops where the save would refuse.
         const QByteArray grid = g.grid->objectName().toLatin1();
         ui::fitCellsToColumns(session::db(), QLatin1String(kRecordTable), g.grid,
