@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,21 @@ using testsupport::prompts;
 
 namespace {
 
+// Where the platform's keys are those of X11, a line box takes Ctrl+E as its own
+// (its caret to the end of the line) and claims it before any shortcut; the
+// offscreen platform's keys do not, so the box is made to claim it as there.
+class ClaimsCtrlE : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        if (QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) != QKeySequence(Qt::CTRL | Qt::Key_E)) return false;
+        event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -470,6 +486,7 @@ TEST_F(MainWindowTest, AMenusShortcutRunsFromEveryBoxAndAnItemThatCannotRunLeave
     QLineEdit* lastName = w->patientList()->txtSearch[0];
     ASSERT_TRUE(QTest::qWaitFor([lastName] { return lastName->hasFocus(); }, 5000)) << "the caret starts in the last-name box";
     QTest::keyClicks(lastName, QStringLiteral("SANTOS"));
+    lastName->installEventFilter(new ClaimsCtrlE(lastName));
     db.exec("delete from Hemodialysis..tbhemodialysisLogbook");
     {
         testsupport::ModalAnswers road;
