@@ -70,8 +70,12 @@ public:
         box->installEventFilter(this);
         if (m_line && m_line != box) m_line->installEventFilter(this);
         // A value the picker takes (typed, stepped, chosen, or set by its window)
-        // is what it shows again: what it held refused is gone.
-        if (m_picker) connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this] { release(); });
+        // is what it shows again: what it held refused is gone. Its value said again
+        // (Enter has the picker say it) is no new value.
+        if (m_picker)
+            connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& now) {
+                if (now != m_heldOver) release();
+            });
     }
 
 protected:
@@ -350,6 +354,7 @@ private:
     // would write the month's last day over a day that does not exist).
     void hold(const QString& why) {
         m_held = m_entry->shown(u'_');
+        m_heldOver = m_picker->dateTime();
         m_box->setProperty(kHeldRefusal, why);
         m_line->blockSignals(true);
         if (m_line->validator()) m_pickerCheck = m_line->validator();
@@ -426,6 +431,7 @@ private:
     std::optional<text::TypedEntry> m_entry;
     QDateTime m_before;
     QString m_held;   ///< what the picker shows that it could not take
+    QDateTime m_heldOver;   ///< the picker's value meanwhile
     QPointer<const QValidator> m_pickerCheck;
     bool m_fresh = true;
 };
