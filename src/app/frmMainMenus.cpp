@@ -17,6 +17,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/text/Val.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
@@ -216,6 +217,8 @@ void frmMain::buildMenus() {
     onTrigger(mnuLock, &frmMain::mnuLock_Click);
     onTrigger(mnuSysUpdates, &frmMain::mnuSysUpdates_Click);
     onTrigger(mnuPrevious, &frmMain::mnuPrevious_Click);
+    // Ctrl+E reaches Result Entry from the patient list's search box as from anywhere.
+    ui::menuShortcutsFirst(bar);
 }
 
 void frmMain::mnuPatientList_Click() {

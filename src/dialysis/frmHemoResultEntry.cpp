@@ -215,6 +215,7 @@ void frmHemoResultEntry::searchResults() {
 }
 
 void frmHemoResultEntry::ListDialysisPatients() {
+    if (!ui::heldDatesTaken(this, QLatin1String(kResultEntryTitle))) return;
     if (session::HemoSessionObject().Dialysis())
         MSHKidneyPatient->setRecordset(
             session::db().call(kListKidneyPatient, {PatientTypeCode, txtSearch->text(), dtAdmDate->date()}));

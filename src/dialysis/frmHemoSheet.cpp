@@ -442,7 +442,8 @@ QStringList frmHemoSheet::shownValues() {
 }
 
 void frmHemoSheet::reject() {
-    if (shownValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
+    const bool typed = shownValues() != m_shown || !ui::heldRefusal(dtpDate[0]).isEmpty();
+    if (typed && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
     QDialog::reject();
 }
 
@@ -542,6 +543,7 @@ void frmHemoSheet::shapeGrids() {
         g.autoReturn->setText(QStringLiteral("Auto Return to Col. 1"));
         g.autoReturn->setChecked(true);
         *g.editor = new ui::CellEditor(g.grid, g.autoReturn, QLatin1String(g.box), g.highlight);
+        (*g.editor)->takeTimesIn(0);   // the TIME column
         // A cell takes what its stored field holds: typing stops where the save would refuse.
         const QByteArray grid = g.grid->objectName().toLatin1();
         ui::fitCellsToColumns(session::db(), QLatin1String(kRecordTable), g.grid,
@@ -597,6 +599,8 @@ void frmHemoSheet::cmdDialysis_Click(int index) {
 // stores it with the master file in one transaction. On a refusal or a failure
 // the sheet stays open with everything typed.
 bool frmHemoSheet::saveSheet() {
+    // A date the box could not take is never saved as the one it had before.
+    if (!ui::heldDatesTaken(this, QLatin1String(kSheetTitle))) return false;
     // A sheet records a session that has taken place: a date after today is a mistyped one.
     const QDate today = session::db().today();
     if (dtpDate[0]->date() > today) {

@@ -201,6 +201,7 @@ bool frmDischargeMenu::refuse(const QString& text) {
 }
 
 void frmDischargeMenu::DischargePatient() {
+    if (!ui::heldDatesTaken(this, QStringLiteral("Message"))) return;
     session::State& s = session::state();
     const QString idNum = m_patient.IdNum;
     try {

@@ -204,6 +204,7 @@ void frmPreviousPatient::Command1_Click(int index) {
 }
 
 void frmPreviousPatient::LoadPreviousRegistrations() {
+    if (chkAdmDate->isChecked() && !ui::heldDatesTaken(this, QString())) return;
     session::State& s = session::state();
     s.CurrentHospNum.clear();
     s.CurrentIdNum.clear();

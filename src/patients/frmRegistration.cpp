@@ -1226,6 +1226,9 @@ bool frmRegistration::ValidateRegistration() {
 // and is stored as typed.
 std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const {
     const QString notification = QStringLiteral("Notification");
+    // Typed and refused: the date it had before is not the one typed.
+    if (const QString why = ui::heldRefusal(dtAdmDate); !why.isEmpty())
+        return Mistyped{why, notification, dtAdmDate};
     if (!txtBirthDate->isBlank()) {
         if (!txtBirthDate->date().isValid())
             return Mistyped{QStringLiteral("Birth Date must be a date written mm/dd/yyyy, such as 02/28/1960."),

@@ -142,6 +142,7 @@ void frmReportRange::Form_Load()
 
 void frmReportRange::cmdView_Click()
 {
+    if (!ui::heldDatesTaken(this, QString())) return;
     if (dtpStartDate->date() > dtpEndDate->date()) {
         ui::MsgBox(QStringLiteral("End date must be greater than start date."), ui::IconWarning);
         return;

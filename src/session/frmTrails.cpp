@@ -65,6 +65,7 @@ void frmTrails::Form_Load() {
 }
 
 void frmTrails::cmdPrint_Click() {
+    if (!ui::heldDatesTaken(this, QString())) return;
     ListView1->clearColumnHeaders();
     ListView1->addColumnHeader(QStringLiteral("Trans. Date #"), 3000);
     ListView1->setColumnKind(0, ui::ColumnKind::Date);

@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "MainWindowFixture.h"
 #include "app/DesignTimer.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/AssistantCharacter.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "support/ModalAnswers.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/WidgetDriver.h"
 #include "workspace/frmFinal.h"
@@ -24,6 +27,21 @@ using testsupport::prompts;
 
 namespace {
 
+// Where the platform's keys are those of X11, a line box takes Ctrl+E as its own
+// (its caret to the end of the line) and claims it before any shortcut; the
+// offscreen platform's keys do not, so the box is made to claim it as there.
+class ClaimsCtrlE : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        if (QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) != QKeySequence(Qt::CTRL | Qt::Key_E)) return false;
+        event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -454,4 +472,85 @@ TEST_F(MainWindowTest, SystemUpdatesShowsTheVersionAndTheDatabasesStep) {
     const int steps = hospitaldb::latestSchemaVersion();
     EXPECT_TRUE(shown.startsWith("System Updates|Program version ")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("database schema step %1 of %1.").arg(steps))) << shown.toStdString();
+}
+
+// A menu's shortcut runs its item from every box of the main window, the patient
+// list's "Enter Lastname" box (which has the caret after sign-in) included; the
+// items under the disabled Request menu cannot run, and leave Ctrl+A and Ctrl+X
+// to the box.
+TEST_F(MainWindowTest, AMenusShortcutRunsFromEveryBoxAndAnItemThatCannotRunLeavesItsKeyToTheBox) {
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* lastName = w->patientList()->txtSearch[0];
+    ASSERT_TRUE(QTest::qWaitFor([lastName] { return lastName->hasFocus(); }, 5000)) << "the caret starts in the last-name box";
+    QTest::keyClicks(lastName, QStringLiteral("SANTOS"));
+    lastName->installEventFilter(new ClaimsCtrlE(lastName));
+    db.exec("delete from Hemodialysis..tbhemodialysisLogbook");
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("No Records Found..."), QStringLiteral("OK"));
+        QTest::keyClick(lastName, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << "Ctrl+E ran no Result Entry";
+    }
+    EXPECT_EQ(session::state().ResultEntryMode, "RESULTENTRY");
+    EXPECT_EQ(lastName->text(), "SANTOS");
+
+    testsupport::ModalAnswers nothingOpens(1000);
+    lastName->setFocus();
+    QTest::keyClick(lastName, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(lastName->selectedText(), "SANTOS");
+    QTest::keyClick(lastName, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(lastName->text(), "");
+    QTest::keyClick(w->patientList()->vkcmdSearch, Qt::Key_X, Qt::ControlModifier);   // not in a box either
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isVisible()) << "Ctrl+X of the disabled Request menu ended the program";
+    EXPECT_TRUE(nothingOpens.answered().isEmpty());
+}
+
+// "&Clear" of the patient list and "Post &Charge" of the main window share their
+// letter: with the caret in the list, Alt+C clears its search boxes on the first
+// press (for the nurse, and for the clerk whose Post Charge is disabled); with the
+// caret in the main window's own panel it runs Post Charge. "&Search" runs the
+// visible Search button, never its hidden twin.
+TEST_F(MainWindowTest, AButtonsAltLetterRunsTheButtonOfThePartHoldingTheCaret) {
+    const struct { const char* who; const char* employee; const char* code; bool postCharge; } kUsers[] = {
+        {"the head nurse", "1001", "nurse1", true},
+        {"the clerk", "1003", "clerk3", false},
+    };
+    for (const auto& u : kUsers) {
+        SCOPED_TRACE(u.who);
+        startSignedIn(QLatin1String(u.employee), QLatin1String(u.code));
+        ASSERT_FALSE(HasFatalFailure());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_EQ(w->cmdPostCharge->isEnabled(), u.postCharge);
+        frmHemoPatients* list = w->patientList();
+        QLineEdit* lastName = list->txtSearch[0];
+        QTest::mouseClick(lastName, Qt::LeftButton);
+        QTest::keyClicks(lastName, QStringLiteral("SANTOS"));
+        {
+            testsupport::ModalAnswers nothingOpens(1000);
+            QTest::keyClick(lastName, Qt::Key_C, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([lastName] { return lastName->text().isEmpty(); }, 2000)) << "Alt+C did not clear";
+            EXPECT_TRUE(nothingOpens.answered().isEmpty());
+        }
+        if (u.postCharge) {
+            testsupport::ModalAnswers road;
+            road.click(QStringLiteral("Select a patient."), QStringLiteral("OK"));
+            QTest::mouseClick(w->txtPatName, Qt::LeftButton);
+            ASSERT_TRUE(w->txtPatName->hasFocus());
+            QTest::keyClick(w->txtPatName, Qt::Key_C, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000)) << "Alt+C in the panel ran no Post Charge";
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        QTest::mouseClick(lastName, Qt::LeftButton);
+        ASSERT_GT(list->ListView1->itemCount(), 0);
+        QTest::keyClicks(lastName, QStringLiteral("NOBODY BY THIS NAME"));
+        QTest::keyClick(lastName, Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->ListView1->itemCount() == 0; }, 2000)) << "Alt+S ran no search";
+        w.reset();
+    }
 }

@@ -9,6 +9,7 @@
 #include "reports/ReportHelpers.h"
 #include "reports/frmReportviewer.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QDateEdit>
 #include <QDir>
@@ -583,5 +585,108 @@ TEST_F(HemoSheetTest, TheDateTypedIsTheResultDateStoredAndOneAfterTodayIsRefused
             EXPECT_EQ(testsupport::prompts(answers), QStringList{QStringLiteral("Successfully Saved...")});
             EXPECT_EQ(stored("ResultDate", request).toString(), QLatin1String(c.stored));
         }
+    }
+}
+
+// An impossible date typed over the stored one stays typed in the box, and every
+// save refuses it by name and stores nothing, until the nurse corrects it; the
+// corrected date is the one stored.
+TEST_F(HemoSheetTest, AnImpossibleDateStaysTypedAndEverySaveRefusesItUntilCorrected) {
+    const QString refusal = QStringLiteral("Result Date must be a date that exists: there is no 02/30/2026.");
+    const struct {
+        const char* why;
+        bool selectAll;        // Ctrl+A after the click in the day
+        const char* corrected;
+        const char* stored;
+    } kCases[] = {
+        {"after a click in its day", false, "02282026", "2026-02-28"},
+        {"after Ctrl+A", true, "03012026", "2026-03-01"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        open(false, "O", "00012345", "240101B", "KS1001");
+        const QString dateBefore = stored("ResultDate", "KS1001").toString();
+        const QString weightBefore = stored("WtPostHD", "KS1001").toString();
+        frmHemoSheet w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        testsupport::typeInto(box(&w, "txtHemodialysis(4)"), "61.5");
+        QWidget* date = find<QWidget>(&w, "dtpDate(0)");
+        QLineEdit* shown = testsupport::lineOfBox(date);
+        auto* save = find<QPushButton>(&w, "cmdDialysis(1)");
+        {
+            testsupport::ModalAnswers road;
+            road.click(refusal, "OK")    // at the last digit
+                .click(refusal, "OK")    // Update
+                .click(refusal, "OK");   // Update again
+            testsupport::clickInPart(date, 1);
+            if (c.selectAll) QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date, QStringLiteral("02302026"));
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.answered().size() == 1; }, 10000));
+            EXPECT_EQ(shown->displayText(), "02/30/2026");
+            testsupport::click(save);
+            EXPECT_EQ(shown->displayText(), "02/30/2026");
+            EXPECT_EQ(w.focusWidget(), date);
+            testsupport::click(save);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(shown->displayText(), "02/30/2026");
+        EXPECT_EQ(stored("ResultDate", "KS1001").toString(), dateBefore);
+        EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), weightBefore);
+
+        testsupport::clickInPart(date, 1);
+        QTest::keyClicks(date, QLatin1String(c.corrected));
+        {
+            testsupport::ClickWhenShown saved(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"));
+            testsupport::click(save);
+            ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.done(); }, 10000));
+        }
+        EXPECT_EQ(stored("ResultDate", "KS1001").toString(), QLatin1String(c.stored));
+        EXPECT_EQ(stored("WtPostHD", "KS1001").toString(), "61.5");
+    }
+}
+
+// A TIME cell takes only what a time can be, on either clock: a key or a paste
+// that no time could hold is refused with a tip naming the cell, on the grid and
+// in its box, and the cell keeps what it had; the readings beside it take any text.
+TEST_F(HemoSheetTest, ATimeCellTakesOnlyWhatATimeCanBe) {
+    const QString refusal = QStringLiteral("TIME must be a time written hh:mm AM/PM, such as 02:05 PM.");
+    const struct { const char* grid; int tab; const char* box; } kGrids[] = {
+        {"flxDialysis", 0, "T1"}, {"flxDialysis1", 0, "T2"}, {"flxDialysis2", 2, "T3"},
+    };
+    ui::MsgBoxScript answers{ui::AnswerYes};
+    open(true, "O", "00077001", "260001B", "KS7003");
+    frmHemoSheet w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const auto& g : kGrids) {
+        SCOPED_TRACE(g.grid);
+        find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(g.tab);
+        auto* grid = find<ui::FlexGrid>(&w, g.grid);
+        auto* cell = find<QLineEdit>(&w, g.box);
+        grid->setRow(1);
+        grid->setCol(0);
+        grid->setFocus();
+        ui::takeLastRefusal();
+        typeKeys(&w, QStringLiteral("C21004"));   // the C on the grid, the 4 past the minutes
+        EXPECT_EQ(cell->text(), "2100");
+        EXPECT_EQ(ui::takeLastRefusal(), refusal);
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        typeKeys(&w, QStringLiteral("7:45 pm"));
+        EXPECT_EQ(cell->text(), "7:45 pm");
+        EXPECT_EQ(ui::takeLastRefusal(), "");
+        QApplication::clipboard()->setText(QStringLiteral("10:3O"));
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(cell->text(), "7:45 pm");
+        EXPECT_EQ(ui::takeLastRefusal(), refusal);
+        QTest::keyClick(cell, Qt::Key_Tab);
+        EXPECT_EQ(grid->TextMatrix(1, 0), "7:45 pm");
+        typeKeys(&w, QStringLiteral("C2"));
+        EXPECT_EQ(grid->TextMatrix(1, 1), "C2");
+        EXPECT_EQ(ui::takeLastRefusal(), "");
     }
 }

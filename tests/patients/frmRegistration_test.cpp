@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -768,6 +769,61 @@ TEST_F(RegistrationTest, BlanksInTheAdmissionTimeAreRefusedWhenSaved) {
                   .toDateTime()
                   .time(),
               QTime(7, 45));
+}
+
+// An impossible admission date stays typed in its box and every save refuses it by
+// name, writing nothing, until the nurse corrects it; the corrected date is stored.
+TEST_F(RegistrationTest, AnImpossibleAdmissionDateStaysTypedAndEverySaveRefusesItUntilCorrected) {
+    const QString refusal = QStringLiteral("Admission Date must be a date that exists: there is no 02/30/2026.");
+    const auto registrations = [this] { return db.scalar("select count(*) from Hemodialysis..tbHemoMaster").toInt(); };
+    const struct { const char* why; const char* lastName; bool selectAll; const char* corrected; QDate stored; } kCases[] = {
+        {"after a click in its day", "DE LA PEÑA", false, "12102026", QDate(2026, 12, 10)},
+        {"after Ctrl+A", "DEL ROSARIO", true, "12092026", QDate(2026, 12, 9)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        RegistrationRequest person = newPerson(kAutoHemoNumber);
+        person.lastName = QString::fromUtf8(c.lastName);
+        frmRegistration w(person);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QLineEdit* shown = testsupport::lineOfBox(w.dtAdmDate);
+        const int before = registrations();
+        {
+            testsupport::ModalAnswers road;
+            road.click(refusal, QStringLiteral("OK"))    // at the last digit
+                .click(refusal, QStringLiteral("OK"))    // Save
+                .click(refusal, QStringLiteral("OK"));   // Save again
+            testsupport::clickInPart(w.dtAdmDate, 1);
+            if (c.selectAll) QTest::keyClick(w.dtAdmDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w.dtAdmDate, QStringLiteral("02302026"));
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.answered().size() == 1; }, 10000));
+            QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+            EXPECT_EQ(shown->displayText(), "02/30/2026");
+            QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+        }
+        EXPECT_EQ(registrations(), before);
+        EXPECT_EQ(shown->displayText(), "02/30/2026");
+        EXPECT_EQ(w.focusWidget(), w.dtAdmDate);
+
+        testsupport::clickInPart(w.dtAdmDate, 1);
+        QTest::keyClicks(w.dtAdmDate, QLatin1String(c.corrected));
+        {
+            testsupport::ModalAnswers road;
+            road.click(kTimeQuestion, QStringLiteral("Yes"))
+                .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+                .click(kSaved, QStringLiteral("OK"));
+            QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
+        }
+        EXPECT_EQ(registrations(), before + 1);
+        EXPECT_EQ(db.scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
+                      .toDateTime()
+                      .date(),
+                  c.stored);
+    }
 }
 
 // A mobile number is eleven digits or more, written as people write them: in

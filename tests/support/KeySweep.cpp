@@ -546,7 +546,8 @@ private:
     }
 
     // A date that does not exist is refused as one, naming the box by more than
-    // "Date" (a window may hold several), and the picker keeps its value.
+    // "Date" (a window may hold several); the picker keeps its value and goes on
+    // showing what was typed until it is corrected, as it then is.
     void checkImpossibleDate(QWidget* box, QLineEdit* line) {
         clickOn(line, pointOfCaret(line, 1));
         if (!holdsFocus(box)) return;
@@ -565,6 +566,14 @@ private:
                            before.toString(QStringLiteral("MM/dd/yyyy")),
                            answers.shown().empty() ? QStringLiteral("nothing") : answers.shown().back().prompt));
         press(Qt::Key_Tab);
+        if (line->displayText() != QLatin1String("02/30/2026") || ui::heldRefusal(box).isEmpty())
+            fault(QStringLiteral("%1: \"02302026\" typed and Tab shows \"%2\", not what was typed held").arg(name(box), line->displayText()));
+        clickOn(line, pointOfCaret(line, 1));
+        if (!holdsFocus(box)) return;
+        type(before.toString(QStringLiteral("MMddyyyy")));
+        press(Qt::Key_Tab);
+        if (!ui::heldRefusal(box).isEmpty() || line->displayText() != before.toString(QStringLiteral("MM/dd/yyyy")))
+            fault(QStringLiteral("%1: corrected to %2, it shows \"%3\"").arg(name(box), before.toString(QStringLiteral("MM/dd/yyyy")), line->displayText()));
     }
 
     // A box with a length: filled to it with what is typed there, one key more is

@@ -1,12 +1,15 @@
 #include "platform/ui/CellEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
 
+#include "platform/text/TypedEntry.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
@@ -16,6 +19,16 @@ namespace ui {
 namespace {
 
 using namespace key;
+
+// A time cell is typed as a time box of free text is: on either clock, A or P for the half of the day.
+const QString kTimeForm = QStringLiteral("hh:mm AP");
+
+bool couldBeTime(const QString& text) {
+    text::TypedEntry time(kTimeForm);
+    for (QChar c : text)
+        if (!time.type(c)) return false;
+    return true;
+}
 
 } // namespace
 
@@ -42,6 +55,35 @@ QLineEdit* CellEditor::box() const { return m_box; }
 void CellEditor::rememberCurrentCell() {
     m_grid->setTag(m_grid->Text());
     m_grid->setCellBackColor(m_highlight);
+}
+
+void CellEditor::takeTimesIn(int col) { m_timeColumn = col; }
+
+// True when the current cell is a time cell and `text` could not become a time: the key is refused, naming the cell.
+bool CellEditor::refusedAsTime(const QString& text) {
+    if (m_grid->Col() != m_timeColumn || couldBeTime(text)) return false;
+    const QString heading = m_grid->TextMatrix(0, m_grid->Col()).trimmed();
+    refuseKey(m_grid->isEditing() ? static_cast<QWidget*>(box()) : m_grid,
+              QStringLiteral("%1 must be a time written %2.")
+                  .arg(heading.isEmpty() ? QStringLiteral("This cell") : heading, text::TypedEntry(kTimeForm).example()));
+    return true;
+}
+
+// A character typed or pasted into a time cell's box, as the box would hold it.
+bool CellEditor::timeKey(QObject* watched, QEvent* event) {
+    if (m_timeColumn < 0 || watched != box() || event->type() != QEvent::KeyPress) return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    QString typed;
+    if (e->matches(QKeySequence::Paste)) typed = QApplication::clipboard()->text();
+    else if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !e->text().isEmpty() &&
+             e->text().at(0).isPrint())
+        typed = e->text();
+    else return false;
+    QLineEdit* b = box();
+    QString after = b->text();
+    const int from = b->hasSelectedText() ? b->selectionStart() : b->cursorPosition();
+    after.replace(from, b->hasSelectedText() ? b->selectedText().size() : 0, typed);
+    return refusedAsTime(after);
 }
 
 bool CellEditor::autoReturn() const { return m_autoReturn && m_autoReturn->isChecked(); }
@@ -86,6 +128,7 @@ void CellEditor::grid_KeyPress(int& keyAscii) {
     case kEnter: AdvanceCell(); return;
     case kEscape: return;
     default:
+        if (refusedAsTime(QString(QChar(char16_t(key))))) return;
         m_grid->setText(QString(QChar(char16_t(key))));
         OpenCellEditor();
         return;
@@ -207,6 +250,7 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
 // after its own part is gone: nothing here asks the grid before the event is a key.
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
+    if (timeKey(watched, event)) return true;
     if (event->type() == QEvent::KeyPress && watched == box())
         return box_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);

@@ -36,6 +36,11 @@ public:
     /// load has put the current cell in place.
     void rememberCurrentCell();
 
+    /// The cells of column `col` take only what a time can be, as a time box does
+    /// ("11:00", "1100", "7:45 PM"): a key or a paste that no time could hold is
+    /// refused with a sound and a tip naming the cell by its heading.
+    void takeTimesIn(int col);
+
     void OpenCellEditor();
     void AdvanceCell();
     /// Moves back the way AdvanceCell moves on: the previous column, from column 0
@@ -53,6 +58,8 @@ private:
     void grid_KeyPress(int& keyAscii);
     void grid_MouseDown(int button);
     bool box_KeyDown(int keyCode);
+    bool refusedAsTime(const QString& text);
+    bool timeKey(QObject* watched, QEvent* event);
     bool tabKey(QObject* watched, QEvent* event);
     void box_Change();
     bool autoReturn() const;
@@ -63,6 +70,7 @@ private:
     QLineEdit* m_box;
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
+    int m_timeColumn = -1;
 };
 
 } // namespace ui

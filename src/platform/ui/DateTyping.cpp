@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include <cstdlib>
 #include <optional>
@@ -24,6 +25,8 @@
 namespace ui {
 
 namespace {
+
+constexpr auto kHeldRefusal = "heldRefusal";
 
 // The format of a line box's date or time mask; empty for any other mask.
 QString maskFormat(const QLineEdit* box) {
@@ -66,19 +69,46 @@ public:
         m_line = m_picker ? m_picker->findChild<QLineEdit*>() : qobject_cast<QLineEdit*>(box);
         box->installEventFilter(this);
         if (m_line && m_line != box) m_line->installEventFilter(this);
+        // A value the picker takes (typed, stepped, chosen, or set by its window)
+        // is what it shows again: what it held refused is gone. Its value said again
+        // (Enter has the picker say it) is no new value.
+        if (m_picker)
+            connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& now) {
+                if (now != m_heldOver) release();
+            });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && !m_held.isEmpty()) {
+            // The picker writes its value over its text when it is left or shown, and
+            // may on a key it handles; what was typed stays in view until it is corrected.
+            // The picker itself only ever reads its value there: it would read a day that
+            // does not exist as the month's last day and take it.
+            if (rewritesText(event->type())) {
+                if (event->type() == QEvent::FocusIn) settleFocusIn();
+                if (event->type() == QEvent::FocusOut) leave(nurseLeft(event));
+                showValue();
+                static_cast<QObject*>(m_box)->event(event);
+                if (!m_held.isEmpty()) showHeld();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) {
+                if (event->type() == QEvent::KeyPress && key(static_cast<QKeyEvent*>(event))) return true;
+                // Keys and the wheel go on to the picker and the window as ever, the held
+                // text shown again once they are done.
+                if (m_held.isEmpty()) return false;
+                showValue();
+                QMetaObject::invokeMethod(this, [this] { if (!m_held.isEmpty()) showHeld(); }, Qt::QueuedConnection);
+                return false;
+            }
+        }
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (watched == m_box) {
-                m_entry.reset();
-                m_fresh = true;
-            }
+            if (watched == m_box) settleFocusIn();
             return false;
         case QEvent::FocusOut:
-            if (watched == m_box) leave();
+            if (watched == m_box) leave(nurseLeft(event));
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -94,6 +124,27 @@ protected:
     }
 
 private:
+    static bool rewritesText(QEvent::Type type) {
+        switch (type) {
+        case QEvent::FocusIn: case QEvent::FocusOut: case QEvent::Show: case QEvent::StyleChange:
+        case QEvent::FontChange: case QEvent::LocaleChange: case QEvent::EnabledChange: case QEvent::ReadOnlyChange:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The focus went elsewhere by the nurse's doing, not to a window that opened over the box.
+    static bool nurseLeft(const QEvent* event) {
+        const Qt::FocusReason why = static_cast<const QFocusEvent*>(event)->reason();
+        return why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+    }
+
+    void settleFocusIn() {
+        m_entry.reset();
+        m_fresh = true;
+    }
+
     QString format() const {
         if (m_picker) return m_picker->displayFormat();
         if (m_kind == Kind::Masked) return maskFormat(m_line);
@@ -237,7 +288,10 @@ private:
         if (m_entry->isComplete()) {
             const QString problem = valueProblem();
             if (problem.isEmpty()) {
+                release();
                 m_picker->setDateTime(value());
+                // The same value again: the picker still shows what was typed over it.
+                showValue();
                 return;
             }
             if (m_entry->isFull()) {
@@ -245,8 +299,15 @@ private:
                 return;
             }
         }
-        const QSignalBlocker quiet(m_line);
-        m_line->setText(m_entry->shown(u'_'));
+        // Typed in part: the picker keeps its value, and says why while it shows these keys.
+        // Emptied (Ctrl+A, Backspace), it shows its value again once left.
+        if (m_entry->isEmpty()) {
+            release();
+            const QSignalBlocker quiet(m_line);
+            m_line->setText(m_entry->shown(u'_'));
+        } else {
+            hold(refusal());
+        }
         m_line->setCursorPosition(m_entry->caret());
     }
 
@@ -278,16 +339,60 @@ private:
             .arg(boxCaption(m_box), form.isDate() ? QStringLiteral("date") : QStringLiteral("time"), form.example());
     }
 
-    // The picker keeps the value it had, and says why.
+    // The picker keeps the value it had and shows what was typed, held until the
+    // nurse corrects it, and says why.
     void refuse(const QString& why) {
-        restore();
+        hold(why);
         m_entry.reset();
         m_fresh = true;
         afterEvent(m_box, [why] { MsgBox(why, OkOnly + IconWarning); });
     }
 
+    // What was typed stays shown; the box answers heldRefusal with why.
+    // While it is held, the picker hears nothing of its text box (a click moving the
+    // caret would have it read the text), and its check of the text is set aside (it
+    // would write the month's last day over a day that does not exist).
+    void hold(const QString& why) {
+        m_held = m_entry->shown(u'_');
+        m_heldOver = m_picker->dateTime();
+        m_box->setProperty(kHeldRefusal, why);
+        m_line->blockSignals(true);
+        if (m_line->validator()) m_pickerCheck = m_line->validator();
+        m_line->setValidator(nullptr);
+        showHeld();
+    }
+
+    void showHeld() {
+        if (m_line->text() == m_held) return;
+        const bool all = m_line->hasSelectedText() && m_line->selectedText() == m_line->text();
+        const int caret = m_line->cursorPosition();
+        const QSignalBlocker quiet(m_line);
+        m_line->setText(m_held);
+        if (all) m_line->selectAll();
+        else m_line->setCursorPosition(caret);
+    }
+
+    // The picker shows its value again.
+    void release() {
+        if (m_held.isEmpty()) return;
+        m_held.clear();
+        m_box->setProperty(kHeldRefusal, QVariant());
+        m_line->setValidator(m_pickerCheck);
+        m_line->blockSignals(false);
+    }
+
     void restore() {
-        if (m_picker && m_entry) m_picker->setDateTime(m_before);
+        if (!m_picker || !m_entry) return;
+        release();
+        m_picker->setDateTime(m_before);
+        showValue();
+    }
+
+    void showValue() {
+        const QString shown = QLocale::c().toString(m_picker->dateTime(), m_picker->displayFormat());
+        if (m_line->text() == shown) return;
+        const QSignalBlocker quiet(m_line);
+        m_line->setText(shown);
     }
 
     // What was typed in part is dropped without a word: the user went on to something else in the box.
@@ -296,7 +401,7 @@ private:
         m_entry.reset();
     }
 
-    void leave() {
+    void leave(bool tell = true) {
         if (m_kind == Kind::FreeTime) {
             const QTime t = text::readTypedTime(m_line->text());
             const QString shown = t.isValid() ? QLocale::c().toString(t, m_format) : QString();
@@ -307,9 +412,12 @@ private:
             m_fresh = true;
             return;
         }
+        // Left typed in part: it stays shown and held, and a tip at the box says why;
+        // the window's action names it again (heldDatesTaken).
         if (m_picker && m_entry && !m_entry->isEmpty() && (!m_entry->isComplete() || !valueProblem().isEmpty())) {
-            refuse(m_entry->isComplete() ? valueProblem() : refusal());
-            return;
+            const QString why = m_entry->isComplete() ? valueProblem() : refusal();
+            hold(why);
+            if (tell) refuseKey(m_box, why);
         }
         m_entry.reset();
         m_fresh = true;
@@ -322,6 +430,9 @@ private:
     QLineEdit* m_line = nullptr;
     std::optional<text::TypedEntry> m_entry;
     QDateTime m_before;
+    QString m_held;   ///< what the picker shows that it could not take
+    QDateTime m_heldOver;   ///< the picker's value meanwhile
+    QPointer<const QValidator> m_pickerCheck;
     bool m_fresh = true;
 };
 
@@ -330,6 +441,20 @@ private:
 void typeFromFirstPart(QWidget* box) {
     if (qobject_cast<QDateTimeEdit*>(box)) new DateTyping(box, DateTyping::Kind::Picker);
     else if (qobject_cast<QLineEdit*>(box)) new DateTyping(box, DateTyping::Kind::Masked);
+}
+
+QString heldRefusal(const QWidget* box) { return box->property(kHeldRefusal).toString(); }
+
+bool heldDatesTaken(QWidget* window, const QString& title) {
+    const auto boxes = window->findChildren<QDateTimeEdit*>();
+    for (QDateTimeEdit* box : boxes) {
+        const QString why = heldRefusal(box);
+        if (why.isEmpty() || !box->isVisibleTo(window)) continue;
+        MsgBox(why, OkOnly + IconWarning, title);
+        box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void typeTimeFromFirstPart(QLineEdit* box, const QString& format) {

@@ -7,6 +7,8 @@
 #include <QTimeEdit>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/DateTyping.h"
@@ -171,4 +173,53 @@ TEST(DateTyping, WhatAPickerCannotTakeIsRefusedByNameAndNothingIsStored) {
         EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
         QTest::keyClick(w.after, Qt::Key_Tab);
     }
+}
+
+// What a picker could not take stays shown, held, whatever is done next in or
+// around the box, until a value it takes replaces it; meanwhile an action of its
+// window refuses it by name, and the picker's value is the one it had.
+TEST(DateTyping, WhatAPickerCouldNotTakeStaysShownUntilAValueReplacesIt) {
+    DateWindow w;
+    const QString refusal = QStringLiteral("Discharge Date must be a date that exists: there is no 02/30/2026.");
+    const QString partly = QStringLiteral("Discharge Date must be a date written mm/dd/yyyy, such as 12/31/2027.");
+    const struct {
+        const char* why;
+        const char* typed;
+        std::function<void()> then;
+        const char* shows;   // none: the picker's value, the held text gone
+        QString refused;
+    } kCases[] = {
+        {"Tab away", "02302026", [&] { QTest::keyClick(w.date, Qt::Key_Tab); }, "02/30/2026", refusal},
+        {"a click back in its year", "02302026", [&] { clickAt(w.date, 8); }, "02/30/2026", refusal},
+        {"Enter", "02302026", [&] { QTest::keyClick(w.date, Qt::Key_Return); }, "02/30/2026", refusal},
+        {"typed in part, then Tab", "0213", [&] { QTest::keyClick(w.date, Qt::Key_Tab); }, "02/13/____", partly},
+        {"the window sets its date", "02302026", [&] { w.date->setDate(QDate(2024, 5, 11)); }, nullptr, {}},
+        {"a step with the arrow", "02302026", [&] { QTest::keyClick(w.date, Qt::Key_Up); }, nullptr, {}},
+        {"typed again, whole", "02302026", [&] { clickAt(w.date, 4); QTest::keyClicks(w.date, QStringLiteral("03012026")); },
+         nullptr, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w.date->setDate(QDate(2024, 5, 10));
+        ui::MsgBoxScript answers;
+        clickAt(w.date, 1);
+        QTest::keyClicks(w.date, QLatin1String(c.typed));
+        letMessagesShow();
+        c.then();
+        letMessagesShow();
+        const QString shown = testsupport::lineOfBox(w.date)->displayText();
+        EXPECT_EQ(ui::heldRefusal(w.date), c.refused);
+        if (c.shows) {
+            EXPECT_EQ(shown, QLatin1String(c.shows));
+            EXPECT_EQ(w.date->date(), QDate(2024, 5, 10));
+            ui::MsgBoxScript action;
+            EXPECT_FALSE(ui::heldDatesTaken(&w.window, QStringLiteral("Message")));
+            EXPECT_EQ(prompts(action), c.refused);
+        } else {
+            EXPECT_EQ(shown, w.date->date().toString(QStringLiteral("MM/dd/yyyy")));
+            EXPECT_TRUE(ui::heldDatesTaken(&w.window, QStringLiteral("Message")));
+        }
+        QTest::keyClick(w.after, Qt::Key_Tab);
+    }
+    EXPECT_EQ(w.date->date(), QDate(2026, 3, 1));
 }
