@@ -169,6 +169,9 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     auto* remarks = ui::make<QGroupBox>(this, QStringLiteral("fraRemarks"), 120, 6060, 11160, 700);
     remarks->setTitle(QStringLiteral("Remarks"));
     txtRemarks = ui::make<QLineEdit>(remarks, QStringLiteral("txtRemarks"), 120, 280, 10920, 315);
+    // A click anywhere in the Remarks frame gives the remarks the keys, not the grid's open cell.
+    remarks->setFocusPolicy(Qt::ClickFocus);
+    remarks->setFocusProxy(txtRemarks);
     lblMessageRates = ui::make<QLabel>(this, QStringLiteral("lblMessageRates"), 120, 6840, 7000, 285);
     lblMessageRates->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblMessageRates->hide();

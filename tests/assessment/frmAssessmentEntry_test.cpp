@@ -406,16 +406,27 @@ TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn)
     EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 1);
 }
 
-// With a cell open, a click in Remarks takes the keys there; a click back on the
-// cell gives them to the cell again, with what it held.
+// With a cell open, a click in Remarks (its box, or the frame around it) takes
+// the keys there; the cell keeps what was typed in it.
 TEST_F(AssessmentByHand, AClickInRemarksTakesTheKeys) {
-    type(QStringLiteral("CS"));
-    QTest::mouseClick(w->txtRemarks, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(focus(), w->txtRemarks);
-    type(QStringLiteral("FASTING"));
-    EXPECT_EQ(w->txtRemarks->text(), "FASTING");
-    EXPECT_EQ(w->txtEntry->text(), "CS");
+    auto* frame = find<QWidget>(w.get(), "fraRemarks");
+    const struct { const char* where; QWidget* on; QPoint at; } kCases[] = {
+        {"the box", w->txtRemarks, w->txtRemarks->rect().center()},
+        {"the frame's caption", frame, QPoint(frame->width() / 2, 4)},
+        {"the frame below the box", frame, QPoint(frame->width() / 2, frame->height() - 3)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.where);
+        w->txtRemarks->clear();
+        w->txtEntry->setFocus();
+        w->txtEntry->selectAll();
+        type(QStringLiteral("CS"));
+        QTest::mouseClick(c.on, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(focus(), w->txtRemarks);
+        type(QStringLiteral("FASTING"));
+        EXPECT_EQ(w->txtRemarks->text(), "FASTING");
+        EXPECT_EQ(w->txtEntry->text(), "CS");
+    }
 }
 
 } // namespace
