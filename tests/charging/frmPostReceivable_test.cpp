@@ -160,7 +160,7 @@ TEST_F(ReceivableWindowTest, ANumberTypedBeforeAKindIsChosenStaysAndEnterAsksFor
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->txtPxName->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtPxName) << "the window opens in the box that chooses the stay";
     ModalAnswers road;
     road.click("Select Patient Type option first.", "OK");
     typeAhead(QStringLiteral("245001\r"));
