@@ -26,6 +26,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/BoxLength.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
@@ -77,16 +78,27 @@ const ExamList* examList(const QString& dept) {
 
 double gridValue(const QString& text) { return text::Val(text); }
 
-// The entry grid of the assessment: every Enter is the window's step; entering a
-// cell is the window's too (the Price and Amount skips).
+// The entry grid of the assessment: the window's steps under the one entry
+// protocol. Enter runs the column's step, and a step accepted moves on (the
+// window's own move); Shift+Tab enters what was typed and goes back a cell; a
+// locked column is passed over by every move; after a step the editor keeps the
+// caret. Entering a cell is the window's (the Price and Amount skips).
 class AssessmentEntryGrid : public ui::EntryGrid {
 public:
     using ui::EntryGrid::EntryGrid;
-    std::function<void(int)> onEnter;
+    std::function<bool(int)> onEnter;
+    std::function<void()> onAccepted;
     std::function<void()> onEntered;
-    bool enterStep(int col) override {
-        if (onEnter) onEnter(col);
-        return false;
+    bool enterStep(int col) override { return onEnter && onEnter(col); }
+    void acceptStep(int) override {
+        if (onAccepted) onAccepted();
+    }
+    bool ExcemptCol(int col) const override {
+        return col <= 0 || (col < int(LockedColumns.size()) && LockedColumns[size_t(col)]);
+    }
+    void keyDown(int& keyCode) override {
+        ui::EntryGrid::keyDown(keyCode);
+        holdFocus();
     }
 
 protected:
@@ -157,6 +169,9 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     auto* remarks = ui::make<QGroupBox>(this, QStringLiteral("fraRemarks"), 120, 6060, 11160, 700);
     remarks->setTitle(QStringLiteral("Remarks"));
     txtRemarks = ui::make<QLineEdit>(remarks, QStringLiteral("txtRemarks"), 120, 280, 10920, 315);
+    // A click anywhere in the Remarks frame gives the remarks the keys, not the grid's open cell.
+    remarks->setFocusPolicy(Qt::ClickFocus);
+    remarks->setFocusProxy(txtRemarks);
     lblMessageRates = ui::make<QLabel>(this, QStringLiteral("lblMessageRates"), 120, 6840, 7000, 285);
     lblMessageRates->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblMessageRates->hide();
@@ -178,8 +193,15 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     Timer1->setInterval(100);
 
     auto* grid = new AssessmentEntryGrid(grdTable, nullptr, gridParams());
-    grid->onEnter = [this](int col) { enterStep(col); };
+    grid->onEnter = [this](int col) { return enterStep(col); };
+    grid->onAccepted = [this] {
+        if (const auto then = std::exchange(m_afterStep, nullptr)) then();
+        else moveOn();
+    };
     grid->onEntered = [this] { enterCell(); };
+    // A line's codes are stored as typed: its cells take no more than their columns hold.
+    ui::fitCellsToColumns(session::db(), QStringLiteral("Billing..tbCashAssessment"), grdTable,
+                          {{kDept, QStringLiteral("RevenueID")}, {kCode, QStringLiteral("ItemID")}});
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
 
@@ -258,6 +280,12 @@ void frmAssessmentEntry::Form_Load() {
     cmdPackage->setEnabled(false);
 }
 
+// The caret opens in the doctor's box: the keys typed as the window opens go there.
+void frmAssessmentEntry::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Form_Activate();
+}
+
 void frmAssessmentEntry::Form_Activate() {
     if (m_activated) return;
     m_activated = true;
@@ -315,6 +343,7 @@ void frmAssessmentEntry::txtDoctor_Enter() {
 
 void frmAssessmentEntry::PositionEntryBox() {
     txtEntry->setText(cell(grdTable->Col()));
+    ui::setMaxCharacters(txtEntry, ui::cellLength(grdTable, grdTable->Col()));
     grdTable->editCell(grdTable->Row(), grdTable->Col());
     txtEntry->selectAll();
 }
@@ -383,75 +412,92 @@ void frmAssessmentEntry::moveOn() {
     enterCell();
 }
 
-void frmAssessmentEntry::enterStep(int col) {
+// The step of the column: true when the entry is accepted (the grid then moves
+// on, or goes where the step said). A code refused leaves its cell as it was
+// before the edit and stays in the entry box, selected, so that Escape gives the
+// cell back and the next key corrects it.
+bool frmAssessmentEntry::enterStep(int col) {
+    m_afterStep = nullptr;
+    const int row = grdTable->Row();
+    const QString before = cell(col), typed = txtEntry->text();
+    bool accepted = false;
     try {
         switch (col) {
-        case kDept: return deptStep();
+        case kDept: accepted = deptStep(); break;
         case kCode:
-            set(kCode, txtEntry->text());
-            return ProcessEntryCell(txtEntry->text(), cell(kDept) == QLatin1String("MD"));
-        case kPrice: return priceStep();
-        case kQuantity: return quantityStep();
-        case kAmount: return amountStep();
+            set(kCode, typed);
+            accepted = ProcessEntryCell(typed, cell(kDept) == QLatin1String("MD"));
+            break;
+        case kPrice: accepted = priceStep(); break;
+        case kQuantity: accepted = quantityStep(); break;
+        case kAmount: accepted = amountStep(); break;
         case kStat:
-            set(kStat, txtEntry->text());
+            set(kStat, typed);
             ApplyStatRate();
             ComputeGrossTotal();
-            return moveOn();
-        default: return moveOn();
+            accepted = true;
+            break;
+        default: accepted = true;
         }
     } catch (const db::Error& e) {
         // The line keeps what it held and the entry box stays usable.
         ui::MsgBox(e.message(), ui::IconCritical);
     }
+    if (!accepted && (col == kDept || col == kCode) && grdTable->Row() == row && grdTable->Col() == col &&
+        grdTable->TextMatrix(row, col) == typed) {
+        set(col, before);
+        if (grdTable->isEditing()) txtEntry->setText(typed);
+    }
+    return accepted;
 }
 
-void frmAssessmentEntry::deptStep() {
+bool frmAssessmentEntry::deptStep() {
     lock(kAmount, true);
     set(kDept, txtEntry->text());
     if (!m_revenue) m_revenue = std::make_unique<clsRevenueCode>();
-    int next = kDept;
-    if (m_revenue->ValidateRevenue(cell(kDept))) {
-        const QString id = m_revenue->RevenueID();
-        set(kDept, id);
-        set(kParticular, m_revenue->Revenue());
-        set(kWithItems, m_revenue->WithItems());
-        set(kPriceOpen, QStringLiteral("N"));
-        set(kSearchInventory, m_revenue->SearchInventory() ? QStringLiteral("Y") : QStringLiteral("N"));
-        set(kLocation, m_revenue->LocationID());
-        next = kCode;
-        if (m_revenue->WithItems() != QLatin1String("Y") && !m_revenue->SearchInventory() && id != QLatin1String("MD") &&
-            !kCodedDepartments.contains(id)) {
-            lock(kAmount, false);
-            next = kAmount;
-        }
+    if (!m_revenue->ValidateRevenue(cell(kDept))) return false;
+    const QString id = m_revenue->RevenueID();
+    set(kDept, id);
+    set(kParticular, m_revenue->Revenue());
+    set(kWithItems, m_revenue->WithItems());
+    set(kPriceOpen, QStringLiteral("N"));
+    set(kSearchInventory, m_revenue->SearchInventory() ? QStringLiteral("Y") : QStringLiteral("N"));
+    set(kLocation, m_revenue->LocationID());
+    int next = kCode;
+    if (m_revenue->WithItems() != QLatin1String("Y") && !m_revenue->SearchInventory() && id != QLatin1String("MD") &&
+        !kCodedDepartments.contains(id)) {
+        lock(kAmount, false);
+        next = kAmount;
     }
-    moveQuietly(grdTable->Row(), next);
-    enterCell();
+    m_afterStep = [this, next] {
+        moveQuietly(grdTable->Row(), next);
+        enterCell();
+    };
+    return true;
 }
 
-void frmAssessmentEntry::priceStep() {
+bool frmAssessmentEntry::priceStep() {
     set(kPrice, txtEntry->text());
     const double price = gridValue(cell(kPrice));
     set(kPrice, text::Format(price, QStringLiteral("0.00")));
     const double quantity = cell(kQuantity).isEmpty() ? 1 : gridValue(cell(kQuantity));
     set(kAmount, text::Format(text::Money::fromDouble(price) * quantity, QStringLiteral("#####0.00")));
     ComputeGrossTotal();
-    moveOn();
+    return true;
 }
 
-void frmAssessmentEntry::quantityStep() {
+bool frmAssessmentEntry::quantityStep() {
     const QString typed = txtEntry->text();
     const auto quantity = text::toNumber(typed);
     if (typed.isEmpty() || !quantity || *quantity <= 0) {
         ui::MsgBox(QStringLiteral("Invalid Quantity.."), ui::IconCritical, QStringLiteral("Information"));
-        return PositionEntryBox();
+        return false;
     }
     const auto price = text::toNumber(cell(kPrice));
     if (!price || *price <= 0) {
         ui::MsgBox(QStringLiteral("Unable to proceed with Zero(0) amount Please Contact EDP for further instruction."),
                    ui::IconQuestion, QStringLiteral("Information"));
-        return;
+        return false;
     }
     if (session::state().AllowZeroOnHand == QLatin1String("True") && Check_LocationID(cell(kDept).trimmed())) {
         GetStockOnHand(cell(kCode), session::state().CurrentLocationID);
@@ -460,7 +506,7 @@ void frmAssessmentEntry::quantityStep() {
                            QStringLiteral(") \r\n Please enter quantity not greater than the stock onhand"),
                        ui::IconInformation);
             set(kQuantity, QStringLiteral("1"));
-            return;
+            return false;
         }
     }
     set(kQuantity, typed);
@@ -468,23 +514,25 @@ void frmAssessmentEntry::quantityStep() {
     lock(kPrice, !session::IsNotFixedRate(cell(kDept), cell(kCode)));
     ApplyStatRate();
     ComputeGrossTotal();
-    moveOn();
+    return true;
 }
 
-void frmAssessmentEntry::amountStep() {
+bool frmAssessmentEntry::amountStep() {
     set(kAmount, text::Format(gridValue(txtEntry->text()), QStringLiteral("0.00")));
     ComputeGrossTotal();
-    moveOn();
+    return true;
 }
 
-void frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
+bool frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
     bool accepted = false;
     if (isDoctorLine) {
         if (EnterDoctorFee(code)) {
             lock(kPrice, false);
-            moveQuietly(grdTable->Row(), kPrice);
-            PositionEntryBox();
-            return;
+            m_afterStep = [this] {
+                moveQuietly(grdTable->Row(), kPrice);
+                PositionEntryBox();
+            };
+            return true;
         }
         ui::MsgBox(QStringLiteral("Invalid Code"));
     } else {
@@ -493,21 +541,21 @@ void frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
             HideEntryBox();
             // A zero price is typed by the user.
             if (cell(kPriceOpen) == QLatin1String("Y")) lock(kPrice, false);
-            moveOn();
+            return true;
         }
     }
     // A supply not found above is looked up in the stock of its department; one
     // the stock step took, or refused for want of stock, is not asked for again.
     const int row = grdTable->Row();
-    if (!accepted && !m_stockItemFound && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
+    if (!m_stockItemFound && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
         grdTable->TextMatrix(row, kSearchInventory) == QLatin1String("Y")) {
         if (LookupSupply(code)) {
             if (cell(kPriceOpen) == QLatin1String("Y")) lock(kPrice, false);
-            moveOn();
-        } else {
-            ui::MsgBox(QStringLiteral("Invalid Code"));
+            return true;
         }
+        ui::MsgBox(QStringLiteral("Invalid Code"));
     }
+    return false;
 }
 
 // Item lookup ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -71,8 +72,8 @@ public:
     void Timer1_Timer();
 
     /// Enter in the entry box, by the current column.
-    void enterStep(int col);
-    void ProcessEntryCell(QString code, bool isDoctorLine);
+    bool enterStep(int col);
+    bool ProcessEntryCell(QString code, bool isDoctorLine);
     bool LookupChargeCode(QString& code);
     bool EnterDoctorFee(QString& code);
     bool IsExamSelected(int row, const QString& dept, const QString& code) const;
@@ -91,6 +92,9 @@ public:
     bool SaveAssessment(QString& number);
     assessment::Assessment collect() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QString cell(int col) const;
     void set(int col, const QString& value);
@@ -102,10 +106,10 @@ private:
     void moveOn();
     void moveQuietly(int row, int col);
     bool saveWithLines(QString& number);
-    void deptStep();
-    void priceStep();
-    void quantityStep();
-    void amountStep();
+    bool deptStep();
+    bool priceStep();
+    bool quantityStep();
+    bool amountStep();
     bool inventoryStep(const QString& dept);
     void specimenStep(bool writeSection);
     void LoadRevenueCodeList();
@@ -116,4 +120,5 @@ private:
     std::unique_ptr<clsRevenueCode> m_revenue;
     bool m_activated = false;
     bool m_stockItemFound = false;   // the last lookup's stock step found its item
+    std::function<void()> m_afterStep;   // where an accepted step goes, when not on to the next cell
 };

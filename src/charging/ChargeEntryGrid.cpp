@@ -246,6 +246,12 @@ void ChargeEntryGrid::onEnterCell() {
     if (text(m_col.dept) != QLatin1String("MD")) lock(m_col.unitPrice, true);
 }
 
+// A doctor's Dosage cell takes the fee's keys (its decimal point too).
+int ChargeEntryGrid::keyColumn() const {
+    const int col = m_grid->Col();
+    return col == m_col.dosage && text(m_col.dept).trimmed() == QLatin1String("MD") ? m_col.unitPrice : col;
+}
+
 void ChargeEntryGrid::placeEditor() {
     const int col = m_grid->Col();
     if (col < 0 || (col < int(LockedColumns.size()) && LockedColumns[size_t(col)])) {
@@ -291,7 +297,9 @@ void ChargeEntryGrid::showPrompt() {
     const int col = m_grid->Col();
     // A discount's amount is typed in its Quantity cell.
     const bool discountAmount = col == m_col.quantity && text(m_col.dept).trimmed() == QLatin1String("SM");
-    m_prompt->setText(prompts.value(discountAmount ? m_col.amount : col));
+    // A doctor's fee may be typed in the line's Dosage cell.
+    const bool fee = col == m_col.dosage && text(m_col.dept).trimmed() == QLatin1String("MD");
+    m_prompt->setText(prompts.value(discountAmount ? m_col.amount : fee ? m_col.unitPrice : col));
 }
 
 void ChargeEntryGrid::openEntryRow() {
@@ -599,6 +607,7 @@ void ChargeEntryGrid::markZeroPrice() {
 bool ChargeEntryGrid::dosageStep() {
     ComputeGrandTotal();
     const QString dept = text(m_col.dept).trimmed();
+    if (dept == QLatin1String("MD") && !editor()->text().trimmed().isEmpty()) return feeTypedInDosage();
     if (!Check_LocationID(dept) || session::GetInventoryType(session::state().CurrentLocationID) != QLatin1String("P"))
         return true;
     Brenmark::clsCodeSearch& search = session::CodeSearch();
@@ -677,8 +686,20 @@ bool ChargeEntryGrid::quantityStep() {
     return true;
 }
 
-bool ChargeEntryGrid::unitPriceStep() {
+// A doctor's line has no dosage: what the nurse types where the caret stands
+// after the doctor is chosen is the fee. It is taken as the Unit Price takes
+// it, and the line ends there; a fee refused stays in the cell, selected.
+bool ChargeEntryGrid::feeTypedInDosage() {
     const QString typed = editor()->text();
+    if (!unitPriceStep(typed)) return false;
+    moveTo(m_grid->Row(), m_col.unitPrice);
+    m_acceptAs = m_col.unitPrice;
+    return true;
+}
+
+bool ChargeEntryGrid::unitPriceStep() { return unitPriceStep(editor()->text()); }
+
+bool ChargeEntryGrid::unitPriceStep(const QString& typed) {
     if (!(text::Val(typed) > 0)) {
         ui::MsgBox(QStringLiteral("Quantity should be greater than Zero!"), ui::OkOnly, QStringLiteral("Message"));
         return false;

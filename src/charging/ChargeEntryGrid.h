@@ -132,6 +132,7 @@ public:
 
 protected:
     void onEnterCell() override;
+    int keyColumn() const override;
 
 private:
     QString text(int col) const;   // current row
@@ -150,6 +151,8 @@ private:
     bool dosageStep();
     bool quantityStep();
     bool unitPriceStep();
+    bool unitPriceStep(const QString& typed);
+    bool feeTypedInDosage();
     bool statStep();
     bool amountStep();
     void markZeroPrice();

@@ -197,7 +197,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
         return pack.strDescription;
     };
 
-    // The tab order starts with Exit, so the window opens with the focus there.
+    // The tab order starts with Exit.
     setTabOrder(vkCommand1[2], vkCommand1[3]);
     setTabOrder(vkCommand1[3], vkcmdHelpCode);
     setTabOrder(vkcmdHelpCode, vkCommand1[8]);
@@ -218,6 +218,10 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     for (QLineEdit* name : {txtDoctor, txtDoctor2})
         ui::routeBoxKeys(name, {}, [this](int& key) { txtDoctor_KeyPress(key); });
     txtEntry->installEventFilter(this);
+    m_caretWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        auto* box = qobject_cast<QLineEdit*>(now);
+        if (box && !box->isReadOnly() && isAncestorOf(box)) m_caret = box;
+    });
     connect(mshflexList, &ui::FlexGrid::Click, this, &frmCharge::mshflexList_Click);
     connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexList_Click);
     connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
@@ -229,7 +233,8 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
             [this](int button, int shift, int x, int y) { mshflexList_MouseDown(button, shift, x, y); });
 }
 
-frmCharge::~frmCharge() = default;
+// The boxes going with the window move the focus: the window no longer watches it.
+frmCharge::~frmCharge() { disconnect(m_caretWatch); }
 
 void frmCharge::Form_Load() {
     session::State& s = session::state();
@@ -304,8 +309,12 @@ void frmCharge::LoadChargingCodes() {
 
 void frmCharge::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    vkCommand1[2]->setFocus();
+    focusAtOpen();
 }
+
+// The window opens with the caret in the entry row's Dept.Code cell: the keys a
+// nurse types while it opens start her first line.
+void frmCharge::focusAtOpen() { m_entry->openEntryRow(); }
 
 bool frmCharge::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Form_Activate();
@@ -349,7 +358,7 @@ QString frmCharge::typedWorkNotSaved() const {
 void frmCharge::done(int result) {
     if (!m_unloaded && !m_dropAgreed) {
         const QString typed = typedWorkNotSaved();
-        if (!typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Hemo Dialysis Module"))) return;
+        if (!typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Hemo Dialysis Module"))) return backToTheCaret();
     }
     if (!m_unloaded) {
         m_unloaded = true;
@@ -358,6 +367,19 @@ void frmCharge::done(int result) {
         session::db().call(kStampLogin, {code});
     }
     QDialog::done(result);
+}
+
+// Kept open after a question, the window gives the caret back to the box the
+// nurse was typing in (a click on a button took it, or the question took the
+// window's activation): the keys she types next land there. A cell the program
+// filled is selected, so the first key replaces it.
+void frmCharge::backToTheCaret() {
+    if (!m_caret || !m_caret->isVisible() || !m_caret->isEnabled()) return m_entry->holdFocus();
+    if (!isActiveWindow()) activateWindow();
+    m_caret->setFocus();
+    if (m_caret == txtEntry && mshflexEntry->isEditing() &&
+        txtEntry->text() == mshflexEntry->TextMatrix(mshflexEntry->editRow(), mshflexEntry->editCol()))
+        txtEntry->selectAll();
 }
 
 void frmCharge::stampLogin() { session::db().call(kStampLogin, {session::state().SignedInEmployeeCode}); }
@@ -563,7 +585,9 @@ void frmCharge::vkCommand1_Click(int index) {
                            ui::IconQuestion | ui::OkCancel, QStringLiteral("Hemo Dialysis Module"))) {
             m_dropAgreed = true;
             done(QDialog::Accepted);
+            return;
         }
+        backToTheCaret();
         return;
     }
     default:

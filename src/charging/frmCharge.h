@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -118,11 +119,15 @@ protected:
     void printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
                    const QString& caption);
     static void stampLogin();
+    /// After a question the window stays open over: the caret back where it stood.
+    void backToTheCaret();
 
     /// A click in the entry box hides the list commands.
     virtual void txtEntry_Click();
 
     void showEvent(QShowEvent* e) override;
+    /// Where the caret stands when the window opens.
+    virtual void focusAtOpen();
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -150,4 +155,6 @@ private:
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
     QString m_selectedPackageLineID;
     bool m_unloaded = false;
+    QPointer<QLineEdit> m_caret;   ///< the box the nurse typed in last
+    QMetaObject::Connection m_caretWatch;
 };

@@ -186,7 +186,7 @@ void frmPostReceivable::cmdClear_Click() {
     if (entry().rowShowsEntries(mshflexEntry->Row()) &&
         !ui::closeOverUnsaved(QStringLiteral("1 charge line typed is not saved"), windowTitle(),
                               QStringLiteral("Clear it anyway?")))
-        return;
+        return backToTheCaret();
     entry().DeleteRow(mshflexEntry->Row());
     entry().renumber();
     entry().ComputeGrandTotal();
@@ -194,6 +194,8 @@ void frmPostReceivable::cmdClear_Click() {
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Clear Button On Charge-Entry;"));
     stampLogin();
 }
+
+void frmPostReceivable::focusAtOpen() { txtPxName->setFocus(); }
 
 // Lines are typed for a chosen stay only; the posting refuses them otherwise.
 void frmPostReceivable::txtEntry_Click() {

@@ -29,6 +29,8 @@ protected:
     bool pricedAsInpatient() const override;
     QString formularyIdNum() const override;
     void txtEntry_Click() override;
+    /// The stay is chosen first: the caret opens in the patient's name box.
+    void focusAtOpen() override;
 
 private:
     void LoadReceivablePatient();

@@ -269,6 +269,18 @@ const std::vector<KeyWindow>& tables() {
           {"flexMSEntry", "damaged", "DAMAGED", EnterKey::Acts, 1, 7}},
          Closes},
         {"frmAssessmentEntry", {{"txtDoctorID", "D0101"}, {"txtDoctor", "DR. REYES"}, {"txtRemarks", "FOLLOW UP"}}},
+        // Its grid, once the requesting doctor is chosen: a supply's line.
+        {"frmAssessmentEntry",
+         {{"grdTable", "cs", "CS", MovesOn, 1, 1},
+          {"grdTable", "21001", "", MovesOn, 1, 2},
+          {"grdTable", "2", "", MovesOn, 1, 5},
+          {"grdTable", "N", "", MovesOn, 1, 11}},
+         EscapeKey::Stays,
+         [](QWidget* w) {
+             auto* doctor = testsupport::find<QLineEdit>(w, "txtDoctorID");
+             testsupport::typeInto(doctor, QStringLiteral("D0101"));
+             QTest::keyClick(doctor, Qt::Key_Return);
+         }},
         {"frmBuildMachine", {{"txtSearch", "FRES"}, {"txtDescription", "FRESENIUS 5008"}}},
         {"frmClearPatient", {{"txtSname", "BAUTISTA"}}},
         {"frmHBPS",

@@ -286,3 +286,147 @@ TEST_F(AssessmentWindowTest, ALaboratoryExamTakesItsOnlySpecimenAndSection) {
 }
 
 } // namespace
+
+namespace {
+
+using assessmenttest::AssessmentWindowTest;
+using testsupport::find;
+
+// The assessment's grid as a nurse types in it: the window shown, the doctor
+// chosen by keys, every key pressed where the focus is, the real message boxes
+// answered. It keeps the entry grid's shared rules: a cell takes what its column
+// holds, Shift+Tab enters what was typed and goes back a cell, Escape cancels the
+// cell's edit, and the caret stays where the nurse put it.
+struct AssessmentByHand : AssessmentWindowTest {
+    testsupport::RealMessageBoxes real;
+    AssessmentByHand() {
+        open("240101B", "00012345", "");
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        EXPECT_EQ(QApplication::focusWidget(), w->txtDoctorID) << "the window opens in its first box";
+        testsupport::typeText(w->txtDoctorID, QStringLiteral("D0101"));
+        QTest::keyClick(w->txtDoctorID, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->txtEntry);
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    void type(const QString& keys) { QTest::keyClicks(focus(), keys); }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focus(), key, mods); }
+    int col() const { return w->grdTable->Col(); }
+};
+
+TEST_F(AssessmentByHand, ACellTakesNoMoreThanItsColumnHolds) {
+    const struct { const char* typed; const char* shows; } kCases[] = {
+        {"CS210012N", "CS210"}, {"ABCDEFGH", "ABCDE"}, {"PAY AT CASHIER", "PAY A"}, {"CS", "CS"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        w->txtEntry->selectAll();
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->txtEntry->text(), c.shows);
+    }
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 2);
+    type(QStringLiteral("21001"));
+    EXPECT_EQ(w->txtEntry->text(), "21001");
+}
+
+// Shift+Tab enters the quantity and the stat typed and goes back a cell, as in
+// Post Charge; the line is not ended by it.
+TEST_F(AssessmentByHand, ShiftTabEntersWhatWasTypedAndGoesBackACell) {
+    type(QStringLiteral("CS"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("21001"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 5);
+    type(QStringLiteral("2"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cell(1, 5), "2");
+    EXPECT_EQ(cell(1, 6), "2700.00");
+    EXPECT_EQ(col(), 2) << "back to the code, past the locked Particular and Price";
+    EXPECT_EQ(focus(), w->txtEntry);
+    press(Qt::Key_Return);   // the code again, on to the quantity
+    ASSERT_EQ(col(), 5);
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 11);
+    type(QStringLiteral("N"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cell(1, 11), "N");
+    EXPECT_EQ(w->grdTable->Row(), 1) << "the line is not ended";
+    EXPECT_EQ(col(), 5);
+    EXPECT_EQ(w->grdTable->Rows(), 2);
+}
+
+// An unknown department is refused by name and stays in the entry box to be
+// corrected, while its cell keeps what it held: Escape cancels the edit, and
+// Alt+S saves the lines typed, asking for the sign-in.
+TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn) {
+    type(QStringLiteral("CS"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("21001"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("2"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("N"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(w->grdTable->Row(), 2);
+    for (const char* typed : {"ZQ", "QQQQQ"}) {
+        SCOPED_TRACE(typed);
+        {
+            testsupport::ModalAnswers road;
+            road.click(QStringLiteral("Item does not exists."), QStringLiteral("OK"));
+            type(QString::fromLatin1(typed));
+            press(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+        EXPECT_EQ(focus(), w->txtEntry) << "the caret back in the cell";
+        EXPECT_EQ(w->txtEntry->selectedText(), typed) << "refused, kept and selected";
+        EXPECT_EQ(cell(2, 1), "");
+        press(Qt::Key_Escape);
+        EXPECT_EQ(w->txtEntry->text(), "") << "Escape cancels the cell's edit";
+        EXPECT_EQ(cell(2, 1), "");
+        EXPECT_EQ(col(), 1);
+    }
+    type(QStringLiteral("QQ"));
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Item does not exists."), QStringLiteral("OK"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+    }
+    db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
+            .drive(QStringLiteral("Charge Slip"), [](QWidget* slip) { testsupport::modalAs<QDialog>(slip)->accept(); });
+        ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 1);
+}
+
+// With a cell open, a click in Remarks (its box, or the frame around it) takes
+// the keys there; the cell keeps what was typed in it.
+TEST_F(AssessmentByHand, AClickInRemarksTakesTheKeys) {
+    auto* frame = find<QWidget>(w.get(), "fraRemarks");
+    const struct { const char* where; QWidget* on; QPoint at; } kCases[] = {
+        {"the box", w->txtRemarks, w->txtRemarks->rect().center()},
+        {"the frame's caption", frame, QPoint(frame->width() / 2, 4)},
+        {"the frame below the box", frame, QPoint(frame->width() / 2, frame->height() - 3)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.where);
+        w->txtRemarks->clear();
+        w->txtEntry->setFocus();
+        w->txtEntry->selectAll();
+        type(QStringLiteral("CS"));
+        QTest::mouseClick(c.on, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(focus(), w->txtRemarks);
+        type(QStringLiteral("FASTING"));
+        EXPECT_EQ(w->txtRemarks->text(), "FASTING");
+        EXPECT_EQ(w->txtEntry->text(), "CS");
+    }
+}
+
+} // namespace

@@ -100,7 +100,7 @@ inline void validateWhenAsked(const char* user, const char* code) {
 
 // F3 pressed where the focus is, on the window's line 1 (which holds an item):
 // it deletes the line only while the window itself holds the focus, never from
-// the entry grid, a doctor's box or "&Exit" (where the focus starts). The
+// the entry grid, a doctor's box or "&Exit". The
 // editor then waits in the entry row for the next keys.
 inline void expectF3DeletesOnlyFromTheWindow(frmCharge& w) {
     ASSERT_FALSE(w.mshflexEntry->TextMatrix(1, 2).isEmpty());

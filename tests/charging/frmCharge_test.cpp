@@ -387,6 +387,69 @@ TEST_F(ChargeWindowAtWork, ADoctorsFeeGoesIntoThePriceWhetherTheDoctorIsTypedOrP
     }
 }
 
+// Keys typed as the window opens, before it has answered any, start its first
+// line: each reaches the cell it was typed for, the department's, then the
+// item's, as the assessment's do.
+TEST_F(ChargeWindowTest, KeysTypedAsTheWindowOpensStartTheFirstLine) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    testsupport::typeAhead(QStringLiteral("CS\r21004\r"));
+    testsupport::ModalAnswers nothingOpens(1000);   // a window the keys open fails the test by its title
+    EXPECT_TRUE(QTest::qWaitFor([this] { return cell(1, 2) == "21004"; }, 3000)) << "the line never took its item";
+    EXPECT_EQ(cell(1, 1), "CS");
+    EXPECT_EQ(w->mshflexEntry->Col(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry);
+}
+
+// After the doctor is chosen from the list the caret stands in Dosage: the fee
+// typed there is the line's price, amount and total, and the line ends. A fee
+// refused there stays, selected, with its message; an empty Enter goes on to
+// Quantity as before.
+TEST_F(ChargeWindowAtWork, ADoctorsFeeTypedWhereTheCaretStandsIsTakenOrRefusedByName) {
+    const struct {
+        const char* why; const char* fee; const char* refusal; const char* price; const char* amount; const char* total;
+    } kCases[] = {
+        {"a fee", "1500", nullptr, "1500", "1500", "1500.00"},
+        {"a fee with centavos", "1500.50", nullptr, "1500.50", "1500.5", "1500.50"},
+        {"a fee of nothing", "0", "Quantity should be greater than Zero!", "0", "0", "0.00"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+        typeEnter("MD");
+        {
+            testsupport::ModalAnswers road;
+            road.key(QStringLiteral("Doctor"), Qt::Key_Return);   // the list opens on VILLANUEVA
+            typeEnter("VILL");
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        }
+        ASSERT_EQ(cell(1, 2), "D0102");
+        ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the caret in Dosage";
+        EXPECT_EQ(w->lblMessage->text(), "Type the total amount to charge.....");
+        testsupport::ModalAnswers road;
+        if (c.refusal) road.click(QString::fromLatin1(c.refusal), QStringLiteral("OK"));
+        typeEnter(QString::fromLatin1(c.fee));
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        EXPECT_EQ(cell(1, 6), c.price);
+        if (c.refusal) {
+            EXPECT_EQ(w->mshflexEntry->Col(), 4);
+            EXPECT_EQ(w->txtEntry->selectedText(), c.fee) << "the fee refused stays, selected";
+            QTest::keyClick(w->txtEntry, Qt::Key_Delete);
+            typeEnter();   // nothing typed: on to Quantity
+            EXPECT_EQ(w->mshflexEntry->Col(), 5);
+            continue;
+        }
+        EXPECT_EQ(cell(1, 4), "") << "no dosage";
+        EXPECT_EQ(cell(1, 7), c.amount);
+        EXPECT_EQ(w->txtTotal->text(), c.total);
+        EXPECT_EQ(w->mshflexEntry->Row(), 2) << "the line ends";
+        EXPECT_EQ(w->mshflexEntry->Col(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), w->txtEntry);
+    }
+}
+
 // The frame shows at load for a patient whose master record says so; the prices
 // are everybody's.
 TEST_F(ChargeWindowTest, ASeniorCitizenIsShownAtLoadAndPaysTheSamePrices) {
@@ -723,10 +786,9 @@ TEST_F(ChargeWindowByHand, ExitTellsOfLinesNotSavedAndClosesAfterTheSave) {
 }
 
 // F3 deletes the current line only while the window itself holds the focus:
-// not pressed on the entry grid, in a doctor's code box, or on "&Exit", where
-// the focus starts.
+// not pressed on the entry grid, in a doctor's code box, or on "&Exit".
 TEST_F(ChargeWindowByHand, F3DeletesTheLineOnlyWhileTheWindowHoldsTheFocus) {
-    EXPECT_EQ(QApplication::focusWidget(), w->vkCommand1[2]);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEntry) << "the window opens with the caret in the entry row";
     QTest::mouseClick(w->txtEntry, Qt::LeftButton);
     typeEnter(QStringLiteral("HD"));
     typeEnter(QStringLiteral("HD001"));

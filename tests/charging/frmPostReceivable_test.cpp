@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -120,12 +121,46 @@ void typeAhead(const QString& keys) {
 
 } // namespace
 
+// Kept open by No to its close question, however it was closed, the window
+// gives the caret back to the cell the nurse was typing in: the doctor's fee
+// typed next is the line's.
+TEST_F(ReceivableWindowTest, AfterNoToTheCloseQuestionTheFeeTypedNextIsTheLines) {
+    const struct { const char* how; std::function<void(frmPostReceivable&)> close; } kCases[] = {
+        {"Exit clicked", [](frmPostReceivable& r) { click(r.vkCommand1[2]); }},
+        {"the title bar's close", [](frmPostReceivable& r) { r.close(); }},
+    };
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.how);
+        w->entry().setUp();
+        key("MD");
+        key("D0101");
+        ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the caret where the fee is typed";
+        {
+            testsupport::RealMessageBoxes real;
+            ModalAnswers road;
+            road.click("1 charge line typed is not saved", "&No");
+            c.close(*w);
+            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        }
+        ASSERT_TRUE(w->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == w->txtEntry; }, 3000));
+        QTest::keyClicks(w->txtEntry, "1200");
+        QTest::keyClick(w->txtEntry, Qt::Key_Return);
+        EXPECT_EQ(cell(1, 6), "1200");
+        EXPECT_EQ(cell(1, 7), "1200");
+    }
+}
+
 TEST_F(ReceivableWindowTest, ANumberTypedBeforeAKindIsChosenStaysAndEnterAsksForTheKind) {
     testsupport::RealMessageBoxes real;
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->txtPxName->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtPxName) << "the window opens in the box that chooses the stay";
     ModalAnswers road;
     road.click("Select Patient Type option first.", "OK");
     typeAhead(QStringLiteral("245001\r"));

@@ -338,8 +338,10 @@ void EntryGrid::leaveGrid(bool back) {
 
 bool EntryGrid::isLookupColumn(int col) const { return contains(m_params.lookupColumns, col); }
 
+int EntryGrid::keyColumn() const { return m_grid->Col(); }
+
 void EntryGrid::keyPress(int& keyAscii) {
-    const int col = m_grid->Col();
+    const int col = keyColumn();
     if (!m_params.keyFilters.empty()) {
         const int filter = col >= 0 && col < int(m_params.keyFilters.size()) ? m_params.keyFilters[size_t(col)] : 0;
         if (keyAscii == '\'') keyAscii = 0;

@@ -114,6 +114,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void onEnterCell();
     virtual void onLeaveCell();
+    /// The column whose key filter the typed keys go through: the current one.
+    virtual int keyColumn() const;
     /// Moves the current cell and shows the editor there when the column is open.
     void moveTo(int row, int col);
     void refreshEditor();
