@@ -22,6 +22,7 @@
 #include "BenchGuard.h"
 #include "HemoPaths.h"
 
+#include <algorithm>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -195,7 +196,7 @@ void BM_StockReportToPdf(benchmark::State& state)
     const QString pdf = f.dir.filePath(QStringLiteral("out.pdf"));
     auto report = stockReport(f);
     int pages = 0;
-    double heldMb = 0, peakMb = 0, layoutMs = 0, pdfMs = 0;
+    double heldMb = 0, peakMb = 0, writePeakMb = 0, layoutMs = 0, pdfMs = 0;
     for (auto _ : state) {
         report->invalidate();   // read, lay out and write afresh each time
         const MemoryMark mark;
@@ -203,10 +204,13 @@ void BM_StockReportToPdf(benchmark::State& state)
         t.start();
         const auto paged = report->render();
         layoutMs += double(t.nsecsElapsed()) / 1e6;
+        const double renderPeakMb = mark.peakMb();
+        const MemoryMark written;   // (the peak starts again here)
         t.restart();
         paged->writePdf(pdf);
         pdfMs += double(t.nsecsElapsed()) / 1e6;
-        peakMb = std::max(peakMb, mark.peakMb());
+        writePeakMb = std::max(writePeakMb, written.peakMb());
+        peakMb = std::max({peakMb, renderPeakMb, written.before - mark.before + written.peakMb()});
         heldMb = std::max(heldMb, mark.heldMb());
         pages = paged->pageCount();
     }
@@ -217,6 +221,7 @@ void BM_StockReportToPdf(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["MB"] = heldMb;
     state.counters["peak MB"] = peakMb;
+    state.counters["write peak MB"] = writePeakMb;
     state.counters["KB/row"] = heldMb * 1024 / rows;
 }
 BENCHMARK(BM_StockReportToPdf)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -249,21 +254,27 @@ void BM_StockReportToSpreadsheet(benchmark::State& state)
 BENCHMARK(BM_StockReportToSpreadsheet)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A report read, laid out and written to a file as the viewer's export writes
-// it, with the memory it took beyond what the process held before.
+// it, with the memory it took beyond what the process held before: in all, and
+// in the writing alone.
 template <typename Write>
 void exportReport(benchmark::State& state, reporting::Report& report, Write write)
 {
-    double heldMb = 0, peakMb = 0;
+    double heldMb = 0, peakMb = 0, writePeakMb = 0;
     for (auto _ : state) {
         report.invalidate();
         const MemoryMark mark;
-        write(*report.render());
-        peakMb = std::max(peakMb, mark.peakMb());
+        const auto paged = report.render();
+        const double renderPeakMb = mark.peakMb();
+        const MemoryMark written;   // (the peak starts again here)
+        write(*paged);
+        writePeakMb = std::max(writePeakMb, written.peakMb());
+        peakMb = std::max({peakMb, renderPeakMb, written.before - mark.before + written.peakMb()});
         heldMb = std::max(heldMb, mark.heldMb());
     }
     state.counters["rows"] = double(state.range(0));
     state.counters["MB"] = heldMb;
     state.counters["peak MB"] = peakMb;
+    state.counters["write peak MB"] = writePeakMb;   // the writing alone, beyond the laid-out report
 }
 
 void BM_StockReportToRichText(benchmark::State& state)

@@ -334,7 +334,7 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
 // never stands whole in memory.
 void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, double defaultSize)
 {
-    constexpr qsizetype kChunk = 1 << 20;
+    constexpr qsizetype kChunk = 1 << 18;
     Item table;
     table.isTable = true;
     const auto lefts = list.columnLefts();
