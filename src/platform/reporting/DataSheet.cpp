@@ -727,8 +727,10 @@ std::vector<std::pair<QString, QString>> labelledFields(const QString& line)
             continue;
         labelsIn(literal, i, true);
         const qsizetype end = line.indexOf(kSheetValueEnd, i);
-        if (end < 0)
-            return {};
+        if (end < 0) {
+            literal = line.size();   // a mark cut short: nothing after it is read
+            break;
+        }
         i = end;
         literal = end + 1;
     }
