@@ -229,6 +229,28 @@ TEST_F(MoneyWindowsTest, ACancelAfterAReturnTakesOnlyWhatTheStayStillHolds) {
     EXPECT_TRUE(cancelled->endsWith("WRONG PATIENT")) << cancelled->toStdString();
 }
 
+// A return's part that carried a line's shortfall lists as a return of 1 at
+// +4.00: its cancel is refused as a reversal's is, naming the credit memo whose
+// return it is part of, and writes nothing.
+TEST_F(MoneyWindowsTest, ACancelOfAReturnsPartNamesItsCreditMemo) {
+    c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, RefNum, ItemID, LocationID, Quantity, Amount, "
+             "CreditMemoNum, TransDate) values ('00012349', ?, ?, '21003', '21', -1, 4, 'CMU5A', ?)",
+             {kStay, slip, kNow});
+    auto w = chargeWindowOn("21003");
+    int part = 0;
+    for (int r = 1; r < w->mshflexList->Rows(); ++r)
+        if (w->mshflexList->TextMatrix(r, 2) == "21003" && w->mshflexList->TextMatrix(r, 5).toDouble() == 4) part = r;
+    ASSERT_GT(part, 0) << "the part is listed";
+    w->mshflexList->setRow(part);
+    w->mshflexList_Click();
+    ModalAnswers road;
+    road.click("Can't Cancel this Charges. The Total Amount is already Zero! This row is part of the return on credit "
+               "memo CMU5A.",
+               "OK");
+    cancelFrom(*w, road);
+    EXPECT_EQ(viewed("21003"), 804) << "nothing written";
+}
+
 // A discount of the whole bill: cancelling the session would take the stay
 // below zero, and the window says which slip's discount to reverse first. A
 // bill that Billing closed: the cancel says so. Neither writes anything.

@@ -421,6 +421,154 @@ TEST_F(ReportExportTest, TotalsSentencesMeasuresAndHeadingsReadAsOnPaper)
     }
 }
 
+// Every value of the treatment sheet that prints "—" when not written, left out
+// one at a time and all at once: the paper prints its label and "—"; the
+// workbook its label beside an empty cell, in its section, and every other label
+// beside its own value as when all are written; and nothing of the paper is
+// missing from it.
+TEST_F(ReportExportTest, AValueOfTheTreatmentSheetNotWrittenIsAnEmptyCellBesideItsOwnLabel)
+{
+    const struct {
+        const char* section;
+        const char* label;
+        QStringList columns;
+    } kGuarded[] = {
+        {"PRE-HD", "Weight", {"WT_Pre"}},
+        {"PRE-HD", "Dry Wt.", {"DryWT_Pre"}},
+        {"PRE-HD", "BP standing / sitting", {"BP_Standing_Pre", "BP_Sitting_Pre"}},
+        {"PRE-HD", "PR standing / sitting", {"PR_Standing_Pre", "PR_Sitting_Pre"}},
+        {"PRE-HD", "SPO2", {"SPO2_Pre"}},
+        {"PRE-HD", "GCS", {"GCS_Pre"}},
+        {"PRE-HD", "Complaints", {"Complaints"}},
+        {"PRE-HD", "Pallor", {"Pallor"}},
+        {"PRE-HD", "Cyanosis", {"Cyanosis"}},
+        {"PRE-HD", "Cardiac", {"cardiac_pre"}},
+        {"PRE-HD", "Respiratory", {"Respiratory_Pre"}},
+        {"PRE-HD", "Mental", {"Mental_Pre"}},
+        {"PRE-HD", "GI", {"GI_Pre"}},
+        {"PRE-HD", "Fluid", {"Fluid_Pre"}},
+        {"PRE-HD", "Access", {"Access_Pre", "Access2_Pre"}},
+        {"POST-HD", "Weight", {"WT_Post"}},
+        {"POST-HD", "BP standing / sitting", {"BP_Standing_Post", "BP_Sitting_Post"}},
+        {"POST-HD", "PR standing / sitting", {"PR_Standing_Post", "PR_Sitting_Post"}},
+        {"POST-HD", "SPO2", {"SPO2_Post"}},
+        {"POST-HD", "GCS", {"GCS_Post"}},
+        {"POST-HD", "Cardiac", {"Cardiac_Post"}},
+        {"POST-HD", "Respiratory", {"Respiratory_Post"}},
+        {"POST-HD", "Mental", {"Mental_Post"}},
+        {"POST-HD", "Fluid", {"Fluid_Post"}},
+        {"POST-HD", "Access", {"Access_Post"}},
+        {"SETTINGS", "UFG", {"UFG"}},
+        {"SETTINGS", "Dialysis No.", {"DialysisNo"}},
+        {"SETTINGS", "Duration", {"Duration"}},
+        {"SETTINGS", "Machine No.", {"Machine"}},
+        {"SETTINGS", "Time On", {"TimeOn"}},
+        {"SETTINGS", "Time Off", {"TimeOff"}},
+        {"SETTINGS", "Machine Test", {"machinetest"}},
+        {"SETTINGS", "Residual Test", {"ResidualTest"}},
+        {"SETTINGS", "Conductivity", {"Conductivity"}},
+        {"SETTINGS", "Temperature", {"Temperature"}},
+        {"SETTINGS", "Bath", {"Bath"}},
+        {"SETTINGS", "Incorporation", {"Incorporation"}},
+        {"SETTINGS", "Dialyzer", {"Dialyzer"}},
+        {"SETTINGS", "Reuse", {"NumOfReUse"}},
+        {"SETTINGS", "Heparin", {"Heparin"}},
+    };
+    const auto& open = entry("TreatmentSheetReport.RPT").open;
+    // The form's rows: each label, and its value as a spreadsheet shows it.
+    using Row = std::pair<QString, QString>;
+    const auto form = [](const XlsxSheet& s) {
+        QList<Row> rows;
+        for (const auto& row : s.rows)
+            if (!row.isEmpty())
+                rows.append({row[0].text, row.size() > 1 ? reporttest::shownWords(row[1]).join(' ') : QString()});
+        return rows;
+    };
+    // A row's label as the paper writes it: no section before it, no unit after it.
+    const auto labelOf = [](QString label, const QString& section) {
+        if (label.startsWith(section + ": "))
+            label = label.mid(section.size() + 2);
+        return label.remove(QRegularExpression(QStringLiteral(" \\([^()]*\\)$")));
+    };
+    const auto written = exportedWithPaper(open, "TreatmentSheetReport.RPT", dir.filePath("written.xlsx"));
+    ASSERT_TRUE(written.faults.isEmpty()) << written.faults.join('\n').toStdString();
+    const QList<Row> all = form(written.sheet("Particulars"));
+    // Each value's row of the workbook when all are written: it has a value.
+    std::vector<int> rowOf;
+    for (const auto& g : kGuarded) {
+        int found = -1;
+        for (int r = 0; r < all.size(); ++r)
+            if (labelOf(all[r].first, g.section) == g.label
+                && (all[r].first.startsWith(QString(g.section) + ": ") || !all[r].first.contains(": ")))
+                found = r;
+        ASSERT_GE(found, 0) << g.section << " " << g.label;
+        EXPECT_FALSE(all[found].second.isEmpty()) << g.label << " is written on the demo's sheet";
+        rowOf.push_back(found);
+    }
+    const QString sheetTable = QStringLiteral("Hemodialysis..tbHemoTreatmentSheet");
+    QStringList columns;
+    for (const auto& g : kGuarded)
+        columns += g.columns;
+    const auto stored = db->query("select " + columns.join(", ") + " from " + sheetTable);
+    ASSERT_EQ(stored.RecordCount(), 1);
+
+    std::vector<std::vector<int>> cases;   // the values left out: each alone, then all
+    for (int i = 0; i < int(std::size(kGuarded)); ++i)
+        cases.push_back({i});
+    cases.emplace_back();
+    for (int i = 0; i < int(std::size(kGuarded)); ++i)
+        cases.back().push_back(i);
+    for (const auto& out : cases) {
+        SCOPED_TRACE(out.size() == 1 ? std::string(kGuarded[out[0]].section) + " " + kGuarded[out[0]].label : "all left out");
+        QStringList emptied;
+        for (const int i : out)
+            for (const QString& c : kGuarded[i].columns)
+                emptied << c + " = ''";
+        db.exec("update " + sheetTable + " set " + emptied.join(", "));
+        const auto e = exportedWithPaper(open, "TreatmentSheetReport.RPT", dir.filePath("unwritten.xlsx"));
+        EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+        // The workbook: the rows of all written, those left out an empty cell beside the label.
+        QList<Row> expected = all;
+        for (const int i : out) {
+            const QString section = kGuarded[i].section;
+            Row& row = expected[rowOf[size_t(i)]];
+            row = {(row.first.startsWith(section + ": ") ? section + ": " : QString()) + kGuarded[i].label, QString()};
+        }
+        EXPECT_EQ(form(e.sheet("Particulars")), expected);
+        // The paper: the label and "—" in its section (read back from the PDF with
+        // all left out; one alone, from the paper's text, which costs less).
+        QString paper = e.paper->bodyText();
+        if (out.size() > 1) {
+            const QString pdf = dir.filePath("unwritten.pdf");
+            e.paper->writePdf(pdf);
+            paper = reporttest::lines(reporttest::pdfPages(pdf).join('\n')).join('\n');
+        }
+        const auto sectionOf = [&paper](const QString& section) {
+            static const QStringList kOrder{"PRE-HD", "POST-HD", "SETTINGS", "TREATMENT"};
+            const qsizetype from = paper.indexOf("\n" + section + "\n");
+            if (from < 0)
+                ADD_FAILURE() << "no section " << section.toStdString() << " on the paper";
+            return paper.mid(from, paper.indexOf("\n" + kOrder.value(kOrder.indexOf(section) + 1) + "\n", from + 1) - from);
+        };
+        for (const int i : out) {
+            const QString dash = kGuarded[i].columns.size() == 2 && QString(kGuarded[i].label).contains('/')
+                                   ? QStringLiteral("— / —") : QStringLiteral("—");
+            const QRegularExpression shown("(^|[ ;\n])" + QRegularExpression::escape(QString(kGuarded[i].label) + ": " + dash)
+                                           + "($|[ ;\n])");
+            EXPECT_TRUE(sectionOf(kGuarded[i].section).contains(shown))
+                << kGuarded[i].label << "\n" << sectionOf(kGuarded[i].section).toStdString();
+        }
+        QStringList restore;
+        QVariantList was;
+        for (const int i : out)
+            for (const QString& c : kGuarded[i].columns) {
+                restore << c + " = ?";
+                was << stored.value(0, int(columns.indexOf(c)));
+            }
+        db.exec("update " + sheetTable + " set " + restore.join(", "), was);
+    }
+}
+
 // The comparison finds what a workbook that lost or garbled part of its paper
 // lacks, or where it reads other than the paper: workbooks of the demo unit
 // spoiled one way each, each fault found by its own message.

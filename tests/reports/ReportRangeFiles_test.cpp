@@ -293,7 +293,8 @@ TEST_F(ReportRangeFilesTest, TheCertificatesDialysisNumberIsTheRegisteredOneWher
 // it or an older one, and falls in the certificate's period by that date: a
 // sheet saved the next evening counts on its own day, and one saved in the
 // period for a day before it does not. Sheets without a typed date (the
-// treatment sheet's) go by the day they were saved.
+// treatment sheet's) go by the day they were saved; so does a sheet whose stored
+// date is no date, and the certificate names it.
 TEST_F(ReportRangeFilesTest, TheCertificateDatesEachSessionByItsSheetNotByItsSave)
 {
     const QDate from(2026, 12, 13), to(2026, 12, 14);
@@ -306,6 +307,7 @@ TEST_F(ReportRangeFilesTest, TheCertificateDatesEachSessionByItsSheetNotByItsSav
         {"K0661302", "12/14/2026", {{2026, 12, 14}, {9, 0}}},     // the older form
         {"K0661303", "2026-12-12", {{2026, 12, 13}, {8, 0}}},     // a day before the period
         {"K0661304", QVariant(), {{2026, 12, 13}, {10, 0}}},      // no date typed
+        {"K0661306", "13/45/2026", {{2026, 12, 14}, {10, 0}}},    // no date
     };
     for (const auto& k : kSheets)
         db->exec("insert into Hemodialysis..tbHemodialysisResultEntry (IdNum, RequestNum, HospNum, MachineNumber, "
@@ -321,6 +323,11 @@ TEST_F(ReportRangeFilesTest, TheCertificateDatesEachSessionByItsSheetNotByItsSav
         if (line.contains("269002B"))
             rows << line.section(' ', 0, 1) + " " + line.section(' ', -1);   // the date, the stay and the machine
     EXPECT_EQ(rows, QStringList({"12/13/2026 269002B M-04", "12/13/2026 269002B M-01", "12/14/2026 269002B M-05",
-                                 "12/14/2026 269002B M-02"}));
-    EXPECT_TRUE(printed().contains("underwent 4 hemodialysis"));
+                                 "12/14/2026 269002B M-02", "12/14/2026 269002B M-06"}));
+    const QString text = printed().simplified();
+    EXPECT_TRUE(text.contains("underwent 5 hemodialysis"));
+    EXPECT_EQ(text.count("is not a date"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("The sheet K0661306 is dated 12/14/2026, the day it was saved: the date stored on it, "
+                              "\"13/45/2026\", is not a date."))
+        << text.toStdString();
 }

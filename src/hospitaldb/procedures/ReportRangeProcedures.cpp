@@ -65,6 +65,8 @@ db::Recordset spKidney_LoadAuditReport(db::Connection& c, const db::Args& a) {
 // is when it was saved. A record written by the older dialysis sheet gives its
 // own columns where the hemodialysis sheet's fields are empty. A sheet on which
 // no dialysis number was typed gives the number the stay was registered under.
+// SheetDate: a stored date that is no date (the session then dated by its
+// save); empty otherwise.
 db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
     const QDate from = rangeDay(a, 1), to = rangeDay(a, 2);
     const db::Recordset rs = c.query(
@@ -94,7 +96,10 @@ db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
     QList<Session> sessions;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QDateTime saved = db::toDateTime(rs.value(row, 1));
-        QDate day = text::parseDate(rs.value(row, 0).toString());
+        const QString typed = rs.value(row, 0).toString().trimmed();
+        QDate day = text::parseDate(typed);
+        // A stored date that is no date: dated by the save, which the paper says.
+        const QString unread = day.isValid() ? QString() : typed;
         if (!day.isValid())
             day = saved.date();
         if (!day.isValid() || day < from || day > to)
@@ -102,6 +107,7 @@ db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
         Session s{day, saved, rs.value(row, 3).toString(), {day}};
         for (int column = 1; column < rs.FieldCount(); ++column)
             s.cells << rs.value(row, column);
+        s.cells << unread;
         sessions << s;
     }
     std::stable_sort(sessions.begin(), sessions.end(), [](const Session& x, const Session& y) {
@@ -114,6 +120,7 @@ db::Recordset spKidney_PatientSessions(db::Connection& c, const db::Args& a) {
         cells << s.cells;
     QStringList columns = rs.columns();
     columns[0] = QStringLiteral("SessionDate");
+    columns << QStringLiteral("SheetDate");
     return db::Recordset(columns, cells);
 }
 

@@ -689,41 +689,58 @@ struct Sheet {
 // The fields of a line that labels its values: "Reason: DIALYZER NOT USED",
 // "HGB: 12.5 &nbsp; HCT: 36", "Bath: Bicarbonate; Incorporation: 1". A label is
 // the words before a colon back to a no-break space, a semicolon or a comma; its
-// value (the text with its marks) runs to the next label. Empty when the line
-// has none.
+// value (the text with its marks) runs to the next label. A label that no value
+// follows (one not written: "Bath: ; Incorporation: 1") is a field of its own,
+// its value empty. Empty when the line has none.
 std::vector<std::pair<QString, QString>> labelledFields(const QString& line)
 {
     struct Field {
         QString label;
-        qsizetype from = 0;         // its value's start
+        qsizetype from = -1;        // its value's start; -1 when it has none
         qsizetype labelFrom = 0;    // its label's
     };
     std::vector<Field> fields;
+    const auto separator = [](QChar c) {
+        return c == QChar(QChar::Nbsp) || c == QLatin1Char(';') || c == QLatin1Char(',') || c == QLatin1Char('\n');
+    };
+    // The labels in the paper's words from `from` to `to`; a value at `to` belongs to the last.
+    const auto labelsIn = [&](qsizetype from, qsizetype to, bool valueFollows) {
+        for (qsizetype a = from; a < to;) {
+            qsizetype b = a;
+            while (b < to && !separator(line[b]))
+                ++b;
+            if (plain(line.mid(a, b - a)).endsWith(QLatin1Char(':'))) {
+                qsizetype start = a;
+                while (start < b && !line[start].isLetterOrNumber())
+                    ++start;
+                const QString label = labelText(line.mid(start, b - start));
+                const bool labelsValue = valueFollows && plain(line.mid(b, to - b)).isEmpty();
+                if (hasLetter(label))
+                    fields.push_back({label, labelsValue ? to : -1, start});
+            }
+            a = b + 1;
+        }
+    };
     qsizetype literal = 0;   // where the text since the last value starts
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] != kSheetValueStart)
             continue;
-        const QString before = line.mid(literal, i - literal);
-        const QString trimmed = plain(before);
-        if (trimmed.endsWith(QLatin1Char(':'))) {
-            qsizetype start = before.size();
-            while (start > 0 && before[start - 1] != QChar(QChar::Nbsp) && before[start - 1] != QLatin1Char(';')
-                   && before[start - 1] != QLatin1Char(',') && before[start - 1] != QLatin1Char('\n'))
-                --start;
-            while (start < before.size() && !before[start].isLetterOrNumber())
-                ++start;
-            const QString label = labelText(before.mid(start));
-            if (hasLetter(label))
-                fields.push_back({label, i, literal + start});
-        }
+        labelsIn(literal, i, true);
         const qsizetype end = line.indexOf(kSheetValueEnd, i);
-        if (end < 0)
+        if (end < 0) {
+            literal = line.size();   // a mark cut short: nothing after it is read
             break;
+        }
         i = end;
         literal = end + 1;
     }
+    labelsIn(literal, line.size(), false);
     std::vector<std::pair<QString, QString>> out;
     for (size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k].from < 0) {
+            out.emplace_back(fields[k].label, QString());
+            continue;
+        }
         const qsizetype to = k + 1 < fields.size() ? fields[k + 1].labelFrom : line.size();
         QString value = line.mid(fields[k].from, to - fields[k].from);
         // What separates it from the next label is no part of it.
@@ -881,7 +898,8 @@ QList<Typed> belowRow(const DocRow& r, int columns, int offset, const QList<Shee
         // "TOTAL PATIENTS: 4": the label, then its value.
         QList<Typed> cells;
         const auto fields = labelledFields(c.text);
-        if (fields.size() == 1 && m.values == read(fields[0].second).values && !hasWord(labelText(m.before).remove(fields[0].first))) {
+        if (fields.size() == 1 && m.values > 0 && m.values == read(fields[0].second).values
+            && !hasWord(labelText(m.before).remove(fields[0].first))) {
             Typed label;
             label.kind = Typed::Text;
             label.text = fields[0].first;
@@ -1028,16 +1046,21 @@ QString withoutRules(QString text)
 // paper's own words that labels nothing, a row of its own.
 class Form {
 public:
-    void add(const QString& label, const Typed& value) { add(label, QList<Typed>{value}); }
-    void add(const QString& label, const QList<Typed>& values)
+    void add(const QString& label, const Typed& value, const QString& unit = {})
+    {
+        add(label, QList<Typed>{value}, unit);
+    }
+    /// A label and its values; a measure's unit goes in its label ("Weight (kgs.)").
+    void add(const QString& label, const QList<Typed>& values, const QString& unit = {})
     {
         if (label.isEmpty() && std::all_of(values.begin(), values.end(), [](const Typed& v) { return v.kind == Typed::Blank; }))
             return;
         Typed l;
         l.kind = label.isEmpty() ? Typed::Blank : Typed::Text;
-        l.text = label;
+        l.text = unit.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, unit);
         m_rows << QList<Typed>{l} + values;
         m_sections << m_section;
+        m_labels << label;
     }
     void words(const QString& text)
     {
@@ -1049,6 +1072,7 @@ public:
         l.text = t;
         m_rows << QList<Typed>{l};
         m_sections << QString();
+        m_labels << QString();
     }
     /// A section's heading: a row of its own, and what its labels stand under.
     void section(const QString& text)
@@ -1062,14 +1086,15 @@ public:
     Sheet sheet() const
     {
         // A label that two sections use ("COND" of the safety checks and of the
-        // dialysate) names its section too, so that each row says which it is.
+        // dialysate, a weight before and after, one of them not written) names
+        // its section too, so that each row says which it is.
         std::map<QString, int> uses;
-        for (const auto& row : m_rows)
-            if (row.size() > 1 && row[0].kind == Typed::Text)
-                ++uses[row[0].text];
+        for (const QString& label : m_labels)
+            if (!label.isEmpty())
+                ++uses[label];
         QList<QList<Typed>> rows = m_rows;
         for (qsizetype r = 0; r < rows.size(); ++r)
-            if (rows[r].size() > 1 && rows[r][0].kind == Typed::Text && uses[rows[r][0].text] > 1 && !m_sections[r].isEmpty())
+            if (!m_labels[r].isEmpty() && uses[m_labels[r]] > 1 && !m_sections[r].isEmpty())
                 rows[r][0].text = m_sections[r] + QStringLiteral(": ") + rows[r][0].text;
         return Sheet{{}, {}, rows, {}};
     }
@@ -1077,6 +1102,7 @@ public:
 private:
     QList<QList<Typed>> m_rows;
     QStringList m_sections;   // each row's
+    QStringList m_labels;     // each row's label as the paper writes it (empty: words, no label)
     QString m_section;
 };
 
@@ -1086,8 +1112,10 @@ bool addLabelled(Form& form, const QString& line, const QList<SheetValue>& value
 {
     const auto fields = labelledFields(line);
     for (const auto& [label, value] : fields) {
-        if (const auto measure = withUnit(value, values, label))
-            form.add(QStringLiteral("%1 (%2)").arg(label, measure->second), measure->first);
+        if (value.isEmpty())
+            form.add(label, Typed());
+        else if (const auto measure = withUnit(value, values, label))
+            form.add(label, measure->first, measure->second);
         else
             form.add(label, pieces(value, values, false, label));
     }
@@ -1144,34 +1172,52 @@ void addLines(Form& form, const QString& text, const QList<SheetValue>& values)
 }
 
 // A row of a form: each label cell and the value cell after it; a cell of
-// "Label: value"; a label that no value follows (a signature's caption).
+// "Label: value"; a label that no value follows (a signature's caption). A
+// label with its colon that no value of its own follows ("UFG:" beside
+// "Dialysis No.: 1003") names a value not written: an empty cell beside it.
 void addFormRow(Form& form, const DocRow& r, const QList<SheetValue>& values)
 {
     QString label;
+    bool colon = false;   // the label ends with one
+    const auto unwritten = [&] {
+        if (colon)
+            form.add(label, Typed());
+        else if (!label.isEmpty())
+            form.words(label);
+        label.clear();
+        colon = false;
+    };
     for (const DocCell& c : r.cells) {
         const Marked m = read(c.text);
         const QString shown = plain(m.shown);
         if (m.values == 0) {
-            if (!label.isEmpty())
-                form.words(label);
-            label.clear();
+            unwritten();
             // A label is a line of words; what stands on several lines is words of the paper's own.
-            if (!shown.isEmpty() && (shown.contains(QLatin1Char('\n')) || !hasLetter(shown)))
+            const auto fields = labelledFields(c.text);
+            if (fields.size() > 1 && !shown.contains(QLatin1Char('\n'))) {
+                for (const auto& field : fields)
+                    form.add(field.first, Typed());
+            } else if (!shown.isEmpty() && (shown.contains(QLatin1Char('\n')) || !hasLetter(shown))) {
                 addLines(form, c.text, values);
-            else if (!shown.isEmpty())
+            } else if (!shown.isEmpty()) {
                 label = labelText(shown);
+                colon = shown.endsWith(QLatin1Char(':'));
+            }
             continue;
         }
         const QString literal = plain(m.literal);
         const bool oneValue = !(literal.contains(QLatin1Char('\n')) && hasLetter(literal));
+        // A value cell with a label of its own leaves the label before it without one.
+        if (!label.isEmpty() && colon && hasLetter(labelText(m.before)) && !labelledFields(c.text).empty())
+            unwritten();
         if (!label.isEmpty())
             form.add(label, oneValue ? pieces(c.text, values, c.right, label) : QList<Typed>{fromText(m.shown, c.right, label)});
         else if (!addLabelled(form, c.text, values))
             addLines(form, c.text, values);
         label.clear();
+        colon = false;
     }
-    if (!label.isEmpty())
-        form.words(label);
+    unwritten();
 }
 
 // A table no loop writes whose row of headings stands over rows of values

@@ -198,6 +198,11 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
     }
 }
 
+bool isEmptyLine(const Item& item)
+{
+    return !item.isTable && item.paragraph.text.isEmpty() && item.paragraph.pictures.isEmpty();
+}
+
 // The pieces of a long list are one table again, its first row its heading.
 QList<Item> flatten(const QTextDocument& doc)
 {
@@ -206,8 +211,7 @@ QList<Item> flatten(const QTextDocument& doc)
     QList<Item> items;
     int lastTable = -1;
     for (Item& item : pieces) {
-        if (!item.isTable && item.paragraph.text.isEmpty() && item.paragraph.pictures.isEmpty() && lastTable >= 0
-            && items[lastTable].longTable >= 0)
+        if (isEmptyLine(item) && lastTable >= 0 && items[lastTable].longTable >= 0)
             continue;   // the empty line between two pieces
         if (item.isTable && item.longTable >= 0 && lastTable == items.size() - 1 && lastTable >= 0
             && items[lastTable].longTable == item.longTable) {
@@ -283,6 +287,32 @@ QByteArray rtfParagraphFormat(const Cell& c, double defaultSize, bool bold)
     return f + ' ';
 }
 
+// A row of a table (`table` gives its place and columns).
+void writeRtfRow(QByteArray& rtf, const Item& table, const Row& r, double defaultSize)
+{
+    const int cols = int(table.columnLefts.size());
+    auto edge = [&](int col) { return col >= cols ? table.width : table.columnLefts[col]; };
+    rtf += "\\trowd\\trgaph60\\trleft" + rtfTwips(table.left);
+    if (r.header)
+        rtf += "\\trhdr";
+    for (const Cell& c : r.cells) {
+        if (table.bordered)
+            rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+        rtf += "\\cellx" + rtfTwips(table.left + edge(c.column + c.span));
+    }
+    rtf += '\n';
+    for (const Cell& c : r.cells)
+        rtf += "\\pard\\intbl" + rtfParagraphFormat(c, defaultSize, c.bold || r.header) + rtfPictures(c.pictures)
+             + rtfEscape(c.text) + "\\cell\n";
+    rtf += "\\row\n";
+}
+
+// The paragraph after a table.
+void writeRtfTableEnd(QByteArray& rtf, double defaultSize)
+{
+    rtf += "\\pard\\plain\\f0\\fs" + QByteArray::number(qRound(2 * defaultSize)) + "\\par\n";
+}
+
 void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize)
 {
     for (const Item& item : items) {
@@ -292,31 +322,93 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
             rtf += "\\pard" + rtfParagraphFormat(p, defaultSize, bold) + rtfPictures(p.pictures) + rtfEscape(p.text) + "\\par\n";
             continue;
         }
-        const int cols = int(item.columnLefts.size());
-        auto edge = [&](int col) { return col >= cols ? item.width : item.columnLefts[col]; };
-        for (const Row& r : item.rows) {
-            rtf += "\\trowd\\trgaph60\\trleft" + rtfTwips(item.left);
-            if (r.header)
-                rtf += "\\trhdr";
-            for (const Cell& c : r.cells) {
-                if (item.bordered)
-                    rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
-                rtf += "\\cellx" + rtfTwips(item.left + edge(c.column + c.span));
-            }
-            rtf += '\n';
-            for (const Cell& c : r.cells)
-                rtf += "\\pard\\intbl" + rtfParagraphFormat(c, defaultSize, c.bold || r.header) + rtfPictures(c.pictures)
-                     + rtfEscape(c.text) + "\\cell\n";
-            rtf += "\\row\n";
-        }
-        rtf += "\\pard\\plain\\f0\\fs" + QByteArray::number(qRound(2 * defaultSize)) + "\\par\n";
+        for (const Row& r : item.rows)
+            writeRtfRow(rtf, item, r, defaultSize);
+        writeRtfTableEnd(rtf, defaultSize);
     }
+}
+
+// A long list laid out without a document, row by row, as the rich text reads
+// its table: its first row (its heading, when it has one) the table's heading.
+// What is written goes out to the file as it grows: a list of thousands of rows
+// never stands whole in memory.
+void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, double defaultSize)
+{
+    constexpr qsizetype kChunk = 1 << 18;
+    Item table;
+    table.isTable = true;
+    const auto lefts = list.columnLefts();
+    table.columnLefts = QList<qreal>(lefts.begin(), lefts.end());
+    table.left = list.left();
+    table.width = list.width();
+    Row row;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        row.cells.clear();
+        row.header = r == 0 && list.headingRows() > 0;
+        for (const PlainTable::TextCell& c : list.rowCells(r)) {
+            Cell cell;
+            cell.text = c.text;
+            cell.column = c.column;
+            cell.span = c.span;
+            if (!c.text.trimmed().isEmpty()) {   // an empty cell has the document's format
+                cell.bold = c.bold;
+                cell.align = c.align;
+                cell.pointSize = c.small ? 7 : 0;
+            }
+            row.cells << cell;
+        }
+        writeRtfRow(rtf, table, row, defaultSize);
+        if (rtf.size() >= kChunk) {
+            out.write(rtf);
+            rtf.resize(0);
+        }
+    }
+    writeRtfTableEnd(rtf, defaultSize);
 }
 
 } // namespace
 
+// The body as the pages hold it: a long list laid out without a document is
+// written from its rows (a document of thousands of rows would take many times
+// the PDF's time and memory); the rich text around it from its own documents.
+void PagedReport::writeRichTextBody(QByteArray& rtf, QIODevice& out, double fontSize) const
+{
+    const bool lists = std::any_of(m_segments.begin(), m_segments.end(), [](const Segment& s) { return bool(s.list); });
+    if (!lists) {
+        writeRtfItems(rtf, flatten(body()), fontSize);
+        return;
+    }
+    // A document that opens with a table has an empty line before it.
+    if (m_segments.front().list)
+        writeRtfItems(rtf, {Item()}, fontSize);
+    for (size_t k = 0; k < m_segments.size(); ++k) {
+        const Segment& s = m_segments[k];
+        if (s.list) {
+            writeRtfList(rtf, out, *s.list, fontSize);
+            continue;
+        }
+        QList<Item> items = flatten(*s.doc);
+        // The empty lines after a list are left out, as in the whole body.
+        if (k > 0 && m_segments[k - 1].list)
+            items.erase(items.begin(), std::find_if(items.begin(), items.end(), [](const Item& i) { return !isEmptyLine(i); }));
+        // The blank cut off before a list ends no line of the whole body.
+        if (k + 1 < m_segments.size() && m_segments[k + 1].list && !items.isEmpty() && !items.last().isTable) {
+            QString& text = items.last().paragraph.text;
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+        }
+        writeRtfItems(rtf, items, fontSize);
+    }
+}
+
 void PagedReport::writeRichText(const QString& fileName) const
 {
+    QSaveFile f(fileName);
+    const auto fail = [&] {
+        throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(fileName, f.errorString()));
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        fail();
     const double fontSize = m_input.fontSize;
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n";
     rtf += "{\\fonttbl{\\f0\\fswiss " + rtfEscape(m_input.fontFamily) + ";}}\n";
@@ -341,12 +433,11 @@ void PagedReport::writeRichText(const QString& fileName) const
         writeRtfItems(rtf, flatten(*band(m_input.footerHtml)), fontSize);
         rtf += "}\n";
     }
-    writeRtfItems(rtf, flatten(body()), fontSize);
+    writeRichTextBody(rtf, f, fontSize);
     rtf += "}\n";
-
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit())
-        throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(fileName, f.errorString()));
+    // (A write that failed on the way makes the commit fail, and the file is left as it was.)
+    if (f.write(rtf) != rtf.size() || !f.commit())
+        fail();
 }
 
 } // namespace reporting

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize, qreal topMargin = 0,
                                             bool fitColumns = true) const;
     std::unique_ptr<QTextDocument> band(const QString& html) const;
+    void writeRichTextBody(QByteArray& rtf, QIODevice& out, double fontSize) const;
     const QTextDocument& bandFor(const QString& html, std::unique_ptr<QTextDocument>& cache, int page) const;
     void findGroupPages(const std::vector<std::pair<QString, qreal>>& anchors);
     void findPageRows(const std::vector<std::pair<QString, qreal>>& anchors);

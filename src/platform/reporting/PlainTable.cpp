@@ -398,6 +398,9 @@ bool PlainTable::measure(const QTextDocument& heading, const QFont& font, QPaint
         const QRectF r = layout->blockBoundingRect(b);
         m_columns.push_back({r.left(), r.width(), bool(b.blockFormat().alignment() & Qt::AlignRight)});
     }
+    const QRectF frame = layout->frameBoundingRect(table);
+    m_frameLeft = frame.left();
+    m_frameRight = frame.right() - (m_columns.back().left + m_columns.back().width);
     m_padding *= kPixel;
     m_side = std::max(m_padding, kSidePadding * kPixel);
     m_spacing *= kPixel;
@@ -820,6 +823,35 @@ void PlainTable::rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bo
                        continued && i == row.firstCell ? cell.text + kContinued : cell.text, s.heading, s.group, -1,
                        continued ? -1 : row.mark});
     }
+}
+
+std::vector<PlainTable::TextCell> PlainTable::rowCells(int row) const
+{
+    const Row& r = m_rows[size_t(row)];
+    std::vector<TextCell> out;
+    out.reserve(size_t(r.cellCount));
+    for (int i = r.firstCell; i < r.firstCell + r.cellCount; ++i) {
+        const Cell& c = m_cells[size_t(i)];
+        const Style& s = m_styles[size_t(c.style)];
+        out.push_back({c.text, c.column, c.span, s.bold, s.small, s.align});
+    }
+    return out;
+}
+
+std::vector<qreal> PlainTable::columnLefts() const
+{
+    std::vector<qreal> out;
+    for (const Column& c : m_columns)
+        out.push_back(out.empty() ? 0 : c.left - m_frameLeft);
+    return out;
+}
+
+qreal PlainTable::width() const
+{
+    if (m_columns.empty())
+        return 0;
+    const Column& last = m_columns.back();
+    return last.left + last.width + m_frameRight - m_frameLeft;
 }
 
 } // namespace reporting

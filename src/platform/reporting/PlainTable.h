@@ -77,6 +77,26 @@ public:
     /// The heading rows' boxes as paintHeading() places them.
     std::vector<CellBox> headingBoxes() const;
 
+    /// The rows as the body writes them (no heading drawn again), for output
+    /// as text: each cell's text, place and style.
+    struct TextCell {
+        QString text;
+        int column = 0;
+        int span = 1;
+        bool bold = false;
+        bool small = false;
+        Qt::Alignment align = Qt::AlignLeft;
+    };
+    int rowCount() const { return int(m_rows.size()); }
+    std::vector<TextCell> rowCells(int row) const;
+    /// The heading rows at its top (drawn again on the pages it goes on to).
+    int headingRows() const { return m_headingRows; }
+    /// The table's left edge and width, and where each column's text starts
+    /// from that edge (layout units, from the body's left).
+    qreal left() const { return m_frameLeft; }
+    qreal width() const;
+    std::vector<qreal> columnLefts() const;
+
 private:
     struct Style {
         bool bold = false;
@@ -150,6 +170,8 @@ private:
     QFont m_fonts[kFonts];
     qreal m_ascent[kFonts] = {};
     qreal m_lineHeight[kFonts] = {};
+    qreal m_frameLeft = 0;    // the heading table's edge, and its room right of the last column
+    qreal m_frameRight = 0;
     qreal m_pageHeight = 0;
     qreal m_top = 0;
     qreal m_bottom = 0;

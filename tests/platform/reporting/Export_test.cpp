@@ -257,6 +257,49 @@ TEST_F(ExportTest, RichTextIsARealRtfFile)
     EXPECT_EQ(rtf.count("\\row"), 1 + 2 + 4 + 1);   // header, 2 group headers, 4 lines, total
 }
 
+// A long list drawn without a rich-text document (its rows straight onto the
+// pages) is written as the rich text of the whole body reads it: one table, its
+// heading the first row and repeated on each page, its rows in order, total
+// under them, the words before and after it in place, and no empty line between.
+TEST_F(ExportTest, RichTextOfALongListDrawnRowByRowHoldsItWhole)
+{
+    report = Report::fromText(QString::fromUtf8(R"([report]
+title = Long list
+[table Lines]
+location = Billing.dbo.tbLines
+[layout]
+<h1>Daily Charges</h1>
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Department</th><th width="40%">Item</th><th width="10%" class="num">Qty</th><th width="20%" class="num">Amount</th></tr></thead>
+{{#rows Lines}}
+<tr><td>{{Department}}</td><td>{{Item}}</td><td class="num">{{Qty}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{#footer}}<tr><td class="total" colspan="3">Total</td><td class="total num">{{sum Amount|#,##0.00}}</td></tr>{{/footer}}
+{{/rows}}
+</table>
+<p>Prepared by: Nurse</p>
+)"), "Long.rpt");
+    constexpr int kRows = 400;
+    report->table("Lines")->SetDataSource(lines(kRows));
+    const auto paper = report->render();
+    ASSERT_GT(paper->pageCount(), 1);
+    const auto drawn = paper->drawnCells(1);
+    ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const PagedReport::DrawnCell& c) { return !c.band && c.table < 0; }))
+        << "the list is drawn row by row";
+    const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "long.rtf"));
+    EXPECT_EQ(rtf.count("\\row"), 1 + kRows + 1);
+    EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    const qsizetype heading = rtf.indexOf("\\b Daily Charges\\par"), header = rtf.indexOf("\\trhdr"),
+                    first = rtf.indexOf("000 Dialyzer\\cell"), last = rtf.indexOf(QByteArray::number(kRows - 1) + " Dialyzer\\cell"),
+                    total = rtf.indexOf("\\b Total\\cell"), after = rtf.indexOf("Prepared by: Nurse");
+    EXPECT_TRUE(heading >= 0 && heading < header && header < first && first < last && last < total && total < after)
+        << heading << " " << header << " " << first << " " << last << " " << total << " " << after;
+    EXPECT_TRUE(rtf.contains("\\qr\\plain\\f0\\fs18 1,234.50\\cell"));
+    EXPECT_TRUE(rtf.contains("\\qr\\plain\\f0\\fs18\\b 493,800.00\\cell"));
+    // One table: nothing but rows from its heading to its total.
+    const QByteArray table = rtf.mid(header, total - header);
+    EXPECT_FALSE(table.contains("\\par\n")) << "no line between the list's rows";
+}
+
 TEST_F(ExportTest, RichTextKeepsTheLogoAndBothThePageNumbers)
 {
     QImage logo(64, 64, QImage::Format_RGB32);
