@@ -406,6 +406,7 @@ void frmTreatmentSheet::buildTabs() {
     flxDialysis->setFixedRows(1);
     flxDialysis->setFixedCols(0);
     editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kTreatmentEntryColour);
+    editorT1->takeTimesIn(0);   // the TIME column
     // A cell takes what its stored reading holds: typing stops where the save would refuse.
     std::vector<ui::StoredCell> readingColumns;
     for (int r = 0; r < kReadings; ++r)
