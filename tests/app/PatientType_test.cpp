@@ -8,6 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "charging/frmCharge.h"
+#include "platform/ui/FlexGrid.h"
 #include "ledger/frmLedger.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmPreviousPatient.h"
@@ -162,6 +163,8 @@ TEST_F(PatientTypeTest, AnAdmissionChosenInTheSearchIsAnInpatientToEveryReader) 
     ASSERT_TRUE(ledger);
     EXPECT_FALSE(s.LedgerIsOutpatient);
     EXPECT_EQ(ledger->cmbPatientCode->currentIndex(), 0) << "listed as an admission";
+    EXPECT_EQ(ledger->LedgerIdNum(), "246003") << "the admission found, its statements to view";
+    EXPECT_EQ(ledger->txtLastName->text(), "NAVARRO");
     ledger->close();
 
     // The link's workspace reads the admission; its exit closes the search and gives the buttons back.
@@ -174,19 +177,24 @@ TEST_F(PatientTypeTest, AnAdmissionChosenInTheSearchIsAnInpatientToEveryReader) 
     ASSERT_EQ(frmSearchPatient::existing(), nullptr);
     ASSERT_EQ(w->txtIDnum->text(), "246003");
 
-    // Post Charge prices by the admission's room class and charges to its room.
-    QString room;
-    bool inpatientPrices = false;
+    // Post Charge charges to the admission's room at the inpatient's price (the
+    // dialyzer is 1450.00 to an inpatient, 1350.00 to an outpatient).
+    QString room, price;
     testsupport::whenModal([&](QWidget* d) {
-        if (auto* charge = qobject_cast<frmCharge*>(d)) {
-            room = charge->txtRoomid->text();
-            inpatientPrices = charge->MainPatInOut == QLatin1String("I");
+        auto* charge = qobject_cast<frmCharge*>(d);
+        ASSERT_TRUE(charge) << d->objectName().toStdString();
+        room = charge->txtRoomid->text();
+        for (const char* typed : {"CS", "21001"}) {
+            testsupport::typeText(charge->txtEntry, QLatin1String(typed));
+            testsupport::pressKey(charge->txtEntry, Qt::Key_Return);
         }
-        d->close();
+        price = charge->mshflexEntry->TextMatrix(1, 6);
+        boxes.answer(ui::AnswerYes);   // the exit's question, the typed line dropped
+        testsupport::click(charge->vkCommand1[2]);
     });
     testsupport::click(w->cmdPostCharge);
     EXPECT_EQ(room, "ICU-1");
-    EXPECT_TRUE(inpatientPrices);
+    EXPECT_EQ(price.toDouble(), 1450.0) << price.toStdString();
     EXPECT_EQ(s.CurrentRoomClass, "D");
 
     // The nurse's workspace, the cash assessment and the two request entries.
@@ -215,5 +223,7 @@ TEST_F(PatientTypeTest, AnAdmissionChosenInTheSearchIsAnInpatientToEveryReader) 
             EXPECT_EQ(s.CurrentRoomClass, "D") << "the admission's room class, not the cash class";
         }
     }
-    EXPECT_TRUE(prompts(boxes).size() <= 1) << prompts(boxes).join(" | ").toStdString();
+    EXPECT_EQ(prompts(boxes), (QStringList{"Do you want to cancel?", "1 charge line typed is not saved and will be lost.\r\n"
+                                                                    "Are you sure to close this program?"}))
+        << "the workspace's and the charge window's exits; no reader refused";
 }
