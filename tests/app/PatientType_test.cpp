@@ -12,6 +12,7 @@
 #include "ledger/frmLedger.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmPreviousPatient.h"
+#include "patients/frmRegistration.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -226,4 +227,38 @@ TEST_F(PatientTypeTest, AnAdmissionChosenInTheSearchIsAnInpatientToEveryReader) 
     EXPECT_EQ(prompts(boxes), (QStringList{"Do you want to cancel?", "1 charge line typed is not saved and will be lost.\r\n"
                                                                     "Are you sure to close this program?"}))
         << "the workspace's and the charge window's exits; no reader refused";
+}
+
+// A registration's save chooses the saved stay: an admission registered from the
+// search, after another window left "O" in the session, is registered, shown and
+// listed as an inpatient.
+TEST_F(PatientTypeTest, AnAdmissionRegisteredFromTheSearchIsSavedAndChosenAsAnInpatient) {
+    startSignedIn();
+    frmSearchPatient* search = registerSearch();
+    ASSERT_TRUE(search);
+    listPreviousOutpatients();
+    ui::ListView* found = search->ListView1;
+    const int r = rowOf(found, QStringLiteral("246003"));
+    ASSERT_GE(r, 0);
+    const QPoint at = found->visualRect(found->model()->index(r, 0)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+    ui::MsgBoxScript opening;
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(prompts(opening).isEmpty()) << prompts(opening).join('|').toStdString();
+    const QPointer<frmRegistration> registration = testsupport::findWindow<frmRegistration>("frmRegistration");
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->txtLastName->text(), "NAVARRO") << "the admission's own data";
+
+    ui::MsgBoxScript boxes;
+    apptest::whenValidated("1001", "nurse1");
+    testsupport::click(registration->vkCmdSave);
+    EXPECT_EQ(prompts(boxes).last(), "Successfully registered as Hemodialysis patient.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(db.scalar("select PatientType from Hemodialysis..tbHemoMaster where IdNum = '246003'").toString(), "I");
+    EXPECT_EQ(w->txtIDnum->text(), "246003");
+    EXPECT_EQ(w->txtPatInOut->text(), "I");
+    const ui::ListItem row = w->patientList()->ListView1->SelectedItem();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row.SubItems(1), "246003");
+    EXPECT_EQ(row.SubItems(6), "I") << "listed as an inpatient";
 }
