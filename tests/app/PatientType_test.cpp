@@ -55,6 +55,7 @@ struct PatientTypeTest : MainWindowTest {
     // The previous-registrations window, its outpatients listed, then closed: it
     // leaves the session's type at "O" behind the search.
     void listPreviousOutpatients() {
+        const Chosen before = panel();
         testsupport::whenModal([](QWidget* d) {
             auto* previous = qobject_cast<frmPreviousPatient*>(d);
             ASSERT_TRUE(previous);
@@ -64,6 +65,9 @@ struct PatientTypeTest : MainWindowTest {
         });
         w->mnuPrevious->trigger();
         EXPECT_EQ(session::state().CurrentPatientType, "O") << "the previous registrations' type stays behind";
+        const Chosen after = panel();
+        EXPECT_EQ(after.hospNum + after.idNum + after.name + after.letter,
+                  before.hospNum + before.idNum + before.name + before.letter) << "the panel is not that window's";
     }
 };
 
