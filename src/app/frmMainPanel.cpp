@@ -281,7 +281,8 @@ void frmMain::cmdDatasheet_Click() {
 }
 
 void frmMain::cmdClosePatient_Click() {
-    for (QLineEdit* box : {txtPatName, txtHospNum, txtIDnum})
+    // The letter goes with the numbers: no later reader takes it for another patient.
+    for (QLineEdit* box : {txtPatName, txtHospNum, txtIDnum, txtPatInOut})
         box->clear();
     fraPat->setVisible(false);
     session::UnloadPatientForms();
@@ -298,16 +299,16 @@ void frmMain::openRequestEntry(bool pharmacy) {
     if (isBlank(txtHospNum))
         return noPatient();
 
+    // The panel's patient, whichever window chose her: the patient list need not show her.
     session::State& s = session::state();
-    const ui::ListItem row = patientList()->ListView1->SelectedItem();
-    if (row && row.SubItems(6) == QLatin1String("I")) {
+    if (txtPatInOut->text() == QLatin1String("I")) {
         s.CurrentPatientType = QStringLiteral("I");
         s.CurrentRoomClass = GetRoomClassID(txtIDnum->text());
     } else {
         s.CurrentPatientType = QStringLiteral("O");
         s.CurrentRoomClass = QStringLiteral("A");
     }
-    if (row && !row.SubItems(5).isEmpty())
+    if (!isBlank(txtBillingDate))
         return accountClosedB();
 
     // Read for this patient only: without a row the department may not charge.

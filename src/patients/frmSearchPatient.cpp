@@ -230,6 +230,7 @@ void frmSearchPatient::loadRows(const QString& letter, bool withPicture) {
     s.CurrentPatientType = optPatientType[0]->isChecked()   ? QStringLiteral("I")
                                : optPatientType[1]->isChecked() ? QStringLiteral("O")
                                                                 : QStringLiteral("C");
+    m_listedType = s.CurrentPatientType;
     db::Recordset rs;
     try {
         rs = session::db().call(kGetPatient, {letter, txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text()});
@@ -330,8 +331,7 @@ void frmSearchPatient::ListView1_Click() {
         return;
     }
     session::State& s = session::state();
-    s.CurrentHospNum = row.Text();
-    s.CurrentIdNum = row.SubItems(1);
+    takeRow(row);
     const struct { const char* box; QString value; } panel[] = {
         {"txtHospNum", row.Text()},
         {"txtIDnum", row.SubItems(1)},
@@ -366,8 +366,7 @@ void frmSearchPatient::ListView1_DblClick() {
         return;
     }
     session::State& s = session::state();
-    s.CurrentHospNum = row.Text();
-    s.CurrentIdNum = row.SubItems(1);
+    takeRow(row);
     if (session::IsActiveHemoAdmission(s.CurrentHospNum, s.CurrentIdNum)) {
         ui::MsgBox(QStringLiteral("This patient is already registered as Hemodialysis patient."), ui::IconInformation,
                    QStringLiteral("Message"));
@@ -403,14 +402,23 @@ void frmSearchPatient::Label7_Click(int index) {
     if (!session::CheckSignedInRight(&session::UserRights::isNurseActivity))
         return;
     session::State& s = session::state();
-    s.CurrentHospNum = row.Text();
-    s.CurrentIdNum = row.SubItems(1);
-    // The workspace reads an admission or a visit as the list it was chosen from holds.
-    s.CurrentPatientType = optPatientType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("O");
+    takeRow(row);
+    // The workspace reads a cash visit as a visit.
+    if (s.CurrentPatientType != QLatin1String("I"))
+        s.CurrentPatientType = QStringLiteral("O");
     s.ResultsTabFlags.fill(true);
     if (index == 1)
         s.ResultSectionCode = QStringLiteral("XR");
     patients::showWorkspace(session::mainWindow(), kLinkTab[index]);
+}
+
+// The chosen row's numbers and kind become the session's current patient: the
+// kind is the one its list was loaded as.
+void frmSearchPatient::takeRow(const ui::ListItem& row) {
+    session::State& s = session::state();
+    s.CurrentHospNum = row.Text();
+    s.CurrentIdNum = row.SubItems(1);
+    s.CurrentPatientType = m_listedType;
 }
 
 void frmSearchPatient::Label7_MouseMove(int index) {

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-namespace ui { class ListView; }
+namespace ui { class ListView; class ListItem; }
 
 /// "Patient Searching": the hospital's current registrations (or, on request,
 /// earlier ones) by last name, hospital number or admission number. A click
@@ -63,5 +63,11 @@ private:
     void ListView1_KeyPress(int& keyAscii);
     void Label7_Click(int index);
     void Label7_MouseMove(int index);
+    void takeRow(const ui::ListItem& row);
     void lblEdit_Click();
+
+    // The kind of stay the listed rows are ("I", "O" or "C"), set by the load
+    // that listed them: what a chosen row is does not hang on a session value
+    // another window may have written since.
+    QString m_listedType;
 };

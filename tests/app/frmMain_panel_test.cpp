@@ -214,11 +214,6 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
     auto& s = session::state();
     s.isAllowPostChargePersonalAccount = false;
     choose(kAdmission);
-    // The list's highlighted row is an outpatient's.
-    ui::ListView* view = w->patientList()->ListView1;
-    for (int i = 0; i < view->itemCount(); ++i)
-        if (view->item(i).SubItems(1) == "240101B")
-            view->setSelectedItem(view->item(i));
     {
         ui::MsgBoxScript boxes;
         // The demo stay lets the central supply and the pharmacy charge: their windows open on the panel's patient.
@@ -234,7 +229,8 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
         }
         EXPECT_EQ(opened, (QStringList{"frmCSREntry", "frmPHEntry"}));
         EXPECT_TRUE(prompts(boxes).isEmpty());
-        EXPECT_EQ(s.CurrentRoomClass, "A") << "the type comes from the list's selected row, an outpatient's";
+        EXPECT_EQ(s.CurrentPatientType, "I") << "the panel's letter, whatever the patient list shows";
+        EXPECT_EQ(s.CurrentRoomClass, "C") << "the admission's room class";
     }
     // Without a permission row the last answer does not carry over to this stay.
     db.exec("delete from Patient_Data..tbPatient2 where IdNum = ?", {"245001"});
@@ -243,15 +239,8 @@ TEST_F(PanelTest, RequestButtonsGateOnTheStaysDepartmentPermission) {
         emit w->cmdCSRRequest->clicked();
         EXPECT_EQ(prompts(boxes), QStringList{kCashBasis});
     }
-    // A billing date on the list's selected row closes the request.
-    db.exec("update Patient_Data..tbOutPatient set BillingDate = ? where IdNum = ?",
-            {QDateTime(QDate(2024, 5, 8), QTime(9, 0)), "240101B"});
-    w->LoadPatientList();
-    ui::ListView* list = w->patientList()->ListView1;
-    for (int i = 0; i < list->itemCount(); ++i)
-        if (list->item(i).SubItems(1) == "240101B")
-            list->setSelectedItem(list->item(i));
-    choose(kPersonalVisit);
+    // The panel's billing date closes the request.
+    choose(kPersonalVisit, QStringLiteral("05/08/2024"));
     ui::MsgBoxScript boxes;
     emit w->cmdPharmacy->clicked();
     EXPECT_EQ(prompts(boxes), QStringList{kClosedB});

@@ -63,6 +63,8 @@ struct DischargeOrderTest : DischargeTest {
 
 TEST_F(DischargeOrderTest, LoadsEachStaysOwnOrderAndNothingOfTheLastPatient) {
     session::state().DischargeOrderFields.Lastname = QStringLiteral("STALE");
+    db.exec("update Patient_Data..tbPatient set AdmDate = ? where IdNum = ?",
+            {QDateTime(QDate(2024, 5, 3), QTime(14, 20)), "245001"});
     {
         frmHBPS w(kInpatient);
         EXPECT_EQ(w.dtpOrder->displayText(), "05/08/2024");
@@ -79,6 +81,7 @@ TEST_F(DischargeOrderTest, LoadsEachStaysOwnOrderAndNothingOfTheLastPatient) {
         EXPECT_EQ(f.Idnum, "245001");
         EXPECT_EQ(f.Billupto, "05/09/2024");
         EXPECT_EQ(f.AdmissionDate, "05/03/2024");
+        EXPECT_EQ(f.AdmissionTime, "02:20 PM") << "the admission as the stay's papers print it";
         EXPECT_EQ(session::state().CurrentPatientSex, "male");
     }
     {
@@ -211,6 +214,10 @@ TEST_F(DischargeOrderTest, FinalPrintingValidatesSendsPrintsTheOrderAndLocksIt) 
 // A visit's final order prints the stay's own numbers and room, and every label
 // says what is printed beside it: the fee lines typed, the time the order was made.
 TEST_F(DischargeOrderTest, VisitsFinalOrderPrintsItsNumbersAndLabelsWhatItPrints) {
+    // The visit's own row keeps the moment its registration was saved; the stay was
+    // admitted at the time the nurse typed (07:45), which every paper prints.
+    db.exec("update Patient_Data..tbOutPatient set AdmDate = ? where IdNum = ?",
+            {QDateTime(QDate(2024, 5, 7), QTime(8, 5)), "240103B"});
     {
         frmHBPS w(kVisit);
         w.show();
@@ -219,6 +226,8 @@ TEST_F(DischargeOrderTest, VisitsFinalOrderPrintsItsNumbersAndLabelsWhatItPrints
         validateAs("1001", "nurse1");
         w.SendDischargeOrder(1);
         EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(" | ").toStdString();
+        const auto& f = session::state().DischargeOrderFields;
+        EXPECT_EQ(f.AdmissionDate + " " + f.AdmissionTime, "05/07/2024 07:45 AM") << "read again after the send";
     }
     const QString text = printedOrder();
     SCOPED_TRACE(text.toStdString());

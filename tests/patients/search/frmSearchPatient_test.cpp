@@ -217,3 +217,46 @@ TEST_F(SearchPatientTest, ClosingGivesTheButtonsBackByTheUsersRights) {
     EXPECT_EQ(frmSearchPatient::existing(), nullptr);
     EXPECT_TRUE(session::state().SearchPatientOpen);
 }
+
+// A row is the kind of stay its list was loaded as, whatever type another window
+// wrote to the session since (the previous registrations, a registration, the
+// receivable entry): the panel's letter, the session's type, the registration
+// and the workspace all take the list's.
+TEST_F(SearchPatientTest, AChosenRowIsTheKindItsListHoldsWhateverAnotherWindowWroteSince) {
+    frmSearchPatient& w = open();
+    const struct {
+        int option;
+        const char* idNum;
+        const char* elsewhere;   // what another window left in the session
+        const char* panel;
+        const char* session;
+    } kCases[] = {
+        {0, "245010", "O", "I", "I"},
+        {1, "240150B", "I", "O", "O"},
+        {2, "240160B", "I", "O", "C"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.idNum);
+        w.optPatientType[size_t(c.option)]->click();
+        session::state().CurrentPatientType = QLatin1String(c.elsewhere);
+        clickRow(rowOf(QLatin1String(c.idNum)));
+        EXPECT_EQ(main.box("txtIDnum"), c.idNum);
+        EXPECT_EQ(main.box("txtPatInOut"), c.panel);
+        EXPECT_EQ(session::state().CurrentPatientType, c.session);
+    }
+
+    // The registration of an admission opens as an admission's.
+    w.optPatientType[0]->click();
+    session::state().CurrentPatientType = QStringLiteral("O");
+    doubleClickRow(rowOf("245010"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].patientType, "I");
+
+    // So does the workspace a link opens.
+    session::state().CurrentPatientType = QStringLiteral("O");
+    testsupport::clickLink(w.Label7[2]);
+    EXPECT_EQ(session::state().CurrentPatientType, "I");
+    if (frmFinal* workspace = frmFinal::openInstance())
+        workspace->Unload();
+    EXPECT_TRUE(prompts().isEmpty());
+}
