@@ -112,7 +112,8 @@ public:
         m_at = m_table.boxes.size();
         if (m_window && m_window->isVisible()) sweepDatesAndTimes();
         if (!m_window || !m_window->isVisible()) fault(QStringLiteral("the window closed"));
-        else if (m_table.save && m_faults.isEmpty()) checkSaved();
+        // (Saved whatever the road met: every value it left in the boxes is read back.)
+        else if (m_table.save) checkSaved();
         else if (m_table.saveFromList && m_faults.isEmpty()) saveFromList();
         if (trace()) qDebug() << "end" << m_table.window << m_met << m_clock.elapsed() << "ms";
         return m_faults;
@@ -397,6 +398,7 @@ private:
         // click on the box before it, and the focus is there. Then it is left as the table says.
         if (row.checksOnLeaving && holdsFocus(box)) clickAwayAndBack(row, box);
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+        roadOfBox(row, box);
     }
 
     // --- Dates and times ----------------------------------------------------
@@ -528,7 +530,7 @@ private:
                 fault(QStringLiteral("%1: after %2 over \"%3\", \"%4\" typed and Tab: it holds %5, not %6")
                           .arg(boxName, way.how, before, keys, held.isEmpty() ? QStringLiteral("nothing") : held, typed));
         }
-        if (kind == DateBox::PickerDate) checkImpossibleDate(box, line);
+        if (isDate) roadOfDate(box, line, kind);
     }
 
     // Into the box by Tab from the control before it (Shift+Tab: from the one after it).
@@ -545,26 +547,42 @@ private:
         press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
-    // A date that does not exist is refused as one, naming the box by more than
-    // "Date" (a window may hold several), and the picker keeps its value.
-    void checkImpossibleDate(QWidget* box, QLineEdit* line) {
-        clickOn(line, pointOfCaret(line, 1));
-        if (!holdsFocus(box)) return;
-        const QDate before = static_cast<QDateTimeEdit*>(box)->date();
-        ui::MsgBoxScript answers;
-        type(QStringLiteral("02302026"));
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-        QString said;
-        for (const auto& shown : answers.shown())
-            if (shown.prompt.contains(QLatin1String("must be a date that exists: there is no 02/30/2026."))) said = shown.prompt;
-        const QString boxWord = said.section(QLatin1String(" must be"), 0, 0);
-        const bool named = !said.isEmpty() && boxWord != QLatin1String("Date") && boxWord != QLatin1String("This box");
-        if (static_cast<QDateTimeEdit*>(box)->date() != before || !named)
-            fault(QStringLiteral("%1: \"02302026\" typed leaves %2 (it held %3) and says %4")
-                      .arg(name(box), static_cast<QDateTimeEdit*>(box)->date().toString(QStringLiteral("MM/dd/yyyy")),
+    // A date that does not exist, typed as digits and left by each key, is refused as
+    // one, naming the box by more than "Date" (a window may hold several), and a
+    // picker keeps its value; a masked box may instead still show it, for its
+    // window's check to refuse.
+    void roadOfDate(QWidget* box, QLineEdit* line, DateBox kind) {
+        const QString typed = QStringLiteral("02302026"), shown = QStringLiteral("02/30/2026");
+        QString held;   // a masked box's digits, typed back at the end
+        for (const QChar c : line->displayText())
+            if (c.isDigit()) held += c;
+        for (const Leaving& leaving : leavings(otherBox(box))) {
+            if (!m_window || !m_window->isVisible()) return;
+            clickOn(line, pointOfCaret(line, 1));
+            if (!holdsFocus(box)) return;
+            const QDate before = heldDate(box, kind);
+            Refusals refusals(m_met);
+            type(typed);
+            leaving.press();
+            const QString said = refusals.said();
+            const QString words = QStringLiteral(" must be a date that exists: there is no %1.").arg(shown);
+            const QString boxWord = said.section(words, 0, 0).section(QLatin1String(" / "), -1);
+            const bool named = said.contains(words) && boxWord != QLatin1String("Date") && boxWord != QLatin1String("This box");
+            const bool kept = kind == DateBox::MaskedDate && line->displayText() == shown;
+            if (kept || (named && heldDate(box, kind) == before)) continue;
+            fault(QStringLiteral("%1: \"%2\" typed, then %3: it holds %4 (it held %5) and %6")
+                      .arg(name(box), typed, leaving.keys, heldDate(box, kind).toString(QStringLiteral("MM/dd/yyyy")),
                            before.toString(QStringLiteral("MM/dd/yyyy")),
-                           answers.shown().empty() ? QStringLiteral("nothing") : answers.shown().back().prompt));
-        press(Qt::Key_Tab);
+                           said.isEmpty() ? QStringLiteral("nothing refused it") : QStringLiteral("said \"%1\"").arg(said)));
+        }
+        if (kind == DateBox::MaskedDate && m_window && m_window->isVisible() && line->displayText() == shown) {
+            clickOn(line, pointOfCaret(line, 1));
+            clearBox(box);
+            type(held);
+            Refusals quiet(m_met);
+            press(Qt::Key_Tab);
+            quiet.said();
+        }
     }
 
     // A box with a length: filled to it with what is typed there, one key more is
@@ -754,6 +772,209 @@ private:
 
         if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
         enterInCell(row, grid, shows);
+        roadOfCell(row, grid);
+    }
+
+    // --- The road: each key that leaves a cell or box --------------------------
+
+    // A refusal seen while keys are pressed: a message box (answered here with its
+    // default, or met as a window), or a tip at the box that refused a key.
+    class Refusals {
+    public:
+        explicit Refusals(const QStringList& met) : m_met(met), m_metBefore(met.size()) { ui::takeLastRefusal(); }
+        // What refused, read once the key's own steps have run; empty when nothing did.
+        QString said() {
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+            QStringList out;
+            for (const auto& shown : m_answers.shown()) out << shown.prompt;
+            out << m_met.mid(m_metBefore);
+            if (const QString tip = ui::takeLastRefusal(); !tip.isEmpty()) out << tip;
+            return out.join(QStringLiteral(" / "));
+        }
+
+    private:
+        ui::MsgBoxScript m_answers;
+        const QStringList& m_met;
+        const qsizetype m_metBefore;
+    };
+
+    struct Leaving {
+        QString keys;
+        std::function<void()> press;
+        bool escape = false;
+    };
+
+    // The keys that leave a box, in the order a person tries them; a click on
+    // `other` where there is one, Escape where it does not close the window.
+    std::vector<Leaving> leavings(QWidget* other) {
+        std::vector<Leaving> out{{QStringLiteral("Enter"), [this] { press(Qt::Key_Return); }},
+                                 {QStringLiteral("Tab"), [this] { press(Qt::Key_Tab); }},
+                                 {QStringLiteral("Shift+Tab"), [this] { press(Qt::Key_Tab, Qt::ShiftModifier); }}};
+        if (other)
+            out.push_back({QStringLiteral("a click on %1").arg(name(other)), [this, other = QPointer<QWidget>(other)] {
+                               if (other) clickOn(other);
+                           }});
+        if (m_table.escape != EscapeKey::Closes) out.push_back({QStringLiteral("Escape"), [this] { press(Qt::Key_Escape); }, true});
+        return out;
+    }
+
+    // Another box of the table to click, nearest after the row (else before it):
+    // not `box`, in view, and reached by a click.
+    QWidget* otherBox(QWidget* box) {
+        auto usable = [&](size_t j) -> QWidget* {
+            const KeyBox& b = m_table.boxes[j];
+            if (b.box == box->objectName() || b.underneath || b.row >= 0) return nullptr;
+            QWidget* w = m_window->findChild<QWidget*>(b.box);
+            return w && w->isVisible() && w->isEnabled() ? w : nullptr;
+        };
+        for (size_t j = m_at + 1; j < m_table.boxes.size(); ++j)
+            if (QWidget* w = usable(j)) return w;
+        for (size_t j = m_at; j-- > 0;)
+            if (QWidget* w = usable(j)) return w;
+        return nullptr;
+    }
+
+    static QString cellTitle(ui::FlexGrid* grid, const KeyBox& row) {
+        const QString heading = grid->TextMatrix(0, row.col).trimmed();
+        return QStringLiteral("cell (%1, %2)%3").arg(row.row).arg(row.col)
+            .arg(heading.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(heading));
+    }
+
+    // The cell's editor is open over it.
+    static bool editorOver(ui::FlexGrid* grid, const KeyBox& row) {
+        return grid->editor()->isVisible() && grid->Row() == row.row && grid->Col() == row.col;
+    }
+
+    // A click on the cell and its text emptied with keys; false when its editor does not open.
+    bool openCell(const KeyBox& row, ui::FlexGrid* grid) {
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && grid->Row() == row.row && grid->Col() == row.col && focused() == grid)
+            return true;   // a grid that opens its editor on the first key
+        if (!editing(grid, row)) {
+            fault(QStringLiteral("a click on %1 does not open its editor (the caret is on cell (%2, %3), %4 has the focus)")
+                      .arg(cellTitle(grid, row)).arg(grid->Row()).arg(grid->Col()).arg(name(focused())));
+            return false;
+        }
+        QLineEdit* editor = grid->editor();
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+        return true;
+    }
+
+    // The value and a click on another box: it stays in the cell (stored, or in the
+    // editor still over it) or is refused there. Then, for a value the cell refuses,
+    // each key that leaves the cell: it is refused with the caret still on the cell
+    // (Enter must refuse it; Tab, Shift+Tab and a click may leave it in the cell for
+    // Enter or the save to refuse, Shift+Tab never going forward), and Escape gives
+    // the cell back what it held.
+    void roadOfCell(const KeyBox& row, ui::FlexGrid* grid) {
+        if (!m_window || !m_window->isVisible() || row.typed.isEmpty()) return;
+        QWidget* other = otherBox(grid);
+        const QString cell = cellTitle(grid, row);
+        QLineEdit* editor = grid->editor();
+        auto inCell = [&](const QString& text) {
+            return grid->TextMatrix(row.row, row.col) == text || (editorOver(grid, row) && editor->text() == text);
+        };
+        auto holds = [&] {
+            return QStringLiteral("the cell holds \"%1\"%2, the caret is on cell (%3, %4)")
+                .arg(grid->TextMatrix(row.row, row.col),
+                     editor->isVisible() ? QStringLiteral(" (its editor \"%1\")").arg(editor->text()) : QString())
+                .arg(grid->Row())
+                .arg(grid->Col());
+        };
+        if (other && openCell(row, grid)) {
+            const QString otherText = shownText(other);
+            Refusals refusals(m_met);
+            type(row.typed);
+            clickOn(other);
+            const QString said = refusals.said();
+            if (!inCell(expected(row)) && (said.isEmpty() || !(grid->Row() == row.row && grid->Col() == row.col)))
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3: %4%5")
+                          .arg(row.typed, cell, name(other), holds(),
+                               said.isEmpty() ? QStringLiteral(", nothing refused it") : QStringLiteral(", refused (%1) elsewhere").arg(said)));
+            if (shownText(other) != otherText)
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3 changed it to \"%4\"")
+                          .arg(row.typed, cell, name(other), shownText(other)));
+            settleInCell(row, grid);
+        }
+        if (row.refused.isEmpty()) return;
+        // Each key from the value the cell held (typed again when a key before left another).
+        const QString start = grid->TextMatrix(row.row, row.col);
+        std::vector<Leaving> ways = leavings(other);
+        if (m_table.escape != EscapeKey::Closes)
+            ways.push_back({QStringLiteral("Enter and Escape"), [this] {
+                                press(Qt::Key_Return);
+                                press(Qt::Key_Escape);
+                            }, true});
+        for (const Leaving& leaving : ways) {
+            if (!m_window || !m_window->isVisible()) return;
+            if (grid->TextMatrix(row.row, row.col) != start && !retype(row, grid, start)) return;
+            if (!openCell(row, grid)) return;
+            Refusals refusals(m_met);
+            type(row.refused);
+            // Every key refused as it was typed, with a sign: nothing was typed for the key that follows.
+            if (editorOver(grid, row) && editor->text().isEmpty() && !refusals.said().isEmpty()) {
+                settleInCell(row, grid);
+                continue;
+            }
+            leaving.press();
+            const QString said = refusals.said();
+            const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
+            const bool here = grid->Row() == row.row && grid->Col() == row.col;
+            if (leaving.escape) {
+                if (!inCell(start) || (editorOver(grid, row) && editor->text() != start))
+                    fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
+            } else if (!said.isEmpty()) {
+                if (!here) fault(QStringLiteral("%1: refused (%2), but %3").arg(keys, said, holds()));
+            } else if (leaving.keys == QLatin1String("Enter") || !inCell(row.refused)) {
+                fault(QStringLiteral("%1: nothing refused it and %2").arg(keys, holds()));
+            } else if (leaving.keys == QLatin1String("Shift+Tab") && !here && !before(grid, row)) {
+                fault(QStringLiteral("%1: the caret goes forward to cell (%2, %3)").arg(keys).arg(grid->Row()).arg(grid->Col()));
+            }
+            settleInCell(row, grid);
+        }
+        if (grid->TextMatrix(row.row, row.col) != start) retype(row, grid, start);
+    }
+
+    // The cell's value typed again over what a key of the road left, and Enter: false
+    // (with a fault) when the cell then holds another.
+    bool retype(const KeyBox& row, ui::FlexGrid* grid, const QString& value) {
+        if (!openCell(row, grid)) return false;
+        Refusals quiet(m_met);
+        type(row.typed);
+        press(Qt::Key_Return);
+        quiet.said();
+        settleInCell(row, grid);
+        if (grid->TextMatrix(row.row, row.col) == value) return true;
+        fault(QStringLiteral("\"%1\" typed again in %2 and Enter leave \"%3\" in it, not \"%4\"")
+                  .arg(row.typed, cellTitle(grid, row), grid->TextMatrix(row.row, row.col), value));
+        return false;
+    }
+
+    // What the road left in the cell's editor is cancelled: Escape in it.
+    void settleInCell(const KeyBox& row, ui::FlexGrid* grid) {
+        if (m_table.escape == EscapeKey::Closes || !m_window || !m_window->isVisible()) return;
+        if (editorOver(grid, row) && focused() == grid->editor()) press(Qt::Key_Escape);
+    }
+
+    // A value the box refuses, typed and left by each key: it is still in the box
+    // (for its window's save to refuse) or refused by name.
+    void roadOfBox(const KeyBox& row, QWidget* box) {
+        if (row.refused.isEmpty()) return;
+        QWidget* other = otherBox(box);
+        for (const Leaving& leaving : leavings(other)) {
+            if (!m_window || !m_window->isVisible()) return;
+            enter(row, box);
+            if (!holdsFocus(box)) return;
+            clearBox(box);
+            Refusals refusals(m_met);
+            type(row.refused);
+            leaving.press();
+            const QString said = refusals.said();
+            if (said.isEmpty() && shownText(box).compare(row.refused, Qt::CaseInsensitive) != 0)
+                fault(QStringLiteral("\"%1\" typed, then %2: it shows \"%3\" and nothing refused it")
+                          .arg(row.refused, leaving.keys, shownText(box)));
+        }
     }
 
     // The current cell lies before this one (Shift+Tab's way).
