@@ -263,6 +263,11 @@ const std::vector<KeyWindow>& tables() {
              {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
              KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB"),
          }},
+        // A doctor's line on the next row: the doctor by code, the fee typed in Dosage.
+        {"frmCharge",
+         {{"mshflexEntry", "md", "MD", MovesOn, 2, 1},
+          {"mshflexEntry", "D0101", "", MovesOn, 2, 2},
+          {"mshflexEntry", "1500", "", MovesOn, 2, 4}}},
         {"frmPostReceivable",
          {{"txtPxName", "245001"},
           {"txtDoctorID", "D0101"},
@@ -313,7 +318,7 @@ const std::vector<KeyWindow>& tables() {
              QTest::keyClicks(doctor, QStringLiteral("D0101"));
              QTest::keyClick(doctor, Qt::Key_Return);
          },
-         savedAssessment},
+         savedAssessment, false, QKeySequence(Qt::ALT | Qt::Key_S)},
         {"frmBuildMachine", {{"txtSearch", "FRES"}, {"txtDescription", "FRESENIUS 5008"}}},
         {"frmClearPatient", {{"txtSname", "BAUTISTA"}}},
         {"frmHBPS",

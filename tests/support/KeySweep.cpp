@@ -530,7 +530,7 @@ private:
                 fault(QStringLiteral("%1: after %2 over \"%3\", \"%4\" typed and Tab: it holds %5, not %6")
                           .arg(boxName, way.how, before, keys, held.isEmpty() ? QStringLiteral("nothing") : held, typed));
         }
-        if (isDate) roadOfDate(box, line, kind);
+        if (isDate) roadOfDate(box, line, kind, ways);
     }
 
     // Into the box by Tab from the control before it (Shift+Tab: from the one after it).
@@ -547,18 +547,20 @@ private:
         press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
-    // A date that does not exist, typed as digits and left by each key, is refused as
-    // one, naming the box by more than "Date" (a window may hold several), and a
+    // A date that does not exist, typed as digits after each way into the box and
+    // left by Tab, and after a click in its first part left by each key, is refused
+    // as one, naming the box by more than "Date" (a window may hold several), and a
     // picker keeps its value; a masked box may instead still show it, for its
     // window's check to refuse.
-    void roadOfDate(QWidget* box, QLineEdit* line, DateBox kind) {
+    template <class Way>
+    void roadOfDate(QWidget* box, QLineEdit* line, DateBox kind, const std::vector<Way>& ways) {
         const QString typed = QStringLiteral("02302026"), shown = QStringLiteral("02/30/2026");
         QString held;   // a masked box's digits, typed back at the end
         for (const QChar c : line->displayText())
             if (c.isDigit()) held += c;
-        for (const Leaving& leaving : leavings(otherBox(box))) {
+        auto walk = [&](const QString& how, const std::function<void()>& arrive, const Leaving& leaving) {
             if (!m_window || !m_window->isVisible()) return;
-            clickOn(line, pointOfCaret(line, 1));
+            arrive();
             if (!holdsFocus(box)) return;
             const QDate before = heldDate(box, kind);
             Refusals refusals(m_met);
@@ -569,12 +571,17 @@ private:
             const QString boxWord = said.section(words, 0, 0).section(QLatin1String(" / "), -1);
             const bool named = said.contains(words) && boxWord != QLatin1String("Date") && boxWord != QLatin1String("This box");
             const bool kept = kind == DateBox::MaskedDate && line->displayText() == shown;
-            if (kept || (named && heldDate(box, kind) == before)) continue;
-            fault(QStringLiteral("%1: \"%2\" typed, then %3: it holds %4 (it held %5) and %6")
-                      .arg(name(box), typed, leaving.keys, heldDate(box, kind).toString(QStringLiteral("MM/dd/yyyy")),
+            if (kept || (named && heldDate(box, kind) == before)) return;
+            fault(QStringLiteral("%1: after %2, \"%3\" typed, then %4: it holds %5 (it held %6) and %7")
+                      .arg(name(box), how, typed, leaving.keys, heldDate(box, kind).toString(QStringLiteral("MM/dd/yyyy")),
                            before.toString(QStringLiteral("MM/dd/yyyy")),
                            said.isEmpty() ? QStringLiteral("nothing refused it") : QStringLiteral("said \"%1\"").arg(said)));
-        }
+        };
+        const Leaving tab{QStringLiteral("Tab"), [this] { press(Qt::Key_Tab); }};
+        for (const Way& way : ways) walk(way.how, way.arrive, tab);
+        for (const Leaving& leaving : leavings(otherBox(box)))
+            if (leaving.keys != tab.keys)
+                walk(QStringLiteral("a click in its part 1"), [this, line] { clickOn(line, pointOfCaret(line, 1)); }, leaving);
         if (kind == DateBox::MaskedDate && m_window && m_window->isVisible() && line->displayText() == shown) {
             clickOn(line, pointOfCaret(line, 1));
             clearBox(box);
@@ -721,6 +728,8 @@ private:
             return;
         }
 
+        checkCellLength(row, grid);
+
         // Half of the value, then Escape: the cell's edit is cancelled and it takes keys again.
         const QString half = typed.left(std::max<qsizetype>(1, typed.size() / 2));
         {
@@ -783,11 +792,12 @@ private:
     public:
         explicit Refusals(const QStringList& met) : m_met(met), m_metBefore(met.size()) { ui::takeLastRefusal(); }
         // What refused, read once the key's own steps have run; empty when nothing did.
-        QString said() {
+        // `windows`: a window met counts (a pick list opened on what was typed).
+        QString said(bool windows = true) {
             QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
             QStringList out;
             for (const auto& shown : m_answers.shown()) out << shown.prompt;
-            out << m_met.mid(m_metBefore);
+            if (windows) out << m_met.mid(m_metBefore);
             if (const QString tip = ui::takeLastRefusal(); !tip.isEmpty()) out << tip;
             return out.join(QStringLiteral(" / "));
         }
@@ -876,7 +886,7 @@ private:
             return grid->TextMatrix(row.row, row.col) == text || (editorOver(grid, row) && editor->text() == text);
         };
         auto holds = [&] {
-            return QStringLiteral("the cell holds \"%1\"%2, the caret is on cell (%3, %4)")
+            return QStringLiteral("the cell holds \"%1\"%2, the current cell is (%3, %4)")
                 .arg(grid->TextMatrix(row.row, row.col),
                      editor->isVisible() ? QStringLiteral(" (its editor \"%1\")").arg(editor->text()) : QString())
                 .arg(grid->Row())
@@ -892,6 +902,10 @@ private:
                 fault(QStringLiteral("\"%1\" typed in %2, then a click on %3: %4%5")
                           .arg(row.typed, cell, name(other), holds(),
                                said.isEmpty() ? QStringLiteral(", nothing refused it") : QStringLiteral(", refused (%1) elsewhere").arg(said)));
+            if (showsOtherThanHeld(grid, row))
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3: %4 with the caret out of the grid, so a save "
+                                     "stores what does not show")
+                          .arg(row.typed, cell, name(other), holds()));
             if (shownText(other) != otherText)
                 fault(QStringLiteral("\"%1\" typed in %2, then a click on %3 changed it to \"%4\"")
                           .arg(row.typed, cell, name(other), shownText(other)));
@@ -901,6 +915,11 @@ private:
         // Each key from the value the cell held (typed again when a key before left another).
         const QString start = grid->TextMatrix(row.row, row.col);
         std::vector<Leaving> ways = leavings(other);
+        // The window's save by its Alt key with the caret in the cell: it refuses what the cell refuses.
+        if (!m_table.saveKey.isEmpty())
+            ways.push_back({m_table.saveKey.toString(), [this] {
+                                if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
+                            }});
         if (m_table.escape != EscapeKey::Closes)
             ways.push_back({QStringLiteral("Enter and Escape"), [this] {
                                 press(Qt::Key_Return);
@@ -918,16 +937,25 @@ private:
                 continue;
             }
             leaving.press();
-            const QString said = refusals.said();
+            const bool saving = leaving.keys == m_table.saveKey.toString();
+            const QString said = refusals.said(!saving);   // (the save's own windows are no refusal)
             const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
             const bool here = grid->Row() == row.row && grid->Col() == row.col;
+            if (trace()) qDebug() << "road" << keys << said << holds() << name(focused());
             if (leaving.escape) {
                 if (!inCell(start) || (editorOver(grid, row) && editor->text() != start))
                     fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
             } else if (!said.isEmpty()) {
                 if (!here) fault(QStringLiteral("%1: refused (%2), but %3").arg(keys, said, holds()));
-            } else if (leaving.keys == QLatin1String("Enter") || !inCell(row.refused)) {
+            } else if (leaving.keys == QLatin1String("Enter") || saving || !inCell(row.refused)) {
                 fault(QStringLiteral("%1: nothing refused it and %2").arg(keys, holds()));
+            } else if (leaving.keys.startsWith(QLatin1String("a click")) && !editorOver(grid, row)) {
+                // A click away leaves the value in its open editor, or checks it as Enter does.
+                fault(QStringLiteral("%1: stored unchecked, %2").arg(keys, holds()));
+            }
+            if (!leaving.escape && showsOtherThanHeld(grid, row)) {
+                fault(QStringLiteral("%1: %2 with the caret out of the grid, so a save stores what does not show")
+                          .arg(keys, holds()));
             } else if (leaving.keys == QLatin1String("Shift+Tab") && !here && !before(grid, row)) {
                 fault(QStringLiteral("%1: the caret goes forward to cell (%2, %3)").arg(keys).arg(grid->Row()).arg(grid->Col()));
             }
@@ -949,6 +977,12 @@ private:
         fault(QStringLiteral("\"%1\" typed again in %2 and Enter leave \"%3\" in it, not \"%4\"")
                   .arg(row.typed, cellTitle(grid, row), grid->TextMatrix(row.row, row.col), value));
         return false;
+    }
+
+    // The caret has left the grid, and its editor still shows over the cell a text the cell does not hold.
+    bool showsOtherThanHeld(ui::FlexGrid* grid, const KeyBox& row) {
+        QLineEdit* editor = grid->editor();
+        return editorOver(grid, row) && !grid->isAncestorOf(focused()) && editor->text() != grid->TextMatrix(row.row, row.col);
     }
 
     // What the road left in the cell's editor is cancelled: Escape in it.
@@ -975,6 +1009,32 @@ private:
                 fault(QStringLiteral("\"%1\" typed, then %2: it shows \"%3\" and nothing refused it")
                           .arg(row.refused, leaving.keys, shownText(box)));
         }
+    }
+
+    // A cell with a length, as a box with one: filled to it with what is typed there,
+    // one key more is refused with a sign of its limit; then emptied again.
+    void checkCellLength(const KeyBox& row, ui::FlexGrid* grid) {
+        const int limit = ui::cellLength(grid, row.col);
+        if (limit <= 0 || !editing(grid, row)) return;
+        QLineEdit* editor = grid->editor();
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+        QString fill;
+        while (fill.size() < limit) fill += row.typed;
+        fill.truncate(limit);
+        type(fill);
+        if (!editing(grid, row)) return;
+        const QString full = editor->text();
+        ui::takeLastRefusal();
+        type(row.typed.left(1));
+        const QString sign = ui::takeLastRefusal();
+        if (editor->text() != full)
+            fault(QStringLiteral("%1 holds %2 characters: one key more changes \"%3\" to \"%4\"")
+                      .arg(cellTitle(grid, row)).arg(limit).arg(full, editor->text()));
+        else if (!sign.contains(QString::number(limit)))
+            fault(QStringLiteral("%1 holds %2 characters: one key more is refused without a sign of the limit (%3)")
+                      .arg(cellTitle(grid, row)).arg(limit).arg(sign.trimmed().isEmpty() ? QStringLiteral("none") : sign));
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
     }
 
     // The current cell lies before this one (Shift+Tab's way).

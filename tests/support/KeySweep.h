@@ -110,7 +110,8 @@ struct KeyWindow {
     /// `saveKey` (the save button's Alt key: the list is never left, so the entry
     /// is chosen only by the list's own rule). saveFromList answers the save's
     /// windows around `pressSave` and returns what the database then holds for
-    /// each box, by its name; each must be what the box showed.
+    /// each box, by its name; each must be what the box showed. In a grid, the road
+    /// presses `saveKey` with a refused value typed in a cell: the save refuses it.
     QKeySequence saveKey = {};
     /// Readies the window for that save before the list is typed (values a save
     /// would refuse, set by keys); may be empty.
