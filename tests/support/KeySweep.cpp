@@ -1005,6 +1005,7 @@ private:
             type(row.refused);
             leaving.press();
             const QString said = refusals.said();
+            if (trace()) qDebug() << "road" << row.box << leaving.keys << said << shownText(box) << name(focused());
             if (said.isEmpty() && shownText(box).compare(row.refused, Qt::CaseInsensitive) != 0)
                 fault(QStringLiteral("\"%1\" typed, then %2: it shows \"%3\" and nothing refused it")
                           .arg(row.refused, leaving.keys, shownText(box)));
