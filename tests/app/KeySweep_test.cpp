@@ -273,9 +273,9 @@ const std::vector<KeyWindow>& tables() {
          {{"txtPxName", "245001"},
           {"txtDoctorID", "D0101"},
           {"mshflexEntry", "cs", "CS", MovesOn, 1, 1},
-          {"mshflexEntry", "21004", "", MovesOn, 1, 2},
+          KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 2}.refusing("99999"),
           {"mshflexEntry", "", "", MovesOn, 1, 4},
-          {"mshflexEntry", "2", "", MovesOn, 1, 5}}},
+          KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")}},
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
         {"frmCSREntry",
          {KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 1}.refusing("99999"),
@@ -283,9 +283,9 @@ const std::vector<KeyWindow>& tables() {
           {"mshflexEntry", "stat", "STAT", MovesOn, 1, 6}}},
         // The dosage's look-up fills the quantity, which the first key replaces.
         {"frmPHEntry",
-         {{"mshflexEntry", "20002", "", MovesOn, 1, 1},
+         {KeyBox{"mshflexEntry", "20002", "", MovesOn, 1, 1}.refusing("99999"),
           {"mshflexEntry", "bid", "BID", MovesOn, 1, 3},
-          {"mshflexEntry", "3", "", MovesOn, 1, 4},
+          KeyBox{"mshflexEntry", "3", "", MovesOn, 1, 4}.refusing("AB"),
           {"mshflexEntry", "after meals", "AFTER MEALS", MovesOn, 1, 6}}},
         // A free-text medicine ("00") over the same line: its description is typed.
         {"frmPHEntry",
@@ -420,7 +420,8 @@ const std::vector<KeyWindow>& tables() {
           {"txtConductivity", "14"}, {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
           {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "lmwh", "LMWH"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 2)},
-        {"frmTreatmentSheet", {{"flxDialysis", "0930", "", MovesOn, 1, 0}, {"flxDialysis", "120", "", MovesOn, 1, 1}},
+        {"frmTreatmentSheet",
+         {KeyBox{"flxDialysis", "0930", "", MovesOn, 1, 0}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 1}},
          AsksFirst, tabs({{"sstabTreatment", 3}, {"SSTab1", 0}})},
         {"frmTreatmentSheet", {{"txtNurseNotes", "PATIENT STABLE"}}, AsksFirst,
          tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},
@@ -482,9 +483,12 @@ const QStringList kKnownFaults = {
     QStringLiteral(R"(^frmReturn ".*" typed ahead of its first paint: txtEntry)"),
 
     // Found by the road and not mended yet:
-    // - Post Charge's grid, as the assessment's: a click on another box leaves a refused
-    //   code showing over its cell, the cell holding the code before.
-    QStringLiteral(R"(^frmCharge mshflexEntry "99999" typed in cell \(1, 2\) "Item Code", then a click on)"),
+    // - the charge engine's grid (Post Charge, the receivable entry), as the assessment's: a
+    //   click on another box leaves a refused code showing over its cell, the cell holding
+    //   the code before.
+    QStringLiteral(R"(^(frmCharge|frmPostReceivable) mshflexEntry "99999" typed in cell \(1, 2\) "Item Code", then a click on)"),
+    // - the treatment sheet's TIME cells take letters, as the dialysis sheet's.
+    QStringLiteral(R"(^frmTreatmentSheet flxDialysis "AB" typed in cell \(1, 0\) "TIME")"),
     // - windows that open with the caret where typed keys vanish (a read-only box, a
     //   button, nowhere): the cash assessment (its activation, which puts the caret in
     //   the doctor's box, is never run), the dialysis sheet, the clearance, the nurse's
