@@ -518,7 +518,11 @@ public:
     // holding the caret (they are then taken back with Backspace for the sweep), or when
     // the window opens on a choice (options, tabs, a list), where typed keys choose.
     QString landed(QWidget* window) {
-        if (!m_typed) return {};   // (the main window, open before)
+        // Every key typed is delivered now, and none comes later into the sweep.
+        m_armed = false;
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+        if (!m_typed) return {};   // (the main window, open before; the sign-in, active before it is named)
         QWidget* focus = QApplication::focusWidget();
         QWidget* box = focus;
         if (focus && focus->parentWidget() &&
@@ -541,7 +545,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // (From the moment it is the active window: keys pressed before, the window
         // system gives to the window that was active.)
-        if (!m_typed && event->type() == QEvent::WindowActivate && watched->objectName() == m_window && watched->isWidgetType() &&
+        if (m_armed && !m_typed && event->type() == QEvent::WindowActivate && watched->objectName() == m_window && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow()) {
             m_typed = true;
             // The keys are the table's value for the box the window puts the caret in.
@@ -571,7 +575,7 @@ private:
 
     QString m_window, m_keys;
     std::vector<const KeyWindow*> m_tables;
-    bool m_typed = false;
+    bool m_armed = true, m_typed = false;
 };
 
 TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {

@@ -398,7 +398,30 @@ private:
         // click on the box before it, and the focus is there. Then it is left as the table says.
         if (row.checksOnLeaving && holdsFocus(box)) clickAwayAndBack(row, box);
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+        shiftTabFromBox(row, box);
         roadOfBox(row, box);
+    }
+
+    // The value, then Shift+Tab: the box keeps it (or refuses it) and the caret goes
+    // back, never on to the next box. (A box that checks itself on leaving may move
+    // on by itself; a box of a one-at-a-time search keeps its text only while in it.)
+    void shiftTabFromBox(const KeyBox& row, QWidget* box) {
+        if (row.typed.isEmpty() || row.checksOnLeaving || row.underneath || !m_window || !m_window->isVisible()) return;
+        enter(row, box);
+        if (!holdsFocus(box)) return;
+        clearBox(box);
+        Refusals refusals(m_met);
+        type(row.typed);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        if (!refusals.said().isEmpty()) return;
+        const auto cs = qobject_cast<QComboBox*>(box) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // (A time box writes the time it read when left.)
+        if (!m_table.oneAtATime && dateBoxKind(box) == DateBox::None && shownText(box).compare(expected(row), cs) != 0)
+            fault(QStringLiteral("\"%1\" typed, then Shift+Tab: it shows \"%2\", not \"%3\"")
+                      .arg(row.typed, shownText(box), expected(row)));
+        const KeyBox* n = next();
+        if (QWidget* now = boxOf(focused()); n && now && now->objectName() == n->box)
+            fault(QStringLiteral("\"%1\" typed, then Shift+Tab: the caret goes on to %2").arg(row.typed, n->box));
     }
 
     // --- Dates and times ----------------------------------------------------
@@ -917,9 +940,7 @@ private:
         std::vector<Leaving> ways = leavings(other);
         // The window's save by its Alt key with the caret in the cell: it refuses what the cell refuses.
         if (!m_table.saveKey.isEmpty())
-            ways.push_back({m_table.saveKey.toString(), [this] {
-                                if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
-                            }});
+            ways.push_back({m_table.saveKey.toString(), [this] { pressSaveKey(); }});
         if (m_table.escape != EscapeKey::Closes)
             ways.push_back({QStringLiteral("Enter and Escape"), [this] {
                                 press(Qt::Key_Return);
@@ -1214,22 +1235,24 @@ private:
         for (const KeyBox& b : m_table.boxes)
             if (QWidget* w = m_window->findChild<QWidget*>(b.box); w && b.row < 0) shown.insert(b.box, shownText(w));
         m_saving = true;
-        const QHash<QString, QString> stored = m_table.saveFromList(m_window, [this] {
-            // The button shows itself pressed for a moment and then clicks: the save has
-            // run when its click is through. (No qWait: see activate().)
-            QEventLoop clicked;
-            for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
-                if (b->shortcut() == m_table.saveKey && b->isVisible())
-                    QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
-            QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
-            if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
-            clicked.exec();
-        });
+        const QHash<QString, QString> stored = m_table.saveFromList(m_window, [this] { pressSaveKey(); });
         m_saving = false;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             if (it.value() != shown.value(it.key()))
                 fault(QStringLiteral("saved by %1 with the caret in the list: %2 stored \"%3\" where it showed \"%4\"")
                           .arg(m_table.saveKey.toString(), it.key(), it.value(), shown.value(it.key())));
+    }
+
+    // The save button's Alt key. The button shows itself pressed for a moment and then
+    // clicks: the save has run when its click is through. (No qWait: see activate().)
+    void pressSaveKey() {
+        QEventLoop clicked;
+        for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+            if (b->shortcut() == m_table.saveKey && b->isVisible())
+                QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
+        QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
+        if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
+        clicked.exec();
     }
 
     QPointer<QWidget> m_window;
