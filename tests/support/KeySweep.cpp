@@ -109,6 +109,17 @@ public:
             if (row.row >= 0) sweepCell(row, qobject_cast<ui::FlexGrid*>(box));
             else sweepBox(row, box);
         }
+        // The values the cells refuse, once every cell holds its own: a line is whole, so
+        // what refuses them is their own check, not a cell still empty.
+        for (size_t i = 0; i < m_table.boxes.size() && m_window && m_window->isVisible(); ++i) {
+            const KeyBox& row = m_table.boxes[i];
+            m_at = i;
+            if (row.row >= 0 && !row.refused.isEmpty())
+                if (auto* grid = qobject_cast<ui::FlexGrid*>(find(row))) roadOfCell(row, grid, true);
+        }
+        // Last, the save by its Alt key over a refused value: what it does when it does
+        // not refuse (a save, the window closed) ends the table.
+        if (!m_table.saveKey.isEmpty() && !saveKeyOverRefused()) return m_faults;
         m_at = m_table.boxes.size();
         if (m_window && m_window->isVisible()) sweepDatesAndTimes();
         if (!m_window || !m_window->isVisible()) fault(QStringLiteral("the window closed"));
@@ -804,7 +815,7 @@ private:
 
         if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
         enterInCell(row, grid, shows);
-        roadOfCell(row, grid);
+        roadOfCell(row, grid, false);
     }
 
     // --- The road: each key that leaves a cell or box --------------------------
@@ -895,12 +906,12 @@ private:
     }
 
     // The value and a click on another box: it stays in the cell (stored, or in the
-    // editor still over it) or is refused there. Then, for a value the cell refuses,
-    // each key that leaves the cell: it is refused with the caret still on the cell
+    // editor still over it) or is refused there. Or (refusedValue), for a value the
+    // cell refuses, each key that leaves the cell and the window's save key: it is refused with the caret still on the cell
     // (Enter must refuse it; Tab, Shift+Tab and a click may leave it in the cell for
     // Enter or the save to refuse, Shift+Tab never going forward), and Escape gives
     // the cell back what it held.
-    void roadOfCell(const KeyBox& row, ui::FlexGrid* grid) {
+    void roadOfCell(const KeyBox& row, ui::FlexGrid* grid, bool refusedValue) {
         if (!m_window || !m_window->isVisible() || row.typed.isEmpty()) return;
         QWidget* other = otherBox(grid);
         const QString cell = cellTitle(grid, row);
@@ -915,7 +926,7 @@ private:
                 .arg(grid->Row())
                 .arg(grid->Col());
         };
-        if (other && openCell(row, grid)) {
+        if (!refusedValue && other && openCell(row, grid)) {
             const QString otherText = shownText(other);
             Refusals refusals(m_met);
             type(row.typed);
@@ -934,13 +945,10 @@ private:
                           .arg(row.typed, cell, name(other), shownText(other)));
             settleInCell(row, grid);
         }
-        if (row.refused.isEmpty()) return;
+        if (!refusedValue || row.refused.isEmpty()) return;
         // Each key from the value the cell held (typed again when a key before left another).
         const QString start = grid->TextMatrix(row.row, row.col);
         std::vector<Leaving> ways = leavings(other);
-        // The window's save by its Alt key with the caret in the cell: it refuses what the cell refuses.
-        if (!m_table.saveKey.isEmpty())
-            ways.push_back({m_table.saveKey.toString(), [this] { pressSaveKey(); }});
         if (m_table.escape != EscapeKey::Closes)
             ways.push_back({QStringLiteral("Enter and Escape"), [this] {
                                 press(Qt::Key_Return);
@@ -958,8 +966,7 @@ private:
                 continue;
             }
             leaving.press();
-            const bool saving = leaving.keys == m_table.saveKey.toString();
-            const QString said = refusals.said(!saving);   // (the save's own windows are no refusal)
+            const QString said = refusals.said();
             const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
             const bool here = grid->Row() == row.row && grid->Col() == row.col;
             if (trace()) qDebug() << "road" << keys << said << holds() << name(focused());
@@ -968,7 +975,7 @@ private:
                     fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
             } else if (!said.isEmpty()) {
                 if (!here) fault(QStringLiteral("%1: refused (%2), but %3").arg(keys, said, holds()));
-            } else if (leaving.keys == QLatin1String("Enter") || saving || !inCell(row.refused)) {
+            } else if (leaving.keys == QLatin1String("Enter") || !inCell(row.refused)) {
                 fault(QStringLiteral("%1: nothing refused it and %2").arg(keys, holds()));
             } else if (leaving.keys.startsWith(QLatin1String("a click")) && !editorOver(grid, row)) {
                 // A click away leaves the value in its open editor, or checks it as Enter does.
@@ -1004,6 +1011,47 @@ private:
     bool showsOtherThanHeld(ui::FlexGrid* grid, const KeyBox& row) {
         QLineEdit* editor = grid->editor();
         return editorOver(grid, row) && !grid->isAncestorOf(focused()) && editor->text() != grid->TextMatrix(row.row, row.col);
+    }
+
+    // The table's last cell whose refused value its editor takes as typed (a key
+    // filter refuses it at once elsewhere), that value typed and the window's save key
+    // pressed with the caret in the cell: the save refuses it (a message), the caret
+    // still on the cell. False when it does not.
+    bool saveKeyOverRefused() {
+        for (size_t at = m_table.boxes.size(); at-- > 0;) {
+            const KeyBox& row = m_table.boxes[at];
+            if (row.row < 0 || row.refused.isEmpty() || !m_window || !m_window->isVisible()) continue;
+            m_at = at;
+            auto* grid = qobject_cast<ui::FlexGrid*>(find(row));
+            if (!grid || !openCell(row, grid)) continue;
+            const QString start = grid->TextMatrix(row.row, row.col);
+            Refusals refusals(m_met);
+            type(row.refused);
+            if (!editorOver(grid, row) || grid->editor()->text() != row.refused) {
+                refusals.said();
+                settleInCell(row, grid);
+                continue;
+            }
+            const qsizetype met = m_met.size();
+            pressSaveKey();
+            const QString said = refusals.said(false);   // (the save's own windows are no refusal)
+            const QString keys = QStringLiteral("\"%1\" typed in %2, then %3")
+                                     .arg(row.refused, cellTitle(grid, row), m_table.saveKey.toString());
+            if (said.isEmpty() || !m_window || !m_window->isVisible()) {
+                fault(QStringLiteral("%1: nothing refused it%2")
+                          .arg(keys, m_met.size() > met
+                                         ? QStringLiteral(", and it opened %1").arg(m_met.mid(met).join(QStringLiteral(", ")))
+                                         : QString()));
+                return false;
+            }
+            if (grid->Row() != row.row || grid->Col() != row.col)
+                fault(QStringLiteral("%1: refused (%2), but the current cell is (%3, %4)")
+                          .arg(keys, said).arg(grid->Row()).arg(grid->Col()));
+            settleInCell(row, grid);
+            if (grid->TextMatrix(row.row, row.col) != start) retype(row, grid, start);
+            return true;
+        }
+        return true;
     }
 
     // What the road left in the cell's editor is cancelled: Escape in it.
