@@ -203,6 +203,8 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
     cmdPrint->setText(QStringLiteral("&PRINT"));
     cmdSave = ui::make<QPushButton>(this, QStringLiteral("cmdSave"), 10920, 6720, 1575, 435);
     cmdSave->setText(QStringLiteral("&SAVE"));
+    // Enter in a box is no click on a button: it printed the sheet.
+    for (QPushButton* b : {cmdPrint, cmdSave}) b->setAutoDefault(false);
 
     connect(cmbPaymentMode, &QComboBox::editTextChanged, this, &frmTreatmentSheet::cmbPaymentMode_Change);
     connect(cmdPrint, &QPushButton::clicked, this, &frmTreatmentSheet::cmdPrint_Click);

@@ -257,22 +257,23 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
             (*e.box)->setValidator(nullptr);
         top += 480;
     }
-    // Rates take digits, the full stop and the blank only.
-    for (QLineEdit* rate : {txtRespiratoryrate, txtPulserate})
-        connect(rate, &QLineEdit::textEdited, rate, [rate](const QString& t) {
-            QString kept;
-            for (const QChar ch : t)
-                if (ch.isDigit() && ch.unicode() < 128) kept += ch;
-                else if (ch == QLatin1Char('.') || ch == QLatin1Char(' ')) kept += ch;
-            if (kept != t) rate->setText(kept);
-        });
     // Enter moves on as Tab does, whatever the box holds: a half-filled mask too.
-    for (QLineEdit* box : {mskBloodP, mskTemp, txtRespiratoryrate, txtPulserate})
-        ui::routeBoxKeys(box, {}, [this](int& key) {
-            if (key != ui::kEnterKey) return;
-            key = 0;
-            focusNextChild();
-        });
+    // The rates take digits, the full stop and the blank only: another key is
+    // refused with a sign, never dropped without a word.
+    for (QLineEdit* box : {mskBloodP, mskTemp, txtRespiratoryrate, txtPulserate}) {
+        const bool rate = box == txtRespiratoryrate || box == txtPulserate;
+        ui::routeBoxKeys(
+            box, {},
+            [this, rate](int& key) {
+                if (key == ui::kEnterKey) {
+                    key = 0;
+                    focusNextChild();
+                } else if (rate && key >= 32 && !(key >= '0' && key <= '9') && key != '.' && key != ' ') {
+                    key = 0;
+                }
+            },
+            rate ? QStringLiteral("digits, the full stop and the blank") : QString());
+    }
 
     cmdSaveVitalSign = ui::make<QPushButton>(frame, QStringLiteral("cmdSaveVitalSign"), 180, 2400, 1500, 495);
     cmdSaveVitalSign->setText(QStringLiteral("&Save"));

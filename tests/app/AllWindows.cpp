@@ -270,6 +270,9 @@ const std::vector<Window>& windows() {
         {"frmAssessmentEntry",
          [](DemoUnit& u, const Look& look) {
              u.choose(QLatin1String(kVisitHosp), QLatin1String(kVisitId));
+             // As "Cash &Assess." opens it: the chosen patient handed over.
+             session::state().ChargeHospNum = u.main().txtHospNum->text();
+             session::state().ChargeIdNum = u.main().txtIDnum->text();
              frmAssessmentEntry w(&u.main());
              shown(w, look);
          }},

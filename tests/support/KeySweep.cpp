@@ -109,10 +109,22 @@ public:
             if (row.row >= 0) sweepCell(row, qobject_cast<ui::FlexGrid*>(box));
             else sweepBox(row, box);
         }
+        // The values the cells refuse, once every cell holds its own: a line is whole, so
+        // what refuses them is their own check, not a cell still empty.
+        for (size_t i = 0; i < m_table.boxes.size() && m_window && m_window->isVisible(); ++i) {
+            const KeyBox& row = m_table.boxes[i];
+            m_at = i;
+            if (row.row >= 0 && !row.refused.isEmpty())
+                if (auto* grid = qobject_cast<ui::FlexGrid*>(find(row))) roadOfCell(row, grid, true);
+        }
+        // Last, the save by its Alt key over a refused value: what it does when it does
+        // not refuse (a save, the window closed) ends the table.
+        if (!m_table.saveKey.isEmpty() && !saveKeyOverRefused()) return m_faults;
         m_at = m_table.boxes.size();
         if (m_window && m_window->isVisible()) sweepDatesAndTimes();
         if (!m_window || !m_window->isVisible()) fault(QStringLiteral("the window closed"));
-        else if (m_table.save && m_faults.isEmpty()) checkSaved();
+        // (Saved whatever the road met: every value it left in the boxes is read back.)
+        else if (m_table.save) checkSaved();
         else if (m_table.saveFromList && m_faults.isEmpty()) saveFromList();
         if (trace()) qDebug() << "end" << m_table.window << m_met << m_clock.elapsed() << "ms";
         return m_faults;
@@ -397,6 +409,30 @@ private:
         // click on the box before it, and the focus is there. Then it is left as the table says.
         if (row.checksOnLeaving && holdsFocus(box)) clickAwayAndBack(row, box);
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
+        shiftTabFromBox(row, box);
+        roadOfBox(row, box);
+    }
+
+    // The value, then Shift+Tab: the box keeps it (or refuses it) and the caret goes
+    // back, never on to the next box. (A box that checks itself on leaving may move
+    // on by itself; a box of a one-at-a-time search keeps its text only while in it.)
+    void shiftTabFromBox(const KeyBox& row, QWidget* box) {
+        if (row.typed.isEmpty() || row.checksOnLeaving || row.underneath || !m_window || !m_window->isVisible()) return;
+        enter(row, box);
+        if (!holdsFocus(box)) return;
+        clearBox(box);
+        Refusals refusals(m_met);
+        type(row.typed);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        if (!refusals.said().isEmpty()) return;
+        const auto cs = qobject_cast<QComboBox*>(box) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // (A time box writes the time it read when left.)
+        if (!m_table.oneAtATime && dateBoxKind(box) == DateBox::None && shownText(box).compare(expected(row), cs) != 0)
+            fault(QStringLiteral("\"%1\" typed, then Shift+Tab: it shows \"%2\", not \"%3\"")
+                      .arg(row.typed, shownText(box), expected(row)));
+        const KeyBox* n = next();
+        if (QWidget* now = boxOf(focused()); n && now && now->objectName() == n->box)
+            fault(QStringLiteral("\"%1\" typed, then Shift+Tab: the caret goes on to %2").arg(row.typed, n->box));
     }
 
     // --- Dates and times ----------------------------------------------------
@@ -476,8 +512,11 @@ private:
     // typed as digits after a click in each of its parts, after Tab, after Shift+Tab and
     // after Ctrl+A, left with Tab, and what it then holds compared with what was typed.
     void sweepDatesAndTimes() {
-        const auto all = m_window->findChildren<QWidget*>();
-        for (QWidget* w : all) {
+        // Held by guarded pointers: a box's road may delete a widget further on (a tip, a pick list).
+        std::vector<QPointer<QWidget>> all;
+        for (QWidget* w : m_window->findChildren<QWidget*>()) all.emplace_back(w);
+        for (const QPointer<QWidget>& w : all) {
+            if (!w) continue;
             const DateBox kind = dateBoxKind(w);
             if (kind == DateBox::None || !takesTyping(w) || !w->isVisibleTo(m_window)) continue;
             if (!m_window || !m_window->isVisible()) return;
@@ -528,6 +567,7 @@ private:
                 fault(QStringLiteral("%1: after %2 over \"%3\", \"%4\" typed and Tab: it holds %5, not %6")
                           .arg(boxName, way.how, before, keys, held.isEmpty() ? QStringLiteral("nothing") : held, typed));
         }
+        if (isDate) roadOfDate(box, line, kind, ways);
         if (kind == DateBox::PickerDate) checkImpossibleDate(box, line);
     }
 
@@ -574,6 +614,51 @@ private:
         press(Qt::Key_Tab);
         if (!ui::heldRefusal(box).isEmpty() || line->displayText() != before.toString(QStringLiteral("MM/dd/yyyy")))
             fault(QStringLiteral("%1: corrected to %2, it shows \"%3\"").arg(name(box), before.toString(QStringLiteral("MM/dd/yyyy")), line->displayText()));
+    }
+
+    // A date that does not exist, typed as digits after each way into the box and
+    // left by Tab, and after a click in its first part left by each key, is refused
+    // as one, naming the box by more than "Date" (a window may hold several), and a
+    // picker keeps its value; a masked box may instead still show it, for its
+    // window's check to refuse.
+    template <class Way>
+    void roadOfDate(QWidget* box, QLineEdit* line, DateBox kind, const std::vector<Way>& ways) {
+        const QString typed = QStringLiteral("02302026"), shown = QStringLiteral("02/30/2026");
+        QString held;   // a masked box's digits, typed back at the end
+        for (const QChar c : line->displayText())
+            if (c.isDigit()) held += c;
+        auto walk = [&](const QString& how, const std::function<void()>& arrive, const Leaving& leaving) {
+            if (!m_window || !m_window->isVisible()) return;
+            arrive();
+            if (!holdsFocus(box)) return;
+            const QDate before = heldDate(box, kind);
+            Refusals refusals(m_met);
+            type(typed);
+            leaving.press();
+            const QString said = refusals.said();
+            const QString words = QStringLiteral(" must be a date that exists: there is no %1.").arg(shown);
+            const QString boxWord = said.section(words, 0, 0).section(QLatin1String(" / "), -1);
+            const bool named = said.contains(words) && boxWord != QLatin1String("Date") && boxWord != QLatin1String("This box");
+            const bool kept = kind == DateBox::MaskedDate && line->displayText() == shown;
+            if (kept || (named && heldDate(box, kind) == before)) return;
+            fault(QStringLiteral("%1: after %2, \"%3\" typed, then %4: it holds %5 (it held %6) and %7")
+                      .arg(name(box), how, typed, leaving.keys, heldDate(box, kind).toString(QStringLiteral("MM/dd/yyyy")),
+                           before.toString(QStringLiteral("MM/dd/yyyy")),
+                           said.isEmpty() ? QStringLiteral("nothing refused it") : QStringLiteral("said \"%1\"").arg(said)));
+        };
+        const Leaving tab{QStringLiteral("Tab"), [this] { press(Qt::Key_Tab); }};
+        for (const Way& way : ways) walk(way.how, way.arrive, tab);
+        for (const Leaving& leaving : leavings(otherBox(box)))
+            if (leaving.keys != tab.keys)
+                walk(QStringLiteral("a click in its part 1"), [this, line] { clickOn(line, pointOfCaret(line, 1)); }, leaving);
+        if (kind == DateBox::MaskedDate && m_window && m_window->isVisible() && line->displayText() == shown) {
+            clickOn(line, pointOfCaret(line, 1));
+            clearBox(box);
+            type(held);
+            Refusals quiet(m_met);
+            press(Qt::Key_Tab);
+            quiet.said();
+        }
     }
 
     // A box with a length: filled to it with what is typed there, one key more is
@@ -712,6 +797,8 @@ private:
             return;
         }
 
+        checkCellLength(row, grid);
+
         // Half of the value, then Escape: the cell's edit is cancelled and it takes keys again.
         const QString half = typed.left(std::max<qsizetype>(1, typed.size() / 2));
         {
@@ -763,6 +850,296 @@ private:
 
         if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
         enterInCell(row, grid, shows);
+        roadOfCell(row, grid, false);
+    }
+
+    // --- The road: each key that leaves a cell or box --------------------------
+
+    // A refusal seen while keys are pressed: a message box (answered here with its
+    // default, or met as a window), or a tip at the box that refused a key.
+    class Refusals {
+    public:
+        explicit Refusals(const QStringList& met) : m_met(met), m_metBefore(met.size()) { ui::takeLastRefusal(); }
+        // What refused, read once the key's own steps have run; empty when nothing did.
+        // `windows`: a window met counts (a pick list opened on what was typed).
+        QString said(bool windows = true) {
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+            QStringList out;
+            for (const auto& shown : m_answers.shown()) out << shown.prompt;
+            if (windows) out << m_met.mid(m_metBefore);
+            if (const QString tip = ui::takeLastRefusal(); !tip.isEmpty()) out << tip;
+            return out.join(QStringLiteral(" / "));
+        }
+
+    private:
+        ui::MsgBoxScript m_answers;
+        const QStringList& m_met;
+        const qsizetype m_metBefore;
+    };
+
+    struct Leaving {
+        QString keys;
+        std::function<void()> press;
+        bool escape = false;
+    };
+
+    // The keys that leave a box, in the order a person tries them; a click on
+    // `other` where there is one, Escape where it does not close the window.
+    std::vector<Leaving> leavings(QWidget* other) {
+        std::vector<Leaving> out{{QStringLiteral("Enter"), [this] { press(Qt::Key_Return); }},
+                                 {QStringLiteral("Tab"), [this] { press(Qt::Key_Tab); }},
+                                 {QStringLiteral("Shift+Tab"), [this] { press(Qt::Key_Tab, Qt::ShiftModifier); }}};
+        if (other)
+            out.push_back({QStringLiteral("a click on %1").arg(name(other)), [this, other = QPointer<QWidget>(other)] {
+                               if (other) clickOn(other);
+                           }});
+        if (m_table.escape != EscapeKey::Closes) out.push_back({QStringLiteral("Escape"), [this] { press(Qt::Key_Escape); }, true});
+        return out;
+    }
+
+    // Another box of the table to click, nearest after the row (else before it):
+    // not `box`, in view, and reached by a click.
+    QWidget* otherBox(QWidget* box) {
+        auto usable = [&](size_t j) -> QWidget* {
+            const KeyBox& b = m_table.boxes[j];
+            if (b.box == box->objectName() || b.underneath || b.row >= 0) return nullptr;
+            QWidget* w = m_window->findChild<QWidget*>(b.box);
+            return w && w->isVisible() && w->isEnabled() ? w : nullptr;
+        };
+        for (size_t j = m_at + 1; j < m_table.boxes.size(); ++j)
+            if (QWidget* w = usable(j)) return w;
+        for (size_t j = m_at; j-- > 0;)
+            if (QWidget* w = usable(j)) return w;
+        return nullptr;
+    }
+
+    static QString cellTitle(ui::FlexGrid* grid, const KeyBox& row) {
+        const QString heading = grid->TextMatrix(0, row.col).trimmed();
+        return QStringLiteral("cell (%1, %2)%3").arg(row.row).arg(row.col)
+            .arg(heading.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(heading));
+    }
+
+    // The cell's editor is open over it.
+    static bool editorOver(ui::FlexGrid* grid, const KeyBox& row) {
+        return grid->editor()->isVisible() && grid->Row() == row.row && grid->Col() == row.col;
+    }
+
+    // A click on the cell and its text emptied with keys; false when its editor does not open.
+    bool openCell(const KeyBox& row, ui::FlexGrid* grid) {
+        clickOn(grid->viewport(), cellCentre(grid, row.row, row.col));
+        if (!editing(grid, row) && grid->Row() == row.row && grid->Col() == row.col && focused() == grid)
+            return true;   // a grid that opens its editor on the first key
+        if (!editing(grid, row)) {
+            fault(QStringLiteral("a click on %1 does not open its editor (the caret is on cell (%2, %3), %4 has the focus)")
+                      .arg(cellTitle(grid, row)).arg(grid->Row()).arg(grid->Col()).arg(name(focused())));
+            return false;
+        }
+        QLineEdit* editor = grid->editor();
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+        return true;
+    }
+
+    // The value and a click on another box: it stays in the cell (stored, or in the
+    // editor still over it) or is refused there. Or (refusedValue), for a value the
+    // cell refuses, each key that leaves the cell and the window's save key: it is refused with the caret still on the cell
+    // (Enter must refuse it; Tab, Shift+Tab and a click may leave it in the cell for
+    // Enter or the save to refuse, Shift+Tab never going forward), and Escape gives
+    // the cell back what it held.
+    void roadOfCell(const KeyBox& row, ui::FlexGrid* grid, bool refusedValue) {
+        if (!m_window || !m_window->isVisible() || row.typed.isEmpty()) return;
+        QWidget* other = otherBox(grid);
+        const QString cell = cellTitle(grid, row);
+        QLineEdit* editor = grid->editor();
+        auto inCell = [&](const QString& text) {
+            return grid->TextMatrix(row.row, row.col) == text || (editorOver(grid, row) && editor->text() == text);
+        };
+        auto holds = [&] {
+            return QStringLiteral("the cell holds \"%1\"%2, the current cell is (%3, %4)")
+                .arg(grid->TextMatrix(row.row, row.col),
+                     editor->isVisible() ? QStringLiteral(" (its editor \"%1\")").arg(editor->text()) : QString())
+                .arg(grid->Row())
+                .arg(grid->Col());
+        };
+        if (!refusedValue && other && openCell(row, grid)) {
+            const QString otherText = shownText(other);
+            Refusals refusals(m_met);
+            type(row.typed);
+            clickOn(other);
+            const QString said = refusals.said();
+            if (!inCell(expected(row)) && (said.isEmpty() || !(grid->Row() == row.row && grid->Col() == row.col)))
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3: %4%5")
+                          .arg(row.typed, cell, name(other), holds(),
+                               said.isEmpty() ? QStringLiteral(", nothing refused it") : QStringLiteral(", refused (%1) elsewhere").arg(said)));
+            if (showsOtherThanHeld(grid, row))
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3: %4 with the caret out of the grid, so a save "
+                                     "stores what does not show")
+                          .arg(row.typed, cell, name(other), holds()));
+            if (shownText(other) != otherText)
+                fault(QStringLiteral("\"%1\" typed in %2, then a click on %3 changed it to \"%4\"")
+                          .arg(row.typed, cell, name(other), shownText(other)));
+            settleInCell(row, grid);
+        }
+        if (!refusedValue || row.refused.isEmpty()) return;
+        // Each key from the value the cell held (typed again when a key before left another).
+        const QString start = grid->TextMatrix(row.row, row.col);
+        std::vector<Leaving> ways = leavings(other);
+        if (m_table.escape != EscapeKey::Closes)
+            ways.push_back({QStringLiteral("Enter and Escape"), [this] {
+                                press(Qt::Key_Return);
+                                press(Qt::Key_Escape);
+                            }, true});
+        for (const Leaving& leaving : ways) {
+            if (!m_window || !m_window->isVisible()) return;
+            if (grid->TextMatrix(row.row, row.col) != start && !retype(row, grid, start)) return;
+            if (!openCell(row, grid)) return;
+            Refusals refusals(m_met);
+            type(row.refused);
+            // Every key refused as it was typed, with a sign: nothing was typed for the key that follows.
+            if (editorOver(grid, row) && editor->text().isEmpty() && !refusals.said().isEmpty()) {
+                settleInCell(row, grid);
+                continue;
+            }
+            leaving.press();
+            const QString said = refusals.said();
+            const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
+            const bool here = grid->Row() == row.row && grid->Col() == row.col;
+            if (trace()) qDebug() << "road" << keys << said << holds() << name(focused());
+            if (leaving.escape) {
+                if (!inCell(start) || (editorOver(grid, row) && editor->text() != start))
+                    fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
+            } else if (!said.isEmpty()) {
+                if (!here) fault(QStringLiteral("%1: refused (%2), but %3").arg(keys, said, holds()));
+            } else if (leaving.keys == QLatin1String("Enter") || !inCell(row.refused)) {
+                fault(QStringLiteral("%1: nothing refused it and %2").arg(keys, holds()));
+            } else if (leaving.keys.startsWith(QLatin1String("a click")) && !editorOver(grid, row)) {
+                // A click away leaves the value in its open editor, or checks it as Enter does.
+                fault(QStringLiteral("%1: stored unchecked, %2").arg(keys, holds()));
+            }
+            if (!leaving.escape && showsOtherThanHeld(grid, row)) {
+                fault(QStringLiteral("%1: %2 with the caret out of the grid, so a save stores what does not show")
+                          .arg(keys, holds()));
+            } else if (leaving.keys == QLatin1String("Shift+Tab") && !here && !before(grid, row)) {
+                fault(QStringLiteral("%1: the caret goes forward to cell (%2, %3)").arg(keys).arg(grid->Row()).arg(grid->Col()));
+            }
+            settleInCell(row, grid);
+        }
+        if (grid->TextMatrix(row.row, row.col) != start) retype(row, grid, start);
+    }
+
+    // The cell's value typed again over what a key of the road left, and Enter: false
+    // (with a fault) when the cell then holds another.
+    bool retype(const KeyBox& row, ui::FlexGrid* grid, const QString& value) {
+        if (!openCell(row, grid)) return false;
+        Refusals quiet(m_met);
+        type(row.typed);
+        press(Qt::Key_Return);
+        quiet.said();
+        settleInCell(row, grid);
+        if (grid->TextMatrix(row.row, row.col) == value) return true;
+        fault(QStringLiteral("\"%1\" typed again in %2 and Enter leave \"%3\" in it, not \"%4\"")
+                  .arg(row.typed, cellTitle(grid, row), grid->TextMatrix(row.row, row.col), value));
+        return false;
+    }
+
+    // The caret has left the grid, and its editor still shows over the cell a text the cell does not hold.
+    bool showsOtherThanHeld(ui::FlexGrid* grid, const KeyBox& row) {
+        QLineEdit* editor = grid->editor();
+        return editorOver(grid, row) && !grid->isAncestorOf(focused()) && editor->text() != grid->TextMatrix(row.row, row.col);
+    }
+
+    // The table's last cell whose refused value its editor takes as typed (a key
+    // filter refuses it at once elsewhere), that value typed and the window's save key
+    // pressed with the caret in the cell: the save refuses it (a message), the caret
+    // still on the cell. False when it does not.
+    bool saveKeyOverRefused() {
+        for (size_t at = m_table.boxes.size(); at-- > 0;) {
+            const KeyBox& row = m_table.boxes[at];
+            if (row.row < 0 || row.refused.isEmpty() || !m_window || !m_window->isVisible()) continue;
+            m_at = at;
+            auto* grid = qobject_cast<ui::FlexGrid*>(find(row));
+            if (!grid || !openCell(row, grid)) continue;
+            const QString start = grid->TextMatrix(row.row, row.col);
+            Refusals refusals(m_met);
+            type(row.refused);
+            if (!editorOver(grid, row) || grid->editor()->text() != row.refused) {
+                refusals.said();
+                settleInCell(row, grid);
+                continue;
+            }
+            const qsizetype met = m_met.size();
+            pressSaveKey();
+            const QString said = refusals.said(false);   // (the save's own windows are no refusal)
+            const QString keys = QStringLiteral("\"%1\" typed in %2, then %3")
+                                     .arg(row.refused, cellTitle(grid, row), m_table.saveKey.toString());
+            if (said.isEmpty() || !m_window || !m_window->isVisible()) {
+                fault(QStringLiteral("%1: nothing refused it%2")
+                          .arg(keys, m_met.size() > met
+                                         ? QStringLiteral(", and it opened %1").arg(m_met.mid(met).join(QStringLiteral(", ")))
+                                         : QString()));
+                return false;
+            }
+            if (grid->Row() != row.row || grid->Col() != row.col)
+                fault(QStringLiteral("%1: refused (%2), but the current cell is (%3, %4)")
+                          .arg(keys, said).arg(grid->Row()).arg(grid->Col()));
+            settleInCell(row, grid);
+            if (grid->TextMatrix(row.row, row.col) != start) retype(row, grid, start);
+            return true;
+        }
+        return true;
+    }
+
+    // What the road left in the cell's editor is cancelled: Escape in it.
+    void settleInCell(const KeyBox& row, ui::FlexGrid* grid) {
+        if (m_table.escape == EscapeKey::Closes || !m_window || !m_window->isVisible()) return;
+        if (editorOver(grid, row) && focused() == grid->editor()) press(Qt::Key_Escape);
+    }
+
+    // A value the box refuses, typed and left by each key: it is still in the box
+    // (for its window's save to refuse) or refused by name.
+    void roadOfBox(const KeyBox& row, QWidget* box) {
+        if (row.refused.isEmpty()) return;
+        QWidget* other = otherBox(box);
+        for (const Leaving& leaving : leavings(other)) {
+            if (!m_window || !m_window->isVisible()) return;
+            enter(row, box);
+            if (!holdsFocus(box)) return;
+            clearBox(box);
+            Refusals refusals(m_met);
+            type(row.refused);
+            leaving.press();
+            const QString said = refusals.said();
+            if (trace()) qDebug() << "road" << row.box << leaving.keys << said << shownText(box) << name(focused());
+            if (said.isEmpty() && shownText(box).compare(row.refused, Qt::CaseInsensitive) != 0)
+                fault(QStringLiteral("\"%1\" typed, then %2: it shows \"%3\" and nothing refused it")
+                          .arg(row.refused, leaving.keys, shownText(box)));
+        }
+    }
+
+    // A cell with a length, as a box with one: filled to it with what is typed there,
+    // one key more is refused with a sign of its limit; then emptied again.
+    void checkCellLength(const KeyBox& row, ui::FlexGrid* grid) {
+        const int limit = ui::cellLength(grid, row.col);
+        if (limit <= 0 || !editing(grid, row)) return;
+        QLineEdit* editor = grid->editor();
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Delete);
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
+        QString fill;
+        while (fill.size() < limit) fill += row.typed;
+        fill.truncate(limit);
+        type(fill);
+        if (!editing(grid, row)) return;
+        const QString full = editor->text();
+        ui::takeLastRefusal();
+        type(row.typed.left(1));
+        const QString sign = ui::takeLastRefusal();
+        if (editor->text() != full)
+            fault(QStringLiteral("%1 holds %2 characters: one key more changes \"%3\" to \"%4\"")
+                      .arg(cellTitle(grid, row)).arg(limit).arg(full, editor->text()));
+        else if (!sign.contains(QString::number(limit)))
+            fault(QStringLiteral("%1 holds %2 characters: one key more is refused without a sign of the limit (%3)")
+                      .arg(cellTitle(grid, row)).arg(limit).arg(sign.trimmed().isEmpty() ? QStringLiteral("none") : sign));
+        for (qsizetype i = 0, n = editor->text().size(); i < n; ++i) press(Qt::Key_Backspace);
     }
 
     // The current cell lies before this one (Shift+Tab's way).
@@ -941,22 +1318,24 @@ private:
         for (const KeyBox& b : m_table.boxes)
             if (QWidget* w = m_window->findChild<QWidget*>(b.box); w && b.row < 0) shown.insert(b.box, shownText(w));
         m_saving = true;
-        const QHash<QString, QString> stored = m_table.saveFromList(m_window, [this] {
-            // The button shows itself pressed for a moment and then clicks: the save has
-            // run when its click is through. (No qWait: see activate().)
-            QEventLoop clicked;
-            for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
-                if (b->shortcut() == m_table.saveKey && b->isVisible())
-                    QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
-            QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
-            if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
-            clicked.exec();
-        });
+        const QHash<QString, QString> stored = m_table.saveFromList(m_window, [this] { pressSaveKey(); });
         m_saving = false;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             if (it.value() != shown.value(it.key()))
                 fault(QStringLiteral("saved by %1 with the caret in the list: %2 stored \"%3\" where it showed \"%4\"")
                           .arg(m_table.saveKey.toString(), it.key(), it.value(), shown.value(it.key())));
+    }
+
+    // The save button's Alt key. The button shows itself pressed for a moment and then
+    // clicks: the save has run when its click is through. (No qWait: see activate().)
+    void pressSaveKey() {
+        QEventLoop clicked;
+        for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+            if (b->shortcut() == m_table.saveKey && b->isVisible())
+                QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
+        QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
+        if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
+        clicked.exec();
     }
 
     QPointer<QWidget> m_window;

@@ -51,6 +51,9 @@ struct KeyBox {
     bool freeText = false;
     /// Boxes the window fills from this one (a list's code beside it): typing here may change them.
     QStringList fills = {};
+    /// A value the box or cell must refuse (an unknown code, letters in a number): typed and
+    /// left by each key of the road, it is refused where it was typed, never taken in silence.
+    QString refused = {};
 
     /// Enter moves on to `to` rather than to the next box of the table.
     KeyBox entersTo(const QString& to) const {
@@ -67,6 +70,11 @@ struct KeyBox {
     KeyBox keepsTypedText() const {
         KeyBox b = *this;
         b.freeText = true;
+        return b;
+    }
+    KeyBox refusing(const QString& value) const {
+        KeyBox b = *this;
+        b.refused = value;
         return b;
     }
     KeyBox reachedByTab() const {
@@ -102,7 +110,8 @@ struct KeyWindow {
     /// `saveKey` (the save button's Alt key: the list is never left, so the entry
     /// is chosen only by the list's own rule). saveFromList answers the save's
     /// windows around `pressSave` and returns what the database then holds for
-    /// each box, by its name; each must be what the box showed.
+    /// each box, by its name; each must be what the box showed. In a grid, the road
+    /// presses `saveKey` with a refused value typed in a cell: the save refuses it.
     QKeySequence saveKey = {};
     /// Readies the window for that save before the list is typed (values a save
     /// would refuse, set by keys); may be empty.
@@ -154,6 +163,14 @@ struct KeyWindow {
 ///   the letter begins (type-ahead), and the whole value typed and Tab shows the
 ///   entry; what the list shows is always the entry it holds (a list marked
 ///   freeText keeps its text instead);
+/// - the road of every cell and box: in a grid's cell, the value typed and a click on
+///   another box of the table keep the value in the cell (stored, or still in its
+///   editor over the cell); a value the row says is refused, typed and left by Enter,
+///   Tab, Shift+Tab, a click on another box and Escape, is refused where it was typed
+///   (a message or a tip, the caret still on the cell) or, by Escape, cancelled back to
+///   what the cell held; in a box, such a value is either still shown in the box or
+///   refused; in every date box a date that does not exist is refused by name whichever
+///   key leaves it. Each fault names the window, the cell or box and the keys;
 /// - every box of the window that takes typing and every grid cell the editor
 ///   opens over (row 1, visible columns) while the table's boxes are in view is
 ///   named in `seen`, for the caller to hold against the window's tables.
