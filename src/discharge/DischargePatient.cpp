@@ -1,6 +1,7 @@
 #include "DischargePatient.h"
 
 #include "discharge/frmDischargeMenu.h"
+#include "hospitaldb/StayAdmission.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "platform/ui/MsgBox.h"
@@ -52,7 +53,8 @@ DischargePatient LoadDischargePatient(const QString& hospNum, const QString& idN
     const db::Recordset stay = c.query(p.PatientType == QLatin1String("I") ? kAdmission : kVisit, {p.IdNum, p.HospNum});
     if (stay.Eof())
         return p;
-    p.AdmissionTime = stay.dateTime("AdmDate");
+    // Admitted when every paper of the stay says it was, not when its row was saved.
+    p.AdmissionTime = hospitaldb::stayAdmittedAt(c, p.IdNum, stay.dateTime("AdmDate"));
     p.DischargeTime = stay.dateTime("DcrDate");
     p.BillingTime = stay.dateTime("BillingDate");
     const db::Recordset registration = c.query(kRegistration, {p.IdNum, p.HospNum});

@@ -46,6 +46,10 @@ struct DischargeMenuTest : DischargeTest {
 } // namespace
 
 TEST_F(DischargeMenuTest, OpensOnTheHandedPatientWithTheDatesItBounds) {
+    // The visit's own row keeps the moment its registration was saved; the stay was
+    // admitted at the time the nurse typed (07:45), as its papers print it.
+    db.exec("update Patient_Data..tbOutPatient set AdmDate = ? where IdNum = ?",
+            {QDateTime(QDate(2024, 5, 7), QTime(8, 5)), "240103B"});
     frmDischargeMenu w(stay("00012347", "240103B"));
     EXPECT_EQ(w.windowTitle(), "Name: A PATIENT");
     EXPECT_EQ(w.txtAdmDate->text(), "05/07/2024");
