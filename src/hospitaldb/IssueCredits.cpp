@@ -23,10 +23,13 @@ constexpr auto kChargeLines =
     "and upper(ItemID) = ? and Status = 'X' order by LogbookID";
 constexpr auto kMarkPackage = "update Inventory..tbInvStockCard set InPackage = 1 where StockCardID = ?";
 // Cancellations that name no issue, and the records of the lines cancelled:
-// a cancellation and its record were written at one instant.
+// a cancellation and its record were written at one instant. (No issue is
+// read through the index of the issues named: on an old database every row is
+// in it without one.)
 constexpr auto kCancellations =
     "select StockCardID, TransDate from Inventory..tbInvStockCard where IdNum = ? and RefNum = ? and upper(ItemID) = ? "
-    "and (Quantity < 0 or Amount < 0) and coalesce(CreditMemoNum, '') = '' and IssueID is null order by StockCardID";
+    "and (Quantity < 0 or Amount < 0) and coalesce(CreditMemoNum, '') = '' and coalesce(IssueID, 0) = 0 "
+    "order by StockCardID";
 constexpr auto kCancelledLines =
     "select x.LineID, x.CancelledAt from Hemodialysis..tbKidneyCancelledLines x "
     "join Hemodialysis..tbhemodialysisLogbook l on l.LogbookID = x.LineID where x.LineSource = 'S' and l.IdNum = ? "

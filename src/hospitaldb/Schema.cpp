@@ -111,18 +111,40 @@ const QRegularExpression& routineRun() {
     return run;
 }
 
-StepRoutine routineOf(const QString& statement) {
-    static const struct {
-        const char* name;
-        StepRoutine routine;
-    } kRoutines[] = {
-        {"placeOldIssueCredits", placeOldIssueCredits},
+// A routine reads old rows item by item; the indexes it reads them by may be
+// a later step's (`indexesOf`, whose statements are all "create index if not
+// exists"): they are made before it runs, and that step then finds them made.
+// Without them each reading walks the whole table.
+struct Routine {
+    const char* name;
+    StepRoutine routine;
+    const char* indexesOf;
+};
+
+const Routine* routineOf(const QString& statement) {
+    static const Routine kRoutines[] = {
+        {"placeOldIssueCredits", placeOldIssueCredits, "046_rows_by_slip.sql"},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;
     for (const auto& r : kRoutines)
-        if (m.captured(1).compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) return r.routine;
+        if (m.captured(1).compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) return &r;
     throw db::Error(QStringLiteral("No schema routine is named %1.").arg(m.captured(1)));
+}
+
+void makeIndexesFirst(db::Connection& c, const QList<SchemaStep>& steps, const Routine& r) {
+    if (!r.indexesOf) return;
+    static const QRegularExpression ifMissing(QStringLiteral("^create\\s+index\\s+if\\s+not\\s+exists\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const SchemaStep& step : steps) {
+        if (step.name != QLatin1String(r.indexesOf)) continue;
+        for (const QString& statement : splitStatements(step.sql)) {
+            if (!ifMissing.match(statement).hasMatch())
+                throw db::Error(QStringLiteral("Schema step %1 is not only indexes made if missing: %2")
+                                    .arg(step.name, statement.left(60)));
+            c.exec(statement);
+        }
+    }
 }
 
 // A step may hold only what both engines run the same way (a view is replaced
@@ -155,6 +177,30 @@ QStringList databasesOf(const QList<SchemaStep>& steps) {
     return out;
 }
 
+// After an upgrade the planner reads what the tables hold now: a database this
+// program wrote may never have had its statistics gathered, and the upgrade
+// added indexes and rows. SQLite samples a bounded number of index rows; on
+// PostgreSQL the tables of the program's own databases (the server's catalogs
+// are its administrator's).
+void refreshPlannerStatistics(db::Connection& c, const QList<SchemaStep>& steps) {
+    if (c.engine() == db::Engine::SQLite) {
+        c.exec("pragma analysis_limit = 1000");
+        c.exec("analyze");
+        return;
+    }
+    QStringList tables;
+    for (const QString& database : databasesOf(steps)) {
+        const QString schema = c.tableName(database, QStringLiteral("t")).section('.', 0, 0);
+        const auto rs = c.query("select table_schema, table_name from information_schema.tables "
+                                "where lower(table_schema) = lower(?) and table_type = 'BASE TABLE'",
+                                {schema});
+        const auto quoted = [](QString name) { return '"' + name.replace('"', QStringLiteral("\"\"")) + '"'; };
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            tables << quoted(rs.value(r, 0).toString()) + '.' + quoted(rs.value(r, 1).toString());
+    }
+    if (!tables.isEmpty()) c.exec(QStringLiteral("analyze ") + tables.join(QStringLiteral(", ")));
+}
+
 void checkNumbering(const QList<SchemaStep>& steps) {
     for (int i = 0; i < steps.size(); ++i)
         if (steps[i].version != i + 1)
@@ -179,8 +225,9 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
                     dropIndex(c, statement);
                     continue;
                 }
-                if (const StepRoutine routine = routineOf(statement)) {
-                    routine(c);
+                if (const Routine* routine = routineOf(statement)) {
+                    makeIndexesFirst(c, steps, *routine);
+                    routine->routine(c);
                     continue;
                 }
                 c.exec(mapAutoId(statement, c.engine()));
@@ -255,8 +302,10 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
         throw db::Error(QStringLiteral("The database has schema version %1, but this program knows only up to "
                                        "version %2. Use a newer version of the program with this database.")
                             .arg(have).arg(latest));
-    if (have < latest)
+    if (have < latest) {
         applySteps(c, steps, have);
+        refreshPlannerStatistics(c, steps);
+    }
     tx.commit();
     return have;
 }

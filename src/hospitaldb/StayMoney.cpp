@@ -39,10 +39,12 @@ constexpr auto kItemRows =
     "order by 1, 2";
 // What reversals that name no single issue took of each: read only where the
 // item has such a reversal (one written before reversals named their issue).
+// Read by the item's rows on the slip: a planner without statistics would
+// otherwise go through every stock row's parts first.
 constexpr auto kOldParts =
     "select p.CreditID, p.Quantity, p.Amount, p.IssueID from Inventory..tbInvIssueCredit p "
-    "join Inventory..tbInvStockCard s on s.StockCardID = p.CreditID where p.CreditSource = 'S' "
-    "and s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
+    "where p.CreditSource = 'S' and p.CreditID in (select s.StockCardID from Inventory..tbInvStockCard s "
+    "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?)) "
     "order by p.CreditID, p.IssueID";
 constexpr auto kPendingRequests =
     "select r.PharmaCommID, r.CreditMemo, r.Quantity, r.Amount, p.IssueID, p.Quantity as PartUnits, "

@@ -7,10 +7,6 @@
 // nothing and the statement equals the Post Charge window's list. On both
 // engines (the PostgreSQL fixtures are dumps of that version's database).
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -23,12 +19,11 @@
 #include "requests/ReturnSend.h"
 #include "session/Session.h"
 #include "support/TestDb.h"
+#include "upgrade/EarlierDatabase.h"
 #include "upgrade/StayFigures.h"
-#include "HemoPaths.h"
 
 namespace {
 
-const QString kFixtures = QStringLiteral(HEMO_UPGRADE_FIXTURES);
 const QString kHospNum = QStringLiteral("00012345");
 constexpr const char* kVersions[] = {"fff9c7a", "07937a2"};
 
@@ -36,30 +31,6 @@ constexpr const char* kVersions[] = {"fff9c7a", "07937a2"};
 struct Case {
     QString name, idNum, slip, did;
 };
-
-// The statements of a plain SQL dump: each ends with ";" outside a quoted text;
-// the dump's lines for its own client ("\restrict") are no statements.
-QStringList dumpStatements(const QString& dump) {
-    QStringList out;
-    QString current;
-    bool quoted = false;
-    for (const QString& line : dump.split(QLatin1Char('\n'))) {
-        if (!quoted && (line.startsWith(QLatin1String("--")) || line.startsWith(QLatin1Char('\\')) ||
-                        line.trimmed().isEmpty()))
-            continue;
-        for (const QChar ch : line) {
-            if (ch == QLatin1Char('\'')) quoted = !quoted;
-            if (ch == QLatin1Char(';') && !quoted) {
-                out << current.trimmed();
-                current.clear();
-                continue;
-            }
-            current += ch;
-        }
-        current += QLatin1Char('\n');
-    }
-    return out;
-}
 
 // An earlier version's database on this run's engine, with its cases and the
 // figures it read.
@@ -70,15 +41,8 @@ struct Written {
 
     explicit Written(const QString& version) {
         const bool pg = testsupport::TestDb::onPostgres();
-        if (pg) load(version + QStringLiteral(".pg.sql"));
-        else
-            db.conn().reopen([&] {
-                const QString path = db.settings().sqlitePath;
-                QFile::remove(path);
-                EXPECT_TRUE(QFile::copy(kFixtures + QLatin1Char('/') + version + QStringLiteral(".db"), path));
-                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            });
-        QFile file(kFixtures + QLatin1Char('/') + version + (pg ? QStringLiteral(".pg.txt") : QStringLiteral(".sqlite.txt")));
+        upgradefixture::loadEarlierVersion(db, version);
+        QFile file(upgradefixture::fixturePath(version + (pg ? QStringLiteral(".pg.txt") : QStringLiteral(".sqlite.txt"))));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (!line.startsWith(QLatin1String("case "))) {
@@ -89,27 +53,6 @@ struct Written {
             cases.append({w[1], w[2], w[3], w.mid(4).join(QLatin1Char(' '))});
         }
         hospitaldb::registerProcedures(db->procedures());
-    }
-
-    // The dump goes in through a connection of its own: its statements are the
-    // server's own text, not this program's.
-    void load(const QString& dumpFile) {
-        QFile file(kFixtures + QLatin1Char('/') + dumpFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        const QString name = QStringLiteral("fixture_") + QUuid::createUuid().toString(QUuid::Id128);
-        {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            const db::Settings& s = db.settings();
-            raw.setHostName(s.host), raw.setPort(s.port), raw.setDatabaseName(s.database);
-            raw.setUserName(s.user), raw.setPassword(s.password);
-            ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
-            QSqlQuery q(raw);
-            for (const QString& statement : dumpStatements(QString::fromUtf8(file.readAll())))
-                ASSERT_TRUE(q.exec(statement)) << statement.left(200).toStdString() << ": "
-                                               << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
-        db.conn().reopen();
     }
 };
 
