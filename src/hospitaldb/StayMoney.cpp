@@ -13,9 +13,9 @@ namespace {
 constexpr auto kLockAdmission = "select IdNum from Patient_Data..tbPatient where IdNum = ?";
 constexpr auto kLockVisit = "select IdNum from Patient_Data..tbOutPatient where IdNum = ?";
 constexpr auto kAdmissionBilled =
-    "select count(*) from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
+    "select BillingDate from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kVisitBilled =
-    "select count(*) from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
+    "select BillingDate from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kViewNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
 constexpr auto kPendingCredits =
     "select coalesce(sum(p.Amount), 0) from Inventory..tbPharmaCommunication p "
@@ -76,9 +76,19 @@ void lockStayMoney(db::Connection& c, const QString& idNum) {
     c.lockRows(QLatin1String(text::IsNumeric(id) ? kLockAdmission : kLockVisit), {id});
 }
 
-bool billClosed(db::Connection& c, const QString& idNum) {
+namespace {
+// The stay's row while its bill is closed, with its billing date; none while open.
+db::Recordset closedBill(db::Connection& c, const QString& idNum) {
     const QString id = idNum.trimmed();
-    return c.scalar(QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id}).toInt() > 0;
+    return c.query(QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id});
+}
+} // namespace
+
+bool billClosed(db::Connection& c, const QString& idNum) { return !closedBill(c, idNum).Eof(); }
+
+QDate billClosedOn(db::Connection& c, const QString& idNum) {
+    const auto rs = closedBill(c, idNum);
+    return rs.Eof() ? QDate() : db::toDate(rs.value(0, 0));
 }
 
 QString billClosedMessage() { return QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,9 @@ void lockStayMoney(db::Connection& c, const QString& idNum);
 /// not yet discharged. A discharged stay takes late charges where billing
 /// opened it to them.
 bool billClosed(db::Connection& c, const QString& idNum);
+/// The billing date of a stay whose bill Billing closed (billClosed); a null
+/// date while it is open.
+QDate billClosedOn(db::Connection& c, const QString& idNum);
 /// "Patient's bill has been closed.  Please verify with Billing section."
 QString billClosedMessage();
 
