@@ -342,3 +342,52 @@ TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheLastLandedVe
 TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheVersionBeforesDatabase) {
     everyUnitBack(kVersions[1]);
 }
+
+// A return request pending at the upgrade keeps the parts the upgrade placed
+// for it; the pharmacy posts it only while they still fit what is left: a
+// request whose parts fall short of what it credits (the old request credited
+// more than its lines were charged), or whose part sits on a line credited in
+// full since, posts nothing and stays pending.
+TEST(UpgradeFromEarlierVersions, ARequestPendingAtTheUpgradePostsOnlyWhileItsPartsStillFit) {
+    struct Fault {
+        const char* what;
+        const char* before;   // in the old database
+        const char* after;    // once upgraded
+        const char* refusal;
+    };
+    const Fault kFaults[] = {
+        {"its parts fall short of its amount",
+         "update Inventory..tbPharmaCommunication set Amount = 300 where CreditMemo = '100006'", nullptr,
+         "Credit memo 100006 credits 300.00 for 3 of item 21003 on charge slip C9008K, but only 260.00 of it is left "
+         "of what was charged; nothing was posted."},
+        {"a part sits on a line credited in full",
+         nullptr,
+         "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, IssueID) "
+         "select HospNum, IdNum, ItemID, RefNum, 0, -Amount, StockCardID from Inventory..tbInvStockCard "
+         "where IdNum = '710006B' and ItemID = '21003' and Quantity = 2",
+         "Credit memo 100006 credits 156.00 for 3 of item 21003 on charge slip C9008K, but only -4.00 of it is left "
+         "of what was charged; nothing was posted."},
+    };
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.what);
+        Written w{QString::fromLatin1(kVersions[0])};
+        if (f.before) w.db.exec(QString::fromLatin1(f.before));
+        hospitaldb::upgradeSchema(w.db.conn());
+        if (f.after) w.db.exec(QString::fromLatin1(f.after));
+        const auto state = [&w] {
+            return w.db.scalar("select count(*) from Inventory..tbInvStockCard").toString() + " " +
+                   w.db.scalar("select coalesce(RecordStatus, '') from Inventory..tbPharmaCommunication "
+                               "where CreditMemo = '100006'")
+                       .toString();
+        };
+        const QString before = state();
+        try {
+            w.db->call("INVENTORY..Pharma_PostCreditMemo", {"100006", "PHARM1"});
+            ADD_FAILURE() << "posted";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(f.refusal));
+        }
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(before.endsWith(QLatin1Char(' '))) << "still pending";
+    }
+}
