@@ -124,6 +124,7 @@ struct Routine {
 const Routine* routineOf(const QString& statement) {
     static const Routine kRoutines[] = {
         {"placeOldIssueCredits", placeOldIssueCredits, "046_rows_by_slip.sql"},
+        {"noteImpossibleOldRows", noteImpossibleOldRows, nullptr},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;
@@ -308,6 +309,18 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
     }
     tx.commit();
     return have;
+}
+
+QStringList upgradeNotes(db::Connection& c, int since) {
+    QStringList out;
+    if (!tableExists(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbUpgradeNote"))) return out;
+    for (auto rs = c.query("select IdNum, RefNum, ItemID, Note from Hemodialysis..tbUpgradeNote where Step > ? "
+                           "order by NoteID",
+                           {since});
+         !rs.Eof(); rs.MoveNext())
+        out << QStringLiteral("Stay %1, charge slip %2, item %3: %4")
+                   .arg(rs.text("IdNum"), rs.text("RefNum"), rs.text("ItemID"), rs.text("Note"));
+    return out;
 }
 
 void createSchema(db::Connection& c) {

@@ -199,6 +199,14 @@ QList<std::pair<int, text::Quantity>> placeUnits(const ItemHolding& h, text::Qua
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
                         const QString& inventoryKind, qint64 beforeRequest, OldCredits* old) {
     const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
+    ItemRows read;
+    read.rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    read.oldParts = [&] { return c.query(kOldParts, {s, i, stay, stay, kind, kind}); };
+    read.pending = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    return itemHolding(read, old);
+}
+
+ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
     ItemHolding h;
     // The charge lines the unit posted the item with, in the order posted: each
     // was written with its issue, so the n-th is the n-th issue it charged.
@@ -213,7 +221,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     };
     QList<Reversal> reversals;
     QHash<qint64, QList<IssueCredit>> partsOf;   // a reversal's parts, by its row
-    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    const db::Recordset& rows = read.rows;
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowKind = rows.value(r, 0).toInt();
         if (rowKind == 0) {
@@ -239,7 +247,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     bool unnamed = false;
     for (const Reversal& r : reversals) unnamed = unnamed || r.issue == 0;
     if (unnamed) {
-        const auto parts = c.query(kOldParts, {s, i, stay, stay, kind, kind});
+        const auto parts = read.oldParts ? read.oldParts() : db::Recordset();
         for (int r = 0; r < parts.RecordCount(); ++r)
             partsOf[parts.value(r, 0).toLongLong()].append(
                 {parts.value(r, 3).toLongLong(), quantityOf(parts.value(r, 1)), moneyOf(parts.value(r, 2))});
@@ -289,7 +297,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     // Pending returns take what they fixed when sent; one written without its
     // parts takes its units as it was sent: in the order sent, each from the
     // lines' free units in the order issued.
-    const auto pendingRows = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    const db::Recordset& pendingRows = read.pending;
     for (int r = 0; r < pendingRows.RecordCount();) {
         PendingReturn p;
         p.id = pendingRows.value(r, 0).toLongLong();

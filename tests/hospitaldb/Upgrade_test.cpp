@@ -391,3 +391,52 @@ TEST(UpgradeFromEarlierVersions, ARequestPendingAtTheUpgradePostsOnlyWhileItsPar
         EXPECT_TRUE(before.endsWith(QLatin1Char(' '))) << "still pending";
     }
 }
+
+// Rows the earlier version wrote that cannot be true (a return of 100 units
+// against 5 issued, an issue with no amount, a pending return crediting more
+// than its lines were charged) are upgraded as written, every figure kept, and
+// each is named by its stay, slip and item in the upgrade's notes; the rows
+// the earlier version wrote soundly give none.
+TEST(UpgradeFromEarlierVersions, RowsThatCannotBeTrueAreKeptAndNamedInTheUpgradesNotes) {
+    {
+        Written sound{QString::fromLatin1(kVersions[0])};
+        const int from = hospitaldb::upgradeSchema(sound.db.conn());
+        EXPECT_EQ(hospitaldb::upgradeNotes(sound.db.conn(), from), QStringList());
+    }
+    Written w{QString::fromLatin1(kVersions[0])};
+    w.db.exec("update Inventory..tbInvStockCard set Quantity = -100 where CreditMemoNum = '100003'");
+    w.db.exec("update Inventory..tbInvStockCard set Amount = null where IdNum = '710007B' and Quantity = 3");
+    w.db.exec("update Inventory..tbPharmaCommunication set Amount = 300 where CreditMemo = '100006'");
+    const auto rows = [&w] {
+        QStringList out;
+        for (auto rs = w.db.query("select StockCardID, Quantity, Amount from Inventory..tbInvStockCard "
+                                  "order by StockCardID");
+             !rs.Eof(); rs.MoveNext())
+            out << rs.text("StockCardID") + ' ' + rs.text("Quantity") + ' ' + rs.text("Amount");
+        return out.join(QLatin1Char('\n')) +
+               w.db.scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100006'").toString();
+    };
+    const QString written = rows();
+    const auto issue = [&w](const char* stay, double units) {
+        return w.db.scalar("select StockCardID from Inventory..tbInvStockCard where IdNum = ? and Quantity = ?",
+                           {QString::fromLatin1(stay), units})
+            .toString();
+    };
+    const QString needles = QStringLiteral("item 21003: Stock row ");
+    const QStringList named = {
+        "Stay 710007B, charge slip C9009K, " + needles + issue("710007B", 3) + " issued 3 with no amount; its returns "
+        "credit nothing.",
+        "Stay 710006B, charge slip C9008K, item 21003: The pending return on credit memo 100006 credits 300.00, but its "
+        "lines were charged only 260.00 of it; the pharmacy cannot post it as sent.",
+        "Stay 710001B, charge slip C9003K, " + needles + issue("710001B", 2) + " issued 2, but returns and cancellations "
+        "take back 5 of it.",
+        "Stay 710001B, charge slip C9003K, " + needles + issue("710001B", 3) + " issued 3, but returns and cancellations "
+        "take back 98 of it.",
+    };
+    const int from = hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(rows(), written) << "every figure as written";
+    EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), from), named);
+    hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(w.db.scalar("select count(*) from Hemodialysis..tbUpgradeNote").toInt(), named.size())
+        << "the supervisor's table holds them, once";
+}
