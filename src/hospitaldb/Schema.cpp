@@ -111,41 +111,19 @@ const QRegularExpression& routineRun() {
     return run;
 }
 
-// A routine reads old rows item by item; the indexes it reads them by may be
-// a later step's (`indexesOf`, whose statements are all "create index if not
-// exists"): they are made before it runs, and that step then finds them made.
-// Without them each reading walks the whole table.
-struct Routine {
-    const char* name;
-    StepRoutine routine;
-    const char* indexesOf;
-};
-
-const Routine* routineOf(const QString& statement) {
-    static const Routine kRoutines[] = {
-        {"placeOldIssueCredits", placeOldIssueCredits, "046_rows_by_slip.sql"},
-        {"noteImpossibleOldRows", noteImpossibleOldRows, nullptr},
+StepRoutine routineOf(const QString& statement) {
+    static const struct {
+        const char* name;
+        StepRoutine routine;
+    } kRoutines[] = {
+        {"placeOldIssueCredits", placeOldIssueCredits},
+        {"noteImpossibleOldRows", noteImpossibleOldRows},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;
     for (const auto& r : kRoutines)
-        if (m.captured(1).compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) return &r;
+        if (m.captured(1).compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) return r.routine;
     throw db::Error(QStringLiteral("No schema routine is named %1.").arg(m.captured(1)));
-}
-
-void makeIndexesFirst(db::Connection& c, const QList<SchemaStep>& steps, const Routine& r) {
-    if (!r.indexesOf) return;
-    static const QRegularExpression ifMissing(QStringLiteral("^create\\s+index\\s+if\\s+not\\s+exists\\s"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    for (const SchemaStep& step : steps) {
-        if (step.name != QLatin1String(r.indexesOf)) continue;
-        for (const QString& statement : splitStatements(step.sql)) {
-            if (!ifMissing.match(statement).hasMatch())
-                throw db::Error(QStringLiteral("Schema step %1 is not only indexes made if missing: %2")
-                                    .arg(step.name, statement.left(60)));
-            c.exec(statement);
-        }
-    }
 }
 
 // A step may hold only what both engines run the same way (a view is replaced
@@ -226,9 +204,8 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
                     dropIndex(c, statement);
                     continue;
                 }
-                if (const Routine* routine = routineOf(statement)) {
-                    makeIndexesFirst(c, steps, *routine);
-                    routine->routine(c);
+                if (const StepRoutine routine = routineOf(statement)) {
+                    routine(c);
                     continue;
                 }
                 c.exec(mapAutoId(statement, c.engine()));
