@@ -13,4 +13,12 @@ namespace hospitaldb {
 /// no amount: every figure reads as before.
 void placeOldIssueCredits(db::Connection& c);
 
+/// The schema step that names, in the upgrade's notes, each stay, slip and item
+/// whose rows written before reversals named their issues cannot be true: an
+/// issue with no amount, an old reversal or pending return crediting more than
+/// its lines were charged (what the placement could not place), and an issue
+/// that reversals take more units back from than it issued. It changes no row
+/// it names.
+void noteImpossibleOldRows(db::Connection& c);
+
 } // namespace hospitaldb

@@ -117,6 +117,7 @@ StepRoutine routineOf(const QString& statement) {
         StepRoutine routine;
     } kRoutines[] = {
         {"placeOldIssueCredits", placeOldIssueCredits},
+        {"noteImpossibleOldRows", noteImpossibleOldRows},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;
@@ -153,6 +154,30 @@ QStringList databasesOf(const QList<SchemaStep>& steps) {
         }
     }
     return out;
+}
+
+// After an upgrade the planner reads what the tables hold now: a database this
+// program wrote may never have had its statistics gathered, and the upgrade
+// added indexes and rows. SQLite samples a bounded number of index rows; on
+// PostgreSQL the tables of the program's own databases (the server's catalogs
+// are its administrator's).
+void refreshPlannerStatistics(db::Connection& c, const QList<SchemaStep>& steps) {
+    if (c.engine() == db::Engine::SQLite) {
+        c.exec("pragma analysis_limit = 1000");
+        c.exec("analyze");
+        return;
+    }
+    QStringList tables;
+    for (const QString& database : databasesOf(steps)) {
+        const QString schema = c.tableName(database, QStringLiteral("t")).section('.', 0, 0);
+        const auto rs = c.query("select table_schema, table_name from information_schema.tables "
+                                "where lower(table_schema) = lower(?) and table_type = 'BASE TABLE'",
+                                {schema});
+        const auto quoted = [](QString name) { return '"' + name.replace('"', QStringLiteral("\"\"")) + '"'; };
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            tables << quoted(rs.value(r, 0).toString()) + '.' + quoted(rs.value(r, 1).toString());
+    }
+    if (!tables.isEmpty()) c.exec(QStringLiteral("analyze ") + tables.join(QStringLiteral(", ")));
 }
 
 void checkNumbering(const QList<SchemaStep>& steps) {
@@ -255,10 +280,24 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
         throw db::Error(QStringLiteral("The database has schema version %1, but this program knows only up to "
                                        "version %2. Use a newer version of the program with this database.")
                             .arg(have).arg(latest));
-    if (have < latest)
+    if (have < latest) {
         applySteps(c, steps, have);
+        refreshPlannerStatistics(c, steps);
+    }
     tx.commit();
     return have;
+}
+
+QStringList upgradeNotes(db::Connection& c, int since) {
+    QStringList out;
+    if (!tableExists(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbUpgradeNote"))) return out;
+    for (auto rs = c.query("select IdNum, RefNum, ItemID, Note from Hemodialysis..tbUpgradeNote where Step > ? "
+                           "order by NoteID",
+                           {since});
+         !rs.Eof(); rs.MoveNext())
+        out << QStringLiteral("Stay %1, charge slip %2, item %3: %4")
+                   .arg(rs.text("IdNum"), rs.text("RefNum"), rs.text("ItemID"), rs.text("Note"));
+    return out;
 }
 
 void createSchema(db::Connection& c) {

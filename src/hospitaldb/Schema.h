@@ -24,6 +24,10 @@ void createSchema(db::Connection& c);
 /// Gives the version the database had when this upgrade took the schema's
 /// lock: of upgrades started together, only the first finds it older.
 int upgradeSchema(db::Connection& c);
+/// What the steps after version `since` noted of the rows written before them
+/// that cannot be true, one line each naming its stay, slip and item, in the
+/// order noted (the supervisor reads them in Hemodialysis..tbUpgradeNote).
+QStringList upgradeNotes(db::Connection& c, int since);
 /// The bodies of the hospital's stored procedures, by their full names.
 void registerProcedures(db::ProcedureRegistry& r);
 /// Loads the demo unit into a new database; a database that already has a

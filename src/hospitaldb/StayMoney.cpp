@@ -13,9 +13,9 @@ namespace {
 constexpr auto kLockAdmission = "select IdNum from Patient_Data..tbPatient where IdNum = ?";
 constexpr auto kLockVisit = "select IdNum from Patient_Data..tbOutPatient where IdNum = ?";
 constexpr auto kAdmissionBilled =
-    "select count(*) from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
+    "select BillingDate from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kVisitBilled =
-    "select count(*) from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
+    "select BillingDate from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kViewNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
 constexpr auto kPendingCredits =
     "select coalesce(sum(p.Amount), 0) from Inventory..tbPharmaCommunication p "
@@ -39,10 +39,12 @@ constexpr auto kItemRows =
     "order by 1, 2";
 // What reversals that name no single issue took of each: read only where the
 // item has such a reversal (one written before reversals named their issue).
+// Read by the item's rows on the slip: a planner without statistics would
+// otherwise go through every stock row's parts first.
 constexpr auto kOldParts =
     "select p.CreditID, p.Quantity, p.Amount, p.IssueID from Inventory..tbInvIssueCredit p "
-    "join Inventory..tbInvStockCard s on s.StockCardID = p.CreditID where p.CreditSource = 'S' "
-    "and s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?) "
+    "where p.CreditSource = 'S' and p.CreditID in (select s.StockCardID from Inventory..tbInvStockCard s "
+    "where s.RefNum = ? and upper(s.ItemID) = upper(?) and (? = '' or s.IdNum = ?) and (? = '' or s.InventoryType = ?)) "
     "order by p.CreditID, p.IssueID";
 constexpr auto kPendingRequests =
     "select r.PharmaCommID, r.CreditMemo, r.Quantity, r.Amount, p.IssueID, p.Quantity as PartUnits, "
@@ -74,9 +76,19 @@ void lockStayMoney(db::Connection& c, const QString& idNum) {
     c.lockRows(QLatin1String(text::IsNumeric(id) ? kLockAdmission : kLockVisit), {id});
 }
 
-bool billClosed(db::Connection& c, const QString& idNum) {
+namespace {
+// The stay's row while its bill is closed, with its billing date; none while open.
+db::Recordset closedBill(db::Connection& c, const QString& idNum) {
     const QString id = idNum.trimmed();
-    return c.scalar(QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id}).toInt() > 0;
+    return c.query(QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id});
+}
+} // namespace
+
+bool billClosed(db::Connection& c, const QString& idNum) { return !closedBill(c, idNum).Eof(); }
+
+QDate billClosedOn(db::Connection& c, const QString& idNum) {
+    const auto rs = closedBill(c, idNum);
+    return rs.Eof() ? QDate() : db::toDate(rs.value(0, 0));
 }
 
 QString billClosedMessage() { return QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."); }
@@ -187,6 +199,14 @@ QList<std::pair<int, text::Quantity>> placeUnits(const ItemHolding& h, text::Qua
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
                         const QString& inventoryKind, qint64 beforeRequest, OldCredits* old) {
     const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
+    ItemRows read;
+    read.rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    read.oldParts = [&] { return c.query(kOldParts, {s, i, stay, stay, kind, kind}); };
+    read.pending = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    return itemHolding(read, old);
+}
+
+ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
     ItemHolding h;
     // The charge lines the unit posted the item with, in the order posted: each
     // was written with its issue, so the n-th is the n-th issue it charged.
@@ -201,7 +221,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     };
     QList<Reversal> reversals;
     QHash<qint64, QList<IssueCredit>> partsOf;   // a reversal's parts, by its row
-    const auto rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
+    const db::Recordset& rows = read.rows;
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowKind = rows.value(r, 0).toInt();
         if (rowKind == 0) {
@@ -227,7 +247,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     bool unnamed = false;
     for (const Reversal& r : reversals) unnamed = unnamed || r.issue == 0;
     if (unnamed) {
-        const auto parts = c.query(kOldParts, {s, i, stay, stay, kind, kind});
+        const auto parts = read.oldParts ? read.oldParts() : db::Recordset();
         for (int r = 0; r < parts.RecordCount(); ++r)
             partsOf[parts.value(r, 0).toLongLong()].append(
                 {parts.value(r, 3).toLongLong(), quantityOf(parts.value(r, 1)), moneyOf(parts.value(r, 2))});
@@ -277,7 +297,7 @@ ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& 
     // Pending returns take what they fixed when sent; one written without its
     // parts takes its units as it was sent: in the order sent, each from the
     // lines' free units in the order issued.
-    const auto pendingRows = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    const db::Recordset& pendingRows = read.pending;
     for (int r = 0; r < pendingRows.RecordCount();) {
         PendingReturn p;
         p.id = pendingRows.value(r, 0).toLongLong();

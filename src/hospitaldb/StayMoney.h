@@ -1,8 +1,12 @@
 #pragma once
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "platform/db/Recordset.h"
 #include "platform/text/Money.h"
 #include "platform/text/Quantity.h"
 
@@ -23,6 +27,9 @@ void lockStayMoney(db::Connection& c, const QString& idNum);
 /// not yet discharged. A discharged stay takes late charges where billing
 /// opened it to them.
 bool billClosed(db::Connection& c, const QString& idNum);
+/// The billing date of a stay whose bill Billing closed (billClosed); a null
+/// date while it is open.
+QDate billClosedOn(db::Connection& c, const QString& idNum);
 /// "Patient's bill has been closed.  Please verify with Billing section."
 QString billClosedMessage();
 
@@ -176,6 +183,22 @@ struct OldCredits {
 /// and every placement is handed back in it.
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
                         const QString& inventoryKind = {}, qint64 beforeRequest = 0, OldCredits* old = nullptr);
+
+/// The rows a holding is read from, as itemHolding reads them for one item:
+/// `rows` the item's charge lines (Kind 0, ID its LogbookID) then its stock-card
+/// rows (Kind 1: ID, Quantity, Amount, PackageID, InPackage, IssueID,
+/// CreditMemoNum), each in the order written; `oldParts` (read only where a
+/// reversal names no issue) what old reversals took of each issue (CreditID,
+/// Quantity, Amount, IssueID); `pending` its pending return requests in the
+/// order sent (PharmaCommID, CreditMemo, Quantity, Amount, then IssueID,
+/// Quantity, Amount of each part, a row per part). The schema step reads every
+/// item's at once.
+struct ItemRows {
+    db::Recordset rows;
+    std::function<db::Recordset()> oldParts;
+    db::Recordset pending;
+};
+ItemHolding itemHolding(const ItemRows& read, OldCredits* old = nullptr);
 
 // The rules. Each gives the refusal, in words that name the item, memo or slip
 // in the way, or an empty text when the change may go on. The caller holds the

@@ -159,6 +159,7 @@ void backToTheEarlierSchema(db::Connection& c) {
     ASSERT_GT(placing, 0) << "the step that places old credits";
     c.exec("drop view Hemodialysis..vwStayAdmission");
     c.exec("drop table Inventory..tbInvIssueCredit");
+    c.exec("drop table Hemodialysis..tbUpgradeNote");
     c.exec("delete from Hemodialysis..tbSchemaVersion where Version >= ?", {placing});
 }
 

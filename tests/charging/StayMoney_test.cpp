@@ -10,6 +10,7 @@
 #include "charging/ChargeTestData.h"
 #include "charging/Receivable.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
 #include "requests/ReturnSend.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
@@ -196,6 +197,9 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
     const Step revoking = [](Day& d) { return d.revoke(); };
     const QString pending = "%1 of " + kNeedle + " are pending return on credit memo {memo}; cancel the return first.";
     const QString closed = "Patient's bill has been closed.  Please verify with Billing section.";
+    const QString unposted = "Credit memo {memo} was not posted: Billing closed the bill of stay {stay} on " +
+                             text::serverDate(kDay) + ", and a closed bill's statement does not change; the memo "
+                             "stays pending. " + closed;
     const struct Case {
         const char* why;
         std::vector<std::pair<Step, QString>> steps;   // each change and its refusal ("" made)
@@ -231,12 +235,14 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
                                session::accountClosedMessage()},
           {lateCharge, closed}},
          10, 0},
-        {"return sent, billed, then posted by the pharmacy", {{returning("3"), ""}, {billing, ""}, {posting, ""}}, 7, 3},
+        // The billed statement never changes: the memo stays pending.
+        {"return sent, billed, then posted by the pharmacy", {{returning("3"), ""}, {billing, ""}, {posting, unposted}},
+         10, 0},
         {"return sent, billed, then revoked: the bill keeps its credit",
          {{returning("3"), ""}, {billing, ""},
           {revoking, "The return of " + kNeedle + " on charge slip {slip} (credit memo {memo}) was not revoked. " + closed},
-          {posting, ""}},
-         7, 3},
+          {posting, unposted}},
+         10, 0},
     };
     int n = 0;
     for (const auto& c : kCases) {
@@ -256,7 +262,8 @@ TEST_F(StayMoneyTest, EachOrderOfTwoChangesKeepsTheBooksAgreeing) {
             const QString before = moved();
             const QString got = step(d);
             QString expected = refusal;
-            expected.replace("{memo}", d.memo).replace("{slip}", d.slip).replace("{discount}", d.discount);
+            expected.replace("{memo}", d.memo).replace("{slip}", d.slip).replace("{discount}", d.discount)
+                .replace("{stay}", d.idNum);
             EXPECT_EQ(got, expected);
             if (!expected.isEmpty()) {
                 EXPECT_EQ(moved(), before) << "a refusal writes nothing";

@@ -7,10 +7,6 @@
 // nothing and the statement equals the Post Charge window's list. On both
 // engines (the PostgreSQL fixtures are dumps of that version's database).
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -23,12 +19,11 @@
 #include "requests/ReturnSend.h"
 #include "session/Session.h"
 #include "support/TestDb.h"
+#include "upgrade/EarlierDatabase.h"
 #include "upgrade/StayFigures.h"
-#include "HemoPaths.h"
 
 namespace {
 
-const QString kFixtures = QStringLiteral(HEMO_UPGRADE_FIXTURES);
 const QString kHospNum = QStringLiteral("00012345");
 constexpr const char* kVersions[] = {"fff9c7a", "07937a2"};
 
@@ -36,30 +31,6 @@ constexpr const char* kVersions[] = {"fff9c7a", "07937a2"};
 struct Case {
     QString name, idNum, slip, did;
 };
-
-// The statements of a plain SQL dump: each ends with ";" outside a quoted text;
-// the dump's lines for its own client ("\restrict") are no statements.
-QStringList dumpStatements(const QString& dump) {
-    QStringList out;
-    QString current;
-    bool quoted = false;
-    for (const QString& line : dump.split(QLatin1Char('\n'))) {
-        if (!quoted && (line.startsWith(QLatin1String("--")) || line.startsWith(QLatin1Char('\\')) ||
-                        line.trimmed().isEmpty()))
-            continue;
-        for (const QChar ch : line) {
-            if (ch == QLatin1Char('\'')) quoted = !quoted;
-            if (ch == QLatin1Char(';') && !quoted) {
-                out << current.trimmed();
-                current.clear();
-                continue;
-            }
-            current += ch;
-        }
-        current += QLatin1Char('\n');
-    }
-    return out;
-}
 
 // An earlier version's database on this run's engine, with its cases and the
 // figures it read.
@@ -70,15 +41,8 @@ struct Written {
 
     explicit Written(const QString& version) {
         const bool pg = testsupport::TestDb::onPostgres();
-        if (pg) load(version + QStringLiteral(".pg.sql"));
-        else
-            db.conn().reopen([&] {
-                const QString path = db.settings().sqlitePath;
-                QFile::remove(path);
-                EXPECT_TRUE(QFile::copy(kFixtures + QLatin1Char('/') + version + QStringLiteral(".db"), path));
-                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            });
-        QFile file(kFixtures + QLatin1Char('/') + version + (pg ? QStringLiteral(".pg.txt") : QStringLiteral(".sqlite.txt")));
+        upgradefixture::loadEarlierVersion(db, version);
+        QFile file(upgradefixture::fixturePath(version + (pg ? QStringLiteral(".pg.txt") : QStringLiteral(".sqlite.txt"))));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (!line.startsWith(QLatin1String("case "))) {
@@ -89,27 +53,6 @@ struct Written {
             cases.append({w[1], w[2], w[3], w.mid(4).join(QLatin1Char(' '))});
         }
         hospitaldb::registerProcedures(db->procedures());
-    }
-
-    // The dump goes in through a connection of its own: its statements are the
-    // server's own text, not this program's.
-    void load(const QString& dumpFile) {
-        QFile file(kFixtures + QLatin1Char('/') + dumpFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        const QString name = QStringLiteral("fixture_") + QUuid::createUuid().toString(QUuid::Id128);
-        {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            const db::Settings& s = db.settings();
-            raw.setHostName(s.host), raw.setPort(s.port), raw.setDatabaseName(s.database);
-            raw.setUserName(s.user), raw.setPassword(s.password);
-            ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
-            QSqlQuery q(raw);
-            for (const QString& statement : dumpStatements(QString::fromUtf8(file.readAll())))
-                ASSERT_TRUE(q.exec(statement)) << statement.left(200).toStdString() << ": "
-                                               << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
-        db.conn().reopen();
     }
 };
 
@@ -398,4 +341,102 @@ TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheLastLandedVe
 
 TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheVersionBeforesDatabase) {
     everyUnitBack(kVersions[1]);
+}
+
+// A return request pending at the upgrade keeps the parts the upgrade placed
+// for it; the pharmacy posts it only while they still fit what is left: a
+// request whose parts fall short of what it credits (the old request credited
+// more than its lines were charged), or whose part sits on a line credited in
+// full since, posts nothing and stays pending.
+TEST(UpgradeFromEarlierVersions, ARequestPendingAtTheUpgradePostsOnlyWhileItsPartsStillFit) {
+    struct Fault {
+        const char* what;
+        const char* before;   // in the old database
+        const char* after;    // once upgraded
+        const char* refusal;
+    };
+    const Fault kFaults[] = {
+        {"its parts fall short of its amount",
+         "update Inventory..tbPharmaCommunication set Amount = 300 where CreditMemo = '100006'", nullptr,
+         "Credit memo 100006 credits 300.00 for 3 of item 21003 on charge slip C9008K, but only 260.00 of it is left "
+         "of what was charged; nothing was posted."},
+        {"a part sits on a line credited in full",
+         nullptr,
+         "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, IssueID) "
+         "select HospNum, IdNum, ItemID, RefNum, 0, -Amount, StockCardID from Inventory..tbInvStockCard "
+         "where IdNum = '710006B' and ItemID = '21003' and Quantity = 2",
+         "Credit memo 100006 credits 156.00 for 3 of item 21003 on charge slip C9008K, but only -4.00 of it is left "
+         "of what was charged; nothing was posted."},
+    };
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.what);
+        Written w{QString::fromLatin1(kVersions[0])};
+        if (f.before) w.db.exec(QString::fromLatin1(f.before));
+        hospitaldb::upgradeSchema(w.db.conn());
+        if (f.after) w.db.exec(QString::fromLatin1(f.after));
+        const auto state = [&w] {
+            return w.db.scalar("select count(*) from Inventory..tbInvStockCard").toString() + " " +
+                   w.db.scalar("select coalesce(RecordStatus, '') from Inventory..tbPharmaCommunication "
+                               "where CreditMemo = '100006'")
+                       .toString();
+        };
+        const QString before = state();
+        try {
+            w.db->call("INVENTORY..Pharma_PostCreditMemo", {"100006", "PHARM1"});
+            ADD_FAILURE() << "posted";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(f.refusal));
+        }
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(before.endsWith(QLatin1Char(' '))) << "still pending";
+    }
+}
+
+// Rows the earlier version wrote that cannot be true (a return of 100 units
+// against 5 issued, an issue with no amount, a pending return crediting more
+// than its lines were charged) are upgraded as written, every figure kept, and
+// each is named by its stay, slip and item in the upgrade's notes; the rows
+// the earlier version wrote soundly give none.
+TEST(UpgradeFromEarlierVersions, RowsThatCannotBeTrueAreKeptAndNamedInTheUpgradesNotes) {
+    {
+        Written sound{QString::fromLatin1(kVersions[0])};
+        const int from = hospitaldb::upgradeSchema(sound.db.conn());
+        EXPECT_EQ(hospitaldb::upgradeNotes(sound.db.conn(), from), QStringList());
+    }
+    Written w{QString::fromLatin1(kVersions[0])};
+    w.db.exec("update Inventory..tbInvStockCard set Quantity = -100 where CreditMemoNum = '100003'");
+    w.db.exec("update Inventory..tbInvStockCard set Amount = null where IdNum = '710007B' and Quantity = 3");
+    w.db.exec("update Inventory..tbPharmaCommunication set Amount = 300 where CreditMemo = '100006'");
+    const auto rows = [&w] {
+        QStringList out;
+        for (auto rs = w.db.query("select StockCardID, Quantity, Amount from Inventory..tbInvStockCard "
+                                  "order by StockCardID");
+             !rs.Eof(); rs.MoveNext())
+            out << rs.text("StockCardID") + ' ' + rs.text("Quantity") + ' ' + rs.text("Amount");
+        return out.join(QLatin1Char('\n')) +
+               w.db.scalar("select Amount from Inventory..tbPharmaCommunication where CreditMemo = '100006'").toString();
+    };
+    const QString written = rows();
+    const auto issue = [&w](const char* stay, double units) {
+        return w.db.scalar("select StockCardID from Inventory..tbInvStockCard where IdNum = ? and Quantity = ?",
+                           {QString::fromLatin1(stay), units})
+            .toString();
+    };
+    const QString needles = QStringLiteral("item 21003: Stock row ");
+    const QStringList named = {
+        "Stay 710007B, charge slip C9009K, " + needles + issue("710007B", 3) + " issued 3 with no amount; its returns "
+        "credit nothing.",
+        "Stay 710006B, charge slip C9008K, item 21003: The pending return on credit memo 100006 credits 300.00, but its "
+        "lines were charged only 260.00 of it; the pharmacy cannot post it as sent.",
+        "Stay 710001B, charge slip C9003K, " + needles + issue("710001B", 2) + " issued 2, but returns and cancellations "
+        "take back 5 of it.",
+        "Stay 710001B, charge slip C9003K, " + needles + issue("710001B", 3) + " issued 3, but returns and cancellations "
+        "take back 98 of it.",
+    };
+    const int from = hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(rows(), written) << "every figure as written";
+    EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), from), named);
+    hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(w.db.scalar("select count(*) from Hemodialysis..tbUpgradeNote").toInt(), named.size())
+        << "the supervisor's table holds them, once";
 }

@@ -631,6 +631,42 @@ TEST_F(ReturnsUnit, ARevokeOnABilledStayIsRefusedAndWritesNothing) {
     EXPECT_EQ(unchanged(), before);
 }
 
+// A return sent before Billing closed the stay, posted by the pharmacy after:
+// the closed bill's statement does not change. The posting refuses naming the
+// memo, the stay and the billing date, writes nothing, and the memo stays
+// pending; once Billing opens the bill again it posts.
+TEST_F(ReturnsUnit, APostingOnABilledStayIsRefusedAndTheStatementStays) {
+    c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {kReturnedAt, kStay});
+    const auto statement = [this] {
+        return scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?", {kStay})
+            .toDouble();
+    };
+    const auto memo = [this] {
+        return scalar("select count(*) from Inventory..tbInvStockCard").toString() + " " +
+               scalar("select OnHand from Inventory..tbinvent where ItemID = '20003' and LocationID = '20'").toString() +
+               " " +
+               scalar("select coalesce(RecordStatus, '') from Inventory..tbPharmaCommunication where CreditMemo = '100002'")
+                   .toString();
+    };
+    const double billed = statement();
+    const QString before = memo();
+    try {
+        c().call("INVENTORY..Pharma_PostCreditMemo", {"100002", "PHARM1"});
+        ADD_FAILURE() << "posted on a closed bill";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Credit memo 100002 was not posted: Billing closed the bill of stay 245001 on 05/07/2024, "
+                               "and a closed bill's statement does not change; the memo stays pending. Patient's bill "
+                               "has been closed.  Please verify with Billing section.");
+    }
+    EXPECT_EQ(statement(), billed);
+    EXPECT_EQ(memo(), before);
+    EXPECT_TRUE(before.endsWith(QLatin1Char(' '))) << "pending";
+
+    c().exec("update Patient_Data..tbPatient set BillingDate = null where IdNum = ?", {kStay});
+    EXPECT_EQ(c().call("INVENTORY..Pharma_PostCreditMemo", {"100002", "PHARM1"}).number("Posted"), 1);
+    EXPECT_EQ(statement(), billed - 720);
+}
+
 // The window checks a quantity only when it is committed (scrolling stores it
 // unchecked): the send then shows the save's refusal, keeps the lines and the
 // number, and stays usable.

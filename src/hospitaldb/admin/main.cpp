@@ -289,6 +289,9 @@ int run(const Command& cmd) {
         const int to = hospitaldb::schemaVersion(*c);
         say(from == to ? QStringLiteral("The schema is already at version %1.").arg(to)
                        : QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(to));
+        // Rows written before that cannot be true: kept as written, named for the unit to correct.
+        if (from < to)
+            for (const QString& line : hospitaldb::upgradeNotes(*c, from)) say(line);
     } else if (cmd.name == QLatin1String("version")) {
         say(QStringLiteral("Program schema version: %1").arg(hospitaldb::latestSchemaVersion()));
         say(QStringLiteral("Database schema version: %1 (%2)").arg(hospitaldb::schemaVersion(*c)).arg(where));

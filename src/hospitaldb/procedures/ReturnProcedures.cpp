@@ -2,6 +2,7 @@
 
 #include "hospitaldb/StayMoney.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Money.h"
 
 namespace hospitaldb {
@@ -184,8 +185,10 @@ QList<IssueCredit> creditParts(db::Connection& c, const QString& memo, qint64 re
 // under the credit memo with its reason for each line the units come back to
 // (its amount 0 for an item of a package), and the request is marked posted. A
 // request below one unit, above what the stay still holds, or crediting other
-// than what its units come to posts nothing. All or nothing. Values: credit
-// memo, the posting user. Returns Posted = lines.
+// than what its units come to posts nothing. A memo of a stay whose bill Billing
+// closed posts nothing either: the closed bill's statement never changes, and
+// the memo stays pending. All or nothing. Values: credit memo, the posting user.
+// Returns Posted = lines.
 db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
     const QString memo = a.text(0).trimmed();
     const QString user = a.text(1).trimmed();
@@ -195,8 +198,15 @@ db::Recordset Pharma_PostCreditMemo(db::Connection& c, const db::Args& a) {
     for (auto stays = c.query("select distinct IDNum from Inventory..tbPharmaCommunication where CreditMemo = ? "
                               "and coalesce(RecordStatus, '') = '' order by IDNum",
                               {memo});
-         !stays.Eof(); stays.MoveNext())
-        lockStayMoney(c, stays.text("IDNum"));
+         !stays.Eof(); stays.MoveNext()) {
+        const QString stay = stays.text("IDNum").trimmed();
+        lockStayMoney(c, stay);
+        if (billClosed(c, stay))
+            throw db::Error(QStringLiteral("Credit memo %1 was not posted: Billing closed the bill of stay %2 on %3, "
+                                           "and a closed bill's statement does not change; the memo stays pending. ")
+                                .arg(memo, stay, text::serverDate(billClosedOn(c, stay))) +
+                            billClosedMessage());
+    }
     const auto rs = c.query("select PharmaCommID, HospNum, IDNum, ChargeSlip, ItemID, ReturnType, QtyIssued, Quantity, "
                             "Amount, Reason from Inventory..tbPharmaCommunication "
                             "where CreditMemo = ? and coalesce(RecordStatus, '') = '' order by PharmaCommID",
