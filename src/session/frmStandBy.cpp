@@ -1,8 +1,8 @@
 #include "frmStandBy.h"
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
