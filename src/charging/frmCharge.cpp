@@ -349,7 +349,6 @@ void frmCharge::Form_Activate() {
 
 // Lines typed and not saved go with the window: before it closes, however it
 // is closed, the nurse is told how many and may keep it open.
-// The lines typed and not saved; without a line, the slip's other boxes typed (its doctor).
 QString frmCharge::typedWorkNotSaved() const {
     return ui::typedNotSaved(this, m_entry->typedLines(), QStringLiteral("charge"),
                              QStringLiteral("The charge slip typed is not saved"));

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "platform/ui/MsgBox.h"
+
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -25,7 +27,7 @@ enum class PriceRule;
 // "Post Charge": the current patient's charge lines are entered in the entry
 // grid, posted under one charge slip by an authorised user and printed; the
 // charges already entered are listed, reprinted and cancelled line by line.
-class frmCharge : public QDialog {
+class frmCharge : public QDialog, public ui::TypedWorkAccount {
     Q_OBJECT
 public:
     /// The main window's patient type and number are read by the load, as the
@@ -36,6 +38,9 @@ public:
     /// The main window's patient type ("I" or "O") and admission or visit number.
     QString MainPatInOut;
     QString MainIdNum;
+
+    /// The lines typed and not saved; without a line, the slip's other boxes typed (its doctor).
+    QString typedWorkNotSaved() const override;
 
     QLineEdit* txtPxName{};
     QLineEdit* txtHospNum{};
@@ -144,7 +149,6 @@ private:
     void txtDoctorID_Enter(int which);
     void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
-    QString typedWorkNotSaved() const;
     bool m_dropAgreed = false;   ///< the exit's question was answered: close without asking again
     bool saveCharges();
     charging::ListedCharge selectedLine() const;

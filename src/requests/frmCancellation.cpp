@@ -148,7 +148,7 @@ bool frmCancellation::cmdSave_Click() {
 }
 
 void frmCancellation::done(int result) {
-    if (result == QDialog::Rejected && !txtSname->text().isEmpty() &&
+    if (result == QDialog::Rejected && !txtSname->text().isEmpty() && !ui::typedWorkDropped(this) &&
         ui::MsgBox(QStringLiteral("Abandon current entry?"), ui::YesNo + ui::IconQuestion) == ui::AnswerNo)
         return;
     QDialog::done(result);

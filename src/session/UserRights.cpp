@@ -152,25 +152,32 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
         }
 }
 
-void UnloadPatientForms() {
-    // Gather first: closing one window may delete others.
-    QList<QPointer<QWidget>> closing;
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+QList<QPointer<QWidget>> PatientForms(const QList<QWidget*>& windows) {
+    QList<QPointer<QWidget>> forms;
     for (QWidget* top : windows) {
         for (QMdiSubWindow* sub : top->findChildren<QMdiSubWindow*>()) {
             const QString inner = sub->widget() ? sub->widget()->objectName() : QString();
             if (sub->isVisibleTo(top) && !keptOpen(inner) && !keptOpen(sub->objectName()))
-                closing << sub;
+                forms << sub;
         }
     }
     for (QWidget* top : windows) {
         const Qt::WindowType type = top->windowType();
         if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<QMenu*>(top))
             continue;
-        if (top->isVisible() && !keptOpen(top->objectName()))
-            closing << top;
+        if (!keptOpen(top->objectName()))
+            forms << top;
     }
-    for (const QPointer<QWidget>& w : closing)
+    return forms;
+}
+
+void UnloadPatientForms() {
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown << top;
+    // Gathered first: closing one window may delete others.
+    for (const QPointer<QWidget>& w : PatientForms(shown))
         if (w)
             w->close();
 }

@@ -1,7 +1,8 @@
 #pragma once
+#include <QList>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace session {
 
@@ -54,6 +55,10 @@ QWidget* mainWindow();
 /// menu (its entry in the menu bar too), a menu item or a group of items.
 void setEnabledByName(QWidget* window, const QString& name, bool enabled);
 
+/// The working windows among the top-level windows given (those shown, or those the
+/// lock screen hid): each of them and each MDI child shown in it, except the patient
+/// list (frmHemoPatients) and the main window (frmMain).
+QList<QPointer<QWidget>> PatientForms(const QList<QWidget*>& windows);
 /// Closes every open window of the program, MDI children included, except the
 /// patient list (frmHemoPatients) and the main window (frmMain).
 void UnloadPatientForms();

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +41,32 @@ void moveToConnection(db::Connection* from, db::Connection* to) {
     for (QWidget* w : QApplication::allWidgets())
         if (auto* viewer = qobject_cast<reporting::ReportViewer*>(w))
             moveReport(viewer->ReportSource());
+}
+
+// The window whose boxes hold the work: an MDI child's own widget, else the window.
+QWidget* workWindow(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget())
+        return sub->widget();
+    return w;
+}
+
+// The captions of the windows holding typed work not saved. (A window's boxes take in
+// the windows it owns: the one holding the boxes is named.)
+QStringList typedWorkIn(const QList<QPointer<QWidget>>& windows) {
+    QList<QWidget*> holding;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && ui::holdsWorkNotSaved(workWindow(w)))
+            holding << w;
+    const auto owns = [](const QWidget* owner, const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == owner) return true;
+        return false;
+    };
+    QStringList captions;
+    for (QWidget* w : std::as_const(holding))
+        if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
+            captions << workWindow(w)->windowTitle().trimmed();
+    return captions;
 }
 
 } // namespace
@@ -92,12 +120,26 @@ void frmStandBy::showEvent(QShowEvent* e) {
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w != this && w->isVisible()) {
-                m_hidden.append(w);
+                m_hidden.append({w, w->saveGeometry()});
                 w->hide();
             }
         }
     }
     QDialog::showEvent(e);
+}
+
+// Minimised, the lock would leave a screen with nothing to click (every other window
+// is hidden): it comes straight back.
+void frmStandBy::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || !(windowState() & Qt::WindowMinimized))
+                return;
+            showNormal();
+            raise();
+            activateWindow();
+        });
 }
 
 void frmStandBy::done(int result) {
@@ -107,10 +149,15 @@ void frmStandBy::done(int result) {
     QDialog::done(result);
 }
 
+// Each window comes back where it stood: a dialog shown again would otherwise be
+// placed anew over its owner.
 void frmStandBy::unhide() {
-    for (const QPointer<QWidget>& w : std::as_const(m_hidden))
-        if (w)
-            w->show();
+    for (const Hidden& h : std::as_const(m_hidden)) {
+        if (!h.window)
+            continue;
+        h.window->restoreGeometry(h.geometry);
+        h.window->show();
+    }
     m_hidden.clear();
     if (m_locked) {
         m_locked = false;
@@ -129,23 +176,8 @@ void frmStandBy::vkCmdOK_Click() {
         // typed behind the lock that it would drop.
         if (!user->Failed())
             return;
-        // (A window's search takes in the windows it owns: the one holding the boxes is named.)
-        QList<QWidget*> holding;
-        for (const QPointer<QWidget>& w : std::as_const(m_hidden))
-            if (w && ui::holdsTypedWork(w))
-                holding << w;
-        const auto owns = [](const QWidget* owner, const QWidget* w) {
-            for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-                if (p == owner) return true;
-            return false;
-        };
-        QStringList typedIn;
-        for (const QWidget* w : std::as_const(holding))
-            if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
-                typedIn << w->windowTitle().trimmed();
-        const QString lost = typedIn.isEmpty() ? QString()
-                                               : QStringLiteral("The work typed in %1 is not saved and will be lost.\n\n")
-                                                     .arg(typedIn.join(QLatin1String(", ")));
+        const QStringList typedIn = typedWorkIn(session::PatientForms(hiddenWindows()));
+        const QString lost = typedIn.isEmpty() ? QString() : ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\n");
         if (ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n") + lost +
                            QStringLiteral("End the program?"),
                        ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
@@ -156,6 +188,11 @@ void frmStandBy::vkCmdOK_Click() {
     session::State& s = session::state();
     const QString code = user->EmployeeCode();
     const bool sameEmployee = code.trimmed().compare(s.SignedInEmployeeCode.trimmed(), Qt::CaseInsensitive) == 0;
+    // What is open was opened by the employee who locked: nobody else works in it.
+    const QList<QPointer<QWidget>> leftOpen = sameEmployee ? QList<QPointer<QWidget>>()
+                                                           : session::PatientForms(hiddenWindows());
+    if (!mayCloseTheWindowsLeftOpen(leftOpen))
+        return;   // back to the lock: the sign-in is dropped, the session untouched
 
     // The new component becomes the session's; the old one is kept until the
     // sign-in is complete, so a failure can put it back.
@@ -184,6 +221,9 @@ void frmStandBy::vkCmdOK_Click() {
             ui::MsgBox(e.message(), ui::IconCritical);
             return;
         }
+        // (Closed while their employee is still the one signed in: what a window writes as
+        // it closes is written under the code it was opened for.)
+        closeTheWindowsLeftOpen(leftOpen);
         s.SignedInEmployeeCode = code;
         s.LoginAction = QString::fromLatin1(kLoginAction);
     }
@@ -192,4 +232,46 @@ void frmStandBy::vkCmdOK_Click() {
         moveToConnection(previousConnection, s.HemoConnection);
     previous.reset();
     accept();
+}
+
+QList<QWidget*> frmStandBy::hiddenWindows() const {
+    QList<QWidget*> windows;
+    for (const Hidden& h : m_hidden)
+        if (h.window)
+            windows << h.window;
+    return windows;
+}
+
+// The windows with typed work are named, and the work goes only when the user says so;
+// windows without any close unasked.
+bool frmStandBy::mayCloseTheWindowsLeftOpen(const QList<QPointer<QWidget>>& windows) const {
+    const QStringList typedIn = typedWorkIn(windows);
+    return typedIn.isEmpty() ||
+           ui::MsgBox(QStringLiteral("Another employee is signing in: the windows still open close first.\n\n") +
+                          ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\nClose them? No goes back to the lock."),
+                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault) == ui::AnswerYes;
+}
+
+// Each window closes as its own exit closes it, its work given up, and is deleted:
+// nothing of it opens again under the next employee.
+void frmStandBy::closeTheWindowsLeftOpen(const QList<QPointer<QWidget>>& windows) {
+    if (windows.isEmpty())
+        return;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w)
+            continue;
+        m_hidden.removeIf([&w](const Hidden& h) { return h.window == w; });
+        ui::runShowingErrors([&w] {
+            QWidget* work = workWindow(w);
+            ui::dropTypedWork(work);
+            if (auto* dialog = qobject_cast<QDialog*>(work))
+                dialog->done(QDialog::Rejected);
+            if (w)
+                w->close();
+        });
+        if (w)
+            w->deleteLater();
+    }
+    // A window's close may give the main window back what it held: the rights are the new employee's.
+    ui::runShowingErrors([] { session::ApplyUserRights(session::CurrentEmployeeCode()); });
 }

@@ -793,11 +793,13 @@ QString frmFinal::typedWorkNotSaved() const {
 }
 
 bool frmFinal::vitalSignsTyped() const {
-    // (A box the load filled with the last saved values holds nothing typed.)
-    for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate})
-        if (box->isModified() &&
-            std::any_of(box->text().cbegin(), box->text().cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+    // (A box the load filled with the last saved values holds nothing typed. A masked
+    // box's text is made anew at each call: it is read once.)
+    for (const QLineEdit* box : {mskBloodP, mskTemp, txtPulserate, txtRespiratoryrate}) {
+        const QString typed = box->text();
+        if (box->isModified() && std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
             return true;
+    }
     return false;
 }
 

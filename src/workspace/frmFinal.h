@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "platform/ui/MsgBox.h"
 #include "session/SavedRows.h"
 
 class QCheckBox;
@@ -42,7 +43,7 @@ bool IsPatientBillingClosed(const QString& idNum);
 /// The nurse's workspace ("Clinical Procedures"): one patient's header, the chart
 /// tabs and the ways to the request, discharge and billing windows. One instance
 /// serves the program; opening it for another patient loads that patient afresh.
-class frmFinal : public QDialog {
+class frmFinal : public QDialog, public ui::TypedWorkAccount {
     Q_OBJECT
 public:
     explicit frmFinal(QWidget* parent = nullptr);
@@ -60,6 +61,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     /// Closes the workspace: its header timer stops and the saved-requests flag drops.
     void Unload();
+    /// The examination orders not yet sent, then the vital signs typed and not saved.
+    QString typedWorkNotSaved() const override;
 
     /// Takes the patient from the session and loads every tab but the header,
     /// whose timer is started.
@@ -214,7 +217,6 @@ private:
     void clearVitalEntries();
     /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
     bool vitalSignsTyped() const;
-    QString typedWorkNotSaved() const;
     void clearHeader();
     void loadAdmissionHeader();
     void showSavedVitalSigns();

@@ -419,9 +419,10 @@ TEST_F(RealEvents, AGivenUpUnlockKeepsTheLockAndTheWorkTypedBehindIt) {
     EXPECT_EQ(saved.text("UserID"), "1001");
 }
 
-// Another nurse unlocks while the patient search is open: the search's close gives the
-// Register-disabled items back within her rights, and the next sign-in's rights govern
-// them again; View Results, a Maintenance item, follows the maintenance right both ways.
+// Another nurse unlocks while the patient search is open: the search closes with the
+// first sign-in's windows, and its close gives the Register-disabled items back within
+// her rights; the next sign-in's rights govern them again. View Results, a Maintenance
+// item, follows the maintenance right both ways.
 TEST_F(RealEvents, TheSearchClosedUnderAnotherSignInGivesViewResultsBackByTheRights) {
     startSignedIn();
     ASSERT_FALSE(HasFatalFailure());
@@ -442,12 +443,17 @@ TEST_F(RealEvents, TheSearchClosedUnderAnotherSignInGivesViewResultsBackByTheRig
     EXPECT_FALSE(w->mnuViewResults->isEnabled());
 
     ASSERT_TRUE(unlockAs(QStringLiteral("1002"), QStringLiteral("nurse2")));   // a staff nurse: no maintenance
-    ASSERT_TRUE(frmSearchPatient::existing()) << "a new sign-in leaves the search open";
-    click(w->cmdPatientList);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !frmSearchPatient::existing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmSearchPatient::existing(); }, 5000))
+        << "the search opened under the first sign-in is still open";
     EXPECT_FALSE(w->mnuViewResults->isEnabled()) << "her rights hold no maintenance";
     EXPECT_TRUE(w->cmdPostCharge->isEnabled());
     EXPECT_FALSE(w->cmdCash->isEnabled());
+    // Her own search, closed by Patient List.
+    click(w->cmdRegister);
+    ASSERT_TRUE(frmSearchPatient::existing());
+    click(w->cmdPatientList);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmSearchPatient::existing(); }, 5000));
+    EXPECT_FALSE(w->mnuViewResults->isEnabled());
 
     ASSERT_TRUE(unlockAs(QStringLiteral("1001"), QStringLiteral("nurse1")));   // the head nurse: every right
     EXPECT_TRUE(w->mnuViewResults->isEnabled()) << "the search has closed since Register";

@@ -207,6 +207,7 @@ bool closeOverUnsaved(const QString& notSaved, const QString& title, const QStri
 namespace {
 constexpr char kNotWork[] = "notWork";
 constexpr char kChosen[] = "chosenWork";
+constexpr char kDropped[] = "typedWorkDropped";
 
 bool showsSomething(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -244,11 +245,29 @@ void forgetTypedWork(QWidget* window) {
     for (QTextEdit* box : window->findChildren<QTextEdit*>()) box->document()->setModified(false);
 }
 
+bool holdsWorkNotSaved(const QWidget* window) {
+    if (const auto* account = dynamic_cast<const TypedWorkAccount*>(window))
+        return !account->typedWorkNotSaved().isEmpty();
+    return holdsTypedWork(window);
+}
+
+void dropTypedWork(QWidget* window) {
+    forgetTypedWork(window);
+    window->setProperty(kDropped, true);
+}
+
+bool typedWorkDropped(const QWidget* window) { return window->property(kDropped).toBool(); }
+
+QString workTypedInIsLost(const QStringList& captions) {
+    return QStringLiteral("The work typed in %1 is not saved and will be lost.").arg(captions.join(QLatin1String(", ")));
+}
+
 bool closeOverTypedWork(const QWidget* window, const QString& notSaved, const QString& title, const QString& question) {
     return !holdsTypedWork(window) || closeOverUnsaved(notSaved, title, question);
 }
 
 QString typedNotSaved(const QWidget* window, qsizetype lines, const QString& kind, const QString& workNotSaved) {
+    if (typedWorkDropped(window)) return {};
     if (lines > 0) return typedLinesNotSaved(lines, kind);
     return holdsTypedWork(window) ? workNotSaved : QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -64,13 +65,33 @@ void setChosen(QWidget* box);
 bool holdsTypedWork(const QWidget* window);
 /// What the window shows is saved, or the user chose to drop it: nothing typed is left to ask about.
 void forgetTypedWork(QWidget* window);
+/// A window whose typed work is more than its boxes show (lines typed into a grid,
+/// orders picked from a list) gives its own account of it.
+class TypedWorkAccount {
+public:
+    /// What closing now would lose ("2 charge lines typed are not saved"); empty when nothing.
+    virtual QString typedWorkNotSaved() const = 0;
+
+protected:
+    ~TypedWorkAccount() = default;
+};
+/// True when the window holds typed work not saved: by its own account when it gives
+/// one, else by its boxes (holdsTypedWork).
+bool holdsWorkNotSaved(const QWidget* window);
+/// The user agreed, outside the window, to drop what it holds (another employee signs
+/// in): forgetTypedWork, and its close names nothing and asks nothing more.
+void dropTypedWork(QWidget* window);
+bool typedWorkDropped(const QWidget* window);
+/// "The work typed in Clinical Procedures, Post Charge is not saved and will be lost."
+QString workTypedInIsLost(const QStringList& captions);
 /// Before a window closes: when it holds typed work, names it (`notSaved`, "The
 /// registration typed is not saved") and asks `question`, No the default. True when
 /// the window may close.
 bool closeOverTypedWork(const QWidget* window, const QString& notSaved, const QString& title,
                         const QString& question = QStringLiteral("Close the window anyway?"));
 /// What a window would lose: its `lines` typed lines of a kind when it has any
-/// (typedLinesNotSaved), else `workNotSaved` when it holds typed work; empty when nothing.
+/// (typedLinesNotSaved), else `workNotSaved` when it holds typed work; empty when nothing
+/// or when its work was dropped (dropTypedWork).
 QString typedNotSaved(const QWidget* window, qsizetype lines, const QString& kind, const QString& workNotSaved);
 /// For a dialog's done(result): true when it may close. A save (Accepted) always may;
 /// any other way first names what would be lost (typedNotSaved) and asks, under the

@@ -222,3 +222,38 @@ TEST(TypedWorkTest, AWindowsOwnQuestionFollowsWhatWouldBeLost) {
     EXPECT_EQ(boxes.shown()[0].buttons, OkCancel | IconQuestion);
     EXPECT_EQ(boxes.shown()[1].prompt, "1 charge line typed is not saved and will be lost.\r\nAre you sure to close this program?");
 }
+
+namespace {
+// A window whose lines typed are its own account of its work, as a charge grid's are.
+struct LinesWindow : QWidget, TypedWorkAccount {
+    qsizetype lines = 0;
+    QString typedWorkNotSaved() const override {
+        return typedNotSaved(this, lines, QStringLiteral("charge"), QStringLiteral("The charge slip typed is not saved"));
+    }
+};
+} // namespace
+
+// A window's own account of its work counts where it gives one; once the user agreed
+// elsewhere to drop the work, the window's close names nothing and asks nothing.
+TEST(TypedWorkTest, AWindowsOwnAccountCountsAndADroppedWorkIsNotAskedAbout) {
+    LinesWindow window;
+    QLineEdit line(&window);
+    EXPECT_FALSE(holdsWorkNotSaved(&window));
+    window.lines = 2;
+    EXPECT_TRUE(holdsWorkNotSaved(&window)) << "lines typed, no box";
+    QWidget plain;
+    QLineEdit box(&plain);
+    QTest::keyClicks(&box, "7");
+    EXPECT_TRUE(holdsWorkNotSaved(&plain)) << "without an account, its boxes";
+
+    MsgBoxScript boxes;
+    dropTypedWork(&window);
+    dropTypedWork(&plain);
+    EXPECT_FALSE(holdsWorkNotSaved(&window));
+    EXPECT_FALSE(holdsWorkNotSaved(&plain));
+    EXPECT_TRUE(mayClose(&window, 0, QStringLiteral("The charge slip typed is not saved"), window.lines, "charge"));
+    EXPECT_TRUE(closeOverTypedWork(&plain, QStringLiteral("The diet typed is not saved"), "Diet"));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(workTypedInIsLost({QStringLiteral("Clinical Procedures"), QStringLiteral("Post Charge")}),
+              "The work typed in Clinical Procedures, Post Charge is not saved and will be lost.");
+}

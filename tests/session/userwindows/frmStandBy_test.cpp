@@ -1,5 +1,9 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -228,4 +232,76 @@ TEST_F(LockScreenTest, WhatHeldTheOldConnectionWorksOnTheNewOne) {
     EXPECT_EQ(s.CurrentReport->connection(), s.HemoConnection);
     EXPECT_EQ(shown->connection(), s.HemoConnection);
     EXPECT_EQ(s.HemoSessionObject->ActiveConnection().scalar("select count(*) from Password..tbPasswordMaster").toInt(), 4);
+}
+
+// Minimised by the window system (its title bar's button, a desktop's key), the lock
+// would leave a screen with nothing to click: it comes straight back.
+TEST_F(LockScreenTest, AMinimisedLockComesStraightBack) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lock));
+    lock.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return lock.isVisible() && !lock.isMinimized(); }, 2000));
+    unlockAs("1001", "nurse1");
+    EXPECT_FALSE(lock.isVisible());
+}
+
+namespace {
+// A window that counts its typed lines itself and writes as it closes, as the charge window does.
+struct ChargeStandIn : QDialog, ui::TypedWorkAccount {
+    qsizetype lines = 1;
+    QStringList closedUnder;   // the employee signed in at each close
+    QString typedWorkNotSaved() const override {
+        return ui::typedNotSaved(this, lines, QStringLiteral("charge"), QStringLiteral("The charge slip typed is not saved"));
+    }
+    void done(int result) override {
+        if (!ui::mayClose(this, result, QStringLiteral("The charge slip typed is not saved"), lines, QStringLiteral("charge")))
+            return;
+        closedUnder << session::state().SignedInEmployeeCode;
+        QDialog::done(result);
+    }
+};
+} // namespace
+
+// Another employee's unlock: the question names the window holding typed work (by its own
+// account, lines typed and no box), and Yes closes every window the first employee left
+// open, each through its own close, written under her code, unasked, then gone; the
+// patient list and the main window stay and come back.
+TEST_F(LockScreenTest, AnotherEmployeesUnlockClosesTheWindowsLeftOpenOnce) {
+    lock.hide();
+    QMainWindow frame;
+    frame.setObjectName(QStringLiteral("frmMain"));
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    auto* patients = new QWidget;
+    patients->setObjectName(QStringLiteral("frmHemoPatients"));
+    QPointer<QMdiSubWindow> patientList = area->addSubWindow(patients);
+    auto* search = new QWidget;
+    search->setWindowTitle(QStringLiteral("Patient Searching"));
+    QPointer<QMdiSubWindow> searchWindow = area->addSubWindow(search);
+    searchWindow->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ChargeStandIn> charge = new ChargeStandIn;
+    charge->setWindowTitle(QStringLiteral("Post Charge"));
+    QPointer<QDialog> range = new QDialog;
+    range->setWindowTitle(QStringLiteral("Report Range"));
+    new QLineEdit(QStringLiteral("05/01/2024"), range);   // what the program filled
+    for (QWidget* w : {static_cast<QWidget*>(&frame), static_cast<QWidget*>(charge), static_cast<QWidget*>(range)})
+        w->show();
+    lock.show();
+
+    ui::MsgBoxScript answers{ui::AnswerYes};
+    unlockAs("1002", "nurse2");
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_EQ(prompts(answers), QStringList{"Another employee is signing in: the windows still open close first.\n\n"
+                                            "The work typed in Post Charge is not saved and will be lost.\n\n"
+                                            "Close them? No goes back to the lock."});
+    EXPECT_EQ(answers.shown()[0].buttons, ui::YesNo | ui::IconWarning | ui::SecondButtonDefault);
+    ASSERT_TRUE(charge);
+    EXPECT_EQ(charge->closedUnder, QStringList{"1001"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(charge);
+    EXPECT_FALSE(range);
+    EXPECT_FALSE(searchWindow);
+    ASSERT_TRUE(patientList);
+    EXPECT_TRUE(patientList->isVisible());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1002");
 }
