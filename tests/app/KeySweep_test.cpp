@@ -264,11 +264,12 @@ const std::vector<KeyWindow>& tables() {
              {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
              KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB"),
          }},
-        // A doctor's line on the next row: the doctor by code, the fee typed in Dosage.
+        // A doctor's line on the next row: the doctor by code, then the fee, typed where the
+        // caret stands (Dosage), is the line's Unit Price and Amount.
         {"frmCharge",
          {{"mshflexEntry", "md", "MD", MovesOn, 2, 1},
           {"mshflexEntry", "D0101", "", MovesOn, 2, 2},
-          {"mshflexEntry", "1500", "", MovesOn, 2, 4}}},
+          KeyBox{"mshflexEntry", "1500", "", MovesOn, 2, 4}.entering({{6, "1500"}, {7, "1500"}})}},
         {"frmPostReceivable",
          {{"txtPxName", "245001"},
           {"txtDoctorID", "D0101"},
@@ -393,7 +394,8 @@ const std::vector<KeyWindow>& tables() {
                // The dialysis data: Tab runs along each row of the frame.
                array("txtHemodialysis", {0, 6, 11, 1, 7, 12, 2, 8, 13, 17, 3, 9, 14, 18, 4, 10, 15, 19, 5, 16}, "12"),
                {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
-                KeyBox{"flxDialysis", "0930", "", MovesOn, 1, 1}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
+                // (a reading takes what is typed; the sheet's save refuses what is not a number)
+                KeyBox{"flxDialysis", "250", "", MovesOn, 1, 1}.refusingAtSave("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
                 KeyBox{"flxDialysis1", "0930", "", MovesOn, 1, 0}.refusing("AB"),
                 {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
          AsksFirst, tab("SSTab1", 0)},
@@ -470,18 +472,9 @@ const std::vector<KeyWindow>& tables() {
 // Faults being mended now, each a pattern of the sweep's fault: reported, without
 // failing the sweep. Empty this list as the mends land.
 const QStringList kKnownFaults = {
-    // The entry grids (Post Charge, the receivable entry, the cash assessment): a click on
-    // another box leaves a refused code showing in the cell's editor over the cell.
-    QStringLiteral(R"(^(frmCharge|frmPostReceivable|frmAssessmentEntry) (mshflexEntry|grdTable) "[^"]*" typed in cell \(1, [12]\) "[^"]*", then a click on)"),
-    // Post Charge: the fee typed in a doctor's Dosage is taken as the fee; the table's row
-    // still reads it back from Dosage.
-    QStringLiteral(R"(^frmCharge mshflexEntry ("1500" typed in cell \(2, 4\)|Enter stored "" in cell \(2, 4\)))"),
     // The cash assessment: Alt+S over a refused code goes on to the sign-in and saves the
     // complete lines.
     QStringLiteral(R"(^frmAssessmentEntry grdTable "99999" typed in cell \(1, 2\) "Code", then Alt\+S)"),
-    // The sheets' readings: letters typed in TIME are refused as typed and the cell keeps its
-    // time; the other readings are refused by the save.
-    QStringLiteral(R"(^(frmHemoSheet|frmTreatmentSheet) flxDialysis[12]? "AB" typed in cell)"),
     // Windows that open with the caret where keys typed ahead vanish.
     QStringLiteral(R"(^(frmHemoSheet|frmClearPatient|frmReturn|frmFinal|frmRemarks) ".*" typed ahead)"),
 };

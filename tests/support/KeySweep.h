@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -54,6 +55,12 @@ struct KeyBox {
     /// A value the box or cell must refuse (an unknown code, letters in a number): typed and
     /// left by each key of the road, it is refused where it was typed, never taken in silence.
     QString refused = {};
+    /// The cell takes the refused value as typed (a clinical reading): the window's save
+    /// refuses it by name, so leaving the cell may keep it there.
+    bool refusedAtSave = false;
+    /// In a grid: the cells of its row that the value typed here is entered in (the
+    /// column, what it then shows), the cell itself keeping what it held.
+    std::vector<std::pair<int, QString>> enteredIn = {};
 
     /// Enter moves on to `to` rather than to the next box of the table.
     KeyBox entersTo(const QString& to) const {
@@ -75,6 +82,16 @@ struct KeyBox {
     KeyBox refusing(const QString& value) const {
         KeyBox b = *this;
         b.refused = value;
+        return b;
+    }
+    KeyBox refusingAtSave(const QString& value) const {
+        KeyBox b = refusing(value);
+        b.refusedAtSave = true;
+        return b;
+    }
+    KeyBox entering(std::vector<std::pair<int, QString>> cells) const {
+        KeyBox b = *this;
+        b.enteredIn = std::move(cells);
         return b;
     }
     KeyBox reachedByTab() const {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,8 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
         [this](int& ascii) { keyPress(ascii); });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
     m_grid->viewport()->installEventFilter(this);
+    // So does the caret leaving the grid for another box of the window, with a word.
+    box->installEventFilter(this);
     connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
 }
@@ -51,8 +54,29 @@ bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
         editor()->clear();
         m_grid->hideEditor();
+    } else if (event->type() == QEvent::FocusOut && watched == m_box) {
+        dropUnentered(static_cast<QFocusEvent*>(event)->reason());
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Typed text is entered only by Enter (or Tab), which checks it. Left for another
+// box of the window, it would stay over a cell that holds something else and a save
+// would store what does not show: the cell's edit is cancelled as Escape cancels it,
+// and the tip at the cell says what was not entered. A message, a pick list or
+// another window taking the caret leaves the typing as it is.
+void EntryGrid::dropUnentered(Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !m_box->isVisible()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != m_grid->window() || m_grid->isAncestorOf(now) || now == m_grid) return;
+    const int row = m_grid->Row(), col = m_grid->Col();
+    const QString typed = m_box->text(), held = cell(row, col);
+    if (typed == held) return;
+    m_box->setText(held);
+    if (typed.isEmpty()) return;   // (nothing typed: the cell shows what it holds again)
+    const QString heading = m_grid->TextMatrix(0, col).trimmed();
+    refuseKey(m_box, QStringLiteral("\"%1\" was not entered in %2: type it again and press Enter.")
+                         .arg(typed, heading.isEmpty() ? QStringLiteral("the cell") : heading));
 }
 
 void EntryGrid::setUp() {
@@ -303,8 +327,12 @@ void EntryGrid::tabKey(int& keyCode, int shift) {
             if (editor()->isVisible()) editor()->selectAll();
             return;
         }
-        // The step may have moved on by itself (a line ended); the editor then stays where it went.
-        if (m_grid->Row() != row || m_grid->Col() != col) return;
+        // The step may have moved on by itself: where a line ended, the editor stays
+        // where it went; where the value went on to a cell ahead in its row (a
+        // doctor's fee typed in Dosage is the Unit Price), it goes back from the cell
+        // it was typed in, as Shift+Tab never goes forward.
+        if (m_grid->Row() != row || m_grid->Col() < col) return;
+        if (m_grid->Col() != col) moveTo(row, col);
     }
     int home = kHome;
     keyDown(home);

@@ -120,6 +120,7 @@ protected:
     void moveTo(int row, int col);
     void refreshEditor();
     void leaveGrid(bool back);
+    void dropUnentered(Qt::FocusReason reason);
     QString cell(int row, int col) const;
     bool isNumericColumn(int col) const;
 
