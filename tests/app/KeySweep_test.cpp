@@ -263,7 +263,8 @@ const std::vector<KeyWindow>& tables() {
              KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 2}.refusing("99999"),
              {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
              KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB"),
-         }},
+         },
+         EscapeKey::Stays, {}, {}, false, QKeySequence(Qt::ALT | Qt::Key_S)},
         // A doctor's line on the next row: the doctor by code, then the fee, typed where the
         // caret stands (Dosage), is the line's Unit Price and Amount.
         {"frmCharge",
@@ -276,7 +277,8 @@ const std::vector<KeyWindow>& tables() {
           {"mshflexEntry", "cs", "CS", MovesOn, 1, 1},
           KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 2}.refusing("99999"),
           {"mshflexEntry", "", "", MovesOn, 1, 4},
-          KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")}},
+          KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")},
+         EscapeKey::Stays, {}, {}, false, QKeySequence(Qt::ALT | Qt::Key_S)},
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
         {"frmCSREntry",
          {KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 1}.refusing("99999"),
@@ -472,9 +474,6 @@ const std::vector<KeyWindow>& tables() {
 // Faults being mended now, each a pattern of the sweep's fault: reported, without
 // failing the sweep. Empty this list as the mends land.
 const QStringList kKnownFaults = {
-    // The cash assessment: Alt+S over a refused code goes on to the sign-in and saves the
-    // complete lines.
-    QStringLiteral(R"(^frmAssessmentEntry grdTable "99999" typed in cell \(1, 2\) "Code", then Alt\+S)"),
     // Windows that open with the caret where keys typed ahead vanish.
     QStringLiteral(R"(^(frmHemoSheet|frmClearPatient|frmReturn|frmFinal|frmRemarks) ".*" typed ahead)"),
 };

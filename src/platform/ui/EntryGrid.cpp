@@ -1,5 +1,6 @@
 #include "EntryGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -38,6 +39,8 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
     m_grid->viewport()->installEventFilter(this);
     // So does the caret leaving the grid for another box of the window, with a word.
     box->installEventFilter(this);
+    // A refusal holds for the text refused: a key typed after it makes a new text.
+    connect(box, &QLineEdit::textEdited, this, [this] { m_refusedText.clear(); });
     connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
 }
@@ -64,11 +67,14 @@ bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
 // box of the window, it would stay over a cell that holds something else and a save
 // would store what does not show: the cell's edit is cancelled as Escape cancels it,
 // and the tip at the cell says what was not entered. A message, a pick list or
-// another window taking the caret leaves the typing as it is.
+// another window taking the caret leaves the typing as it is, and so does a button,
+// which acts on it (a save enters it first).
 void EntryGrid::dropUnentered(Qt::FocusReason reason) {
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !m_box->isVisible()) return;
     QWidget* now = QApplication::focusWidget();
-    if (!now || now->window() != m_grid->window() || m_grid->isAncestorOf(now) || now == m_grid) return;
+    if (!now || now->window() != m_grid->window() || m_grid->isAncestorOf(now) || now == m_grid ||
+        qobject_cast<QAbstractButton*>(now))
+        return;
     const int row = m_grid->Row(), col = m_grid->Col();
     const QString typed = m_box->text(), held = cell(row, col);
     if (typed == held) return;
@@ -277,9 +283,13 @@ void EntryGrid::keyDown(int& keyCode) {
         return;   // the editor moves its caret
     case kEnter:
         keyCode = 0;
-        if (enterStep(col)) acceptStep(col);
-        // A refused value stays in the editor, selected: the correction typed next replaces it.
-        else if (editor()->isVisible()) editor()->selectAll();
+        if (enterStep(col)) {
+            acceptStep(col);
+        } else {
+            // A refused value stays in the editor, selected: the correction typed next replaces it.
+            refused();
+            if (editor()->isVisible()) editor()->selectAll();
+        }
         return;
     case kEscape:
         // Cancels the cell's edit only: the editor stays over its cell with the
@@ -324,6 +334,7 @@ void EntryGrid::tabKey(int& keyCode, int shift) {
     const int row = m_grid->Row(), col = m_grid->Col();
     if (open && !editor()->text().isEmpty() && editor()->text() != cell(row, col)) {
         if (!enterStep(col)) {
+            refused();
             if (editor()->isVisible()) editor()->selectAll();
             return;
         }
@@ -336,6 +347,25 @@ void EntryGrid::tabKey(int& keyCode, int shift) {
     }
     int home = kHome;
     keyDown(home);
+}
+
+void EntryGrid::refused() {
+    m_refusedText = m_box->text();
+    ++m_refusals;
+}
+
+// What a save finds typed in the open editor and not entered is entered as Enter
+// enters it, so that what is saved is what shows; text already refused where it
+// was typed is not asked about again, and the save goes on with the lines the grid holds.
+bool EntryGrid::enterTyping() {
+    if (!m_box->isVisible()) return true;
+    const QString typed = m_box->text();
+    if (typed.isEmpty() || typed == cell(m_grid->Row(), m_grid->Col()) || typed == m_refusedText) return true;
+    const int before = m_refusals, row = m_grid->Row(), col = m_grid->Col();
+    int enter = kEnter;
+    keyDown(enter);
+    // (A step that ends the handling after moving on by itself refused nothing.)
+    return m_refusals == before || m_grid->Row() != row || m_grid->Col() != col;
 }
 
 // The next cell to the right that the editor opens over, or the first of the next row.
