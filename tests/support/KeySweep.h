@@ -134,6 +134,9 @@ struct KeyWindow {
     /// would refuse, set by keys); may be empty.
     std::function<void(QWidget* window)> beforeSave = {};
     std::function<QHash<QString, QString>(QWidget* window, const std::function<void()>& pressSave)> saveFromList = {};
+    /// The control that the window's design opens with the focus on where that is no
+    /// box (a dialog's default button): keys typed while it opens are not for a box.
+    QString opensOn = {};
 };
 
 /// Drives every box of the table through the event loop the way people type and
