@@ -185,12 +185,16 @@ struct KeyWindow {
 ///   freeText keeps its text instead);
 /// - the road of every cell and box: in a grid's cell, the value typed and a click on
 ///   another box of the table keep the value in the cell (stored, or still in its
-///   editor over the cell); a value the row says is refused, typed and left by Enter,
-///   Tab, Shift+Tab, a click on another box and Escape, is refused where it was typed
-///   (a message or a tip, the caret still on the cell) or, by Escape, cancelled back to
-///   what the cell held; in a box, such a value is either still shown in the box or
-///   refused; in every date box a date that does not exist is refused by name whichever
-///   key leaves it. Each fault names the window, the cell or box and the keys;
+///   editor over the cell) or cancel its edit with a word at the cell, and never leave
+///   the editor showing over the cell what it does not hold once the caret is out of
+///   the grid; a value the row says is refused, typed and left by Enter, Tab,
+///   Shift+Tab, a click on another box and Escape, is refused where it was typed (a
+///   message or a tip, the caret still on the cell; or its keys refused one by one as
+///   they are typed, the cell keeping what it held) or, by Escape, cancelled back to
+///   what the cell held (a value its row leaves to the save to refuse may be entered);
+///   in a box, such a value is either still shown in the box or refused; in every
+///   date box a date that does not exist is refused by name whichever key leaves it.
+///   Each fault names the window, the cell or box and the keys;
 /// - every box of the window that takes typing and every grid cell the editor
 ///   opens over (row 1, visible columns) while the table's boxes are in view is
 ///   named in `seen`, for the caller to hold against the window's tables.
