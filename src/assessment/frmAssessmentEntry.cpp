@@ -899,6 +899,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
 
 // Both commands: a grid without a complete line is refused before anything else.
 bool frmAssessmentEntry::saveWithLines(QString& number) {
+    if (!m_entry->enterTyping()) return false;
     if (!hasCompleteLine(collect())) {
         ui::MsgBox(QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::IconWarning);
         grdTable->setFocus();

@@ -530,6 +530,8 @@ void frmCharge::reprintSlip(const charging::ListedCharge& line) {
 
 void frmCharge::vkCommand1_Click(int index) {
     session::State& s = session::state();
+    // A save first enters what the open cell shows typed, as Enter would.
+    if ((index == 0 || index == 5) && !m_entry->enterTyping()) return;
     switch (index) {
     case 5: {
         if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {

@@ -99,6 +99,8 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     shapeGrids();
 
     Form_Load();
+    // The caret opens in the sheet's first box, its date: keys typed while it opens land there.
+    dtpDate[0]->setFocus();
 }
 
 frmHemoSheet::~frmHemoSheet() = default;

@@ -94,6 +94,9 @@ frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialo
     connect(cmdIgnore, &QPushButton::clicked, this, &frmClearPatient::cmdIgnore_Click);
 
     ui::runShowingErrors([this] { Form_Load(); });
+    // The caret opens in the box the nurse types in: the clearing's remarks, or, on a
+    // notice already cleared, the name (the one box left open).
+    (txtClearRemarks->isReadOnly() ? static_cast<QWidget*>(txtSname) : txtClearRemarks)->setFocus();
 }
 
 void frmClearPatient::Form_Load() {

@@ -1,5 +1,6 @@
 #include "frmReturn.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -297,6 +298,15 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
         } else if (keyCode != 9) {
             m_entry->open();
         }
+    });
+    // The character whose key opened the editor is the editor's first: none typed on
+    // the grid vanishes (in Code it is the pick list's search).
+    connect(flexMSEntry, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+        QLineEdit* box = m_entry->editor();
+        if (keyAscii < 32 || !box->isVisible()) return;
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(char16_t(keyAscii))));
+        keyAscii = 0;
+        QCoreApplication::sendEvent(box, &typed);
     });
     connect(cmdPrintSave, &QPushButton::clicked, this, &frmReturn::cmdPrintSave_Click);
     connect(cmdClearRow, &QPushButton::clicked, this, &frmReturn::cmdClearRow_Click);

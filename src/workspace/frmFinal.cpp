@@ -308,6 +308,9 @@ void frmFinal::openForCurrentPatient(bool modal) {
     // (a list scrolled sideways at an earlier opening would show codes alone).
     for (QListWidget* list : {lstListLaboratory, lstListXray, lstListUltra, lstListOthers})
         list->horizontalScrollBar()->setValue(0);
+    // Opening on the requests tab, the caret is in its first list, where the nurse
+    // chooses the exams: keys typed while the window opens choose there.
+    if (!isVisible() && tabSSTab1->currentIndex() == 0) lstListLaboratory->setFocus();
     if (modal) {
         exec();
     } else {

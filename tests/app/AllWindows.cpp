@@ -290,11 +290,11 @@ const std::vector<Window>& windows() {
          }},
         {"frmHemoResultEntry_ver1", [](DemoUnit& u, const Look& look) { frmHemoResultEntry_ver1 w(&u.main()); shown(w, look); }},
         // The machine's code box lies under its description, which covers it.
-        // With the unit's machine of the longest name picked through its "..." search.
+        // With the unit's machine of the longest name picked through its "..." search
+        // first, so that the sheet opens as its opener opens it, the caret where it puts it.
         {"frmHemoSheet",
          [](DemoUnit& u, const Look& look) {
              frmHemoSheet w(&u.main());
-             w.show();
              testsupport::whenModal([](QWidget* picker) {
                  ui::FlexGrid* machines = testsupport::modalAs<frmSearcher>(picker)->grdDispWindow;
                  int longest = 1;
@@ -304,10 +304,8 @@ const std::vector<Window>& windows() {
                  machines->setRow(longest);
                  testsupport::pressKey(machines, Qt::Key_Return);
              });
-             testsupport::click(w.cmdSearch);
-             settle();
-             look(&w);
-             w.close();
+             w.cmdSearch->click();
+             shown(w, look);
          },
          {{"txtPreDialysis(38)", "txtPreDialysis(40)"}}},
         {"frmTreatmentSheet", [](DemoUnit& u, const Look& look) { frmTreatmentSheet w(&u.main()); shown(w, look); }},

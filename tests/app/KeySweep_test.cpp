@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -263,19 +264,22 @@ const std::vector<KeyWindow>& tables() {
              KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 2}.refusing("99999"),
              {"mshflexEntry", "", "", MovesOn, 1, 4},   // no dosage for a supply
              KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB"),
-         }},
-        // A doctor's line on the next row: the doctor by code, the fee typed in Dosage.
+         },
+         EscapeKey::Stays, {}, {}, false, QKeySequence(Qt::ALT | Qt::Key_S)},
+        // A doctor's line on the next row: the doctor by code, then the fee, typed where the
+        // caret stands (Dosage), is the line's Unit Price and Amount.
         {"frmCharge",
          {{"mshflexEntry", "md", "MD", MovesOn, 2, 1},
           {"mshflexEntry", "D0101", "", MovesOn, 2, 2},
-          {"mshflexEntry", "1500", "", MovesOn, 2, 4}}},
+          KeyBox{"mshflexEntry", "1500", "", MovesOn, 2, 4}.entering({{6, "1500"}, {7, "1500"}})}},
         {"frmPostReceivable",
          {{"txtPxName", "245001"},
           {"txtDoctorID", "D0101"},
           {"mshflexEntry", "cs", "CS", MovesOn, 1, 1},
           KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 2}.refusing("99999"),
           {"mshflexEntry", "", "", MovesOn, 1, 4},
-          KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")}},
+          KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")},
+         EscapeKey::Stays, {}, {}, false, QKeySequence(Qt::ALT | Qt::Key_S)},
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
         {"frmCSREntry",
          {KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 1}.refusing("99999"),
@@ -393,7 +397,8 @@ const std::vector<KeyWindow>& tables() {
                // The dialysis data: Tab runs along each row of the frame.
                array("txtHemodialysis", {0, 6, 11, 1, 7, 12, 2, 8, 13, 17, 3, 9, 14, 18, 4, 10, 15, 19, 5, 16}, "12"),
                {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
-                KeyBox{"flxDialysis", "0930", "", MovesOn, 1, 1}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
+                // (a reading takes what is typed; the sheet's save refuses what is not a number)
+                KeyBox{"flxDialysis", "250", "", MovesOn, 1, 1}.refusingAtSave("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
                 KeyBox{"flxDialysis1", "0930", "", MovesOn, 1, 0}.refusing("AB"),
                 {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
          AsksFirst, tab("SSTab1", 0)},
@@ -455,7 +460,9 @@ const std::vector<KeyWindow>& tables() {
         {"frmReportRange", {{"dtpStartDate", "05012024"}, {"dtpEndDate", "05312024"}}, Closes},
         {"frmProcedures", {{"txtSearch", "HEMO"}}, Closes},
         {"frmCancelList", {{"txtSearch", "RAMOS"}}, Closes},
-        {"frmRemarks", {{"txtReason", "PATIENT REFUSED"}, {"txtRemarks", "WILL RETURN"}}, Closes},
+        // The dialog opens with the focus on "Enter", which takes Routine and no remarks.
+        {.window = "frmRemarks", .boxes = {{"txtReason", "PATIENT REFUSED"}, {"txtRemarks", "WILL RETURN"}}, .escape = Closes,
+         .opensOn = "Command1"},
         {"frmTrails", {{"txtUserID", "1001"}, {"dptStart", "05012024"}, {"dptEnd", "05312024"}}, Closes},
         {"frmUserSetting", {{"txtSeach", "1001"}}, Closes},
         {"frmUserSearching", {{"txtSearchID", "1001"}, {"txtSearchName", "REYES"}}, Closes},
@@ -469,22 +476,7 @@ const std::vector<KeyWindow>& tables() {
 
 // Faults being mended now, each a pattern of the sweep's fault: reported, without
 // failing the sweep. Empty this list as the mends land.
-const QStringList kKnownFaults = {
-    // The entry grids (Post Charge, the receivable entry, the cash assessment): a click on
-    // another box leaves a refused code showing in the cell's editor over the cell.
-    QStringLiteral(R"(^(frmCharge|frmPostReceivable|frmAssessmentEntry) (mshflexEntry|grdTable) "[^"]*" typed in cell \(1, [12]\) "[^"]*", then a click on)"),
-    // Post Charge: the fee typed in a doctor's Dosage is taken as the fee; the table's row
-    // still reads it back from Dosage.
-    QStringLiteral(R"(^frmCharge mshflexEntry ("1500" typed in cell \(2, 4\)|Enter stored "" in cell \(2, 4\)))"),
-    // The cash assessment: Alt+S over a refused code goes on to the sign-in and saves the
-    // complete lines.
-    QStringLiteral(R"(^frmAssessmentEntry grdTable "99999" typed in cell \(1, 2\) "Code", then Alt\+S)"),
-    // The sheets' readings: letters typed in TIME are refused as typed and the cell keeps its
-    // time; the other readings are refused by the save.
-    QStringLiteral(R"(^(frmHemoSheet|frmTreatmentSheet) flxDialysis[12]? "AB" typed in cell)"),
-    // Windows that open with the caret where keys typed ahead vanish.
-    QStringLiteral(R"(^(frmHemoSheet|frmClearPatient|frmReturn|frmFinal|frmRemarks) ".*" typed ahead)"),
-};
+const QStringList kKnownFaults = {};
 
 bool known(const QString& fault) {
     return std::any_of(kKnownFaults.begin(), kKnownFaults.end(),
@@ -498,6 +490,8 @@ class TypedAhead : public QObject {
 public:
     TypedAhead(const char* window, std::vector<const KeyWindow*> tables)
         : m_window(QLatin1String(window)), m_tables(std::move(tables)) {
+        for (const KeyWindow* t : m_tables)
+            if (!t->opensOn.isEmpty()) m_opensOn = t->opensOn;
         qApp->installEventFilter(this);
     }
     ~TypedAhead() override { qApp->removeEventFilter(this); }
@@ -514,13 +508,15 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
         if (!m_typed) return {};   // (the main window, open before; the sign-in, active before it is named)
         QWidget* focus = QApplication::focusWidget();
+        if (m_opensOnDesign && focus && focus->objectName() == m_opensOn) return {};
         QWidget* box = focus;
         if (focus && focus->parentWidget() &&
             (qobject_cast<QComboBox*>(focus->parentWidget()) || qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
             box = focus->parentWidget();
         const bool inWindow = focus && window->isAncestorOf(focus);
         if (inWindow && (qobject_cast<QAbstractButton*>(box) && !qobject_cast<QPushButton*>(box))) return {};
-        if (inWindow && (qobject_cast<QTabBar*>(box) || (qobject_cast<QComboBox*>(box) && !static_cast<QComboBox*>(box)->isEditable())))
+        if (inWindow && (qobject_cast<QTabBar*>(box) || qobject_cast<QListView*>(box) ||
+                         (qobject_cast<QComboBox*>(box) && !static_cast<QComboBox*>(box)->isEditable())))
             return {};
         const QString shows = inWindow ? testsupport::shownText(box) : QString();
         if (!inWindow || !lettersAndDigits(shows).contains(lettersAndDigits(m_keys)))
@@ -540,7 +536,11 @@ protected:
             m_typed = true;
             // The keys are the table's value for the box the window puts the caret in.
             QMetaObject::invokeMethod(this, [this] {
-                m_keys = keysFor(QApplication::focusWidget());
+                QWidget* focus = QApplication::focusWidget();
+                // (A window that opens on a button by design takes no keys there.)
+                m_opensOnDesign = focus && !m_opensOn.isEmpty() && focus->objectName() == m_opensOn;
+                if (m_opensOnDesign) return;
+                m_keys = keysFor(focus);
                 testsupport::typeAhead(m_keys);
             }, Qt::QueuedConnection);
         }
@@ -563,9 +563,9 @@ private:
         return out;
     }
 
-    QString m_window, m_keys;
+    QString m_window, m_keys, m_opensOn;
     std::vector<const KeyWindow*> m_tables;
-    bool m_armed = true, m_typed = false;
+    bool m_armed = true, m_typed = false, m_opensOnDesign = false;
 };
 
 TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {

@@ -7,6 +7,7 @@
 
 #include "assessment/AssessmentSave.h"
 #include "charging/frmChargeSlipNo.h"
+#include "platform/ui/Keys.h"
 #include "support/ModalAnswers.h"
 
 namespace {
@@ -407,7 +408,8 @@ TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn)
 }
 
 // With a cell open, a click in Remarks (its box, or the frame around it) takes
-// the keys there; the cell keeps what was typed in it.
+// the keys there; what was typed in the cell and not entered is cancelled, with a
+// word, so that the cell shows what it holds.
 TEST_F(AssessmentByHand, AClickInRemarksTakesTheKeys) {
     auto* frame = find<QWidget>(w.get(), "fraRemarks");
     const struct { const char* where; QWidget* on; QPoint at; } kCases[] = {
@@ -421,11 +423,13 @@ TEST_F(AssessmentByHand, AClickInRemarksTakesTheKeys) {
         w->txtEntry->setFocus();
         w->txtEntry->selectAll();
         type(QStringLiteral("CS"));
+        ui::takeLastRefusal();
         QTest::mouseClick(c.on, Qt::LeftButton, {}, c.at);
         EXPECT_EQ(focus(), w->txtRemarks);
+        EXPECT_EQ(ui::takeLastRefusal(), "\"CS\" was not entered in Department: type it again and press Enter.");
         type(QStringLiteral("FASTING"));
         EXPECT_EQ(w->txtRemarks->text(), "FASTING");
-        EXPECT_EQ(w->txtEntry->text(), "CS");
+        EXPECT_EQ(w->txtEntry->text(), cell(w->grdTable->Row(), w->grdTable->Col()));
     }
 }
 

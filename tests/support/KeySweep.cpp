@@ -848,8 +848,8 @@ private:
         if (editor->text() != shows)
             fault(QStringLiteral("typed \"%1\" in %2, it shows \"%3\", not \"%4\"").arg(typed, cellName, editor->text(), shows));
 
-        if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid)) return;
-        enterInCell(row, grid, shows);
+        if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid, stored)) return;
+        enterInCell(row, grid, stored);
         roadOfCell(row, grid, false);
     }
 
@@ -995,8 +995,11 @@ private:
             if (!openCell(row, grid)) return;
             Refusals refusals(m_met);
             type(row.refused);
-            // Every key refused as it was typed, with a sign: nothing was typed for the key that follows.
-            if (editorOver(grid, row) && editor->text().isEmpty() && !refusals.said().isEmpty()) {
+            // Every key refused as it was typed, with a sign, and the cell keeps what it
+            // held: nothing was typed for the key that follows.
+            if (grid->TextMatrix(row.row, row.col) == start &&
+                (!editorOver(grid, row) || editor->text().isEmpty() || editor->text() == start) &&
+                !refusals.said().isEmpty()) {
                 settleInCell(row, grid);
                 continue;
             }
@@ -1005,7 +1008,12 @@ private:
             const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
             const bool here = grid->Row() == row.row && grid->Col() == row.col;
             if (trace()) qDebug() << "road" << keys << said << holds() << name(focused());
-            if (leaving.escape) {
+            // A value the save refuses may be entered: Escape after Enter has nothing left to cancel.
+            const bool enteredForSave = row.refusedAtSave && leaving.keys.startsWith(QLatin1String("Enter")) &&
+                                        grid->TextMatrix(row.row, row.col) == row.refused;
+            if (enteredForSave) {
+                // (what the cell shows is what its save refuses)
+            } else if (leaving.escape) {
                 if (!inCell(start) || (editorOver(grid, row) && editor->text() != start))
                     fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
             } else if (!said.isEmpty()) {
@@ -1185,13 +1193,12 @@ private:
     // then Tab: the cell keeps the value, the focus stays in the grid and the key
     // typed next lands where the editor went; Shift+Tab keeps the focus in the grid
     // too. Then a click back on the cell; false when it does not open.
-    bool tabInCell(const KeyBox& row, ui::FlexGrid* grid) {
+    bool tabInCell(const KeyBox& row, ui::FlexGrid* grid, const QString& held) {
         const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
         const QString shows = expected(row);
         press(Qt::Key_Tab, Qt::ShiftModifier);
-        if (grid->TextMatrix(row.row, row.col) != shows)
-            fault(QStringLiteral("\"%1\" typed in %2 and Shift+Tab leave \"%3\" in the cell")
-                      .arg(row.typed, cellName, grid->TextMatrix(row.row, row.col)));
+        if (const QString wrong = notEntered(row, grid, held); !wrong.isEmpty())
+            fault(QStringLiteral("\"%1\" typed in %2 and Shift+Tab leave %3").arg(row.typed, cellName, wrong));
         if (boxOf(focused()) != grid)
             fault(QStringLiteral("Shift+Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
         else if (grid->Row() != row.row || grid->Col() != row.col) {
@@ -1215,9 +1222,8 @@ private:
             type(row.typed);
         }
         press(Qt::Key_Tab);
-        if (grid->TextMatrix(row.row, row.col) != shows)
-            fault(QStringLiteral("\"%1\" typed in %2 and Tab leave \"%3\" in the cell")
-                      .arg(row.typed, cellName, grid->TextMatrix(row.row, row.col)));
+        if (const QString wrong = notEntered(row, grid, held); !wrong.isEmpty())
+            fault(QStringLiteral("\"%1\" typed in %2 and Tab leave %3").arg(row.typed, cellName, wrong));
         if (boxOf(focused()) != grid) {
             fault(QStringLiteral("Tab in %1 takes the focus to %2").arg(cellName, name(focused())));
         } else {
@@ -1234,13 +1240,27 @@ private:
         return true;
     }
 
+    // Where a value typed in the cell is entered: what is wrong there (empty when
+    // nothing is). The cell holds the value, or, where the row enters it in other
+    // cells, still holds what it `held` while they show what the row says.
+    static QString notEntered(const KeyBox& row, ui::FlexGrid* grid, const QString& held) {
+        QStringList wrong;
+        const QString own = grid->TextMatrix(row.row, row.col);
+        const QString ownShows = row.typed.isEmpty() || !row.enteredIn.empty() ? held : expected(row);
+        if (own != ownShows) wrong << QStringLiteral("\"%1\" in the cell, not \"%2\"").arg(own, ownShows);
+        for (const auto& [col, shows] : row.enteredIn)
+            if (grid->TextMatrix(row.row, col) != shows)
+                wrong << QStringLiteral("\"%1\" in cell (%2, %3), not \"%4\"").arg(grid->TextMatrix(row.row, col)).arg(row.row).arg(col).arg(shows);
+        return wrong.join(QStringLiteral(", "));
+    }
+
     // Enter stores the value and goes on to the next cell of the table.
-    void enterInCell(const KeyBox& row, ui::FlexGrid* grid, const QString& shows) {
+    void enterInCell(const KeyBox& row, ui::FlexGrid* grid, const QString& held) {
         if (row.enter != EnterKey::MovesOn) return;
         const QString cellName = QStringLiteral("cell (%1, %2)").arg(row.row).arg(row.col);
         press(Qt::Key_Return);
-        if (grid->TextMatrix(row.row, row.col) != shows)
-            fault(QStringLiteral("Enter stored \"%1\" in %2, not \"%3\"").arg(grid->TextMatrix(row.row, row.col), cellName, shows));
+        if (const QString wrong = notEntered(row, grid, held); !wrong.isEmpty())
+            fault(QStringLiteral("\"%1\" typed in %2 and Enter leave %3").arg(row.typed, cellName, wrong));
         const KeyBox* n = m_at + 1 < m_table.boxes.size() ? &m_table.boxes[m_at + 1] : nullptr;
         if (n && n->box == row.box && n->row >= 0 && (grid->Row() != n->row || grid->Col() != n->col))
             fault(QStringLiteral("Enter in %1 goes to cell (%2, %3), not (%4, %5)")

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -54,6 +55,12 @@ struct KeyBox {
     /// A value the box or cell must refuse (an unknown code, letters in a number): typed and
     /// left by each key of the road, it is refused where it was typed, never taken in silence.
     QString refused = {};
+    /// The cell takes the refused value as typed (a clinical reading): the window's save
+    /// refuses it by name, so leaving the cell may keep it there.
+    bool refusedAtSave = false;
+    /// In a grid: the cells of its row that the value typed here is entered in (the
+    /// column, what it then shows), the cell itself keeping what it held.
+    std::vector<std::pair<int, QString>> enteredIn = {};
 
     /// Enter moves on to `to` rather than to the next box of the table.
     KeyBox entersTo(const QString& to) const {
@@ -75,6 +82,16 @@ struct KeyBox {
     KeyBox refusing(const QString& value) const {
         KeyBox b = *this;
         b.refused = value;
+        return b;
+    }
+    KeyBox refusingAtSave(const QString& value) const {
+        KeyBox b = refusing(value);
+        b.refusedAtSave = true;
+        return b;
+    }
+    KeyBox entering(std::vector<std::pair<int, QString>> cells) const {
+        KeyBox b = *this;
+        b.enteredIn = std::move(cells);
         return b;
     }
     KeyBox reachedByTab() const {
@@ -117,6 +134,9 @@ struct KeyWindow {
     /// would refuse, set by keys); may be empty.
     std::function<void(QWidget* window)> beforeSave = {};
     std::function<QHash<QString, QString>(QWidget* window, const std::function<void()>& pressSave)> saveFromList = {};
+    /// The control that the window's design opens with the focus on where that is no
+    /// box (a dialog's default button): keys typed while it opens are not for a box.
+    QString opensOn = {};
 };
 
 /// Drives every box of the table through the event loop the way people type and
@@ -165,12 +185,16 @@ struct KeyWindow {
 ///   freeText keeps its text instead);
 /// - the road of every cell and box: in a grid's cell, the value typed and a click on
 ///   another box of the table keep the value in the cell (stored, or still in its
-///   editor over the cell); a value the row says is refused, typed and left by Enter,
-///   Tab, Shift+Tab, a click on another box and Escape, is refused where it was typed
-///   (a message or a tip, the caret still on the cell) or, by Escape, cancelled back to
-///   what the cell held; in a box, such a value is either still shown in the box or
-///   refused; in every date box a date that does not exist is refused by name whichever
-///   key leaves it. Each fault names the window, the cell or box and the keys;
+///   editor over the cell) or cancel its edit with a word at the cell, and never leave
+///   the editor showing over the cell what it does not hold once the caret is out of
+///   the grid; a value the row says is refused, typed and left by Enter, Tab,
+///   Shift+Tab, a click on another box and Escape, is refused where it was typed (a
+///   message or a tip, the caret still on the cell; or its keys refused one by one as
+///   they are typed, the cell keeping what it held) or, by Escape, cancelled back to
+///   what the cell held (a value its row leaves to the save to refuse may be entered);
+///   in a box, such a value is either still shown in the box or refused; in every
+///   date box a date that does not exist is refused by name whichever key leaves it.
+///   Each fault names the window, the cell or box and the keys;
 /// - every box of the window that takes typing and every grid cell the editor
 ///   opens over (row 1, visible columns) while the table's boxes are in view is
 ///   named in `seen`, for the caller to hold against the window's tables.

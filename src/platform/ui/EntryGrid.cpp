@@ -1,8 +1,10 @@
 #include "EntryGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,10 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
         [this](int& ascii) { keyPress(ascii); });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
     m_grid->viewport()->installEventFilter(this);
+    // So does the caret leaving the grid for another box of the window, with a word.
+    box->installEventFilter(this);
+    // A refusal holds for the text refused: a key typed after it makes a new text.
+    connect(box, &QLineEdit::textEdited, this, [this] { m_refusedText.clear(); });
     connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
 }
@@ -51,8 +57,32 @@ bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
         editor()->clear();
         m_grid->hideEditor();
+    } else if (event->type() == QEvent::FocusOut && watched == m_box) {
+        dropUnentered(static_cast<QFocusEvent*>(event)->reason());
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Typed text is entered only by Enter (or Tab), which checks it. Left for another
+// box of the window, it would stay over a cell that holds something else and a save
+// would store what does not show: the cell's edit is cancelled as Escape cancels it,
+// and the tip at the cell says what was not entered. A message, a pick list or
+// another window taking the caret leaves the typing as it is, and so does a button,
+// which acts on it (a save enters it first).
+void EntryGrid::dropUnentered(Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !m_box->isVisible()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != m_grid->window() || m_grid->isAncestorOf(now) || now == m_grid ||
+        qobject_cast<QAbstractButton*>(now))
+        return;
+    const int row = m_grid->Row(), col = m_grid->Col();
+    const QString typed = m_box->text(), held = cell(row, col);
+    if (typed == held) return;
+    m_box->setText(held);
+    if (typed.isEmpty()) return;   // (nothing typed: the cell shows what it holds again)
+    const QString heading = m_grid->TextMatrix(0, col).trimmed();
+    refuseKey(m_box, QStringLiteral("\"%1\" was not entered in %2: type it again and press Enter.")
+                         .arg(typed, heading.isEmpty() ? QStringLiteral("the cell") : heading));
 }
 
 void EntryGrid::setUp() {
@@ -253,9 +283,13 @@ void EntryGrid::keyDown(int& keyCode) {
         return;   // the editor moves its caret
     case kEnter:
         keyCode = 0;
-        if (enterStep(col)) acceptStep(col);
-        // A refused value stays in the editor, selected: the correction typed next replaces it.
-        else if (editor()->isVisible()) editor()->selectAll();
+        if (enterStep(col)) {
+            acceptStep(col);
+        } else {
+            // A refused value stays in the editor, selected: the correction typed next replaces it.
+            refused();
+            if (editor()->isVisible()) editor()->selectAll();
+        }
         return;
     case kEscape:
         // Cancels the cell's edit only: the editor stays over its cell with the
@@ -300,14 +334,38 @@ void EntryGrid::tabKey(int& keyCode, int shift) {
     const int row = m_grid->Row(), col = m_grid->Col();
     if (open && !editor()->text().isEmpty() && editor()->text() != cell(row, col)) {
         if (!enterStep(col)) {
+            refused();
             if (editor()->isVisible()) editor()->selectAll();
             return;
         }
-        // The step may have moved on by itself (a line ended); the editor then stays where it went.
-        if (m_grid->Row() != row || m_grid->Col() != col) return;
+        // The step may have moved on by itself: where a line ended, the editor stays
+        // where it went; where the value went on to a cell ahead in its row (a
+        // doctor's fee typed in Dosage is the Unit Price), it goes back from the cell
+        // it was typed in, as Shift+Tab never goes forward.
+        if (m_grid->Row() != row || m_grid->Col() < col) return;
+        if (m_grid->Col() != col) moveTo(row, col);
     }
     int home = kHome;
     keyDown(home);
+}
+
+void EntryGrid::refused() {
+    m_refusedText = m_box->text();
+    ++m_refusals;
+}
+
+// What a save finds typed in the open editor and not entered is entered as Enter
+// enters it, so that what is saved is what shows; text already refused where it
+// was typed is not asked about again, and the save goes on with the lines the grid holds.
+bool EntryGrid::enterTyping() {
+    if (!m_box->isVisible()) return true;
+    const QString typed = m_box->text();
+    if (typed.isEmpty() || typed == cell(m_grid->Row(), m_grid->Col()) || typed == m_refusedText) return true;
+    const int before = m_refusals, row = m_grid->Row(), col = m_grid->Col();
+    int enter = kEnter;
+    keyDown(enter);
+    // (A step that ends the handling after moving on by itself refused nothing.)
+    return m_refusals == before || m_grid->Row() != row || m_grid->Col() != col;
 }
 
 // The next cell to the right that the editor opens over, or the first of the next row.

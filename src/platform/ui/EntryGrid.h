@@ -87,6 +87,11 @@ public:
     /// the focus, so that the correction typed next replaces it.
     void holdRefused();
 
+    /// Before a save: typed text in the open editor that its cell does not hold, and
+    /// that was not refused yet, is entered as Enter enters it. False when that refuses it
+    /// (by name, the caret on the cell): the save stops there.
+    bool enterTyping();
+
     /// Renumbers column 0 of every data row from 1.
     void renumber();
     void setPrompt(int col, bool second = false);
@@ -120,6 +125,9 @@ protected:
     void moveTo(int row, int col);
     void refreshEditor();
     void leaveGrid(bool back);
+    void dropUnentered(Qt::FocusReason reason);
+    /// Notes a refusal of what the editor holds.
+    void refused();
     QString cell(int row, int col) const;
     bool isNumericColumn(int col) const;
 
@@ -129,6 +137,8 @@ protected:
     QLabel* m_prompt;
     Params m_params;
     int m_rowCounter = 1;
+    QString m_refusedText;   ///< what the editor held at the last refusal
+    int m_refusals = 0;
 };
 
 } // namespace ui

@@ -83,6 +83,8 @@ frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     setTabOrder(Option1[1], mshflexSpecimen);
     setTabOrder(mshflexSpecimen, cmdSpecimen);
     Form_Load();
+    // The dialog opens with the focus on "Enter": Routine and no remarks take one key.
+    Command1->setFocus();
 }
 
 void frmRemarks::ask(QWidget* parent, const QString& examID, const QString& deptID, bool specimen) {
@@ -91,7 +93,6 @@ void frmRemarks::ask(QWidget* parent, const QString& examID, const QString& dept
     dialog.DeptID = deptID;
     dialog.lblSpecimen[1]->setEnabled(specimen);
     dialog.cmdSpecimen->setEnabled(specimen);
-    dialog.Command1->setFocus();
     dialog.exec();
 }
 
