@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/ui/MsgBox.h"
 
 namespace bench {
@@ -18,6 +20,15 @@ inline void stopOnMessageBox() {
         std::fflush(stderr);
         std::_Exit(2);
     });
+}
+
+// Runs the benchmarks named on the command line, stopping on any message box.
+inline int runUnattended(int& argc, char** argv) {
+    stopOnMessageBox();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

@@ -114,9 +114,5 @@ BENCHMARK(BM_PostTwentyReceivableLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::stopOnMessageBox();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runUnattended(argc, argv);
 }

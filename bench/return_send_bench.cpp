@@ -55,9 +55,5 @@ BENCHMARK(BM_SendThirtyReturns)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::stopOnMessageBox();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runUnattended(argc, argv);
 }

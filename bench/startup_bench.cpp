@@ -113,9 +113,5 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     prepareFolder();
-    bench::stopOnMessageBox();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runUnattended(argc, argv);
 }

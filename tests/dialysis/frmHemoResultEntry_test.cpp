@@ -12,13 +12,13 @@
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "DemoUnitFixture.h"
+#include "TimeCells.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/ModalAnswers.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -233,10 +233,6 @@ TEST_F(ResultEntryWindowTest, SaveRefusesNumbersOutOfRangeAndSavesNothing) {
 // cell, which keeps what it had; the readings beside it take any text.
 TEST_F(ResultEntryWindowTest, TheTimeCellTakesOnlyWhatATimeCanBe) {
     mode("RESULTENTRY", true);
-    const QString refusal = QStringLiteral("TIME must be a time written hh:mm AM/PM, such as 02:05 PM.");
-    const auto typeKeys = [](QWidget* window, const QString& keys) {
-        for (const QChar ch : keys) QTest::keyClick(window->focusWidget(), ch.toLatin1());
-    };
     ui::MsgBoxScript answers{ui::AnswerOk};
     frmTreatmentSheet sheet;
     sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
@@ -244,27 +240,7 @@ TEST_F(ResultEntryWindowTest, TheTimeCellTakesOnlyWhatATimeCanBe) {
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     sheet.sstabTreatment->setCurrentIndex(3);
-    auto* cell = find<QLineEdit>(&sheet, "T1");
-    sheet.flxDialysis->setRow(1);
-    sheet.flxDialysis->setCol(0);
-    sheet.flxDialysis->setFocus();
-    ui::takeLastRefusal();
-    typeKeys(&sheet, QStringLiteral("C21004"));   // the C on the grid, the 4 past the minutes
-    EXPECT_EQ(cell->text(), "2100");
-    EXPECT_EQ(ui::takeLastRefusal(), refusal);
-    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-    typeKeys(&sheet, QStringLiteral("7:45 pm"));
-    EXPECT_EQ(cell->text(), "7:45 pm");
-    QApplication::clipboard()->setText(QStringLiteral("10:3O"));
-    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(cell->text(), "7:45 pm");
-    EXPECT_EQ(ui::takeLastRefusal(), refusal);
-    QTest::keyClick(cell, Qt::Key_Tab);
-    EXPECT_EQ(sheet.flxDialysis->TextMatrix(1, 0), "7:45 pm");
-    typeKeys(&sheet, QStringLiteral("12"));
-    EXPECT_EQ(sheet.flxDialysis->TextMatrix(1, 1), "12");
-    EXPECT_EQ(ui::takeLastRefusal(), "");
+    dialysistest::expectTimeCellTakesOnlyTimes(&sheet, sheet.flxDialysis, find<QLineEdit>(&sheet, "T1"), QStringLiteral("12"));
     EXPECT_TRUE(answers.shown().empty());
 }
 

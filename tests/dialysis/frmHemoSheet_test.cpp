@@ -17,6 +17,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
+#include "TimeCells.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,10 +334,7 @@ TEST_F(HemoSheetTest, CaptionsAreTheSystemsOwn) {
     EXPECT_EQ(find<QPushButton>(&w, "cmdSearch")->text(), "...");
 }
 
-// Keys as a user types them: each goes to whatever has the focus at that moment.
-void typeKeys(QWidget* window, const QString& keys) {
-    for (const QChar ch : keys) QTest::keyClick(window->focusWidget(), ch.toLatin1());
-}
+using dialysistest::typeKeys;
 
 // Typing, Tab, typing in each grid: the readings land in the row's cells one
 // after the other, and the sheet's date never takes them.
@@ -652,7 +650,6 @@ TEST_F(HemoSheetTest, AnImpossibleDateStaysTypedAndEverySaveRefusesItUntilCorrec
 // that no time could hold is refused with a tip naming the cell, on the grid and
 // in its box, and the cell keeps what it had; the readings beside it take any text.
 TEST_F(HemoSheetTest, ATimeCellTakesOnlyWhatATimeCanBe) {
-    const QString refusal = QStringLiteral("TIME must be a time written hh:mm AM/PM, such as 02:05 PM.");
     const struct { const char* grid; int tab; const char* box; } kGrids[] = {
         {"flxDialysis", 0, "T1"}, {"flxDialysis1", 0, "T2"}, {"flxDialysis2", 2, "T3"},
     };
@@ -665,28 +662,7 @@ TEST_F(HemoSheetTest, ATimeCellTakesOnlyWhatATimeCanBe) {
     for (const auto& g : kGrids) {
         SCOPED_TRACE(g.grid);
         find<QTabWidget>(&w, "SSTab1")->setCurrentIndex(g.tab);
-        auto* grid = find<ui::FlexGrid>(&w, g.grid);
-        auto* cell = find<QLineEdit>(&w, g.box);
-        grid->setRow(1);
-        grid->setCol(0);
-        grid->setFocus();
-        ui::takeLastRefusal();
-        typeKeys(&w, QStringLiteral("C21004"));   // the C on the grid, the 4 past the minutes
-        EXPECT_EQ(cell->text(), "2100");
-        EXPECT_EQ(ui::takeLastRefusal(), refusal);
-        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-        typeKeys(&w, QStringLiteral("7:45 pm"));
-        EXPECT_EQ(cell->text(), "7:45 pm");
-        EXPECT_EQ(ui::takeLastRefusal(), "");
-        QApplication::clipboard()->setText(QStringLiteral("10:3O"));
-        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(cell->text(), "7:45 pm");
-        EXPECT_EQ(ui::takeLastRefusal(), refusal);
-        QTest::keyClick(cell, Qt::Key_Tab);
-        EXPECT_EQ(grid->TextMatrix(1, 0), "7:45 pm");
-        typeKeys(&w, QStringLiteral("C2"));
-        EXPECT_EQ(grid->TextMatrix(1, 1), "C2");
-        EXPECT_EQ(ui::takeLastRefusal(), "");
+        dialysistest::expectTimeCellTakesOnlyTimes(&w, find<ui::FlexGrid>(&w, g.grid), find<QLineEdit>(&w, g.box),
+                                                   QStringLiteral("C2"));
     }
 }
