@@ -25,6 +25,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/db/Connection.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "support/DatabasePlace.h"
@@ -161,6 +162,23 @@ struct RegistrationTest : MainWindowTest {
 const QString kSaved = QStringLiteral("Successfully registered as Hemodialysis patient.");
 const QString kNotSaved = QStringLiteral("Patient is not successfully registered.");
 const QString kTimeQuestion = QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?");
+
+// A save as the nurse makes it, each window answered through the event loop: the time
+// confirmed, her access code, the success message. Returns the new registration's
+// stored admission (invalid when the road did not end).
+QDateTime savedByTheNurse(frmRegistration& w) {
+    testsupport::ModalAnswers road;
+    road.click(kTimeQuestion, QStringLiteral("Yes"))
+        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .click(kSaved, QStringLiteral("OK"));
+    QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
+    const bool done = QTest::qWaitFor([&road] { return road.done(); }, 30000);
+    EXPECT_TRUE(done) << road.answered().join(" | ").toStdString();
+    if (!done) return {};
+    return session::db()
+        .scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
+        .toDateTime();
+}
 
 } // namespace
 
@@ -756,19 +774,8 @@ TEST_F(RegistrationTest, BlanksInTheAdmissionTimeAreRefusedWhenSaved) {
 
     w.txtTimeManual->selectAll();
     QTest::keyClicks(w.txtTimeManual, "07:45:00 AM");
-    {
-        testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?"), QStringLiteral("Yes"))
-            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-            .click(kSaved, QStringLiteral("OK"));
-        QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
-    }
+    EXPECT_EQ(savedByTheNurse(w).time(), QTime(7, 45));
     EXPECT_EQ(registrations(), before + 1);
-    EXPECT_EQ(db.scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
-                  .toDateTime()
-                  .time(),
-              QTime(7, 45));
 }
 
 // An impossible admission date stays typed in its box and every save refuses it by
@@ -810,19 +817,8 @@ TEST_F(RegistrationTest, AnImpossibleAdmissionDateStaysTypedAndEverySaveRefusesI
 
         testsupport::clickInPart(w.dtAdmDate, 1);
         QTest::keyClicks(w.dtAdmDate, QLatin1String(c.corrected));
-        {
-            testsupport::ModalAnswers road;
-            road.click(kTimeQuestion, QStringLiteral("Yes"))
-                .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
-                .click(kSaved, QStringLiteral("OK"));
-            QTest::mouseClick(w.vkCmdSave, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 30000)) << road.answered().join(" | ").toStdString();
-        }
+        EXPECT_EQ(savedByTheNurse(w).date(), c.stored);
         EXPECT_EQ(registrations(), before + 1);
-        EXPECT_EQ(db.scalar("select AdmDate from Hemodialysis..tbHemoMaster where IdNum = ?", {session::state().CurrentIdNum})
-                      .toDateTime()
-                      .date(),
-                  c.stored);
     }
 }
 
