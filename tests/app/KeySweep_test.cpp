@@ -180,12 +180,12 @@ KeyWindow savedByAltKey(KeyWindow table, QKeySequence key,
     return table;
 }
 
-// Every window that takes typing, its boxes in tab order. Entry windows keep what
-// was typed on Escape (their own buttons close them; the dialysis sheets ask first
-// when something is not saved); a pick list, a search list, a sign-in or a question
-// closes on Escape, its cancel.
-const std::vector<KeyWindow>& tables() {
-    static const std::vector<KeyWindow> kTables = {
+// The table in parts, each built by a function of its own: one function holding
+// every row's temporaries took the checked build's compiler longer than the
+// rest of this folder's tests together (its register allocation grows faster
+// than the function).
+std::vector<KeyWindow> entryWindows() {
+    return {
         // The patient list in the main window: Enter searches.
         {"frmMain", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}}},
         // One criterion at a time: entering a search box empties the others.
@@ -242,6 +242,11 @@ const std::vector<KeyWindow>& tables() {
           {"mshflexEntry", "21004", "", MovesOn, 1, 2},
           {"mshflexEntry", "", "", MovesOn, 1, 4},
           {"mshflexEntry", "2", "", MovesOn, 1, 5}}},
+    };
+}
+
+std::vector<KeyWindow> requestAndDischargeWindows() {
+    return {
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
         {"frmCSREntry",
          {{"mshflexEntry", "21004", "", MovesOn, 1, 1},
@@ -304,6 +309,11 @@ const std::vector<KeyWindow>& tables() {
                 QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(time, QStringLiteral("120000A"));
             }),
+    };
+}
+
+std::vector<KeyWindow> receivableAndSheetWindows() {
+    return {
         {"frmReceivable", {{"txtSname", "RAMOS"}}},
         {"frmReceivableEntry", {{"txtSearch", "RAMOS"}, {"txtSearchbyIdnum", "245001"}}},
         {"frmPendingList", {{"txtSearch", "RAMOS"}}},
@@ -378,7 +388,11 @@ const std::vector<KeyWindow>& tables() {
           {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
           {"txtTerminated", "cruz", "CRUZ"}, KeyBox{"cmbPaymentMode", "cashout", "CASHOUT"}.checkedOnLeaving(), KeyBox{"cmbTreatmentMode", "hemodialysis", "HEMODIALYSIS"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 5)},
+    };
+}
 
+std::vector<KeyWindow> pickListsAndSignIns() {
+    return {
         // Pick lists, search lists, sign-ins and questions: Escape is their cancel.
         // A slip number takes digits: any other key checks it.
         {"frmChargeSlipVerification", {{"txtChargeSlip", "9001"}, {"txtEmployeeID", "1001"}}, Closes},
@@ -411,6 +425,19 @@ const std::vector<KeyWindow>& tables() {
         {"frmTransaction_UserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
         {"SignInDialog", {{"txtEmployeeCode", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
     };
+}
+
+// Every window that takes typing, its boxes in tab order. Entry windows keep what
+// was typed on Escape (their own buttons close them; the dialysis sheets ask first
+// when something is not saved); a pick list, a search list, a sign-in or a question
+// closes on Escape, its cancel.
+const std::vector<KeyWindow>& tables() {
+    static const std::vector<KeyWindow> kTables = [] {
+        std::vector<KeyWindow> all;
+        for (const auto& part : {entryWindows, requestAndDischargeWindows, receivableAndSheetWindows, pickListsAndSignIns})
+            for (KeyWindow& window : part()) all.push_back(std::move(window));
+        return all;
+    }();
     return kTables;
 }
 
