@@ -75,7 +75,9 @@ protected:
     }
 
 private:
-    QPointer<QMenuBar> m_bar;
+    // A widget, not the bar: the filter still sees events while the bar is being
+    // destroyed (its children going), when it is no longer a menu bar.
+    QPointer<QWidget> m_bar;
 };
 
 // An item runs now when it and every menu above it are enabled and shown.
@@ -126,7 +128,9 @@ private:
         return false;
     }
 
-    QPointer<QMenuBar> m_bar;
+    // A widget, not the bar: the filter still sees events while the bar is being
+    // destroyed (its children going), when it is no longer a menu bar.
+    QPointer<QWidget> m_bar;
 };
 
 } // namespace
