@@ -210,12 +210,12 @@ KeyWindow savedByAltKey(KeyWindow table, QKeySequence key,
     return table;
 }
 
-// Every window that takes typing, its boxes in tab order. Entry windows keep what
-// was typed on Escape (their own buttons close them; the dialysis sheets ask first
-// when something is not saved); a pick list, a search list, a sign-in or a question
-// closes on Escape, its cancel.
-const std::vector<KeyWindow>& tables() {
-    static const std::vector<KeyWindow> kTables = {
+// The table in parts, each built by a function of its own: one function holding
+// every row's temporaries took the checked build's compiler longer than the
+// rest of this folder's tests together (its register allocation grows faster
+// than the function).
+std::vector<KeyWindow> entryWindows() {
+    return {
         // The patient list in the main window: Enter searches.
         {"frmMain", {{"txtSearch(0)", "DELA"}, {"txtSearch(1)", "JUAN"}, {"txtSearch(2)", "245001"}}},
         // One criterion at a time: entering a search box empties the others.
@@ -280,6 +280,11 @@ const std::vector<KeyWindow>& tables() {
           {"mshflexEntry", "", "", MovesOn, 1, 4},
           KeyBox{"mshflexEntry", "2", "", MovesOn, 1, 5}.refusing("AB")},
          EscapeKey::Stays, {}, {}, false, QKeySequence(Qt::ALT | Qt::Key_S)},
+    };
+}
+
+std::vector<KeyWindow> requestAndDischargeWindows() {
+    return {
         // The supply and pharmacy requests, and the exam orders: a line in the entry grid.
         {"frmCSREntry",
          {KeyBox{"mshflexEntry", "21004", "", MovesOn, 1, 1}.refusing("99999"),
@@ -359,6 +364,11 @@ const std::vector<KeyWindow>& tables() {
                 QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(time, QStringLiteral("120000A"));
             }),
+    };
+}
+
+std::vector<KeyWindow> receivableAndSheetWindows() {
+    return {
         {"frmReceivable", {{"txtSname", "RAMOS"}}},
         {"frmReceivableEntry", {{"txtSearch", "RAMOS"}, {"txtSearchbyIdnum", "245001"}}},
         {"frmPendingList", {{"txtSearch", "RAMOS"}}},
@@ -436,7 +446,11 @@ const std::vector<KeyWindow>& tables() {
           {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
           {"txtTerminated", "cruz", "CRUZ"}, KeyBox{"cmbPaymentMode", "cashout", "CASHOUT"}.checkedOnLeaving(), KeyBox{"cmbTreatmentMode", "hemodialysis", "HEMODIALYSIS"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 5)},
+    };
+}
 
+std::vector<KeyWindow> pickListsAndSignIns() {
+    return {
         // Pick lists, search lists, sign-ins and questions: Escape is their cancel.
         // A slip number takes digits: any other key checks it.
         {"frmChargeSlipVerification", {{"txtChargeSlip", "9001"}, {"txtEmployeeID", "1001"}}, Closes},
@@ -471,6 +485,19 @@ const std::vector<KeyWindow>& tables() {
         {"frmTransaction_UserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
         {"SignInDialog", {{"txtEmployeeCode", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
     };
+}
+
+// Every window that takes typing, its boxes in tab order. Entry windows keep what
+// was typed on Escape (their own buttons close them; the dialysis sheets ask first
+// when something is not saved); a pick list, a search list, a sign-in or a question
+// closes on Escape, its cancel.
+const std::vector<KeyWindow>& tables() {
+    static const std::vector<KeyWindow> kTables = [] {
+        std::vector<KeyWindow> all;
+        for (const auto& part : {entryWindows, requestAndDischargeWindows, receivableAndSheetWindows, pickListsAndSignIns})
+            for (KeyWindow& window : part()) all.push_back(std::move(window));
+        return all;
+    }();
     return kTables;
 }
 
