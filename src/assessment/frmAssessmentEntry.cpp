@@ -94,7 +94,7 @@ public:
         if (onAccepted) onAccepted();
     }
     bool ExcemptCol(int col) const override {
-        return col <= 0 || (col < int(LockedColumns.size()) && LockedColumns[size_t(col)]);
+        return col <= 0 || isLocked(col);
     }
     void keyDown(int& keyCode) override {
         ui::EntryGrid::keyDown(keyCode);

@@ -246,15 +246,20 @@ void ChargeEntryGrid::onEnterCell() {
     if (text(m_col.dept) != QLatin1String("MD")) lock(m_col.unitPrice, true);
 }
 
+// A doctor's line has no dosage: its Dosage cell takes the fee.
+bool ChargeEntryGrid::isFeeInDosage(int col) const {
+    return col == m_col.dosage && text(m_col.dept).trimmed() == QLatin1String("MD");
+}
+
 // A doctor's Dosage cell takes the fee's keys (its decimal point too).
 int ChargeEntryGrid::keyColumn() const {
     const int col = m_grid->Col();
-    return col == m_col.dosage && text(m_col.dept).trimmed() == QLatin1String("MD") ? m_col.unitPrice : col;
+    return isFeeInDosage(col) ? m_col.unitPrice : col;
 }
 
 void ChargeEntryGrid::placeEditor() {
     const int col = m_grid->Col();
-    if (col < 0 || (col < int(LockedColumns.size()) && LockedColumns[size_t(col)])) {
+    if (col < 0 || isLocked(col)) {
         m_grid->hideEditor();
         return;
     }
@@ -297,9 +302,7 @@ void ChargeEntryGrid::showPrompt() {
     const int col = m_grid->Col();
     // A discount's amount is typed in its Quantity cell.
     const bool discountAmount = col == m_col.quantity && text(m_col.dept).trimmed() == QLatin1String("SM");
-    // A doctor's fee may be typed in the line's Dosage cell.
-    const bool fee = col == m_col.dosage && text(m_col.dept).trimmed() == QLatin1String("MD");
-    m_prompt->setText(prompts.value(discountAmount ? m_col.amount : fee ? m_col.unitPrice : col));
+    m_prompt->setText(prompts.value(discountAmount ? m_col.amount : isFeeInDosage(col) ? m_col.unitPrice : col));
 }
 
 void ChargeEntryGrid::openEntryRow() {

@@ -133,6 +133,7 @@ public:
 protected:
     void onEnterCell() override;
     int keyColumn() const override;
+    bool isFeeInDosage(int col) const;
 
 private:
     QString text(int col) const;   // current row

@@ -218,7 +218,7 @@ void EntryGrid::refreshEditor() {
 void EntryGrid::onEnterCell() {
     const int col = m_grid->Col();
     // The editor never covers an exempt column: keys typed there would be dropped by Enter.
-    if ((col < int(LockedColumns.size()) && LockedColumns[size_t(col)]) || ExcemptCol(col)) {
+    if (isLocked(col) || ExcemptCol(col)) {
         emit cellEntered();
         return;
     }
@@ -372,7 +372,7 @@ bool EntryGrid::enterTyping() {
 void EntryGrid::moveOn() {
     const int row = m_grid->Row();
     for (int c = m_grid->Col() + 1; c < m_grid->Cols(); ++c) {
-        if (ExcemptCol(c) || (c < int(LockedColumns.size()) && LockedColumns[size_t(c)]) || m_grid->columnWidth(c) < 4)
+        if (ExcemptCol(c) || isLocked(c) || m_grid->columnWidth(c) < 4)
             continue;
         moveTo(row, c);
         refreshEditor();
@@ -397,6 +397,8 @@ void EntryGrid::leaveGrid(bool back) {
 bool EntryGrid::isLookupColumn(int col) const { return contains(m_params.lookupColumns, col); }
 
 int EntryGrid::keyColumn() const { return m_grid->Col(); }
+
+bool EntryGrid::isLocked(int col) const { return col >= 0 && col < int(LockedColumns.size()) && LockedColumns[size_t(col)]; }
 
 void EntryGrid::keyPress(int& keyAscii) {
     const int col = keyColumn();

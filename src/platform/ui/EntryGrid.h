@@ -129,6 +129,8 @@ protected:
     /// Notes a refusal of what the editor holds.
     void refused();
     QString cell(int row, int col) const;
+    /// A column the editor does not open over now (LockedColumns).
+    bool isLocked(int col) const;
     bool isNumericColumn(int col) const;
 
     FlexGrid* m_grid;

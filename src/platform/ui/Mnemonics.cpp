@@ -46,12 +46,23 @@ QAbstractButton* buttonOf(const QWidget* window, const QKeySequence& key) {
     return own;
 }
 
+// A filter of the application's events for the window of one menu bar, gone with the bar.
+class BarFilter : public QObject {
+public:
+    explicit BarFilter(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
+
+protected:
+    // A widget, not the bar: the filter still sees events while the bar is being
+    // destroyed (its children going), when it is no longer a menu bar.
+    QPointer<QWidget> m_bar;
+};
+
 // The shortcut map hands a letter that several controls share to each in turn,
 // marked ambiguous: the bar would open its menu, a button only take the focus.
 // Either way the button the rule chooses runs.
-class ButtonsFirst : public QObject {
+class ButtonsFirst : public BarFilter {
 public:
-    explicit ButtonsFirst(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
+    using BarFilter::BarFilter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -73,11 +84,6 @@ protected:
         chosen->animateClick();
         return true;
     }
-
-private:
-    // A widget, not the bar: the filter still sees events while the bar is being
-    // destroyed (its children going), when it is no longer a menu bar.
-    QPointer<QWidget> m_bar;
 };
 
 // An item runs now when it and every menu above it are enabled and shown.
@@ -90,9 +96,9 @@ bool runsNow(const QAction* item) {
     return true;
 }
 
-class MenuShortcutsFirst : public QObject {
+class MenuShortcutsFirst : public BarFilter {
 public:
-    explicit MenuShortcutsFirst(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
+    using BarFilter::BarFilter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -127,10 +133,6 @@ private:
             if (item->shortcut() == key && isItem(item) && runsNow(item)) return true;
         return false;
     }
-
-    // A widget, not the bar: the filter still sees events while the bar is being
-    // destroyed (its children going), when it is no longer a menu bar.
-    QPointer<QWidget> m_bar;
 };
 
 } // namespace
