@@ -158,6 +158,11 @@ TEST_F(ProgramEnd, EveryRoadAsksOnceOverTheTypedWorkOfEveryWindow) {
         ASSERT_FALSE(HasFatalFailure());
         const int vitalsBefore = vitalSignsSaved(), chargesBefore = chargeSlipsPosted();
         const bool inWorkspace = ws && ws->isVisible();
+        {
+            // A session's end that lets no one be asked is refused: nothing typed goes unasked.
+            testsupport::ModalAnswers none;   // a box would be a stranger: it fails the test by its text
+            EXPECT_FALSE(w->sessionMayEnd([] { return false; }));
+        }
         for (const Road& road : kRoads) {
             SCOPED_TRACE(road.name);
             bool ended = true;
