@@ -432,7 +432,14 @@ bool frmAssessmentEntry::enterStep(int col) {
         case kQuantity: accepted = quantityStep(); break;
         case kAmount: accepted = amountStep(); break;
         case kStat:
-            set(kStat, typed);
+            // Stat is Y or N: other keys (a department typed a cell too soon) are
+            // refused by name rather than lost under the flag.
+            if (!typed.trimmed().isEmpty() && typed.trimmed().toUpper() != QLatin1String("Y") &&
+                typed.trimmed().toUpper() != QLatin1String("N")) {
+                ui::MsgBox(QStringLiteral("Invalid Stat Code!"), ui::OkOnly | ui::IconQuestion, QStringLiteral("Information"));
+                break;
+            }
+            set(kStat, typed.trimmed().toUpper());
             ApplyStatRate();
             ComputeGrossTotal();
             accepted = true;
@@ -525,6 +532,8 @@ bool frmAssessmentEntry::amountStep() {
 
 bool frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
     bool accepted = false;
+    m_refusalTold = false;
+    m_codeNotFound = false;
     if (isDoctorLine) {
         if (EnterDoctorFee(code)) {
             lock(kPrice, false);
@@ -535,6 +544,7 @@ bool frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
             return true;
         }
         ui::MsgBox(QStringLiteral("Invalid Code"));
+        m_refusalTold = true;
     } else {
         accepted = LookupChargeCode(code) || StockItemPicked;
         if (accepted) {
@@ -545,16 +555,20 @@ bool frmAssessmentEntry::ProcessEntryCell(QString code, bool isDoctorLine) {
         }
     }
     // A supply not found above is looked up in the stock of its department; one
-    // the stock step took, or refused for want of stock, is not asked for again.
+    // the stock step took, refused for want of stock or already told does not
+    // exist there, is not asked for again: one refusal, one message.
     const int row = grdTable->Row();
-    if (!m_stockItemFound && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
+    if (!m_stockItemFound && !m_refusalTold && kSupplyDepartments.contains(grdTable->TextMatrix(row, kDept)) &&
         grdTable->TextMatrix(row, kSearchInventory) == QLatin1String("Y")) {
         if (LookupSupply(code)) {
             if (cell(kPriceOpen) == QLatin1String("Y")) lock(kPrice, false);
             return true;
         }
-        ui::MsgBox(QStringLiteral("Invalid Code"));
+        if (!m_refusalTold) ui::MsgBox(QStringLiteral("Invalid Code"));
+        m_refusalTold = true;
     }
+    // A code the search found nothing for is refused by name, never silently.
+    if (!m_refusalTold && m_codeNotFound) ui::MsgBox(QStringLiteral("Invalid Code"));
     return false;
 }
 
@@ -581,8 +595,11 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
         if (markUp) price = session::ComputeMarkedUpPrice();
     };
 
+    m_specimenAskedFor.clear();
     if (const ExamList* exam = examList(dept)) {
-        if (search.SearchListing(code, exam->list)) {
+        const bool found = search.SearchListing(code, exam->list);
+        m_codeNotFound = !found && search.NothingFound;
+        if (found) {
             const Brenmark::CodeRecord& r = search.record(exam->list);
             answer = true;
             itemCode = r.ResultCode();
@@ -594,7 +611,9 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
     } else if (kInventoryDepartments.contains(dept)) {
         StockItemPicked = false;
     } else {
-        if (search.SearchListing(code, 21)) {
+        const bool found = search.SearchListing(code, 21);
+        m_codeNotFound = !found && search.NothingFound;
+        if (found) {
             const Brenmark::CodeRecord& r = search.OtherRevenueRecord();
             answer = true;
             itemCode = r.ResultCode();
@@ -622,6 +641,7 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
     if (!answer) return false;
     if (IsExamSelected(grdTable->Row(), dept, itemCode)) {
         ui::MsgBox(QStringLiteral("Exam already selected."), ui::IconWarning, QStringLiteral("Assessment"));
+        m_refusalTold = true;
         set(grdTable->Col(), QString());
         PositionEntryBox();
         return false;
@@ -631,7 +651,10 @@ bool frmAssessmentEntry::LookupChargeCode(QString& code) {
     set(kParticular, description);
     set(kPriceOpen, zeroPrice ? QStringLiteral("Y") : QStringLiteral("N"));
     set(kQuantity, QStringLiteral("1"));
-    if (dept == QLatin1String("LB") && s.IsAllowOPDShowLabSpecimen) specimenStep(false);
+    // The exam asked for already is not asked again: its choice stands.
+    if (dept == QLatin1String("LB") && s.IsAllowOPDShowLabSpecimen &&
+        m_specimenAskedFor.compare(itemCode.trimmed(), Qt::CaseInsensitive) != 0)
+        specimenStep(false);
     return true;
 }
 
@@ -639,7 +662,10 @@ void frmAssessmentEntry::specimenStep(bool writeSection) {
     frmSpecimenEntry picker(this);
     picker.ItemID = cell(kCode);
     picker.LoadData();
-    if (picker.Morethan1()) picker.exec();
+    if (picker.Morethan1()) {
+        picker.exec();
+        m_specimenAskedFor = picker.ItemID.trimmed();
+    }
     set(kSpecimen, session::state().SpecimenValue);
     if (writeSection) set(kSection, session::GetLabSectionID(cell(kCode)));
 }
@@ -682,6 +708,7 @@ bool frmAssessmentEntry::inventoryStep(const QString&) {
                                            : drug.SearchDrug(txtEntry->text(), s.CurrentLocationID);
     if (!found) {
         ui::MsgBox(QStringLiteral("Code Not Exists!"), ui::OkOnly);
+        m_refusalTold = true;
         return true;
     }
     m_stockItemFound = true;
@@ -730,6 +757,7 @@ bool frmAssessmentEntry::LookupSupply(QString& code) {
                                                                           : drug.Invent.SellingPriceIn;
     if (!IsSupplyUnique(cell(kDept), drug.DrugCode, grdTable->Row())) {
         ui::MsgBox(QStringLiteral("Supply already selected."), ui::IconWarning, QStringLiteral("Assessment"));
+        m_refusalTold = true;
         set(grdTable->Col(), QString());
         PositionEntryBox();
         return false;

@@ -120,5 +120,8 @@ private:
     std::unique_ptr<clsRevenueCode> m_revenue;
     bool m_activated = false;
     bool m_stockItemFound = false;   // the last lookup's stock step found its item
+    bool m_refusalTold = false;      // the last lookup refused its code with a message of its own
+    bool m_codeNotFound = false;     // the last lookup's search found nothing for the code
+    QString m_specimenAskedFor;      // the exam code the last lookup asked the specimen for
     std::function<void()> m_afterStep;   // where an accepted step goes, when not on to the next cell
 };

@@ -45,10 +45,11 @@ frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
     cmdClose = ui::makePictureButton(this, QStringLiteral("cmdClose"), QStyle::SP_DialogCloseButton, QStringLiteral("Close"),
                                      10020, 5820, 1260, 600);
 
-    ui::routeBoxKeys(txtSearch, {}, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
+    ui::routeBoxKeys(txtSearch, [this](int& keyCode, int) { txtSearch_KeyDown(keyCode); },
+                     [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
     connect(grdTable, &ui::FlexGrid::DblClick, this, &frmARPatients::cmdSelect_Click);
     // Enter on the list takes its highlighted row, as Select does; Enter in the
-    // search box searches.
+    // search box searches, or takes that row when the list already shows the text's search.
     connect(grdTable, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
         if (keyAscii != ui::kEnterKey) return;
         keyAscii = 0;
@@ -103,16 +104,31 @@ void frmARPatients::LoadReceivablePatients() {
         ui::MsgBox(e.message(), ui::IconCritical);
     }
     FormatReceivablePatientGrid();
+    m_listed = txtSearch->text();
     if (rs.RecordCount() > 0)
         grdTable->setRecordset(rs);
     grdTable->widenColumnsToText();
     cmdSelect->setEnabled(rs.RecordCount() > 0);
 }
 
+// Down goes from the box to the list, on its first patient.
+void frmARPatients::txtSearch_KeyDown(int& keyCode) {
+    if (keyCode != ui::kDownKey || !cmdSelect->isEnabled())
+        return;
+    keyCode = 0;
+    if (grdTable->Row() < 1) grdTable->setRow(1);
+    grdTable->setFocus();
+}
+
 void frmARPatients::txtSearch_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kEnterKey)
         return;
     keyAscii = 0;
+    // The list shows what the text finds: Enter takes its highlighted patient.
+    if (txtSearch->text() == m_listed && cmdSelect->isEnabled() && grdTable->Row() >= 1) {
+        cmdSelect_Click();
+        return;
+    }
     LoadReceivablePatients();
 }
 

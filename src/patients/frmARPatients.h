@@ -46,6 +46,7 @@ private:
     void Form_Load();
     void LoadReceivablePatients();
     void FormatReceivablePatientGrid();
+    void txtSearch_KeyDown(int& keyCode);
     void txtSearch_KeyPress(int& keyAscii);
     void cmdSelect_Click();
 
@@ -54,4 +55,5 @@ private:
     QString m_patientRecord;
     QString m_idNum;
     bool m_valid = false;
+    QString m_listed;   ///< the text whose search the list shows
 };

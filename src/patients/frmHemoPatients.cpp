@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -490,6 +491,15 @@ void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum) {
             return;
         }
     followPanel();
+}
+
+void frmHemoPatients::showStay(const QString& hospNum, const QString& idNum) {
+    for (int r = 0; r < ListView1->itemCount(); ++r)
+        if (const ui::ListItem row = ListView1->item(r); row.Text() == hospNum && row.SubItems(1) == idNum) return;
+    const bool filtered = std::any_of(txtSearch.begin(), txtSearch.end(), [](const QLineEdit* b) { return !b->text().isEmpty(); });
+    if (!filtered) return;
+    vkCmdClear_Click();
+    Load_Patient();
 }
 
 void frmHemoPatients::chooseHighlightedRow() {

@@ -43,6 +43,9 @@ public:
     /// Chooses the stay's row as a click on it does; a stay the list does not show
     /// leaves the panel as followPanel leaves it.
     void chooseStay(const QString& hospNum, const QString& idNum);
+    /// Makes the list show the stay: a stay its search texts leave out (a newly
+    /// registered one) clears them and reloads the whole list.
+    void showStay(const QString& hospNum, const QString& idNum);
     /// Reloads the list from the three search boxes.
     void Load_Patient();
 

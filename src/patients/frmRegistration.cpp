@@ -1292,8 +1292,12 @@ void frmRegistration::finishSave(bool resetAll) {
     close();
     frmSearchPatient::unload();
     frmHemoPatients* list = frmHemoPatients::existing();
+    // The list shows the stay just registered, whatever it was last searched for.
     if (list)
-        ui::runShowingErrors([list] { list->Command2_Click(); });
+        ui::runShowingErrors([this, list] {
+            list->Command2_Click();
+            list->showStay(RegHospNum, RegIdNum);
+        });
     if (resetAll) {
         s.EditRegistration = s.RegisterFromAdmission = s.RevokeAllowedOnOpen = s.RegisterFromCard = false;
         // The saved patient stays the nurse's choice: the session already names him,

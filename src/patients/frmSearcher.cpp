@@ -17,9 +17,10 @@
 #include "session/Session.h"
 
 namespace {
+// A machine is found by the start of its code as well as of its name: the code is what the sheet shows.
 constexpr auto kMachines =
-    "select Code, Description from HemoDialysis..tbHemoMachine where Description like ? escape '\\' "
-    "order by Description, Code";
+    "select Code, Description from HemoDialysis..tbHemoMachine "
+    "where Description like ? escape '\\' or Code like ? escape '\\' order by Description, Code";
 constexpr int kCodeColumn = 1;
 constexpr int kDescriptionColumn = 2;
 } // namespace
@@ -93,7 +94,7 @@ void frmSearcher::showEvent(QShowEvent* e) {
 void frmSearcher::LoadDialysisMachines(const QString& filter) {
     db::Recordset rs({QStringLiteral("Code"), QStringLiteral("Description")}, {});
     try {
-        rs = session::db().query(QString::fromLatin1(kMachines), {db::likePrefix(filter)});
+        rs = session::db().query(QString::fromLatin1(kMachines), {db::likePrefix(filter), db::likePrefix(filter)});
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
     }

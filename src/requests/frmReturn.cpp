@@ -296,7 +296,10 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
             keyCode = 0;
             cmdClose->setFocus();
         } else if (keyCode != 9) {
-            m_entry->open();
+            // A key the open editor left unhandled (Shift before a capital) comes on
+            // to the grid: reopening would wipe what the editor holds typed.
+            if (m_entry->editor()->isVisible()) m_entry->holdFocus();
+            else m_entry->open();
         }
     });
     // The character whose key opened the editor is the editor's first: none typed on
@@ -524,10 +527,13 @@ void frmReturn::Pick() {
         // failed pick never leaves another item's slip or quantity behind.
         bool found = issued.Resolve(idNum, lineSlip, box->text());
         if (!found) {
-            // A code issued on several slips was posted: the list opens on its first issue.
-            if (!box->text().trimmed().isEmpty() && !issued.OnSeveralSlips)
-                ui::MsgBox(QStringLiteral("That medicine was not posted to the patient."), ui::IconInformation,
-                           QStringLiteral("Notification"));
+            // What was typed is a search: only text that names nothing the stay was
+            // issued is told so (in the words of what is returned), and the whole list opens.
+            if (!box->text().trimmed().isEmpty() && !issued.OnSeveralSlips &&
+                !issued.Lists(idNum, lineSlip, box->text()))
+                ui::MsgBox(m_isCSRMode ? QStringLiteral("That supply was not posted to the patient.")
+                                       : QStringLiteral("That medicine was not posted to the patient."),
+                           ui::IconInformation, QStringLiteral("Notification"));
             // What was typed is the list's search: it opens on the first item the text begins.
             const QString typed = box->text();
             const QString code = lineSlip.isEmpty()

@@ -68,16 +68,19 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
             txtDietCode->clear();
     });
     connect(txtNewDiet, &QLineEdit::returnPressed, this, [this] { txtNewDiet_Validate(); });
-    // Leaving the box looks it up again, unless it still shows the diet just found: that
-    // lookup would find the same diet, and its list would stand over the button clicked.
+    // Leaving the box looks it up, unless the text was looked up already (the diet just
+    // found, or a list the nurse has just closed, Enter's own included): that lookup
+    // would only open the same list again over what she clicked.
     connect(txtNewDiet, &QLineEdit::editingFinished, this, [this] {
-        if (!txtNewDiet->hasFocus() && (m_lookedUp.isEmpty() || txtNewDiet->text() != m_lookedUp)) txtNewDiet_Validate();
+        if (!txtNewDiet->hasFocus() && txtNewDiet->text() != m_asked && txtNewDiet->text() != m_lookedUp)
+            txtNewDiet_Validate();
     });
 
     txtOldDiet->setText(m_workspace.txtAdiet->text());
 }
 
 void frmPostDiet::txtNewDiet_Validate() {
+    m_asked = txtNewDiet->text();
     ui::runShowingErrors([this] {
         Brenmark::clsCodeSearch& search = session::CodeSearch();
         if (!search.SearchListing(txtNewDiet->text(), kDietList))

@@ -33,4 +33,5 @@ public:
 private:
     frmFinal& m_workspace;
     QString m_lookedUp;   ///< the text the last successful lookup put in the box
+    QString m_asked;      ///< the text the last lookup was asked for, whatever it gave
 };

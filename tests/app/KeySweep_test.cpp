@@ -409,7 +409,7 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
                {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
                 // (a reading takes what is typed; the sheet's save refuses what is not a number)
                 KeyBox{"flxDialysis", "250", "", MovesOn, 1, 1}.refusingAtSave("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
-                KeyBox{"flxDialysis1", "0930", "", MovesOn, 1, 0}.refusing("AB"),
+                KeyBox{"flxDialysis1", "09:30 AM", "", MovesOn, 1, 0}.refusing("AB"),   // a time in the form kept
                 {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
          AsksFirst, tab("SSTab1", 0)},
         {"frmHemoSheet", array("txtPreDialysis", 0, 30, "NA"), AsksFirst, tab("SSTab1", 1)},
@@ -436,7 +436,7 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
           {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "lmwh", "LMWH"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 2)},
         {"frmTreatmentSheet",
-         {KeyBox{"flxDialysis", "0930", "", MovesOn, 1, 0}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 1}},
+         {KeyBox{"flxDialysis", "09:30 AM", "", MovesOn, 1, 0}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 1}},
          AsksFirst, tabs({{"sstabTreatment", 3}, {"SSTab1", 0}})},
         {"frmTreatmentSheet", {{"txtNurseNotes", "PATIENT STABLE"}}, AsksFirst,
          tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},

@@ -12,7 +12,9 @@
 #include "dialysis/frmHemoSheet.h"
 #include "dialysis/frmTreatmentSheet.h"
 #include "patients/RegistrationRequest.h"
+#include "patients/frmHemoPatients.h"
 #include "patients/frmRegistration.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -117,4 +119,29 @@ TEST_F(PersonalPatientRoad, RegisteredAssessedAndPostedThenTheSheetOpensOnHim) {
         emit list->DblClick();
         EXPECT_TRUE(sheetOpened);
     });
+}
+
+// The list was last searched for another stay's admission number: after the
+// registration it shows the new visit and has it chosen, whatever it was filtered by.
+TEST_F(PersonalPatientRoad, ARegistrationShowsTheNewVisitInTheListWhateverItWasSearchedFor) {
+    startSignedIn();
+    frmHemoPatients* list = frmHemoPatients::existing();
+    ASSERT_NE(list, nullptr);
+    testsupport::typeInto(find<QLineEdit>(list, "txtSearch(2)"), QStringLiteral("245001"));
+    list->Command2_Click();
+    ASSERT_EQ(list->ListView1->itemCount(), 1);
+    {
+        frmRegistration registration(apptest::newPersonFromMaster());
+        ui::MsgBoxScript boxes;   // the time question: Yes
+        apptest::whenValidated("1001", "nurse1");
+        registration.vkCmdSave_Click();
+        ASSERT_EQ(testsupport::prompts(boxes).last(), "Successfully registered as Hemodialysis patient.");
+    }
+    const QString idNum = session::state().CurrentIdNum;
+    ASSERT_FALSE(idNum.isEmpty());
+    const ui::ListItem chosen = list->ListView1->SelectedItem();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen.SubItems(1), idNum);
+    EXPECT_EQ(find<QLineEdit>(list, "txtSearch(2)")->text(), "");
+    EXPECT_GT(list->ListView1->itemCount(), 1);
 }

@@ -263,8 +263,7 @@ TEST_F(AssessmentWindowTest, KeysTypedAheadOfACodeTypedInFullReachTheCellsTheyWe
     testsupport::ModalAnswers list;
     list.drive(QStringLiteral("Medicines and Supplies"),
                [](QWidget* codes) { testsupport::click(find<QPushButton>(codes, "cmdCancel")); })
-        .click(QStringLiteral("Code Not Exists!"), QStringLiteral("OK"))
-        .click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
+        .click(QStringLiteral("Code Not Exists!"), QStringLiteral("OK"));
     EXPECT_TRUE(QTest::qWaitFor([&list] { return list.done(); }, 3000));
 }
 
@@ -405,6 +404,148 @@ TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn)
         EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
     }
     EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 1);
+}
+
+// A code that names nothing is refused by name, in every kind of line, with one
+// message. Typed over a line already entered, it stops Alt+S as often as it is
+// pressed, so that nothing is saved under a code the screen does not show;
+// Escape gives the cell back its code and the save goes on with it.
+TEST_F(AssessmentByHand, ACodeRefusedOverAnEnteredLineStopsTheSaveUntilTheCellShowsItsCode) {
+    const auto answered = [](testsupport::ModalAnswers& road) {
+        return QTest::qWaitFor([&road] { return road.done(); }, 5000) &&
+               QTest::qWaitFor([] { return focus() != nullptr; }, 3000);
+    };
+    session::state().IsAllowOPDShowLabSpecimen = false;   // no specimen asked for here
+    type(QStringLiteral("LB"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("LB10"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("2"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("N"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(w->grdTable->Row(), 2);
+    ui::FlexGrid* grid = w->grdTable;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    ASSERT_EQ(col(), 2);
+    ASSERT_EQ(w->txtEntry->selectedText(), "LB10");
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
+        type(QStringLiteral("99999"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(answered(road));
+    }
+    db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
+        press(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(answered(road)) << road.answered().join(" | ").toStdString();
+        EXPECT_EQ(w->txtEntry->text(), "99999");
+        EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 0);
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(w->txtEntry->text(), "LB10");
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
+            .drive(QStringLiteral("Charge Slip"), [](QWidget* slip) { testsupport::modalAs<QDialog>(slip)->accept(); });
+        press(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(db.scalar("select max(ItemID) from Billing..tbCashAssessment where RefNum = 'KS1024'").toString(), "LB10");
+}
+
+// One refusal, one message: a supply code the stock does not hold is told once,
+// and the keys typed next go to the cell, not to a second box.
+TEST_F(AssessmentByHand, ASupplyCodeNotHeldIsToldOnce) {
+    type(QStringLiteral("CS"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 2);
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Code Not Exists!"), QStringLiteral("OK"));
+        type(QStringLiteral("99999"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        EXPECT_EQ(road.answered(), QStringList{"Code Not Exists!"});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+    EXPECT_EQ(focus(), w->txtEntry);
+    type(QStringLiteral("21001"));
+    EXPECT_EQ(w->txtEntry->text(), "21001");
+}
+
+// Stat takes Y or N: a department typed one cell too soon is refused by name and
+// stays there, selected, instead of vanishing under the flag.
+TEST_F(AssessmentByHand, StatRefusesWhatIsNotYOrN) {
+    type(QStringLiteral("CS"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("21001"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("2"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 11);
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Invalid Stat Code!"), QStringLiteral("OK"));
+        type(QStringLiteral("CS"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+    EXPECT_EQ(w->grdTable->Row(), 1);
+    EXPECT_EQ(col(), 11);
+    EXPECT_EQ(w->txtEntry->selectedText(), "CS");
+    type(QStringLiteral("y"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 11), "Y");
+    EXPECT_EQ(w->grdTable->Row(), 2);
+}
+
+// A quantity some of whose keys were refused as typed ("-2" shows "2") is not
+// entered by the first Enter: the tip says what was refused and what shows, and
+// the next Enter enters what shows. A save meanwhile stops at the same word.
+TEST_F(AssessmentByHand, AValueWithRefusedKeysIsNotEnteredWithoutAWord) {
+    type(QStringLiteral("CS"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("21001"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(col(), 5);
+    ui::takeLastRefusal();
+    type(QStringLiteral("-2"));
+    EXPECT_EQ(w->txtEntry->text(), "2");
+    ui::takeLastRefusal();
+    press(Qt::Key_Return);
+    EXPECT_EQ(ui::takeLastRefusal(), "Quantity did not take \"-\": press Enter again to enter \"2\", or correct it.");
+    EXPECT_EQ(col(), 5);
+    EXPECT_EQ(cell(1, 5), "1") << "nothing entered yet";
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 5), "2");
+    EXPECT_EQ(col(), 11);
+}
+
+// An exam with two specimens asks once: the choice stands, and the line is priced.
+TEST_F(AssessmentByHand, AnExamsSpecimenIsAskedOnce) {
+    session::state().IsAllowOPDShowLabSpecimen = true;
+    type(QStringLiteral("LB"));
+    press(Qt::Key_Return);
+    {
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("Specimen Entry"), [](QWidget* picker) {
+            QTest::keyClicks(find<QLineEdit>(picker, "txtSpecimen"), QStringLiteral("CAP"));
+            QTest::keyClick(find<QLineEdit>(picker, "txtSpecimen"), Qt::Key_Return);
+        });
+        type(QStringLiteral("LB10"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
+        EXPECT_EQ(road.answered(), QStringList{"Specimen Entry"}) << "a second picker would fail the road";
+    }
+    EXPECT_EQ(cell(1, 12), "CB");
+    EXPECT_EQ(cell(1, 4), "350.00");
+    EXPECT_EQ(col(), 5);
 }
 
 // With a cell open, a click in Remarks (its box, or the frame around it) takes

@@ -339,10 +339,12 @@ using dialysistest::typeKeys;
 // Typing, Tab, typing in each grid: the readings land in the row's cells one
 // after the other, and the sheet's date never takes them.
 TEST_F(HemoSheetTest, TabInAGridMovesAlongItsCellsAndNeverReachesTheDate) {
-    const struct { const char* grid; int tab; int row; QStringList typed; QStringList cells; } kCases[] = {
-        {"flxDialysis", 0, 3, {"11:00", "250", "-120"}, {"11:00", "250", "-120"}},
-        {"flxDialysis1", 0, 3, {"11:00", "130/80", "80", "18", "36.7", "0306"}, {"11:00", "130/80", "80", "18", "36.7"}},
-        {"flxDialysis2", 2, 2, {"11:00", "Hypotension", "0306"}, {"11:00", "Hypotension"}},
+    // (A time is kept in the one form of every reading.)
+    const struct { const char* grid; int tab; int row; QStringList typed; QStringList cells; const char* below; } kCases[] = {
+        {"flxDialysis", 0, 3, {"11:00", "250", "-120"}, {"11:00 AM", "250", "-120"}, ""},
+        {"flxDialysis1", 0, 3, {"11:00", "130/80", "80", "18", "36.7", "0306"}, {"11:00 AM", "130/80", "80", "18", "36.7"},
+         "03:06 AM"},
+        {"flxDialysis2", 2, 2, {"11:00", "Hypotension", "0306"}, {"11:00 AM", "Hypotension"}, "03:06 AM"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.grid);
@@ -365,7 +367,7 @@ TEST_F(HemoSheetTest, TabInAGridMovesAlongItsCellsAndNeverReachesTheDate) {
         for (int col = 0; col < c.cells.size(); ++col) EXPECT_EQ(grid->TextMatrix(c.row, col), c.cells[col]);
         // Past the row's end the next reading begins in the time column of the row below.
         if (c.typed.size() > c.cells.size()) {
-            EXPECT_EQ(grid->TextMatrix(c.row + 1, 0), c.typed.last());
+            EXPECT_EQ(grid->TextMatrix(c.row + 1, 0), c.below);
         }
         EXPECT_EQ(date->date(), QDate(2024, 5, 6));
         EXPECT_TRUE(grid->isAncestorOf(w.focusWidget()) || w.focusWidget() == grid);

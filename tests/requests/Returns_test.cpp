@@ -1087,8 +1087,11 @@ TEST_F(ReturnReportsTest, CreditMemoLineNamesTheDrugOnceAndWhole) {
 // item returned, a part of a name opens the list on the item it names, and a
 // list opened on nothing typed waits for her choice instead of offering the
 // slip's first item to Enter.
-TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
-    c().exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240102B'");
+namespace {
+
+// The outpatient visit 240102B charged 21001 (4), 21002 (1) and 21003 (6) on one slip.
+QString chargeThreeSupplies(db::Connection& c) {
+    c.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240102B'");
     charging::ChargeContext visit;
     visit.hospNum = "00012346", visit.idNum = "240102B", visit.patientName = "BAUTISTA, ELENA", visit.roomId = "OPD";
     visit.doctorId = "D0101", visit.patientType = "O";
@@ -1099,11 +1102,11 @@ TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
         l.amount = QString::number(QString::fromLatin1(qty).toInt() * QString::fromLatin1(price).toInt());
         lines << l;
     }
-    const QString slip = charging::post(visit, lines, "1001").slip;
-    ASSERT_FALSE(slip.isEmpty());
+    return charging::post(visit, lines, "1001").slip;
+}
 
-    ModalAnswers unexpected(5000);   // no list may open for a code typed in full
-    frmReturn w;
+// The supplies return of that visit, shown and active.
+void openSuppliesReturn(frmReturn& w) {
     w.setIsCSRMode(true);
     w.setPatientID("240102B");
     w.setReturnOrAdjustment(1);
@@ -1111,6 +1114,18 @@ TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
+    const QString slip = chargeThreeSupplies(c());
+    ASSERT_FALSE(slip.isEmpty());
+
+    ModalAnswers unexpected(5000);   // no list may open for a code typed in full
+    frmReturn w;
+    openSuppliesReturn(w);
+    ASSERT_FALSE(HasFatalFailure());
     const QString memo = w.lblPatInfo[5]->text().trimmed();
     const auto at = [&w](int row, int col) { return w.flexMSEntry->TextMatrix(row, col); };
     ui::FlexGrid* grid = w.flexMSEntry;
@@ -1124,12 +1139,12 @@ TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
     typeAtFocus("2");
     EXPECT_EQ(at(1, 6), "170.00");
 
-    // Line 2: a part of the bloodline's name; the list opens on it and Enter takes it.
+    // Line 2: a part of the bloodline's name is a search, no refusal: the list opens
+    // on it and Enter takes it.
     QString highlighted;
     {
         ModalAnswers road;
-        road.click("That medicine was not posted to the patient.", "OK")
-            .drive("List of Issued Supplies", [&highlighted](QWidget* list) {
+        road.drive("List of Issued Supplies", [&highlighted](QWidget* list) {
                 auto* codes = find<ui::FlexGrid>(list, "grdCodes");
                 highlighted = codes->TextMatrix(codes->Row(), 1);
                 QTest::keyClick(codes, Qt::Key_Return);
@@ -1175,4 +1190,41 @@ TEST_F(ReturnsUnit, TheCodeTypedIsTheItemReturned) {
     EXPECT_EQ(sent.value(0, 1).toDouble(), 1);
     EXPECT_EQ(sent.value(1, 0).toString(), "21003");
     EXPECT_EQ(sent.value(1, 1).toDouble(), 2);
+}
+
+// Capitals come with Shift: each one stays in the Code cell (the Shift key reaching
+// the grid must not reopen the editor over what was typed). Text that names
+// nothing the visit was issued is told so, in the words of what is returned, and
+// the whole list still opens.
+TEST_F(ReturnsUnit, CapitalsTypedWithShiftStayInTheCodeAndOnlyTextNamingNothingIsTold) {
+    ASSERT_FALSE(chargeThreeSupplies(c()).isEmpty());
+    frmReturn w;
+    openSuppliesReturn(w);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::FlexGrid* grid = w.flexMSEntry;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    QLineEdit* box = grid->editor();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+
+    for (const char* typed : {"ABC", "UNUSED", "BLO", "blood"}) {
+        SCOPED_TRACE(typed);
+        box->selectAll();
+        typeAsDisplayed(QString::fromLatin1(typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(typed).toUpper());
+    }
+
+    const struct { const char* typed; bool told; } kSearches[] = {{"BLO", false}, {"UNUSED", true}};
+    for (const auto& search : kSearches) {
+        SCOPED_TRACE(search.typed);
+        ModalAnswers road;
+        if (search.told) road.click("That supply was not posted to the patient.", "OK");
+        road.drive("List of Issued Supplies", [](QWidget* list) { click(find<QPushButton>(list, "cmdCancel")); });
+        ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, 3000));
+        box->selectAll();
+        typeAsDisplayed(QString::fromLatin1(search.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(answered(road));
+        EXPECT_EQ(box->text(), QString::fromLatin1(search.typed)) << "a list closed without a choice keeps the typing";
+    }
+    box->clear();
 }

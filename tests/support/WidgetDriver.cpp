@@ -36,6 +36,16 @@ void typeText(QWidget* w, const QString& text) {
     QTest::keyClicks(w, text);
 }
 
+void typeAsDisplayed(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return;
+        const char key = c.toLatin1();
+        if (c.isUpper()) QTest::keyClick(focus, key, Qt::ShiftModifier);
+        else QTest::keyClick(focus, key);
+    }
+}
+
 void typeHalves(QWidget* w, const QString& text) {
     w->setFocus();
     for (const QChar unit : text) QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(unit), Qt::NoModifier);

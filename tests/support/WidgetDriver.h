@@ -75,6 +75,10 @@ T* findWindow(const QString& objectName) {
 
 /// Focuses the widget and types the text key by key (its key handlers run).
 void typeText(QWidget* w, const QString& text);
+/// Types the text key by key where the focus is, as a display delivers it: a
+/// capital letter comes after a press of Shift and carries Shift, so a box that
+/// reacts to the Shift key itself is caught.
+void typeAsDisplayed(const QString& text);
 /// Sends the text as key presses of one UTF-16 unit each, non-ASCII too: a
 /// character beyond the Basic Multilingual Plane arrives in two halves.
 void typeHalves(QWidget* w, const QString& text);

@@ -614,6 +614,47 @@ TEST_F(WorkspaceTest, ADietChosenThroughItsLookUpIsAskedAboutBeforeTheWindowClos
     EXPECT_EQ(w.txtAdiet->text(), "Renal diet, low salt");
 }
 
+// A part of a code opens the diets' list once: closed by Escape or Cancel, it stays
+// closed (a second list would fail the road by its title), and the nurse goes on
+// typing in the box; a click away does not ask the same text again.
+TEST_F(WorkspaceTest, ADietListClosedWithoutAChoiceStaysClosed) {
+    openFor("245001", "00012349", "I");
+    testsupport::RealMessageBoxes real;
+    const struct { const char* way; std::function<void(QWidget*)> close; } kWays[] = {
+        {"Escape", [](QWidget* codes) { QTest::keyClick(codes->focusWidget(), Qt::Key_Escape); }},
+        {"Cancel", [](QWidget* codes) { click(find<QPushButton>(codes, "cmdCancel")); }},
+    };
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.way);
+        frmPostDiet diet(w);
+        diet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&diet));
+        int rows = 0;
+        {
+            testsupport::ModalAnswers list;
+            list.drive(QStringLiteral("frmCodeSearch"), [&rows, &way](QWidget* codes) {
+                rows = find<ui::FlexGrid>(codes, "grdCodes")->Rows() - 1;
+                way.close(codes);
+            });
+            QTest::mouseClick(diet.txtNewDiet, Qt::LeftButton);
+            QTest::keyClicks(diet.txtNewDiet, QStringLiteral("DT0"));
+            QTest::keyClick(diet.txtNewDiet, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&list] { return list.done(); }, 5000));
+            EXPECT_EQ(list.answered().size(), 1);
+        }
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(diet.txtNewDiet->text(), "DT0");
+        {
+            testsupport::ModalAnswers nothing(2000);   // a list opened again fails it by its title
+            diet.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&diet));
+            QTest::mouseClick(diet.txtRemarks->viewport(), Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&diet] { return diet.txtRemarks->hasFocus(); }, 2000));
+        }
+        diet.txtNewDiet->clear();
+    }
+}
+
 TEST_F(WorkspaceTest, ChargeKeyOpensThePostChargeWindowOnTheHeadersPatientAndClosesTheWorkspace) {
     openFor("245001", "00012349", "I");
     db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002' where IdNum = '245001'");

@@ -80,4 +80,16 @@ bool clsIssuedMedicines::Resolve(const QString& idNum, const QString& chargeSlip
     return true;
 }
 
+bool clsIssuedMedicines::Lists(const QString& idNum, const QString& chargeSlip, const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return false;
+    const auto rows = issued(idNum, chargeSlip, {});
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        if (rows.value(r, 1).toString().trimmed().startsWith(text, Qt::CaseInsensitive) ||
+            rows.value(r, 2).toString().contains(text, Qt::CaseInsensitive) ||
+            rows.value(r, 3).toString().contains(text, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace Menquist

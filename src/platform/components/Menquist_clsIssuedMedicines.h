@@ -33,6 +33,9 @@ public:
     /// then names more than one issue, and the list lets the user say which.
     bool Resolve(const QString& idNum, const QString& chargeSlip, const QString& itemCode);
     bool OnSeveralSlips = false;   ///< the last Resolve found the item on more than one slip
+    /// True when the list (of one charge slip, when given) would open on an item
+    /// the typed text names: its code begins with it, or its name or description holds it.
+    bool Lists(const QString& idNum, const QString& chargeSlip, const QString& typed);
 
     QString ChargeSlip;          ///< of the item chosen or resolved last
     double IssuedQuantity = 0;   ///< what the stay still holds of it on that slip

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -69,6 +70,33 @@ bool CellEditor::refusedAsTime(const QString& text) {
     return true;
 }
 
+// The current time cell, left: a whole time is written in the one form every
+// reading has; a part of one is refused by name, and where the caret has already
+// gone (a click, a save) the cell gets back what it held. False when refused.
+bool CellEditor::settleTime(bool giveBack) {
+    if (m_timeColumn < 0 || m_grid->Col() != m_timeColumn || m_grid->Row() < 1) return true;
+    const QString typed = m_grid->Text().trimmed();
+    // Nothing typed, or the cell untouched since the caret came: nothing to settle.
+    if (typed.isEmpty() || m_grid->Text() == m_grid->Tag()) return true;
+    text::TypedEntry time(kTimeForm);
+    bool taken = true;
+    for (QChar c : typed) taken = taken && time.type(c);
+    QString settled;
+    if (taken && time.time().isValid()) settled = time.time().toString(QStringLiteral("hh:mm AP"));
+    if (settled.isEmpty()) {
+        const QString heading = m_grid->TextMatrix(0, m_grid->Col()).trimmed();
+        refuseKey(m_grid->isEditing() ? static_cast<QWidget*>(box()) : m_grid,
+                  QStringLiteral("%1 must be a time written %2; \"%3\" is not one.")
+                      .arg(heading.isEmpty() ? QStringLiteral("This cell") : heading,
+                           time.example(), typed));
+        if (!giveBack) return false;
+        settled = m_grid->Tag();
+    }
+    if (m_grid->isEditing() && box()->text() != settled) box()->setText(settled);   // the cell follows the box
+    if (m_grid->Text() != settled) m_grid->setText(settled);
+    return true;
+}
+
 // A character typed or pasted into a time cell's box, as the box would hold it.
 bool CellEditor::timeKey(QObject* watched, QEvent* event) {
     if (m_timeColumn < 0 || watched != box() || event->type() != QEvent::KeyPress) return false;
@@ -96,7 +124,10 @@ void CellEditor::moveTo(int row, int col) {
 
 // --- the grid ------------------------------------------------------------
 
-void CellEditor::grid_LeaveCell() { m_grid->setCellBackColor(QColor()); }
+void CellEditor::grid_LeaveCell() {
+    settleTime(true);
+    m_grid->setCellBackColor(QColor());
+}
 
 void CellEditor::grid_EnterCell() {
     // The box's text is already in the cell it was over; closing keeps it there.
@@ -125,7 +156,9 @@ void CellEditor::grid_KeyPress(int& keyAscii) {
         OpenCellEditor();
         return;
     }
-    case kEnter: AdvanceCell(); return;
+    case kEnter:
+        if (settleTime(false)) AdvanceCell();
+        return;
     case kEscape: return;
     default:
         if (refusedAsTime(QString(QChar(char16_t(key))))) return;
@@ -195,26 +228,31 @@ bool CellEditor::box_KeyDown(int keyCode) {
         handled = true;
         break;
     case kEnter:
+        if (!settleTime(false)) return true;
         m_grid->commitEdit();
         AdvanceCell();
         return true;
     case kLeft:
         if (b->cursorPosition() != 0 || b->hasSelectedText()) return false;
+        if (!settleTime(false)) return true;
         if (col > 1) moveTo(row, col - 1);
         else if (row > 1) moveTo(row - 1, m_grid->Cols() - 1);
         handled = true;
         break;
     case kRight:
         if (b->cursorPosition() != b->text().size() || b->hasSelectedText()) return false;
+        if (!settleTime(false)) return true;
         if (col < m_grid->Cols() - 1) moveTo(row, col + 1);
         else if (row < m_grid->Rows() - 1) moveTo(row + 1, 1);
         handled = true;
         break;
     case kUp:
+        if (!settleTime(false)) return true;
         if (row > 1) moveTo(row - 1, col);
         handled = true;
         break;
     case kDown:
+        if (!settleTime(false)) return true;
         if (row < m_grid->Rows() - 1) moveTo(row + 1, col);
         handled = true;
         break;
@@ -232,6 +270,7 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
     if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
     if (e->modifiers() & Qt::AltModifier) return false;
     const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    if (!settleTime(false)) return true;
     if (m_grid->isEditing()) m_grid->commitEdit();
     if (e->modifiers() & Qt::ControlModifier) {
         // Ctrl+Tab leaves the grid for the window's next control, as a plain Tab would elsewhere.
@@ -251,6 +290,14 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
     if (timeKey(watched, event)) return true;
+    // The caret gone from the grid to another box or a button (a save): the time cell settles.
+    if (event->type() == QEvent::FocusOut && (watched == box() || watched == m_grid)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && now && now != m_grid &&
+            now != box() && !m_grid->isAncestorOf(now))
+            settleTime(true);
+    }
     if (event->type() == QEvent::KeyPress && watched == box())
         return box_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));
     return QObject::eventFilter(watched, event);

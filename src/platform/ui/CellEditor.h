@@ -38,7 +38,10 @@ public:
 
     /// The cells of column `col` take only what a time can be, as a time box does
     /// ("11:00", "1100", "7:45 PM"): a key or a paste that no time could hold is
-    /// refused with a sound and a tip naming the cell by its heading.
+    /// refused with a sound and a tip naming the cell by its heading. A time typed
+    /// is kept in one form ("0205p" is "02:05 PM"); Enter, Tab or an arrow over a
+    /// time not typed whole is refused there, and a click or a save elsewhere
+    /// gives the cell back what it held.
     void takeTimesIn(int col);
 
     void OpenCellEditor();
@@ -59,6 +62,7 @@ private:
     void grid_MouseDown(int button);
     bool box_KeyDown(int keyCode);
     bool refusedAsTime(const QString& text);
+    bool settleTime(bool giveBack);
     bool timeKey(QObject* watched, QEvent* event);
     bool tabKey(QObject* watched, QEvent* event);
     void box_Change();

@@ -34,15 +34,26 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
             if (code == kTab) tabKey(code, shift);
             else keyDown(code);
         },
-        [this](int& ascii) { keyPress(ascii); });
+        [this](int& ascii) {
+            const int typed = ascii;
+            keyPress(ascii);
+            // Refused with its tip as typed; remembered, so Enter does not take the rest unsaid.
+            if (ascii == 0 && typed > 32 && typed != '\'') m_droppedKeys += QChar(char16_t(typed));
+        });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
     m_grid->viewport()->installEventFilter(this);
     // So does the caret leaving the grid for another box of the window, with a word.
     box->installEventFilter(this);
     // A refusal holds for the text refused: a key typed after it makes a new text.
     connect(box, &QLineEdit::textEdited, this, [this] { m_refusedText.clear(); });
-    connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
-    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
+    connect(m_grid, &FlexGrid::EnterCell, this, [this] {
+        m_droppedKeys.clear();
+        onEnterCell();
+    });
+    connect(m_grid, &FlexGrid::LeaveCell, this, [this] {
+        m_droppedKeys.clear();
+        onLeaveCell();
+    });
 }
 
 QLineEdit* EntryGrid::editor() const { return m_box; }
@@ -283,6 +294,19 @@ void EntryGrid::keyDown(int& keyCode) {
         return;   // the editor moves its caret
     case kEnter:
         keyCode = 0;
+        // A value some of whose keys were refused ("-5" typed, "5" shown) is not entered
+        // without a word: the first Enter says what is shown, the next one enters it.
+        if (!m_droppedKeys.isEmpty() && editor()->isVisible()) {
+            const QString heading = m_grid->TextMatrix(0, col).trimmed();
+            refuseKey(m_box, QStringLiteral("%1 did not take \"%2\": press Enter again to enter \"%3\", or correct it.")
+                                 .arg(heading.isEmpty() ? QStringLiteral("The cell") : heading, m_droppedKeys,
+                                      editor()->text()));
+            m_droppedKeys.clear();
+            ++m_refusals;
+            editor()->selectAll();
+            return;
+        }
+        m_droppedKeys.clear();
         if (enterStep(col)) {
             acceptStep(col);
         } else {
@@ -295,6 +319,7 @@ void EntryGrid::keyDown(int& keyCode) {
         // Cancels the cell's edit only: the editor stays over its cell with the
         // cell's own text, in the focus, so the cell goes on taking keys and clicks.
         keyCode = 0;
+        m_droppedKeys.clear();
         editor()->setText(cell(row, col));
         editor()->selectAll();
         return;
@@ -355,12 +380,14 @@ void EntryGrid::refused() {
 }
 
 // What a save finds typed in the open editor and not entered is entered as Enter
-// enters it, so that what is saved is what shows; text already refused where it
-// was typed is not asked about again, and the save goes on with the lines the grid holds.
+// enters it, so that what is saved is what shows. Text already refused over an
+// empty cell is not asked about again, and the save goes on with the lines the
+// grid holds; over a cell that holds another value it is refused again, since
+// the save would store what the cell holds under what the screen shows.
 bool EntryGrid::enterTyping() {
     if (!m_box->isVisible()) return true;
-    const QString typed = m_box->text();
-    if (typed.isEmpty() || typed == cell(m_grid->Row(), m_grid->Col()) || typed == m_refusedText) return true;
+    const QString typed = m_box->text(), held = cell(m_grid->Row(), m_grid->Col());
+    if (typed.isEmpty() || typed == held || (typed == m_refusedText && held.isEmpty())) return true;
     const int before = m_refusals, row = m_grid->Row(), col = m_grid->Col();
     int enter = kEnter;
     keyDown(enter);

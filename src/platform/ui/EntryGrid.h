@@ -88,8 +88,8 @@ public:
     void holdRefused();
 
     /// Before a save: typed text in the open editor that its cell does not hold, and
-    /// that was not refused yet, is entered as Enter enters it. False when that refuses it
-    /// (by name, the caret on the cell): the save stops there.
+    /// that was not refused yet over an empty cell, is entered as Enter enters it.
+    /// False when that refuses it (by name, the caret on the cell): the save stops there.
     bool enterTyping();
 
     /// Renumbers column 0 of every data row from 1.
@@ -141,6 +141,7 @@ protected:
     int m_rowCounter = 1;
     QString m_refusedText;   ///< what the editor held at the last refusal
     int m_refusals = 0;
+    QString m_droppedKeys;   ///< keys refused while the value in the editor was typed
 };
 
 } // namespace ui

@@ -134,3 +134,30 @@ TEST_F(ARPatientsTest, EnterInTheBoxSearchesAndEnterOnTheListTakesItsHighlighted
     EXPECT_TRUE(w.Valid());
     EXPECT_EQ(w.IdNum(), second);
 }
+
+// A search already shown is not searched again by Enter: Enter takes its
+// highlighted patient, and Down goes from the box to the list, on its first row.
+TEST_F(ARPatientsTest, EnterOverTheTextsOwnListTakesItsRowAndDownGoesToTheList) {
+    db.exec("insert into Patient_Data..tbPatient (IdNum, HospNum, AdmDate, DcrDate, Latecharges) values "
+            "('5003', '00000003', '2024-06-02 09:00:00', null, 1)");
+    QString first, second;
+    showAnd(QStringLiteral("SANT"), QStringLiteral("I"), [&] {
+        ASSERT_EQ(idNums().size(), 2);
+        first = idNums()[0];
+        QTest::keyClick(box(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), first);
+
+    showAnd(QStringLiteral("SANT"), QStringLiteral("I"), [&] {
+        ASSERT_EQ(idNums().size(), 2);
+        second = idNums()[1];
+        QTest::keyClick(box(), Qt::Key_Down);
+        ASSERT_EQ(w.focusWidget(), grid());
+        EXPECT_EQ(grid()->Row(), 1);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QTest::keyClick(grid(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), second);
+}

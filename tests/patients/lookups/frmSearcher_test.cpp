@@ -120,3 +120,25 @@ TEST_F(SearcherTest, TypedSymbolsAreFoundAsTypedAndAnEmptyListPicksNothing) {
     });
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+// The sheet shows a machine by its code: the start of a code finds it as the start
+// of a name does, and Enter over a code typed in full takes that machine.
+TEST_F(SearcherTest, AMachineIsFoundByItsCodeToo) {
+    const struct { const char* typed; QStringList listed; } kCases[] = {
+        {"HD-03", {"HD-03"}},
+        {"hd-0", {"HD-01", "HD-02", "HD-03", "HD-04", "HD-05"}},
+        {"NIPRO", {"HD-03"}},
+        {"XX", {}},
+    };
+    showAnd([&] {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.typed);
+            typeInto(box(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(codes(), c.listed);
+        }
+        typeInto(box(), QStringLiteral("HD-03"));
+        pressKey(box(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.Code(), "HD-03");
+}
