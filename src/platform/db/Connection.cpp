@@ -393,7 +393,8 @@ Params checkFits(Connection& c, Targets& targets, Declarations& tables, const QS
     const Columns* declared = nullptr;
     try {
         declared = declaredSizes(c, tables, write.table);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (e.unreachable()) throw;   // nothing more can be sent
         return params;   // the statement itself will say what is wrong with the table
     }
     if (!declared) return params;
