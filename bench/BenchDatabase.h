@@ -15,7 +15,7 @@ inline std::unique_ptr<db::Connection> openNewDatabase(const QString& path) {
     settings.sqlitePath = path;
     auto c = db::Connection::open(settings);
     hospitaldb::createSchema(*c);
-    hospitaldb::registerProcedures(c->procedures());
+    hospitaldb::prepareConnection(*c);
     return c;
 }
 

@@ -54,7 +54,7 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         if (!hospitaldb::hasUnit(c))
             offerDemoUnit(c);
     }
-    hospitaldb::registerProcedures(c.procedures());
+    hospitaldb::prepareConnection(c);
 }
 
 void setApplicationInfo() {

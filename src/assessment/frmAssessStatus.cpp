@@ -79,6 +79,8 @@ QString frmAssessStatus::column(int col) const { return grdTable->TextMatrix(grd
 
 void frmAssessStatus::LoadAssessmentStatus() {
     const QString flag = chkShowPrevious->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    // Read first: a search that fails leaves the list as it was.
+    const auto rs = session::db().call(kList, {txtEntry->text(), flag});
     grdTable->Clear();
     grdTable->setRows(2);
     grdTable->setCols(10);
@@ -86,7 +88,6 @@ void frmAssessStatus::LoadAssessmentStatus() {
     grdTable->setFixedRows(1);
     static const int kWidths[] = {0, 3500, 3500, 0, 3600, 1250, 1000, 1500, 1000};
     for (int c = 0; c < 9; ++c) grdTable->setColWidth(c, kWidths[c]);
-    const auto rs = session::db().call(kList, {txtEntry->text(), flag});
     const bool rows = rs.RecordCount() > 0;
     if (rows) grdTable->setRecordset(rs);
     for (QWidget* w : {static_cast<QWidget*>(grdTable), static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdRevoke)})

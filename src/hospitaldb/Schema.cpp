@@ -316,6 +316,23 @@ int upgradeSchema(db::Connection& c, const UpgradeProgress& progress) {
     return upgradeSchema(c, embeddedSchemaSteps(), progress);
 }
 
+QString upgradedUnderUsMessage(int version) {
+    return QStringLiteral("The database was upgraded to version %1 by another workstation: close the program and "
+                          "start the new version.")
+        .arg(version);
+}
+
+void prepareConnection(db::Connection& c) {
+    registerProcedures(c.procedures());
+    // One look at the newest step per transaction: the key's last entry.
+    const int known = latestSchemaVersion();
+    c.setTransactionCheck([known](db::Connection& on) {
+        const int have = on.scalar("select max(Version) from Hemodialysis..tbSchemaVersion").toInt();
+        if (have > known)
+            throw db::Error(upgradedUnderUsMessage(have));
+    });
+}
+
 void registerProcedures(db::ProcedureRegistry& r) {
     registerSignInProcedures(r);
     registerAuditProcedures(r);

@@ -33,6 +33,13 @@ int upgradeSchema(db::Connection& c, const UpgradeProgress& progress = {});
 QStringList upgradeNotes(db::Connection& c, int since);
 /// The bodies of the hospital's stored procedures, by their full names.
 void registerProcedures(db::ProcedureRegistry& r);
+/// Makes a connection to a database at this program's version ready for work:
+/// the procedures, and the check that every transaction makes first, inside
+/// it: once another workstation upgraded the database past this program's
+/// version, every save is refused, naming the version, and writes nothing.
+void prepareConnection(db::Connection& c);
+/// The refusal of a save on a database upgraded to `version` under the program.
+QString upgradedUnderUsMessage(int version);
 /// Loads the demo unit into a new database; a database that already has a
 /// hospital row is refused. Access codes are stored for the given cipher key.
 void seedDemo(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));

@@ -339,6 +339,7 @@ void frmFinal::Form_Load() {
     Timer1->start();
     tabSSTab2->setAllFlags();
     tabSSTab2->LoadXrayResults();
+    mshflexProcessed3->Clear();   // the last patient's records never stay, even when the read fails
     Get_VitalSigns();
     setProfileEditable(false);
     LoadPatientProfile();
@@ -518,6 +519,8 @@ void frmFinal::tabSSTab1_Click(int tab) {
 }
 
 void frmFinal::Get_VitalSigns() {
+    // Read first: a read that fails leaves the grid showing what it held.
+    const db::Recordset rows = Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4"));
     ui::FlexGrid& grid = *mshflexProcessed3;
     grid.Clear();
     grid.setCols(7);
@@ -528,9 +531,8 @@ void frmFinal::Get_VitalSigns() {
     const int kWidths[7] = {0, 1900, 1200, 1050, 1250, 950, 750};
     for (int col = 1; col < 7; ++col)
         grid.setColWidth(col, grid.ColWidth(0) + kWidths[col]);
-    Ferrowin::clsRequest requests;
     // One row per record, in the order given.
-    grid.setRecordset(requests.GetRequests(session::db(), txtId->text(), QStringLiteral("4")), ui::FlexGrid::Headers::Keep);
+    grid.setRecordset(rows, ui::FlexGrid::Headers::Keep);
     grid.widenColumnsToText();
 }
 

@@ -32,7 +32,7 @@ inline int runDrawer(const QStringList& args, const char* usage, const std::func
     }
     try {
         const auto connection = db::Connection::open(*settings);
-        hospitaldb::registerProcedures(connection->procedures());
+        hospitaldb::prepareConnection(*connection);
         if (setUp) setUp(*connection);
         // Ready: the starter lets every drawer go only once all have set up.
         std::fprintf(stderr, "ready\n");

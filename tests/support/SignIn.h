@@ -53,7 +53,7 @@ public:
             qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
-    static void registerAll(db::Connection& c, bool) { hospitaldb::registerProcedures(c.procedures()); }
+    static void registerAll(db::Connection& c, bool) { hospitaldb::prepareConnection(c); }
 
 private:
     QTemporaryDir m_config;

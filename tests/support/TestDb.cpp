@@ -194,7 +194,7 @@ TestDb::TestDb(Schema schema) {
     m_conn = db::Connection::open(m_settings);
     if (schema == Schema::Full) {
         if (!prepared) hospitaldb::createSchema(*m_conn);
-        hospitaldb::registerProcedures(m_conn->procedures());
+        hospitaldb::prepareConnection(*m_conn);
         m_fromSchemaTemplate = prepared;
     }
     m_statementsAtStart = m_conn->statementsRun();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -202,6 +203,85 @@ TEST_F(WorkspaceTest, FailedVitalSignSaveRollsBackAndKeepsTheEntries) {
     EXPECT_EQ(vitalRows("245001"), 3) << "rolled back";
     EXPECT_EQ(w.mskBloodP->displayText(), "130/090");
     EXPECT_EQ(w.mskTemp->displayText(), "36.50");
+}
+
+// The server goes away under typed vital signs (the session ended by the server,
+// no new one taken; on SQLite, the file moved away): Save and Refresh are refused
+// in words, the entries and the grid stay, and once it is back the next Save opens
+// a connection by itself, under the same nurse, and saves the set once.
+TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    ui::FlexGrid* grid = w.mshflexProcessed3;
+    ASSERT_EQ(grid->Rows(), 4) << "heading and the three demo records";
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+
+    const bool server = TestDb::onPostgres();
+    const QString file = db.settings().sqlitePath;
+    const QString name = db.settings().database;   // the test's own database
+    if (server) {
+        db.exec(QStringLiteral("alter database %1 connection limit 0").arg(name));
+        db.scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+                  "where datname = current_database() and pid <> pg_backend_pid()");
+    } else {
+        ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    }
+    const QString lost = server ? QStringLiteral("The database server cannot be reached: nothing was saved. What you "
+                                                 "typed is still here; try again when the server is back.")
+                                : QStringLiteral("cannot be reached (moved, removed or not readable): nothing was saved. "
+                                                 "What you typed is still here; try again when the file is back");
+    RealMessageBoxes real;
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{w.cmdSaveVitalSign, w.cmdVitalExit[1]}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ClickWhenShown refused{lost, "OK"};
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_TRUE(server ? refused.answered().value(0) == lost : refused.answered().value(0).contains(file))
+            << refused.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+        EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
+        EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
+    }
+
+    if (server)
+        db.exec(QStringLiteral("alter database %1 connection limit -1").arg(name));
+    else
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+    EXPECT_EQ(vitalRows("245001"), 4);
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '245001' and "
+                        "BloodPressure = '130/085' and Temperature = '37.20' and UserID = '1001'").toInt(), 1);
+    EXPECT_EQ(grid->Rows(), 5);
+    EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
+}
+
+// Another workstation upgraded the database under this program: a save is refused
+// with the new version's number, writes nothing, and keeps what was typed.
+TEST_F(WorkspaceTest, SaveOnADatabaseUpgradedUnderTheProgramIsRefusedAndWritesNothing) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    const int newer = hospitaldb::latestSchemaVersion() + 1;
+    db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
+            {newer, "next_step.sql", QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+
+    const QString refusal = QStringLiteral("The database was upgraded to version %1 by another workstation: close the "
+                                           "program and start the new version.").arg(newer);
+    RealMessageBoxes real;
+    ClickWhenShown refused{refusal, "OK"};
+    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+    EXPECT_EQ(refused.answered(), QStringList{refusal});
+    EXPECT_EQ(vitalRows("245001"), 3);
+    EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+    EXPECT_EQ(w.mskTemp->displayText(), "37.20");
 }
 
 TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {

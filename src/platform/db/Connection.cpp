@@ -16,6 +16,9 @@
 #include <cmath>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 struct sqlite3;
 
 namespace db {
@@ -27,6 +30,43 @@ QString engineText(const QSqlError& e) {
     if (t.isEmpty()) t = e.driverText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
     return t;
+}
+
+// Why a connection could not be opened, as the client library says it (no
+// statement is involved), without an error code the driver adds.
+QString openFailure(const QSqlError& e) {
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    QString t = engineText(e);
+    t.remove(code);
+    return t.simplified();
+}
+
+// The server's error codes (SQLSTATE) of a connection that is gone: a connection
+// exception, or the server shutting down or ending the session.
+bool lostConnectionCode(const QString& code) {
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+// Whether a PostgreSQL failure means the connection is gone. The server gives every
+// error of its own a code; a failure without one came from the client library, and
+// the connection is gone when it no longer answers a probe. (Inside a failed
+// transaction the probe is refused with a code of its own: the connection lives.)
+bool pgConnectionLost(QSqlDatabase& db, const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    if (!code.isEmpty()) return lostConnectionCode(code);
+    if (!db.isOpen()) return true;
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("select 1"))) return false;
+    const QString again = probe.lastError().nativeErrorCode();
+    return again.isEmpty() || lostConnectionCode(again);
+}
+
+// A PostgreSQL statement's failure, in words; the server's text and the statement go to the log.
+Error pgFailure(QSqlDatabase& db, const QSqlError& e, const QString& original) {
+    if (pgConnectionLost(db, e))
+        return failure(serverUnreachableMessage(), engineText(e), original, Error::Kind::Unreachable);
+    return failure(engineRefusedMessage(), engineText(e), original);
 }
 
 // Values go to the engine in one form on both engines: dates as ISO text, flags as 0/1.
@@ -353,7 +393,8 @@ Params checkFits(Connection& c, Targets& targets, Declarations& tables, const QS
     const Columns* declared = nullptr;
     try {
         declared = declaredSizes(c, tables, write.table);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (e.unreachable()) throw;   // nothing more can be sent
         return params;   // the statement itself will say what is wrong with the table
     }
     if (!declared) return params;
@@ -406,6 +447,19 @@ struct Connection::Impl {
     std::unique_ptr<SqliteStatements> sqlite;   // SQLite: statements run on the driver's own handle
     Targets targets;
     Declarations declared;
+    // The embedded file as opened: a path that names another file, or none, is a
+    // file moved or removed under the program.
+    QByteArray filePath;
+    dev_t fileDevice = 0;
+    ino_t fileInode = 0;
+    int fileAccess = 0;
+    bool fileKnown = false;
+
+    bool fileStillThere() const {
+        struct stat st{};
+        return ::stat(filePath.constData(), &st) == 0 && st.st_dev == fileDevice && st.st_ino == fileInode &&
+               ::access(filePath.constData(), fileAccess) == 0;
+    }
 };
 
 Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
@@ -422,6 +476,7 @@ std::unique_ptr<Connection> Connection::open(const Settings& settings) {
 
 void Connection::disconnect() {
     d->sqlite.reset();
+    d->fileKnown = false;
     const QString name = d->name;
     d->db.close();
     d->db = QSqlDatabase();
@@ -434,6 +489,62 @@ void Connection::reopen(const std::function<void()>& whileClosed) {
     disconnect();
     if (whileClosed) whileClosed();
     connect();
+    m_lost = false;
+}
+
+Error Connection::unreachable() const {
+    return Error(engine() == Engine::SQLite ? fileUnreachableMessage(m_settings.sqlitePath)
+                                            : serverUnreachableMessage(),
+                 Error::Kind::Unreachable);
+}
+
+void Connection::markLost() {
+    m_lost = true;
+    // Nothing more goes to what is gone; a transaction still open ends with it.
+    if (m_depth == 0) disconnect();
+}
+
+// Before each statement. A lost connection is opened again by the next statement
+// outside a transaction, on the same settings; inside one, the server ended the
+// transaction with the connection, so the rest of it is refused. The embedded file
+// must still be the one opened (never a new empty one in its place).
+void Connection::ready() {
+    if (m_lost) {
+        if (m_depth > 0) throw unreachable();
+        disconnect();
+        if (engine() == Engine::SQLite && !QFileInfo::exists(m_settings.sqlitePath)) throw unreachable();
+        m_lost = false;   // connect() runs statements of its own
+        try {
+            connect();
+        } catch (const Error& e) {
+            disconnect();
+            m_lost = true;
+            throw failure(unreachable().message(), e.message(), {}, Error::Kind::Unreachable);
+        }
+        return;
+    }
+    if (m_depth == 0) checkFile();
+}
+
+// The embedded file must still be the one opened: SQLite would go on writing into
+// a file moved or removed under it, and what it wrote would be lost with it.
+void Connection::checkFile() {
+    if (!d->fileKnown || d->fileStillThere()) return;
+    markLost();
+    throw failure(unreachable().message(), QStringLiteral("The database file was moved, removed or made unreadable."),
+                  {}, Error::Kind::Unreachable);
+}
+
+template <class Run>
+auto Connection::statement(Run run) -> decltype(run()) {
+    ready();
+    ++m_statements;
+    try {
+        return run();
+    } catch (const Error& e) {
+        if (e.unreachable()) markLost();
+        throw;
+    }
 }
 
 void Connection::connect() {
@@ -444,7 +555,9 @@ void Connection::connect() {
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw Error(QStringLiteral("The database driver %1 is not installed on this workstation.").arg(driver));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, d->name);
+    // No copy of the handle outside d: a failure below closes it (see disconnect).
+    d->db = QSqlDatabase::addDatabase(driver, d->name);
+    QSqlDatabase& db = d->db;
     if (sqlite) {
         if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
         const QFileInfo fi(settings.sqlitePath);
@@ -461,16 +574,21 @@ void Connection::connect() {
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    d->db = db;
     if (!db.open())
-        throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), engineText(db.lastError())));
+        throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), openFailure(db.lastError())));
     if (sqlite) {
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.data()))
             throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
         sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
         registerUnicodeFunctions(h);
-        d->sqlite = std::make_unique<SqliteStatements>(h);
+        d->sqlite = std::make_unique<SqliteStatements>(h, settings.sqlitePath);
+        d->filePath = QFile::encodeName(settings.sqlitePath);
+        struct stat st{};
+        d->fileKnown = ::stat(d->filePath.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        d->fileDevice = st.st_dev;
+        d->fileInode = st.st_ino;
+        d->fileAccess = ::access(d->filePath.constData(), R_OK | W_OK) == 0 ? R_OK | W_OK : R_OK;
     }
 
     // Touch the database now, so that a file that is not a database or a server
@@ -486,7 +604,10 @@ void Connection::connect() {
             exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
         }
     } catch (const Error& e) {
-        throw Error(QStringLiteral("Cannot use the %1: %2").arg(settings.describe(), e.message()));
+        throw Error(QStringLiteral("Cannot use the %1: %2")
+                        .arg(settings.describe(), sqlite ? QStringLiteral("it is not a database, or it cannot be read.")
+                                                         : e.message()),
+                    e.kind());
     }
 }
 
@@ -559,7 +680,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
         // A number the statement computes itself, past the declared checks.
         if (q.lastError().nativeErrorCode() == numberTooLarge)
             return Error(QStringLiteral("A number is larger than its field holds. Correct it and try again."));
-        return Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), original.simplified()));
+        return pgFailure(db, q.lastError(), original);
     };
     // A statement without values runs as it stands: PostgreSQL cannot prepare
     // utility statements (transactions, savepoints, settings, definitions).
@@ -577,51 +698,53 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const 
 
 Recordset Connection::query(const QString& sql, const Params& given) {
     refuseNul(given);
-    ++m_statements;
-    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-    if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
-    QSqlQuery q = run(d->db, translate(sql), params, sql);
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    QStringList columns;
-    columns.reserve(n);
-    for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
-    Recordset::Builder rows(std::move(columns));
-    if (n > 0) {
-        while (q.next()) {
-            for (int i = 0; i < n; ++i) rows.add(q.value(i));
+    return statement([&] {
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
+        QSqlQuery q = run(d->db, translate(sql), params, sql);
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        QStringList columns;
+        columns.reserve(n);
+        for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
+        Recordset::Builder rows(std::move(columns));
+        if (n > 0) {
+            while (q.next()) {
+                for (int i = 0; i < n; ++i) rows.add(q.value(i));
+            }
+            if (q.lastError().isValid()) throw pgFailure(d->db, q.lastError(), sql);
         }
-        if (q.lastError().isValid())
-            throw Error(QStringLiteral("%1\n(in: %2)").arg(engineText(q.lastError()), sql.simplified()));
-    }
-    return rows.finish();
+        return rows.finish();
+    });
 }
 
 int Connection::exec(const QString& sql, const Params& given) {
     refuseNul(given);
-    ++m_statements;
-    if (changesSchema(sql)) d->declared.clear();
-    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-    if (d->sqlite) {
-        int changes = 0;
-        d->sqlite->run(translate(sql), adapted(params), sql, &changes);
-        return changes;
-    }
-    QSqlQuery q = run(d->db, translate(sql), params, sql);
-    return q.numRowsAffected();
+    return statement([&] {
+        if (changesSchema(sql)) d->declared.clear();
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        if (d->sqlite) {
+            int changes = 0;
+            d->sqlite->run(translate(sql), adapted(params), sql, &changes);
+            return changes;
+        }
+        QSqlQuery q = run(d->db, translate(sql), params, sql);
+        return q.numRowsAffected();
+    });
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
     refuseNul(given);
-    ++m_statements;
-    const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-    if (d->sqlite) {
-        const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
-        return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
-    }
-    QSqlQuery q = run(d->db, translate(sql), params, sql);
-    if (q.isSelect() && q.next()) return q.value(0);
-    return {};
+    return statement([&] {
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        if (d->sqlite) {
+            const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
+            return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
+        }
+        QSqlQuery q = run(d->db, translate(sql), params, sql);
+        if (q.isSelect() && q.next()) return q.value(0);
+        return QVariant();
+    });
 }
 
 Recordset Connection::call(const QString& procedure, const Params& args) {
@@ -631,17 +754,32 @@ Recordset Connection::call(const QString& procedure, const Params& args) {
 }
 
 void Connection::begin() {
-    if (m_depth == 0) {
-        exec(engine() == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
-    } else {
+    if (m_depth > 0) {
         exec(QStringLiteral("savepoint hemo_sp%1").arg(m_depth));
+        ++m_depth;
+        return;
     }
+    exec(engine() == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     ++m_depth;
+    if (!m_transactionCheck) return;
+    try {
+        m_transactionCheck(*this);
+    } catch (...) {
+        try {
+            rollback();
+        } catch (...) {
+            // The check's refusal is what the caller reports.
+        }
+        throw;
+    }
 }
 
 void Connection::commit() {
     if (m_depth == 0) throw Error(QStringLiteral("There is no open transaction to commit."));
-    if (m_depth == 1) exec(QStringLiteral("commit"));
+    if (m_depth == 1) {
+        checkFile();
+        exec(QStringLiteral("commit"));
+    }
     else exec(QStringLiteral("release savepoint hemo_sp%1").arg(m_depth - 1));
     --m_depth;
 }
@@ -649,6 +787,12 @@ void Connection::commit() {
 void Connection::rollback() {
     if (m_depth == 0) return;
     --m_depth;
+    if (m_lost) {
+        // The server ended the transaction with the connection (the file's handle
+        // rolls it back as it closes).
+        if (m_depth == 0) disconnect();
+        return;
+    }
     if (m_depth == 0) {
         exec(QStringLiteral("rollback"));
     } else {

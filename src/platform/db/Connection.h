@@ -32,7 +32,11 @@ struct Settings {
 
 using Params = QVariantList;
 
-/// The one database connection of a program run. SQL text names tables as the
+/// The one database connection of a program run. When the server goes away (a
+/// restart, the network, a session it ended) or the embedded file cannot be reached,
+/// the statement under way fails with an unreachable db::Error in words, and the
+/// next statement outside a transaction opens the connection again by itself: its
+/// holders keep using the same object. SQL text names tables as the
 /// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
 /// connection maps that to the engine's form. Every value goes in as a bound
 /// parameter ("?"), never as text in the statement. A text stored into a column
@@ -63,6 +67,11 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+
+    /// A check that every outermost transaction runs first, inside it, before
+    /// anything is written (the schema version the program works on): its
+    /// db::Error refuses the transaction, which is rolled back.
+    void setTransactionCheck(std::function<void(Connection&)> check) { m_transactionCheck = std::move(check); }
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same
@@ -116,13 +125,21 @@ private:
     explicit Connection(const Settings& settings);
     void connect();
     void disconnect();
+    void ready();
+    void checkFile();
+    void markLost();
+    Error unreachable() const;
+    template <class Run>
+    auto statement(Run run) -> decltype(run());
     struct Impl;
     std::unique_ptr<Impl> d;
     Settings m_settings;
     ProcedureRegistry m_procedures;
     std::optional<QDateTime> m_pinned;
+    std::function<void(Connection&)> m_transactionCheck;
     int m_depth = 0;
     quint64 m_statements = 0;
+    bool m_lost = false;
 };
 
 /// Commits on commit(); rolls back when it goes out of scope without one.

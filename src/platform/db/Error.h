@@ -5,15 +5,35 @@
 
 namespace db {
 
-/// The one error type of the database layer. It carries the engine's own text
-/// (or our explanation of what went wrong) ready to be shown to the user.
+/// The one error type of the database layer. Its message is in words, ready to
+/// be shown to the user: never a statement, never an engine's error code (those
+/// go to the program's log, see failure()).
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message);
+    enum class Kind {
+        Refused,       ///< the action was refused; the connection is fine
+        Unreachable,   ///< the server or the database file cannot be reached
+    };
+    explicit Error(const QString& message, Kind kind = Kind::Refused);
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    bool unreachable() const { return m_kind == Kind::Unreachable; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
+
+/// What the user reads when the database server cannot be reached.
+QString serverUnreachableMessage();
+/// What the user reads when the database file cannot be reached.
+QString fileUnreachableMessage(const QString& path);
+/// What the user reads when the engine refused a statement for a reason of its own.
+QString engineRefusedMessage();
+
+/// An engine's failure: `message` for the user, and what the engine said with the
+/// statement (its text, never its values) written to the program's log.
+Error failure(const QString& message, const QString& engineText, const QString& statement,
+              Error::Kind kind = Error::Kind::Refused);
 
 } // namespace db

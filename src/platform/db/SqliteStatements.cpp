@@ -10,8 +10,20 @@ namespace {
 
 constexpr int kCacheLimit = 200;
 
-Error failure(sqlite3* h, const QString& original) {
-    return Error(QStringLiteral("%1\n(in: %2)").arg(QString::fromUtf8(sqlite3_errmsg(h)), original.simplified()));
+// The file gone from under the handle (moved, removed, its disk away) or not a
+// database any more: the connection cannot go on with it.
+bool fileUnreachable(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB ||
+           code == SQLITE_READONLY_DBMOVED;
+}
+
+Error statementFailure(sqlite3* h, const QString& path, const QString& original) {
+    const int code = sqlite3_extended_errcode(h);
+    const QString said = QStringLiteral("%1 (SQLite code %2)").arg(QString::fromUtf8(sqlite3_errmsg(h))).arg(code);
+    if (fileUnreachable(code))
+        return failure(fileUnreachableMessage(path), said, original, Error::Kind::Unreachable);
+    return failure(engineRefusedMessage(), said, original);
 }
 
 void bind(sqlite3_stmt* st, int i, const QVariant& v) {
@@ -129,8 +141,8 @@ void registerUnicodeFunctions(sqlite3* h) {
                     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr) ==
                         SQLITE_OK;
     if (!ok)
-        throw Error(QStringLiteral("The text functions cannot be set up on the SQLite database: %1")
-                        .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+        throw failure(QStringLiteral("The text functions cannot be set up on the SQLite database."),
+                      QString::fromUtf8(sqlite3_errmsg(h)), {});
 }
 
 SqliteStatements::~SqliteStatements() { clear(); }
@@ -147,11 +159,11 @@ sqlite3_stmt* SqliteStatements::prepared(const QString& sql, const QString& orig
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
-        throw failure(m_handle, original);
-    if (!st) throw Error(QStringLiteral("The statement is empty.\n(in: %1)").arg(original.simplified()));
+        throw statementFailure(m_handle, m_path, original);
+    if (!st) throw failure(engineRefusedMessage(), QStringLiteral("The statement is empty."), original);
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
         sqlite3_finalize(st);
-        throw Error(QStringLiteral("Only one statement may be run at a time.\n(in: %1)").arg(original.simplified()));
+        throw failure(engineRefusedMessage(), QStringLiteral("Only one statement may be run at a time."), original);
     }
     m_cache.insert(sql, st);
     return st;
@@ -165,8 +177,11 @@ Recordset SqliteStatements::run(const QString& sql, const QVariantList& params, 
     } reset{st};
 
     if (sqlite3_bind_parameter_count(st) != params.size())
-        throw Error(QStringLiteral("The statement takes %1 values but was given %2.\n(in: %3)")
-                        .arg(sqlite3_bind_parameter_count(st)).arg(params.size()).arg(original.simplified()));
+        throw failure(engineRefusedMessage(),
+                      QStringLiteral("The statement takes %1 values but was given %2.")
+                          .arg(sqlite3_bind_parameter_count(st))
+                          .arg(params.size()),
+                      original);
     for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params.at(i));
 
     const int n = sqlite3_column_count(st);
@@ -178,7 +193,7 @@ Recordset SqliteStatements::run(const QString& sql, const QVariantList& params, 
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) addColumn(rows, st, i);
     }
-    if (rc != SQLITE_DONE) throw failure(m_handle, original);
+    if (rc != SQLITE_DONE) throw statementFailure(m_handle, m_path, original);
     if (changes) *changes = sqlite3_changes(m_handle);
     return rows.finish();
 }

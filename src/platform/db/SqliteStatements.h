@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <utility>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -20,13 +22,15 @@ void registerUnicodeFunctions(sqlite3* handle);
 /// and prepared statements are kept for the next call of the same text.
 class SqliteStatements {
 public:
-    explicit SqliteStatements(sqlite3* handle) : m_handle(handle) {}
+    /// `path`: the database file, named in the message when it cannot be reached.
+    SqliteStatements(sqlite3* handle, QString path) : m_handle(handle), m_path(std::move(path)) {}
     ~SqliteStatements();
     SqliteStatements(const SqliteStatements&) = delete;
     SqliteStatements& operator=(const SqliteStatements&) = delete;
 
     /// Runs the statement; rows (when it returns any) go into a Recordset.
-    /// Throws db::Error with SQLite's message, naming the original statement.
+    /// Throws db::Error in words; SQLite's message and the original statement go
+    /// to the log. A file that cannot be reached is an unreachable error.
     Recordset run(const QString& sql, const QVariantList& params, const QString& original, int* changes = nullptr);
 
     void clear();
@@ -35,6 +39,7 @@ private:
     sqlite3_stmt* prepared(const QString& sql, const QString& original);
 
     sqlite3* m_handle;
+    QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;
 };
 

@@ -4,12 +4,14 @@
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 namespace {
@@ -82,13 +84,156 @@ TEST_F(ConnectionTest, TranslateLeavesQuotedTextAlone) {
     EXPECT_TRUE(sql.contains("m.x"));
 }
 
-TEST_F(ConnectionTest, FailedStatementCarriesTheEngineText) {
-    try {
-        db.query("select nothing from Hemodialysis..tbNoSuchTable");
-        FAIL() << "expected an error";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains("tbnosuchtable", Qt::CaseInsensitive)) << e.message().toStdString();
+// What the database layer writes to the program's log while it lives.
+class DatabaseLog {
+public:
+    DatabaseLog() : m_previous(qInstallMessageHandler(&DatabaseLog::keep)) { lines().clear(); }
+    ~DatabaseLog() { qInstallMessageHandler(m_previous); }
+    DatabaseLog(const DatabaseLog&) = delete;
+    DatabaseLog& operator=(const DatabaseLog&) = delete;
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
     }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (qstrcmp(context.category, "hemo.db") == 0) lines() << message;
+    }
+    QtMessageHandler m_previous;
+};
+
+// A message the user reads: words only, no statement and no engine's error code.
+::testing::AssertionResult inWordsOnly(const QString& message) {
+    static const QRegularExpression statement(
+        QStringLiteral("\\b(select|selec|insert\\s+into|where|savepoint|returning)\\b|\\bvalues\\s*\\(|\\(in:|"
+                       "tbnames|tbnosuchtable|__|SQLite code"),
+        QRegularExpression::CaseInsensitiveOption);
+    // An SQLSTATE ("57P01", "23505"): five capitals and digits, a digit among them.
+    static const QRegularExpression code(QStringLiteral("\\b(?=[0-9A-Z]*[0-9])[0-9A-Z]{5}\\b"));
+    if (message.trimmed().isEmpty()) return ::testing::AssertionFailure() << "no words at all";
+    if (const auto m = statement.match(message); m.hasMatch())
+        return ::testing::AssertionFailure() << "shows \"" << m.captured().toStdString() << "\" in: " << message.toStdString();
+    if (const auto m = code.match(message); m.hasMatch())
+        return ::testing::AssertionFailure() << "shows the code " << m.captured().toStdString() << " in: " << message.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Every failure the layer can meet is told in words; what the engine said, and the
+// statement, go to the program's log instead.
+TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
+    db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"D1"});
+    const struct {
+        const char* why;
+        std::function<void()> run;
+        const char* logged;   // what the log holds of it; nullptr when the refusal is the layer's own
+    } kFailures[] = {
+        {"a table that does not exist", [&] { db.query("select nothing from Hemodialysis..tbNoSuchTable"); },
+         "tbNoSuchTable"},
+        {"a statement the engine cannot read", [&] { db.exec("selec Code from Hemodialysis..tbNames"); }, "selec Code"},
+        {"a duplicate key", [&] { db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"D1"}); },
+         "insert into Hemodialysis..tbNames"},
+        {"a value missing", [&] { db.query("select Code from Hemodialysis..tbNames where Code = ? and Name = ?", {"A"}); },
+         "where Code = ?"},
+        {"a text too long", [&] { db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"ABCDEFGHIJK"}); },
+         nullptr},
+        {"a number too large",
+         [&] { db.exec("insert into Hemodialysis..tbNames (Code, Amount) values (?, ?)", {"N1", 1e13}); }, nullptr},
+        {"an unknown procedure", [&] { db->call("Hemodialysis..spNoSuchThing"); }, nullptr},
+        {"a commit without a transaction", [&] { db->commit(); }, nullptr},
+    };
+    for (const auto& f : kFailures) {
+        SCOPED_TRACE(f.why);
+        DatabaseLog log;
+        try {
+            f.run();
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(inWordsOnly(e.message()));
+            EXPECT_FALSE(e.unreachable());
+        }
+        if (f.logged) {
+            EXPECT_TRUE(log.lines().join('\n').contains(QLatin1String(f.logged))) << log.lines().join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 1) << "the connection goes on";
+}
+
+// Takes the database away as a ward loses it: the server ends the session
+// (PostgreSQL), or the file is moved away (SQLite); back() brings the file back
+// (the server stays up).
+struct LostDatabase {
+    testsupport::TestDb& db;
+    QString away;
+
+    void lose() {
+        if (testsupport::TestDb::onPostgres()) {
+            const auto other = db::Connection::open(db.settings());
+            other->scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+                          "where datname = current_database() and pid <> pg_backend_pid()");
+            return;
+        }
+        away = db.settings().sqlitePath + QStringLiteral(".away");
+        ASSERT_TRUE(QFile::rename(db.settings().sqlitePath, away));
+    }
+    void back() {
+        if (away.isEmpty()) return;
+        ASSERT_TRUE(QFile::rename(away, db.settings().sqlitePath));
+        away.clear();
+    }
+};
+
+// A lost database refuses the statement under way in words; the next statement
+// outside a transaction opens the connection again by itself. Inside a transaction
+// the rest of it is refused (never run on a new connection, where it would commit
+// by halves), and nothing of it is kept.
+TEST_F(ConnectionTest, LostDatabaseIsToldInWordsAndFoundAgainByTheNextStatement) {
+    db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"K1"});
+    const QString path = db.settings().sqlitePath;
+    const auto count = [&] { return db.scalar("select count(*) from Hemodialysis..tbNames").toInt(); };
+    const auto expectUnreachable = [&](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.unreachable()) << e.message().toStdString();
+            EXPECT_TRUE(inWordsOnly(e.message()));
+            if (testsupport::TestDb::onPostgres()) {
+                EXPECT_EQ(e.message(), "The database server cannot be reached: nothing was saved. What you typed is "
+                                       "still here; try again when the server is back.");
+            } else {
+                EXPECT_TRUE(e.message().contains(path) && e.message().contains("cannot be reached") &&
+                            e.message().contains("nothing was saved"))
+                    << e.message().toStdString();
+            }
+        }
+    };
+    LostDatabase lost{db, {}};
+
+    lost.lose();
+    expectUnreachable([&] { count(); });
+    if (!testsupport::TestDb::onPostgres()) {
+        expectUnreachable([&] { count(); });
+        EXPECT_FALSE(QFile::exists(path)) << "no empty database made in its place";
+        lost.back();
+    }
+    EXPECT_EQ(count(), 1) << "opened again by the next statement";
+
+    {
+        db::Transaction tx(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T1"});
+        lost.lose();
+        expectUnreachable([&] {
+            db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T2"});
+            tx.commit();
+        });
+        expectUnreachable([&] { db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T3"}); });
+        lost.back();
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    const db::Recordset rs = db.query("select Code from Hemodialysis..tbNames order by Code");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("Code"), "K1");
 }
 
 TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted) {
@@ -379,6 +524,7 @@ TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {
         FAIL() << "expected an error";
     } catch (const db::Error& e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(inWordsOnly(e.message()));
     }
 }
 
@@ -389,7 +535,12 @@ TEST(ConnectionOpen, ReportsAnUnreachableServer) {
     s.port = 1;   // nothing listens there
     s.database = "hemo";
     s.user = "nobody";
-    EXPECT_THROW(db::Connection::open(s), db::Error);
+    try {
+        db::Connection::open(s);
+        FAIL() << "expected an error";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(inWordsOnly(e.message()));
+    }
 }
 
 } // namespace
