@@ -175,8 +175,12 @@ TEST_P(EveryReportFile, ReadsCleanly)
         QStringList commentFaults = reporttest::printedComments(comments, printed, "the PDF");
         const QString rtf = dir.filePath("report.rtf");
         paged->writeRichText(rtf);   // what the viewer's rich-text export writes
-        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(reporttest::fileBytes(rtf)),
-                                                     "the rich text");
+        const QByteArray rtfBytes = reporttest::fileBytes(rtf);
+        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(rtfBytes), "the rich text");
+        // A word processor cuts no word of it inside a cell.
+        const QStringList narrow = reporttest::rtfNarrowCells(rtfBytes);
+        EXPECT_TRUE(narrow.isEmpty()) << "rich text: " << narrow.size() << " cells too narrow:\n"
+                                      << narrow.mid(0, 15).join('\n').toStdString();
         QStringList cells;
         for (const auto& sheet : sheets)
             for (const auto& row : sheet.rows)

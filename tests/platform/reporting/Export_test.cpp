@@ -300,6 +300,48 @@ location = Billing.dbo.tbLines
     EXPECT_FALSE(table.contains("\\par\n")) << "no line between the list's rows";
 }
 
+// A list long enough that the rich text goes out to the file in several pieces
+// as it is written: every row is read back whole and in its place, whichever
+// piece its end fell in.
+TEST_F(ExportTest, RichTextOfAListWrittenOutInPiecesHoldsEveryRowWhole)
+{
+    report = Report::fromText(QString::fromUtf8(R"([report]
+title = Long list
+[table Lines]
+location = Billing.dbo.tbLines
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Department</th><th width="40%">Item</th><th width="10%" class="num">Qty</th><th width="20%" class="num">Amount</th></tr></thead>
+{{#rows Lines}}
+<tr><td>{{Department}}</td><td>{{Item}}</td><td class="num">{{Qty}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{/rows}}
+</table>
+)"), "Long.rpt");
+    constexpr int kRows = 4000;
+    report->table("Lines")->SetDataSource(lines(kRows));
+    const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "pieces.rtf"));
+    ASSERT_GT(rtf.size(), 3 * (1 << 18)) << "the rich text crosses several of the writer's pieces";
+    const QList<reporttest::RtfRow> rows = reporttest::rtfRows(rtf);
+    ASSERT_EQ(rows.size(), 1 + kRows);
+    const auto texts = [](const reporttest::RtfRow& r) {
+        QStringList out;
+        for (const auto& c : r.cells)
+            out << c.text;
+        return out;
+    };
+    EXPECT_EQ(texts(rows[0]), QStringList({"Department", "Item", "Qty", "Amount"}));
+    for (int i = 0; i < kRows; ++i) {
+        const QStringList expected{i < kRows / 2 ? "HEMODIALYSIS" : "LABORATORY", QStringLiteral("00%1 Dialyzer").arg(i), "2",
+                                   "1,234.50"};
+        // (One failure tells: the rows after a lost one would each fail again.)
+        if (texts(rows[1 + i]) != expected || rows[1 + i].edges != rows[1].edges) {
+            ADD_FAILURE() << "row " << i << " reads " << texts(rows[1 + i]).join(" | ").toStdString()
+                          << (rows[1 + i].edges != rows[1].edges ? " in columns of its own" : "");
+            break;
+        }
+    }
+}
+
 TEST_F(ExportTest, RichTextKeepsTheLogoAndBothThePageNumbers)
 {
     QImage logo(64, 64, QImage::Format_RGB32);
