@@ -430,7 +430,7 @@ void writeRtfRow(QByteArray& rtf, const QByteArray& left, const std::vector<int>
                  double defaultSize)
 {
     const int cols = int(edges.size());
-    rtf += "\\trowd\\trgaph" + QByteArray::number(kCellGap) + "\\trleft" + left;
+    rtf += "\\trowd\\trgaph" + QByteArray::number(kCellGap) + "\\trleft" + left + "\\trkeep";   // a row never splits across pages
     if (r.header)
         rtf += "\\trhdr";
     const int base = left.toInt();
@@ -472,10 +472,14 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
     }
 }
 
-// A long list laid out without a document, row by row, as the rich text reads
-// its table: its first row (its heading, when it has one) the table's heading.
-// What is written goes out to the file as it grows: a list of thousands of rows
-// never stands whole in memory.
+// A long list laid out without a document, row by row, a table for each of its
+// pages as the pages hold it: its heading rows first (and the headings of the
+// groups it goes on with, "(continued)"), the next page's table on a new page. A
+// word processor lays one table out in a time that grows far faster than its
+// rows (4,000 rows in one table took LibreOffice minutes, in tables of a page
+// seconds); and each page of the rich text stands alone as the paper's do. The
+// rows share one set of columns. What is written goes out to the file as it
+// grows: a list of thousands of rows never stands whole in memory.
 void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, double defaultSize, RtfMeasure& measure)
 {
     constexpr qsizetype kChunk = 1 << 18;
@@ -485,11 +489,12 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
     table.columnLefts = QList<qreal>(lefts.begin(), lefts.end());
     table.left = list.left();
     table.width = list.width();
+    const int headingRows = list.headingRows();
     Row row;
-    const auto read = [&](int r) {
+    const auto read = [&](int r, bool continued = false) {
         row.cells.clear();
-        row.header = r == 0 && list.headingRows() > 0;
-        for (const PlainTable::TextCell& c : list.rowCells(r)) {
+        row.header = r < headingRows;
+        for (const PlainTable::TextCell& c : list.rowCells(r, continued)) {
             Cell cell;
             cell.text = c.text;
             cell.column = c.column;
@@ -502,7 +507,7 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
             row.cells << cell;
         }
     };
-    // The columns from every row first: the rows are one table with one set of columns.
+    // The columns from every row first: the rows are one list with one set of columns.
     RtfColumns columns(table, measure);
     for (int r = 0; r < list.rowCount(); ++r) {
         read(r);
@@ -510,13 +515,30 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
     }
     const std::vector<int> edges = columns.edges();
     const QByteArray left = rtfTwips(table.left);
-    for (int r = 0; r < list.rowCount(); ++r) {
-        read(r);
+    const auto write = [&] {
         writeRtfRow(rtf, left, edges, false, row, defaultSize);
         if (rtf.size() >= kChunk) {
             out.write(rtf);
             rtf.resize(0);
         }
+    };
+    int page = headingRows < list.rowCount() ? list.rowPage(headingRows) : 0;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (r >= headingRows && list.rowPage(r) != page) {
+            page = list.rowPage(r);
+            // A paragraph of a point between the tables, which starts the page.
+            rtf += "\\pard\\pagebb\\plain\\f0\\fs2\\sl-20\\slmult0\\par\n";
+            for (int h = 0; h < headingRows; ++h) {
+                read(h);
+                write();
+            }
+            for (const int g : list.continuedRows(page)) {
+                read(g, true);
+                write();
+            }
+        }
+        read(r);
+        write();
     }
     writeRtfTableEnd(rtf, defaultSize);
 }
