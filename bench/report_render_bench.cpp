@@ -61,6 +61,19 @@ struct MemoryMark {
     double heldMb() const { return residentMb() - before; }
 };
 
+// With HEMO_BENCH_KEEP naming a folder, the file written is copied there under
+// the given name, for a word processor or a spreadsheet program to open
+// (bench/word-processor-open).
+void keep(const QString& file, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HEMO_BENCH_KEEP");
+    if (folder.isEmpty())
+        return;
+    const QString to = folder + QLatin1Char('/') + name;
+    QFile::remove(to);
+    QFile::copy(file, to);
+}
+
 QString reportsFolder()
 {
     return QStringLiteral(HEMO_REPORTS_DIR);
@@ -223,6 +236,7 @@ void BM_StockReportToPdf(benchmark::State& state)
     state.counters["peak MB"] = peakMb;
     state.counters["write peak MB"] = writePeakMb;
     state.counters["KB/row"] = heldMb * 1024 / rows;
+    keep(pdf, QStringLiteral("stock-%1.pdf").arg(rows));
 }
 BENCHMARK(BM_StockReportToPdf)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -250,6 +264,7 @@ void BM_StockReportToSpreadsheet(benchmark::State& state)
         report->writeSpreadsheet(xlsx);
     state.counters["rows"] = double(state.range(0));
     state.counters["KB"] = double(QFileInfo(xlsx).size()) / 1024;
+    keep(xlsx, QStringLiteral("stock-%1.xlsx").arg(state.range(0)));
 }
 BENCHMARK(BM_StockReportToSpreadsheet)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -283,8 +298,9 @@ void BM_StockReportToRichText(benchmark::State& state)
     const QString rtf = f.dir.filePath(QStringLiteral("out.rtf"));
     exportReport(state, *stockReport(f), [&](const reporting::PagedReport& p) { p.writeRichText(rtf); });
     state.counters["KB"] = double(QFileInfo(rtf).size()) / 1024;
+    keep(rtf, QStringLiteral("stock-%1.rtf").arg(state.range(0)));
 }
-BENCHMARK(BM_StockReportToRichText)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StockReportToRichText)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LogBookToPdf(benchmark::State& state)
 {
@@ -300,6 +316,7 @@ void BM_LogBookToRichText(benchmark::State& state)
     const QString rtf = f.dir.filePath(QStringLiteral("out.rtf"));
     exportReport(state, *logBook(f), [&](const reporting::PagedReport& p) { p.writeRichText(rtf); });
     state.counters["KB"] = double(QFileInfo(rtf).size()) / 1024;
+    keep(rtf, QStringLiteral("logbook-%1.rtf").arg(state.range(0)));
 }
 BENCHMARK(BM_LogBookToRichText)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

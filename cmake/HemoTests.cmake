@@ -91,3 +91,20 @@ function(hemo_add_test_shards name labels limit)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};HEMO_TEST_SECONDS=${limit}")
   endforeach()
 endfunction()
+
+# hemo_add_decimal_comma_test(program filter [DATABASE]): the program's tests that the
+# filter names, run again on a workstation whose locale writes a decimal comma. The
+# program stops when that locale is not installed (tests/support/main.cpp), so the run
+# never passes without having tested anything.
+function(hemo_add_decimal_comma_test program filter)
+  cmake_parse_arguments(T "DATABASE" "" "" ${ARGN})
+  set(labels unit)
+  if(T_DATABASE)
+    set(labels database)
+  endif()
+  set(limit ${HEMO_TEST_TIMEOUT_${labels}})
+  math(EXPR whole "${limit} * 4")
+  add_test(NAME ${program}/decimal-comma COMMAND ${program} --gtest_filter=${filter})
+  set_tests_properties(${program}/decimal-comma PROPERTIES LABELS ${labels} TIMEOUT ${whole}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;HEMO_TEST_DECIMAL_COMMA=1;HEMO_TEST_SECONDS=${limit}")
+endfunction()

@@ -569,6 +569,49 @@ TEST_F(ReportExportTest, AValueOfTheTreatmentSheetNotWrittenIsAnEmptyCellBesideI
     }
 }
 
+// A pair of values of the treatment sheet (standing / sitting) of which one is
+// not written reads in the workbook as on paper: the one written, and "—" for
+// the other, on its side of the "/".
+TEST_F(ReportExportTest, APairOfTheTreatmentSheetWithOneValueNotWrittenReadsAsOnPaper)
+{
+    const struct {
+        const char* label;
+        const char* first;
+        const char* second;
+    } kPairs[] = {
+        {"PRE-HD: BP standing / sitting", "BP_Standing_Pre", "BP_Sitting_Pre"},
+        {"PRE-HD: PR standing / sitting", "PR_Standing_Pre", "PR_Sitting_Pre"},
+        {"POST-HD: BP standing / sitting", "BP_Standing_Post", "BP_Sitting_Post"},
+        {"POST-HD: PR standing / sitting", "PR_Standing_Post", "PR_Sitting_Post"},
+    };
+    const auto& open = entry("TreatmentSheetReport.RPT").open;
+    const QString sheetTable = QStringLiteral("Hemodialysis..tbHemoTreatmentSheet");
+    const auto valueOf = [](const XlsxSheet& s, const QString& label) {
+        for (const auto& row : s.rows)
+            if (row.size() > 1 && row[0].text == label)
+                return reporttest::shownWords(row[1]).join(' ');
+        ADD_FAILURE() << "no row " << label.toStdString();
+        return QString();
+    };
+    for (const auto& p : kPairs) {
+        const auto stored = db->query(QStringLiteral("select %1, %2 from %3").arg(p.first, p.second, sheetTable));
+        ASSERT_EQ(stored.RecordCount(), 1);
+        const QString first = stored.text(p.first), second = stored.text(p.second);
+        ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << p.label << " is written on the demo's sheet";
+        for (const bool firstOut : {false, true}) {
+            SCOPED_TRACE(std::string(p.label) + (firstOut ? ", the first left out" : ", the second left out"));
+            db.exec(QStringLiteral("update %1 set %2 = ''").arg(sheetTable, firstOut ? p.first : p.second));
+            const auto e = exportedWithPaper(open, "TreatmentSheetReport.RPT", dir.filePath("pair.xlsx"));
+            EXPECT_TRUE(e.faults.isEmpty()) << e.faults.join('\n').toStdString();
+            const QString shown = firstOut ? QStringLiteral("— / ") + second : first + QStringLiteral(" / —");
+            const QString label = QString::fromLatin1(p.label);
+            EXPECT_TRUE(e.paper->bodyText().contains(label.mid(label.indexOf(": ") + 2) + ": " + shown));
+            EXPECT_EQ(valueOf(e.sheet("Particulars"), label), shown);
+            db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?").arg(sheetTable, p.first, p.second), {first, second});
+        }
+    }
+}
+
 // The comparison finds what a workbook that lost or garbled part of its paper
 // lacks, or where it reads other than the paper: workbooks of the demo unit
 // spoiled one way each, each fault found by its own message.

@@ -18,7 +18,10 @@
 #include "support/XlsxReader.h"
 
 #include <QDir>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -175,8 +178,12 @@ TEST_P(EveryReportFile, ReadsCleanly)
         QStringList commentFaults = reporttest::printedComments(comments, printed, "the PDF");
         const QString rtf = dir.filePath("report.rtf");
         paged->writeRichText(rtf);   // what the viewer's rich-text export writes
-        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(reporttest::fileBytes(rtf)),
-                                                     "the rich text");
+        const QByteArray rtfBytes = reporttest::fileBytes(rtf);
+        commentFaults << reporttest::printedComments(comments, reporttest::rtfLines(rtfBytes), "the rich text");
+        // A word processor cuts no word of it inside a cell.
+        const QStringList narrow = reporttest::rtfNarrowCells(rtfBytes);
+        EXPECT_TRUE(narrow.isEmpty()) << "rich text: " << narrow.size() << " cells too narrow:\n"
+                                      << narrow.mid(0, 15).join('\n').toStdString();
         QStringList cells;
         for (const auto& sheet : sheets)
             for (const auto& row : sheet.rows)
@@ -204,6 +211,88 @@ TEST_P(EveryReportFile, ReadsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(ReportLegibilityTest, EveryReportFile, ::testing::Range(0, kReportFileParts));
+
+namespace {
+
+// Where a line may break: at a space, after a hyphen ("VILLANUEVA-" over "DE").
+const QRegularExpression& lineBreaks()
+{
+    static const QRegularExpression breaks(QStringLiteral(" |(?<=-)"));
+    return breaks;
+}
+
+// The runs of one to three words of each line of a text, counted.
+QHash<QString, int> wordRuns(const QString& text)
+{
+    QHash<QString, int> runs;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList words = QString(line).replace(QChar(QChar::Nbsp), QLatin1Char(' ')).split(lineBreaks(), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype n = 1; n <= 3 && i + n <= words.size(); ++n)
+                ++runs[words.mid(i, n).join(QLatin1Char(' '))];
+    }
+    return runs;
+}
+
+} // namespace
+
+// A few long papers' rich text opened in a word processor (LibreOffice, where it
+// is installed) and printed: every run of a table cell that a line may not break
+// (a time with its AM, a heading's word) prints whole, as often as the cells hold
+// it, and the word processor needs about the paper's pages.
+TEST(ReportLegibilityTest, LongPapersRichTextPrintsEveryWordWholeInAWordProcessor)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "no word processor (soffice) installed";
+    testsupport::SessionDb db;
+    db->pinClock(reporttest::kDemoClock);
+    db.seedDemo();
+    reporttest::prepareDemoSession();
+    fillPages(db);
+    QTemporaryDir dir;
+    const QStringList papers{"HemoLogbook.rpt", "CensusAll.rpt", "DailyTransactionReport.rpt"};
+    QStringList files;
+    QList<int> pages;
+    for (const auto& e : reporttest::reportCatalogue()) {
+        if (!papers.contains(e.file) || files.contains(dir.filePath(e.file + ".rtf")))
+            continue;
+        ASSERT_TRUE(e.open(reportsDir() + "/" + e.file)) << e.file.toStdString();
+        const auto paged = session::state().CurrentReport->render();
+        files << dir.filePath(e.file + ".rtf");
+        paged->writeRichText(files.last());
+        pages << paged->pageCount();
+        session::state().CurrentReport.reset();
+    }
+    ASSERT_EQ(files.size(), papers.size());
+    QProcess convert;
+    convert.start(office, QStringList{"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
+                                      "pdf", "--outdir", dir.path()}
+                              + files);
+    ASSERT_TRUE(convert.waitForFinished(150000)) << "the word processor did not finish";
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(papers.value(f).toStdString());
+        QString pdf = files[f];
+        pdf.replace(QLatin1String(".rtf"), QLatin1String(".pdf"));
+        const QStringList printed = reporttest::pdfPages(pdf);
+        ASSERT_FALSE(printed.isEmpty()) << "the word processor printed nothing";
+        // Its pages are the paper's; a row a little taller in the word processor may take one on to a page of its own.
+        EXPECT_LE(printed.size(), pages[f] + pages[f] / 20) << "pages of the word processor against the paper's " << pages[f];
+        const QHash<QString, int> shown = wordRuns(printed.join(QLatin1Char('\n')));
+        QHash<QString, int> inCells;
+        for (const auto& row : reporttest::rtfRows(reporttest::fileBytes(files[f])))
+            for (const auto& cell : row.cells)
+                for (const QString& line : cell.text.split(QLatin1Char('\n')))
+                    for (const QString& word : line.split(lineBreaks(), Qt::SkipEmptyParts))
+                        if (word.size() > 1 && word.count(QChar(QChar::Nbsp)) < 3)
+                            ++inCells[QString(word).replace(QChar(QChar::Nbsp), QLatin1Char(' '))];
+        QStringList cut;
+        for (auto it = inCells.cbegin(); it != inCells.cend(); ++it)
+            if (shown.value(it.key()) < it.value())
+                cut << QStringLiteral("\"%1\" printed whole %2 times of %3").arg(it.key()).arg(shown.value(it.key())).arg(it.value());
+        EXPECT_TRUE(cut.isEmpty()) << cut.size() << " words cut:\n" << cut.mid(0, 15).join('\n').toStdString();
+    }
+}
 
 // A grouped paper whose first group runs to each of several lengths, so that a
 // later group's heading comes to stand at every place on the page, the last

@@ -148,7 +148,9 @@ int rowOf(const QString& reference)
     return reference.mid(i).toInt() - 1;
 }
 
-XlsxSheet readSheet(const QByteArray& bytes, const QStringList& strings, const QList<QString>& formats)
+// A number cell whose value is not a number written as XML writes one ("1500,5")
+// is told in `fault`: a spreadsheet program refuses the whole file.
+XlsxSheet readSheet(const QByteArray& bytes, const QStringList& strings, const QList<QString>& formats, QString& fault)
 {
     XlsxSheet sheet;
     QXmlStreamReader xml(bytes);
@@ -191,7 +193,11 @@ XlsxSheet readSheet(const QByteArray& bytes, const QStringList& strings, const Q
             cell.text = value;
         } else if (!value.isEmpty()) {
             cell.text = value;
+            // (QString::toDouble would take "1500,5" for 15005: a comma groups digits in the C locale.)
+            static const QRegularExpression xmlNumber(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
             cell.number = value.toDouble();
+            if (!xmlNumber.match(value).hasMatch() && fault.isEmpty())
+                fault = QStringLiteral("cell %1 holds \"%2\", which is not a number").arg(ref, value);
             cell.type = isDateFormat(cell.format) ? XlsxCell::Date : XlsxCell::Number;
         }
         const int row = rowOf(ref), col = columnOf(ref);
@@ -268,8 +274,11 @@ QList<XlsxSheet> readXlsx(const QString& file, QString* error)
         const QByteArray part = zip.part(targets.value(id));
         if (part.isEmpty())
             return fail(QStringLiteral("%1: the sheet \"%2\" has no part").arg(file, xml.attributes().value("name").toString()));
-        XlsxSheet sheet = readSheet(part, strings, formats);
+        QString fault;
+        XlsxSheet sheet = readSheet(part, strings, formats, fault);
         sheet.name = xml.attributes().value("name").toString();
+        if (!fault.isEmpty())
+            return fail(QStringLiteral("%1: the sheet \"%2\": %3").arg(file, sheet.name, fault));
         out << sheet;
     }
     return out;

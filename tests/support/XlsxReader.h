@@ -30,7 +30,8 @@ struct XlsxSheet {
 };
 
 /// Reads a workbook: its sheets in order. `error` is set (and nothing returned)
-/// when the file is not a workbook this reader understands.
+/// when the file is not a workbook this reader understands, or holds a number cell
+/// that is not written as a number (as a spreadsheet program, it refuses the file).
 QList<XlsxSheet> readXlsx(const QString& file, QString* error = nullptr);
 
 } // namespace testsupport

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +92,14 @@ int main(int argc, char** argv) {
     // Tests drive windows without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A run on a decimal-comma workstation (hemo_add_decimal_comma_test) without its locale
+    // installed would test nothing: it stops instead.
+    if (qEnvironmentVariableIsSet("HEMO_TEST_DECIMAL_COMMA")
+        && (std::localeconv()->decimal_point[0] != ',' || QLocale::system().decimalPoint() != QLatin1String(","))) {
+        std::fprintf(stderr, "The locale %s writes no decimal comma here: is it installed? (scripts/install-deps)\n",
+                     qgetenv("LC_ALL").constData());
+        return 1;
+    }
     // A grid addressed past its rows or columns fails the test that meets its warning.
     testsupport::failTestsOnGridWarnings();
     QApplication::setApplicationName(QStringLiteral("hemodialysis-tests"));

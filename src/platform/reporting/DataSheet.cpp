@@ -16,6 +16,9 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -1449,6 +1452,41 @@ QList<Sheet> sheetsOf(const SheetSource& source)
 
 // --- The workbook -------------------------------------------------------------
 
+// The spreadsheet library writes its numbers with the C library's printf, which
+// follows the workstation's locale: under a decimal comma 1500.5 would be written
+// "1500,5", and a spreadsheet reader refuses the whole file. While a workbook is
+// written, its thread writes numbers as "C" does. Per thread (uselocale) rather
+// than once for the program (setlocale at start-up): nothing else sees the change,
+// every caller of the writer has it (the program, the admin tool, tests), and
+// nothing that sets the program's locale later (Qt's application object, a
+// desktop theme's toolkit) can take it back.
+class CNumbers {
+public:
+    CNumbers()
+    {
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base)
+            throw ReportError(QStringLiteral("The workbook cannot be written: the numbers' format cannot be set."));
+        m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!m_c) {
+            freelocale(base);
+            throw ReportError(QStringLiteral("The workbook cannot be written: the numbers' format cannot be set."));
+        }
+        m_previous = uselocale(m_c);
+    }
+    ~CNumbers()
+    {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c{};
+    locale_t m_previous{};
+};
+
 class Workbook {
 public:
     Workbook(const QString& fileName, const SheetSource& source) : m_file(fileName), m_name(QFile::encodeName(fileName))
@@ -1589,6 +1627,7 @@ private:
 
 void writeDataWorkbook(const QString& fileName, const SheetSource& source)
 {
+    const CNumbers numbers;   // until the workbook is closed, on success or failure
     Workbook book(fileName, source);
     for (const Sheet& s : sheetsOf(source))
         book.add(s);

@@ -2,10 +2,12 @@
 // document (paragraphs, and tables of rows and cells).
 #include "PagedReport.h"
 
+#include "ColumnWidths.h"
 #include "ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,6 +15,9 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
 
 namespace reporting {
 
@@ -287,18 +292,152 @@ QByteArray rtfParagraphFormat(const Cell& c, double defaultSize, bool bold)
     return f + ' ';
 }
 
-// A row of a table (`table` gives its place and columns).
-void writeRtfRow(QByteArray& rtf, const Item& table, const Row& r, double defaultSize)
+// The room a word processor leaves inside each side of a cell (\trgaph), in twips.
+constexpr int kCellGap = 60;
+
+// The words of the cells as a word processor sets them: the report's font at
+// the cell's size and weight, in twips.
+class RtfMeasure {
+public:
+    RtfMeasure(const QString& family, double defaultSize)
+        : m_family(family), m_defaultSize(defaultSize), m_device(1, 1, QImage::Format_RGB32)
+    {
+        const int dpm = qRound(PagedReport::kDpi / 0.0254);
+        m_device.setDotsPerMeterX(dpm);
+        m_device.setDotsPerMeterY(dpm);
+    }
+
+    double pointSize(const Cell& c) const { return c.pointSize > 0 ? c.pointSize : m_defaultSize; }
+
+    // A cell's widest line and the widest run of it that a line may not break:
+    // between ordinary spaces only (a no-break space holds a time's "AM" to its
+    // figures, a date's parts together); a picture as wide as it is shown.
+    std::pair<qreal, qreal> widths(const Cell& c, bool bold)
+    {
+        const QFontMetricsF& fm = metrics(pointSize(c), bold);
+        qreal whole = 0, word = 0;
+        for (const QStringView line : QStringView(c.text).tokenize(QLatin1Char('\n'))) {
+            whole = std::max(whole, fm.horizontalAdvance(line.toString()));
+            for (const QStringView w : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+                word = std::max(word, fm.horizontalAdvance(w.toString()));
+        }
+        for (const Picture& p : c.pictures) {
+            whole = std::max(whole, p.size.width() * 15 / kTwip);
+            word = std::max(word, p.size.width() * 15 / kTwip);
+        }
+        return {whole * kTwip, word * kTwip};
+    }
+
+private:
+    static constexpr qreal kTwip = 1440.0 / PagedReport::kDpi;   // twips in a unit of the layout
+
+    const QFontMetricsF& metrics(double size, bool bold)
+    {
+        auto& m = m_metrics[{qRound(size * 2), bold}];
+        if (!m) {
+            QFont f(m_family);
+            f.setStyleHint(QFont::SansSerif);
+            f.setPointSizeF(size);
+            f.setBold(bold);
+            m = std::make_unique<QFontMetricsF>(f, &m_device);
+        }
+        return *m;
+    }
+
+    QString m_family;
+    double m_defaultSize;
+    QImage m_device;
+    std::map<std::pair<int, bool>, std::unique_ptr<QFontMetricsF>> m_metrics;
+};
+
+// A table's columns in the rich text. A word processor keeps the text of a cell
+// kCellGap inside each of its edges and cuts a word wider than what is left ("07:00 A"
+// over "M"): each column is given at least its widest word and both gaps, and, as the
+// pages do, its widest value where the line has room; the table keeps its width
+// unless its words need more.
+class RtfColumns {
+public:
+    RtfColumns(const Item& table, RtfMeasure& measure) : m_table(table), m_measure(measure), m_need(size_t(table.columnLefts.size())) {}
+
+    void add(const Row& r)
+    {
+        for (const Cell& c : r.cells) {
+            if (c.text.trimmed().isEmpty() && c.pictures.isEmpty())
+                continue;
+            auto [whole, word] = m_measure.widths(c, c.bold || r.header);
+            // What the word processor's own measure may add to ours.
+            whole = whole * kMargin + kSlack;
+            word = word * kMargin + kSlack;
+            if (c.span == 1 && size_t(c.column) < m_need.size()) {
+                ColumnNeed& n = m_need[size_t(c.column)];
+                n.whole = std::max(n.whole, whole);
+                n.word = std::max(n.word, word);
+            } else {
+                m_spans.push_back({c.column, c.span, word});
+            }
+        }
+    }
+
+    // Each column's right edge from the table's left, in twips.
+    std::vector<int> edges() const
+    {
+        const int n = int(m_need.size());
+        std::vector<ColumnNeed> need = m_need;
+        const auto laid = [&](int col) { return col >= n ? m_table.width : m_table.columnLefts[col]; };
+        for (int c = 0; c < n; ++c)
+            need[size_t(c)].width = std::max(0, twips(laid(c + 1)) - twips(laid(c)) - 2 * kCellGap);
+        std::vector<qreal> width = fittedWidths(need);
+        if (width.empty())   // the words need more than the table's width: it grows
+            for (int c = 0; c < n; ++c)
+                width.push_back(std::max(need[size_t(c)].width, need[size_t(c)].word));
+        for (const Span& s : m_spans) {
+            const int last = std::min(s.column + s.span, n) - 1;
+            if (last < s.column)
+                continue;
+            qreal room = 2 * kCellGap * (last - s.column);
+            for (int c = s.column; c <= last; ++c)
+                room += width[size_t(c)];
+            if (s.word > room)
+                width[size_t(last)] += s.word - room;
+        }
+        std::vector<int> out;
+        int edge = 0;
+        for (const qreal w : width) {
+            edge += int(std::ceil(w)) + 2 * kCellGap;
+            out.push_back(edge);
+        }
+        return out;
+    }
+
+private:
+    static constexpr qreal kMargin = 1.02;
+    static constexpr qreal kSlack = 15;
+    static int twips(qreal units) { return qRound(units * 1440.0 / PagedReport::kDpi); }
+    struct Span {
+        int column = 0;
+        int span = 1;
+        qreal word = 0;
+    };
+    const Item& m_table;
+    RtfMeasure& m_measure;
+    std::vector<ColumnNeed> m_need;
+    std::vector<Span> m_spans;
+};
+
+// A row of a table: `left` its place and `edges` its columns' right edges from
+// there (RtfColumns), in twips.
+void writeRtfRow(QByteArray& rtf, const QByteArray& left, const std::vector<int>& edges, bool bordered, const Row& r,
+                 double defaultSize)
 {
-    const int cols = int(table.columnLefts.size());
-    auto edge = [&](int col) { return col >= cols ? table.width : table.columnLefts[col]; };
-    rtf += "\\trowd\\trgaph60\\trleft" + rtfTwips(table.left);
+    const int cols = int(edges.size());
+    rtf += "\\trowd\\trgaph" + QByteArray::number(kCellGap) + "\\trleft" + left + "\\trkeep";   // a row never splits across pages
     if (r.header)
         rtf += "\\trhdr";
+    const int base = left.toInt();
     for (const Cell& c : r.cells) {
-        if (table.bordered)
+        if (bordered)
             rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
-        rtf += "\\cellx" + rtfTwips(table.left + edge(c.column + c.span));
+        rtf += "\\cellx" + QByteArray::number(base + edges[size_t(std::clamp(c.column + c.span, 1, cols) - 1)]);
     }
     rtf += '\n';
     for (const Cell& c : r.cells)
@@ -313,7 +452,7 @@ void writeRtfTableEnd(QByteArray& rtf, double defaultSize)
     rtf += "\\pard\\plain\\f0\\fs" + QByteArray::number(qRound(2 * defaultSize)) + "\\par\n";
 }
 
-void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize)
+void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize, RtfMeasure& measure)
 {
     for (const Item& item : items) {
         if (!item.isTable) {
@@ -322,17 +461,26 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
             rtf += "\\pard" + rtfParagraphFormat(p, defaultSize, bold) + rtfPictures(p.pictures) + rtfEscape(p.text) + "\\par\n";
             continue;
         }
+        RtfColumns columns(item, measure);
         for (const Row& r : item.rows)
-            writeRtfRow(rtf, item, r, defaultSize);
+            columns.add(r);
+        const std::vector<int> edges = columns.edges();
+        const QByteArray left = rtfTwips(item.left);
+        for (const Row& r : item.rows)
+            writeRtfRow(rtf, left, edges, item.bordered, r, defaultSize);
         writeRtfTableEnd(rtf, defaultSize);
     }
 }
 
-// A long list laid out without a document, row by row, as the rich text reads
-// its table: its first row (its heading, when it has one) the table's heading.
-// What is written goes out to the file as it grows: a list of thousands of rows
-// never stands whole in memory.
-void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, double defaultSize)
+// A long list laid out without a document, row by row, a table for each of its
+// pages as the pages hold it: its heading rows first (and the headings of the
+// groups it goes on with, "(continued)"), the next page's table on a new page. A
+// word processor lays one table out in a time that grows far faster than its
+// rows (4,000 rows in one table took LibreOffice minutes, in tables of a page
+// seconds); and each page of the rich text stands alone as the paper's do. The
+// rows share one set of columns. What is written goes out to the file as it
+// grows: a list of thousands of rows never stands whole in memory.
+void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, double defaultSize, RtfMeasure& measure)
 {
     constexpr qsizetype kChunk = 1 << 18;
     Item table;
@@ -341,11 +489,12 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
     table.columnLefts = QList<qreal>(lefts.begin(), lefts.end());
     table.left = list.left();
     table.width = list.width();
+    const int headingRows = list.headingRows();
     Row row;
-    for (int r = 0; r < list.rowCount(); ++r) {
+    const auto read = [&](int r, bool continued = false) {
         row.cells.clear();
-        row.header = r == 0 && list.headingRows() > 0;
-        for (const PlainTable::TextCell& c : list.rowCells(r)) {
+        row.header = r < headingRows;
+        for (const PlainTable::TextCell& c : list.rowCells(r, continued)) {
             Cell cell;
             cell.text = c.text;
             cell.column = c.column;
@@ -357,11 +506,39 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
             }
             row.cells << cell;
         }
-        writeRtfRow(rtf, table, row, defaultSize);
+    };
+    // The columns from every row first: the rows are one list with one set of columns.
+    RtfColumns columns(table, measure);
+    for (int r = 0; r < list.rowCount(); ++r) {
+        read(r);
+        columns.add(row);
+    }
+    const std::vector<int> edges = columns.edges();
+    const QByteArray left = rtfTwips(table.left);
+    const auto write = [&] {
+        writeRtfRow(rtf, left, edges, false, row, defaultSize);
         if (rtf.size() >= kChunk) {
             out.write(rtf);
             rtf.resize(0);
         }
+    };
+    int page = headingRows < list.rowCount() ? list.rowPage(headingRows) : 0;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (r >= headingRows && list.rowPage(r) != page) {
+            page = list.rowPage(r);
+            // A paragraph of a point between the tables, which starts the page.
+            rtf += "\\pard\\pagebb\\plain\\f0\\fs2\\sl-20\\slmult0\\par\n";
+            for (int h = 0; h < headingRows; ++h) {
+                read(h);
+                write();
+            }
+            for (const int g : list.continuedRows(page)) {
+                read(g, true);
+                write();
+            }
+        }
+        read(r);
+        write();
     }
     writeRtfTableEnd(rtf, defaultSize);
 }
@@ -373,18 +550,19 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
 // the PDF's time and memory); the rich text around it from its own documents.
 void PagedReport::writeRichTextBody(QByteArray& rtf, QIODevice& out, double fontSize) const
 {
+    RtfMeasure measure(m_input.fontFamily, fontSize);
     const bool lists = std::any_of(m_segments.begin(), m_segments.end(), [](const Segment& s) { return bool(s.list); });
     if (!lists) {
-        writeRtfItems(rtf, flatten(body()), fontSize);
+        writeRtfItems(rtf, flatten(body()), fontSize, measure);
         return;
     }
     // A document that opens with a table has an empty line before it.
     if (m_segments.front().list)
-        writeRtfItems(rtf, {Item()}, fontSize);
+        writeRtfItems(rtf, {Item()}, fontSize, measure);
     for (size_t k = 0; k < m_segments.size(); ++k) {
         const Segment& s = m_segments[k];
         if (s.list) {
-            writeRtfList(rtf, out, *s.list, fontSize);
+            writeRtfList(rtf, out, *s.list, fontSize, measure);
             continue;
         }
         QList<Item> items = flatten(*s.doc);
@@ -397,7 +575,7 @@ void PagedReport::writeRichTextBody(QByteArray& rtf, QIODevice& out, double font
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
         }
-        writeRtfItems(rtf, items, fontSize);
+        writeRtfItems(rtf, items, fontSize, measure);
     }
 }
 
@@ -423,14 +601,15 @@ void PagedReport::writeRichText(const QString& fileName) const
     if (m_input.landscape)
         rtf += "\\landscape";
     rtf += "\n";
+    RtfMeasure measure(m_input.fontFamily, fontSize);
     if (!m_input.headerHtml.trimmed().isEmpty()) {
         rtf += "{\\header ";
-        writeRtfItems(rtf, flatten(*band(m_input.headerHtml)), fontSize);
+        writeRtfItems(rtf, flatten(*band(m_input.headerHtml)), fontSize, measure);
         rtf += "}\n";
     }
     if (!m_input.footerHtml.trimmed().isEmpty()) {
         rtf += "{\\footer ";
-        writeRtfItems(rtf, flatten(*band(m_input.footerHtml)), fontSize);
+        writeRtfItems(rtf, flatten(*band(m_input.footerHtml)), fontSize, measure);
         rtf += "}\n";
     }
     writeRichTextBody(rtf, f, fontSize);

@@ -825,7 +825,7 @@ void PlainTable::rowBoxes(std::vector<CellBox>& out, const Row& row, qreal y, bo
     }
 }
 
-std::vector<PlainTable::TextCell> PlainTable::rowCells(int row) const
+std::vector<PlainTable::TextCell> PlainTable::rowCells(int row, bool continued) const
 {
     const Row& r = m_rows[size_t(row)];
     std::vector<TextCell> out;
@@ -833,8 +833,17 @@ std::vector<PlainTable::TextCell> PlainTable::rowCells(int row) const
     for (int i = r.firstCell; i < r.firstCell + r.cellCount; ++i) {
         const Cell& c = m_cells[size_t(i)];
         const Style& s = m_styles[size_t(c.style)];
-        out.push_back({c.text, c.column, c.span, s.bold, s.small, s.align});
+        out.push_back({continued && i == r.firstCell ? c.text + kContinued : c.text, c.column, c.span, s.bold, s.small,
+                       s.align});
     }
+    return out;
+}
+
+std::vector<int> PlainTable::continuedRows(int page) const
+{
+    std::vector<int> out;
+    for (auto r = repeatsOf(page); r != m_repeats.end() && r->page == page; ++r)
+        out.push_back(r->row);
     return out;
 }
 

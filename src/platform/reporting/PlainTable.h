@@ -88,7 +88,13 @@ public:
         Qt::Alignment align = Qt::AlignLeft;
     };
     int rowCount() const { return int(m_rows.size()); }
-    std::vector<TextCell> rowCells(int row) const;
+    /// A row's cells; a group heading drawn again at the top of a page the
+    /// group goes on to says so, "(continued)".
+    std::vector<TextCell> rowCells(int row, bool continued = false) const;
+    /// The page a row stands on (its heading rows: the list's first).
+    int rowPage(int row) const { return m_rows[size_t(row)].page; }
+    /// The group headings drawn again at the top of a page, in order.
+    std::vector<int> continuedRows(int page) const;
     /// The heading rows at its top (drawn again on the pages it goes on to).
     int headingRows() const { return m_headingRows; }
     /// The table's left edge and width, and where each column's text starts

@@ -258,9 +258,10 @@ TEST_F(ExportTest, RichTextIsARealRtfFile)
 }
 
 // A long list drawn without a rich-text document (its rows straight onto the
-// pages) is written as the rich text of the whole body reads it: one table, its
-// heading the first row and repeated on each page, its rows in order, total
-// under them, the words before and after it in place, and no empty line between.
+// pages) is written as the rich text of the whole body reads it: a table for
+// each page of the list, on a page of its own, its heading the first row, the
+// list's rows in order, total under them, the words before and after it in
+// place, and nothing between the tables but the paragraph that starts a page.
 TEST_F(ExportTest, RichTextOfALongListDrawnRowByRowHoldsItWhole)
 {
     report = Report::fromText(QString::fromUtf8(R"([report]
@@ -286,8 +287,17 @@ location = Billing.dbo.tbLines
     ASSERT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const PagedReport::DrawnCell& c) { return !c.band && c.table < 0; }))
         << "the list is drawn row by row";
     const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "long.rtf"));
-    EXPECT_EQ(rtf.count("\\row"), 1 + kRows + 1);
-    EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    const int pages = paper->pageCount();
+    EXPECT_EQ(rtf.count("\\row"), pages + kRows + 1);
+    EXPECT_EQ(rtf.count("\\trhdr"), pages);
+    EXPECT_EQ(rtf.count("\\pagebb"), pages - 1);
+    QStringList body;   // the list's rows as the rich text reads, its headings left out
+    for (const auto& row : reporttest::rtfRows(rtf))
+        if (row.cells.value(0).text != "Department")
+            body << row.cells.value(1).text;
+    ASSERT_EQ(body.size(), kRows + 1);
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(body[i], QStringLiteral("00%1 Dialyzer").arg(i));
     const qsizetype heading = rtf.indexOf("\\b Daily Charges\\par"), header = rtf.indexOf("\\trhdr"),
                     first = rtf.indexOf("000 Dialyzer\\cell"), last = rtf.indexOf(QByteArray::number(kRows - 1) + " Dialyzer\\cell"),
                     total = rtf.indexOf("\\b Total\\cell"), after = rtf.indexOf("Prepared by: Nurse");
@@ -295,9 +305,56 @@ location = Billing.dbo.tbLines
         << heading << " " << header << " " << first << " " << last << " " << total << " " << after;
     EXPECT_TRUE(rtf.contains("\\qr\\plain\\f0\\fs18 1,234.50\\cell"));
     EXPECT_TRUE(rtf.contains("\\qr\\plain\\f0\\fs18\\b 493,800.00\\cell"));
-    // One table: nothing but rows from its heading to its total.
-    const QByteArray table = rtf.mid(header, total - header);
-    EXPECT_FALSE(table.contains("\\par\n")) << "no line between the list's rows";
+    // Nothing but rows from its heading to its total, and the paragraph that starts each page.
+    const QByteArray list = rtf.mid(header, total - header);
+    EXPECT_EQ(list.count("\\par\n"), pages - 1) << "no line between the list's rows";
+}
+
+// A list long enough that the rich text goes out to the file in several pieces
+// as it is written: every row is read back whole and in its place, whichever
+// piece its end fell in.
+TEST_F(ExportTest, RichTextOfAListWrittenOutInPiecesHoldsEveryRowWhole)
+{
+    report = Report::fromText(QString::fromUtf8(R"([report]
+title = Long list
+[table Lines]
+location = Billing.dbo.tbLines
+[layout]
+<table class="list" width="100%" cellspacing="0" cellpadding="2">
+<thead><tr><th width="30%">Department</th><th width="40%">Item</th><th width="10%" class="num">Qty</th><th width="20%" class="num">Amount</th></tr></thead>
+{{#rows Lines}}
+<tr><td>{{Department}}</td><td>{{Item}}</td><td class="num">{{Qty}}</td><td class="num">{{Amount|#,##0.00}}</td></tr>
+{{/rows}}
+</table>
+)"), "Long.rpt");
+    constexpr int kRows = 4000;
+    report->table("Lines")->SetDataSource(lines(kRows));
+    const QByteArray rtf = reporttest::fileBytes(exportAs(RichTextFormat, "pieces.rtf"));
+    ASSERT_GT(rtf.size(), 3 * (1 << 18)) << "the rich text crosses several of the writer's pieces";
+    const auto texts = [](const reporttest::RtfRow& r) {
+        QStringList out;
+        for (const auto& c : r.cells)
+            out << c.text;
+        return out;
+    };
+    // The list's rows, each page's heading left out: one heading a page.
+    const QStringList heading{"Department", "Item", "Qty", "Amount"};
+    QList<reporttest::RtfRow> rows;
+    int headings = 0;
+    for (const auto& r : reporttest::rtfRows(rtf))
+        texts(r) == heading ? void(++headings) : rows.append(r);
+    EXPECT_EQ(headings, rtf.count("\\pagebb") + 1);
+    ASSERT_EQ(rows.size(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const QStringList expected{i < kRows / 2 ? "HEMODIALYSIS" : "LABORATORY", QStringLiteral("00%1 Dialyzer").arg(i), "2",
+                                   "1,234.50"};
+        // (One failure tells: the rows after a lost one would each fail again.)
+        if (texts(rows[i]) != expected || rows[i].edges != rows[0].edges) {
+            ADD_FAILURE() << "row " << i << " reads " << texts(rows[i]).join(" | ").toStdString()
+                          << (rows[i].edges != rows[0].edges ? " in columns of its own" : "");
+            break;
+        }
+    }
 }
 
 TEST_F(ExportTest, RichTextKeepsTheLogoAndBothThePageNumbers)

@@ -276,3 +276,34 @@ TEST(LegibilityCheckTest, CleanPagesPassAndEachKnownBadLayoutFails)
         EXPECT_FALSE(faults.filter(c.fault).isEmpty()) << faults.join('\n').toStdString();
     }
 }
+
+// The rich-text check: a cell whose widest word (a time held together by its
+// no-break space, a bold heading) and the row's gaps on both sides do not fit
+// between its edges is found, by its row, cell and word; one with the room is not.
+TEST(LegibilityCheckTest, ARichTextCellNarrowerThanItsWidestWordIsFound)
+{
+    const auto table = [](int gap, int timeEdge, int headingEdge) {
+        return QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n")
+             + "\\trowd\\trgaph" + QByteArray::number(gap) + "\\trleft0\\cellx" + QByteArray::number(timeEdge)
+             + "\\cellx" + QByteArray::number(timeEdge + headingEdge) + "\n"
+             + "\\pard\\intbl\\plain\\f0\\fs18 07:00\\u160?AM\\cell\n\\pard\\intbl\\plain\\f0\\fs18\\b Room 12\\cell\n\\row\n}";
+    };
+    const QString time = QStringLiteral("row 1, cell 1: \"07:00\u00A0AM\""), heading = QStringLiteral("row 1, cell 2: \"Room\"");
+    const struct {
+        const char* why;
+        int gap, timeEdge, headingEdge;
+        QStringList found;   // the cells found too narrow, with their widest words
+    } kCases[] = {
+        {"both with room", 60, 1400, 900, {}},
+        {"the time cut before its AM", 60, 800, 900, {time}},
+        {"the heading's word in bold", 60, 1400, 500, {heading}},
+        {"the gaps take the room", 400, 1400, 900, {time, heading}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QStringList found;
+        for (const QString& f : reporttest::rtfNarrowCells(table(c.gap, c.timeEdge, c.headingEdge)))
+            found << f.left(f.indexOf(" needs"));
+        EXPECT_EQ(found, c.found);
+    }
+}

@@ -3,7 +3,9 @@
 #include "ReportOutput.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextDocumentFragment>
@@ -556,6 +558,55 @@ QStringList printedComments(const QStringList& comments, const QStringList& prin
         if (shown != lines.end())
             faults << QStringLiteral("%1 prints a comment of its report file: \"%2\" in \"%3\"")
                           .arg(where, comment, *shown);
+    }
+    return faults;
+}
+
+QStringList rtfNarrowCells(const QByteArray& rtf)
+{
+    const QString fontFamily = QRegularExpression(QStringLiteral("\\{\\\\fonttbl\\{\\\\f0(?:\\\\[a-z]+)* ([^;]+);"))
+                                   .match(QString::fromLatin1(rtf.left(1000)))
+                                   .captured(1);
+    if (fontFamily.isEmpty())
+        return {QStringLiteral("the rich text names no font")};
+    // Measured at the resolution of the reports' layout, in twips.
+    constexpr int kDpi = reporting::PagedReport::kDpi;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    device.setDotsPerMeterY(qRound(kDpi / 0.0254));
+    QHash<QString, qreal> measured;
+    const auto twips = [&](const QString& word, double points, bool bold) {
+        const QString key = QStringLiteral("%1|%2|%3").arg(points).arg(bold).arg(word);
+        if (const auto it = measured.constFind(key); it != measured.constEnd())
+            return *it;
+        QFont font(fontFamily);
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        const qreal w = QFontMetricsF(font, &device).horizontalAdvance(word) * 1440.0 / kDpi;
+        measured.insert(key, w);
+        return w;
+    };
+    QStringList faults;
+    const QList<RtfRow> rows = rtfRows(rtf);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const RtfRow& row = rows[r];
+        for (qsizetype c = 0; c < row.cells.size(); ++c) {
+            const RtfCell& cell = row.cells[c];
+            const int left = c == 0 ? row.left : row.edges.value(c - 1, row.left);
+            const int room = row.edges.value(c, left) - left - 2 * row.gap;
+            qreal widest = cell.pictureTwips;
+            QString word;
+            for (const QString& line : cell.text.split(QLatin1Char('\n')))
+                for (const QString& w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    if (const qreal t = twips(w, cell.points, cell.bold); t > widest) {
+                        widest = t;
+                        word = w;
+                    }
+            if (widest > room)
+                faults << QStringLiteral("row %1, cell %2: \"%3\" needs %4 twips, the cell leaves it %5")
+                              .arg(r + 1).arg(c + 1).arg(word.isEmpty() ? QStringLiteral("a picture") : word)
+                              .arg(qRound(widest)).arg(room);
+        }
     }
     return faults;
 }

@@ -89,4 +89,12 @@ QStringList fileComments(const QString& reportFile);
 /// double quotes are the paper's own, which a comment may quote: they are left out.
 QStringList printedComments(const QStringList& comments, const QStringList& printed, const QString& where);
 
+/// The cells of a rich text's tables too narrow for a word processor, which keeps
+/// a cell's text its row's gap (\\trgaph) inside both edges and cuts a word wider
+/// than what is left ("07:00 A" over "M"): one line per cell, naming the row, the
+/// word (a run between ordinary spaces: a no-break space holds its parts
+/// together) and the twips it needs beside those the cell leaves it. The words
+/// are measured in the file's first font, at the size and weight it sets them in.
+QStringList rtfNarrowCells(const QByteArray& rtf);
+
 } // namespace reporttest

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
 
 namespace reporttest {
@@ -140,6 +141,169 @@ inline QStringList rtfLines(const QByteArray& rtf)
     }
     endLine();
     return out;
+}
+
+/// A table row of a rich-text file as a word processor lays it out: the room it
+/// keeps inside each side of a cell (\\trgaph), where its cells' edges stand
+/// (\\trleft, \\cellx, in twips), and each cell's text (lines joined by '\\n') in
+/// the font size (points) and weight it is set in, and the width of its pictures.
+struct RtfCell {
+    QString text;
+    double points = 12;
+    bool bold = false;
+    int pictureTwips = 0;
+};
+struct RtfRow {
+    int gap = 0;
+    int left = 0;
+    QList<int> edges;
+    QList<RtfCell> cells;
+};
+
+/// The table rows of a rich-text file, its page header's and footer's first.
+inline QList<RtfRow> rtfRows(const QByteArray& rtf)
+{
+    struct State {
+        bool skip = false;
+        bool picture = false;
+        double points = 12;
+        bool bold = false;
+    };
+    QList<RtfRow> rows;
+    RtfRow def;        // the row being defined by \\trowd ... \\cellx
+    RtfRow current;    // the row whose cells are being read
+    RtfCell cell;
+    bool inTable = false;
+    QByteArray bytes;
+    const auto flush = [&] {
+        cell.text += QString::fromLatin1(bytes);
+        bytes.clear();
+    };
+    QList<State> stack{State{}};
+    int pendingSkip = 0;
+    for (qsizetype i = 0; i < rtf.size();) {
+        const char c = rtf.at(i);
+        State& st = stack.last();
+        if (c == '{') {
+            stack << st;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            flush();
+            if (stack.size() > 1)
+                stack.removeLast();
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            if (pendingSkip > 0)
+                --pendingSkip;
+            else if (!st.skip && inTable)
+                bytes += c;
+            ++i;
+            continue;
+        }
+        const char n = i + 1 < rtf.size() ? rtf.at(i + 1) : ' ';
+        if (n == '\\' || n == '{' || n == '}') {
+            if (!st.skip && inTable)
+                bytes += n;
+            i += 2;
+            continue;
+        }
+        if (n == '\'') {
+            if (pendingSkip > 0)
+                --pendingSkip;
+            else if (!st.skip && inTable)
+                bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 4;
+            continue;
+        }
+        if (n == '*') {
+            st.skip = true;
+            i += 2;
+            continue;
+        }
+        if (n == '~') {
+            flush();
+            if (!st.skip && inTable)
+                cell.text += QChar(QChar::Nbsp);
+            i += 2;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
+            ++j;
+        const QByteArray word = rtf.mid(i + 1, j - i - 1);
+        qsizetype k = j;
+        if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(k)))))
+            for (++k; k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k)));)
+                ++k;
+        const bool hasParam = k > j;
+        const int param = rtf.mid(j, k - j).toInt();
+        if (k < rtf.size() && rtf.at(k) == ' ')
+            ++k;
+        i = word.isEmpty() ? i + 2 : k;
+        if (word == "pict") {
+            st.picture = !st.skip;   // a picture of the page header is none of the body's
+            st.skip = true;
+        } else if (st.picture && word == "picwgoal") {
+            cell.pictureTwips = std::max(cell.pictureTwips, param);
+        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
+            st.skip = true;
+        } else if (st.skip) {
+            continue;
+        } else if (word == "trowd") {
+            def = RtfRow();
+        } else if (word == "trgaph") {
+            def.gap = param;
+        } else if (word == "trleft") {
+            def.left = param;
+        } else if (word == "cellx") {
+            def.edges << param;
+        } else if (word == "intbl") {
+            if (!inTable) {
+                inTable = true;
+                current = def;
+                current.cells.clear();
+            }
+        } else if (word == "plain") {
+            flush();
+            st.points = 12;
+            st.bold = false;
+        } else if (word == "fs") {
+            flush();
+            st.points = param / 2.0;
+            cell.points = st.points;
+        } else if (word == "b") {
+            flush();
+            st.bold = !hasParam || param != 0;
+            cell.bold = st.bold;
+        } else if (!inTable) {
+            continue;
+        } else if (word == "cell") {
+            flush();
+            current.cells << cell;
+            cell = RtfCell();
+        } else if (word == "row") {
+            rows << current;
+            inTable = false;
+        } else if (word == "line") {
+            flush();
+            cell.text += QLatin1Char('\n');
+        } else if (word == "tab") {
+            bytes += ' ';
+        } else if (word == "u") {
+            flush();
+            cell.text += QChar(char16_t(param < 0 ? param + 65536 : param));
+            pendingSkip = 1;
+        }
+    }
+    return rows;
 }
 
 inline QString zipEntry(const QString& file, const QString& entry)

@@ -174,12 +174,27 @@ location = a.b.c
     }
     EXPECT_EQ(expected, 401);   // every row, in order
     EXPECT_TRUE(pages.last().contains("End of list"));
-    // Exported, the pieces are one table again, with its heading row.
+    // Exported, a table for each page, on a page of its own, with its heading row and,
+    // on a page that goes on with a group, the group's heading "(continued)"; the rows
+    // in order between them.
     const QString rtfFile = file("long.rtf");
     r->render()->writeRichText(rtfFile);
     const QByteArray rtf = reporttest::fileBytes(rtfFile);
-    EXPECT_EQ(rtf.count("\\trowd"), 1 + 2 + 400);   // heading, two groups, the rows
-    EXPECT_EQ(rtf.count("\\trhdr"), 1);
+    EXPECT_EQ(rtf.count("\\trhdr"), pages.size());
+    EXPECT_EQ(rtf.count("\\pagebb"), pages.size() - 1);
+    QStringList body;
+    int continued = 0;
+    for (const auto& row : reporttest::rtfRows(rtf)) {
+        const QString first = row.cells.value(0).text;
+        if (first.endsWith(" (continued)"))
+            ++continued;
+        else if (first != "Code")
+            body << first;
+    }
+    EXPECT_EQ(continued, pages.size() - 2);   // all but the two pages that open a group
+    ASSERT_EQ(body.size(), 2 + 400);          // two groups, the rows
+    EXPECT_EQ(body.count(QStringLiteral("%1").arg(400, 5, 10, QLatin1Char('0'))), 1);
+    EXPECT_EQ(body.last(), QStringLiteral("%1").arg(400, 5, 10, QLatin1Char('0')));
     // As data: its heading row once (printed on every page) and its 400 rows, each
     // with its location; no group heading or "(continued)" between them.
     const QString xlsx = file("long.xlsx");
