@@ -253,8 +253,13 @@ struct Needles {
         if (row.quantity.value < text::Quantity()) {
             // A return's part above nothing (one that carried a line's shortfall) is no charge to cancel.
             const auto refusal = charging::checkCancel(stay(), row);
+            const QString memo = c.scalar("select CreditMemoNum from Inventory..tbInvStockCard where StockCardID = ?",
+                                          {row.lineId.toLongLong()})
+                                     .toString();
             EXPECT_EQ(refusal ? refusal->text : QString(),
-                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"))
+                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero! This row is part of "
+                                     "the return on credit memo %1.")
+                          .arg(memo))
                 << "row " << row.lineId.toStdString() << " of " << row.quantity.value.toString().toStdString();
             return;
         }
