@@ -679,3 +679,25 @@ TEST(UpgradeFromEarlierVersions, TheAdminToolsUpgradeNamesEveryDamagedRow) {
     said.sort(), named.sort();
     EXPECT_EQ(said, named);
 }
+
+// The upgrade leaves the planner statistics of what it wrote: the table of the
+// parts it placed, made and filled in the upgrade's own transaction, has them
+// only if the upgrade gathered them (sqlite_stat1's row on SQLite, its row
+// count in pg_class on PostgreSQL).
+TEST(UpgradeFromEarlierVersions, TheUpgradeRefreshesThePlannersStatistics) {
+    Written w{QString::fromLatin1(kVersions[0])};
+    hospitaldb::upgradeSchema(w.db.conn());
+    const qint64 parts = w.db.scalar("select count(*) from Inventory..tbInvIssueCredit").toLongLong();
+    ASSERT_GT(parts, 0);
+    const QString table = w.db->tableName(QStringLiteral("Inventory"), QStringLiteral("tbInvIssueCredit"));
+    if (testsupport::TestDb::onPostgres()) {
+        EXPECT_EQ(w.db.scalar("select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = ? and c.relname = ?",
+                              {table.section('.', 0, 0), table.section('.', 1)})
+                      .toLongLong(),
+                  parts);
+    } else {
+        EXPECT_EQ(w.db.scalar("select count(*) from sqlite_stat1 where lower(tbl) = lower(?)", {table}).toInt(), 2)
+            << "a row for each of its indexes";
+    }
+}
