@@ -7,8 +7,14 @@
 // this version, all its steps in one transaction, with the lines it tells as it
 // goes counted and the longest time it tells nothing. Goals: under 10 s on SQLite, under 60 s on
 // PostgreSQL (HEMO_TEST_PG set runs it there).
+// On that database just after the upgrade, as the unit's first workstation
+// finds it: a return of one needle, each the first send of its connection and
+// of its stay. Goal: under 100 ms, flat with the database's size (the demo
+// unit's is return_send_bench).
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
+#include "requests/ReturnSend.h"
+#include "session/Session.h"
 #include "support/TestDb.h"
 #include "upgrade/EarlierDatabase.h"
 
@@ -16,6 +22,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -133,7 +140,54 @@ void BM_UpgradeHospitalSize(benchmark::State& state) {
     }
 }
 
+// The needles of the picked-package case (stay 710007B, slip C9009K) in copy
+// `k` of the stays: one of them is sent back.
+void BM_ReturnSendAfterUpgrade(benchmark::State& state) {
+    testsupport::TestDb db{testsupport::TestDb::Schema::None};
+    upgradefixture::loadEarlierVersion(db, QStringLiteral("fff9c7a"));
+    hospitalSize(db.conn());
+    hospitaldb::upgradeSchema(db.conn());
+    state.counters["stock_rows"] = db.scalar("select count(*) from Inventory..tbInvStockCard").toDouble();
+    int k = 100;
+    std::vector<double> sends;   // ms, each send's
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = db::Connection::open(db.settings());
+        hospitaldb::registerProcedures(c->procedures());
+        session::reset();
+        session::state().HemoConnection = c.get();
+        requests::ReturnSend send;
+        send.hospNum = "00012345", send.idNum = QStringLiteral("710007B%1").arg(k), send.supplies = true;
+        send.user = "1001", send.reason = "NOT USED", send.station = "HD";
+        send.lines = {{QStringLiteral("C9009K%1").arg(k), "21003", "", "1", ""}};
+        ++k;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            benchmark::DoNotOptimize(requests::SendReturns(*c, send));
+        } catch (const db::Error& e) {
+            state.SkipWithError(e.message().toStdString().c_str());
+        }
+        sends.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        session::reset();
+        c.reset();
+        state.ResumeTiming();
+    }
+    std::sort(sends.begin(), sends.end());
+    if (!sends.empty()) {
+        state.counters["median_ms"] = sends[sends.size() / 2];
+        state.counters["max_ms"] = sends.back();
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_ReturnSendAfterUpgrade)
+    ->Name(testsupport::TestDb::onPostgres() ? "BM_ReturnSendAfterUpgrade/PostgreSQL" : "BM_ReturnSendAfterUpgrade/SQLite")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 BENCHMARK(BM_UpgradeHospitalSize)
     ->Name(testsupport::TestDb::onPostgres() ? "BM_UpgradeHospitalSize/PostgreSQL" : "BM_UpgradeHospitalSize/SQLite")

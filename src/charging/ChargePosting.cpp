@@ -213,6 +213,17 @@ struct Reversal {
     qint64 issueId = 0;  ///< a stock line's issue on the stock card
 };
 
+// A row that takes units back is a return's (a part of it that carried a
+// line's shortfall lists above nothing): the credit memo it came back on.
+QString returnMemoOf(db::Connection& c, const ListedCharge& line) {
+    if (!(line.quantity.value < text::Quantity()) || line.lineSource.trimmed() != QLatin1String("S")) return {};
+    return c.scalar("select CreditMemoNum from Inventory..tbInvStockCard where StockCardID = ? and RefNum = ? "
+                    "and ItemID = ? and Quantity < 0",
+                    {line.lineId.trimmed().toLongLong(), line.slip.trimmed(), line.item.trimmed()})
+        .toString()
+        .trimmed();
+}
+
 // Every rule of a cancellation, in the order the user meets them, on what the
 // stay holds now; Refused at the first that fails.
 Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCharge& line) {
@@ -223,7 +234,12 @@ Reversal reversalOf(db::Connection& c, const ChargeContext& ctx, const ListedCha
     // takes units back is a reversal whatever its amount: a return's part that
     // carried a line's shortfall credits less than nothing.
     const double sign = line.dept.trimmed() == QLatin1String("SM") ? -1 : 1;
-    const Refusal zero = message(QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"), ui::IconCritical);
+    // The row of a return is none of the charges: the refusal says whose it is.
+    const QString memo = returnMemoOf(c, line);
+    const Refusal zero = message(
+        QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!") +
+            (memo.isEmpty() ? QString() : QStringLiteral(" This row is part of the return on credit memo %1.").arg(memo)),
+        ui::IconCritical);
     if (!(line.amount.value * sign > text::Money()) || line.quantity.value < text::Quantity()) throw Refused(zero);
     // A row that stands for several lines (or for none) would leave the choice
     // of the line to the save.

@@ -12,10 +12,11 @@ namespace {
 
 constexpr auto kSaveTreatmentSheet = "Hemodialysis..spSaveHemoTreatmentSheet";
 // The documented item is marked as written (ExamStatus) for the charge
-// cancellation and the log book's readers.
+// cancellation and the log book's readers; a session's row without an item
+// (empty or none) is its own.
 constexpr auto kMarkSheetEntry =
     "update Hemodialysis..tbhemodialysisLogbook set ExamStatus = 'W', RecordStatus = 'R' "
-    "where IdNum = ? and ItemID = ? and RefNum = ?";
+    "where IdNum = ? and coalesce(ItemID, '') = coalesce(?, '') and RefNum = ?";
 // A session charged with several items (dialyzer, bloodline, heparin) is one
 // log-book row per item: the hemodialysis sheet, whose record is the slip's,
 // takes all of them off the waiting list.

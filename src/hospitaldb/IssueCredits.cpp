@@ -29,13 +29,28 @@ constexpr auto kOldChargeLines =
     "select IdNum, RefNum, upper(ItemID), LogbookID, Quantity, Amount from Hemodialysis..tbhemodialysisLogbook "
     "where Status = 'X' order by LogbookID";
 constexpr auto kOldCancelledLines =
-    "select l.IdNum, l.RefNum, upper(l.ItemID), x.LineID, x.CancelledAt from Hemodialysis..tbKidneyCancelledLines x "
+    "select l.IdNum, l.RefNum, upper(l.ItemID), x.LineID, x.CancelledAt, l.Quantity, l.Amount "
+    "from Hemodialysis..tbKidneyCancelledLines x "
     "join Hemodialysis..tbhemodialysisLogbook l on l.LogbookID = x.LineID where x.LineSource = 'S' "
     "order by x.CancelledAt, x.LineID";
+// Records of cancellations whose line is no line of the log book.
+constexpr auto kDanglingRecords =
+    "select x.RefNum, upper(x.ItemID), x.CancelledAt from Hemodialysis..tbKidneyCancelledLines x "
+    "where x.LineSource = 'S' and not exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
+    "where l.LogbookID = x.LineID)";
+// The stays' slips the unit charged on: an item issued on one of them was
+// charged by a line of the log book (or billed in a package's amount).
+constexpr auto kUnitSlips =
+    "select IdNum, RefNum from Hemodialysis..tbhemodialysisLogbook union "
+    "select IdNum, RefNum from Hemodialysis..tbKidneyCharges";
 constexpr auto kOldPendingRequests =
     "select IDNum, ChargeSlip, upper(ItemID), PharmaCommID, CreditMemo, Quantity, Amount "
     "from Inventory..tbPharmaCommunication where coalesce(RecordStatus, '') = '' order by PharmaCommID";
 constexpr auto kMarkPackage = "update Inventory..tbInvStockCard set InPackage = 1 where StockCardID = ?";
+constexpr auto kNote =
+    "insert into Hemodialysis..tbUpgradeNote (Step, IdNum, RefNum, ItemID, Note, NotedAt) values (?, ?, ?, ?, ?, ?)";
+constexpr int kPlacementStep = 44;
+constexpr int kNotesStep = 47;
 constexpr auto kPart =
     "insert into Inventory..tbInvIssueCredit (CreditSource, CreditID, IssueID, Quantity, Amount) values (?, ?, ?, ?, ?)";
 
@@ -58,7 +73,7 @@ QSet<qint64> packageIssues(const db::Recordset& stock, const QList<int>& rows, c
                            const db::Recordset& charges, const QList<int>& lines) {
     QList<int> issues;
     for (const int r : rows)
-        if (stock.value(r, col::Quantity).toDouble() > 0) issues << r;
+        if (stock.value(r, col::Quantity).toDouble() > 0 && stock.value(r, col::Memo).toString().isEmpty()) issues << r;
     QList<bool> matched(issues.size(), false);
     qsizetype from = 0;
     for (const int line : lines) {
@@ -90,22 +105,49 @@ QSet<qint64> packageIssues(const db::Recordset& stock, const QList<int>& rows, c
     return out;
 }
 
+// A cancellation recorded for a second line at its instant, where it has its
+// own record already: the reversal's row, and the lines of both records.
+struct RecordedTwice {
+    qint64 row = 0, read = 0, other = 0;
+};
+
 // Each old cancellation's line: the record written at its instant (a
-// cancellation and its record were written at one instant).
+// cancellation and its record were written at one instant); of two records
+// at one instant, the one whose line it took back whole. A record left at an
+// instant whose cancellation has one already is its second.
 QHash<qint64, qint64> cancelledLines(const db::Recordset& stock, const QList<int>& rows, const db::Recordset& records,
-                                     const QList<int>& recorded) {
+                                     const QList<int>& recorded, QList<RecordedTwice>* twice) {
     QHash<qint64, qint64> out;
     QList<bool> used(recorded.size(), false);
+    QList<std::pair<QDateTime, qint64>> read;   // the instant of each cancellation given a record, and its row
     for (const int r : rows) {
         const bool reversal = stock.value(r, col::Quantity).toDouble() < 0 || stock.value(r, col::Amount).toDouble() < 0;
         if (!reversal || !stock.value(r, col::Memo).toString().isEmpty() || stock.value(r, col::Issue).toLongLong() != 0) continue;
         const QDateTime at = db::toDateTime(stock.value(r, col::When));
+        if (!at.isValid()) continue;
+        qsizetype found = -1;
         for (qsizetype k = 0; k < recorded.size(); ++k) {
-            if (used[k] || !at.isValid() || db::toDateTime(records.value(recorded[k], 4)) != at) continue;
-            used[k] = true;
-            out.insert(stock.value(r, col::Id).toLongLong(), records.value(recorded[k], 3).toLongLong());
-            break;
+            if (used[k] || db::toDateTime(records.value(recorded[k], 4)) != at) continue;
+            const bool whole = text::Quantity::fromDouble(records.value(recorded[k], 5).toDouble()) ==
+                                   text::Quantity::fromDouble(-stock.value(r, col::Quantity).toDouble()) &&
+                               text::Money::fromDouble(records.value(recorded[k], 6).toDouble()) ==
+                                   text::Money::fromDouble(-stock.value(r, col::Amount).toDouble());
+            if (found < 0 || whole) found = k;
+            if (whole) break;
         }
+        if (found < 0) continue;
+        used[found] = true;
+        out.insert(stock.value(r, col::Id).toLongLong(), records.value(recorded[found], 3).toLongLong());
+        read.append({at, stock.value(r, col::Id).toLongLong()});
+    }
+    for (qsizetype k = 0; k < recorded.size(); ++k) {
+        if (used[k]) continue;
+        const QDateTime at = db::toDateTime(records.value(recorded[k], 4));
+        for (const auto& [when, row] : read)
+            if (when == at) {
+                twice->append({row, out.value(row), records.value(recorded[k], 3).toLongLong()});
+                break;
+            }
     }
     return out;
 }
@@ -166,10 +208,6 @@ constexpr auto kOvertakenItems =
     "on p.IssueID = i.StockCardID "
     "where p.Units + coalesce((select sum(-r.Quantity) from Inventory..tbInvStockCard r where r.IssueID = i.StockCardID), 0) "
     "> i.Quantity order by 1, 2, 3";
-constexpr auto kNote =
-    "insert into Hemodialysis..tbUpgradeNote (Step, IdNum, RefNum, ItemID, Note, NotedAt) values (?, ?, ?, ?, ?, ?)";
-constexpr int kNotesStep = 47;
-
 } // namespace
 
 void noteImpossibleOldRows(db::Connection& c) {
@@ -221,8 +259,25 @@ void placeOldIssueCredits(db::Connection& c) {
     const db::Recordset records = c.query(kOldCancelledLines);
     const db::Recordset requests = c.query(kOldPendingRequests);
     const auto chargesOf = byItem(charges), recordsOf = byItem(records), requestsOf = byItem(requests);
+    QSet<QString> unitSlips;
+    for (auto rs = c.query(kUnitSlips); !rs.Eof(); rs.MoveNext())
+        unitSlips.insert(rs.Fields(0).toString() + QChar(0x1f) + rs.Fields(1).toString());
+    QHash<QString, QList<QDateTime>> dangling;   // by slip and item
+    for (auto rs = c.query(kDanglingRecords); !rs.Eof(); rs.MoveNext())
+        dangling[rs.Fields(0).toString().trimmed() + QChar(0x1f) + rs.Fields(1).toString().trimmed()]
+            << db::toDateTime(rs.Fields(2));
+    const QDateTime at = c.now();
+    const auto stockRow = [&stock](int r) { return stock.value(r, col::Id).toString(); };
+    const auto units = [](const QVariant& v) { return text::Quantity::fromDouble(v.toDouble()).toString(); };
+    const auto money = [](const QVariant& v) { return text::Money::fromDouble(v.toDouble()).format(); };
     for (int from = 0; from < stock.RecordCount();) {
         const QString key = keyOf(stock, from);
+        const int first = from;
+        const auto note = [&](const QString& text) {
+            c.exec(kNote, {kPlacementStep, stock.value(first, col::Stay).toString().trimmed(),
+                           stock.value(first, col::Slip).toString().trimmed(),
+                           stock.value(first, col::Item).toString().trimmed(), text, at});
+        };
         QList<int> rows;
         bool issued = false;
         for (; from < stock.RecordCount() && keyOf(stock, from) == key; ++from) {
@@ -230,13 +285,63 @@ void placeOldIssueCredits(db::Connection& c) {
             issued = issued || stock.value(from, col::Quantity).toDouble() > 0;
         }
         upgradeRowsPlaced(from, stock.RecordCount());
+        for (const int r : rows) {
+            const QString memo = stock.value(r, col::Memo).toString().trimmed();
+            if (stock.value(r, col::Quantity).toDouble() > 0 && !memo.isEmpty())
+                note(QStringLiteral("Stock row %1 carries credit memo %2 but adds %3 for %4; it is read as neither an "
+                                    "issue nor a return.")
+                         .arg(stockRow(r), memo, units(stock.value(r, col::Quantity)), money(stock.value(r, col::Amount))));
+        }
         if (!issued) continue;
         const QList<int> lines = chargesOf.value(key);
+        OldCredits old;
+        // On a slip the unit charged, an issue that carries no package's tag
+        // had a charge line of its own: with none left, which line its
+        // credits belong to cannot be told.
+        if (lines.isEmpty() && unitSlips.contains(key.section(QChar(0x1f), 0, 1))) {
+            for (const int r : rows) {
+                if (!(stock.value(r, col::Quantity).toDouble() > 0) || !stock.value(r, col::Memo).toString().isEmpty() ||
+                    !stock.value(r, col::Package).toString().trimmed().isEmpty() || stock.value(r, col::InPackage).toInt() != 0)
+                    continue;
+                old.untrue = true;
+                note(QStringLiteral("Stock row %1 issued %2, but the log book holds no charge line of it.")
+                         .arg(stockRow(r), units(stock.value(r, col::Quantity))));
+            }
+        }
         const QSet<qint64> marked = packageIssues(stock, rows, named, charges, lines);
         for (const qint64 id : marked) c.exec(kMarkPackage, {id});
-        OldCredits old;
-        old.cancelledLine = cancelledLines(stock, rows, records, recordsOf.value(key));
+        QList<RecordedTwice> twice;
+        old.cancelledLine = cancelledLines(stock, rows, records, recordsOf.value(key), &twice);
+        for (const RecordedTwice& t : twice)
+            note(QStringLiteral("The cancellation on stock row %1 is recorded twice, for charge lines %2 and %3; it is "
+                                "read as line %2's.")
+                     .arg(t.row).arg(t.read).arg(t.other));
         itemHolding(itemRows(stock, rows, marked, charges, lines, requests, requestsOf.value(key)), &old);
+        // A cancellation written before its record was kept, that held just
+        // what one line held, was that line's; one whose record names no
+        // line, or that no line matches, is named.
+        const QList<QDateTime> unread = dangling.value(stock.value(first, col::Slip).toString().trimmed() + QChar(0x1f) +
+                                                       stock.value(first, col::Item).toString().trimmed());
+        for (const OldCredits::Unnamed& u : old.unnamed) {
+            QDateTime when;
+            for (const int r : rows)
+                if (stock.value(r, col::Id).toLongLong() == u.row) when = db::toDateTime(stock.value(r, col::When));
+            if (u.issue != 0 && !unread.contains(when)) continue;
+            note(u.issue != 0
+                     ? QStringLiteral("The cancellation on stock row %1 (%2 for %3) names no charge line of the item; it "
+                                      "is read as the cancellation of stock row %4, which held just that.")
+                           .arg(QString::number(u.row), u.units.toString(), u.amount.format(), QString::number(u.issue))
+                     : QStringLiteral("The cancellation on stock row %1 (%2 for %3) names no charge line of the item, and "
+                                      "no line held just that; its units are read back in the order issued.")
+                           .arg(QString::number(u.row), u.units.toString(), u.amount.format()));
+        }
+        for (const int p : requestsOf.value(key)) {
+            if (requests.value(p, 5).toDouble() > 0 && requests.value(p, 6).toDouble() >= 0) continue;
+            note(QStringLiteral("The pending return on credit memo %1 asks back %2 for %3; it takes back nothing, and "
+                                "the pharmacy cannot post it as sent.")
+                     .arg(requests.value(p, 4).toString().trimmed(), units(requests.value(p, 5)),
+                          money(requests.value(p, 6))));
+        }
         for (const OldCredits::Placed& p : old.placed)
             for (const IssueCredit& part : p.parts)
                 c.exec(kPart, {QString(QChar::fromLatin1(p.source)), p.id, part.issue, part.units.toDouble(),

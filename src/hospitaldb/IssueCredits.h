@@ -9,8 +9,13 @@ namespace hospitaldb {
 /// mark of every issue that no charge line of its own matches (by quantity and
 /// amount, in the order posted), and what each old reversal and each return
 /// still pending took of each issue (itemHolding's old-credit rule, a
-/// cancellation taking its units from the line its record names). It changes
-/// no amount: every figure reads as before.
+/// cancellation taking its units from the line its record names, or without
+/// one the line that held just what it took back). It changes no amount: every
+/// figure reads as before. What it cannot place truly it names in the
+/// upgrade's notes: a cancellation whose record names no line or that no line
+/// matches, one recorded for two lines, a pending return of no units or of a
+/// credit below nothing, a return's row that adds units, and an issue on the
+/// unit's slip with no charge line left in the log book.
 void placeOldIssueCredits(db::Connection& c);
 
 /// The schema step that names, in the upgrade's notes, each stay, slip and item

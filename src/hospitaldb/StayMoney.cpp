@@ -128,7 +128,7 @@ text::Money roomOf(const IssueLine& l) {
 // with all its units back bills nothing and the item's last unit takes what is
 // left of the item.
 QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, text::Quantity>>& units,
-                               text::Money amount, text::Money* unplaced, bool pendingCounts) {
+                               text::Money amount, text::Money* unplaced, bool pendingCounts, bool carry = true) {
     QList<IssueCredit> parts;
     QList<int> at;
     for (const auto& [line, q] : units) parts.append({h.lines[line].id, q, {}}), at << line;
@@ -155,7 +155,7 @@ QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, 
         const IssueLine& l = h.lines[line];
         return (pendingCounts ? l.free() : l.held()) - unitsAt(line);
     };
-    for (int u = 0; u < units.size(); ++u) {
+    for (int u = 0; u < units.size() && carry; ++u) {
         const int line = units[u].first;
         if (h.lines[line].packageItem || leftAfter(line) > text::Quantity()) continue;
         const text::Money shortOf = roomOf(h.lines[line]) - parts[u].amount;
@@ -230,6 +230,11 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
         }
         const text::Quantity q = quantityOf(rows.value(r, 2));
         const text::Money a = moneyOf(rows.value(r, 3));
+        const QString memo = rows.value(r, 7).toString().trimmed();
+        if (q > text::Quantity() && !memo.isEmpty()) {
+            // A return's row that adds units: no issue the unit charged, and no return.
+            continue;
+        }
         if (q > text::Quantity()) {
             IssueLine l;
             l.id = rows.value(r, 1).toLongLong();
@@ -239,8 +244,8 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
             l.packageItem = rows.value(r, 5).toInt() == 1;
             h.lines << l;
         } else if (q < text::Quantity() || a < text::Money()) {
-            reversals.append({rows.value(r, 1).toLongLong(), rows.value(r, 6).toLongLong(), -q, -a,
-                              rows.value(r, 7).toString().trimmed(), rows.value(r, 4).toString().trimmed()});
+            reversals.append({rows.value(r, 1).toLongLong(), rows.value(r, 6).toLongLong(), -q, -a, memo,
+                              rows.value(r, 4).toString().trimmed()});
         }
     }
     h.charged = !logbook.isEmpty();
@@ -281,16 +286,29 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
         }
         // Written before reversals named their issue.
         QList<int> first;
+        bool carry = !(old && old->untrue);
         const int named = old && r.memo.isEmpty() ? h.lineOf(old->cancelledLine.value(r.row, -1)) : -1;
         if (named >= 0) {
             first << named;
         } else if (r.memo.isEmpty() && !r.packageId.isEmpty()) {
             for (int n = 0; n < h.lines.size(); ++n)
                 if (h.lines[n].packageItem && h.lines[n].packageId.compare(r.packageId, Qt::CaseInsensitive) == 0) first << n;
+        } else if (old && r.memo.isEmpty()) {
+            // A cancellation took a whole line's free units for what was left
+            // of it: the line that held just that is the one it cancelled.
+            // Without one, its units go in issue order and nothing is carried.
+            int held = -1;
+            for (int n = 0; n < h.lines.size() && held < 0; ++n) {
+                const IssueLine& l = h.lines[n];
+                if (!l.packageItem && l.held() == r.quantity && l.stockCredit(l.held()) == r.amount) held = n;
+            }
+            if (held >= 0) first << held;
+            carry = false;
+            old->unnamed.append({r.row, r.quantity, r.amount, held >= 0 ? h.lines[held].id : 0});
         }
         text::Money unplaced;
         const QList<IssueCredit> parts =
-            placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced, false);
+            placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced, false, carry);
         for (const IssueCredit& p : parts) record(p, r.memo);
         if (old) old->placed.append({'S', r.row, parts, unplaced});
     }
@@ -309,9 +327,11 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
                 p.parts.append({pendingRows.value(r, 4).toLongLong(), quantityOf(pendingRows.value(r, 5)),
                                 moneyOf(pendingRows.value(r, 6))});
         p.fixed = !p.parts.isEmpty();
-        if (!p.fixed && old) {
+        if (!p.fixed && old && (!(p.units > text::Quantity()) || p.amount < text::Money())) {
+            // A request of no units or of a credit below nothing takes back nothing true: no part is placed.
+        } else if (!p.fixed && old) {
             text::Money unplaced;
-            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced, true);
+            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced, true, !old->untrue);
             old->placed.append({'R', p.id, p.parts, unplaced});
         } else if (!p.fixed) {
             for (const ItemHolding::Part& t : h.take(p.units)) p.parts.append({h.lines[t.line].id, t.units, t.credit});

@@ -158,9 +158,13 @@ struct ItemHolding {
 /// cancellation's stock-card row), and, filled by the reading, where each old
 /// reversal (source 'S', its stock-card row) and each request sent before
 /// requests fixed their parts ('R') took its units and credit, with what of its
-/// credit no line had room for.
+/// credit no line had room for. Where the rows cannot say which line a credit
+/// belongs to (`untrue`: the item's charge lines are gone; or a cancellation
+/// that no record ties to a line), nothing falling short on a line is carried
+/// on to the next: no part below nothing is written from a guess.
 struct OldCredits {
     QHash<qint64, qint64> cancelledLine;
+    bool untrue = false;
     struct Placed {
         char source = 'S';
         qint64 id = 0;
@@ -168,6 +172,15 @@ struct OldCredits {
         text::Money unplaced;
     };
     QList<Placed> placed;
+    /// A cancellation that no record ties to a line of the item, and the issue
+    /// that held just what it took back (0 when none did: taken in issue order).
+    struct Unnamed {
+        qint64 row = 0;
+        text::Quantity units;
+        text::Money amount;
+        qint64 issue = 0;
+    };
+    QList<Unnamed> unnamed;
 };
 
 /// The holding of an item on a slip; a blank stay reads every stay's, a blank

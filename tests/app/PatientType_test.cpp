@@ -16,6 +16,9 @@
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "reports/frmReportviewer.h"
 #include "requests/frmRequestEntry.h"
 #include "workspace/frmFinal.h"
 
@@ -231,6 +234,41 @@ TEST_F(PatientTypeTest, AnAdmissionChosenInTheSearchIsAnInpatientToEveryReader) 
     EXPECT_EQ(prompts(boxes), (QStringList{"Do you want to cancel?", "1 charge line typed is not saved and will be lost.\r\n"
                                                                     "Are you sure to close this program?"}))
         << "the workspace's and the charge window's exits; no reader refused";
+}
+
+// AQUINO's admission, one the unit never registered, chosen under In Patient:
+// the ledger's statement prints the admission's patient, hospital number,
+// address and room in its heading.
+TEST_F(PatientTypeTest, TheLedgerOfAnAdmissionChosenInTheSearchPrintsItsHeading) {
+    copyReports();
+    startSignedIn();
+    ui::MsgBoxScript boxes;
+    frmSearchPatient* search = registerSearch();
+    ASSERT_TRUE(search);
+    testsupport::click(search->optPatientType[0]);
+    clickRow(search->ListView1, QStringLiteral("246005"));
+    ASSERT_EQ(w->txtPatInOut->text(), "I");
+    w->mnuMLedger->trigger();
+    auto* ledger = w->findChild<frmLedger*>();
+    ASSERT_TRUE(ledger);
+    EXPECT_EQ(ledger->txtHospNum->text(), "00012348");
+    QVariantList values;
+    testsupport::whenModal([&values](QWidget* modal) {
+        auto* viewer = qobject_cast<frmReportviewer*>(modal);
+        ASSERT_TRUE(viewer) << modal->objectName().toStdString();
+        for (reporting::ParameterField* field : viewer->CRViewer1->ReportSource()->ParameterFields())
+            values << field->CurrentValue();
+        viewer->close();
+    });
+    testsupport::click(ledger->cmdView);
+    ASSERT_EQ(values.size(), 16);
+    const struct { int value; const char* printed; } kHeading[] = {
+        {1, "246005"}, {4, "AQUINO, TERESA DIZON"}, {5, "101 Bonifacio Road, Bagong Silang Riverside City, Riverside"},
+        {7, "00012348"}, {10, "301-A"},
+    };
+    for (const auto& h : kHeading)
+        EXPECT_EQ(values[h.value - 1].toString(), QLatin1String(h.printed)) << "value " << h.value;
+    EXPECT_TRUE(prompts(boxes).isEmpty()) << prompts(boxes).join(" | ").toStdString();
 }
 
 // A registration's save chooses the saved stay: an admission registered from the

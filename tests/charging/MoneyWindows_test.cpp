@@ -249,6 +249,19 @@ TEST_F(MoneyWindowsTest, ACancelOfAReturnsPartNamesItsCreditMemo) {
                "OK");
     cancelFrom(*w, road);
     EXPECT_EQ(viewed("21003"), 804) << "nothing written";
+    // The engine's own check, which every road into a cancellation reaches, says the same.
+    const auto listed = c().call("Hemodialysis..List_All_KidneyCharges", {stay().hospNum, kStay, "KS"});
+    charging::ListedCharge row;
+    for (int r = 0; r < listed.RecordCount(); ++r)
+        if (listed.value(r, 1).toString() == "21003" && listed.value(r, 3).toDouble() < 0) row = chargetest::listedRow(listed, r);
+    try {
+        charging::cancel(stay(), row, "1001", "WRONG PATIENT");
+        ADD_FAILURE() << "the return's part was cancelled";
+    } catch (const charging::Refused& r) {
+        EXPECT_EQ(r.refusal.text, "Can't Cancel this Charges. The Total Amount is already Zero! This row is part of the "
+                                  "return on credit memo CMU5A.");
+    }
+    EXPECT_EQ(viewed("21003"), 804) << "nothing written";
 }
 
 // A discount of the whole bill: cancelling the session would take the stay

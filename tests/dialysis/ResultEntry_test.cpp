@@ -438,3 +438,36 @@ TEST(ResultEntryProcesses, WorkstationsSavingANewSheetOfOneSessionTogetherMakeOn
 }
 
 } // namespace
+
+// A session charged without an item (the log book's row of the visit) is
+// documented on the treatment sheet like any other: it leaves the waiting list
+// with its save, whichever sheet the unit's setting opens afterwards. A sheet
+// saved while its mark was missed takes the session off the list too.
+TEST_F(ResultEntryTest, ASessionDocumentedOnTheTreatmentSheetWaitsNoMoreUnderEitherSetting) {
+    const auto waiting = [this](const char* ref) {
+        const db::Recordset rs = db->call("Hemodialysis..spKidney_ListKidneyPatient", {"1"});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            if (rs.value(r, 2).toString() == QLatin1String(ref)) return true;
+        return false;
+    };
+    const auto setting = [this](int version) {
+        session::state().TreatmentSheetVersion = version;
+        db->exec("update Hemodialysis..tbHemo_settings set TreatmentSheetVersion = ?", {version});
+    };
+    ASSERT_TRUE(waiting("KS1002"));
+    ASSERT_TRUE(waiting("KS1003"));
+    setting(1);
+    treatment::saveTreatmentSheet(blankSheet("240102B", "KS1002", ""));
+    EXPECT_EQ(logbook("RecordStatus", "KS1002").toString(), "R");
+    // A sheet stored by an earlier version, its session's row left unmarked.
+    db->exec("insert into Hemodialysis..tbHemoTreatmentSheet (RequestNum, HospNum, IdNum, RefNum, ItemID, UserId, "
+             "TransDate) values ('90', '00012347', '240103B', 'KS1003', '', '1001', ?)",
+             {QDateTime(QDate(2024, 5, 7), QTime(12, 0))});
+    for (const int version : {1, 0}) {
+        SCOPED_TRACE(version);
+        setting(version);
+        EXPECT_FALSE(waiting("KS1002"));
+        EXPECT_FALSE(waiting("KS1003"));
+        EXPECT_TRUE(waiting("KS1004")) << "a session without a sheet waits on";
+    }
+}

@@ -107,7 +107,9 @@ struct SheetRecordsTest : dialysistest::DemoUnitTest {
 TEST_F(SheetRecordsTest, ASheetTakesEveryEntryOfItsSessionOffTheWaitingList) {
     for (const SheetKind* kind : {&kTreatmentSheet, &kHemodialysisSheet}) {
         SCOPED_TRACE(kind->why);
+        // The slip charged afresh for each kind: no entry, and no sheet, of the kind before.
         db->exec("delete from Hemodialysis..tbhemodialysisLogbook where RefNum = 'C8001K'");
+        db->exec("delete from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'C8001K'");
         chargeSession();
         ASSERT_EQ(waitingRefs().count("C8001K"), 1) << "one session, whatever it was charged with";
         kind->save(QString(), "1001", "");

@@ -7,8 +7,12 @@
 // nothing and the statement equals the Post Charge window's list. On both
 // engines (the PostgreSQL fixtures are dumps of that version's database).
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -249,8 +253,13 @@ struct Needles {
         if (row.quantity.value < text::Quantity()) {
             // A return's part above nothing (one that carried a line's shortfall) is no charge to cancel.
             const auto refusal = charging::checkCancel(stay(), row);
+            const QString memo = c.scalar("select CreditMemoNum from Inventory..tbInvStockCard where StockCardID = ?",
+                                          {row.lineId.toLongLong()})
+                                     .toString();
             EXPECT_EQ(refusal ? refusal->text : QString(),
-                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero!"))
+                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero! This row is part of "
+                                     "the return on credit memo %1.")
+                          .arg(memo))
                 << "row " << row.lineId.toStdString() << " of " << row.quantity.value.toString().toStdString();
             return;
         }
@@ -439,4 +448,256 @@ TEST(UpgradeFromEarlierVersions, RowsThatCannotBeTrueAreKeptAndNamedInTheUpgrade
     hospitaldb::upgradeSchema(w.db.conn());
     EXPECT_EQ(w.db.scalar("select count(*) from Hemodialysis..tbUpgradeNote").toInt(), named.size())
         << "the supervisor's table holds them, once";
+}
+
+namespace {
+
+// One kind of damaged old row, made on the last landed version's database
+// before the upgrade, and the notes it must give.
+struct Damage {
+    const char* what;
+    const char* stay;
+    QStringList damage;
+    std::function<QStringList(testsupport::TestDb&)> named;
+    bool settles;   // every needle can still come back, the needles then billing nothing
+};
+
+QString stockRow(testsupport::TestDb& db, const char* stay, double units, double amount) {
+    return db.scalar("select min(StockCardID) from Inventory..tbInvStockCard where IdNum = ? and ItemID = '21003' "
+                     "and Quantity = ? and Amount = ?",
+                     {QString::fromLatin1(stay), units, amount})
+        .toString();
+}
+
+QString onStay(const char* stay, const char* slip, const QString& note) {
+    return QStringLiteral("Stay %1, charge slip %2, item 21003: %3").arg(QLatin1String(stay), QLatin1String(slip), note);
+}
+
+const Damage kDamages[] = {
+    {"a cancellation's record names no line", "710001B",
+     {"update Hemodialysis..tbKidneyCancelledLines set LineID = LineID + 100000 where RefNum = 'C9003K'"},
+     [](testsupport::TestDb& db) {
+         return QStringList{onStay("710001B", "C9003K",
+                                   "The cancellation on stock row " + stockRow(db, "710001B", -3, -100) +
+                                       " (3 for 100.00) names no charge line of the item; it is read as the "
+                                       "cancellation of stock row " + stockRow(db, "710001B", 3, 100) +
+                                       ", which held just that.")};
+     },
+     true},
+    {"a cancellation recorded twice", "710001B",
+     {"insert into Hemodialysis..tbKidneyCancelledLines (LineSource, LineID, RefNum, ItemID, UserID, CancelledAt) "
+      "select 'S', l.LogbookID, l.RefNum, l.ItemID, x.UserID, x.CancelledAt from Hemodialysis..tbhemodialysisLogbook l "
+      "join Hemodialysis..tbKidneyCancelledLines x on x.RefNum = l.RefNum where l.RefNum = 'C9003K' and l.Quantity = 2"},
+     [](testsupport::TestDb& db) {
+         const QString first = db.scalar("select min(LogbookID) from Hemodialysis..tbhemodialysisLogbook "
+                                         "where RefNum = 'C9003K' and ItemID = '21003'").toString();
+         const QString second = db.scalar("select max(LogbookID) from Hemodialysis..tbhemodialysisLogbook "
+                                          "where RefNum = 'C9003K' and ItemID = '21003'").toString();
+         return QStringList{onStay("710001B", "C9003K",
+                                   "The cancellation on stock row " + stockRow(db, "710001B", -3, -100) +
+                                       " is recorded twice, for charge lines " + second + " and " + first +
+                                       "; it is read as line " + second + "'s.")};
+     },
+     true},
+    {"a cancellation's stock row written twice", "710001B",
+     {"insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, Amount, UserID, "
+      "LocationID, InventoryType, StockCardRevenueID, PatientType) select HospNum, IdNum, ItemID, TransDate, RefNum, "
+      "Quantity, Amount, UserID, LocationID, InventoryType, StockCardRevenueID, PatientType "
+      "from Inventory..tbInvStockCard where IdNum = '710001B' and Quantity = -3"},
+     [](testsupport::TestDb& db) {
+         const QString copy = db.scalar("select max(StockCardID) from Inventory..tbInvStockCard "
+                                        "where IdNum = '710001B' and Quantity = -3").toString();
+         return QStringList{
+             onStay("710001B", "C9003K",
+                    "The cancellation on stock row " + copy +
+                        " (3 for 100.00) names no charge line of the item, and no line held just that; its units are "
+                        "read back in the order issued."),
+             onStay("710001B", "C9003K",
+                    "Stock row " + stockRow(db, "710001B", 3, 100) +
+                        " issued 3, but returns and cancellations take back 5 of it.")};
+     },
+     false},
+    {"a pending request of -3 units", "710006B",
+     {"update Inventory..tbPharmaCommunication set Quantity = -3 where CreditMemo = '100006'"},
+     [](testsupport::TestDb&) {
+         return QStringList{onStay("710006B", "C9008K",
+                                   "The pending return on credit memo 100006 asks back -3 for 156.00; it takes back "
+                                   "nothing, and the pharmacy cannot post it as sent.")};
+     },
+     false},
+    {"a pending request of -500.00", "710011B",
+     {"update Inventory..tbPharmaCommunication set Amount = -500 where CreditMemo = '100011'"},
+     [](testsupport::TestDb&) {
+         return QStringList{onStay("710011B", "C9013K",
+                                   "The pending return on credit memo 100011 asks back 2 for -500.00; it takes back "
+                                   "nothing, and the pharmacy cannot post it as sent.")};
+     },
+     false},
+    {"a posted return's row turned to an issue, its memo kept", "710007B",
+     {"update Inventory..tbInvStockCard set Quantity = 1, Amount = 80 where CreditMemoNum = '100007'"},
+     [](testsupport::TestDb& db) {
+         return QStringList{onStay("710007B", "C9009K",
+                                   "Stock row " + stockRow(db, "710007B", 1, 80) +
+                                       " carries credit memo 100007 but adds 1 for 80.00; it is read as neither an "
+                                       "issue nor a return.")};
+     },
+     true},
+    {"a stay whose log-book lines are gone", "710008B",
+     {"delete from Hemodialysis..tbhemodialysisLogbook where IdNum = '710008B'"},
+     [](testsupport::TestDb& db) {
+         return QStringList{
+             onStay("710008B", "C9010K",
+                    "Stock row " + stockRow(db, "710008B", 2, 160) + " issued 2, but the log book holds no charge line of it."),
+             onStay("710008B", "C9010K",
+                    "Stock row " + stockRow(db, "710008B", 3, 100) + " issued 3, but the log book holds no charge line of it.")};
+     },
+     false},
+};
+
+// Every stock row and return request as written.
+QString writtenRows(testsupport::TestDb& db) {
+    QStringList out;
+    for (auto rs = db.query("select StockCardID, Quantity, Amount, coalesce(CreditMemoNum, '') from Inventory..tbInvStockCard "
+                            "order by StockCardID");
+         !rs.Eof(); rs.MoveNext())
+        out << rs.Fields(0).toString() + ' ' + rs.Fields(1).toString() + ' ' + rs.Fields(2).toString() + ' ' +
+                   rs.Fields(3).toString();
+    for (auto rs = db.query("select PharmaCommID, Quantity, Amount, coalesce(RecordStatus, '') "
+                            "from Inventory..tbPharmaCommunication order by PharmaCommID");
+         !rs.Eof(); rs.MoveNext())
+        out << rs.Fields(0).toString() + ' ' + rs.Fields(1).toString() + ' ' + rs.Fields(2).toString() + ' ' +
+                   rs.Fields(3).toString();
+    return out.join(QLatin1Char('\n'));
+}
+
+// No credit of the stay's needles below nothing or above the line it takes back from:
+// none the upgrade placed, none a later return or cancellation wrote.
+void expectNoCreditBelowNothingOrAboveItsLine(testsupport::TestDb& db, const char* stay, const char* when) {
+    SCOPED_TRACE(when);
+    const QString s = QString::fromLatin1(stay);
+    EXPECT_EQ(db.scalar("select count(*) from Inventory..tbInvIssueCredit p join Inventory..tbInvStockCard i "
+                        "on i.StockCardID = p.IssueID where i.IdNum = ? and p.Amount < 0",
+                        {s})
+                  .toInt(),
+              0)
+        << "a part below nothing";
+    const auto slip = db.scalar("select min(RefNum) from Inventory..tbInvStockCard where IdNum = ? and ItemID = '21003'", {s});
+    for (const hospitaldb::IssueLine& l : hospitaldb::itemHolding(db.conn(), s, slip.toString(), "21003").lines)
+        EXPECT_LE((l.cancelledAmount + l.credited + l.pendingCredit).cents(), l.amount.cents())
+            << "credits above stock row " << l.id;
+    EXPECT_EQ(db.scalar("select count(*) from Inventory..tbInvStockCard r join Inventory..tbInvStockCard i "
+                        "on i.StockCardID = r.IssueID where i.IdNum = ? and -r.Amount > coalesce(i.Amount, 0)",
+                        {s})
+                  .toInt(),
+              0)
+        << "a credit above its line";
+}
+
+} // namespace
+
+// Damaged old rows of every kind the upgrade cannot place truly: each is kept
+// as written and named by its stay, slip and item in the upgrade's notes, and
+// no credit part below nothing or above its line is placed from one, nor
+// written by the returns that follow.
+TEST(UpgradeFromEarlierVersions, EveryKindOfDamagedOldRowIsNamedAndPlacesNoFalseCredit) {
+    {
+        SCOPED_TRACE("the rows the earlier versions wrote soundly");
+        for (const char* version : kVersions) {
+            Written sound{QString::fromLatin1(version)};
+            const int from = hospitaldb::upgradeSchema(sound.db.conn());
+            EXPECT_EQ(hospitaldb::upgradeNotes(sound.db.conn(), from), QStringList()) << version;
+        }
+    }
+    for (const Damage& d : kDamages) {
+        SCOPED_TRACE(d.what);
+        Written w{QString::fromLatin1(kVersions[0])};
+        for (const QString& statement : d.damage) w.db.exec(statement);
+        const QString written = writtenRows(w.db);
+        const QStringList named = d.named(w.db);
+        const int from = hospitaldb::upgradeSchema(w.db.conn());
+        EXPECT_EQ(writtenRows(w.db), written) << "every figure as written";
+        EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), from), named);
+        expectNoCreditBelowNothingOrAboveItsLine(w.db, d.stay, "just after the upgrade");
+        // Every needle still free comes back, one at a time.
+        OnSession session(w.db.conn());
+        const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(),
+                                    [&d](const Case& c) { return c.idNum == QLatin1String(d.stay); });
+        ASSERT_NE(k, w.cases.cend());
+        Needles needles{w.db.conn(), *k};
+        for (int guard = 0; guard < 10 && needles.free() > 0; ++guard) {
+            requests::ReturnSend s;
+            s.hospNum = kHospNum, s.idNum = k->idNum, s.supplies = true, s.user = "1001", s.reason = "NOT USED";
+            s.station = "HD", s.lines = {{k->slip, "21003", "", "1", ""}};
+            try {
+                w.db->call("INVENTORY..Pharma_PostCreditMemo", {requests::SendReturns(w.db.conn(), s), "PHARM1"});
+            } catch (const db::Error& e) {
+                ADD_FAILURE() << "the return of a free needle was refused: " << e.message().toStdString();
+                break;
+            }
+        }
+        expectNoCreditBelowNothingOrAboveItsLine(w.db, d.stay, "every free needle returned");
+        if (d.settles) {
+            EXPECT_EQ(needles.held().held().toDouble(), 0) << "every needle is back";
+            EXPECT_EQ(needles.bills(), 0) << "the needles bill nothing";
+        }
+    }
+}
+
+// The admin tool's upgrade names each damaged row as the notes hold it.
+TEST(UpgradeFromEarlierVersions, TheAdminToolsUpgradeNamesEveryDamagedRow) {
+    Written w{QString::fromLatin1(kVersions[0])};
+    QStringList named;
+    for (const Damage& d : kDamages) {
+        if (QString::fromLatin1(d.what).contains(QLatin1String("twice"))) continue;   // one damage per stay here
+        for (const QString& statement : d.damage) w.db.exec(statement);
+        named << d.named(w.db);
+    }
+    const int from = hospitaldb::schemaVersion(w.db.conn());
+    const db::Settings settings = w.db.settings();
+    QProcess admin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir home;
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("PGPASSWORD", settings.password);
+    admin.setProcessEnvironment(env);
+    QStringList target =
+        testsupport::TestDb::onPostgres()
+            ? QStringList{"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                      .arg(settings.host).arg(settings.port).arg(settings.database, settings.user)}
+            : QStringList{"--sqlite", settings.sqlitePath};
+    admin.start(QStringLiteral(HEMO_ADMIN_TOOL), target << "upgrade");
+    admin.closeWriteChannel();
+    ASSERT_TRUE(admin.waitForFinished(60000));
+    const QString out = QString::fromUtf8(admin.readAllStandardOutput());
+    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    QStringList expected{
+        QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(hospitaldb::latestSchemaVersion())};
+    QStringList said = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.takeFirst(), expected.first());
+    said.sort(), named.sort();
+    EXPECT_EQ(said, named);
+}
+
+// The upgrade leaves the planner statistics of what it wrote: the table of the
+// parts it placed, made and filled in the upgrade's own transaction, has them
+// only if the upgrade gathered them (sqlite_stat1's row on SQLite, its row
+// count in pg_class on PostgreSQL).
+TEST(UpgradeFromEarlierVersions, TheUpgradeRefreshesThePlannersStatistics) {
+    Written w{QString::fromLatin1(kVersions[0])};
+    hospitaldb::upgradeSchema(w.db.conn());
+    const qint64 parts = w.db.scalar("select count(*) from Inventory..tbInvIssueCredit").toLongLong();
+    ASSERT_GT(parts, 0);
+    const QString table = w.db->tableName(QStringLiteral("Inventory"), QStringLiteral("tbInvIssueCredit"));
+    if (testsupport::TestDb::onPostgres()) {
+        EXPECT_EQ(w.db.scalar("select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = ? and c.relname = ?",
+                              {table.section('.', 0, 0), table.section('.', 1)})
+                      .toLongLong(),
+                  parts);
+    } else {
+        EXPECT_EQ(w.db.scalar("select count(*) from sqlite_stat1 where lower(tbl) = lower(?)", {table}).toInt(), 2)
+            << "a row for each of its indexes";
+    }
 }

@@ -244,26 +244,34 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
 // the stay's account, patient, address in two lines, company, hospital number, admission,
 // discharge and billing dates and times as the statement prints them (the
 // admission the nurse typed, as every paper prints it), room and its daily
-// rate. No row for a stay the unit never registered.
+// rate. Read from the admission or visit itself, the unit's latest registration
+// of it giving the account where it has one: an inpatient the unit has not
+// registered (picked from the current inpatients) still has the heading of
+// the stay. No row for a number that is no stay of that patient.
 db::Recordset sp_Hemo_PatientInfoForSOA(db::Connection& c, const db::Args& a) {
-    const auto rs = c.query(QStringLiteral("select h.AccountNum, h.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, "
-                                           "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = h.HospNum) "
+    const auto rs = c.query(QStringLiteral("select coalesce(h.AccountNum, s.AccountNum) as AccountNum, s.HospNum, %1 as PatientName, m.HouseStreet, m.Barangay, "
+                                           "(select a.Town from Patient_Data..vwPatientAddress a where a.HospNum = s.HospNum) "
                                            "as Town, "
                                            "(select a.Province from Patient_Data..vwPatientAddress a "
-                                           "where a.HospNum = h.HospNum) as Province, k.Company, coalesce(sa.AdmDate, h.AdmDate) as AdmDate, "
+                                           "where a.HospNum = s.HospNum) as Province, k.Company, coalesce(sa.AdmDate, h.AdmDate) as AdmDate, "
                                            "coalesce(p.DcrDate, o.DcrDate) as DcrDate, p.RoomID, r.RoomRate, "
                                            "coalesce(b.BillingDate, p.BillingDate, o.BillingDate) as BillDate "
-                                           "from Hemodialysis..tbHemoMaster h "
-                                           "left join Patient_Data..tbMaster m on m.HospNum = h.HospNum "
-                                           "left join Build_File..tbCoCompany k on k.AccountNum = h.AccountNum "
-                                           "left join Patient_Data..tbPatient p on p.IdNum = h.IdNum "
-                                           "left join Patient_Data..tbOutPatient o on o.IdNum = h.IdNum "
-                                           "left join Hemodialysis..vwStayAdmission sa on sa.IdNum = h.IdNum "
+                                           "from (select IdNum, HospNum, AccountNum from Patient_Data..tbPatient "
+                                           "where HospNum = ? and IdNum = ? union all "
+                                           "select IdNum, HospNum, AccountNum from Patient_Data..tbOutPatient "
+                                           "where HospNum = ? and IdNum = ?) s "
+                                           "left join Hemodialysis..tbHemoMaster h on h.HemoNum = "
+                                           "(select x.HemoNum from Hemodialysis..tbHemoMaster x "
+                                           "where x.HospNum = s.HospNum and x.IdNum = s.IdNum order by x.HemoNum desc limit 1) "
+                                           "left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
+                                           "left join Patient_Data..tbPatient p on p.IdNum = s.IdNum "
+                                           "left join Patient_Data..tbOutPatient o on o.IdNum = s.IdNum "
+                                           "left join Build_File..tbCoCompany k on k.AccountNum = coalesce(h.AccountNum, s.AccountNum) "
+                                           "left join Hemodialysis..vwStayAdmission sa on sa.IdNum = s.IdNum "
                                            "left join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
-                                           "left join Billing..tbBills b on b.IdNum = h.IdNum "
-                                           "where h.HospNum = ? and h.IdNum = ? order by h.HemoNum desc limit 1")
+                                           "left join Billing..tbBills b on b.IdNum = s.IdNum limit 1")
                                 .arg(QLatin1String(kPatientName)),
-                            {a.text(0).trimmed(), a.text(1).trimmed()});
+                            {a.text(0).trimmed(), a.text(1).trimmed(), a.text(0).trimmed(), a.text(1).trimmed()});
     const QStringList columns{QStringLiteral("AccountNum"), QStringLiteral("PatientName"), QStringLiteral("Address1"),
                               QStringLiteral("Address2"),   QStringLiteral("Company"),     QStringLiteral("HospNum"),
                               QStringLiteral("AdmDate"),

@@ -14,6 +14,23 @@ create table Inventory..tbInvIssueCredit (
 create index ix_tbInvIssueCredit_credit on Inventory..tbInvIssueCredit (CreditSource, CreditID);
 create index ix_tbInvIssueCredit_issue on Inventory..tbInvIssueCredit (IssueID);
 
+-- What an upgrade found in the rows written before it that cannot be true (an
+-- old return of more units than were issued, a credit above what its lines
+-- were charged, an issue with no amount, a cancellation that names no line).
+-- The upgrade keeps every figure as written and names here each stay, slip
+-- and item, so that the unit can correct them. Step is the schema step that
+-- wrote the note.
+create table Hemodialysis..tbUpgradeNote (
+    NoteID AUTOID,
+    Step INTEGER NOT NULL,
+    IdNum VARCHAR(10),
+    RefNum VARCHAR(20),
+    ItemID VARCHAR(20),
+    Note VARCHAR(300) NOT NULL,
+    NotedAt TIMESTAMP
+);
+
 -- The rows written before: the package mark of every issue, and where each
--- reversal and pending return took its units and credit.
+-- reversal and pending return took its units and credit; what could not be
+-- placed truly is named.
 run placeOldIssueCredits;

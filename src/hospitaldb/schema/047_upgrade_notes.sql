@@ -1,9 +1,6 @@
--- What an upgrade found in the rows written before it that cannot be true (an
--- old return of more units than were issued, a credit above what its lines
--- were charged, an issue with no amount). The upgrade keeps every figure as
--- written and names here each stay, slip and item, so that the unit can
--- correct them. Step is the schema step that wrote the note.
-create table Hemodialysis..tbUpgradeNote (
+-- The notes table is written from step 44 on; a database that took step 44
+-- before the notes were kept gets it here.
+create table if not exists Hemodialysis..tbUpgradeNote (
     NoteID AUTOID,
     Step INTEGER NOT NULL,
     IdNum VARCHAR(10),
