@@ -95,11 +95,12 @@ db::Recordset spKidney_SearchPatient(db::Connection& c, const db::Args& a) {
                        "case when s.Latecharges = 0 then 'Closed' else 'Open' end as \"Charging Status\", "
                        "s.DcrDate as \"Discharge Date\" "
                        "from %1 s left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
-                       "where coalesce(m.LastName, '') like ? escape '\\' or s.HospNum like ? escape '\\' "
+                       "where %2 or s.HospNum like ? escape '\\' "
                        "or s.IdNum like ? escape '\\' "
                        "order by 3, s.AdmDate desc")
-                       .arg(inpatient ? QStringLiteral("Patient_Data..tbPatient") : QStringLiteral("Patient_Data..tbOutPatient")),
-                   {pattern, pattern, pattern});
+                       .arg(inpatient ? QStringLiteral("Patient_Data..tbPatient") : QStringLiteral("Patient_Data..tbOutPatient"),
+                            lastNameStarts()),
+                   {db::namePrefix(a.text(1)), pattern, pattern});
 }
 
 // The person's consultations, latest first: the visit (a hidden column), then
