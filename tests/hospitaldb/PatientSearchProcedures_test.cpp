@@ -173,6 +173,7 @@ TEST_F(PatientSearchDb, EveryListSearchedByLastNameFindsItWithoutItsMarks) {
         {"Hemodialysis..spHemo_LoadReceivable_Patient_Seach", {}, {}, "Idnum.#"},
         {"HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"I"}, {"", "", ""}, "Admission #"},
         {"Hemodialysis..spHemo_LoadPatientList", {}, {"", ""}, "Admission #"},
+        {"RADIOLOGY..spGlobal_ConfinedPatients", {"0", "0"}, {}, "IdNum"},
     };
     for (const auto& l : kLists) {
         for (const char* typed : {"PENA", "pen", "PEÑ"}) {
