@@ -8,6 +8,7 @@
 #include "RegistrationRequest.h"
 #include "frmClinicalInfo.h"
 #include "ledger/frmLedger.h"
+#include "platform/text/TextHelpers.h"
 #include "platform/ui/BoxKeys.h"
 #include "workspace/frmFinal.h"
 
@@ -37,9 +38,9 @@ bool applyKeyRule(QObject* box, int originalKey, int key, const QString& takes) 
             ui::refuseTypedKey(w, QChar(char16_t(originalKey)), takes);
     } else if (key >= 32) {
         if (auto* line = qobject_cast<QLineEdit*>(box))
-            line->insert(QString(QChar(char16_t(key))));
+            line->insert(QString(text::keyChar(key)));
         else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-            combo->lineEdit()->insert(QString(QChar(char16_t(key))));
+            combo->lineEdit()->insert(QString(text::keyChar(key)));
     }
     return true;
 }

@@ -229,7 +229,7 @@ void frmMasterSearch::FormatMasterGrid() {
 }
 
 // Every key of the window's boxes: no apostrophe, upper case; the name boxes
-// keep only letters, Ñ, comma, hyphen and blank. Enter in the card box takes the card.
+// keep only letters (accented ones too), comma, hyphen and blank. Enter in the card box takes the card.
 bool frmMasterSearch::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));

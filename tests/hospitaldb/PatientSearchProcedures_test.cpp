@@ -114,6 +114,79 @@ TEST_F(PatientSearchDb, MasterSearchFindsWhatIsTypedAndNothingElse) {
     EXPECT_EQ(column(byNumber, "Last Name"), QStringList{"MENDOZA"});
 }
 
+// A name is found with or without its marks, as it is without regard to case:
+// most keyboards at a registration desk have no Ñ.
+TEST_F(PatientSearchDb, MasterSearchFindsANameWithOrWithoutItsMarks) {
+    const struct { const char* hosp; const char* last; const char* first; } kPeople[] = {
+        {"00098001", "PEÑA", "JOSÉ"}, {"00098002", "MUÑOZ", "ANA"}, {"00098003", "JOSÉ", "LUIS"},
+        {"00098004", "ÁNGELES", "MARIA"}, {"00098005", "NIÑO", "PEDRO"}, {"00098006", "MUNOZ", "BEN"},
+        {"00098007", "ALBA", "ROSA"},
+    };
+    for (const auto& p : kPeople)
+        t.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) values (?, ?, ?, '', 'M')",
+               {p.hosp, QString::fromUtf8(p.last), QString::fromUtf8(p.first)});
+    const struct { const char* last; const char* first; QStringList found; } kCases[] = {
+        {"PENA", "", {"00098001"}},
+        {"pen", "", {"00098001"}},
+        {"PEÑ", "", {"00098001"}},
+        {"peña", "jose", {"00098001"}},
+        {"PENA", "JOSÉ", {"00098001"}},
+        {"MUNOZ", "", {"00098002", "00098006"}},    // the marked name and the plain one alike
+        {"muñoz", "", {"00098002", "00098006"}},
+        {"JOSE", "", {"00098003"}},
+        {"josé", "l", {"00098003"}},
+        {"ANGELES", "", {"00098004"}},
+        {"ángel", "", {"00098004"}},
+        {"a", "", {"00098004", "00098007"}},        // a plain first letter reaches the marked one
+        {"Á", "", {"00098004", "00098007"}},
+        {"NINO", "", {"00098005"}},
+        {"NIÑO", "PEDRO", {"00098005"}},
+        {"NIÑA", "", {}},                            // a mark never makes another letter match
+        {"PEÑAS", "", {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.last) + " / " + c.first);
+        const auto rs = call("Patient_Data..sp_Adm_MasterPatientSearch",
+                             {QString::fromUtf8(c.last), QString::fromUtf8(c.first), "", "", "", "", "0", "0"});
+        QStringList found = column(rs, "Hosp. No.").filter(QRegularExpression(QStringLiteral("^00098")));
+        found.sort();
+        EXPECT_EQ(found, c.found);
+    }
+    // The demo's PEÑA too: the plain query found nothing before.
+    EXPECT_TRUE(column(call("Patient_Data..sp_Adm_MasterPatientSearch", {"pena", "rosario", "", "F", "", "", "0", "0"}),
+                       "Hosp. No.")
+                    .contains("00012351"));
+}
+
+// Every list that a nurse searches by last name finds the name typed without
+// its marks: PEÑA's admission by "PENA", "pen" and "PEÑ".
+TEST_F(PatientSearchDb, EveryListSearchedByLastNameFindsItWithoutItsMarks) {
+    // PEÑA's ended admission, registered in the unit (and not yet ended there).
+    t.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, AccountNum, AccountType, "
+           "PatientType, UserID, DoctorID, isHemoRegister, OpdStatus) "
+           "values ('0990', '00012351', '230915', ?, '', 'C', 'I', '1001', 'D0101', 'Y', '')",
+           {QDateTime(QDate(2023, 9, 16), QTime(8, 0))});
+    t.exec("update Patient_Data..tbPatient set Latecharges = 1 where IdNum = '230915'");   // open to late charges
+    const struct { const char* procedure; QStringList before, after; const char* column; } kLists[] = {
+        {"Hemodialysis..spKidney_GetPatient", {"T"}, {"", ""}, "Admission #"},
+        {"Hemodialysis..spKidney_SearchPatient", {"I"}, {}, "Adm. Num"},
+        {"Hemodialysis..spHemo_LoadReceivable_Patient_Seach", {}, {}, "Idnum.#"},
+        {"HEMODIALYSIS..sp_ListPrevious_HemoPatient", {"I"}, {"", "", ""}, "Admission #"},
+        {"Hemodialysis..spHemo_LoadPatientList", {}, {"", ""}, "Admission #"},
+        {"RADIOLOGY..spGlobal_ConfinedPatients", {"0", "0"}, {}, "IdNum"},
+    };
+    for (const auto& l : kLists) {
+        for (const char* typed : {"PENA", "pen", "PEÑ"}) {
+            SCOPED_TRACE(std::string(l.procedure) + " " + typed);
+            db::Params args;
+            for (const QString& v : l.before) args << v;
+            args << QString::fromUtf8(typed);
+            for (const QString& v : l.after) args << v;
+            EXPECT_TRUE(column(call(l.procedure, args), l.column).contains("230915"));
+        }
+    }
+}
+
 TEST_F(PatientSearchDb, LoadPatientGivesTheMasterFilesParticulars) {
     const auto rs = call("HemoDialysis..sp_Adm_LoadPatient", {" 00012350 "});
     ASSERT_EQ(rs.RecordCount(), 1);

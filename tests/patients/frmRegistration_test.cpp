@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "app/MainWindowFixture.h"
+#include "patients/NameKeys.h"
 #include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmMasterSearch.h"
@@ -941,8 +942,7 @@ TEST_F(RegistrationTest, AKeyABoxDoesNotTakeIsRefusedWithATipSayingWhatItTakes) 
         QString shows;
         QString tip;
     } kCases[] = {
-        {w.txtChiefComplain, QStringLiteral("ckd stage 5"), QStringLiteral("CKD STAGE "),
-         QStringLiteral("This box takes only letters, \u00d1, commas, hyphens and blanks.")},
+        {w.txtChiefComplain, QStringLiteral("ckd stage 5"), QStringLiteral("CKD STAGE "), namekeys::kTip},
         {w.txtLastName, QString(63, QLatin1Char('n')), fifty, QStringLiteral("This box holds at most 50 characters.")},
         {w.txtMobile, QStringLiteral("0919 123 4567 0919 123 4567 0919"), QStringLiteral("0919 123 4567 0919 123 4567 09"),
          QStringLiteral("This box holds at most 30 characters.")},
@@ -966,6 +966,50 @@ TEST_F(RegistrationTest, AKeyABoxDoesNotTakeIsRefusedWithATipSayingWhatItTakes) 
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.text("LastName"), fifty);
     EXPECT_EQ(rs.text("ChiefComplaints"), QStringLiteral("CKD STAGE "));
+}
+
+// The names and the chief complaints keep every letter typed, accented ones
+// included, upper-cased; what is not a letter, comma, hyphen or blank is refused
+// with the tip. What the boxes show is what is saved.
+TEST_F(RegistrationTest, ANameBoxKeepsEveryLetterTypedAndSavesItAsShown) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (QLineEdit* box : {w.txtLastName, w.txtFirstName, w.txtMiddleName, w.txtChiefComplain}) {
+        for (const namekeys::NameKey& k : namekeys::kNameKeys) {
+            SCOPED_TRACE(box->objectName().toStdString() + ": " + k.why);
+            box->clear();
+            QTest::mouseClick(box, Qt::LeftButton);
+            ui::takeLastRefusal();
+            namekeys::typeKey(box, k);
+            EXPECT_EQ(box->text(), QString::fromUtf8(k.shows));
+            EXPECT_EQ(ui::takeLastRefusal(), *k.shows ? QString() : namekeys::kTip);
+        }
+    }
+    const struct { QLineEdit* box; QString typed; } kTyped[] = {
+        {w.txtLastName, QStringLiteral("ángeles")},
+        {w.txtFirstName, QStringLiteral("josé")},
+        {w.txtMiddleName, QStringLiteral("müller")},
+        {w.txtChiefComplain, QStringLiteral("ckd, niño de cebú")},
+    };
+    for (const auto& t : kTyped) {
+        t.box->clear();
+        testsupport::typeHalves(t.box, t.typed);
+    }
+    EXPECT_EQ(w.txtLastName->text(), QStringLiteral("ÁNGELES"));
+    EXPECT_EQ(w.txtChiefComplain->text(), QStringLiteral("CKD, NIÑO DE CEBÚ"));
+    testsupport::typeInto(w.txtMobile, QStringLiteral("09191234567"));
+    EXPECT_EQ(save(w).last(), kSaved);
+    const db::Recordset rs = db.query("select m.LastName, m.FirstName, m.MiddleName, h.ChiefComplaints "
+                                      "from Patient_Data..tbMaster m join Patient_Data..tbOutPatientHistory h "
+                                      "on h.IdNum = ? where m.HospNum = ?",
+                                      {session::state().CurrentIdNum, session::state().CurrentHospNum});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("LastName"), QStringLiteral("ÁNGELES"));
+    EXPECT_EQ(rs.text("FirstName"), QStringLiteral("JOSÉ"));
+    EXPECT_EQ(rs.text("MiddleName"), QStringLiteral("MÜLLER"));
+    EXPECT_EQ(rs.text("ChiefComplaints"), QStringLiteral("CKD, NIÑO DE CEBÚ"));
 }
 
 // A birth date typed in part and refused keeps what was typed: End goes on from

@@ -10,6 +10,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "support/SessionDb.h"
+#include "support/XlsxReader.h"
 
 #include <QTemporaryDir>
 
@@ -64,6 +65,25 @@ TEST_F(PatientSearchReportsTest, StatementOfAccountListsTheStaysChargesByDepartm
         EXPECT_TRUE(hasLine(p, QLatin1String(line))) << line << "\n" << p.toStdString();
     EXPECT_TRUE(p.contains("O'BRIEN, PATRICK LYNCH"));
     EXPECT_TRUE(p.contains("KS0000815")) << "a charge line";
+}
+
+// A name prints and exports with every letter as stored, marked ones included.
+TEST_F(PatientSearchReportsTest, AStatementPrintsAndExportsANameWithItsMarks) {
+    const QString name = QStringLiteral("PEÑA-ÁLVAREZ, JOSÉ MÜLLER");
+    const QVariantList values{"230801", "", "1200 Acacia Avenue, Riverside City", name,
+                              "8 Acacia Lane, San Roque Riverside City, Riverside", "PERSONAL", "00012350",
+                              "08/01/2023", "08/10/2023", "202-S", "1,500.00", "09:15 AM", "11:00 AM",
+                              "DELA CRUZ, ANA", "08/10/2023", "10:30 AM"};
+    ASSERT_TRUE(OpenReportTitled(reportFile("StatementOfAccountPatientsLedgerByDepartment.rpt"), "BILLING", values));
+    EXPECT_TRUE(printed().contains(name));
+    reporting::Report& report = *session::state().CurrentReport;
+    const QString file = dir.filePath(QStringLiteral("statement.xlsx"));
+    report.ExportOptions() = {reporting::DiskFileDestination, reporting::SpreadsheetFormat, file};
+    report.Export(false);
+    QStringList cells;
+    for (const testsupport::XlsxSheet& sheet : testsupport::readXlsx(file))
+        for (int r = 0; r < sheet.rows.size(); ++r) cells << sheet.texts(r);
+    EXPECT_TRUE(cells.join(QLatin1Char('|')).contains(name)) << cells.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PatientSearchReportsTest, ConfinementBalancesShowOnlyWhatIsOwed) {

@@ -32,11 +32,12 @@ constexpr auto kStatusList =
     "max(case when c.RefNum is null then null else 'OR' || coalesce(c.ORNumber, '') end) as ORStatus "
     "from Billing..tbCashAssessment a "
     "left join Billing..tbCashCommunication c on c.RefNum = a.RefNum and coalesce(c.Status, '') <> 'C' "
-    "where upper(a.PatientName) like upper(?) escape '\\' and (? = 'Y' or a.TransDate >= ?) "
+    "where %1 and (? = 'Y' or a.TransDate >= ?) "
     "group by a.RefNum order by min(a.TransDate) desc, a.RefNum desc";
 
 db::Recordset statusList(db::Connection& c, const QString& lastName, bool previous) {
-    const auto rs = c.query(kStatusList, {db::likePrefix(lastName), previous ? "Y" : "N", QDateTime(c.today(), QTime(0, 0))});
+    const auto rs = c.query(QString::fromLatin1(kStatusList).arg(db::nameStartsWith(QStringLiteral("a.PatientName"))),
+                            {db::namePrefix(lastName), previous ? "Y" : "N", QDateTime(c.today(), QTime(0, 0))});
     const QStringList columns = {"Patient Name", "Requesting Doctor", "Assessed By", "Date Assessed", "Assessment #",
                                  "Amount", "Status", "Hosp. #", "Adm. #"};
     QList<QVariant> cells;

@@ -17,7 +17,7 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
     const QString last = a.text(0);
     const QString hosp = a.text(1);
     const QString idNum = a.text(2);
-    return c.query(
+    return c.query(QStringLiteral(
         "select m.HospNum as \"Hospital #\", m.IdNum as \"Admission #\", "
         "trim(coalesce(p.LastName, '') || ', ' || coalesce(p.FirstName, '') || ' ' || coalesce(p.MiddleName, '')) "
         "as \"Patient Name\", "
@@ -29,11 +29,11 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
         "left join Patient_Data..tbPatient i on i.IdNum = m.IdNum "
         "left join Patient_Data..tbOutPatient o on o.IdNum = m.IdNum "
         "where coalesce(m.OpdStatus, '') <> 'R' and m.DcrDate is null "
-        "and (? = '' or coalesce(p.LastName, '') like ? escape '\\') "
+        "and (? = '' or %1) "
         "and (? = '' or m.HospNum like ? escape '\\') "
         "and (? = '' or m.IdNum like ? escape '\\') "
-        "order by m.AdmDate",
-        {last, db::likePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
+        "order by m.AdmDate").arg(lastNameStarts("p")),
+        {last, db::namePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
 }
 
 // One row (HospNum): a hospital number that no person has yet, eight digits with

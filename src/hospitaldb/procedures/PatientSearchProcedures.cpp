@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/NameSearch.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Money.h"
 
@@ -54,11 +55,11 @@ db::Recordset spKidney_GetPatient(db::Connection& c, const db::Args& a) {
                                   "s.AdmDate as \"admission date\", s.BillingDate as \"Billing Date\", "
                                   "s.DcrDate as \"Discharged Date\" "
                                   "from %2 left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
-                                  "where %3 and coalesce(m.LastName, '') like ? escape '\\' "
+                                  "where %3 and %4 "
                                   "and s.HospNum like ? escape '\\' and s.IdNum like ? escape '\\' "
                                   "order by 3, s.AdmDate desc")
-                       .arg(QLatin1String(kPatientName), from, where),
-                   {db::likePrefix(a.text(1).trimmed()), db::likePrefix(a.text(2).trimmed()),
+                       .arg(QLatin1String(kPatientName), from, where, lastNameStarts()),
+                   {db::namePrefix(a.text(1).trimmed()), db::likePrefix(a.text(2).trimmed()),
                     db::likePrefix(a.text(3).trimmed())});
 }
 
@@ -80,13 +81,14 @@ std::pair<QDate, QDate> birthRange(const QString& key) {
 }
 
 // The master patient search: last, first and middle name (each the start of
-// the name, apostrophes left out on both sides), sex, hospital number, birth
-// date key and an age range (0 and 0 for none). Columns 0 to 3 are the last,
-// first and middle name and the hospital number; then birth date, age and
+// the name, apostrophes and marks left out on both sides), sex, hospital number,
+// birth date key and an age range (0 and 0 for none). Columns 0 to 3 are the
+// last, first and middle name and the hospital number; then birth date, age and
 // address. A hospital number alone finds that patient.
 //
-// The last name is looked for in the index's range of its first letter, so a
-// search of 200 000 patients reads only the names under that letter.
+// The last name is looked for in the index's ranges of its first letter (with
+// and without its marks), so a search of 200 000 patients reads only the names
+// under that letter.
 db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
     const QString last = withoutApostrophes(a.text(0).trimmed());
     const QString first = withoutApostrophes(a.text(1).trimmed());
@@ -99,20 +101,16 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
     QString where = QStringLiteral("1 = 1");
     db::Params params;
     if (!last.isEmpty()) {
-        const QString head = last.left(1);
-        const QString upper = head.toUpper(), lower = head.toLower();
-        const auto next = [](const QString& ch) { return QString(QChar(ch.at(0).unicode() + 1)); };
-        where += QStringLiteral(" and ((m.LastName >= ? and m.LastName < ?) or (m.LastName >= ? and m.LastName < ?))"
-                                " and replace(m.LastName, '''', '') like ? escape '\\'");
-        params << upper << next(upper) << lower << next(lower) << db::likePrefix(last);
+        where += QStringLiteral(" and ") + db::nameStartsWith(QStringLiteral("replace(m.LastName, '''', '')"));
+        params << db::namePrefix(last);
     }
     if (!first.isEmpty()) {
-        where += QStringLiteral(" and replace(coalesce(m.FirstName, ''), '''', '') like ? escape '\\'");
-        params << db::likePrefix(first);
+        where += QStringLiteral(" and ") + db::nameStartsWith(QStringLiteral("replace(coalesce(m.FirstName, ''), '''', '')"));
+        params << db::namePrefix(first);
     }
     if (!middle.isEmpty()) {
-        where += QStringLiteral(" and replace(coalesce(m.MiddleName, ''), '''', '') like ? escape '\\'");
-        params << db::likePrefix(middle);
+        where += QStringLiteral(" and ") + db::nameStartsWith(QStringLiteral("replace(coalesce(m.MiddleName, ''), '''', '')"));
+        params << db::namePrefix(middle);
     }
     if (!sex.isEmpty()) {
         where += QStringLiteral(" and upper(m.Sex) = upper(?)");
@@ -133,14 +131,28 @@ db::Recordset sp_Adm_MasterPatientSearch(db::Connection& c, const db::Args& a) {
         where += QStringLiteral(" and m.BirthDate > ? and m.BirthDate <= ?");
         params << today.addYears(-(high + 1)) << today.addYears(-low);
     }
-    const auto rs = c.query(QStringLiteral("select m.LastName, m.FirstName, m.MiddleName, m.HospNum, m.BirthDate, "
-                                           "a.Address "
-                                           "from Patient_Data..tbMaster m "
-                                           "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
-                                           "where %1 "
-                                           "order by m.LastName, m.FirstName, m.MiddleName, m.HospNum")
-                                .arg(where),
-                            params);
+    // One part of the query per range of the last name's first letter, each an
+    // index search: put together as alternatives, the ranges of a letter with
+    // many marked forms (O, Ò to Ö, Ø, Ō to ő) made the engine read the whole
+    // index instead. A server that sorts by language may place a name in two
+    // ranges (Ó beside O): union keeps it once.
+    const QString select = QStringLiteral("select m.LastName, m.FirstName, m.MiddleName, m.HospNum, m.BirthDate, "
+                                          "a.Address "
+                                          "from Patient_Data..tbMaster m "
+                                          "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum where ");
+    const QList<std::pair<QString, QString>> ranges =
+        last.isEmpty() ? QList<std::pair<QString, QString>>() : db::firstLetterRanges(last);
+    QStringList parts;
+    db::Params all;
+    for (const auto& [from, to] : ranges) {
+        parts << select + QStringLiteral("m.LastName >= ? and m.LastName < ? and ") + where;
+        all << from << to << params;
+    }
+    if (ranges.isEmpty()) {
+        parts << select + where;
+        all = params;
+    }
+    const auto rs = c.query(parts.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1, 2, 3, 4"), all);
 
     const QStringList columns{QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Middle Name"),
                               QStringLiteral("Hosp. No."),  QStringLiteral("birth Date"), QStringLiteral("Age"),
@@ -219,7 +231,7 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
         where += QStringLiteral(" and h.AdmDate >= ? and h.AdmDate < ?");
         params << QDateTime(day, QTime(0, 0)) << QDateTime(day.addDays(1), QTime(0, 0));
     }
-    params << db::likePrefix(a.text(1).trimmed()) << db::likePrefix(a.text(2).trimmed())
+    params << db::namePrefix(a.text(1).trimmed()) << db::likePrefix(a.text(2).trimmed())
            << db::likePrefix(a.text(3).trimmed());
     return c.query(QStringLiteral("select h.HospNum as \"Hospital #\", h.IdNum as \"Admission #\", %1 as \"Patient Name\", "
                                   "h.AdmDate as \"admission date\", coalesce(p.DcrDate, o.DcrDate) as \"Discharged Date\", "
@@ -233,10 +245,10 @@ db::Recordset sp_ListPrevious_HemoPatient(db::Connection& c, const db::Args& a) 
                                   "left join Patient_Data..tbOutPatient o on o.IdNum = h.IdNum "
                                   "left join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
                                   "where %2 and coalesce(h.OpdStatus, '') <> 'R' "
-                                  "and coalesce(m.LastName, '') like ? escape '\\' "
+                                  "and %3 "
                                   "and h.HospNum like ? escape '\\' and h.IdNum like ? escape '\\' "
                                   "order by h.AdmDate desc, 3")
-                       .arg(QLatin1String(kPatientName), where),
+                       .arg(QLatin1String(kPatientName), where, lastNameStarts()),
                    params);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/NameSearch.h"
+
 namespace db {
 class Args;
 class Connection;
@@ -46,5 +48,11 @@ void registerWorkspaceProcedures(db::ProcedureRegistry& r);
 // A patient's name as the lists show it ("LAST, FIRST MIDDLE"), from the master file read as m.
 inline constexpr auto kPatientName =
     "trim(coalesce(m.LastName, '') || ', ' || coalesce(m.FirstName, '') || ' ' || coalesce(m.MiddleName, ''))";
+
+// "The last name of the master row `row` starts with ?", marks and case left
+// aside; the "?" takes db::namePrefix(typed).
+inline QString lastNameStarts(const char* row = "m") {
+    return db::nameStartsWith(QStringLiteral("coalesce(%1.LastName, '')").arg(QLatin1String(row)));
+}
 
 } // namespace hospitaldb

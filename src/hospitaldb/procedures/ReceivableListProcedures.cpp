@@ -30,23 +30,23 @@ constexpr auto kReceivableStays =
     "where %1 "
     "order by 3, s.AdmDate";
 
-db::Recordset receivableStays(db::Connection& c, const char* condition, const db::Params& params) {
-    return c.query(QString::fromLatin1(kReceivableStays).arg(QLatin1String(condition)), params);
+db::Recordset receivableStays(db::Connection& c, const QString& condition, const db::Params& params) {
+    return c.query(QString::fromLatin1(kReceivableStays).arg(condition), params);
 }
 
 // Every stay open to late charges, by patient name.
 db::Recordset spHemo_LoadReceivable_Patient(db::Connection& c, const db::Args&) {
-    return receivableStays(c, "1 = 1", {});
+    return receivableStays(c, QStringLiteral("1 = 1"), {});
 }
 
 // The stays of the patients whose last name starts with the text as typed.
 db::Recordset spHemo_LoadReceivable_Patient_Seach(db::Connection& c, const db::Args& a) {
-    return receivableStays(c, "coalesce(m.LastName, '') like ? escape '\\'", {db::likePrefix(a.text(0).trimmed())});
+    return receivableStays(c, lastNameStarts(), {db::namePrefix(a.text(0).trimmed())});
 }
 
 // The stays whose admission or visit number starts with the text as typed.
 db::Recordset spHemo_LoadReceivable_Patient_SeachbyIdnum(db::Connection& c, const db::Args& a) {
-    return receivableStays(c, "s.IdNum like ? escape '\\'", {db::likePrefix(a.text(0).trimmed())});
+    return receivableStays(c, QStringLiteral("s.IdNum like ? escape '\\'"), {db::likePrefix(a.text(0).trimmed())});
 }
 
 } // namespace

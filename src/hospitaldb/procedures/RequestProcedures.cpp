@@ -140,10 +140,11 @@ db::Recordset spHemo_NurseRequest(db::Connection& c, const db::Args& a) {
                        "on d.DoctorID = coalesce(nullif(l.DoctorID, ''), p.AttendingDr1, o.DoctorID1) "
                        "where l.RevenueID in ('CS', 'PH') and coalesce(l.Status, '') <> 'X' and l.CancelDate is null "
                        "and coalesce(l.ChargeSlip, '') %2 '' "
-                       "and coalesce(m.LastName, '') like ? escape '\\' "
+                       "and %3 "
                        "order by l.TransDate, l.LogbookID")
-                       .arg(QLatin1String(kPatientName), charged ? QLatin1String("<>") : QLatin1String("=")),
-                   {db::likePrefix(a.text(1).trimmed())});
+                       .arg(QLatin1String(kPatientName), charged ? QLatin1String("<>") : QLatin1String("="),
+                            lastNameStarts()),
+                   {db::namePrefix(a.text(1).trimmed())});
 }
 
 // Marks a request line charged (stay, slip, item, date, user, the line's key,
@@ -168,10 +169,10 @@ db::Recordset spKidney_CancelList(db::Connection& c, const db::Args& a) {
                                   "from Hemodialysis..tbhemodialysisLogbook l "
                                   "left join Patient_Data..tbMaster m on m.HospNum = l.HospNum "
                                   "where coalesce(l.ChargeSlip, '') <> '' and l.CancelDate is null "
-                                  "and %2 like ? escape '\\' order by l.ChargeDate, l.LogbookID")
+                                  "and %2 order by l.ChargeDate, l.LogbookID")
                        .arg(QLatin1String(kPatientName),
-                            bySlip ? QLatin1String("upper(l.ChargeSlip)") : QLatin1String("coalesce(m.LastName, '')")),
-                   {db::likePrefix(a.text(1).trimmed().toUpper())});
+                            bySlip ? QStringLiteral("upper(l.ChargeSlip) like ? escape '\\'") : lastNameStarts()),
+                   {bySlip ? db::likePrefix(a.text(1).trimmed().toUpper()) : db::namePrefix(a.text(1).trimmed())});
 }
 
 // One charged, not cancelled request line by its key: PatientType ("I" for an

@@ -72,8 +72,8 @@ db::Recordset spKidney_ListKidneyPatient(db::Connection& c, const db::Args& a) {
     QString where = QStringLiteral("1 = 1");
     db::Params params;
     if (a.size() >= 2) {
-        where += QStringLiteral(" and coalesce(m.LastName, '') like ? escape '\\'");
-        params << db::likePrefix(a.text(1).trimmed());
+        where += QStringLiteral(" and ") + lastNameStarts();
+        params << db::namePrefix(a.text(1).trimmed());
     }
     if (a.size() >= 3 && a.date(2).isValid()) {
         where += QStringLiteral(" and l.TransDate < ?");
@@ -90,23 +90,22 @@ db::Recordset spKidney_ListKidneyPatient(db::Connection& c, const db::Args& a) {
 
 // Stored sessions whose patient's last name begins with the text.
 db::Recordset spSearchPatientsWithResult(db::Connection& c, const db::Args& a) {
-    return storedSessions(c, QStringLiteral("coalesce(m.LastName, '') like ? escape '\\'"),
-                          {db::likePrefix(a.text(0).trimmed())});
+    return storedSessions(c, lastNameStarts(), {db::namePrefix(a.text(0).trimmed())});
 }
 
 // The sessions of the patient a clicked cell names (last name, flag, cell):
 // with flag '1' the waiting sessions, otherwise the stored sessions.
 db::Recordset spKidney_SearchHemodialysisPatient(db::Connection& c, const db::Args& a) {
-    const QString lastName = db::likePrefix(a.text(0).trimmed());
+    const QString lastName = db::namePrefix(a.text(0).trimmed());
     const QString cell = a.text(2).trimmed();
     if (a.text(1).trimmed() == QLatin1String("1")) {
         return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
-                           QStringLiteral("where coalesce(m.LastName, '') like ? escape '\\' and %1 "
+                           QStringLiteral("where %1 and %2 "
                                           "order by l.TransDate, l.LogbookID, l.ItemID")
-                               .arg(cellCondition("l", "RefNum")),
+                               .arg(lastNameStarts(), cellCondition("l", "RefNum")),
                        db::Params{lastName} + cellParams(cell));
     }
-    return storedSessions(c, QStringLiteral("coalesce(m.LastName, '') like ? escape '\\' and ") + cellCondition(),
+    return storedSessions(c, lastNameStarts() + QStringLiteral(" and ") + cellCondition(),
                           db::Params{lastName} + cellParams(cell));
 }
 
@@ -118,9 +117,8 @@ db::Recordset spGetResults(db::Connection& c, const db::Args& a) {
 // Waiting sessions by last name (last name, flag), in the result list's shape.
 db::Recordset spKidney_HemodialysisPatient(db::Connection& c, const db::Args& a) {
     return c.query(QString::fromLatin1(kWaitingColumns).arg(QLatin1String(kPatientName)) +
-                       QStringLiteral("where coalesce(m.LastName, '') like ? escape '\\' "
-                                      "order by l.TransDate, l.LogbookID, l.ItemID"),
-                   {db::likePrefix(a.text(0).trimmed())});
+                       QStringLiteral("where %1 order by l.TransDate, l.LogbookID, l.ItemID").arg(lastNameStarts()),
+                   {db::namePrefix(a.text(0).trimmed())});
 }
 
 // The stay of an admission or visit number, one row: HospNum, IdNum,

@@ -47,13 +47,14 @@ db::Recordset spKidney_SearchRevenue(db::Connection& c, const db::Args& a) {
 db::Recordset stayList(db::Connection& c, const db::Args& a, const QString& columnsAndTables) {
     const bool currentOnly = a.text(0).trimmed() == QLatin1String("1");
     const bool byNumber = a.text(1).trimmed() == QLatin1String("1");
-    const QString pattern = db::likePrefix(a.text(2).trimmed());
+    const QString typed = a.text(2).trimmed();
+    const QString pattern = byNumber ? db::likePrefix(typed) : db::namePrefix(typed);
     return c.query(QStringLiteral("select s.IdNum, m.LastName, m.FirstName, m.MiddleName, s.AdmDate, s.HospNum, "
                                   "s.AccountNum, %1 "
                                   "left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
-                                  "where (? = 0 or s.DcrDate is null) and %2 like ? escape '\\' order by %3")
+                                  "where (? = 0 or s.DcrDate is null) and %2 order by %3")
                        .arg(columnsAndTables,
-                            byNumber ? QStringLiteral("s.IdNum") : QStringLiteral("coalesce(m.LastName, '')"),
+                            byNumber ? QStringLiteral("s.IdNum like ? escape '\\'") : lastNameStarts(),
                             byNumber ? QStringLiteral("length(s.IdNum), s.IdNum")
                                      : QStringLiteral("m.LastName, m.FirstName, s.AdmDate desc")),
                    {currentOnly ? 1 : 0, pattern});
@@ -95,11 +96,12 @@ db::Recordset spKidney_SearchPatient(db::Connection& c, const db::Args& a) {
                        "case when s.Latecharges = 0 then 'Closed' else 'Open' end as \"Charging Status\", "
                        "s.DcrDate as \"Discharge Date\" "
                        "from %1 s left join Patient_Data..tbMaster m on m.HospNum = s.HospNum "
-                       "where coalesce(m.LastName, '') like ? escape '\\' or s.HospNum like ? escape '\\' "
+                       "where %2 or s.HospNum like ? escape '\\' "
                        "or s.IdNum like ? escape '\\' "
                        "order by 3, s.AdmDate desc")
-                       .arg(inpatient ? QStringLiteral("Patient_Data..tbPatient") : QStringLiteral("Patient_Data..tbOutPatient")),
-                   {pattern, pattern, pattern});
+                       .arg(inpatient ? QStringLiteral("Patient_Data..tbPatient") : QStringLiteral("Patient_Data..tbOutPatient"),
+                            lastNameStarts()),
+                   {db::namePrefix(a.text(1)), pattern, pattern});
 }
 
 // The person's consultations, latest first: the visit (a hidden column), then

@@ -64,11 +64,12 @@ db::Recordset spSearchEmployeeByID(db::Connection& c, const db::Args& a) {
 // The employee search by last name: employees of the departments 00 and 9
 // whose last name begins with the text, by name.
 db::Recordset spSearchEmployeeByName(db::Connection& c, const db::Args& a) {
-    return c.query("select EmployeeID, coalesce(LastName, '') || ' , ' || coalesce(FirstName, '') as EmployeeName "
-                   "from Password..tbPasswordMain "
-                   "where OriginalDepartment in ('00', '9') and LastName like ? escape '\\' "
-                   "order by LastName, FirstName, EmployeeID",
-                   {db::likePrefix(a.text(0))});
+    return c.query(QStringLiteral("select EmployeeID, coalesce(LastName, '') || ' , ' || coalesce(FirstName, '') "
+                                  "as EmployeeName from Password..tbPasswordMain "
+                                  "where OriginalDepartment in ('00', '9') and %1 "
+                                  "order by LastName, FirstName, EmployeeID")
+                       .arg(db::nameStartsWith(QStringLiteral("LastName"))),
+                   {db::namePrefix(a.text(0))});
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace db {
 
 namespace {
@@ -128,6 +131,61 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
 }
 
+// translate(text, from, to) as PostgreSQL has it: each character of `from` found
+// in the text becomes the character at the same place in `to`, or is left out
+// where `to` is shorter. The searches by name call it on every row they read:
+// the table is made once per statement, and a text of plain ASCII that the
+// table cannot change is returned as it is.
+struct Translation {
+    QByteArray from, to;
+    QHash<uint, qsizetype> at;
+    QList<uint> into;
+    bool changesAscii = false;
+};
+
+// The argument's text, without a copy: valid until the argument changes.
+QByteArrayView argView(sqlite3_value* v) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QByteArrayView(text, sqlite3_value_bytes(v));
+}
+
+void translate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const QByteArrayView from = argView(argv[1]), to = argView(argv[2]);
+    auto* kept = static_cast<Translation*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<Translation> made;
+    if (!kept || kept->from != from || kept->to != to) {
+        made = std::make_unique<Translation>();
+        made->from = from.toByteArray();
+        made->to = to.toByteArray();
+        const QList<uint> f = QString::fromUtf8(from).toUcs4();
+        made->into = QString::fromUtf8(to).toUcs4();
+        for (qsizetype i = 0; i < f.size(); ++i) {
+            made->at.insert(f[i], made->at.value(f[i], i));
+            made->changesAscii = made->changesAscii || f[i] < 0x80;
+        }
+        kept = made.get();
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const bool ascii = std::all_of(text, text + size, [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    if (ascii && !kept->changesAscii) {
+        sqlite3_result_value(ctx, argv[0]);
+    } else {
+        QList<uint> out;
+        for (uint c : QString::fromUtf8(text, size).toUcs4()) {
+            const auto found = kept->at.constFind(c);
+            if (found == kept->at.cend()) out << c;
+            else if (*found < kept->into.size()) out << kept->into[*found];
+        }
+        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size()).toUtf8();
+        sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    if (made)
+        sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<Translation*>(p); });
+}
+
 } // namespace
 
 void registerUnicodeFunctions(sqlite3* h) {
@@ -139,7 +197,9 @@ void registerUnicodeFunctions(sqlite3* h) {
                     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, like, nullptr, nullptr, nullptr) ==
                         SQLITE_OK &&
                     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr) ==
-                        SQLITE_OK;
+                        SQLITE_OK &&
+                    sqlite3_create_function_v2(h, "translate", 3, flags, nullptr, translate, nullptr, nullptr,
+                                               nullptr) == SQLITE_OK;
     if (!ok)
         throw failure(QStringLiteral("The text functions cannot be set up on the SQLite database."),
                       QString::fromUtf8(sqlite3_errmsg(h)), {});

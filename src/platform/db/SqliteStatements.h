@@ -13,8 +13,9 @@ struct sqlite3_stmt;
 namespace db {
 
 /// Replaces SQLite's upper(), lower() and LIKE, which fold only ASCII letters,
-/// with Unicode-aware ones, so that "peña" finds "PEÑA" as on PostgreSQL. They
-/// are deterministic, so expression indexes may use them.
+/// with Unicode-aware ones, so that "peña" finds "PEÑA" as on PostgreSQL, and
+/// adds PostgreSQL's translate(). They are deterministic, so expression indexes
+/// may use them.
 void registerUnicodeFunctions(sqlite3* handle);
 
 /// Runs statements on the SQLite handle that Qt's driver opened, through SQLite's

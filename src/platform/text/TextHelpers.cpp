@@ -8,8 +8,6 @@
 namespace text {
 namespace {
 
-constexpr int kNTilde = 209;    // Ñ
-
 // Upper case within the code page: a character whose capital the code page lacks
 // (µ, ß) stays as it is, as on the workstation.
 int upperCode(int code)
@@ -31,12 +29,21 @@ int wholeNumber(const QString& text)
     return std::abs(n) <= 32767 ? int(n) : 0;     // beyond a 16-bit integer: no month or day
 }
 
+// A name holds letters of every alphabet, marked ones too (Á, Ü, Ñ), and the
+// comma, hyphen and blank that join its parts.
 bool isNameCharacter(int code)
 {
-    return (code >= 'A' && code <= 'Z') || code == kNTilde || code == ',' || code == '-' || code == ' ';
+    return code == ',' || code == '-' || code == ' ' || keyChar(code).isLetter();
 }
 
 } // namespace
+
+QChar keyChar(int keyCode)
+{
+    if (keyCode < 0 || keyCode > 0xFFFF)
+        return {};
+    return keyCode <= 0xFF ? ansiChar(keyCode) : QChar(char16_t(keyCode));
+}
 
 QString ProperCase(const QString& text)
 {
@@ -56,7 +63,7 @@ void FilterNameKey(int& keyCode)
         keyCode = 0;
 }
 
-QString nameKeysTaken() { return QStringLiteral("letters, \u00d1, commas, hyphens and blanks"); }
+QString nameKeysTaken() { return QStringLiteral("letters, commas, hyphens and blanks"); }
 
 int UpperCaseKey(int keyCode)
 {

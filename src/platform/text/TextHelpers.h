@@ -11,9 +11,12 @@ namespace text {
 /// gives "St.luke-Medical,Inc").
 QString ProperCase(const QString& text);
 
+/// The character a key code stands for (null for a code no single character has).
+QChar keyChar(int keyCode);
+
 /// Key filter of the name boxes: the key becomes its upper-case form; a printable
-/// key other than A-Z, Ñ, comma, hyphen or blank becomes 0 (swallowed). Control
-/// codes (below 32) pass unchanged.
+/// key other than a letter (accented ones and Ñ included), comma, hyphen or blank
+/// becomes 0 (swallowed). Control codes (below 32) pass unchanged.
 void FilterNameKey(int& keyCode);
 
 /// What FilterNameKey keeps, as a box's tip says it.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "platform/text/TextHelpers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -46,7 +47,7 @@ protected:
         }
         if (ascii != typed && typed >= 32 && ascii >= 32) {
             if (!m_box->isReadOnly())
-                m_box->insert(QString(QChar(char16_t(ascii))));
+                m_box->insert(QString(text::keyChar(ascii)));
             return true;
         }
         return false;
@@ -74,7 +75,10 @@ private:
 
 QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QChar& refused, bool lineBreaks) {
     QString given;
-    for (QChar c : pasted) {
+    // Letters and their marks as one character each (É, not E and a separate accent),
+    // as a keyboard types them.
+    const QString composed = pasted.normalized(QString::NormalizationForm_C);
+    for (QChar c : composed) {
         if (c.isSurrogate()) {
             given += c;
             continue;
@@ -85,7 +89,7 @@ QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QCh
             continue;
         }
         keyPress(key);
-        if (key != 0) given += QChar(char16_t(key));
+        if (key != 0) given += text::keyChar(key);
         else if (refused.isNull()) refused = c;
     }
     return given;

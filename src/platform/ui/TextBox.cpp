@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "platform/text/TextHelpers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -29,7 +30,7 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
-    insertPlainText(QString(QChar(char16_t(key))));
+    insertPlainText(QString(text::keyChar(key)));
     e->accept();
 }
 

@@ -5,8 +5,10 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
+#include "patients/NameKeys.h"
 #include "patients/frmMasterSearch.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 
 using namespace testsupport;
 
@@ -87,6 +89,34 @@ TEST_F(MasterSearchTest, TypedTextIsUpperCasedWithoutApostrophesAndFindsTheStore
     click(find<QRadioButton>(&w, "Option1(1)"));
     EXPECT_EQ(name(0)->text(), QString::fromUtf8("PEÑA"));
     EXPECT_EQ(grid()->TextMatrix(1, 3), "00012351");
+}
+
+// The name boxes keep every letter typed, accented ones included, upper-cased,
+// and refuse the rest with the tip; a name typed without its marks finds the
+// marked one, and the marked one finds it too.
+TEST_F(MasterSearchTest, NameBoxesKeepEveryLetterAndFindANameWithOrWithoutItsMarks) {
+    for (int i = 0; i < 3; ++i) {
+        for (const namekeys::NameKey& k : namekeys::kNameKeys) {
+            SCOPED_TRACE(QStringLiteral("txtName(%1): %2").arg(i).arg(QLatin1String(k.why)).toStdString());
+            name(i)->clear();
+            name(i)->setFocus();
+            ui::takeLastRefusal();
+            namekeys::typeKey(name(i), k);
+            EXPECT_EQ(name(i)->text(), QString::fromUtf8(k.shows));
+            EXPECT_EQ(ui::takeLastRefusal(), *k.shows ? QString() : namekeys::kTip);
+        }
+        name(i)->clear();
+    }
+    click(find<QRadioButton>(&w, "Option1(1)"));
+    for (const char* typed : {"pena", "PEÑA", "peñ"}) {
+        SCOPED_TRACE(typed);
+        name(0)->clear();
+        typeHalves(name(0), QString::fromUtf8(typed));
+        click(button("vkCommand1(0)"));
+        ASSERT_EQ(grid()->Rows(), 2);
+        EXPECT_EQ(grid()->TextMatrix(1, 0), QString::fromUtf8("PEÑA"));
+        EXPECT_EQ(grid()->TextMatrix(1, 3), "00012351");
+    }
 }
 
 TEST_F(MasterSearchTest, APickedPersonGoesToTheRegistrationWithTheMasterFilesParticulars) {

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DeclaredLengths.h"
+#include "platform/db/NameSearch.h"
 
 #include "support/TestDb.h"
 
@@ -336,6 +337,37 @@ TEST_F(ConnectionTest, SearchesFoldCaseBeyondAscii) {
                         {QString::fromUtf8("peña, josé")}).toString(), QString::fromUtf8("PEÑA"));
     EXPECT_EQ(db.scalar("select lower(?)", {QString::fromUtf8("ÑOÑO")}).toString(), QString::fromUtf8("ñoño"));
     EXPECT_TRUE(db.scalar("select upper(Name) from Hemodialysis..tbNames where Code = ?", {"none"}).isNull());
+}
+
+// A name is found with or without its marks, alike on both engines: the engine's
+// translate() with the table gives what withoutMarks() gives for every letter
+// of the table, and translate() itself replaces and drops as PostgreSQL's does.
+TEST_F(ConnectionTest, NamesCompareWithoutTheirMarks) {
+    QString latin;
+    for (char16_t u = 0xC0; u <= 0x17F; ++u) latin += QChar(u);
+    const QString plain = db::withoutMarks(latin);
+    EXPECT_EQ(db.scalar("select " + db::unmarked(QStringLiteral("?")), {latin}).toString(), plain);
+    EXPECT_EQ(db::withoutMarks(QString::fromUtf8("ÁÉÍÓÚÜÑáéíóúüñÇØŁĂőŸÿ")), QStringLiteral("AEIOUUNaeiouunCOLAoYy"));
+    EXPECT_EQ(db::withoutMarks(QString::fromUtf8("ÆßÐÞ×÷ 1.'")), QString::fromUtf8("ÆßÐÞ×÷ 1.'")) << "no plain letter of their own";
+    EXPECT_EQ(db.scalar("select translate(?, ?, ?)", {QString::fromUtf8("PEÑAS"), QString::fromUtf8("ÑS"), "N"}).toString(),
+              QStringLiteral("PENA"));
+    EXPECT_TRUE(db.scalar("select translate(?, 'A', 'B')", {QVariant()}).isNull());
+
+    for (const char* name : {"PEÑA, JOSÉ", "ÑOÑO 50%", "PENALOSA"})
+        db.exec("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)", {QString::fromUtf8(name).left(4), QString::fromUtf8(name)});
+    const struct { const char* typed; QStringList found; } kCases[] = {
+        {"PENA", {"PENA", "PEÑA"}}, {"pen", {"PENA", "PEÑA"}}, {"peña", {"PENA", "PEÑA"}}, {"nono 5", {"ÑOÑO"}},
+        {"ÑOÑO 50%", {"ÑOÑO"}}, {"PEÑAS", {}}, {"ñ_ñ", {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        const auto rs = db.query("select Code from Hemodialysis..tbNames where " + db::nameStartsWith(QStringLiteral("Name")),
+                                 {db::namePrefix(QString::fromUtf8(c.typed))});
+        QStringList found;
+        for (int r = 0; r < rs.RecordCount(); ++r) found << rs.value(r, 0).toString();
+        found.sort();
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 // A NUL pasted into a box is refused before it reaches the engine, with a clear

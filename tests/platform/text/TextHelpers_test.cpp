@@ -36,7 +36,13 @@ TEST(FilterNameKey, UpperCasesNameKeysAndSwallowsTheRest)
         {"digit", '1', 0},
         {"full stop", '.', 0},
         {"apostrophe", '\'', 0},
-        {"e acute", 233, 0},
+        {"e acute", 233, 201},
+        {"u diaeresis", 252, 220},
+        {"y diaeresis to the code page's capital", 255, 159},
+        {"a breve, past the code page", 0x103, 0x102},
+        {"micro sign has no capital here", 181, 181},
+        {"at sign", '@', 0},
+        {"division sign", 247, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kNames = QStringLiteral("This box takes only letters, \u00d1, commas, hyphens and blanks.");
+const QString kNames = QStringLiteral("This box takes only letters, commas, hyphens and blanks.");
 
 } // namespace
 
