@@ -53,6 +53,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     // "&Register" and "&Patient List" share their letters with "&Results" and "Re&ports".
     ui::buttonsBeforeMenus(menuBar());
+    // The menu bar's captions carry no letter of their own ("File").
+    ui::menuBarByKeys(menuBar());
 }
 
 frmMain::~frmMain() = default;

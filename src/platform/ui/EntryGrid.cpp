@@ -42,6 +42,12 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
     // A refusal holds for the text refused: a key typed after it makes a new text.
     connect(box, &QLineEdit::textEdited, this, [this] { m_refusedText.clear(); });
     connect(m_grid, &FlexGrid::EnterCell, this, [this] { onEnterCell(); });
+    // A click on the current cell (which moves nowhere) opens the editor over it again.
+    connect(m_grid, &FlexGrid::Click, this, [this] {
+        if (m_box->isVisible() || m_grid->Row() < 1 || m_grid->Col() < 1) return;
+        onEnterCell();
+        holdFocus();
+    });
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { onLeaveCell(); });
 }
 
