@@ -41,11 +41,19 @@ const QWidget* lettersPartOf(const QWidget* focus) {
 
 // A button's Alt letter clicks it once the key has been delivered: at once, so
 // that the keys typed after it go to what the click opens, and never nested
-// inside the filter that caught the key (the click may close its window).
+// inside a window's filter that caught the key (the click may close that window).
 void clickSoon(QAbstractButton* button) {
     afterEvent(button, [button] {
         if (button->isVisible() && button->isEnabled()) button->click();
     });
+}
+
+// Caught by the application's own filter, which no click closes, the letter clicks
+// the button as its key is delivered, as Enter clicks a default button: the keys
+// typed behind it, even those the display delivers in one batch with it, come after
+// the click (Tab behind "&More" goes through the panel it opened).
+void clickNow(QAbstractButton* button) {
+    if (button->isVisible() && button->isEnabled()) button->click();
 }
 
 // The controls Tab stops at, in the window's focus chain, that `keep` accepts.
@@ -275,7 +283,7 @@ private:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!e->isAmbiguous()) {
             if (!button) return false;
-            clickSoon(button);
+            clickNow(button);
             return true;
         }
         auto* bar = qobject_cast<QTabBar*>(watched);
@@ -312,7 +320,7 @@ private:
                     consider(sharedDepth(focus, bar), nullptr, bar, i);
         }
         if (tie || best < 0) return false;
-        if (bestButton) clickSoon(bestButton);
+        if (bestButton) clickNow(bestButton);
         else bestBar->setCurrentIndex(bestTab);
         return true;
     }
