@@ -55,6 +55,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     // "&Register" and "&Patient List" share their letters with "&Results" and "Re&ports".
     ui::buttonsBeforeMenus(menuBar());
+    // The menu bar's captions carry no letter of their own ("File").
+    ui::menuBarByKeys(menuBar());
     // The program ends only over work the user let go, whichever way its end comes.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 
@@ -7,5 +8,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app::setApplicationInfo();
     ui::applyDesignLook();
+    ui::keyRoads();
     return app::run();
 }

@@ -196,8 +196,12 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
         }
         return pack.strDescription;
     };
+    // A unit package's code is typed in Dept.Code whole: the cell takes the longer code.
+    ui::letCellsTake(session::db(), QStringLiteral("Hemodialysis..tbHemoPackage"), mshflexEntry, m_entry->columns().dept,
+                     QStringLiteral("PackageCode"));
 
-    // The tab order starts with Exit.
+    // The tab order starts with Exit; Ctrl+Tab leaves the grid for it.
+    setTabOrder(txtEntry, vkCommand1[2]);
     setTabOrder(vkCommand1[2], vkCommand1[3]);
     setTabOrder(vkCommand1[3], vkcmdHelpCode);
     setTabOrder(vkcmdHelpCode, vkCommand1[8]);
@@ -692,6 +696,9 @@ void frmCharge::vkbtnHemoPckge_Click() {
     picker.exec();
     mshflexEntry->hideEditor();
     m_entry->ComputeGrandTotal();
+    // The caret goes back to the entry row's Dept.Code, whichever way the picker
+    // closed: the next line, or the next package, is typed there.
+    m_entry->openEntryRow();
 }
 
 void frmCharge::Get_PackageCharges() {

@@ -77,8 +77,12 @@ bool frmChargeSlipVerification::event(QEvent* e) {
 }
 
 void frmChargeSlipVerification::Form_Activate() {
-    const auto rs = session::db().query(kNextSlip);
-    if (!rs.Eof()) txtChargeSlip->setText(rs.text("ChargeSlip").trimmed());
+    // The window is active again when a message over it closes: a number typed stays.
+    if (txtChargeSlip->text() == m_slipShown) {
+        const auto rs = session::db().query(kNextSlip);
+        if (!rs.Eof()) txtChargeSlip->setText(rs.text("ChargeSlip").trimmed());
+        m_slipShown = txtChargeSlip->text();
+    }
     lblStation[0]->clear();
     const session::State& s = session::state();
     txtEmployeeID->setText(s.CurrentUser ? s.CurrentUser->EmployeeCode() : s.SignedInEmployeeCode);

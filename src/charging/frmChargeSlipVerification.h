@@ -35,4 +35,6 @@ private:
     void Form_Activate();
     void txtEmployeeID_Enter();
     void lblExit_Click(int index);
+
+    QString m_slipShown;   // the number the last activation put in the box
 };

@@ -28,7 +28,9 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
@@ -79,7 +81,7 @@ constexpr int kMainWindowColumns = 7;
 constexpr int kMainWindowDischargeWidth = 2800;
 
 constexpr int kListLeft = 3360;
-constexpr int kKeyPageUp = 33, kKeyArrowDown = 40;   // page up, page down, end, home and the four arrows
+constexpr int kKeyPageUp = 33, kKeyArrowDown = 40, kKeySpace = 32;   // page up, page down, end, home and the four arrows
 constexpr int kReloadAfterSeconds = 5 * 60;
 const QColor kLinkColour(0x00, 0x00, 0x80);   // &H800000
 const QColor kLinkHotColour(0xFF, 0x00, 0x00);   // &HFF
@@ -178,11 +180,27 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     connect(ListView1, &ui::ListView::Click, this, [this] { guarded(&frmHemoPatients::ListView1_Click); });
     connect(ListView1, &ui::ListView::ColumnClick, this, &frmHemoPatients::ListView1_ColumnClick);
     connect(ListView1, &ui::ListView::MouseDown, this, &frmHemoPatients::ListView1_MouseDown);
-    // A row reached with the arrow, page, home or end keys is chosen as a click chooses it, once the key has moved the highlight.
+    // A row reached with the arrow, page, home or end keys is chosen as a click chooses it, once the key has moved the highlight;
+    // Enter or Space chooses the row the caret stands on.
     connect(ListView1, &ui::ListView::KeyDown, this, [this](int& keyCode, int) {
-        if (keyCode >= kKeyPageUp && keyCode <= kKeyArrowDown)
+        if (keyCode == ui::kEnterKey || keyCode == kKeySpace) {
+            keyCode = 0;
+            QTimer::singleShot(0, this, [this] {
+                if (!ListView1->SelectedItem()) {
+                    const QModelIndex at = ListView1->currentIndex();
+                    const ui::ListItem row = ListView1->item(at.isValid() ? at.row() : 0);
+                    if (!row) return;
+                    ListView1->setSelectedItem(row);
+                }
+                guarded(&frmHemoPatients::chooseHighlightedRow);
+            });
+        } else if (keyCode >= kKeyPageUp && keyCode <= kKeyArrowDown) {
             QTimer::singleShot(0, this, [this] { guarded(&frmHemoPatients::chooseHighlightedRow); });
+        }
     });
+    // The rows are what the main window's buttons act on: with the caret in them
+    // "Post &Charge" answers Alt+C, and "&Clear" from the search boxes it clears.
+    ui::lettersToMainWindow(ListView1);
 
     fraLoad = ui::make<QGroupBox>(this, QStringLiteral("fraLoad"), 6600, 3000, 3615, 1215);
     fraLoad->setTitle(QStringLiteral("Loading"));
@@ -232,6 +250,8 @@ void frmHemoPatients::buildSearchPanel() {
         (*b.button)->setText(QLatin1String(b.caption));
         (*b.button)->setAutoDefault(false);
     }
+    // The buttons placed beyond the window are pressed by the program: Tab passes them by.
+    for (QPushButton* unseen : {Command2, cmdClear}) unseen->setFocusPolicy(Qt::NoFocus);
     connect(vkcmdSearch, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::vkcmdSearch_Click); });
     connect(Command2, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::Command2_Click); });
     connect(vkCmdClear, &QPushButton::clicked, this, &frmHemoPatients::vkCmdClear_Click);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
         // Each label says what its image does and answers a click as its image does.
         lbl->setCursor(Qt::PointingHandCursor);
         lbl->installEventFilter(this);
+        img->installEventFilter(this);   // Enter chooses an image as Space does
         ++row;
     }
     pctMore->hide();
@@ -96,6 +98,14 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
 // The file dialog of an export is opened after the click, not inside this filter.
 bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* chosen = qobject_cast<QToolButton*>(watched);
+    if (chosen && chosen->parentWidget() == pctMore && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui::afterEvent(chosen, [chosen] { chosen->click(); });
+            return true;
+        }
+    }
     auto* label = qobject_cast<QLabel*>(watched);
     if (label && label->parentWidget() == pctMore && event->type() == QEvent::MouseButtonRelease) {
         const auto* e = static_cast<QMouseEvent*>(event);
@@ -137,6 +147,9 @@ void ReportWindow::done(int result)
 void ReportWindow::cmdMore_Click()
 {
     pctMore->setVisible(pctMore->isHidden());
+    // Opened by keys or a click, the panel takes the caret: Tab goes through its
+    // images, and Space or Enter chooses one.
+    if (pctMore->isVisible()) imgPrint->setFocus(Qt::OtherFocusReason);
 }
 
 void ReportWindow::imgPrint_Click()

@@ -72,6 +72,9 @@ QStringList lengthFaults(QWidget* window, const QString& name, int* fitted = nul
                 continue;
             }
             if (fitted) ++*fitted;
+            // A cell that also takes another kind of code (a package's in Dept.Code) stops at that code's length.
+            const QString also = ui::alsoTakenColumn(grid, col);
+            if (!also.isEmpty() && longerThanColumn(cell, takes, also).isEmpty()) continue;
             if (const QString fault = longerThanColumn(cell, takes, column); !fault.isEmpty())
                 faults << name + QStringLiteral(": ") + fault;
         }

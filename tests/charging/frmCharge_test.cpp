@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -850,3 +851,71 @@ TEST_F(ChargeWindowByHand, TabAndShiftTabEnterWhatWasTypedAndMoveAsTheLineGoes) 
 }
 
 } // namespace
+
+// Ctrl+Tab leaves the grid for the window's buttons, starting with "&Exit", and Tab
+// goes on through them to "Hemo Package", which Space opens. Whichever way the
+// picker closes, the nurse types on in the entry row's Dept.Code: at once, or
+// after a click in that cell.
+TEST_F(ChargeWindowByHand, HemoPackageIsReachedByKeysAndTheGridTakesTheKeysAfterThePicker) {
+    const struct { const char* why; bool accept; bool clickFirst; } kCases[] = {
+        {"left by Exit, typed on at once", false, false},
+        {"left by Exit, a click in Dept.Code first", false, true},
+        {"a package accepted", true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+        QTest::keyClick(w->txtEntry, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w->vkCommand1[2]) << "Ctrl+Tab leaves the grid for the buttons";
+        for (int i = 0; i < 8 && QApplication::focusWidget() != w->vkbtnHemoPckge; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w->vkbtnHemoPckge);
+
+        testsupport::ModalAnswers picker;
+        picker.drive(QStringLiteral("frmListPackage"), [&c](QWidget* window) {
+            auto* list = testsupport::modalAs<frmListPackage>(window);
+            if (!c.accept) return click(list->cmdOption[0]);
+            list->mshflexPackage->setRow(1);
+            emit list->mshflexPackage->Click();
+            click(list->cmdOption[1]);
+        });
+        QTest::keyClick(w->vkbtnHemoPckge, Qt::Key_Space);
+        ASSERT_TRUE(answered(picker));
+        expectEditorInTheEntryRow();
+        const int entry = w->mshflexEntry->Rows() - 1;
+        if (c.clickFirst) clickCell(entry, 1);
+        typeEnter(QStringLiteral("HD"));
+        EXPECT_EQ(cell(entry, 1), "HD");
+        EXPECT_EQ(w->mshflexEntry->Col(), 2) << "the line goes on to its item";
+    }
+}
+
+// A unit package's code is typed whole in Dept.Code, longer than a department's.
+TEST_F(ChargeWindowByHand, AUnitPackageCodeIsTypedWholeInDeptCode) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    QTest::keyClicks(w->txtEntry, QStringLiteral("HDPKG01"));
+    EXPECT_EQ(w->txtEntry->text(), "HDPKG01");
+    ui::MsgBoxScript boxes{ui::AnswerOk};
+    QTest::keyClick(w->txtEntry, Qt::Key_Return);
+    ASSERT_EQ(testsupport::prompts(boxes).size(), 1);
+    EXPECT_TRUE(testsupport::prompts(boxes).first().startsWith("You have selected ")) << testsupport::prompts(boxes).first().toStdString();
+    bool loaded = false;
+    for (int r = 1; r < w->mshflexEntry->Rows(); ++r) loaded = loaded || cell(r, 10) == "HDPKG01";
+    EXPECT_TRUE(loaded) << "no line of the package was loaded";
+}
+
+// Typing left by a click on another box is cancelled with a word at the cell, and
+// the word stays to be read once the click is over.
+TEST_F(ChargeWindowByHand, TypingLeftByAClickOnTheDoctorsBoxIsToldAtTheCell) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    QTest::keyClicks(w->txtEntry, QStringLiteral("99999"));
+    QToolTip::hideText();
+    QTest::mouseClick(w->txtDoctorID, Qt::LeftButton);
+    EXPECT_EQ(cell(1, 1), "");
+    const QString said = QStringLiteral("\"99999\" was not entered in %1: type it again and press Enter.")
+                             .arg(w->mshflexEntry->TextMatrix(0, 1).trimmed());
+    EXPECT_TRUE(QTest::qWaitFor([&said] { return QToolTip::isVisible() && QToolTip::text() == said; }, 3000))
+        << "the tip shows \"" << (QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string()) << "\"";
+    QToolTip::hideText();
+}

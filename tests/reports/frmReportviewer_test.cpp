@@ -195,6 +195,37 @@ TEST_F(ViewerTest, EachLabelOfTheMorePanelAnswersAClickAsItsImage)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// "&More" opened by its key hands the caret to the panel: Space or Enter chooses
+// the image it stands on, Tab goes on to the next, each as a click does.
+TEST_F(ViewerTest, TheMorePanelOpenedByItsKeyIsChosenFromByKeys)
+{
+    reporting::FileDialogScript dialogs{QString(), QString()};   // each export cancelled
+    reporting::PrintDialogScript printer;
+    ui::MsgBoxScript boxes;
+    show(false, false, [&](frmReportviewer& w) {
+        const struct { const char* why; int tabs; Qt::Key key; } kChoices[] = {
+            {"Space on Print", 0, Qt::Key_Space},
+            {"Tab, Enter on Excel", 1, Qt::Key_Return},
+            {"Tab twice, Space on Rich Text", 2, Qt::Key_Space},
+        };
+        for (const auto& c : kChoices) {
+            SCOPED_TRACE(c.why);
+            QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return w.pctMore->isVisible(); }, 2000)) << "Alt+M opened nothing";
+            EXPECT_EQ(QApplication::focusWidget(), w.imgPrint);
+            for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int before = int(dialogs.shown().size()) + printer.asked();
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return int(dialogs.shown().size()) + printer.asked() > before; }, 2000))
+                << "the key chose nothing";
+        }
+    });
+    EXPECT_EQ(printer.asked(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].filter, "Microsof Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(dialogs.shown()[1].filter, "Rich Text Format (*.rtf)|*.rtf");
+}
+
 // Each export opens the real Save dialog, whose file type names its pattern once
 // ("Microsof Excel", as the system spells it); cancelled, it exports nothing and says nothing.
 TEST_F(ViewerTest, EachExportsSaveDialogNamesItsFileTypeOnce)

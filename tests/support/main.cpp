@@ -15,6 +15,7 @@
 
 #include "hospitaldb/AccessCodes.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Mnemonics.h"
 #include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
 #include "support/WidgetDriver.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("hemodialysis-tests"));
     // The program's own style and font, so that what the tests measure is what users see.
     ui::applyDesignLook();
+    // The keyboard's roads through the windows, as the program sets them.
+    ui::keyRoads();
     // Access codes hashed at the least cost: every test signs in (the program's own cost is
     // checked where the admin tool, a program of its own, stores the demo unit's codes).
     hospitaldb::setSecretHashCost(hospitaldb::SecretHashCost::Minimal);

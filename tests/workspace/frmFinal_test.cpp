@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -159,6 +160,26 @@ TEST_F(WorkspaceTest, VitalSignsSaveWithTheServersTimeAndTheSignedInNurse) {
     EXPECT_EQ(grid->Rows(), 5);
     EXPECT_EQ(grid->TextMatrix(4, 1), "05/10/2024 02:35:07 PM");
     EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied";
+}
+
+// "&Save" on the vital-signs page and the tab "&Send Requests" share Alt+S: with
+// the caret on the page its "&Save" runs, with the caret on the tabs the tab opens.
+TEST_F(WorkspaceTest, AltSSavesFromTheVitalSignsPageAndOpensItsTabFromTheTabs) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    typeInto(w.mskBloodP, "120080");
+    typeInto(w.mskTemp, "3700");
+    QTest::keyClick(w.mskTemp, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return vitalRows("245001") == 4; }, 5000)) << "Alt+S saved nothing";
+    EXPECT_EQ(w.tabSSTab1->currentIndex(), 3) << "the page stays";
+
+    w.tabSSTab1->tabBar()->setFocus();
+    QTest::keyClick(w.tabSSTab1->tabBar(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w.tabSSTab1->currentIndex() == 0; }, 5000)) << "the tab did not open";
+    EXPECT_EQ(vitalRows("245001"), 4);
 }
 
 // A visit's header shows the vital signs as last saved on the vital-signs tab, at

@@ -70,6 +70,7 @@ namespace {
 constexpr auto kStoredIn = "storedIn";
 constexpr auto kCellLengths = "cellLengths";
 constexpr auto kCellsStoredIn = "cellsStoredIn";
+constexpr auto kCellsAlsoTake = "cellsAlsoTake";
 
 // What a column declares, or the design's shorter length; 0 for any length.
 int fittedLength(const QHash<QString, int>& declared, const QString& column, int atMost) {
@@ -116,6 +117,20 @@ void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, c
     grid->setProperty(kCellLengths, QVariant::fromValue(lengths));
     grid->setProperty(kCellsStoredIn, storedIn);
 }
+
+void letCellsTake(db::Connection& c, const QString& table, QWidget* grid, int col, const QString& column) {
+    QList<int> lengths = grid->property(kCellLengths).value<QList<int>>();
+    const int other = db::declaredLengths(c, table).value(column.toLower(), 0);
+    if (col < 0 || col >= lengths.size() || lengths[col] == 0) return;   // any length already
+    lengths[col] = other > 0 ? std::max(lengths[col], other) : 0;
+    grid->setProperty(kCellLengths, QVariant::fromValue(lengths));
+    QStringList also = grid->property(kCellsAlsoTake).toStringList();
+    if (col >= also.size()) also.resize(col + 1);
+    also[col] = table + QLatin1Char('.') + column;
+    grid->setProperty(kCellsAlsoTake, also);
+}
+
+QString alsoTakenColumn(const QWidget* grid, int col) { return grid->property(kCellsAlsoTake).toStringList().value(col); }
 
 void setCellLengths(QWidget* grid, const std::vector<int>& lengths) {
     grid->setProperty(kCellLengths, QVariant::fromValue(QList<int>(lengths.begin(), lengths.end())));

@@ -56,6 +56,15 @@ struct StoredCell {
 /// the column each was read from (storedColumn).
 void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, const std::vector<StoredCell>& cells);
 
+/// A grid column whose cells also take a code of another kind that is looked up
+/// and never stored there (a package code typed where a department code goes):
+/// its cells take the longer of their own length and what `table`'s `column`
+/// declares. The stored column stays the cells' own.
+void letCellsTake(db::Connection& c, const QString& table, QWidget* grid, int col, const QString& column);
+
+/// The other column letCellsTake let a grid column's cells take ("Db..table.Column"); empty when none.
+QString alsoTakenColumn(const QWidget* grid, int col);
+
 /// Lengths given to a grid's columns without a stored column (from column 0; 0
 /// any length): a grid whose cells are stored nowhere. Forgets fitted columns.
 void setCellLengths(QWidget* grid, const std::vector<int>& lengths);

@@ -50,6 +50,13 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
         m_droppedKeys.clear();
         onEnterCell();
     });
+    // A click on the current cell (which moves nowhere) opens the editor over it again.
+    connect(m_grid, &FlexGrid::Click, this, [this] {
+        if (m_box->isVisible() || m_grid->Row() < 1 || m_grid->Col() < 1) return;
+        m_droppedKeys.clear();
+        onEnterCell();
+        holdFocus();
+    });
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] {
         m_droppedKeys.clear();
         onLeaveCell();

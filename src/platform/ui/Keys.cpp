@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -103,13 +105,54 @@ QString& lastRefusal() {
     return text;
 }
 
+void showTip(QWidget* box, const QString& why) { QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box); }
+
+// A tip shown while a click moves the caret away is taken down at once by the
+// caret's arrival and by the button's release: it shows again once the click is over.
+class TipAfterClick : public QObject {
+public:
+    TipAfterClick(QWidget* box, QString why) : QObject(qApp), m_box(box), m_why(std::move(why)) {
+        if (QApplication::mouseButtons() == Qt::NoButton) {
+            showSoon();
+            return;
+        }
+        qApp->installEventFilter(this);
+        QTimer::singleShot(5000, this, [this] { deleteLater(); });   // a release never seen
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && QApplication::mouseButtons() == Qt::NoButton) {
+            qApp->removeEventFilter(this);
+            showSoon();
+        }
+        return false;
+    }
+
+private:
+    void showSoon() {
+        QMetaObject::invokeMethod(
+            qApp,
+            [box = m_box, why = m_why] {
+                if (box && box->isVisible()) showTip(box, why);
+            },
+            Qt::QueuedConnection);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_box;
+    QString m_why;
+};
+
 } // namespace
 
 void refuseKey(QWidget* box, const QString& why) {
     QApplication::beep();
     lastRefusal() = why.isEmpty() ? QStringLiteral(" ") : why;
-    if (!why.isEmpty() && box)
-        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+    if (why.isEmpty() || !box) return;
+    showTip(box, why);
+    // Refused as the caret leaves the box (a click elsewhere): said again once it has left.
+    if (!box->hasFocus() || QApplication::mouseButtons() != Qt::NoButton) new TipAfterClick(box, why);
 }
 
 QString takeLastRefusal() { return std::exchange(lastRefusal(), QString()); }

@@ -10,16 +10,62 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcutEvent>
+#include <QTabBar>
+
+#include <functional>
+#include <utility>
+
+#include "platform/ui/AfterEvent.h"
+#include "platform/ui/KeysAhead.h"
 
 namespace ui {
 
 namespace {
+
+constexpr char kLettersToMainWindow[] = "lettersToMainWindow";
 
 // The child window (a document window inside the main one) that holds w; none for the window's own controls.
 const QWidget* childWindowOf(const QWidget* w) {
     for (; w && !w->isWindow(); w = w->parentWidget())
         if (w->windowType() == Qt::SubWindow) return w;
     return nullptr;
+}
+
+// The child window whose Alt letters the caret's control takes first: none when
+// the control leaves them to the main window.
+const QWidget* lettersPartOf(const QWidget* focus) {
+    for (const QWidget* w = focus; w && !w->isWindow() && w->windowType() != Qt::SubWindow; w = w->parentWidget())
+        if (w->property(kLettersToMainWindow).toBool()) return nullptr;
+    return childWindowOf(focus);
+}
+
+// A button's Alt letter clicks it once the key has been delivered: at once, so
+// that the keys typed after it go to what the click opens, and never nested
+// inside a window's filter that caught the key (the click may close that window).
+void clickSoon(QAbstractButton* button) {
+    afterEvent(button, [button] {
+        if (button->isVisible() && button->isEnabled()) button->click();
+    });
+}
+
+// Caught by the application's own filter, which no click closes, the letter clicks
+// the button as its key is delivered, as Enter clicks a default button: the keys
+// typed behind it, even those the display delivers in one batch with it, come after
+// the click (Tab behind "&More" goes through the panel it opened).
+void clickNow(QAbstractButton* button) {
+    if (button->isVisible() && button->isEnabled()) button->click();
+}
+
+// The controls Tab stops at, in the window's focus chain, that `keep` accepts.
+QList<QWidget*> tabStops(QWidget* window, const std::function<bool(const QWidget*)>& keep) {
+    QList<QWidget*> stops;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w->focusProxy() || !w->isVisibleTo(window) || !w->isEnabled() ||
+            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !keep(w))
+            continue;
+        stops << w;
+    }
+    return stops;
 }
 
 // Inside what its parents show: a button placed beyond their edges is out of reach.
@@ -32,7 +78,7 @@ bool inView(const QWidget* w) {
 // The button of the window that shows the Alt key and runs on it now: in the child
 // window holding the caret first, else among the window's own.
 QAbstractButton* buttonOf(const QWidget* window, const QKeySequence& key) {
-    const QWidget* focusPart = childWindowOf(QApplication::focusWidget());
+    const QWidget* focusPart = lettersPartOf(QApplication::focusWidget());
     QAbstractButton* own = nullptr;
     const auto buttons = window->findChildren<QAbstractButton*>();
     for (QAbstractButton* b : buttons) {
@@ -66,14 +112,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut || !m_bar) return false;
+        if (!m_bar) return false;
+        if (event->type() == QEvent::KeyPress) return tabOutOfChildWindow(watched, static_cast<QKeyEvent*>(event));
+        if (event->type() != QEvent::Shortcut) return false;
         const auto* shortcut = static_cast<QShortcutEvent*>(event);
         const QKeySequence key = shortcut->key();
         QWidget* window = m_bar->window();
         if (watched == m_bar) {
             QAbstractButton* button = buttonOf(window, key);
             if (!button) return false;
-            button->animateClick();
+            clickSoon(button);
             return true;
         }
         auto* button = qobject_cast<QAbstractButton*>(watched);
@@ -81,7 +129,30 @@ protected:
             return false;
         QAbstractButton* chosen = buttonOf(window, key);
         if (!chosen) return false;
-        chosen->animateClick();
+        clickSoon(chosen);
+        return true;
+    }
+
+private:
+    // Tab keeps to a child window by itself: from its last control (its first, going
+    // back) the caret goes on to the window's own controls instead of round again.
+    bool tabOutOfChildWindow(QObject* watched, const QKeyEvent* e) {
+        QWidget* focus = QApplication::focusWidget();
+        if (watched != focus || !focus || focus->window() != m_bar->window() ||
+            (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const bool back = e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
+        if (!back && e->key() != Qt::Key_Tab) return false;
+        const QWidget* part = childWindowOf(focus);
+        if (!part) return false;
+        QWidget* window = focus->window();
+        const QList<QWidget*> inPart = tabStops(window, [part](const QWidget* w) { return part->isAncestorOf(w); });
+        if (inPart.isEmpty() || focus != (back ? inPart.first() : inPart.last())) return false;
+        // (The area holding the child windows is no stop of its own.)
+        const QList<QWidget*> own =
+            tabStops(window, [part](const QWidget* w) { return !childWindowOf(w) && !w->isAncestorOf(part); });
+        if (own.isEmpty()) return false;
+        (back ? own.last() : own.first())->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
     }
 };
@@ -135,7 +206,180 @@ private:
     }
 };
 
+// F10, or Alt alone, opens the bar's first menu.
+class MenuBarByKeys : public BarFilter {
+public:
+    using BarFilter::BarFilter;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (!m_bar) return false;
+        // Alt with another key, a shortcut or a click is no Alt alone.
+        if (type == QEvent::MouseButtonPress || type == QEvent::Shortcut || type == QEvent::WindowDeactivate ||
+            (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)) {
+            m_altAlone = false;
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        // A key goes up the parents of the box it was typed in: it is looked at once.
+        // (Alt alone may already have handed the caret to the bar, which only marks its first menu.)
+        QWidget* window = m_bar->window();
+        QWidget* focus = QApplication::focusWidget();
+        const auto* e = static_cast<QKeyEvent*>(event);
+        const bool barHolds = type == QEvent::KeyRelease && focus == m_bar;
+        if (!barHolds && (watched != (focus ? focus : window) || (focus && focus->window() != window))) return false;
+        if (type == QEvent::KeyPress) {
+            const bool alt = e->key() == Qt::Key_Alt && !e->isAutoRepeat();
+            m_altAlone = alt && !(e->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier));
+            if (alt) return false;
+            if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier) return openFirstMenu();
+            return false;
+        }
+        if (e->key() != Qt::Key_Alt || e->isAutoRepeat()) return false;
+        const bool alone = std::exchange(m_altAlone, false);
+        return alone && openFirstMenu();
+    }
+
+private:
+    bool openFirstMenu() {
+        auto* bar = qobject_cast<QMenuBar*>(m_bar.data());
+        if (!bar || !bar->isVisible() || !bar->isEnabled()) return false;
+        const auto menus = bar->actions();
+        for (QAction* menu : menus) {
+            if (!menu->menu() || !menu->isVisible() || !menu->isEnabled()) continue;
+            bar->setActiveAction(menu);
+            return true;
+        }
+        return false;
+    }
+
+    bool m_altAlone = false;
+};
+
+// The depth below its window of the innermost control holding both a and b.
+int sharedDepth(const QWidget* a, const QWidget* b) {
+    const QWidget* shared = a;
+    while (shared && shared != b && !shared->isAncestorOf(b)) shared = shared->parentWidget();
+    int depth = 0;
+    for (const QWidget* w = shared; w && !w->isWindow(); w = w->parentWidget()) ++depth;
+    return shared ? depth : -1;
+}
+
+class KeyRoads : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) return shortcut(watched, static_cast<QShortcutEvent*>(event));
+        if (event->type() == QEvent::Show) windowOpening(watched);
+        if (event->type() == QEvent::Hide) windowClosing(watched);
+        return false;
+    }
+
+private:
+    static bool shortcut(QObject* watched, const QShortcutEvent* e) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!e->isAmbiguous()) {
+            if (!button) return false;
+            clickNow(button);
+            return true;
+        }
+        auto* bar = qobject_cast<QTabBar*>(watched);
+        if (!button && !bar) return false;
+        return nearestToCaret(static_cast<QWidget*>(watched)->window(), e->key());
+    }
+
+    // A button and a tab sharing a letter: the one whose place holds the caret
+    // more closely runs; when neither does, the letter takes its turns as usual.
+    static bool nearestToCaret(QWidget* window, const QKeySequence& key) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window) return false;
+        QAbstractButton* bestButton = nullptr;
+        QTabBar* bestBar = nullptr;
+        int bestTab = -1, best = -1;
+        bool tie = false;
+        const auto consider = [&](int depth, QAbstractButton* b, QTabBar* bar, int tab) {
+            if (depth > best) {
+                best = depth, bestButton = b, bestBar = bar, bestTab = tab, tie = false;
+            } else if (depth == best) {
+                tie = true;
+            }
+        };
+        const auto buttons = window->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : buttons)
+            if (b->window() == window && b->isVisible() && b->isEnabled() && inView(b) &&
+                QKeySequence::mnemonic(b->text()) == key)
+                consider(sharedDepth(focus, b), b, nullptr, -1);
+        const auto bars = window->findChildren<QTabBar*>();
+        for (QTabBar* bar : bars) {
+            if (bar->window() != window || !bar->isVisible() || !bar->isEnabled()) continue;
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i) && bar->isTabEnabled(i) && QKeySequence::mnemonic(bar->tabText(i)) == key)
+                    consider(sharedDepth(focus, bar), nullptr, bar, i);
+        }
+        if (tie || best < 0) return false;
+        if (bestButton) clickNow(bestButton);
+        else bestBar->setCurrentIndex(bestTab);
+        return true;
+    }
+
+    // A modal window takes the keyboard as it shows, before the window system has
+    // moved it there: the keys typed behind the key or click that opened it are its
+    // own, never the blocked window's under it.
+    static void windowOpening(QObject* watched) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow()) return;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) return;
+        ++windowsShown();
+        if (!window->isModal() || window->testAttribute(Qt::WA_ShowWithoutActivating) ||
+            QApplication::activeWindow() == window)
+            return;
+        QApplication::setActiveWindow(window);
+    }
+
+    // Windows shown so far: a window shown after another closed takes the keyboard itself.
+    static int& windowsShown() {
+        static int shown = 0;
+        return shown;
+    }
+
+    // Qt leaves no window active when the active one hides; the window manager may
+    // give the keyboard to none either. The window under a modal one that closed
+    // takes the keys back, unless a window shown since takes them.
+    static void windowClosing(QObject* watched) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || QCoreApplication::closingDown()) return;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) return;
+        if (!window->isModal()) return;
+        QPointer<QWidget> under = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        afterEvent(qApp, [under, shown = windowsShown()] {
+            const QWidget* active = QApplication::activeWindow();
+            if ((active && active->isVisible()) || windowsShown() != shown) return;
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next || !next->isVisible()) next = under;
+            if (!next || !next->isVisible() || next->isMinimized()) return;
+            next->activateWindow();
+        });
+    }
+};
+
 } // namespace
+
+void lettersToMainWindow(QWidget* control) { control->setProperty(kLettersToMainWindow, true); }
+
+void menuBarByKeys(QMenuBar* bar) { qApp->installEventFilter(new MenuBarByKeys(bar)); }
+
+void keyRoads() {
+    static QPointer<KeyRoads> roads;
+    if (roads) return;
+    roads = new KeyRoads(qApp);
+    qApp->installEventFilter(roads);
+    keepKeysTypedAhead();
+}
 
 void buttonsBeforeMenus(QMenuBar* bar) {
     // On the application: the buttons of child windows opened later are ruled too.

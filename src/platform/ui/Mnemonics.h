@@ -13,7 +13,17 @@ namespace ui {
 /// child window of it): the one in the child window that holds the caret runs,
 /// else the window's own; a button placed outside the view of its window is
 /// passed over. Buttons of child windows opened later are ruled alike.
+/// Tab from the last control of a child window goes on to the window's own
+/// controls (its command strip), as Tab from them goes on into the child window.
 void buttonsBeforeMenus(QMenuBar* bar);
+
+/// A control of a child window whose caret leaves the Alt letters to the main
+/// window's buttons: a list that chooses what those buttons act on.
+void lettersToMainWindow(QWidget* control);
+
+/// F10, or Alt pressed and released alone, opens the bar's first menu that can
+/// open, from every box of the bar's window; the arrows and Enter go on from there.
+void menuBarByKeys(QMenuBar* bar);
 
 /// A menu item's shortcut ("Result &Entry", Ctrl+E) runs the item from every box
 /// of the bar's window, even a box that would take the key as its own (a line box
@@ -21,5 +31,14 @@ void buttonsBeforeMenus(QMenuBar* bar);
 /// or hidden, or under a menu that is) does nothing on its key, and leaves the key
 /// to the box (Ctrl+A selects, Ctrl+X cuts).
 void menuShortcutsFirst(QMenuBar* bar);
+
+/// The keyboard's roads through every window, set once for the application:
+/// - a button's Alt letter clicks it as soon as the key has been delivered, so
+///   that the keys typed after it reach the window its click opens;
+/// - where a button and a tab share a letter, the one nearer the caret runs (the
+///   page's "&Save" while the caret is on that page, the tab from the tab bar);
+/// - when a window closes and no window holds the keyboard, the window under it
+///   (the modal window still open, else the one it was opened over) takes it back.
+void keyRoads();
 
 } // namespace ui
