@@ -728,6 +728,7 @@ TEST_F(WorkspaceTest, ADietListClosedWithoutAChoiceStaysClosed) {
     for (const auto& way : kWays) {
         SCOPED_TRACE(way.way);
         frmPostDiet diet(w);
+        diet.setWindowModality(Qt::ApplicationModal);   // as the workspace opens it
         diet.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&diet));
         int rows = 0;
