@@ -14,6 +14,7 @@
 #include "platform/ui/Look.h"
 #include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
+#include "support/Legibility.h"
 #include "support/WidgetDriver.h"
 
 namespace {
@@ -86,8 +87,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // Tests drive windows without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests drive windows without a display, on the workstations' smallest screen.
+    testsupport::useSmallestScreen();
     QApplication app(argc, argv);
     // A grid addressed past its rows or columns fails the test that meets its warning.
     testsupport::failTestsOnGridWarnings();
