@@ -149,6 +149,37 @@ QList<QRect> labelInk(const QLabel* label, const QRect& rect) {
 // The rows of a list or grid read at a glance: those a window shows when it opens.
 constexpr int kFirstRows = 12;
 
+// A tab lays out its page only when it first shows it, and a strip of tabs on a
+// page that never showed is never laid out: each page is shown once, as a user
+// looking through the window would, then the window goes back to the tabs it had.
+void turnEveryPage(QWidget* parent) {
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        auto* stack = qobject_cast<QStackedWidget*>(w);
+        if (!stack || stack->count() < 2) {
+            turnEveryPage(w);
+            continue;
+        }
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (tabs && tabs->widget(i) == stack->widget(i))
+                tabs->setCurrentIndex(i);
+            else
+                stack->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            turnEveryPage(stack->widget(i));
+        }
+        if (tabs)
+            tabs->setCurrentIndex(current);
+        else
+            stack->setCurrentIndex(current);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 class Check {
 public:
     Check(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
@@ -170,37 +201,6 @@ public:
     }
 
 private:
-    // A tab lays out its page only when it first shows it, and a strip of tabs on a
-    // page that never showed is never laid out: each page is shown once, as a user
-    // looking through the window would, then the window goes back to the tabs it had.
-    static void turnEveryPage(QWidget* parent) {
-        for (QObject* o : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w || w->isWindow() || w->isHidden())
-                continue;
-            auto* stack = qobject_cast<QStackedWidget*>(w);
-            if (!stack || stack->count() < 2) {
-                turnEveryPage(w);
-                continue;
-            }
-            auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
-            const int current = stack->currentIndex();
-            for (int i = 0; i < stack->count(); ++i) {
-                if (tabs && tabs->widget(i) == stack->widget(i))
-                    tabs->setCurrentIndex(i);
-                else
-                    stack->setCurrentIndex(i);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                turnEveryPage(stack->widget(i));
-            }
-            if (tabs)
-                tabs->setCurrentIndex(current);
-            else
-                stack->setCurrentIndex(current);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-    }
-
     void fault(const QWidget* w, const QString& what) { m_faults << QStringLiteral("%1: %2 %3").arg(m_name, nameOf(w), what); }
 
     void walk(QWidget* parent, QPoint origin, QSize area, const Pages& pages, bool scrolled) {
@@ -484,6 +484,7 @@ public:
     QStringList run() {
         QWidget* top = m_window->window();
         m_room = shownPart(top);
+        turnEveryPage(m_window);
         walk(m_window);
         return m_faults;
     }
