@@ -2,9 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,6 +79,16 @@ void setFittedSize(QWidget* window, QScrollArea* scroller, const QSize& room) {
         window->resize(size);
 }
 
+// A control of the window goes onto its page, where the design placed it.
+void moveOntoPage(QWidget* control, QWidget* page) {
+    const bool shown = !control->isHidden();
+    const QRect at = control->geometry();
+    control->setParent(page);
+    control->setGeometry(at);
+    if (shown)
+        control->show();
+}
+
 // The window's controls go onto a page of the design's size, inside a scroll area that fills the window.
 void wrap(QWidget* window, const QSize& room) {
     QWidget* focused = window->focusWidget();
@@ -95,14 +107,8 @@ void wrap(QWidget* window, const QSize& room) {
     const QObjectList children = window->children();
     for (QObject* child : children) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w == scroller || w->isWindow())
-            continue;
-        const bool shown = !w->isHidden();
-        const QRect at = w->geometry();
-        w->setParent(page);
-        w->setGeometry(at);
-        if (shown)
-            w->show();
+        if (w && w != scroller && !w->isWindow())
+            moveOntoPage(w, page);
     }
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,10 +153,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType())
+        if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::ChildAdded) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (type == QEvent::Show) {
+        if (type == QEvent::ChildAdded) {
+            if (widget->isWindow())
+                placeLateControl(widget, static_cast<QChildEvent*>(event)->child());
+        } else if (type == QEvent::Show) {
             if (widget->isWindow())
                 fitToScreen(widget);
             else if (auto* area = qobject_cast<QMdiArea*>(widget))
@@ -164,6 +173,24 @@ protected:
     }
 
 private:
+    // A control a scrolled window makes after it has shown goes onto the page with the
+    // others, once it is made (it is still being built when it joins the window).
+    void placeLateControl(QWidget* window, QObject* child) {
+        QScrollArea* scroller = screenScroller(window);
+        if (!scroller || child == scroller)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [window = QPointer<QWidget>(window), child = QPointer<QObject>(child)] {
+                auto* control = qobject_cast<QWidget*>(child.data());
+                QScrollArea* scroller = window ? screenScroller(window) : nullptr;
+                if (control && scroller && control->parentWidget() == window && control != scroller &&
+                    !control->isWindow())
+                    moveOntoPage(control, scroller->widget());
+            },
+            Qt::QueuedConnection);
+    }
+
     // An area that scrolls no longer needs room for its largest child window: its window
     // asks its layout again for what it needs.
     static void scrollWhatDoesNotFit(QMdiArea* area) {

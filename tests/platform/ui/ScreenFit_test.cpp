@@ -97,6 +97,15 @@ TEST(ScreenFitTest, AWindowLargerThanItsScreenScrollsItsDesignInside) {
     d.txtFirst->setFocus();
     QTRY_VERIFY(showsIn(scroller, d.txtFirst));
     EXPECT_FALSE(showsIn(scroller, d.cmdSave));
+
+    // A control the window makes once it shows joins the others on the page.
+    auto* late = ui::make<QPushButton>(&d, "cmdLate");
+    late->setText("Late");
+    late->setGeometry(design.width() - 90, 8, 80, 25);
+    late->show();
+    QTRY_COMPARE(late->parentWidget(), scroller->widget());
+    EXPECT_EQ(late->geometry(), QRect(design.width() - 90, 8, 80, 25));
+    EXPECT_TRUE(late->isVisible());
 }
 
 // A window that grows a part of itself sets a new fixed size: the page follows it.
