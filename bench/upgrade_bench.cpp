@@ -4,7 +4,8 @@
 // card filled to 1,000,000 rows with the pharmacy's own movements (rows of no
 // stay, which the upgrade passes over); as the program leaves it (no planner
 // statistics, /0) and with statistics gathered (/1). Timed: the upgrade to
-// this version, all its steps in one transaction. Goals: under 10 s on SQLite, under 60 s on
+// this version, all its steps in one transaction, with the lines it tells as it
+// goes counted and the longest time it tells nothing. Goals: under 10 s on SQLite, under 60 s on
 // PostgreSQL (HEMO_TEST_PG set runs it there).
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
@@ -12,6 +13,9 @@
 #include "upgrade/EarlierDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -106,9 +110,23 @@ void BM_UpgradeHospitalSize(benchmark::State& state) {
         state.counters["stock_rows"] = db.scalar("select count(*) from Inventory..tbInvStockCard").toDouble();
         state.counters["stays"] = db.scalar("select count(*) from Patient_Data..tbOutPatient").toDouble() +
                                   db.scalar("select count(*) from Patient_Data..tbPatient").toDouble();
+        // What a waiting workstation and the admin's output are told, and the longest
+        // time with nothing told (a long statement; the admin tool fills it with its own word).
+        QElapsedTimer clock;
+        qint64 lastTold = 0, longestSilence = 0, told = 0;
+        hospitaldb::UpgradeProgress progress;
+        progress.report = [&](const QString&) {
+            longestSilence = std::max(longestSilence, clock.elapsed() - lastTold);
+            lastTold = clock.elapsed();
+            ++told;
+        };
         state.ResumeTiming();
-        const int from = hospitaldb::upgradeSchema(db.conn());
+        clock.start();
+        const int from = hospitaldb::upgradeSchema(db.conn(), progress);
         state.PauseTiming();
+        longestSilence = std::max(longestSilence, clock.elapsed() - lastTold);
+        state.counters["lines_told"] = double(told);
+        state.counters["longest_silence_s"] = double(longestSilence) / 1000.0;
         if (from != before || hospitaldb::schemaVersion(db.conn()) != hospitaldb::latestSchemaVersion())
             state.SkipWithError("the database was not upgraded");
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/frmMain.h"
+#include "app/frmUpgradeWait.h"
 #include "hospitaldb/Schema.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QScreen>
+
+#include <memory>
 
 namespace app {
 
@@ -37,8 +40,17 @@ void prepareDatabase(db::Connection& c, bool isNew) {
     } else {
         // An older database is upgraded; a newer one is refused, by its version
         // and this program's, before anything reads or writes it.
-        if (hospitaldb::schemaVersion(c) != hospitaldb::latestSchemaVersion())
-            hospitaldb::upgradeSchema(c);
+        if (hospitaldb::schemaVersion(c) != hospitaldb::latestSchemaVersion()) {
+            // Another workstation's upgrade under way is awaited in sight, however long it takes.
+            std::unique_ptr<frmUpgradeWait> wait;
+            hospitaldb::UpgradeProgress progress;
+            progress.waiting = [&wait](const QString& text) {
+                if (!wait)
+                    wait = std::make_unique<frmUpgradeWait>();
+                wait->waitAWhile(text, frmUpgradeWait::pollMilliseconds());
+            };
+            hospitaldb::upgradeSchema(c, progress);
+        }
         if (!hospitaldb::hasUnit(c))
             offerDemoUnit(c);
     }

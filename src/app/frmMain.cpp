@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -53,6 +55,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     // "&Register" and "&Patient List" share their letters with "&Results" and "Re&ports".
     ui::buttonsBeforeMenus(menuBar());
+    // The program ends only over work the user let go, whichever way its end comes.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!sessionMayEnd([&manager] { return manager.allowsInteraction(); }))
+            manager.cancel();
+        manager.release();
+    });
 }
 
 frmMain::~frmMain() = default;
@@ -318,10 +327,51 @@ void frmMain::Agent1_DblClick(const QString& characterId, int, int, int, int) {
 }
 
 // Closing the window ends the program; the patient-record component, the session's
-// (session/SharedComponents), goes with it. No log-out is written.
+// (session/SharedComponents), goes with it. No log-out is written. The working
+// windows close first, asked over their typed work: No keeps the program.
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (!m_ending && !mayEndTheProgram()) {
+        event->ignore();
+        return;
+    }
+    m_ending = true;
     Agent1->Stop();
     Agent1->Hide();
     event->accept();
     QCoreApplication::quit();
+}
+
+bool frmMain::mayEndTheProgram() {
+    const QList<QPointer<QWidget>> open = session::OpenPatientForms();
+    const QStringList typedIn = session::WindowsWithTypedWork(open);
+    if (!typedIn.isEmpty() &&
+        ui::MsgBox(QStringLiteral("The program is closing: the windows still open close first.\n\n") +
+                       ui::workTypedInIsLost(typedIn) +
+                       QStringLiteral("\n\nClose the program? No keeps it open, with every window as it was."),
+                   ui::YesNo | ui::IconWarning | ui::SecondButtonDefault) != ui::AnswerYes)
+        return false;
+    session::CloseGivingUpWork(open);
+    return true;
+}
+
+bool frmMain::sessionMayEnd(const std::function<bool()>& allowsInteraction) {
+    if (m_ending || session::WindowsWithTypedWork(session::OpenPatientForms()).isEmpty())
+        return true;
+    // Typed work no one may be asked about is not dropped unasked: the session stays.
+    if (!allowsInteraction())
+        return false;
+    // The session ends the program itself afterwards (its quit comes this way again,
+    // with nothing typed left), or goes on when another program stops it.
+    return mayEndTheProgram();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_ending) {
+        if (!mayEndTheProgram()) {
+            event->ignore();
+            return true;
+        }
+        m_ending = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -32,6 +33,12 @@ public:
     /// exitCode(): 0 when the user gave up or another copy runs, 1 on a failure.
     bool Form_Load();
     int exitCode() const { return m_exitCode; }
+
+    /// The desktop session is ending: over typed work still open, asks (when the
+    /// session lets it ask, `allowsInteraction`) whether to end the program; Yes
+    /// closes the windows with their work given up. False when the session's end is
+    /// to be cancelled: the user said No, or typed work is open and no one may be asked.
+    bool sessionMayEnd(const std::function<bool()>& allowsInteraction);
 
     /// The folder of the program's files (background picture, character file,
     /// reports): the executable's folder unless another is set.
@@ -185,6 +192,14 @@ private:
     void onClick(QPushButton* button, void (frmMain::*fn)());
     void onTrigger(QAction* action, void (frmMain::*fn)());
 
+    /// Before the program ends, by any road: the working windows still open close
+    /// first, asked over their typed work in one question (naming each window);
+    /// true when they have closed (No keeps every window as it was).
+    bool mayEndTheProgram();
+    /// A quit asked of the application (the platform's, a session's die) goes the
+    /// main window's road first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Start-up after the single-instance check; false when the program is to end.
     bool startUp();
     void loadBackgroundPicture();
@@ -246,4 +261,5 @@ private:
     std::unique_ptr<ui::SingleInstance> m_instance;
     QPointer<frmHemoPatients> m_patients;
     int m_exitCode = 0;
+    bool m_ending = false;   ///< the user let the program end: what closes now asks nothing more
 };

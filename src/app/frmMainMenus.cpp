@@ -282,8 +282,8 @@ void frmMain::mnuUserSetting_Click() {
     });
 }
 
-// Ends the program at once, without the window's closing steps.
-void frmMain::mnuExit2_Click() { QCoreApplication::exit(0); }
+// Ends the program as closing the main window does: typed work still open is asked about first.
+void frmMain::mnuExit2_Click() { close(); }
 
 void frmMain::mnuHemoTransac_Click() { app::showSearchPatient(*this); }
 

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "StayMoney.h"
+#include "UpgradeTurn.h"
 #include "platform/db/Connection.h"
 
 namespace hospitaldb {
@@ -228,6 +229,7 @@ void placeOldIssueCredits(db::Connection& c) {
             rows << from;
             issued = issued || stock.value(from, col::Quantity).toDouble() > 0;
         }
+        upgradeRowsPlaced(from, stock.RecordCount());
         if (!issued) continue;
         const QList<int> lines = chargesOf.value(key);
         const QSet<qint64> marked = packageIssues(stock, rows, named, charges, lines);

@@ -187,12 +187,13 @@ void checkNumbering(const QList<SchemaStep>& steps) {
                                 .arg(steps[i].name).arg(i + 1));
 }
 
-void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from) {
+void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from, UpgradeReport& report) {
     c.ensureDatabases(databasesOf(steps));
     db::Transaction tx(c);
     for (const SchemaStep& step : steps) {
         if (step.version <= from)
             continue;
+        report.stepBegun(step.version, step.name);
         try {
             for (const QString& statement : splitStatements(step.sql)) {
                 checkAllowed(statement, step.name);
@@ -268,10 +269,11 @@ int schemaVersion(db::Connection& c) {
     return c.scalar("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion").toInt();
 }
 
-int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
+int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const UpgradeProgress& progress) {
     checkNumbering(steps);
     // Workstations starting together: one applies the steps, the others wait
-    // here and then find the database current.
+    // here (told how far it is, however long it takes) and then find the database current.
+    UpgradeTurn turn(c, progress);
     db::Transaction tx(c);
     c.lock(QString::fromLatin1(kSchemaLock));
     const int have = schemaVersion(c);
@@ -281,7 +283,9 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps) {
                                        "version %2. Use a newer version of the program with this database.")
                             .arg(have).arg(latest));
     if (have < latest) {
-        applySteps(c, steps, have);
+        UpgradeReport report(turn, progress, latest);
+        applySteps(c, steps, have, report);
+        report.line(QStringLiteral("Reading the upgraded tables' statistics"));
         refreshPlannerStatistics(c, steps);
     }
     tx.commit();
@@ -308,8 +312,8 @@ void createSchema(db::Connection& c) {
     upgradeSchema(c, embeddedSchemaSteps());
 }
 
-int upgradeSchema(db::Connection& c) {
-    return upgradeSchema(c, embeddedSchemaSteps());
+int upgradeSchema(db::Connection& c, const UpgradeProgress& progress) {
+    return upgradeSchema(c, embeddedSchemaSteps(), progress);
 }
 
 void registerProcedures(db::ProcedureRegistry& r) {

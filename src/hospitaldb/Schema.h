@@ -1,5 +1,6 @@
 #pragma once
 #include "AccessCodes.h"
+#include "UpgradeTurn.h"
 
 #include <QList>
 #include <QString>
@@ -22,8 +23,10 @@ void createSchema(db::Connection& c);
 /// Applies the steps that a database lacks, all in one transaction. A database
 /// newer than this program is refused with a message naming both versions.
 /// Gives the version the database had when this upgrade took the schema's
-/// lock: of upgrades started together, only the first finds it older.
-int upgradeSchema(db::Connection& c);
+/// lock: of upgrades started together, only the first finds it older, the others
+/// wait for its end (told how far it is through progress.waiting). Each step begun,
+/// and the rows it places, are told through progress.report.
+int upgradeSchema(db::Connection& c, const UpgradeProgress& progress = {});
 /// What the steps after version `since` noted of the rows written before them
 /// that cannot be true, one line each naming its stay, slip and item, in the
 /// order noted (the supervisor reads them in Hemodialysis..tbUpgradeNote).
@@ -56,7 +59,7 @@ struct SchemaStep {
 /// The steps embedded in the program, in order; their numbers run 1, 2, 3, ...
 QList<SchemaStep> embeddedSchemaSteps();
 /// Brings the database to the last of the given steps (see upgradeSchema).
-int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps);
+int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const UpgradeProgress& progress = {});
 /// The statements of a step: each ends with ";" at the end of a line; lines
 /// starting with "--" are comments.
 QStringList splitStatements(const QString& sql);

@@ -1,6 +1,7 @@
 #include "UserRights.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "hospitaldb/Employees.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "session/frmStandBy.h"
 
 namespace session {
 
@@ -180,6 +183,65 @@ void UnloadPatientForms() {
     for (const QPointer<QWidget>& w : PatientForms(shown))
         if (w)
             w->close();
+}
+
+QList<QPointer<QWidget>> OpenPatientForms() {
+    QList<QWidget*> open;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            open << top;
+    for (QWidget* hidden : frmStandBy::windowsHiddenNow())
+        if (!open.contains(hidden))
+            open << hidden;
+    return PatientForms(open);
+}
+
+namespace {
+
+// The window whose boxes hold the work: an MDI child's own widget, else the window.
+QWidget* workWindow(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget())
+        return sub->widget();
+    return w;
+}
+
+} // namespace
+
+QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows) {
+    QList<QWidget*> holding;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && ui::holdsWorkNotSaved(workWindow(w)))
+            holding << w;
+    const auto owns = [](const QWidget* owner, const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == owner) return true;
+        return false;
+    };
+    QStringList captions;
+    for (QWidget* w : std::as_const(holding))
+        if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
+            captions << workWindow(w)->windowTitle().trimmed();
+    return captions;
+}
+
+void CloseGivingUpWork(const QList<QPointer<QWidget>>& windows) {
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w)
+            continue;
+        // A window shown modally lives in the frame of the code that shows it, which
+        // goes on when it closes and deletes it if it is its own.
+        const bool modal = w->isModal() || workWindow(w)->isModal();
+        ui::runShowingErrors([&w] {
+            QWidget* work = workWindow(w);
+            ui::dropTypedWork(work);
+            if (auto* dialog = qobject_cast<QDialog*>(work))
+                dialog->done(QDialog::Rejected);
+            if (w)
+                w->close();
+        });
+        if (w && !modal)
+            w->deleteLater();
+    }
 }
 
 void EmbossHeader(QWidget* window) {

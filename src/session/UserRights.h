@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace session {
@@ -62,6 +63,15 @@ QList<QPointer<QWidget>> PatientForms(const QList<QWidget*>& windows);
 /// Closes every open window of the program, MDI children included, except the
 /// patient list (frmHemoPatients) and the main window (frmMain).
 void UnloadPatientForms();
+/// The working windows shown now, and those the lock screen hides (PatientForms).
+QList<QPointer<QWidget>> OpenPatientForms();
+/// The captions of the windows among `windows` that hold typed work not saved, in
+/// their order (a window's boxes take in the windows it owns: the owner is named).
+QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows);
+/// Closes each window as its own exit closes it, its typed work given up (the user
+/// agreed to lose it), and deletes it later; one shown modally is left to the code
+/// that shows it. A failure of a window's closing step is shown and the others close.
+void CloseGivingUpWork(const QList<QPointer<QWidget>>& windows);
 
 /// Gives the window's title label lblHeader(0) a raised look with three offset
 /// copies, lblHeader(1) to lblHeader(3). Throws std::logic_error when the window

@@ -43,31 +43,8 @@ void moveToConnection(db::Connection* from, db::Connection* to) {
             moveReport(viewer->ReportSource());
 }
 
-// The window whose boxes hold the work: an MDI child's own widget, else the window.
-QWidget* workWindow(QWidget* w) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget())
-        return sub->widget();
-    return w;
-}
-
-// The captions of the windows holding typed work not saved. (A window's boxes take in
-// the windows it owns: the one holding the boxes is named.)
-QStringList typedWorkIn(const QList<QPointer<QWidget>>& windows) {
-    QList<QWidget*> holding;
-    for (const QPointer<QWidget>& w : windows)
-        if (w && ui::holdsWorkNotSaved(workWindow(w)))
-            holding << w;
-    const auto owns = [](const QWidget* owner, const QWidget* w) {
-        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (p == owner) return true;
-        return false;
-    };
-    QStringList captions;
-    for (QWidget* w : std::as_const(holding))
-        if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
-            captions << workWindow(w)->windowTitle().trimmed();
-    return captions;
-}
+// The lock shown now, if any.
+QPointer<frmStandBy> g_lock;
 
 } // namespace
 
@@ -101,6 +78,8 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
 
 void frmStandBy::reject() {}
 
+QList<QWidget*> frmStandBy::windowsHiddenNow() { return g_lock ? g_lock->hiddenWindows() : QList<QWidget*>(); }
+
 frmStandBy::~frmStandBy() {
     if (m_locked)
         QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
@@ -115,6 +94,7 @@ void frmStandBy::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
         if (!m_locked) {
             m_locked = true;
+            g_lock = this;
             m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
             QGuiApplication::setQuitOnLastWindowClosed(false);
         }
@@ -161,6 +141,7 @@ void frmStandBy::unhide() {
     m_hidden.clear();
     if (m_locked) {
         m_locked = false;
+        g_lock = nullptr;
         QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
     }
 }
@@ -176,7 +157,7 @@ void frmStandBy::vkCmdOK_Click() {
         // typed behind the lock that it would drop.
         if (!user->Failed())
             return;
-        const QStringList typedIn = typedWorkIn(session::PatientForms(hiddenWindows()));
+        const QStringList typedIn = session::WindowsWithTypedWork(session::PatientForms(hiddenWindows()));
         const QString lost = typedIn.isEmpty() ? QString() : ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\n");
         if (ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n") + lost +
                            QStringLiteral("End the program?"),
@@ -245,7 +226,7 @@ QList<QWidget*> frmStandBy::hiddenWindows() const {
 // The windows with typed work are named, and the work goes only when the user says so;
 // windows without any close unasked.
 bool frmStandBy::mayCloseTheWindowsLeftOpen(const QList<QPointer<QWidget>>& windows) const {
-    const QStringList typedIn = typedWorkIn(windows);
+    const QStringList typedIn = session::WindowsWithTypedWork(windows);
     return typedIn.isEmpty() ||
            ui::MsgBox(QStringLiteral("Another employee is signing in: the windows still open close first.\n\n") +
                           ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\nClose them? No goes back to the lock."),
@@ -257,21 +238,9 @@ bool frmStandBy::mayCloseTheWindowsLeftOpen(const QList<QPointer<QWidget>>& wind
 void frmStandBy::closeTheWindowsLeftOpen(const QList<QPointer<QWidget>>& windows) {
     if (windows.isEmpty())
         return;
-    for (const QPointer<QWidget>& w : windows) {
-        if (!w)
-            continue;
+    for (const QPointer<QWidget>& w : windows)
         m_hidden.removeIf([&w](const Hidden& h) { return h.window == w; });
-        ui::runShowingErrors([&w] {
-            QWidget* work = workWindow(w);
-            ui::dropTypedWork(work);
-            if (auto* dialog = qobject_cast<QDialog*>(work))
-                dialog->done(QDialog::Rejected);
-            if (w)
-                w->close();
-        });
-        if (w)
-            w->deleteLater();
-    }
+    session::CloseGivingUpWork(windows);
     // A window's close may give the main window back what it held: the rights are the new employee's.
     ui::runShowingErrors([] { session::ApplyUserRights(session::CurrentEmployeeCode()); });
 }

@@ -32,6 +32,9 @@ public:
     QLabel* Image1{};
     QPushButton* vkCmdOK{};
 
+    /// The program's windows that a lock shown now hides; none when nothing is locked.
+    static QList<QWidget*> windowsHiddenNow();
+
     /// Esc and the window's close do nothing: the screen stays locked.
     void reject() override;
     void done(int result) override;

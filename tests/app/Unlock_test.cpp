@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "MainWindowFixture.h"
+#include "WorkspaceFixture.h"
 #include "patients/frmSearchPatient.h"
 #include "support/ModalAnswers.h"
 #include "workspace/frmFinal.h"
@@ -29,36 +29,7 @@ using testsupport::typeText;
 
 constexpr auto kQuestion = "Another employee is signing in";
 
-struct Unlock : apptest::MainWindowTest {
-    QPointer<frmFinal> ws;
-
-    // The nurse's start: her workspace open beside the main window, as the patient
-    // search's results link opens it, on visit 240102B.
-    void startWithTheWorkspace(const QString& employee, const QString& accessCode) {
-        w.reset();   // (one program at a time: the previous case's window goes first)
-        startSignedIn(employee, accessCode);
-        ASSERT_FALSE(HasFatalFailure());
-        session::State& s = session::state();
-        s.CurrentHospNum = QStringLiteral("00012346");
-        s.CurrentIdNum = QStringLiteral("240102B");
-        s.CurrentPatientType = QStringLiteral("O");
-        ws = &frmFinal::instance();
-        ws->openForCurrentPatient(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
-    }
-
-    // Vital signs typed as a nurse types them: Alt+L to the blood pressure, Enter after each box.
-    void typeVitalSigns(const char* bloodPressure, const char* temperature) {
-        ws->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(ws));
-        QTest::keyClick(ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
-        ASSERT_EQ(QApplication::focusWidget(), ws->mskBloodP);
-        for (const char* typed : {bloodPressure, temperature}) {
-            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        }
-    }
-
+struct Unlock : apptest::WorkspaceOpenTest {
     // Ctrl+L on the main window; `atTheLock` drives the lock screen once it shows.
     // True when the lock has gone.
     bool lock(const std::function<void(QWidget* lock)>& atTheLock) {

@@ -268,13 +268,15 @@ TEST_F(MainWindowTest, BackgroundPictureBesideTheProgramOrOneFolderUp) {
     }
 }
 
-TEST_F(MainWindowTest, ExitEndsAtOnceAndEXitClosesTheWindow) {
+// File's Exit takes the main window's own road (nothing typed is open: nothing is asked).
+TEST_F(MainWindowTest, ExitAndEXitCloseTheWindowAndEndTheProgram) {
     ASSERT_TRUE(start());
     w->show();
     QTimer::singleShot(0, w.get(), [this] { w->mnuExit2->trigger(); });
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(w->isVisible()) << "Exit ends the program without closing the window";
+    EXPECT_FALSE(w->isVisible()) << "Exit ends the program as closing the window does";
 
+    w->show();
     w->mnuExit->trigger();   // under the disabled Request menu; the action itself closes the window
     EXPECT_FALSE(w->isVisible());
 }

@@ -14,6 +14,7 @@
 
 #include "platform/db/Connection.h"
 #include "support/TestDb.h"
+#include "upgrade/EarlierDatabase.h"
 #include "HemoPaths.h"
 
 using namespace hospitaldb;
@@ -41,10 +42,10 @@ struct AdminTool : ::testing::Test {
     std::unique_ptr<testsupport::TestDb> pg = testsupport::TestDb::onPostgres()
         ? std::make_unique<testsupport::TestDb>(testsupport::TestDb::Schema::None) : nullptr;
 
-    QStringList target() const {
-        if (!pg)
-            return {"--sqlite", dbPath};
-        const db::Settings& s = pg->settings();
+    QStringList target() const { return pg ? targetOf(pg->settings()) : QStringList{"--sqlite", dbPath}; }
+    static QStringList targetOf(const db::Settings& s) {
+        if (s.engine == db::Engine::SQLite)
+            return {"--sqlite", s.sqlitePath};
         return {"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(s.host).arg(s.port).arg(s.database, s.user)};
     }
     std::unique_ptr<db::Connection> open() const {
@@ -327,4 +328,72 @@ TEST_F(AdminTool, UpgradesStartedTogetherReportWhatEachDid) {
                                  QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest)}));
     EXPECT_EQ(schemaVersion(*holder), latest);
     EXPECT_EQ(holder->scalar("select count(*) from Hemodialysis..tbSchemaVersion where Version = ?", {latest}).toInt(), 1);
+}
+
+// An upgrade tells what it does as it goes, on standard error (standard output keeps
+// what it did): each step as it begins, in order, and the rows a step places, here at
+// every count (--progress 0). The database is one an earlier version wrote, whose
+// issued stock the credits step works through row by row.
+TEST_F(AdminTool, AnUpgradeTellsEachStepAndTheRowsItPlaces) {
+    testsupport::TestDb earlier{testsupport::TestDb::Schema::None};
+    upgradefixture::loadEarlierVersion(earlier, QStringLiteral("07937a2"));
+    const int from = schemaVersion(earlier.conn());
+    const QList<SchemaStep> steps = embeddedSchemaSteps();
+    ASSERT_LT(from, 44) << "the fixture is past the step that places rows";
+
+    const Result r = run(targetOf(earlier.settings()) << "upgrade" << "--progress" << "0");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(steps.size())))
+        << r.out.toStdString();
+    QStringList told;
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        // (Not a slow machine's extra word, nor the server's notices.)
+        if (!line.contains(QLatin1String("still at work")) && !line.startsWith(QLatin1String("NOTICE:"))) told << line;
+    // Each step's line, in order; between them, only the rows of the step just begun.
+    qsizetype at = 0;
+    for (const SchemaStep& step : steps.mid(from)) {
+        const QString begun = QStringLiteral("Step %1 of %2: %3").arg(step.version).arg(steps.size()).arg(step.name);
+        ASSERT_LT(at, told.size()) << "no line for " << begun.toStdString();
+        EXPECT_EQ(told[at++], begun);
+        for (; at < told.size() && !told[at].endsWith(QLatin1String(".sql")) && told[at].contains(QLatin1String("rows placed")); ++at)
+            EXPECT_TRUE(told[at].startsWith(QStringLiteral("Step %1 of %2: ").arg(step.version).arg(steps.size())))
+                << told[at].toStdString();
+    }
+    // The credits step counted its rows as it went, up to the last.
+    const QString credits = QStringLiteral("Step 44 of %1: ").arg(steps.size());
+    QStringList rows;
+    for (const QString& line : std::as_const(told))
+        if (line.startsWith(credits) && line.endsWith(QLatin1String("rows placed"))) rows << line.mid(credits.size());
+    ASSERT_GE(rows.size(), 2) << r.err.toStdString();
+    const QString all = rows.last().section(QLatin1Char(' '), 2, 2);
+    EXPECT_EQ(rows.last(), QStringLiteral("%1 of %1 rows placed").arg(all));
+    EXPECT_NE(rows.first(), rows.last());
+    EXPECT_EQ(told.last(), QStringLiteral("Reading the upgraded tables' statistics"));
+}
+
+// An upgrade that finds another workstation's under way waits for it, however long
+// it takes, saying what it waits for and how far the other is; when the other ends
+// it goes on with what is left.
+TEST_F(AdminTool, AnUpgradeWaitsForAnotherWorkstationsSayingHowFarItIs) {
+    const auto steps = embeddedSchemaSteps();
+    const int latest = int(steps.size());
+    auto holder = open();
+    upgradeSchema(*holder, steps.mid(0, latest - 1));
+    std::unique_ptr<QProcess> p;
+    {
+        UpgradeTurn other(*holder, {});   // the other workstation's upgrade, at its last step
+        other.publish(latest, latest, 1200, 5000);
+        p = start(target() << "upgrade" << "--progress" << "0");
+        p->setReadChannel(QProcess::StandardError);
+        const QString waiting = QStringLiteral(
+            "Another workstation is upgrading the database to version %1. This program waits until it is done. "
+            "Steps done: %2 of %1. Step %1: 1200 of 5000 rows placed.").arg(latest).arg(latest - 1);
+        QString err;
+        while (!err.contains(waiting) && p->waitForReadyRead(20000)) err += QString::fromUtf8(p->readAllStandardError());
+        ASSERT_TRUE(err.contains(waiting)) << err.toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << "it gave up waiting";
+    }   // the other workstation's upgrade ends without its last step (its program closed)
+    const Result r = finish(*p);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest));
 }

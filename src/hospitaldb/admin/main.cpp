@@ -7,10 +7,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <termios.h>
 #include <unistd.h>
@@ -42,7 +46,10 @@ const char* const kUsage =
     "                               post a paid cash assessment as the cashier would: the\n"
     "                               receipt, and its lines in the unit's log book, where\n"
     "                               the session waits for its dialysis sheet\n"
-    "  upgrade                      bring the schema to this program's version\n"
+    "  upgrade [--progress SECONDS] bring the schema to this program's version; each step,\n"
+    "                               the rows it places and, while a step runs long or\n"
+    "                               another workstation's upgrade is awaited, a line at\n"
+    "                               least every SECONDS (3) go to standard error\n"
     "  version                      show the schema versions of the program and the database\n"
     "\n"
     "Without --sqlite or --pg the database of the program's settings file is used.\n"
@@ -65,6 +72,7 @@ struct Command {
     std::optional<QString> sqlite;
     std::optional<QString> pg;
     QString rights = QStringLiteral("none");
+    std::chrono::milliseconds progress{3000};
 };
 
 Command parse(const QStringList& argv) {
@@ -88,6 +96,13 @@ Command parse(const QStringList& argv) {
         }
         else if (a == QLatin1String("--rights"))
             cmd.rights = value(a);
+        else if (a == QLatin1String("--progress")) {
+            bool ok = false;
+            const int seconds = value(a).toInt(&ok);
+            if (!ok || seconds < 0)
+                throw Failure{QStringLiteral("--progress needs a number of seconds."), kBadUsage};
+            cmd.progress = std::chrono::seconds(seconds);
+        }
         else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
             cmd.name = QStringLiteral("help");
         else if (a.startsWith(QLatin1String("--")))
@@ -101,6 +116,75 @@ Command parse(const QStringList& argv) {
         throw Failure{QStringLiteral("Give either --sqlite or --pg, not both."), kBadUsage};
     return cmd;
 }
+
+// An upgrade's progress on standard error (standard output keeps what it did):
+// each step begun, the rows placed, another workstation's upgrade awaited and,
+// while one statement runs long, that the step is still at work.
+class ProgressPrinter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit ProgressPrinter(std::chrono::milliseconds every) : m_every(every), m_ticker([this] { tick(); }) {}
+    ~ProgressPrinter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_ticker.join();
+    }
+    ProgressPrinter(const ProgressPrinter&) = delete;
+    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
+
+    void line(const QString& text) {
+        std::lock_guard lock(m_mutex);
+        const QString step = text.section(QLatin1Char(':'), 0, 0);
+        if (step != m_step) {
+            m_step = step;
+            m_stepBegun = Clock::now();
+        }
+        print(text);
+    }
+
+    // Told again when the other upgrade has gone further, or after the interval.
+    void waiting(const QString& text) {
+        {
+            std::lock_guard lock(m_mutex);
+            const QString shown = text.simplified();
+            if (shown != m_waiting || Clock::now() - m_last >= m_every) {
+                m_waiting = shown;
+                print(shown);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+
+private:
+    void print(const QString& text) {
+        std::cerr << text.toStdString() << std::endl;
+        m_last = Clock::now();
+    }
+
+    void tick() {
+        using namespace std::chrono;
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            m_changed.wait_for(lock, std::max<milliseconds>(m_every, seconds(1)));
+            if (m_done || m_step.isEmpty() || Clock::now() - m_last < m_every) continue;
+            print(QStringLiteral("%1: still at work, %2 s in this step")
+                      .arg(m_step)
+                      .arg(duration_cast<seconds>(Clock::now() - m_stepBegun).count()));
+        }
+    }
+
+    const std::chrono::milliseconds m_every;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    QString m_step, m_waiting;
+    Clock::time_point m_stepBegun = Clock::now(), m_last = Clock::now();
+    std::thread m_ticker;   // (last: it starts once the rest is ready)
+};
 
 void expectArgs(const Command& cmd, int count, const char* shape) {
     if (cmd.args.size() != count)
@@ -285,7 +369,15 @@ int run(const Command& cmd) {
     } else if (cmd.name == QLatin1String("upgrade")) {
         // What the database held when this upgrade's turn came: of upgrades
         // started together, the others find it already upgraded.
-        const int from = hospitaldb::upgradeSchema(*c);
+        int from = 0;
+        {
+            ProgressPrinter printer(cmd.progress);
+            hospitaldb::UpgradeProgress progress;
+            progress.interval = cmd.progress;
+            progress.report = [&printer](const QString& line) { printer.line(line); };
+            progress.waiting = [&printer](const QString& text) { printer.waiting(text); };
+            from = hospitaldb::upgradeSchema(*c, progress);
+        }
         const int to = hospitaldb::schemaVersion(*c);
         say(from == to ? QStringLiteral("The schema is already at version %1.").arg(to)
                        : QStringLiteral("Upgraded the schema from version %1 to %2.").arg(from).arg(to));

@@ -1,0 +1,215 @@
+// The program ends only when nothing typed is left. Every road that ends it -- the
+// main window's close box, Alt+F4 as the window manager sends it, File's Exit
+// clicked in the menu, the desktop session's end, a quit asked of the application --
+// asks one question over every working window still open with typed work, naming
+// each; No keeps the program and every window with what was typed, Yes closes them
+// with their work given up (nothing saved) and ends the program. Without typed work
+// nothing is asked.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+#include "WorkspaceFixture.h"
+#include "charging/frmCharge.h"
+#include "support/ModalAnswers.h"
+
+// (Named: the test files of a folder are compiled together.)
+namespace programend {
+
+using testsupport::click;
+
+const QString kAsked = QStringLiteral("The program is closing: the windows still open close first.\n\n"
+                                      "The work typed in %1 is not saved and will be lost.\n\n"
+                                      "Close the program? No keeps it open, with every window as it was.");
+
+// A quit sent to the application as the platform sends it, inside the application's
+// loop as in the program (its end must leave no loop of the test's asked to stop);
+// true when the application took it.
+bool sendQuit() {
+    bool accepted = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&accepted] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        accepted = quit.isAccepted();
+        if (!accepted) QCoreApplication::exit(0);   // (the program went on: only the test's loop ends)
+    });
+    QApplication::exec();
+    return accepted;
+}
+
+struct Road {
+    const char* name;
+    /// Takes the road; false when it reports that the program is not to end.
+    std::function<bool(frmMain& w)> take;
+};
+
+const Road kRoads[] = {
+    {"the close box",
+     [](frmMain& w) { return w.windowHandle()->close(); }},
+    {"Alt+F4 (the window manager's close event)",
+     [](frmMain& w) {
+         QCloseEvent close;
+         QCoreApplication::sendEvent(w.windowHandle(), &close);
+         return close.isAccepted();
+     }},
+    {"File > Exit, clicked",
+     [](frmMain& w) {
+         QMenuBar* bar = w.menuBar();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.mnuFile->menuAction()).center());
+         if (!QTest::qWaitForWindowExposed(w.mnuFile)) {
+             ADD_FAILURE() << "the File menu did not open";
+             return false;
+         }
+         QTest::mouseClick(w.mnuFile, Qt::LeftButton, {}, w.mnuFile->actionGeometry(w.mnuExit2).center());
+         return !w.isVisible();
+     }},
+    {"the desktop session's end",
+     [](frmMain& w) {
+         // The session then ends the program with a quit.
+         return w.sessionMayEnd([] { return true; }) && sendQuit();
+     }},
+    {"a quit asked of the application", [](frmMain&) { return sendQuit(); }},
+};
+
+struct ProgramEnd : apptest::WorkspaceOpenTest {
+    QPointer<frmCharge> charge;
+
+    // Post Charge from the workspace's charge action (the workspace gives it its place,
+    // and it stays open beside the main window), with one charge line typed and a second begun.
+    void openPostChargeWithTwoLines() {
+        ws->cmdNextPatient_Click(5);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<frmCharge*>(top); c && c->isVisible()) charge = c;
+        ASSERT_TRUE(charge) << "no Post Charge window";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(charge));
+        charge->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(charge));
+        QTest::mouseClick(charge->txtEntry, Qt::LeftButton);
+        for (const char* typed : {"HD", "HD001", "", "1", "HD"}) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClicks(focus, QLatin1String(typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        ASSERT_EQ(charge->typedWorkNotSaved(), "2 charge lines typed are not saved");
+    }
+
+    int vitalSignsSaved() {
+        return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B'").toInt();
+    }
+    int chargeSlipsPosted() {
+        return db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber where IdNum = '240102B'").toInt();
+    }
+
+    // The road taken with the question answered by a click on `answer`; the question asked.
+    static QString endBy(const Road& road, frmMain& w, const char* answer, bool* ended) {
+        QString asked;
+        testsupport::ModalAnswers box;
+        box.drive(QStringLiteral("The program is closing"), [&asked, answer](QWidget* shown) {
+            asked = testsupport::modalText(shown);
+            for (QAbstractButton* b : shown->findChildren<QAbstractButton*>())
+                if (b->text().remove(u'&') == QLatin1String(answer))
+                    return click(b);
+            ADD_FAILURE() << "no button " << answer;
+        });
+        *ended = road.take(w);
+        EXPECT_TRUE(box.done()) << "not asked";
+        return asked;
+    }
+};
+
+// Each kind of typed work, open when the program is to end: every road asks (No
+// keeps everything), then one road's Yes ends the program without saving any of it.
+TEST_F(ProgramEnd, EveryRoadAsksOnceOverTheTypedWorkOfEveryWindow) {
+    const struct Work {
+        const char* name;
+        std::function<void(ProgramEnd&)> type;
+        QString named;   // how the question names the windows
+    } kWork[] = {
+        {"vital signs in the workspace",
+         [](ProgramEnd& t) { t.typeVitalSigns("140090", "372"); }, QStringLiteral("Clinical Procedures")},
+        {"two charge lines in Post Charge",
+         [](ProgramEnd& t) { t.openPostChargeWithTwoLines(); }, QStringLiteral("Post Charge")},
+        {"charge lines, and vital signs in the workspace opened again",
+         [](ProgramEnd& t) {
+             t.openPostChargeWithTwoLines();
+             ASSERT_FALSE(t.HasFatalFailure());
+             t.ws = &frmFinal::instance();
+             t.ws->openForCurrentPatient(false);
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(t.ws));
+             t.typeVitalSigns("140090", "372");
+         },
+         QString()},
+    };
+    int yesBy = 0;
+    for (const Work& work : kWork) {
+        SCOPED_TRACE(work.name);
+        startWithTheWorkspace(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        ASSERT_FALSE(HasFatalFailure());
+        work.type(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        const int vitalsBefore = vitalSignsSaved(), chargesBefore = chargeSlipsPosted();
+        const bool inWorkspace = ws && ws->isVisible();
+        {
+            // A session's end that lets no one be asked is refused: nothing typed goes unasked.
+            testsupport::ModalAnswers none;   // a box would be a stranger: it fails the test by its text
+            EXPECT_FALSE(w->sessionMayEnd([] { return false; }));
+        }
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(road.name);
+            bool ended = true;
+            const QString asked = endBy(road, *w, "No", &ended);
+            if (!work.named.isEmpty()) {
+                EXPECT_EQ(asked, kAsked.arg(work.named));
+            } else {
+                EXPECT_TRUE(asked == kAsked.arg("Post Charge, Clinical Procedures") ||
+                            asked == kAsked.arg("Clinical Procedures, Post Charge"))
+                    << asked.toStdString();
+            }
+            EXPECT_FALSE(ended);
+            EXPECT_TRUE(w->isVisible()) << "No ended the program";
+            if (inWorkspace) {
+                ASSERT_TRUE(ws && ws->isVisible());
+                EXPECT_EQ(ws->mskBloodP->displayText(), "140/090");
+            }
+            if (charge) {
+                ASSERT_TRUE(charge->isVisible());
+                EXPECT_EQ(charge->typedWorkNotSaved(), "2 charge lines typed are not saved");
+            }
+            EXPECT_FALSE(QApplication::activeModalWidget());
+        }
+        const Road& road = kRoads[yesBy++ % std::size(kRoads)];
+        SCOPED_TRACE(road.name);
+        bool ended = false;
+        EXPECT_FALSE(endBy(road, *w, "Yes", &ended).isEmpty());
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !w->isVisible() && !(ws && ws->isVisible()) && !charge; }, 5000))
+            << "a window outlived the program's end";
+        EXPECT_EQ(vitalSignsSaved(), vitalsBefore);
+        EXPECT_EQ(chargeSlipsPosted(), chargesBefore);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+}
+
+// Nothing typed: each road ends the program at once, asking nothing, and the windows go with it.
+TEST_F(ProgramEnd, WithoutTypedWorkEveryRoadEndsUnasked) {
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        startWithTheWorkspace(QStringLiteral("1001"), QStringLiteral("nurse1"));
+        ASSERT_FALSE(HasFatalFailure());
+        testsupport::ModalAnswers none;   // a box would be a stranger: it fails the test by its text
+        EXPECT_TRUE(road.take(*w));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !w->isVisible() && !ws; }, 5000))
+            << "a window outlived the program's end";
+    }
+}
+
+} // namespace programend

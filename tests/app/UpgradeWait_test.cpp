@@ -1,0 +1,47 @@
+// A program started while another workstation upgrades the database says so on
+// screen, with how far that upgrade is, for as long as it lasts; then it goes on
+// (here the other's program closed before its last step: this one applies it).
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Startup.h"
+#include "app/frmUpgradeWait.h"
+#include "hospitaldb/Schema.h"
+#include "platform/db/Connection.h"
+#include "support/ModalAnswers.h"
+#include "support/TestDb.h"
+#include "support/WidgetDriver.h"
+
+TEST(UpgradeWait, TheStartSaysWhatItWaitsForUntilTheOtherUpgradeEnds) {
+    testsupport::TestDb db{testsupport::TestDb::Schema::None};
+    const auto steps = hospitaldb::embeddedSchemaSteps();
+    const int latest = int(steps.size());
+    hospitaldb::upgradeSchema(db.conn(), steps.mid(0, latest - 1));
+    db.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('The unit')");
+    const auto program = db::Connection::open(db.settings());
+
+    // The other workstation's upgrade, at its last step.
+    auto other = std::make_unique<hospitaldb::UpgradeTurn>(db.conn(), hospitaldb::UpgradeProgress{});
+    other->publish(latest, latest, 1200, 5000);
+    const int poll = frmUpgradeWait::pollMilliseconds();
+    frmUpgradeWait::setPollMilliseconds(10);
+    QString shown;
+    {
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmUpgradeWait"), [&](QWidget* wait) {
+            shown = testsupport::find<QLabel>(wait, "lblWaiting")->text();
+            EXPECT_EQ(hospitaldb::schemaVersion(*program), latest - 1) << "it did not wait";
+            other.reset();   // the other's program closes
+        });
+        app::prepareDatabase(*program, false);
+    }
+    frmUpgradeWait::setPollMilliseconds(poll);
+    EXPECT_EQ(shown, QStringLiteral("Another workstation is upgrading the database to version %1. This program waits "
+                                    "until it is done.\n\nSteps done: %2 of %1. Step %1: 1200 of 5000 rows placed.")
+                         .arg(latest)
+                         .arg(latest - 1));
+    EXPECT_EQ(hospitaldb::schemaVersion(*program), latest);
+}
