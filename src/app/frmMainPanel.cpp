@@ -17,6 +17,7 @@
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -83,7 +84,9 @@ void frmMain::onClick(QPushButton* button, void (frmMain::*fn)()) {
 }
 
 void frmMain::buildPanel() {
-    auto* strip = new QHBoxLayout(Picture1);
+    // One row where the screen is wide enough; the patient's panel goes under the
+    // buttons where it is not, so the window never outgrows its screen.
+    auto* strip = new ui::FlowLayout(Picture1);
     strip->setContentsMargins(ui::twips(60), ui::twips(60), ui::twips(60), ui::twips(60));
 
     const struct { QPushButton** button; const char* name; const char* caption; } kButtons[] = {
@@ -133,7 +136,6 @@ void frmMain::buildPanel() {
         hidden->setVisible(false);
     fraPat->setVisible(false);
     strip->addWidget(fraPat);
-    strip->addStretch(1);
 
     onClick(cmdRegister, &frmMain::cmdRegister_Click);
     onClick(cmdPatientList, &frmMain::cmdPatientList_Click);

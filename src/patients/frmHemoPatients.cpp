@@ -159,6 +159,8 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHemoPatients"));
     setWindowTitle(QStringLiteral("Patient List"));
     resize(ui::twips(15000), ui::twips(8400));
+    // The search panel and its links stay whole; on a smaller screen the main window's area scrolls the list.
+    setMinimumSize(ui::twips(kListLeft + 3000), ui::twips(7800));
 
     Image1 = ui::make<QLabel>(this, QStringLiteral("Image1"), 0, 0, kListLeft - 60, 7750);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

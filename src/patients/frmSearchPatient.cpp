@@ -117,6 +117,8 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral(" "));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(ui::twips(15000), ui::twips(8400));
+    // The search panel stays whole; on a smaller screen the main window's area scrolls the window.
+    setMinimumSize(ui::twips(3360 + 3000), ui::twips(8400));
 
     Picture1 = ui::make<QWidget>(this, QStringLiteral("Picture1"), 0, 0, 3360, 8400);
     lblHeader = ui::make<QLabel>(Picture1, QStringLiteral("lblHeader"), 120, 120, 3120, 375);

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "app/Openers.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "app/frmSystemUpdates.h"
@@ -154,9 +155,8 @@ DemoUnit::DemoUnit() : m_boxes(std::make_unique<ui::MsgBoxScript>()) {
     testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
     if (!m_main->Form_Load())
         throw std::runtime_error("the demo unit's head nurse could not sign in");
-    // The smallest screen the unit's workstations have.
-    m_main->resize(1024, 768);
-    m_main->show();
+    // As the program shows it: maximised on the test's screen.
+    m_main->showMaximized();
     settle();
     choose(QLatin1String(kAdmissionHosp), QLatin1String(kAdmissionId));
 }
@@ -202,8 +202,10 @@ const std::vector<Window>& windows() {
     using requests::Patient;
     static const std::vector<Window> kWindows = {
         // The main window with a patient chosen, its patient list inside it.
-        // The patient list's picture lies under its search panel.
-        {"frmMain", [](DemoUnit& u, const Look& look) { look(&u.main()); }, {{"Image1", ""}}},
+        // The patient list's picture lies under its search panel; its older Search and
+        // Clear lie off its edge by design, reached by their keys.
+        {"frmMain", [](DemoUnit& u, const Look& look) { look(&u.main()); }, {{"Image1", ""}},
+         {QStringLiteral("Command2"), QStringLiteral("cmdClear")}},
         // Looked at once faded in, before it closes itself.
         {"frmSplash",
          [](DemoUnit& u, const Look& look) {
@@ -215,11 +217,14 @@ const std::vector<Window>& windows() {
              w.close();
          }},
         {"frmSystemUpdates", [](DemoUnit& u, const Look& look) { frmSystemUpdates w(&u.main()); shown(w, look); }},
+        // As "&Register" opens it: maximised inside the main window.
         {"frmSearchPatient",
          [](DemoUnit& u, const Look& look) {
-             frmSearchPatient& w = frmSearchPatient::instance();
-             w.resize(u.main().size());
-             shown(w, look);
+             app::showSearchPatient(u.main());
+             settle();
+             look(&frmSearchPatient::instance());
+             app::closeSearchPatient(u.main());
+             settle();
          }},
         {"frmRegistration",
          [](DemoUnit& u, const Look& look) {

@@ -19,7 +19,7 @@ namespace ui { class MsgBoxScript; }
 namespace allwindows {
 
 /// The demo unit in a fresh database, its head nurse signed in through the main
-/// window (maximised on a 1024 x 768 screen), a stay on the panel. Message boxes
+/// window (maximised on the test's screen), a stay on the panel. Message boxes
 /// are answered with their default button.
 class DemoUnit {
 public:

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/Twips.h"
 #include "support/Legibility.h"
 
@@ -160,7 +163,79 @@ TEST(Legibility, AWindowsDesignMayLayControlsOverEachOtherOnPurpose) {
     EXPECT_TRUE(legibilityFaults(&d, "w", {{"lblAge", "txtBirthDate"}}).isEmpty());
 }
 
+// The screen check itself: what a screen cannot show, in windows sized from the room it gives.
+TEST(ScreenReach, FindsWhatTheScreenCannotShow) {
+    const QSize room = [] {
+        QWidget probe;
+        return ui::roomOnScreen(&probe);
+    }();
+    const struct {
+        const char* why;
+        std::function<void(QDialog&)> build;
+        const char* fault;   // "" for none
+    } kCases[] = {
+        {"a window that fits",
+         [room](QDialog& d) {
+             d.setFixedSize(room);
+             ui::make<QPushButton>(&d, "cmdSave")->setGeometry(room.width() - 90, room.height() - 30, 80, 25);
+         },
+         ""},
+        {"a window of fixed design larger than the screen, scrolled",
+         [room](QDialog& d) {
+             d.setFixedSize(room + QSize(300, 200));
+             ui::make<QPushButton>(&d, "cmdSave")->setGeometry(room.width() + 200, room.height() + 150, 80, 25);
+         },
+         ""},
+        {"a laid-out window whose layout needs more than the screen",
+         [room](QDialog& d) {
+             auto* layout = new QVBoxLayout(&d);
+             auto* wide = ui::make<QPushButton>(&d, "cmdWide");
+             wide->setMinimumWidth(room.width() + 100);
+             layout->addWidget(wide);
+         },
+         "w: the window needs"},
+        {"a control outside a scroll area's page",
+         [](QDialog& d) {
+             d.setFixedSize(400, 300);
+             auto* area = ui::make<QScrollArea>(&d, "scrPage", 0, 0, 6000, 4500);
+             auto* page = new QWidget;
+             page->resize(600, 400);
+             ui::make<QPushButton>(page, "cmdFar")->setGeometry(620, 20, 80, 25);
+             area->setWidget(page);
+         },
+         "w: cmdFar lies outside"},
+        {"a page its area may not scroll",
+         [](QDialog& d) {
+             d.setFixedSize(400, 300);
+             auto* area = ui::make<QScrollArea>(&d, "scrPage", 0, 0, 6000, 4500);
+             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* page = new QWidget;
+             page->resize(600, 200);
+             ui::make<QPushButton>(page, "cmdFar")->setGeometry(500, 20, 80, 25);
+             area->setWidget(page);
+         },
+         "w: cmdFar lies beyond what scrPage scrolls to"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDialog d;
+        c.build(d);
+        for (auto* b : d.findChildren<QPushButton*>())
+            b->setText(b->objectName());
+        d.show();
+        const QStringList faults = testsupport::unreachableControls(&d, "w");
+        if (QLatin1String(c.fault).isEmpty()) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        } else {
+            ASSERT_FALSE(faults.isEmpty());
+            EXPECT_TRUE(faults.first().startsWith(QLatin1String(c.fault))) << faults.join('\n').toStdString();
+        }
+    }
+}
+
 // Every window of the program as the demo unit shows it: one database for the whole table.
+// Run on each of the workstations' smallest screens (tests/screens): every control of
+// every window can be reached there as well.
 TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
     allwindows::DemoUnit unit;
     QStringList faults;
@@ -170,6 +245,7 @@ TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
         w.open(unit, [&](QWidget* window) {
             looked << QLatin1String(w.name);
             faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside, w.readElsewhere);
+            faults << testsupport::unreachableControls(window, QLatin1String(w.name), w.keptOutside);
         });
     }
     EXPECT_GE(looked.size(), int(allwindows::windows().size()));

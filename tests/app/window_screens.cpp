@@ -1,9 +1,12 @@
 // A picture of every window of the program, with the demo unit's data, for anyone
 // reviewing the program's looks: window_screens <folder> writes <window>.png there, and for a window
-// with tabs <window>-<tab strip>-<page>.png of each page.
+// with tabs <window>-<tab strip>-<page>.png of each page. The screen is the platform's
+// (by default 1024 x 768); each control the screen cannot bring into view is named.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -14,6 +17,8 @@
 #include "AllWindows.h"
 #include "app/Startup.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/ScreenFit.h"
+#include "support/Legibility.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ void showPage(QTabWidget* tabs, int index) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useSmallestScreen();
     QApplication application(argc, argv);
     app::setApplicationInfo();
     ui::applyDesignLook();
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
     }
     int failed = 0, pages = 0;
     QSet<QString> written;
+    QStringList unreachable;
     allwindows::DemoUnit unit;
     for (const allwindows::Window& w : allwindows::windows()) {
         w.open(unit, [&](QWidget* window) {
@@ -62,6 +69,15 @@ int main(int argc, char** argv) {
                 }
             };
             save(name);
+            // Its size on this screen, and the design's where the window scrolls it.
+            if (window->isWindow()) {
+                const QScrollArea* scroller = ui::screenScroller(window);
+                std::printf("  %s: %dx%d%s\n", qPrintable(name), window->width(), window->height(),
+                            scroller ? qPrintable(QStringLiteral(", scrolling its %1x%2")
+                                                      .arg(scroller->widget()->width()).arg(scroller->widget()->height()))
+                                     : "");
+            }
+            unreachable << testsupport::unreachableControls(window, QLatin1String(w.name), w.keptOutside);
             // A window with tabs: each page of each tab strip as well, the strips around it turned to it.
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
                 const int shown = tabs->currentIndex();
@@ -74,6 +90,11 @@ int main(int argc, char** argv) {
             }
         });
     }
-    std::printf("%d pictures in %s\n", int(written.size()) + pages - failed, qPrintable(folder.path()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    std::printf("%d pictures in %s, on a screen of %dx%d at %d %%\n", int(written.size()) + pages - failed,
+                qPrintable(folder.path()), screen->availableGeometry().width(), screen->availableGeometry().height(),
+                qRound(screen->devicePixelRatio() * 100));
+    for (const QString& fault : unreachable)
+        std::printf("  out of reach: %s\n", qPrintable(fault));
     return failed ? 1 : 0;
 }

@@ -18,6 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
@@ -37,6 +42,7 @@
 #include <cmath>
 
 #include "platform/ui/Look.h"
+#include "platform/ui/ScreenFit.h"
 
 namespace testsupport {
 
@@ -143,6 +149,37 @@ QList<QRect> labelInk(const QLabel* label, const QRect& rect) {
 // The rows of a list or grid read at a glance: those a window shows when it opens.
 constexpr int kFirstRows = 12;
 
+// A tab lays out its page only when it first shows it, and a strip of tabs on a
+// page that never showed is never laid out: each page is shown once, as a user
+// looking through the window would, then the window goes back to the tabs it had.
+void turnEveryPage(QWidget* parent) {
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        auto* stack = qobject_cast<QStackedWidget*>(w);
+        if (!stack || stack->count() < 2) {
+            turnEveryPage(w);
+            continue;
+        }
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (tabs && tabs->widget(i) == stack->widget(i))
+                tabs->setCurrentIndex(i);
+            else
+                stack->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            turnEveryPage(stack->widget(i));
+        }
+        if (tabs)
+            tabs->setCurrentIndex(current);
+        else
+            stack->setCurrentIndex(current);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 class Check {
 public:
     Check(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
@@ -164,37 +201,6 @@ public:
     }
 
 private:
-    // A tab lays out its page only when it first shows it, and a strip of tabs on a
-    // page that never showed is never laid out: each page is shown once, as a user
-    // looking through the window would, then the window goes back to the tabs it had.
-    static void turnEveryPage(QWidget* parent) {
-        for (QObject* o : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w || w->isWindow() || w->isHidden())
-                continue;
-            auto* stack = qobject_cast<QStackedWidget*>(w);
-            if (!stack || stack->count() < 2) {
-                turnEveryPage(w);
-                continue;
-            }
-            auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
-            const int current = stack->currentIndex();
-            for (int i = 0; i < stack->count(); ++i) {
-                if (tabs && tabs->widget(i) == stack->widget(i))
-                    tabs->setCurrentIndex(i);
-                else
-                    stack->setCurrentIndex(i);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                turnEveryPage(stack->widget(i));
-            }
-            if (tabs)
-                tabs->setCurrentIndex(current);
-            else
-                stack->setCurrentIndex(current);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-    }
-
     void fault(const QWidget* w, const QString& what) { m_faults << QStringLiteral("%1: %2 %3").arg(m_name, nameOf(w), what); }
 
     void walk(QWidget* parent, QPoint origin, QSize area, const Pages& pages, bool scrolled) {
@@ -439,6 +445,131 @@ double contrast(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QString rectText(const QRect& r) { return QStringLiteral("%1,%2 %3").arg(r.x()).arg(r.y()).arg(sizeText(r.size())); }
+
+// What a user works with: boxes, lists, buttons, tabs and the captions that name them.
+bool isLeafControl(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().trimmed().isEmpty();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+QAbstractScrollArea* areaOfViewport(const QWidget* w) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w ? area : nullptr;
+}
+
+// What a scroll area's bars bring into its viewport, in the viewport's coordinates.
+QRect scrollReach(const QAbstractScrollArea* area) {
+    QRect reach = area->viewport()->rect();
+    if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        const QScrollBar* h = area->horizontalScrollBar();
+        reach.adjust(-(h->value() - h->minimum()), 0, h->maximum() - h->value(), 0);
+    }
+    if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        const QScrollBar* v = area->verticalScrollBar();
+        reach.adjust(0, -(v->value() - v->minimum()), 0, v->maximum() - v->value());
+    }
+    return reach;
+}
+
+class Reach {
+public:
+    Reach(QWidget* window, const QString& name, const QStringList& keptOutside)
+        : m_window(window), m_name(name), m_keptOutside(keptOutside) {}
+
+    QStringList run() {
+        QWidget* top = m_window->window();
+        m_room = shownPart(top);
+        turnEveryPage(m_window);
+        walk(m_window);
+        return m_faults;
+    }
+
+private:
+    void fault(const QString& what) { m_faults << QStringLiteral("%1: %2").arg(m_name, what); }
+
+    // The part of a window the screen shows, from its top left corner; a window too big faults.
+    QSize shownPart(QWidget* top) {
+        const QScreen* screen = top->screen();
+        if (!screen)
+            return top->size();
+        const QRect free = screen->availableGeometry();
+        if (top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            // Placed by the desktop: a pixel more at a fractional scale is its rounding.
+            if (!free.adjusted(-1, -1, 1, 1).contains(top->frameGeometry()))
+                fault(QStringLiteral("the maximised window lies at %1, the screen's free area is %2")
+                          .arg(rectText(top->frameGeometry()), rectText(free)));
+            return top->size();
+        }
+        const QMargins frame = ui::windowFrame(top);
+        const QSize needed = top->size().grownBy(frame);
+        if (needed.width() > free.width() || needed.height() > free.height())
+            fault(QStringLiteral("the window needs %1 with its frame, the screen's free area is %2")
+                      .arg(sizeText(needed), sizeText(free.size())));
+        return ui::roomOnScreen(top);
+    }
+
+    void walk(QWidget* parent) {
+        const auto* stack = qobject_cast<const QStackedWidget*>(parent);
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || (w->isHidden() && !(stack && stack->indexOf(w) >= 0)))
+                continue;
+            // A scroll area's own bars are its business; what it shows is in its viewport.
+            if (area && w != area->viewport())
+                continue;
+            if (m_keptOutside.contains(w->objectName()))
+                continue;
+            if (isLeafControl(w))
+                check(w);
+            if (!isLeafControl(w) && !qobject_cast<QAbstractItemView*>(w))
+                walk(w);
+        }
+    }
+
+    // Follows a control up to its window: through each scroll area by what its bars
+    // reach, through every other parent by what the parent shows of it.
+    void check(QWidget* control) {
+        QRect r = control->geometry();
+        QWidget* p = control->parentWidget();
+        for (; p && !p->isWindow(); p = p->parentWidget()) {
+            if (const QAbstractScrollArea* area = areaOfViewport(p)) {
+                if (!scrollReach(area).contains(r)) {
+                    fault(QStringLiteral("%1 lies beyond what %2 scrolls to: %3, the bars reach %4")
+                              .arg(nameOf(control), nameOf(area), rectText(r), rectText(scrollReach(area))));
+                    return;
+                }
+                r = QRect(QPoint(0, 0), r.size().boundedTo(p->size()));
+            } else {
+                // A control cut in part by its frame or page is the legibility check's to name.
+                r &= p->rect();
+                if (r.isEmpty()) {
+                    fault(QStringLiteral("%1 lies outside %2, out of reach").arg(nameOf(control), nameOf(p)));
+                    return;
+                }
+            }
+            r.translate(p->pos());
+        }
+        if (!p)
+            return;
+        r &= p->rect();
+        if (!r.isEmpty() && !QRect(QPoint(0, 0), m_room).contains(r))
+            fault(QStringLiteral("%1 lies off the screen: %2 of a window the screen shows %3 of")
+                      .arg(nameOf(control), rectText(r), sizeText(m_room)));
+    }
+
+    QWidget* m_window;
+    QString m_name;
+    const QStringList& m_keptOutside;
+    QSize m_room;
+    QStringList m_faults;
+};
+
 } // namespace
 
 QStringList clippedCells(const QAbstractItemView& view, int firstRows, const QList<int>& skipColumns) {
@@ -575,6 +706,25 @@ double textContrast(QWidget& control) {
 QStringList legibilityFaults(QWidget* window, const QString& windowName, const std::vector<AllowedOverlap>& allowed,
                              const QStringList& keptOutside, const QStringList& readElsewhere) {
     return Check(window, windowName, allowed, keptOutside, readElsewhere).run();
+}
+
+QStringList unreachableControls(QWidget* window, const QString& windowName, const QStringList& keptOutside) {
+    return Reach(window, windowName, keptOutside).run();
+}
+
+void useSmallestScreen() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    // One file for every test process, replaced whole, so that a test starting meanwhile reads it whole.
+    const QString path = QDir::tempPath() + QStringLiteral("/hemo-tests-screen-1024x768.json");
+    QSaveFile config(path);
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    config.write(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, "height": 728,)"
+                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    if (config.commit())
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 }
 
 } // namespace testsupport

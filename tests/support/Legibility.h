@@ -55,4 +55,27 @@ QColor groundColour(QWidget& control, const QRect& area = {});
 /// Text reads well from 4.5 up; pale yellow on white is about 1.1.
 double textContrast(QWidget& control);
 
+// Whether a window can be used on the screen it is on: every control can be brought
+// into view, by the room the screen gives the window or by scrolling.
+
+/// The faults of one open window (and of every window inside it, as the child windows
+/// of the main window), each naming the window and the control:
+/// - a window that is not maximised must show whole with its frame (ui::windowFrame)
+///   inside the screen's free area;
+/// - a control must lie inside the part of its window the screen shows (ui::roomOnScreen;
+///   all of a maximised window);
+/// - a control inside a scroll area (a scrolled window, the main window's area of child
+///   windows) must lie inside what the area's scroll bars reach;
+/// - a control wholly outside a frame, panel or page that holds it is out of reach.
+/// Controls hidden by the window are skipped; every page of a tab or stack is looked at.
+/// `keptOutside` names controls that the design leaves outside the window on purpose,
+/// reached with Tab only.
+QStringList unreachableControls(QWidget* window, const QString& windowName, const QStringList& keptOutside = {});
+
+/// Before the application is created: windows shown without a display (QT_QPA_PLATFORM
+/// unset or plain "offscreen") go on a screen of 1024 x 768 less a 40-pixel taskbar, the
+/// smallest the unit's workstations have, instead of the platform's own 800 x 800.
+/// A platform given with its own configuration (another screen) is kept.
+void useSmallestScreen();
+
 } // namespace testsupport

@@ -18,6 +18,7 @@
 #include "platform/ui/Mnemonics.h"
 #include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
+#include "support/Legibility.h"
 #include "support/WidgetDriver.h"
 
 namespace {
@@ -90,8 +91,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // Tests drive windows without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests drive windows without a display, on the workstations' smallest screen.
+    testsupport::useSmallestScreen();
     QApplication app(argc, argv);
     // A run on a decimal-comma workstation (hemo_add_decimal_comma_test) without its locale
     // installed would test nothing: it stops instead.

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "platform/ui/ScreenFit.h"
+
 namespace ui {
 
 namespace {
@@ -29,6 +31,7 @@ QFont designFont() {
 void applyDesignLook() {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setFont(designFont());
+    fitWindowsToScreen();
 }
 
 int titleBarWidth(const QString& title) {

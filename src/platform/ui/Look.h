@@ -13,8 +13,9 @@ namespace ui {
 /// sized for 96 dpi whatever the screen reports, since the twips are.
 QFont designFont();
 
-/// Sets the Fusion style and the design font for the whole application. The
-/// program and the tests call it once, right after creating the application.
+/// Sets the Fusion style and the design font for the whole application, and makes
+/// every window fit the screen it opens on (fitWindowsToScreen). The program and the
+/// tests call it once, right after creating the application.
 void applyDesignLook();
 
 /// The width a window needs for its title bar to show the title whole: the
