@@ -79,8 +79,36 @@ void setFittedSize(QWidget* window, QScrollArea* scroller, const QSize& room) {
         window->resize(size);
 }
 
+// While controls move onto the page, the caret hops from one to the next as each is taken
+// away (a window's own leave-the-box checks would run on boxes nobody left, and say so).
+// The window's controls see none of it: the caret goes back where it stood.
+class FocusStaysPut : public QObject {
+public:
+    explicit FocusStaysPut(QWidget* window) : m_window(window), m_focused(QApplication::focusWidget()) {
+        if (m_focused && m_focused->window() == window) qApp->installEventFilter(this);
+        else m_focused = nullptr;
+    }
+    ~FocusStaysPut() override {
+        if (!m_focused) return;
+        if (QApplication::focusWidget() != m_focused) m_focused->setFocus();
+        qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::FocusAboutToChange) return false;
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window;
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<QWidget> m_focused;
+};
+
 // A control of the window goes onto its page, where the design placed it.
 void moveOntoPage(QWidget* control, QWidget* page) {
+    FocusStaysPut caret(page->window());
     const bool shown = !control->isHidden();
     const QRect at = control->geometry();
     control->setParent(page);
@@ -92,6 +120,7 @@ void moveOntoPage(QWidget* control, QWidget* page) {
 // The window's controls go onto a page of the design's size, inside a scroll area that fills the window.
 void wrap(QWidget* window, const QSize& room) {
     QWidget* focused = window->focusWidget();
+    FocusStaysPut caret(window);
     auto* scroller = new QScrollArea(window);
     scroller->setObjectName(QLatin1String(kScroller));
     scroller->setFrameShape(QFrame::NoFrame);

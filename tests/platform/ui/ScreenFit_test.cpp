@@ -132,6 +132,28 @@ TEST(ScreenFitTest, AScrolledWindowFollowsANewDesignSize) {
         << testsupport::unreachableControls(&d, "w").join('\n').toStdString();
 }
 
+// A window that grows past its screen while the caret is in one of its boxes goes onto its
+// page without a box seeing the caret come or go: a window checks a box as it is left.
+TEST(ScreenFitTest, GoingOntoThePageMovesNoCaret) {
+    const QSize room = roomOnScreen();
+    DesignedDialog d(QSize(400, 300));
+    d.show();
+    d.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), d.txtFirst);
+    struct FocusCount : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) ++seen;
+            return false;
+        }
+    } count;
+    for (QLineEdit* box : {d.txtFirst, d.txtLast}) box->installEventFilter(&count);
+    d.setFixedSize(room + QSize(200, 150));
+    ASSERT_NE(ui::screenScroller(&d), nullptr);
+    EXPECT_EQ(count.seen, 0);
+    EXPECT_EQ(QApplication::focusWidget(), d.txtFirst);
+}
+
 TEST(ScreenFitTest, ALaidOutWindowGivesUpRoomDownToItsLayout) {
     const QSize room = roomOnScreen();
     QDialog d;
