@@ -331,11 +331,19 @@ const Columns* declaredSizes(Connection& c, Declarations& tables, const QString&
         }
     } else {
         const qsizetype dot = engineTable.indexOf(u'.');
+        // Read from the catalogue itself: the standard's view of it costs a new session
+        // tens of milliseconds to plan, on the first save of each table.
         const Recordset rs = c.query(
-            QStringLiteral("select column_name, character_maximum_length, "
-                           "case when data_type = 'numeric' then numeric_precision end, "
-                           "case when data_type = 'numeric' then numeric_scale end "
-                           "from information_schema.columns where table_schema = %1 and table_name = ?")
+            QStringLiteral("select a.attname, "
+                           "case when t.typname in ('varchar', 'bpchar') and a.atttypmod > 4 then a.atttypmod - 4 end, "
+                           "case when t.typname = 'numeric' and a.atttypmod > 4 then ((a.atttypmod - 4) >> 16) & 65535 end, "
+                           "case when t.typname = 'numeric' and a.atttypmod > 4 then (a.atttypmod - 4) & 65535 end "
+                           "from pg_catalog.pg_attribute a "
+                           "join pg_catalog.pg_class r on r.oid = a.attrelid "
+                           "join pg_catalog.pg_namespace n on n.oid = r.relnamespace "
+                           "join pg_catalog.pg_type t on t.oid = a.atttypid "
+                           "where n.nspname = %1 and r.relname = ? and r.relkind in ('r', 'v', 'p', 'm', 'f') "
+                           "and a.attnum > 0 and not a.attisdropped")
                 .arg(dot < 0 ? QStringLiteral("current_schema()") : QStringLiteral("?")),
             dot < 0 ? Params{engineTable} : Params{engineTable.left(dot), engineTable.mid(dot + 1)});
         for (int r = 0; r < rs.RecordCount(); ++r) {
