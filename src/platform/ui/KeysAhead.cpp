@@ -46,7 +46,7 @@ class KeysToTheModalWindow : public QAbstractNativeEventFilter {
 public:
     KeysToTheModalWindow(xcb_connection_t* connection, SendEvent send, Flush flush)
         : m_connection(connection), m_send(send), m_flush(flush) {
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [this] { sendHeld(); });
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &m_context, [this] { sendHeld(); });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -72,7 +72,7 @@ public:
         if (blocked) {
             modal->requestActivate();
             // A window manager that never gives it the keyboard: the keys are let go.
-            QTimer::singleShot(1000, qGuiApp, [this] { dropHeldIfStillBlocked(); });
+            QTimer::singleShot(1000, &m_context, [this] { dropHeldIfStillBlocked(); });
         } else {
             sendHeld();
         }
@@ -113,6 +113,7 @@ private:
     std::deque<XKeyEvent> m_held;
     QPointer<QWindow> m_modal;
     int m_inFlight = 0;
+    QObject m_context;   // what the filter's connections and timers answer to: gone with it
 };
 
 } // namespace
@@ -127,7 +128,13 @@ void keepKeysTypedAhead() {
     auto flush = reinterpret_cast<Flush>(xcb.resolve("xcb_flush"));
     if (!connection || !send || !flush) return;
     installed = true;
-    QCoreApplication::instance()->installNativeEventFilter(new KeysToTheModalWindow(connection, send, flush));
+    auto* keys = new KeysToTheModalWindow(connection, send, flush);
+    QCoreApplication::instance()->installNativeEventFilter(keys);
+    // Taken down while the event loop that feeds it is still there.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [keys] {
+        QCoreApplication::instance()->removeNativeEventFilter(keys);
+        delete keys;
+    }, Qt::SingleShotConnection);
 }
 
 } // namespace ui
