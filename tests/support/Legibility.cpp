@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -28,6 +27,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
@@ -716,15 +716,15 @@ void useSmallestScreen() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return;
-    // One file for every test process, replaced whole, so that a test starting meanwhile reads it whole.
-    const QString path = QDir::tempPath() + QStringLiteral("/hemo-tests-screen-1024x768.json");
-    QSaveFile config(path);
-    if (!config.open(QIODevice::WriteOnly))
+    // Each test process writes its own file and removes it when it ends: a file shared by
+    // the processes of a parallel run was once missing at another process's start.
+    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/hemo-tests-screen-XXXXXX.json"));
+    if (!config.open())
         return;
     config.write(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, "height": 728,)"
                  R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    if (config.commit())
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    if (config.flush())
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
 }
 
 } // namespace testsupport
