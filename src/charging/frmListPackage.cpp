@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,12 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     // shown and what Accept takes are always the highlighted package's.
     connect(mshflexPackage, &ui::FlexGrid::RowColChange, this, [this] {
         if (mshflexPackage->hasFocus()) mshflexPackage_Click();
+    });
+    // Enter takes the highlighted package, as Accept does (nothing before a package is chosen).
+    connect(mshflexPackage, &ui::FlexGrid::KeyDown, this, [this](int& code, int shift) {
+        if (code != 13 || shift != 0) return;
+        code = 0;
+        if (cmdOption[1]->isEnabled()) cmdOption[1]->click();
     });
     Form_Load();
 }
@@ -232,7 +239,7 @@ QList<charging::PickerItem> frmListPackage::items() const {
 
 void frmListPackage::cmdOption_Click(int index) {
     if (index == 0) {
-        reject();
+        QDialog::reject();   // this Exit only closes
         return;
     }
     if (!SourceGrid) return;
@@ -250,7 +257,24 @@ void frmListPackage::cmdOption_Click(int index) {
     if (out.close) accept();
 }
 
-void frmListPackage::Close_Click() {
-    if (PackageIDBox) PackageIDBox->clear();
-    reject();
+void frmListPackage::Close_Click() { reject(); }
+
+// Every way out but Accept blanks the caller's package code, Escape and the close
+// box included: a code left there from a package clicked and not taken would
+// choose the caller's slip for lines that are no package's.
+void frmListPackage::reject() {
+    if (PackageIDBox && m_caller != charging::PickerCaller::Assessment) PackageIDBox->clear();
+    QDialog::reject();
+}
+
+// Enter on the button that holds the caret presses it, as Space does; no button
+// of the picker is a default that Enter would press from elsewhere.
+void frmListPackage::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && button && button->isVisible() && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

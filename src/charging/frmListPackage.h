@@ -5,6 +5,7 @@
 
 #include "charging/PackagePicker.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,12 @@ public:
     void cmdOption_Click(int index);
     void Close_Click();
     void LoadPackageItems(const QString& code);
+
+    /// Escape and the close box leave as the visible Exit does.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QList<charging::PickerItem> items() const;

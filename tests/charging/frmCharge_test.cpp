@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "ReportOutput.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
@@ -919,3 +922,75 @@ TEST_F(ChargeWindowByHand, TypingLeftByAClickOnTheDoctorsBoxIsToldAtTheCell) {
         << "the tip shows \"" << (QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string()) << "\"";
     QToolTip::hideText();
 }
+
+namespace {
+
+// The package picker by keys alone: Ctrl+Tab leaves the grid for the buttons, Tab
+// goes on to "Hemo Package" and Space opens it. In the picker the arrow keys choose
+// a package, and Enter takes it, in the list or on "Accept " reached by Tab. The
+// lines written are the chosen package's selected items, and the next keys start a
+// line in the entry row's Dept.Code. Escape, or Enter on Exit, leaves the grid as it
+// was and the package code blank, and the grid takes the keys at once.
+TEST_F(ChargeWindowByHand, ThePackagePickerIsUsedByKeysAloneAndTheGridTakesTheKeysAfter) {
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto name = [](const QWidget* w) { return w ? w->objectName().toStdString() : std::string("no control"); };
+    // The second package, by the arrow keys: its items selected in the build file.
+    const struct { const char* item; const char* quantity; const char* amount; } kTaken[] = {
+        {"LB10", "1", "350"},
+        {"LB21", "1", "250"},
+    };
+    const struct { const char* why; std::vector<Qt::Key> keys; bool takes; } kCases[] = {
+        {"Enter in the list", {Qt::Key_Return}, true},
+        {"Tab to Accept, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, true},
+        {"Escape", {Qt::Key_Escape}, false},
+        {"Tab to Exit, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(focus(), w->vkCommand1[2]) << "Ctrl+Tab leaves the grid for the buttons";
+        for (int i = 0; i < 8 && focus() != w->vkbtnHemoPckge; ++i) QTest::keyClick(focus(), Qt::Key_Tab);
+        ASSERT_EQ(focus(), w->vkbtnHemoPckge) << name(focus());
+
+        testsupport::ModalAnswers picker;
+        picker.drive(QStringLiteral("frmListPackage"), [&](QWidget* window) {
+            auto* list = testsupport::modalAs<frmListPackage>(window);
+            ASSERT_EQ(focus(), list->mshflexPackage) << "the picker opens in its list; " << name(focus());
+            QTest::keyClick(focus(), Qt::Key_Down);
+            QTest::keyClick(focus(), Qt::Key_Down);
+            ASSERT_EQ(list->mshflexPackage->TextMatrix(list->mshflexPackage->Row(), 1).trimmed(), "PK02");
+            EXPECT_EQ(w->txtPackageID->text().trimmed(), "PK02");
+            for (Qt::Key key : c.keys) QTest::keyClick(focus(), key);
+        });
+        QTest::keyClick(w->vkbtnHemoPckge, Qt::Key_Space);
+        ASSERT_TRUE(answered(picker));
+        expectEditorInTheEntryRow();
+        const int entry = w->mshflexEntry->Rows() - 1;
+        if (c.takes) {
+            ASSERT_EQ(entry, int(std::size(kTaken)) + 1);
+            for (int r = 1; r < entry; ++r) {
+                SCOPED_TRACE(r);
+                const auto& t = kTaken[r - 1];
+                EXPECT_EQ(cell(r, 1), "LB");
+                EXPECT_EQ(cell(r, 2), t.item);
+                EXPECT_EQ(cell(r, 5), t.quantity);
+                EXPECT_EQ(text::Money::fromText(cell(r, 7)), text::Money::fromText(t.amount));
+                EXPECT_EQ(cell(r, 10), "PK02");
+            }
+            EXPECT_EQ(w->txtTotal->text(), "600.00");
+            EXPECT_EQ(w->txtPackageID->text().trimmed(), "PK02") << "Accept keeps the code";
+        } else {
+            EXPECT_EQ(entry, 1) << "nothing written";
+            EXPECT_EQ(w->txtTotal->text(), "0.00");
+            EXPECT_EQ(w->txtPackageID->text(), "") << "every exit blanks the code";
+        }
+        QTest::keyClicks(focus(), QStringLiteral("CS"));
+        EXPECT_EQ(w->txtEntry->text(), "CS");
+        QTest::keyClick(focus(), Qt::Key_Return);
+        EXPECT_EQ(cell(entry, 1), "CS") << "the next Dept.Code took the keys";
+        EXPECT_EQ(w->mshflexEntry->Col(), 2) << "and the line goes on to its item";
+    }
+}
+
+} // namespace
