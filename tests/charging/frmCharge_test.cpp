@@ -26,6 +26,7 @@
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
@@ -991,6 +992,70 @@ TEST_F(ChargeWindowByHand, ThePackagePickerIsUsedByKeysAloneAndTheGridTakesTheKe
         EXPECT_EQ(cell(entry, 1), "CS") << "the next Dept.Code took the keys";
         EXPECT_EQ(w->mshflexEntry->Col(), 2) << "and the line goes on to its item";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A doctor's fee typed "-5" where the caret stands after the doctor: the minus is
+// refused as typed, and the first Enter takes nothing but says what was refused
+// and what shows; a save meanwhile stops at the same word and writes nothing. The
+// next Enter takes the "5" shown, and the charge saved is the fee the grid shows.
+TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGridShowsIt) {
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const QString tip = QStringLiteral("Unit Price did not take \"-\": press Enter again to enter \"5\", or correct it.");
+    const auto charged = [this] { return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(); };
+    const int before = charged();
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("MD"));
+    typeEnter(QStringLiteral("D0101"));
+    ASSERT_EQ(cell(1, 2), "D0101");
+    ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
+    ASSERT_EQ(w->lblMessage->text(), kAmountPrompt);
+
+    QTest::keyClicks(focus(), QStringLiteral("-5"));
+    EXPECT_EQ(w->txtEntry->text(), "5");
+    ui::takeLastRefusal();
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(ui::takeLastRefusal(), tip);
+    EXPECT_EQ(w->mshflexEntry->Row(), 1);
+    EXPECT_EQ(w->mshflexEntry->Col(), 4) << "the caret stays on the fee";
+    EXPECT_EQ(cell(1, 6), "0") << "no fee taken";
+    EXPECT_EQ(cell(1, 7), "0");
+    EXPECT_EQ(w->txtTotal->text(), "0.00");
+
+    // Typed again, and Alt+S instead of Enter: the save says the same and asks for nobody.
+    w->txtEntry->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("-5"));
+    {
+        testsupport::ModalAnswers nothingOpens(1000);   // a validation asked for fails the test by its title
+        QTest::keyClick(focus(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(ui::takeLastRefusal(), tip);
+    }
+    EXPECT_EQ(charged(), before);
+    EXPECT_EQ(cell(1, 6), "0");
+    EXPECT_EQ(w->txtEntry->text(), "5");
+
+    // Enter now takes what shows, as the word said: the grid's fee is 5, and so is the charge saved.
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_EQ(cell(1, 6), "5");
+    const text::Money shown = text::Money::fromText(cell(1, 7));
+    EXPECT_EQ(shown, text::Money::fromText("5"));
+    EXPECT_EQ(w->txtTotal->text(), "5.00");
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        QTest::keyClick(focus(), Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(answered(road));
+    }
+    const db::Recordset saved =
+        db.query("select ItemID, Quantity, Amount from Hemodialysis..tbKidneyCharges where RefNum = ?",
+                 {session::state().PostingReferenceNum});
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.text("ItemID"), "D0101");
+    EXPECT_EQ(saved.number("Quantity"), 1);
+    EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
 }
 
 } // namespace

@@ -303,8 +303,9 @@ void EntryGrid::keyDown(int& keyCode) {
         keyCode = 0;
         // A value some of whose keys were refused ("-5" typed, "5" shown) is not entered
         // without a word: the first Enter says what is shown, the next one enters it.
+        // The word names the column whose value the cell takes (a fee typed in Dosage is a Unit Price).
         if (!m_droppedKeys.isEmpty() && editor()->isVisible()) {
-            const QString heading = m_grid->TextMatrix(0, col).trimmed();
+            const QString heading = m_grid->TextMatrix(0, keyColumn()).trimmed();
             refuseKey(m_box, QStringLiteral("%1 did not take \"%2\": press Enter again to enter \"%3\", or correct it.")
                                  .arg(heading.isEmpty() ? QStringLiteral("The cell") : heading, m_droppedKeys,
                                       editor()->text()));
