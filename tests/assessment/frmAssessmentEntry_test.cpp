@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QPushButton>
 
+#include <initializer_list>
+
 #include "assessment/AssessmentSave.h"
 #include "charging/frmChargeSlipNo.h"
 #include "platform/ui/Keys.h"
@@ -313,6 +315,28 @@ struct AssessmentByHand : AssessmentWindowTest {
     void type(const QString& keys) { QTest::keyClicks(focus(), keys); }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focus(), key, mods); }
     int col() const { return w->grdTable->Col(); }
+    // Each value typed where the caret stands and entered with Enter: a line's cells in turn.
+    void enter(std::initializer_list<const char*> values) {
+        for (const char* v : values) {
+            type(QString::fromLatin1(v));
+            press(Qt::Key_Return);
+        }
+    }
+    // `typed` and Enter, refused by the box `message`: the box is answered with OK
+    // and the caret comes back to the window. `answered` keeps what the road answered.
+    ::testing::AssertionResult refused(const QString& typed, const QString& message) {
+        testsupport::ModalAnswers road;
+        road.click(message, QStringLiteral("OK"));
+        type(typed);
+        press(Qt::Key_Return);
+        const bool shown = QTest::qWaitFor([&road] { return road.done(); }, 5000);
+        answered = road.answered();
+        if (!shown) return ::testing::AssertionFailure() << '"' << message.toStdString() << "\" never showed";
+        if (!QTest::qWaitFor([] { return focus() != nullptr; }, 3000))
+            return ::testing::AssertionFailure() << "the caret never came back after \"" << message.toStdString() << '"';
+        return ::testing::AssertionSuccess();
+    }
+    QStringList answered;
 };
 
 TEST_F(AssessmentByHand, ACellTakesNoMoreThanItsColumnHolds) {
@@ -333,10 +357,7 @@ TEST_F(AssessmentByHand, ACellTakesNoMoreThanItsColumnHolds) {
 // Shift+Tab enters the quantity and the stat typed and goes back a cell, as in
 // Post Charge; the line is not ended by it.
 TEST_F(AssessmentByHand, ShiftTabEntersWhatWasTypedAndGoesBackACell) {
-    type(QStringLiteral("CS"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("21001"));
-    press(Qt::Key_Return);
+    enter({"CS", "21001"});
     ASSERT_EQ(col(), 5);
     type(QStringLiteral("2"));
     press(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -360,25 +381,11 @@ TEST_F(AssessmentByHand, ShiftTabEntersWhatWasTypedAndGoesBackACell) {
 // corrected, while its cell keeps what it held: Escape cancels the edit, and
 // Alt+S saves the lines typed, asking for the sign-in.
 TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn) {
-    type(QStringLiteral("CS"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("21001"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("2"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("N"));
-    press(Qt::Key_Return);
+    enter({"CS", "21001", "2", "N"});
     ASSERT_EQ(w->grdTable->Row(), 2);
     for (const char* typed : {"ZQ", "QQQQQ"}) {
         SCOPED_TRACE(typed);
-        {
-            testsupport::ModalAnswers road;
-            road.click(QStringLiteral("Item does not exists."), QStringLiteral("OK"));
-            type(QString::fromLatin1(typed));
-            press(Qt::Key_Return);
-            ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
-        }
-        ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+        ASSERT_TRUE(refused(QString::fromLatin1(typed), QStringLiteral("Item does not exists.")));
         EXPECT_EQ(focus(), w->txtEntry) << "the caret back in the cell";
         EXPECT_EQ(w->txtEntry->selectedText(), typed) << "refused, kept and selected";
         EXPECT_EQ(cell(2, 1), "");
@@ -387,13 +394,7 @@ TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn)
         EXPECT_EQ(cell(2, 1), "");
         EXPECT_EQ(col(), 1);
     }
-    type(QStringLiteral("QQ"));
-    {
-        testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Item does not exists."), QStringLiteral("OK"));
-        press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
-    }
+    ASSERT_TRUE(refused(QStringLiteral("QQ"), QStringLiteral("Item does not exists.")));
     db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
     {
         testsupport::ModalAnswers road;
@@ -411,38 +412,25 @@ TEST_F(AssessmentByHand, AnUnknownDepartmentIsTakenBackByEscapeAndTheSaveGoesOn)
 // pressed, so that nothing is saved under a code the screen does not show;
 // Escape gives the cell back its code and the save goes on with it.
 TEST_F(AssessmentByHand, ACodeRefusedOverAnEnteredLineStopsTheSaveUntilTheCellShowsItsCode) {
-    const auto answered = [](testsupport::ModalAnswers& road) {
+    const auto saveStopped = [](testsupport::ModalAnswers& road) {
         return QTest::qWaitFor([&road] { return road.done(); }, 5000) &&
                QTest::qWaitFor([] { return focus() != nullptr; }, 3000);
     };
     session::state().IsAllowOPDShowLabSpecimen = false;   // no specimen asked for here
-    type(QStringLiteral("LB"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("LB10"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("2"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("N"));
-    press(Qt::Key_Return);
+    enter({"LB", "LB10", "2", "N"});
     ASSERT_EQ(w->grdTable->Row(), 2);
     ui::FlexGrid* grid = w->grdTable;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
     ASSERT_EQ(col(), 2);
     ASSERT_EQ(w->txtEntry->selectedText(), "LB10");
-    {
-        testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
-        type(QStringLiteral("99999"));
-        press(Qt::Key_Return);
-        ASSERT_TRUE(answered(road));
-    }
+    ASSERT_TRUE(refused(QStringLiteral("99999"), QStringLiteral("Invalid Code")));
     db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         testsupport::ModalAnswers road;
         road.click(QStringLiteral("Invalid Code"), QStringLiteral("OK"));
         press(Qt::Key_S, Qt::AltModifier);
-        ASSERT_TRUE(answered(road)) << road.answered().join(" | ").toStdString();
+        ASSERT_TRUE(saveStopped(road)) << road.answered().join(" | ").toStdString();
         EXPECT_EQ(w->txtEntry->text(), "99999");
         EXPECT_EQ(db.scalar("select count(*) from Billing..tbCashAssessment where RefNum = 'KS1024'").toInt(), 0);
     }
@@ -461,18 +449,10 @@ TEST_F(AssessmentByHand, ACodeRefusedOverAnEnteredLineStopsTheSaveUntilTheCellSh
 // One refusal, one message: a supply code the stock does not hold is told once,
 // and the keys typed next go to the cell, not to a second box.
 TEST_F(AssessmentByHand, ASupplyCodeNotHeldIsToldOnce) {
-    type(QStringLiteral("CS"));
-    press(Qt::Key_Return);
+    enter({"CS"});
     ASSERT_EQ(col(), 2);
-    {
-        testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Code Not Exists!"), QStringLiteral("OK"));
-        type(QStringLiteral("99999"));
-        press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
-        EXPECT_EQ(road.answered(), QStringList{"Code Not Exists!"});
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+    ASSERT_TRUE(refused(QStringLiteral("99999"), QStringLiteral("Code Not Exists!")));
+    EXPECT_EQ(answered, QStringList{"Code Not Exists!"});
     EXPECT_EQ(focus(), w->txtEntry);
     type(QStringLiteral("21001"));
     EXPECT_EQ(w->txtEntry->text(), "21001");
@@ -481,21 +461,9 @@ TEST_F(AssessmentByHand, ASupplyCodeNotHeldIsToldOnce) {
 // Stat takes Y or N: a department typed one cell too soon is refused by name and
 // stays there, selected, instead of vanishing under the flag.
 TEST_F(AssessmentByHand, StatRefusesWhatIsNotYOrN) {
-    type(QStringLiteral("CS"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("21001"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("2"));
-    press(Qt::Key_Return);
+    enter({"CS", "21001", "2"});
     ASSERT_EQ(col(), 11);
-    {
-        testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Invalid Stat Code!"), QStringLiteral("OK"));
-        type(QStringLiteral("CS"));
-        press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 5000));
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return focus() != nullptr; }, 3000));
+    ASSERT_TRUE(refused(QStringLiteral("CS"), QStringLiteral("Invalid Stat Code!")));
     EXPECT_EQ(w->grdTable->Row(), 1);
     EXPECT_EQ(col(), 11);
     EXPECT_EQ(w->txtEntry->selectedText(), "CS");
@@ -509,10 +477,7 @@ TEST_F(AssessmentByHand, StatRefusesWhatIsNotYOrN) {
 // entered by the first Enter: the tip says what was refused and what shows, and
 // the next Enter enters what shows. A save meanwhile stops at the same word.
 TEST_F(AssessmentByHand, AValueWithRefusedKeysIsNotEnteredWithoutAWord) {
-    type(QStringLiteral("CS"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("21001"));
-    press(Qt::Key_Return);
+    enter({"CS", "21001"});
     ASSERT_EQ(col(), 5);
     ui::takeLastRefusal();
     type(QStringLiteral("-2"));
@@ -530,8 +495,7 @@ TEST_F(AssessmentByHand, AValueWithRefusedKeysIsNotEnteredWithoutAWord) {
 // An exam with two specimens asks once: the choice stands, and the line is priced.
 TEST_F(AssessmentByHand, AnExamsSpecimenIsAskedOnce) {
     session::state().IsAllowOPDShowLabSpecimen = true;
-    type(QStringLiteral("LB"));
-    press(Qt::Key_Return);
+    enter({"LB"});
     {
         testsupport::ModalAnswers road;
         road.drive(QStringLiteral("Specimen Entry"), [](QWidget* picker) {
