@@ -12,6 +12,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -92,7 +93,7 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     });
     // Enter takes the highlighted package, as Accept does (nothing before a package is chosen).
     connect(mshflexPackage, &ui::FlexGrid::KeyDown, this, [this](int& code, int shift) {
-        if (code != 13 || shift != 0) return;
+        if (code != ui::kEnterKey || shift != 0) return;
         code = 0;
         if (cmdOption[1]->isEnabled()) cmdOption[1]->click();
     });
