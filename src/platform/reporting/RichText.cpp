@@ -3,9 +3,12 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include <cctype>
-
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
+
+#include "platform/reporting/RtfTokens.h"
 
 namespace reporting {
 
@@ -17,7 +20,6 @@ struct CharState {
     bool underline = false;
     int halfPoints = 0;     // 0: the report's own size
     bool skip = false;      // a destination that is not text (font table, pictures ...)
-    int unicodeSkip = 1;    // characters after \uN that stand in for it
 };
 
 class RtfReader {
@@ -27,82 +29,39 @@ public:
     QString run()
     {
         std::vector<CharState> stack{CharState{}};
-        int pendingSkip = 0;
-        for (qsizetype i = 0; i < m_rtf.size();) {
-            const char c = m_rtf.at(i);
+        rtf::Tokenizer tokens(m_rtf);
+        for (rtf::Token t = tokens.next(); t.kind != rtf::Token::End; t = tokens.next()) {
             CharState& st = stack.back();
-            if (c == '{') {
+            switch (t.kind) {
+            case rtf::Token::GroupOpen:
                 stack.push_back(st);
-                ++i;
-                // "{\*\destination ...}" is never text.
-                if (m_rtf.mid(i, 2) == "\\*")
-                    stack.back().skip = true;
-                continue;
-            }
-            if (c == '}') {
+                break;
+            case rtf::Token::GroupClose:
                 // The group's text keeps the group's style: "{\\b bold}" ends bold.
                 flushBytes(st);
                 if (stack.size() > 1)
                     stack.pop_back();
-                ++i;
-                continue;
-            }
-            if (c == '\r' || c == '\n') {
-                ++i;
-                continue;
-            }
-            if (c != '\\') {
-                if (pendingSkip > 0) {
-                    --pendingSkip;
-                } else if (!st.skip) {
-                    m_bytes += c;
-                }
-                ++i;
-                continue;
-            }
-            // A control word or symbol.
-            ++i;
-            if (i >= m_rtf.size())
                 break;
-            const char n = m_rtf.at(i);
-            if (n == '\\' || n == '{' || n == '}') {
+            case rtf::Token::Text:
                 if (!st.skip)
-                    m_bytes += n;
-                ++i;
-                continue;
+                    m_bytes += t.text;
+                break;
+            case rtf::Token::Unicode:
+                if (!st.skip)
+                    text(st, QString(QChar(t.unit)));
+                break;
+            case rtf::Token::Symbol:
+                if (t.symbol == '*')        // "{\*\destination ...}" is never text
+                    st.skip = true;
+                else if (t.symbol == '~' && !st.skip)
+                    text(st, QStringLiteral("\u00A0"));
+                break;
+            case rtf::Token::Word:
+                control(st, t.word, t.hasParam, t.param);
+                break;
+            case rtf::Token::End:
+                break;
             }
-            if (n == '\'') {
-                const int v = m_rtf.mid(i + 1, 2).toInt(nullptr, 16);
-                if (pendingSkip > 0)
-                    --pendingSkip;
-                else if (!st.skip)
-                    m_bytes += char(v);
-                i += 3;
-                continue;
-            }
-            if (n == '~') { text(st, QStringLiteral("\u00A0")); ++i; continue; }
-            if (n == '-' || n == '_') { ++i; continue; }
-            if (n == '*') { st.skip = true; ++i; continue; }
-            if (!std::isalpha(static_cast<unsigned char>(n))) {
-                ++i;
-                continue;
-            }
-            qsizetype j = i;
-            while (j < m_rtf.size() && std::isalpha(static_cast<unsigned char>(m_rtf.at(j))))
-                ++j;
-            const QByteArray word = m_rtf.mid(i, j - i);
-            qsizetype k = j;
-            if (k < m_rtf.size() && (m_rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(m_rtf.at(k))))) {
-                ++k;
-                while (k < m_rtf.size() && std::isdigit(static_cast<unsigned char>(m_rtf.at(k))))
-                    ++k;
-            }
-            const bool hasParam = k > j;
-            const int param = hasParam ? m_rtf.mid(j, k - j).toInt() : 1;
-            if (k < m_rtf.size() && m_rtf.at(k) == ' ')
-                ++k;
-            i = k;
-            control(stack, word, hasParam, param, pendingSkip);
         }
         flushBytes(stack.back());
         closeRun();
@@ -110,21 +69,18 @@ public:
     }
 
 private:
-    void control(std::vector<CharState>& stack, const QByteArray& w, bool hasParam, int param, int& pendingSkip)
+    void control(CharState& st, std::string_view w, bool hasParam, int param)
     {
-        CharState& st = stack.back();
-        static const QByteArrayList destinations = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "object",
-                                                    "header", "footer", "footnote", "listtable", "listoverridetable",
-                                                    "rsidtbl", "generator", "themedata", "latentstyles"};
-        if (destinations.contains(w)) {
+        static constexpr std::array<std::string_view, 15> destinations = {
+            "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "footer", "footnote",
+            "listtable", "listoverridetable", "rsidtbl", "generator", "themedata", "latentstyles"};
+        if (std::find(destinations.begin(), destinations.end(), w) != destinations.end()) {
             st.skip = true;
             return;
         }
         if (st.skip)
             return;
-        if (w == "par" || w == "sect") {
-            text(st, QStringLiteral("\n"));
-        } else if (w == "line") {
+        if (w == "par" || w == "sect" || w == "line") {
             text(st, QStringLiteral("\n"));
         } else if (w == "tab") {
             text(st, QStringLiteral("\t"));
@@ -142,16 +98,11 @@ private:
             st.underline = false;
         } else if (w == "fs") {
             flushBytes(st);
-            st.halfPoints = param;
+            st.halfPoints = hasParam ? param : 1;
         } else if (w == "plain") {
             flushBytes(st);
             st.bold = st.italic = st.underline = false;
             st.halfPoints = 0;
-        } else if (w == "uc") {
-            st.unicodeSkip = param;
-        } else if (w == "u") {
-            text(st, QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
-            pendingSkip = st.unicodeSkip;
         } else if (w == "emdash") {
             text(st, QStringLiteral("\u2014"));
         } else if (w == "endash") {

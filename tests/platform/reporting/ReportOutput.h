@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
+
+#include "platform/reporting/RtfTokens.h"
 
 namespace reporttest {
 
@@ -53,6 +55,7 @@ inline bool hasLine(const QString& page, const QString& line)
 /// colours and pictures left out.
 inline QStringList rtfLines(const QByteArray& rtf)
 {
+    using reporting::rtf::Token;
     QStringList out;
     QString line;
     QByteArray bytes;   // the document's code page, decoded at each line's end
@@ -67,76 +70,45 @@ inline QStringList rtfLines(const QByteArray& rtf)
         line.clear();
     };
     QList<bool> skipping{false};
-    int pendingSkip = 0;
-    for (qsizetype i = 0; i < rtf.size();) {
-        const char c = rtf.at(i);
-        if (c == '{') {
-            skipping << skipping.last();
-            ++i;
-            continue;
-        }
-        if (c == '}') {
-            if (skipping.size() > 1)
-                skipping.removeLast();
-            ++i;
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            if (pendingSkip > 0)
-                --pendingSkip;
-            else if (!skipping.last())
-                bytes += c;
-            ++i;
-            continue;
-        }
-        const char n = i + 1 < rtf.size() ? rtf.at(i + 1) : ' ';
-        if (n == '\\' || n == '{' || n == '}') {
-            if (!skipping.last())
-                bytes += n;
-            i += 2;
-            continue;
-        }
-        if (n == '\'') {
-            if (pendingSkip > 0)
-                --pendingSkip;
-            else if (!skipping.last())
-                bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
-            i += 4;
-            continue;
-        }
-        if (n == '*') {
-            skipping.last() = true;
-            i += 2;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
-            ++j;
-        const QByteArray word = rtf.mid(i + 1, j - i - 1);
-        qsizetype k = j;
-        if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(k)))))
-            for (++k; k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k)));)
-                ++k;
-        const int param = rtf.mid(j, k - j).toInt();
-        if (k < rtf.size() && rtf.at(k) == ' ')
-            ++k;
-        i = word.isEmpty() ? i + 2 : k;
+    const auto controlWord = [&](std::string_view word) {
         if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict")
             skipping.last() = true;
         else if (skipping.last())
-            continue;
+            return;
         else if (word == "par" || word == "cell" || word == "row" || word == "line" || word == "sect")
             endLine();
         else if (word == "tab")
             bytes += ' ';
-        else if (word == "u") {
-            flush();
-            line += QChar(char16_t(param < 0 ? param + 65536 : param));
-            pendingSkip = 1;
+    };
+    reporting::rtf::Tokenizer tokens(rtf);
+    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        switch (t.kind) {
+        case Token::GroupOpen:
+            skipping << skipping.last();
+            break;
+        case Token::GroupClose:
+            if (skipping.size() > 1)
+                skipping.removeLast();
+            break;
+        case Token::Text:
+            if (!skipping.last())
+                bytes += t.text;
+            break;
+        case Token::Unicode:
+            if (!skipping.last()) {
+                flush();
+                line += QChar(t.unit);
+            }
+            break;
+        case Token::Symbol:
+            if (t.symbol == '*')
+                skipping.last() = true;
+            break;
+        case Token::Word:
+            controlWord(t.word);
+            break;
+        case Token::End:
+            break;
         }
     }
     endLine();
@@ -163,6 +135,7 @@ struct RtfRow {
 /// The table rows of a rich-text file, its page header's and footer's first.
 inline QList<RtfRow> rtfRows(const QByteArray& rtf)
 {
+    using reporting::rtf::Token;
     struct State {
         bool skip = false;
         bool picture = false;
@@ -180,91 +153,26 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
         bytes.clear();
     };
     QList<State> stack{State{}};
-    int pendingSkip = 0;
-    for (qsizetype i = 0; i < rtf.size();) {
-        const char c = rtf.at(i);
+    const auto controlWord = [&](const Token& t) {
         State& st = stack.last();
-        if (c == '{') {
-            stack << st;
-            ++i;
-            continue;
-        }
-        if (c == '}') {
-            flush();
-            if (stack.size() > 1)
-                stack.removeLast();
-            ++i;
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            if (pendingSkip > 0)
-                --pendingSkip;
-            else if (!st.skip && inTable)
-                bytes += c;
-            ++i;
-            continue;
-        }
-        const char n = i + 1 < rtf.size() ? rtf.at(i + 1) : ' ';
-        if (n == '\\' || n == '{' || n == '}') {
-            if (!st.skip && inTable)
-                bytes += n;
-            i += 2;
-            continue;
-        }
-        if (n == '\'') {
-            if (pendingSkip > 0)
-                --pendingSkip;
-            else if (!st.skip && inTable)
-                bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
-            i += 4;
-            continue;
-        }
-        if (n == '*') {
-            st.skip = true;
-            i += 2;
-            continue;
-        }
-        if (n == '~') {
-            flush();
-            if (!st.skip && inTable)
-                cell.text += QChar(QChar::Nbsp);
-            i += 2;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
-            ++j;
-        const QByteArray word = rtf.mid(i + 1, j - i - 1);
-        qsizetype k = j;
-        if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(k)))))
-            for (++k; k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k)));)
-                ++k;
-        const bool hasParam = k > j;
-        const int param = rtf.mid(j, k - j).toInt();
-        if (k < rtf.size() && rtf.at(k) == ' ')
-            ++k;
-        i = word.isEmpty() ? i + 2 : k;
+        const std::string_view word = t.word;
         if (word == "pict") {
             st.picture = !st.skip;   // a picture of the page header is none of the body's
             st.skip = true;
         } else if (st.picture && word == "picwgoal") {
-            cell.pictureTwips = std::max(cell.pictureTwips, param);
+            cell.pictureTwips = std::max(cell.pictureTwips, t.param);
         } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
             st.skip = true;
         } else if (st.skip) {
-            continue;
+            return;
         } else if (word == "trowd") {
             def = RtfRow();
         } else if (word == "trgaph") {
-            def.gap = param;
+            def.gap = t.param;
         } else if (word == "trleft") {
-            def.left = param;
+            def.left = t.param;
         } else if (word == "cellx") {
-            def.edges << param;
+            def.edges << t.param;
         } else if (word == "intbl") {
             if (!inTable) {
                 inTable = true;
@@ -277,14 +185,14 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
             st.bold = false;
         } else if (word == "fs") {
             flush();
-            st.points = param / 2.0;
+            st.points = t.param / 2.0;
             cell.points = st.points;
         } else if (word == "b") {
             flush();
-            st.bold = !hasParam || param != 0;
+            st.bold = !t.hasParam || t.param != 0;
             cell.bold = st.bold;
         } else if (!inTable) {
-            continue;
+            return;
         } else if (word == "cell") {
             flush();
             current.cells << cell;
@@ -297,10 +205,44 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
             cell.text += QLatin1Char('\n');
         } else if (word == "tab") {
             bytes += ' ';
-        } else if (word == "u") {
+        }
+    };
+    reporting::rtf::Tokenizer tokens(rtf);
+    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        const bool inText = !stack.last().skip && inTable;
+        switch (t.kind) {
+        case Token::GroupOpen:
+            stack << stack.last();
+            break;
+        case Token::GroupClose:
             flush();
-            cell.text += QChar(char16_t(param < 0 ? param + 65536 : param));
-            pendingSkip = 1;
+            if (stack.size() > 1)
+                stack.removeLast();
+            break;
+        case Token::Text:
+            if (inText)
+                bytes += t.text;
+            break;
+        case Token::Unicode:
+            if (inText) {
+                flush();
+                cell.text += QChar(t.unit);
+            }
+            break;
+        case Token::Symbol:
+            if (t.symbol == '*') {
+                stack.last().skip = true;
+            } else if (t.symbol == '~') {
+                flush();
+                if (inText)
+                    cell.text += QChar(QChar::Nbsp);
+            }
+            break;
+        case Token::Word:
+            controlWord(t);
+            break;
+        case Token::End:
+            break;
         }
     }
     return rows;
