@@ -239,8 +239,9 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     connect(mshflexPackage, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackage_Click));
     connect(mshflexPackage, &ui::FlexGrid::DblClick, this, told(&frmCharge::mshflexPackage_DblClick));
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackageList_Click));
-    connect(mshflexList, &ui::FlexGrid::MouseDown, this,
-            [this](int button, int shift, int x, int y) { mshflexList_MouseDown(button, shift, x, y); });
+    connect(mshflexList, &ui::FlexGrid::MouseDown, this, [this](int button, int shift, int x, int y) {
+        ui::runShowingErrors([=, this] { mshflexList_MouseDown(button, shift, x, y); });
+    });
 }
 
 // The boxes going with the window move the focus: the window no longer watches it.
