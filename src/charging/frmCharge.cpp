@@ -210,11 +210,13 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     setTabOrder(vkCommand1[5], vkbtnHemoPckge);
 
     for (int i : {5, 0, 8, 3, 2})
-        connect(vkCommand1[size_t(i)], &QPushButton::clicked, this, [this, i] { vkCommand1_Click(i); });
+        connect(vkCommand1[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { ui::runShowingErrors([this, i] { vkCommand1_Click(i); }); });
     for (int i : {0, 1})
-        connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { vkcmdOption_Click(i); });
+        connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { ui::runShowingErrors([this, i] { vkcmdOption_Click(i); }); });
     connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, &QWidget::show);
-    connect(vkbtnHemoPckge, &QPushButton::clicked, this, &frmCharge::vkbtnHemoPckge_Click);
+    connect(vkbtnHemoPckge, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkbtnHemoPckge_Click(); }); });
     connect(cmdDoctor, &QPushButton::clicked, this, [this] { cmdDoctor_Click(1); });
     connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
     ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
@@ -226,15 +228,20 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
         auto* box = qobject_cast<QLineEdit*>(now);
         if (box && !box->isReadOnly() && isAncestorOf(box)) m_caret = box;
     });
-    connect(mshflexList, &ui::FlexGrid::Click, this, &frmCharge::mshflexList_Click);
-    connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexList_Click);
+    // A read refused on a click is told in words; the grids keep what they show.
+    const auto told = [this](void (frmCharge::*handler)()) {
+        return [this, handler] { ui::runShowingErrors([this, handler] { (this->*handler)(); }); };
+    };
+    connect(mshflexList, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexList_Click));
+    connect(mshflexList, &ui::FlexGrid::DblClick, this, told(&frmCharge::mshflexList_Click));
     connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { if (tab == 0) m_selectedPackageLineID.clear(); });
-    connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmCharge::mshflexPackage_Click);
-    connect(mshflexPackage, &ui::FlexGrid::DblClick, this, &frmCharge::mshflexPackage_DblClick);
-    connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmCharge::mshflexPackageList_Click);
-    connect(mshflexList, &ui::FlexGrid::MouseDown, this,
-            [this](int button, int shift, int x, int y) { mshflexList_MouseDown(button, shift, x, y); });
+    connect(mshflexPackage, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackage_Click));
+    connect(mshflexPackage, &ui::FlexGrid::DblClick, this, told(&frmCharge::mshflexPackage_DblClick));
+    connect(mshflexPackageList, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackageList_Click));
+    connect(mshflexList, &ui::FlexGrid::MouseDown, this, [this](int button, int shift, int x, int y) {
+        ui::runShowingErrors([=, this] { mshflexList_MouseDown(button, shift, x, y); });
+    });
 }
 
 // The boxes going with the window move the focus: the window no longer watches it.
@@ -602,6 +609,17 @@ void frmCharge::vkCommand1_Click(int index) {
 }
 
 void frmCharge::Get_Charges() {
+    // Read first: a refresh that fails leaves the stay's charges on screen.
+    const auto rs = session::db().call(kListCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    clearChargeList();
+    if (rs.RecordCount() > 0) {
+        mshflexList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+        for (int c = 10; c < mshflexList->Cols(); ++c) mshflexList->setColWidth(c, 0);
+    }
+    mshflexList->setEnabled(true);
+}
+
+void frmCharge::clearChargeList() {
     mshflexList->Clear();
     mshflexList->setRows(2);
     mshflexList->setFixedRows(1);
@@ -610,20 +628,24 @@ void frmCharge::Get_Charges() {
     mshflexList->setCols(10);
     const int widths[] = {1, 500, 800, 3700, 800, 900, 1800, 2000, 2000, 2000};
     for (int c = 0; c < 10; ++c) mshflexList->setColWidth(c, widths[c]);
-    const auto rs = session::db().call(kListCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
-    if (rs.RecordCount() > 0) {
-        mshflexList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
-        for (int c = 10; c < mshflexList->Cols(); ++c) mshflexList->setColWidth(c, 0);
-    }
-    mshflexList->setEnabled(true);
 }
 
 void frmCharge::LoadColor() { colourReversedLines(mshflexList); }
 
 void frmCharge::loadEnteredCharges() {
+    // Another stay's charges never stay under this one, even when its read fails.
+    const QStringList stay{txtHospNum->text(), txtIDnum->text()};
+    if (stay != m_stayListed) {
+        m_stayListed.clear();
+        clearChargeList();
+        clearPackages();
+        clearPackageList();
+        m_packageListed.clear();
+    }
     Get_Charges();
     LoadColor();
     Get_PackageCharges();
+    m_stayListed = stay;
 }
 
 void frmCharge::LoadColorPackage() { colourReversedLines(mshflexPackageList); }
@@ -702,6 +724,17 @@ void frmCharge::vkbtnHemoPckge_Click() {
 }
 
 void frmCharge::Get_PackageCharges() {
+    const auto rs = session::db().call("Hemodialysis..Get_Package_Charges",
+                                       {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    clearPackages();
+    if (!rs.Eof()) mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
+    mshflexPackage->widenColumnsToText();
+    mshflexPackage->setRedraw(true);
+    mshflexPackage->setEnabled(true);
+    mshflexPackageList->setEnabled(true);
+}
+
+void frmCharge::clearPackages() {
     mshflexPackage->Clear();
     mshflexPackage->setRows(2);
     mshflexPackage->setFixedRows(1);
@@ -710,16 +743,9 @@ void frmCharge::Get_PackageCharges() {
     mshflexPackage->setCols(8);
     const int widths[] = {1, 500, 2500, 800, 800};
     for (int c = 0; c < 5; ++c) mshflexPackage->setColWidth(c, widths[c]);
-    const auto rs = session::db().call("Hemodialysis..Get_Package_Charges",
-                                       {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
-    if (!rs.Eof()) mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
-    mshflexPackage->widenColumnsToText();
-    mshflexPackage->setRedraw(true);
-    mshflexPackage->setEnabled(true);
-    mshflexPackageList->setEnabled(true);
 }
 
-void frmCharge::mshflexPackage_Click() {
+void frmCharge::clearPackageList() {
     mshflexPackageList->Clear();
     mshflexPackageList->setRows(2);
     mshflexPackageList->setFixedRows(1);
@@ -728,9 +754,20 @@ void frmCharge::mshflexPackage_Click() {
     mshflexPackageList->setCols(11);
     const int widths[] = {1, 500, 800, 3700, 800, 900, 1800, 2000, 2000, 2000};
     for (int c = 0; c < 10; ++c) mshflexPackageList->setColWidth(c, widths[c]);
+}
+
+void frmCharge::mshflexPackage_Click() {
     const QString package = mshflexPackage->TextMatrix(mshflexPackage->Row(), 1);
+    // Another package's lines never stay under this one, even when its read fails;
+    // the same package is read first, so a failed refresh keeps its lines.
+    if (package != m_packageListed) {
+        clearPackageList();
+        m_packageListed.clear();
+    }
     const auto rs = session::db().call("Hemodialysis..List_All_KidneyCharges_Package",
                                        {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS"), package});
+    clearPackageList();
+    m_packageListed = package;
     if (!rs.Eof()) mshflexPackageList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
     for (int c = kStockDosageCol; c < mshflexPackageList->Cols(); ++c) mshflexPackageList->setColWidth(c, 0);
     mshflexPackageList->setRedraw(true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -153,11 +154,17 @@ private:
     bool saveCharges();
     charging::ListedCharge selectedLine() const;
     void markPackageBreakdown();
+    // The grids emptied, their headings and widths set.
+    void clearChargeList();
+    void clearPackages();
+    void clearPackageList();
     void showSlipTotal(const QString& slip);
     void showRefusedLine(const charging::Refusal& refusal);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
     QString m_selectedPackageLineID;
+    QString m_packageListed;   ///< the package whose lines the package list shows
+    QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show
     bool m_unloaded = false;
     QPointer<QLineEdit> m_caret;   ///< the box the nurse typed in last
     QMetaObject::Connection m_caretWatch;

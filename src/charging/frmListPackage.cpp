@@ -75,7 +75,8 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     cmdOption[1]->setText(QStringLiteral("Accept "));
     for (int i : {0, 1}) {
         cmdOption[size_t(i)]->setAutoDefault(false);
-        connect(cmdOption[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOption_Click(i); });
+        connect(cmdOption[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { ui::runShowingErrors([this, i] { cmdOption_Click(i); }); });
     }
     if (!assessment) {
         cmdOption[0]->hide();
@@ -84,12 +85,20 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
         Close->setAutoDefault(false);
         connect(Close, &QPushButton::clicked, this, &frmListPackage::Close_Click);
     }
-    connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmListPackage::mshflexPackage_Click);
+    // A read refused is told in words; the item list keeps what it shows.
+    connect(mshflexPackage, &ui::FlexGrid::Click, this, [this] {
+        m_clicking = false;
+        ui::runShowingErrors([this] { mshflexPackage_Click(); });
+    });
     connect(mshflexPackageItems, &ui::FlexGrid::Click, this, &frmListPackage::mshflexPackageItems_Click);
     // A package reached with the arrow keys is chosen as a clicked one is: the items
-    // shown and what Accept takes are always the highlighted package's.
+    // shown and what Accept takes are always the highlighted package's. A click
+    // reads once, at its release: a read refused is told once.
+    connect(mshflexPackage, &ui::FlexGrid::MouseDown, this, [this](int button, int, int, int) {
+        if (button == 1) m_clicking = true;
+    });
     connect(mshflexPackage, &ui::FlexGrid::RowColChange, this, [this] {
-        if (mshflexPackage->hasFocus()) mshflexPackage_Click();
+        if (mshflexPackage->hasFocus() && !m_clicking) ui::runShowingErrors([this] { mshflexPackage_Click(); });
     });
     // Enter takes the highlighted package, as Accept does (nothing before a package is chosen).
     connect(mshflexPackage, &ui::FlexGrid::KeyDown, this, [this](int& code, int shift) {
@@ -136,10 +145,6 @@ void frmListPackage::Form_Load() {
 void frmListPackage::mshflexPackage_Click() {
     const int row = mshflexPackage->Row();
     if (row < 1) return;
-    lblInfo[1]->clear();
-    lblInfo[2]->clear();
-    cmdOption[1]->setEnabled(true);
-    mshflexPackageItems->setEnabled(true);
     const QString code = mshflexPackage->TextMatrix(row, 1);
     if (m_caller == charging::PickerCaller::Assessment) session::state().AssessmentPackageCode = code;
     else CurrentPackageCode = code;
@@ -159,12 +164,27 @@ void frmListPackage::mshflexPackage_Click() {
 
 void frmListPackage::LoadPackageItems(const QString& code) {
     const bool assessment = m_caller == charging::PickerCaller::Assessment;
-    mshflexPackageItems->Clear();
-    mshflexPackageItems->setCols(assessment ? 11 : 9);
-    mshflexPackageItems->setRows(2);
-    mshflexPackageItems->setFixedRows(1);
-    mshflexPackageItems->setFixedCols(1);
+    const auto clearItems = [this, assessment] {
+        mshflexPackageItems->Clear();
+        mshflexPackageItems->setCols(assessment ? 11 : 9);
+        mshflexPackageItems->setRows(2);
+        mshflexPackageItems->setFixedRows(1);
+        mshflexPackageItems->setFixedCols(1);
+    };
+    // Another package's items never stay under this one, nor can they be accepted
+    // for it, even when its read fails; the same package's are read first and stay
+    // when the read fails.
+    if (code != m_itemsListed) {
+        m_itemsListed.clear();
+        lblInfo[1]->clear();
+        lblInfo[2]->clear();
+        clearItems();
+        cmdOption[1]->setEnabled(false);
+        mshflexPackageItems->setEnabled(false);
+    }
     const auto rs = session::db().call("STATION..sp_Get_ADMPackage_Items", {code.trimmed(), kStation});
+    clearItems();
+    m_itemsListed = code;
     if (rs.Eof()) {
         cmdOption[1]->setEnabled(false);
         mshflexPackageItems->setEnabled(false);

@@ -57,4 +57,6 @@ private:
     void showGross();
 
     charging::PickerCaller m_caller;
+    QString m_itemsListed;   ///< the package whose items the item list shows
+    bool m_clicking = false;  ///< a left button is down on the package list: its release chooses
 };

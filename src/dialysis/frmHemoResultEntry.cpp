@@ -101,19 +101,24 @@ frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
     Picture1 = ui::make<QLabel>(fraGuide, QStringLiteral("Picture1"), 6060, 180, 375, 315);
     Picture1->hide();   // beyond the frame's right edge: never in view
 
-    connect(cmdSearch, &QPushButton::clicked, this, &frmHemoResultEntry::cmdSearch_Click);
-    connect(txtSearch, &QLineEdit::textEdited, this, &frmHemoResultEntry::txtSearch_Change);
+    // A read refused is told in words; the lists keep what they show.
+    const auto told = [this](void (frmHemoResultEntry::*handler)()) {
+        return [this, handler] { ui::runShowingErrors([this, handler] { (this->*handler)(); }); };
+    };
+    connect(cmdSearch, &QPushButton::clicked, this, told(&frmHemoResultEntry::cmdSearch_Click));
+    connect(txtSearch, &QLineEdit::textEdited, this, told(&frmHemoResultEntry::txtSearch_Change));
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] {
-        if (!entryMode()) searchResults();
+        if (!entryMode()) ui::runShowingErrors([this] { searchResults(); });
     });
     for (int i = 0; i < 2; ++i) {
         connect(optType[size_t(i)], &QRadioButton::clicked, this, [this, i] { optType_Click(i); });
-        connect(cmdExit[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdExit_Click(i); });
+        connect(cmdExit[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { ui::runShowingErrors([this, i] { cmdExit_Click(i); }); });
     }
-    connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, &frmHemoResultEntry::MSHKidneyPatient_Click);
-    connect(MSHKidneyPatient, &ui::FlexGrid::DblClick, this, &frmHemoResultEntry::MSHKidneyPatient_DblClick);
+    connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, told(&frmHemoResultEntry::MSHKidneyPatient_Click));
+    connect(MSHKidneyPatient, &ui::FlexGrid::DblClick, this, told(&frmHemoResultEntry::MSHKidneyPatient_DblClick));
     connect(MSHFlexKidneyList, &ui::FlexGrid::Click, this, &frmHemoResultEntry::MSHFlexKidneyList_Click);
-    connect(MSHFlexKidneyList, &ui::FlexGrid::DblClick, this, &frmHemoResultEntry::MSHFlexKidneyList_DblClick);
+    connect(MSHFlexKidneyList, &ui::FlexGrid::DblClick, this, told(&frmHemoResultEntry::MSHFlexKidneyList_DblClick));
 
     Form_Load();
 }
@@ -131,14 +136,12 @@ void frmHemoResultEntry::Form_Load() {
         Label1->setVisible(true);
         dtAdmDate->setEnabled(true);
         dtAdmDate->setDate(session::db().today());
-        MSHKidneyPatient->Clear();
-        MSHKidneyPatient->setCols(10);
-        MSHKidneyPatient->setRows(2);
-        shapePatientList();
+        clearPatientList();
         if (session::HemoSessionObject().Dialysis()) {
-            MSHKidneyPatient->setRecordset(
-                session::db().call(kListKidneyPatient, {QStringLiteral("1"), txtSearch->text(), dtAdmDate->date()}));
+            const db::Params search{QStringLiteral("1"), txtSearch->text(), dtAdmDate->date()};
+            MSHKidneyPatient->setRecordset(session::db().call(kListKidneyPatient, search));
             shapePatientList();
+            m_patientsListed = search;
         }
     } else {
         Frame1->setVisible(true);
@@ -162,6 +165,14 @@ void frmHemoResultEntry::layOutForInquiry() {
     optType[0]->setEnabled(false);
     optType[1]->setEnabled(false);
     txtreqnum->setVisible(false);
+}
+
+void frmHemoResultEntry::clearPatientList() {
+    MSHKidneyPatient->Clear();
+    MSHKidneyPatient->setCols(10);
+    MSHKidneyPatient->setRows(2);
+    shapePatientList();
+    m_patientsListed.clear();
 }
 
 void frmHemoResultEntry::shapePatientList() {
@@ -216,12 +227,14 @@ void frmHemoResultEntry::searchResults() {
 
 void frmHemoResultEntry::ListDialysisPatients() {
     if (!ui::heldDatesTaken(this, QLatin1String(kResultEntryTitle))) return;
-    if (session::HemoSessionObject().Dialysis())
-        MSHKidneyPatient->setRecordset(
-            session::db().call(kListKidneyPatient, {PatientTypeCode, txtSearch->text(), dtAdmDate->date()}));
-    else
-        MSHKidneyPatient->setRecordset(session::db().call(kListKidneyPatient, {PatientTypeCode, txtSearch->text()}));
+    db::Params search{PatientTypeCode, txtSearch->text()};
+    if (session::HemoSessionObject().Dialysis()) search << dtAdmDate->date();
+    // Another search's patients never stay under it, even when it fails; the same
+    // search reads first, and a failed one keeps the list.
+    if (search != m_patientsListed) clearPatientList();
+    MSHKidneyPatient->setRecordset(session::db().call(kListKidneyPatient, search));
     shapePatientList();
+    m_patientsListed = search;
 }
 
 void frmHemoResultEntry::optType_Click(int index) {

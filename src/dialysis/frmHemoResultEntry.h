@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
 
 #include <array>
 
@@ -70,6 +71,7 @@ private:
 
     bool entryMode() const;
     void shapePatientList();
+    void clearPatientList();
     void shapeResultList(const std::array<int, 6>& widths);
     void searchResults();
     void headResultList();
@@ -78,4 +80,5 @@ private:
 
     QPointer<QObject> m_sourceGrid;
     QPointer<QObject> m_packageGrid;
+    QVariantList m_patientsListed;   ///< the search whose patients the patient list shows
 };

@@ -47,23 +47,37 @@ frmListReceivable::frmListReceivable(const ReceivableStay& stay, QWidget* parent
 
     connect(grdCharges, &ui::FlexGrid::DblClick, this, &frmListReceivable::CancelCharges);
     connect(cmdCancel, &QPushButton::clicked, this, &frmListReceivable::CancelCharges);
+    layOutList();
     ListCharges();
 }
 
-// Emptied first: a stay without late charges shows an empty list, never the last one's.
-void frmListReceivable::ListCharges() {
+void frmListReceivable::layOutList() {
     grdCharges->Clear();
     grdCharges->setRows(2);
     grdCharges->setCols(kColumns);
     grdCharges->setFixedRows(1);
     grdCharges->setFixedCols(1);
+    setWidths();
+}
+
+// The list is the stay's own: read first, so a reading that fails (the server gone
+// after a revoke) leaves its charges on screen. A stay without late charges shows
+// an empty list.
+void frmListReceivable::ListCharges() {
+    db::Recordset rs;
     try {
-        const db::Recordset rs = session::db().call(QString::fromLatin1(kShowReceivable), {m_stay.idNum});
-        grdCharges->setRecordset(db::withDateTimes(rs, {QStringLiteral("Date")}));
+        rs = session::db().call(QString::fromLatin1(kShowReceivable), {m_stay.idNum});
     } catch (const db::Error& e) {
         ui::MsgBox(QStringLiteral("The receivable charges could not be read: ") + e.message(), ui::IconCritical,
                    QStringLiteral("Message"));
+        return;
     }
+    layOutList();
+    grdCharges->setRecordset(db::withDateTimes(rs, {QStringLiteral("Date")}));
+    setWidths();
+}
+
+void frmListReceivable::setWidths() {
     for (int c = 0; c < int(std::size(kWidths)); ++c)
         grdCharges->setColWidth(c, kWidths[c]);
     for (int c : kLineColumns)

@@ -31,6 +31,8 @@ public:
     void CancelCharges();
 
 private:
+    void layOutList();   ///< the list emptied under its columns
+    void setWidths();
     charging::ChargeContext context() const;
     charging::ListedCharge selectedCharge() const;
 

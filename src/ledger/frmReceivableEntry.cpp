@@ -108,12 +108,20 @@ void frmReceivableEntry::layOutList() {
         mshflexList->setColWidth(c, kEntryWidths[c]);
 }
 
-// Laid out first: a search that finds nothing leaves the list empty under its header.
+// A search that finds nothing leaves the list empty under its header. Another
+// search's patients never stay under it, even when it fails; the same search
+// reads first, and a failed one keeps the list.
 void frmReceivableEntry::fillList(const QString& procedure, const QString& text) {
-    layOutList();
     const db::Params args = procedure == QLatin1String(kLoadAll) ? db::Params{} : db::Params{text};
+    const QStringList search{procedure, args.value(0).toString()};
+    if (search != m_listed) {
+        m_listed.clear();
+        layOutList();
+    }
     try {
         const db::Recordset rs = session::db().call(procedure, args);
+        layOutList();
+        m_listed = search;
         if (!rs.Eof())
             mshflexList->setRecordset(db::withDateTimes(rs, {QStringLiteral("AdmDate"), QStringLiteral("DcrDate"),
                                                              QStringLiteral("BillingDate")}),

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -58,6 +59,7 @@ private:
     QPointer<QPushButton> m_postCharge;
     QPointer<QWidget> m_main;
     bool m_modeOn = false;
+    QStringList m_listed;   ///< the search (procedure, text) whose patients the list shows
 };
 
 } // namespace ledger

@@ -78,6 +78,7 @@ void frmARPatients::Form_Load() {
     m_idNum.clear();
     cmbSearch->setCurrentIndex(2);
     txtSearch->setText(m_searchText);
+    forgetList();
     LoadReceivablePatients();
 }
 
@@ -94,17 +95,28 @@ void frmARPatients::FormatReceivablePatientGrid() {
         grdTable->setColWidth(col, kWidths[col]);
 }
 
+void frmARPatients::forgetList() {
+    FormatReceivablePatientGrid();
+    m_listed.clear();
+    cmdSelect->setEnabled(false);
+}
+
 // The search type is not passed: the procedure matches the text against name and numbers.
 void frmARPatients::LoadReceivablePatients() {
+    const QString search = txtSearch->text();
+    // Another text's patients never stay under it, even when its search fails; the
+    // same text's search reads first, and a failed one keeps the list and its row.
+    if (search != m_listed) forgetList();
     db::Recordset rs;
     try {
-        rs = session::db().call(QString::fromLatin1(kSearchPatient), {m_patientType.trimmed(), txtSearch->text()});
+        rs = session::db().call(QString::fromLatin1(kSearchPatient), {m_patientType.trimmed(), search});
         rs = db::withDateTimes(rs, {QStringLiteral("Adm. Date"), QStringLiteral("Discharge Date")});
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
+        return;
     }
     FormatReceivablePatientGrid();
-    m_listed = txtSearch->text();
+    m_listed = search;
     if (rs.RecordCount() > 0)
         grdTable->setRecordset(rs);
     grdTable->widenColumnsToText();

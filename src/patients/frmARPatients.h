@@ -46,6 +46,7 @@ private:
     void Form_Load();
     void LoadReceivablePatients();
     void FormatReceivablePatientGrid();
+    void forgetList();   ///< the list emptied, nothing to select
     void txtSearch_KeyDown(int& keyCode);
     void txtSearch_KeyPress(int& keyAscii);
     void cmdSelect_Click();

@@ -87,13 +87,23 @@ void frmClinicalInfo::LoadMasterFile() {
 }
 
 void frmClinicalInfo::LoadCosultation() {
-    grdConsultation->Clear();
-    grdConsultation->setRows(1);
-    grdConsultation->setCols(int(std::size(kConsultationWidths)));
-    for (int col = 0; col < int(std::size(kConsultationWidths)); ++col)
-        grdConsultation->setColWidth(col, kConsultationWidths[col]);
-    const db::Recordset rs =
-        session::db().call(QString::fromLatin1(kConsultations), {session::state().CurrentHospNum.trimmed()});
+    const QString hospNum = session::state().CurrentHospNum.trimmed();
+    const auto clear = [this] {
+        grdConsultation->Clear();
+        grdConsultation->setRows(1);
+        grdConsultation->setCols(int(std::size(kConsultationWidths)));
+        for (int col = 0; col < int(std::size(kConsultationWidths)); ++col)
+            grdConsultation->setColWidth(col, kConsultationWidths[col]);
+    };
+    // Another person's consultations never stay under this one, even when the read
+    // fails; the same person's are read first and stay when the read fails.
+    if (hospNum != m_consultationsOf) {
+        m_consultationsOf.clear();
+        clear();
+    }
+    const db::Recordset rs = session::db().call(QString::fromLatin1(kConsultations), {hospNum});
+    clear();
+    m_consultationsOf = hospNum;
     if (rs.RecordCount() > 0)
         grdConsultation->setRecordset(db::withDateTimes(rs, {QStringLiteral("Date")}));
 }

@@ -31,4 +31,6 @@ public:
 
 private:
     void Form_Load();
+
+    QString m_consultationsOf;   ///< the hospital number whose consultations the list shows
 };

@@ -127,6 +127,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
 }
 
 void frmPreviousPatient::Form_Load() {
+    m_listed.clear();
     mshflexList->Clear();
     mshflexList->setRows(2);
     mshflexList->setFormatString(QLatin1String(kOpeningFormat));
@@ -206,12 +207,20 @@ void frmPreviousPatient::Command1_Click(int index) {
 void frmPreviousPatient::LoadPreviousRegistrations() {
     if (chkAdmDate->isChecked() && !ui::heldDatesTaken(this, QString())) return;
     session::State& s = session::state();
-    s.CurrentHospNum.clear();
-    s.CurrentIdNum.clear();
-    // The last pick's admission date must not outlive a new search; the date filter
-    // is the search's own and never becomes the patient's admission date.
-    s.CurrentAdmissionDate.clear();
-    lblRecNum->clear();
+    const QString type = optPatientType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("O");
+    const QString filterDate = chkAdmDate->isChecked() ? text::serverDate(dtpDateRegistered->date()) : QString();
+    const QStringList search{type, txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text(), filterDate};
+    // Another search's registrations, and the pick among them, never stay under it,
+    // even when it fails; the same search reads first, and a failed one keeps the
+    // list and its pick.
+    if (search != m_listed) {
+        mshflexList->setEnabled(false);   // first: no row of the emptied list is entered as the patient
+        forgetPick();
+        clearList();
+    }
+    s.CurrentPatientType = type;
+    const auto rs = session::db().call(kListPrevious, {search[0], search[1], search[2], search[3], search[4]});
+    forgetPick();
     mshflexList->setEnabled(true);
     mshflexList->setRedraw(false);
     m_loading = true;
@@ -219,18 +228,8 @@ void frmPreviousPatient::LoadPreviousRegistrations() {
         m_loading = false;
         mshflexList->setRedraw(true);
     });
-
-    mshflexList->setRows(2);
-    mshflexList->Clear();
-    mshflexList->setFormatString(QLatin1String(kSearchFormat));
-    mshflexList->setCols(11);
-    for (int col = 0; col < 11; ++col)
-        mshflexList->setColWidth(col, kSearchWidths[col]);
-
-    s.CurrentPatientType = optPatientType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("O");
-    const QString filterDate = chkAdmDate->isChecked() ? text::serverDate(dtpDateRegistered->date()) : QString();
-    const auto rs = session::db().call(kListPrevious, {s.CurrentPatientType, txtSearch[0]->text(),
-                                                       txtSearch[1]->text(), txtSearch[2]->text(), filterDate});
+    clearList();
+    m_listed = search;
     if (rs.Eof()) {
         mshflexList->setRows(2);
         mshflexList->setEnabled(false);
@@ -244,6 +243,26 @@ void frmPreviousPatient::LoadPreviousRegistrations() {
     m_loading = false;
     mshflexList->setRow(1);
     mshflexList_EnterCell();
+}
+
+void frmPreviousPatient::forgetPick() {
+    session::State& s = session::state();
+    s.CurrentHospNum.clear();
+    s.CurrentIdNum.clear();
+    // The last pick's admission date must not outlive a new search; the date filter
+    // is the search's own and never becomes the patient's admission date.
+    s.CurrentAdmissionDate.clear();
+    lblRecNum->clear();
+}
+
+void frmPreviousPatient::clearList() {
+    m_listed.clear();
+    mshflexList->setRows(2);
+    mshflexList->Clear();
+    mshflexList->setFormatString(QLatin1String(kSearchFormat));
+    mshflexList->setCols(11);
+    for (int col = 0; col < 11; ++col)
+        mshflexList->setColWidth(col, kSearchWidths[col]);
 }
 
 void frmPreviousPatient::mshflexList_EnterCell() {

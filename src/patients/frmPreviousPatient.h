@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 
@@ -55,4 +56,7 @@ private:
     bool mayOpenLedger();
 
     bool m_loading = false;
+    QStringList m_listed;   ///< the search (patient type, the three boxes, date) whose registrations the list shows
+    void forgetPick();      ///< no registration is the current patient, the counter is empty
+    void clearList();       ///< the list emptied, with the search's headings
 };

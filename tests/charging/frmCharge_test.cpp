@@ -31,6 +31,8 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
@@ -334,6 +336,15 @@ struct ChargeWindowAtWork : ChargeWindowTest {
         if (!text.isEmpty()) QTest::keyClicks(focus, text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
+    // The unit's dialysis package posted as one package line, saved as a nurse saves it.
+    void postPackageLine() {
+        db.exec("update Inventory..tbinvent set OnHand = 100");
+        charging::ChargeLine package = chargetest::line("HDPKG01", "PK01", "1", "6480", "6480");
+        package.description = "DIALYSIS PACKAGE";
+        charging::appendLines(*w->mshflexEntry, {package});
+        chargetest::validateWhenAsked("1002", "nurse2");
+        click(w->vkCommand1[0]);
+    }
     double billed(ui::FlexGrid* g, int amountCol, const std::function<bool(int)>& counts) {
         double sum = 0;
         for (int r = 1; r < g->Rows(); ++r)
@@ -547,12 +558,7 @@ TEST_F(ChargeWindowAtWork, APickedPackageIsBilledAtThePickersGrossAndListedAtOnc
 // so the billed figures of the package lines grid add up to the package's amount,
 // and an item of the breakdown is not cancelled on its own.
 TEST_F(ChargeWindowAtWork, APackageLinesItemsShowAsItsBreakdownNotAsBilledMoney) {
-    db.exec("update Inventory..tbinvent set OnHand = 100");
-    charging::ChargeLine package = chargetest::line("HDPKG01", "PK01", "1", "6480", "6480");
-    package.description = "DIALYSIS PACKAGE";
-    charging::appendLines(*w->mshflexEntry, {package});
-    chargetest::validateWhenAsked("1002", "nurse2");
-    click(w->vkCommand1[0]);
+    postPackageLine();
     const QString slip = session::state().PostingReferenceNum;
     ASSERT_FALSE(slip.isEmpty());
 
@@ -1056,6 +1062,74 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
     EXPECT_EQ(saved.text("ItemID"), "D0101");
     EXPECT_EQ(saved.number("Quantity"), 1);
     EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
+}
+
+} // namespace
+
+namespace {
+
+// The server goes away under the charge window: the list of charges entered and a
+// package clicked again are refused in words, and the three lists keep their rows;
+// once it is back the next refresh reads without a word.
+TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWere) {
+    postPackageLine();
+    ASSERT_FALSE(session::state().PostingReferenceNum.isEmpty());
+    w->SSTab1->setCurrentIndex(1);
+    testsupport::clickCell(w->mshflexPackage, 1, 2);
+    ASSERT_EQ(w->mshflexPackageList->TextMatrix(1, 2), "PK01");
+    ui::FlexGrid* const grids[] = {w->mshflexList, w->mshflexPackage, w->mshflexPackageList};
+    std::vector<QStringList> before;
+    for (ui::FlexGrid* g : grids) before.push_back(testsupport::gridCells(*g));
+    ASSERT_GT(before[0].size(), 2);
+
+    testsupport::LostServer away(db);
+    ASSERT_TRUE(away.away());
+    const struct { const char* action; std::function<void()> run; } kReads[] = {
+        {"List of Charges Entered", [&] { click(w->vkCommand1[3]); }},
+        {"the package clicked again", [&] { testsupport::clickCell(w->mshflexPackage, 1, 2); }},
+    };
+    for (const auto& read : kReads) {
+        SCOPED_TRACE(read.action);
+        testsupport::RealMessageBoxes real;
+        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        read.run();
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        for (size_t i = 0; i < std::size(grids); ++i) {
+            EXPECT_EQ(testsupport::gridCells(*grids[i]), before[i]) << grids[i]->objectName().toStdString();
+            EXPECT_TRUE(grids[i]->isEnabled()) << grids[i]->objectName().toStdString();
+        }
+    }
+
+    away.back();
+    ui::MsgBoxScript boxes;
+    click(w->vkCommand1[3]);
+    EXPECT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
+    EXPECT_EQ(testsupport::gridCells(*w->mshflexList), before[0]);
+}
+
+// The receivable entry moves the lists to another stay: when that stay's read
+// fails, nothing of the last stay is left in them.
+struct ChargeListsOfAStay : frmCharge {
+    using frmCharge::frmCharge;
+    using frmCharge::loadEnteredCharges;
+};
+
+TEST_F(ChargeWindowTest, AnotherStaysFailedReadLeavesNoLineOfTheLastStay) {
+    ChargeListsOfAStay lists("O", "240101B");
+    ASSERT_EQ(lists.mshflexList->TextMatrix(1, 2), "HD001");
+    lists.txtIDnum->setText("245001");
+    lists.txtHospNum->setText("00012349");
+    {
+        testsupport::LostServer away(db);
+        ASSERT_TRUE(away.away());
+        EXPECT_THROW(lists.loadEnteredCharges(), db::Error);
+    }
+    for (ui::FlexGrid* g : {lists.mshflexList, lists.mshflexPackage, lists.mshflexPackageList}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_EQ(g->Rows(), 2);
+        for (int c = 1; c < g->Cols(); ++c) EXPECT_EQ(g->TextMatrix(1, c), "") << "column " << c;
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/Legibility.h"
 #include "support/WidgetDriver.h"
@@ -34,6 +37,19 @@ struct PackagePickerWindowTest : ::testing::Test {
         session::state().SignedInEmployeeCode = "N1";
         target.setCols(12);
         target.setRows(2);
+    }
+    // A second package of the station: a gauze alone.
+    void addSecondPackage() {
+        db.exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) values "
+                "('PK02', 'SECOND PACKAGE', 40, 15)");
+        db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
+                "Quantity, Amount, LocationID, ItemState, Dosage) values ('PK02', 1, '21007', 'CS', 'GAUZE', 2, 40, '21', '1', '')");
+    }
+    // The picker shown over the charge grid and its package box.
+    void showFor(frmListPackage& picker) {
+        picker.SourceGrid = &target;
+        picker.PackageIDBox = &packageBox;
+        picker.show();
     }
 };
 
@@ -83,14 +99,9 @@ TEST_F(PackagePickerWindowTest, AcceptWritesTheSelectedItemsOfTheClickedPackage)
 // The list opens on no package; the arrow keys choose as a click does, so the
 // items shown and what Accept adds are always the highlighted package's.
 TEST_F(PackagePickerWindowTest, ThePackageReachedByTheArrowKeysIsTheOneAccepted) {
-    db.exec("insert into Build_File..tbCoPackage (PackageCode, Description, GrossTotal, StationID) values "
-            "('PK02', 'SECOND PACKAGE', 40, 15)");
-    db.exec("insert into Build_File..tbCoPackageItem (PackageCode, LineNumber, ItemID, RevenueID, Description, "
-            "Quantity, Amount, LocationID, ItemState, Dosage) values ('PK02', 1, '21007', 'CS', 'GAUZE', 2, 40, '21', '1', '')");
+    addSecondPackage();
     frmListPackage picker(charging::PickerCaller::Charge);
-    picker.SourceGrid = &target;
-    picker.PackageIDBox = &packageBox;
-    picker.show();
+    showFor(picker);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     ui::FlexGrid* packages = picker.mshflexPackage;
     ASSERT_EQ(packages->Rows(), 3);
@@ -135,6 +146,53 @@ TEST_F(PackagePickerWindowTest, ExitBlanksTheCodeAndAnEmptyBuildFileSaysSo) {
     frmListPackage assessment(charging::PickerCaller::Assessment);
     EXPECT_EQ(assessment.objectName(), "frmOPDPackage");
     EXPECT_TRUE(none.shown().empty());
+}
+
+// The server goes away while the picker is open: the package clicked again is
+// refused in words with its items, name, gross and Accept kept; another package
+// clicked is refused with the item list emptied and nothing to accept, so no item
+// of the last package is ever taken for it. Once the server is back the click reads.
+TEST_F(PackagePickerWindowTest, ALostServerKeepsThePackagesItemsButNeverUnderAnotherPackage) {
+    addSecondPackage();
+    frmListPackage picker(charging::PickerCaller::Charge);
+    showFor(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ui::FlexGrid* packages = picker.mshflexPackage;
+    ui::FlexGrid* items = picker.mshflexPackageItems;
+    ASSERT_EQ(packages->TextMatrix(1, 1).trimmed(), "PK01");
+    ASSERT_EQ(packages->TextMatrix(2, 1).trimmed(), "PK02");
+    testsupport::clickCell(packages, 1, 2);
+    ASSERT_EQ(items->Rows(), 4);
+    const QStringList pk01 = testsupport::gridCells(*items);
+    const QStringList labels{picker.lblInfo[1]->text(), picker.lblInfo[2]->text()};
+
+    testsupport::LostServer away(db);
+    ASSERT_TRUE(away.away());
+    const auto clickRefused = [&](int row) {
+        testsupport::RealMessageBoxes real;
+        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        testsupport::clickCell(packages, row, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+    };
+    clickRefused(1);
+    EXPECT_EQ(testsupport::gridCells(*items), pk01);
+    EXPECT_EQ(QStringList({picker.lblInfo[1]->text(), picker.lblInfo[2]->text()}), labels);
+    EXPECT_TRUE(picker.cmdOption[1]->isEnabled());
+    EXPECT_TRUE(items->isEnabled());
+
+    clickRefused(2);
+    EXPECT_EQ(items->Rows(), 2);
+    for (int c = 1; c < items->Cols(); ++c) EXPECT_EQ(items->TextMatrix(1, c), "") << "column " << c;
+    EXPECT_EQ(picker.lblInfo[1]->text(), "");
+    EXPECT_EQ(picker.lblInfo[2]->text(), "");
+    EXPECT_FALSE(picker.cmdOption[1]->isEnabled());
+
+    away.back();
+    testsupport::clickCell(packages, 2, 2);
+    ASSERT_EQ(items->Rows(), 2);
+    EXPECT_EQ(items->TextMatrix(1, 2), "21007");
+    EXPECT_TRUE(picker.cmdOption[1]->isEnabled());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "session/Tirranel_clshemomain.h"
 #include "DemoUnitFixture.h"
 #include "TimeCells.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/ModalAnswers.h"
@@ -96,6 +98,49 @@ TEST_F(ResultEntryWindowTest, AWaitingSessionOpensANewSheetAndLeavesTheListOnceD
     EXPECT_EQ(storedOf("NurseNote", "KS1005").toString(), "Patient's fistula `ok`");
     // The list was read again: the documented entry is gone, so no second sheet can be made.
     EXPECT_EQ(rowOf(list, 3, "KS1005"), -1);
+}
+
+// The server goes away under the waiting list: the same search is refused in words
+// and the list keeps its rows; a search for another name is refused with the list
+// emptied, so no patient of the last search stays under it. Once the server is
+// back the search reads.
+TEST_F(ResultEntryWindowTest, ASearchRefusedByALostServerKeepsTheListOnlyForTheSameSearch) {
+    mode("RESULTENTRY", true);
+    frmHemoResultEntry picker;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    auto* list = picker.MSHKidneyPatient;
+    testsupport::click(picker.cmdSearch);
+    const QStringList waiting = testsupport::gridCells(*list);
+    ASSERT_GT(rowOf(list, 3, "KS1005"), 0);
+
+    testsupport::LostServer away(db);
+    ASSERT_TRUE(away.away());
+    const struct { const char* search; bool kept; } kSearches[] = {
+        {"", true},
+        {"BAU", false},
+    };
+    for (const auto& c : kSearches) {
+        SCOPED_TRACE(c.search);
+        testsupport::typeInto(picker.txtSearch, QString::fromLatin1(c.search));
+        testsupport::RealMessageBoxes real;
+        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        testsupport::click(picker.cmdSearch);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        if (c.kept) {
+            EXPECT_EQ(testsupport::gridCells(*list), waiting);
+        } else {
+            EXPECT_EQ(list->Rows(), 2);
+            for (int col = 1; col < list->Cols(); ++col) EXPECT_EQ(list->TextMatrix(1, col), "") << "column " << col;
+        }
+    }
+
+    away.back();
+    testsupport::click(picker.cmdSearch);
+    const int r = rowOf(list, 3, "KS1005");
+    ASSERT_GT(r, 0);
+    EXPECT_TRUE(list->TextMatrix(r, 4).startsWith("BAUTISTA")) << list->TextMatrix(r, 4).toStdString();
 }
 
 TEST_F(ResultEntryWindowTest, AStoredSheetIsFoundAsTypedAndReopensWithEveryValue) {

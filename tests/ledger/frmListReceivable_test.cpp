@@ -13,6 +13,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/GridCells.h"
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
@@ -212,6 +213,25 @@ TEST_F(ListReceivableTest, AFailedRevokeLeavesNothingAndTheListUsable) {
         EXPECT_TRUE(trace() == before);
         EXPECT_GT(cell(rowOf(QString::fromLatin1(item)), 7).toDouble(), 0);
     }
+}
+
+// The server goes away between a revoke and the reading of the list after it: the
+// revoke is told, the reading is refused in words, and the list keeps its rows.
+TEST_F(ListReceivableTest, AListReadRefusedAfterARevokeKeepsTheRows) {
+    const QStringList shown = gridCells(*w->grdCharges);
+    ASSERT_GT(rowOf("LB10"), 0);
+    const int revoked = trace().chargeRows + 1;
+    c().procedures().add("Hemodialysis..spHemo_ShowReceivable", [](db::Connection&, const db::Args&) -> db::Recordset {
+        throw db::Error(db::serverUnreachableMessage(), db::Error::Kind::Unreachable);
+    });
+    ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerOk, ui::AnswerOk};
+    whenTransactionValidated("1001", "nurse1", "Charged to the wrong stay");
+    revoke(QStringLiteral("LB10"));
+    EXPECT_EQ(prompts(boxes).mid(1), QStringList({"Receivable charges has been revoked.",
+                                                  "The receivable charges could not be read: " +
+                                                      db::serverUnreachableMessage()}));
+    EXPECT_EQ(trace().chargeRows, revoked);
+    EXPECT_EQ(gridCells(*w->grdCharges), shown);
 }
 
 TEST_F(ListReceivableTest, AnEmptyListEmptiesTheGrid) {

@@ -14,6 +14,9 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
+#include "support/ModalAnswers.h"
 
 using apptest::MainWindowTest;
 using namespace testsupport;
@@ -178,6 +181,42 @@ TEST_F(ReceivableEntryTest, SearchesByEnterAndAnEmptyResultLeavesOnlyTheHeader) 
     EXPECT_EQ(list->mshflexList->Rows(), 2);
     for (int c = 1; c < 10; ++c) EXPECT_TRUE(cell(1, c).isEmpty()) << c;
     EXPECT_EQ(cell(0, 1), "Idnum.# ");
+}
+
+// The server goes away under the list: the same search is refused in words and
+// the list keeps its rows; a search for another name is refused with the list
+// emptied under its header, so no stay of the last search is picked for it. Once
+// the server is back the search reads.
+TEST_F(ReceivableEntryTest, ASearchRefusedByALostServerKeepsTheListOnlyForTheSameSearch) {
+    open();
+    typeText(list->txtSearch, QStringLiteral("san%"));
+    pressKey(list->txtSearch, Qt::Key_Return);
+    ASSERT_EQ(cell(1, 1), "299002");
+    const QStringList found = gridCells(*list->mshflexList);
+
+    LostServer away(db);
+    ASSERT_TRUE(away.away());
+    const struct { const char* search; bool kept; } kSearches[] = {{"san%", true}, {"o'b", false}};
+    for (const auto& c : kSearches) {
+        SCOPED_TRACE(c.search);
+        list->txtSearch->setText(QString::fromUtf8(c.search));
+        RealMessageBoxes real;
+        ClickWhenShown refused{QStringLiteral("The list could not be read: ") + away.refusal(), "OK"};
+        click(list->cmdSearch);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        if (c.kept) {
+            EXPECT_EQ(gridCells(*list->mshflexList), found);
+        } else {
+            EXPECT_EQ(list->mshflexList->Rows(), 2);
+            for (int col = 1; col < 10; ++col) EXPECT_TRUE(cell(1, col).isEmpty()) << col;
+            EXPECT_EQ(cell(0, 1), "Idnum.# ");
+        }
+    }
+
+    away.back();
+    click(list->cmdSearch);
+    EXPECT_EQ(list->mshflexList->Rows(), 2);
+    EXPECT_EQ(cell(1, 1), "299001");
 }
 
 TEST_F(ReceivableEntryTest, APickMakesTheStayTheMainWindowsPatientAndARowlessClickNothing) {

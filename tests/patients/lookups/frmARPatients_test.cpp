@@ -9,6 +9,8 @@
 
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
+#include "support/LostServer.h"
+#include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
@@ -160,4 +162,31 @@ TEST_F(ARPatientsTest, EnterOverTheTextsOwnListTakesItsRowAndDownGoesToTheList) 
     });
     EXPECT_TRUE(w.Valid());
     EXPECT_EQ(w.IdNum(), second);
+}
+
+// The server goes away under a list: another text's search is refused in words with
+// the list emptied and nothing to select, so no patient of the last search is taken
+// for it; once the server is back, Enter searches again.
+TEST_F(ARPatientsTest, ASearchRefusedByALostServerLeavesNoPatientOfTheLastSearch) {
+    showAnd(QStringLiteral("SANT"), QStringLiteral("I"), [&] {
+        ASSERT_EQ(idNums(), QStringList({"5002"}));
+        LostServer away(db);
+        ASSERT_TRUE(away.away());
+        {
+            RealMessageBoxes real;
+            ClickWhenShown refused{away.refusal(), "OK"};
+            typeInto(box(), "o'b");
+            pressKey(box(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+            EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        }
+        EXPECT_EQ(idNums(), QStringList());
+        EXPECT_FALSE(select()->isEnabled());
+        away.back();
+        pressKey(box(), Qt::Key_Return);
+        EXPECT_EQ(idNums(), QStringList({"5001"}));
+        click(select());
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.IdNum(), "5001");
 }

@@ -6,6 +6,8 @@
 #include "patients/SearchSupport.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
 
@@ -78,4 +80,27 @@ TEST_F(ClinicalInfoTest, AnUnknownOrEmptyNumberShowsNobody) {
         EXPECT_EQ(shown.rows, 0);
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The list read again while the server is away keeps the person's consultations;
+// read for another person it is emptied first, so none of them stays under him.
+TEST_F(ClinicalInfoTest, AFailedReadKeepsThePersonsConsultationsAndNeverShowsThemForAnother) {
+    frmClinicalInfo w;
+    session::state().CurrentHospNum = QStringLiteral("00000001");
+    w.LoadCosultation();
+    const QStringList shown = gridCells(*w.grdConsultation);
+    ASSERT_EQ(shown.size(), 3);
+
+    LostServer away(db);
+    ASSERT_TRUE(away.away());
+    EXPECT_THROW(w.LoadCosultation(), db::Error);
+    EXPECT_EQ(gridCells(*w.grdConsultation), shown);
+    session::state().CurrentHospNum = QStringLiteral("00000002");
+    EXPECT_THROW(w.LoadCosultation(), db::Error);
+    EXPECT_EQ(w.grdConsultation->Rows(), 1) << "the headings alone";
+
+    away.back();
+    w.LoadCosultation();
+    ASSERT_EQ(w.grdConsultation->Rows(), 2);
+    EXPECT_EQ(w.grdConsultation->TextMatrix(1, 4), "Anemia");
 }

@@ -10,6 +10,9 @@
 #include "patients/frmPreviousPatient.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/ui/FlexGrid.h"
+#include "support/GridCells.h"
+#include "support/LostServer.h"
+#include "support/ModalAnswers.h"
 #include "support/SignIn.h"
 
 using namespace testsupport;
@@ -129,6 +132,52 @@ TEST_F(PreviousPatientTest, LastNameBoxTakesNoDigitsAndWritesCapitals) {
     pressKey(w.txtSearch[0], Qt::Key_Return);
     ASSERT_EQ(w.mshflexList->Rows(), 2);
     EXPECT_EQ(w.mshflexList->TextMatrix(1, 3), "SANTIAGO, CARLO MAGNO");
+}
+
+// The server goes away under the list: Refresh is refused in words and the list,
+// its highlighted registration and the current patient stay; a search for another
+// name is refused with the list emptied and no current patient, so nothing of the
+// last search stays under it. Once the server is back the search reads.
+TEST_F(PreviousPatientTest, ARefreshRefusedByALostServerKeepsTheListAndAnotherSearchEmptiesIt) {
+    searchOutpatients();
+    ASSERT_EQ(w.mshflexList->Rows(), 3);
+    pressKey(w.mshflexList, Qt::Key_Down);
+    ASSERT_EQ(w.lblRecNum->text(), "2  out of  2");
+    const QStringList listed = gridCells(*w.mshflexList);
+    const session::State& s = session::state();
+    const QString hospNum = s.CurrentHospNum;
+    ASSERT_EQ(hospNum, w.mshflexList->TextMatrix(2, 1));
+
+    LostServer away(db);
+    ASSERT_TRUE(away.away());
+    const auto refusedOn = [&](QAbstractButton* button) {
+        RealMessageBoxes real;
+        ClickWhenShown refused{away.refusal(), "OK"};
+        click(button);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+    };
+    refusedOn(w.Command1[1]);
+    EXPECT_EQ(gridCells(*w.mshflexList), listed);
+    EXPECT_EQ(w.mshflexList->Row(), 2);
+    EXPECT_TRUE(w.mshflexList->isEnabled());
+    EXPECT_EQ(s.CurrentHospNum, hospNum);
+    EXPECT_EQ(w.lblRecNum->text(), "2  out of  2");
+
+    typeText(w.txtSearch[0], "santiago");
+    refusedOn(w.Command1[0]);
+    EXPECT_EQ(w.mshflexList->Rows(), 2);
+    for (int col = 1; col < w.mshflexList->Cols(); ++col)
+        EXPECT_EQ(w.mshflexList->TextMatrix(1, col), "") << "column " << col;
+    EXPECT_FALSE(w.mshflexList->isEnabled());
+    EXPECT_EQ(s.CurrentHospNum, "");
+    EXPECT_EQ(w.lblRecNum->text(), "");
+
+    away.back();
+    click(w.Command1[0]);
+    ASSERT_EQ(w.mshflexList->Rows(), 2);
+    EXPECT_EQ(w.mshflexList->TextMatrix(1, 3), "SANTIAGO, CARLO MAGNO");
+    EXPECT_EQ(s.CurrentHospNum, w.mshflexList->TextMatrix(1, 1));
 }
 
 namespace {
