@@ -31,6 +31,12 @@ void LostServer::back() {
     if (m_keeper) {
         m_keeper->exec(QStringLiteral("alter database %1 connection limit -1").arg(m_db.settings().database));
         m_keeper.reset();
+        // The test's own connection was ended with the others: its first statement
+        // is refused and the next one opens it again, so the test reads on from here.
+        try {
+            m_db.scalar("select 1");
+        } catch (const db::Error&) {
+        }
         return;
     }
     QFile::rename(awayPath(m_db), m_db.settings().sqlitePath);

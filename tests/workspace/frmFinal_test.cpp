@@ -25,6 +25,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/SharedComponents.h"
+#include "support/LostServer.h"
 #include "support/SignIn.h"
 #include "charging/frmCharge.h"
 #include "ledger/frmLedger.h"
@@ -240,38 +241,22 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
     typeInto(w.mskBloodP, "130085");
     typeInto(w.mskTemp, "3720");
 
-    const bool server = TestDb::onPostgres();
-    const QString file = db.settings().sqlitePath;
-    const QString name = db.settings().database;   // the test's own database
-    if (server) {
-        db.exec(QStringLiteral("alter database %1 connection limit 0").arg(name));
-        db.scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
-                  "where datname = current_database() and pid <> pg_backend_pid()");
-    } else {
-        ASSERT_TRUE(QFile::rename(file, file + ".away"));
-    }
-    const QString lost = server ? QStringLiteral("The database server cannot be reached: nothing was saved. What you "
-                                                 "typed is still here; try again when the server is back.")
-                                : QStringLiteral("cannot be reached (moved, removed or not readable): nothing was saved. "
-                                                 "What you typed is still here; try again when the file is back");
+    testsupport::LostServer lost(db);
+    ASSERT_TRUE(lost.away());
     RealMessageBoxes real;
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{w.cmdSaveVitalSign, w.cmdVitalExit[1]}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        ClickWhenShown refused{lost, "OK"};
+        ClickWhenShown refused{lost.refusal(), "OK"};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_TRUE(server ? refused.answered().value(0) == lost : refused.answered().value(0).contains(file))
-            << refused.answered().join(" | ").toStdString();
+        EXPECT_EQ(refused.answered().value(0), lost.refusal()) << refused.answered().join(" | ").toStdString();
         EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
         EXPECT_EQ(w.mskTemp->displayText(), "37.20");
         EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
         EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
     }
 
-    if (server)
-        db.exec(QStringLiteral("alter database %1 connection limit -1").arg(name));
-    else
-        ASSERT_TRUE(QFile::rename(file + ".away", file));
+    lost.back();
     QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
     EXPECT_EQ(vitalRows("245001"), 4);
     EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '245001' and "
