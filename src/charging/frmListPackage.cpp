@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,7 +73,7 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
     cmdOption[1] = ui::make<QPushButton>(this, QStringLiteral("cmdOption(1)"), 10060, 5900, 1200, 495);
     cmdOption[1]->setText(QStringLiteral("Accept "));
     for (int i : {0, 1}) {
-        cmdOption[size_t(i)]->setAutoDefault(false);
+        cmdOption[size_t(i)]->setAutoDefault(true);   // Enter presses the button that holds the caret
         connect(cmdOption[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { ui::runShowingErrors([this, i] { cmdOption_Click(i); }); });
     }
@@ -82,7 +81,7 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
         cmdOption[0]->hide();
         Close = ui::make<QPushButton>(this, QStringLiteral("Close"), 8800, 5900, 1200, 495);
         Close->setText(QStringLiteral("Exit"));
-        Close->setAutoDefault(false);
+        Close->setAutoDefault(true);
         connect(Close, &QPushButton::clicked, this, &frmListPackage::Close_Click);
     }
     // A read refused is told in words; the item list keeps what it shows.
@@ -286,16 +285,4 @@ void frmListPackage::Close_Click() { reject(); }
 void frmListPackage::reject() {
     if (PackageIDBox && m_caller != charging::PickerCaller::Assessment) PackageIDBox->clear();
     QDialog::reject();
-}
-
-// Enter on the button that holds the caret presses it, as Space does; no button
-// of the picker is a default that Enter would press from elsewhere.
-void frmListPackage::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && button && button->isVisible() && button->isEnabled()) {
-        button->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

@@ -5,7 +5,6 @@
 
 #include "charging/PackagePicker.h"
 
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,9 +46,6 @@ public:
 
     /// Escape and the close box leave as the visible Exit does.
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QList<charging::PickerItem> items() const;
