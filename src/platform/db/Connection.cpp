@@ -755,6 +755,15 @@ QVariant Connection::scalar(const QString& sql, const Params& given) {
     });
 }
 
+void Connection::send(const QString& sql, const Params& params) { exec(sql, params); }
+
+QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
+    QList<Recordset> out;
+    out.reserve(statements.size());
+    for (const Statement& s : statements) out << query(s.sql, s.params);
+    return out;
+}
+
 Recordset Connection::call(const QString& procedure, const Params& args) {
     const Procedure* body = m_procedures.find(procedure);
     if (!body) throw Error(QStringLiteral("The stored procedure %1 does not exist.").arg(procedure));

@@ -4,6 +4,7 @@
 #include "Recordset.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -32,6 +33,12 @@ struct Settings {
 
 using Params = QVariantList;
 
+/// One statement with its values, for the calls that take several at once.
+struct Statement {
+    QString sql;
+    Params params;
+};
+
 /// The one database connection of a program run. When the server goes away (a
 /// restart, the network, a session it ended) or the embedded file cannot be reached,
 /// the statement under way fails with an unreachable db::Error in words, and the
@@ -57,6 +64,16 @@ public:
     Recordset query(const QString& sql, const Params& params = {});
     int exec(const QString& sql, const Params& params = {});           ///< rows affected
     QVariant scalar(const QString& sql, const Params& params = {});    ///< first column of the first row; Null when none
+
+    /// A write whose answer nobody waits for (rows affected are not told). Inside a
+    /// transaction on PostgreSQL it goes to the server with the next statement that
+    /// waits for its answer, or with the commit, in the same round trip; a refusal is
+    /// reported there and the transaction rolls back. Elsewhere it runs at once.
+    void send(const QString& sql, const Params& params = {});
+
+    /// Reads that do not wait on one another's answers, in one round trip where the
+    /// engine allows: their recordsets in the order given.
+    QList<Recordset> queryAll(const QList<Statement>& statements);
 
     /// Runs a stored procedure by its full name; an unknown name is a db::Error.
     Recordset call(const QString& procedure, const Params& args = {});
