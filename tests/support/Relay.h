@@ -1,0 +1,64 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace testsupport {
+
+class TestDb;
+
+/// A network between the program and the test's PostgreSQL server: a TCP relay
+/// on 127.0.0.1 (a port of its own) that carries every connection made to it to
+/// the server, on a thread of its own, from construction to destruction. It
+/// answers the client's request for an encrypted session with "no", so that the
+/// session goes on in plain text and the relay can read it.
+///
+/// It counts round trips (each time a client starts sending after it heard from
+/// the server, its first send included), adds a delay each way as a distant
+/// server does, cuts a connection at a commit, holds off new connections and
+/// ends the ones it carries, as a server restart does. Every member may be
+/// called from any thread.
+class Relay {
+public:
+    /// Where the next commit's connection is cut.
+    enum class Cut {
+        BeforeCommit,   ///< the commit never reaches the server: it rolls the transaction back
+        AfterCommit,    ///< the server commits, and its answer never reaches the client
+    };
+
+    Relay();                                  ///< in front of the server that HEMO_TEST_PG names
+    Relay(const QString& host, int port);     ///< in front of another server
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    int port() const;
+
+    /// The test database's settings with the relay in front of its server.
+    db::Settings settings(const TestDb& db) const;
+    db::Settings route(db::Settings settings) const;
+
+    quint64 roundTrips() const;   ///< summed over every connection since the start or the last reset
+    void resetRoundTrips();
+
+    /// Added to what each side sends before the other side gets it. Zero at the start.
+    void setDelay(std::chrono::milliseconds eachWay);
+
+    /// Cuts the connection whose client sends the next commit, once; then the
+    /// relay carries commits again.
+    void cutAtNextCommit(Cut where);
+    int cuts() const;   ///< connections cut at a commit so far
+
+    void holdOff();          ///< new connections are closed as soon as they come
+    void letIn();            ///< and taken again
+    void endConnections();   ///< ends every connection it carries; returns when they are closed
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace testsupport
