@@ -303,7 +303,6 @@ void placeOldIssueCredits(db::Connection& c) {
                 if (!(stock.value(r, col::Quantity).toDouble() > 0) || !stock.value(r, col::Memo).toString().isEmpty() ||
                     !stock.value(r, col::Package).toString().trimmed().isEmpty() || stock.value(r, col::InPackage).toInt() != 0)
                     continue;
-                old.untrue = true;
                 note(QStringLiteral("Stock row %1 issued %2, but the log book holds no charge line of it.")
                          .arg(stockRow(r), units(stock.value(r, col::Quantity))));
             }
@@ -316,7 +315,8 @@ void placeOldIssueCredits(db::Connection& c) {
             note(QStringLiteral("The cancellation on stock row %1 is recorded twice, for charge lines %2 and %3; it is "
                                 "read as line %2's.")
                      .arg(t.row).arg(t.read).arg(t.other));
-        itemHolding(itemRows(stock, rows, marked, charges, lines, requests, requestsOf.value(key)), &old);
+        const ItemHolding held =
+            itemHolding(itemRows(stock, rows, marked, charges, lines, requests, requestsOf.value(key)), &old);
         // A cancellation written before its record was kept, that held just
         // what one line held, was that line's; one whose record names no
         // line, or that no line matches, is named.
@@ -341,6 +341,16 @@ void placeOldIssueCredits(db::Connection& c) {
                                 "the pharmacy cannot post it as sent.")
                      .arg(requests.value(p, 4).toString().trimmed(), units(requests.value(p, 5)),
                           money(requests.value(p, 6))));
+        }
+        // Old credits that took back every unit of a line for less than it
+        // was charged leave the rest of it billed, and no unit to credit it.
+        for (const IssueLine& l : held.lines) {
+            const text::Money credited = l.cancelledAmount + l.credited + l.pendingCredit;
+            if (l.packageItem || l.free() != text::Quantity() || !(credited < l.amount)) continue;
+            note(QStringLiteral("Stock row %1 issued %2 for %3; returns and cancellations take back every unit of it "
+                                "but credit only %4, so %5 of it stays billed with no unit left to credit it.")
+                     .arg(QString::number(l.id), l.units.toString(), l.amount.format(), credited.format(),
+                          (l.amount - credited).format()));
         }
         for (const OldCredits::Placed& p : old.placed)
             for (const IssueCredit& part : p.parts)

@@ -10,12 +10,14 @@ namespace hospitaldb {
 /// amount, in the order posted), and what each old reversal and each return
 /// still pending took of each issue (itemHolding's old-credit rule, a
 /// cancellation taking its units from the line its record names, or without
-/// one the line that held just what it took back). It changes no amount: every
-/// figure reads as before. What it cannot place truly it names in the
-/// upgrade's notes: a cancellation whose record names no line or that no line
-/// matches, one recorded for two lines, a pending return of no units or of a
-/// credit below nothing, a return's row that adds units, and an issue on the
-/// unit's slip with no charge line left in the log book.
+/// one the line that held just what it took back), no part below nothing or
+/// above what is left of its line. It changes no amount: every figure reads as
+/// before. What it cannot place truly it names in the upgrade's notes: a
+/// cancellation whose record names no line or that no line matches, one
+/// recorded for two lines, a pending return of no units or of a credit below
+/// nothing, a return's row that adds units, an issue on the unit's slip with no
+/// charge line left in the log book, and a line whose every unit old credits
+/// took back for less than it was charged (what is left of it stays billed).
 void placeOldIssueCredits(db::Connection& c);
 
 /// The schema step that names, in the upgrade's notes, each stay, slip and item

@@ -119,79 +119,92 @@ text::Money roomOf(const IssueLine& l) {
     return std::max(text::Money(), l.amount - (l.cancelledAmount + l.credited + l.pendingCredit));
 }
 
-// The old-credit rule: the units onto the lines given, the credit spread over
-// the lines from the first of them in issue order (then the lines before it),
-// each taking what is left of its amount; what none has room for is handed back.
-// A line whose last units it takes is credited all that is left of it, and
-// what the old credit fell short of that is left to the next line that still
-// has units to come back (a credit below nothing there), so that every line
-// with all its units back bills nothing and the item's last unit takes what is
-// left of the item.
-QList<IssueCredit> placeCredit(const ItemHolding& h, const QList<std::pair<int, text::Quantity>>& units,
-                               text::Money amount, text::Money* unplaced, bool pendingCounts, bool carry = true) {
-    QList<IssueCredit> parts;
-    QList<int> at;
-    for (const auto& [line, q] : units) parts.append({h.lines[line].id, q, {}}), at << line;
-    const qsizetype n = h.lines.size();
-    const qsizetype from = units.isEmpty() ? 0 : units.first().first;
-    for (qsizetype k = 0; k < n && amount > text::Money(); ++k) {
-        const int line = int((from + k) % n);
-        text::Money room = roomOf(h.lines[line]);
-        for (int p = 0; p < at.size(); ++p)
-            if (at[p] == line) room -= parts[p].amount;
-        if (!(room > text::Money())) continue;
-        const text::Money part = std::min(room, amount);
-        int p = int(at.indexOf(line));
-        if (p < 0) parts.append({h.lines[line].id, {}, {}}), at << line, p = int(parts.size() - 1);
-        parts[p].amount += part;
-        amount -= part;
-    }
-    if (unplaced) *unplaced = amount;
-    const auto unitsAt = [&](int line) {
-        const int p = int(at.indexOf(line));
-        return p < 0 ? text::Quantity() : parts[p].units;
-    };
-    const auto leftAfter = [&](int line) {
-        const IssueLine& l = h.lines[line];
-        return (pendingCounts ? l.free() : l.held()) - unitsAt(line);
-    };
-    for (int u = 0; u < units.size() && carry; ++u) {
-        const int line = units[u].first;
-        if (h.lines[line].packageItem || leftAfter(line) > text::Quantity()) continue;
-        const text::Money shortOf = roomOf(h.lines[line]) - parts[u].amount;
-        if (!(shortOf > text::Money())) continue;
-        for (qsizetype k = 1; k < n; ++k) {
-            const int next = int((line + k) % n);
-            if (h.lines[next].packageItem || !(leftAfter(next) > text::Quantity())) continue;
-            int p = int(at.indexOf(next));
-            if (p < 0) parts.append({h.lines[next].id, {}, {}}), at << next, p = int(parts.size() - 1);
-            parts[p].amount -= shortOf;
-            parts[u].amount += shortOf;
-            break;
-        }
-    }
-    return parts;
-}
+// What a line can still give back: what it holds, less what is pending
+// where the pending returns count.
+text::Quantity unitsLeft(const IssueLine& l, bool pendingCounts) { return pendingCounts ? l.free() : l.held(); }
 
-// Units onto lines: the `first` line's, then the given lines', then the rest
-// in issue order, each as far as `room` allows; the last line takes what none
-// had room for, so that no unit is lost.
-QList<std::pair<int, text::Quantity>> placeUnits(const ItemHolding& h, text::Quantity q, const QList<int>& first,
-                                                 bool pendingCounts) {
-    QList<int> order = first;
-    for (int n = 0; n < h.lines.size(); ++n)
-        if (!order.contains(n)) order << n;
+// Units onto lines in the order given, each as far as it still holds; the
+// last line takes what none held, so that no unit is lost.
+QList<std::pair<int, text::Quantity>> unitsInOrder(const ItemHolding& h, text::Quantity q, const QList<int>& order,
+                                                   bool pendingCounts) {
     QList<std::pair<int, text::Quantity>> out;
     for (int k = 0; k < order.size() && q > text::Quantity(); ++k) {
-        const IssueLine& l = h.lines[order[k]];
         const bool last = k == order.size() - 1;
-        const text::Quantity room = pendingCounts ? l.free() : l.held();
-        const text::Quantity p = last ? q : std::min(q, room);
+        const text::Quantity p = last ? q : std::min(q, unitsLeft(h.lines[order[k]], pendingCounts));
         if (!(p > text::Quantity())) continue;
         out.append({order[k], p});
         q -= p;
     }
     return out;
+}
+
+// Takes back every unit the line still holds: all that is left of its amount is then its due.
+bool takesAll(const IssueLine& l, text::Quantity k, bool pendingCounts) {
+    return !l.packageItem && k >= unitsLeft(l, pendingCounts);
+}
+
+// The old-credit rule, for a reversal or a pending return that names no line:
+// its units onto the `first` lines (the line a cancellation names), then the
+// rest in issue order; a line whose every unit it would take back for less
+// than is left of that line's amount gives its units after the others, so
+// that a line with every unit back has all of its amount back. Its credit
+// pays each line it takes back whole what is left of it, then goes on from
+// its first line in issue order (then the lines before it), each line taking
+// at most what is left of its amount, units or none: an old credit above what
+// its lines hold is carried on to the item's next lines. No part is below
+// nothing or above what is left of its line; what no line has room for is
+// handed back (`unplaced`).
+QList<IssueCredit> placeOldCredit(const ItemHolding& h, text::Quantity q, text::Money amount, const QList<int>& first,
+                                  bool pendingCounts, text::Money* unplaced) {
+    QList<int> order = first;
+    for (int n = 0; n < h.lines.size(); ++n)
+        if (!order.contains(n)) order << n;
+    QList<std::pair<int, text::Quantity>> units;
+    QList<int> deferred;
+    for (;;) {
+        units = unitsInOrder(h, q, order, pendingCounts);
+        text::Money due;
+        int shortLine = -1;
+        for (const auto& [line, k] : units) {
+            if (!takesAll(h.lines[line], k, pendingCounts)) continue;
+            due += roomOf(h.lines[line]);
+            if (due > amount) {
+                shortLine = line;
+                break;
+            }
+        }
+        if (shortLine < 0 || first.contains(shortLine) || deferred.contains(shortLine)) break;
+        deferred << shortLine;
+        order.removeOne(shortLine);
+        order << shortLine;
+    }
+    QList<IssueCredit> parts;
+    QList<int> at;
+    const auto partOf = [&](int line) -> IssueCredit& {
+        qsizetype p = at.indexOf(line);
+        if (p < 0) parts.append({h.lines[line].id, {}, {}}), at << line, p = parts.size() - 1;
+        return parts[p];
+    };
+    for (const auto& [line, k] : units) partOf(line).units = k;
+    for (const auto& [line, k] : units) {
+        if (!takesAll(h.lines[line], k, pendingCounts)) continue;
+        const text::Money part = std::min(roomOf(h.lines[line]), amount);
+        partOf(line).amount += part;
+        amount -= part;
+    }
+    const qsizetype n = h.lines.size();
+    const qsizetype from = units.isEmpty() ? 0 : units.first().first;
+    for (qsizetype k = 0; k < n && amount > text::Money(); ++k) {
+        const int line = int((from + k) % n);
+        const qsizetype p = at.indexOf(line);
+        const text::Money room = roomOf(h.lines[line]) - (p < 0 ? text::Money() : parts[p].amount);
+        if (!(room > text::Money())) continue;
+        const text::Money part = std::min(room, amount);
+        partOf(line).amount += part;
+        amount -= part;
+    }
+    if (unplaced) *unplaced = amount;
+    return parts;
 }
 
 } // namespace
@@ -286,7 +299,6 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
         }
         // Written before reversals named their issue.
         QList<int> first;
-        bool carry = !(old && old->untrue);
         const int named = old && r.memo.isEmpty() ? h.lineOf(old->cancelledLine.value(r.row, -1)) : -1;
         if (named >= 0) {
             first << named;
@@ -296,19 +308,21 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
         } else if (old && r.memo.isEmpty()) {
             // A cancellation took a whole line's free units for what was left
             // of it: the line that held just that is the one it cancelled.
-            // Without one, its units go in issue order and nothing is carried.
+            // Without one, its units go in issue order, none put after another.
             int held = -1;
             for (int n = 0; n < h.lines.size() && held < 0; ++n) {
                 const IssueLine& l = h.lines[n];
                 if (!l.packageItem && l.held() == r.quantity && l.stockCredit(l.held()) == r.amount) held = n;
             }
-            if (held >= 0) first << held;
-            carry = false;
+            if (held >= 0) {
+                first << held;
+            } else {
+                for (int n = 0; n < h.lines.size(); ++n) first << n;
+            }
             old->unnamed.append({r.row, r.quantity, r.amount, held >= 0 ? h.lines[held].id : 0});
         }
         text::Money unplaced;
-        const QList<IssueCredit> parts =
-            placeCredit(h, placeUnits(h, r.quantity, first, false), r.amount, &unplaced, false, carry);
+        const QList<IssueCredit> parts = placeOldCredit(h, r.quantity, r.amount, first, false, &unplaced);
         for (const IssueCredit& p : parts) record(p, r.memo);
         if (old) old->placed.append({'S', r.row, parts, unplaced});
     }
@@ -331,7 +345,7 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
             // A request of no units or of a credit below nothing takes back nothing true: no part is placed.
         } else if (!p.fixed && old) {
             text::Money unplaced;
-            p.parts = placeCredit(h, placeUnits(h, p.units, {}, true), p.amount, &unplaced, true, !old->untrue);
+            p.parts = placeOldCredit(h, p.units, p.amount, {}, true, &unplaced);
             old->placed.append({'R', p.id, p.parts, unplaced});
         } else if (!p.fixed) {
             for (const ItemHolding::Part& t : h.take(p.units)) p.parts.append({h.lines[t.line].id, t.units, t.credit});

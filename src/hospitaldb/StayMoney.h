@@ -158,13 +158,10 @@ struct ItemHolding {
 /// cancellation's stock-card row), and, filled by the reading, where each old
 /// reversal (source 'S', its stock-card row) and each request sent before
 /// requests fixed their parts ('R') took its units and credit, with what of its
-/// credit no line had room for. Where the rows cannot say which line a credit
-/// belongs to (`untrue`: the item's charge lines are gone; or a cancellation
-/// that no record ties to a line), nothing falling short on a line is carried
-/// on to the next: no part below nothing is written from a guess.
+/// credit no line had room for. No part is below nothing or above what is left
+/// of its line.
 struct OldCredits {
     QHash<qint64, qint64> cancelledLine;
-    bool untrue = false;
     struct Placed {
         char source = 'S';
         qint64 id = 0;
@@ -189,9 +186,11 @@ struct OldCredits {
 /// when it was sent).
 /// A reversal that names no issue (written by an older version) takes its units
 /// from the line its cancellation names, else the package's lines for a
-/// package's item, else the lines in issue order; its credit counts at what it
-/// stored, spread over the charged lines from its first, each up to what is left
-/// of its amount, the rest carried on to the next lines. With `old` (the schema
+/// package's item, else the lines in issue order, where a line that its credit
+/// cannot pay back in full gives its units last; its credit counts at what it
+/// stored, paying each line it takes back whole what is left of it, then spread
+/// over the charged lines from its first, each up to what is left of its amount,
+/// the rest carried on to the next lines. With `old` (the schema
 /// step), requests without parts are placed the same way at what they stored,
 /// and every placement is handed back in it.
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,

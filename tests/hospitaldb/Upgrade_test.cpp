@@ -84,11 +84,81 @@ QStringList differences(const QStringList& before, const QStringList& after) {
     return out;
 }
 
+// Every credit part of the database: what the upgrade placed of each old
+// reversal and of each return still pending on each issue, and every stock row
+// written since that names its issue. None is below nothing, and an issue's
+// parts come to no more than its line was charged (a package item's returns
+// to nothing, its cancellations to no more than its stock amount): so no part
+// is above what its line holds net of the parts before it. Gives each fault.
+QStringList creditPartsOutsideTheirLines(testsupport::TestDb& db) {
+    struct Issue {
+        qint64 amount = 0;
+        bool package = false;
+        qint64 returned = 0, cancelled = 0;
+    };
+    QHash<qint64, Issue> issues;
+    for (auto rs = db.query("select StockCardID, coalesce(Amount, 0), coalesce(InPackage, 0) "
+                            "from Inventory..tbInvStockCard where Quantity > 0");
+         !rs.Eof(); rs.MoveNext())
+        issues.insert(rs.Fields(0).toLongLong(),
+                      {text::Money::fromDouble(rs.Fields(1).toDouble()).cents(), rs.Fields(2).toInt() == 1});
+    QStringList faults;
+    for (auto rs = db.query("select p.IssueID, coalesce(s.CreditMemoNum, ''), p.Quantity, p.Amount, 'old reversal', "
+                            "p.CreditID from Inventory..tbInvIssueCredit p join Inventory..tbInvStockCard s "
+                            "on s.StockCardID = p.CreditID where p.CreditSource = 'S' "
+                            "union all select p.IssueID, r.CreditMemo, p.Quantity, p.Amount, 'pending return', "
+                            "p.CreditID from Inventory..tbInvIssueCredit p join Inventory..tbPharmaCommunication r "
+                            "on r.PharmaCommID = p.CreditID where p.CreditSource = 'R' and coalesce(r.RecordStatus, '') = '' "
+                            "union all select IssueID, coalesce(CreditMemoNum, ''), -Quantity, -Amount, 'stock row', "
+                            "StockCardID from Inventory..tbInvStockCard where IssueID is not null");
+         !rs.Eof(); rs.MoveNext()) {
+        const QString part = QStringLiteral("the part of %1 %2 on stock row %3 (%4 for %5)")
+                                 .arg(rs.Fields(4).toString(), rs.Fields(5).toString(), rs.Fields(0).toString(),
+                                      rs.Fields(2).toString(), rs.Fields(3).toString());
+        const qint64 cents = text::Money::fromDouble(rs.Fields(3).toDouble()).cents();
+        if (cents < 0 || rs.Fields(2).toDouble() < 0) faults << part + QStringLiteral(" is below nothing");
+        const auto issue = issues.find(rs.Fields(0).toLongLong());
+        if (issue == issues.end()) {
+            faults << part + QStringLiteral(" names no issue");
+            continue;
+        }
+        (rs.Fields(1).toString().trimmed().isEmpty() ? issue->cancelled : issue->returned) += cents;
+    }
+    for (auto i = issues.cbegin(); i != issues.cend(); ++i) {
+        const qint64 charged = i->package ? 0 : i->amount;
+        if (i->returned + (i->package ? 0 : i->cancelled) > charged || (i->package && i->cancelled > i->amount))
+            faults << QStringLiteral("stock row %1 (%2 charged) is credited %3 by returns and %4 by cancellations")
+                          .arg(i.key()).arg(i->amount).arg(i->returned).arg(i->cancelled);
+    }
+    return faults;
+}
+
+// What the upgrade names of the rows an earlier version wrote by its own rules:
+// where it returned needles at their average price and then cancelled the
+// line it had returned them from, every needle is back, and 37.33 of the
+// first line stays billed that no unit can credit.
+QStringList soundNotes(testsupport::TestDb& db, const QList<Case>& cases) {
+    QStringList out;
+    for (const Case& k : cases)
+        if (k.name == QLatin1String("average-cancelled"))
+            out << QStringLiteral("Stay %1, charge slip %2, item 21003: Stock row %3 issued 2 for 160.00; returns and "
+                                  "cancellations take back every unit of it but credit only 122.67, so 37.33 of it "
+                                  "stays billed with no unit left to credit it.")
+                       .arg(k.idNum, k.slip,
+                            db.scalar("select StockCardID from Inventory..tbInvStockCard where IdNum = ? "
+                                      "and ItemID = '21003' and Quantity = 2",
+                                      {k.idNum})
+                                .toString());
+    return out;
+}
+
 } // namespace
 
 // Upgraded, every stay's statement, charge list, ledger figures and bill read
-// as the version that wrote them read them; a second and third upgrade find
-// the database current and change nothing.
+// as the version that wrote them read them, every credit part the upgrade
+// placed lies inside its line, and the notes name only what that version's own
+// rules left that no unit can credit; a second and third upgrade find the
+// database current and change nothing.
 TEST(UpgradeFromEarlierVersions, EveryStayReadsAsBeforeTheUpgrade) {
     for (const char* version : kVersions) {
         SCOPED_TRACE(version);
@@ -98,6 +168,8 @@ TEST(UpgradeFromEarlierVersions, EveryStayReadsAsBeforeTheUpgrade) {
         ASSERT_LT(written, hospitaldb::latestSchemaVersion());
         EXPECT_EQ(hospitaldb::upgradeSchema(w.db.conn()), written);
         EXPECT_EQ(hospitaldb::schemaVersion(w.db.conn()), hospitaldb::latestSchemaVersion());
+        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList());
+        EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), written), soundNotes(w.db, w.cases));
         for (int again = 0; again < 3; ++again) {
             SCOPED_TRACE(again == 0 ? "just after the upgrade" : "after a further upgrade");
             if (again > 0) {
@@ -146,6 +218,7 @@ qint64 centsOf(const QVariant& v) { return text::Money::fromDouble(v.toDouble())
 struct Needles {
     db::Connection& c;
     const Case& k;
+    bool settles = true;   // every needle back, they bill nothing: false where the upgrade named what stays billed
 
     charging::ChargeContext stay() const {
         charging::ChargeContext s;
@@ -200,7 +273,7 @@ struct Needles {
                 continue;
             }
             EXPECT_LE(credited, l.amount.cents()) << "no line is credited above its amount";
-            if (l.held() == text::Quantity()) {
+            if (l.held() == text::Quantity() && settles) {
                 EXPECT_EQ((l.cancelledAmount + l.credited).cents(), l.amount.cents())
                     << "every unit back, the line bills nothing";
             }
@@ -217,7 +290,7 @@ struct Needles {
                 << "memo " << memos.value(r, 0).toString().toStdString() << " posted once";
         EXPECT_LE((h.cancelled + h.returned + h.pending).toDouble(), h.issued.toDouble()) << "no unit comes back twice";
         EXPECT_GE(bills() - pending, 0) << "no credit takes the needles past their charges";
-        if (h.held() == text::Quantity()) {
+        if (h.held() == text::Quantity() && settles) {
             EXPECT_EQ(bills(), 0) << "every needle back, the needles bill nothing";
         }
         const qint64 statement = centsOf(
@@ -250,19 +323,6 @@ struct Needles {
     // A cancellation of a needles row; refused only where nothing of its line is
     // free or the needles bill nothing any more.
     void cancelRow(const charging::ListedCharge& row) {
-        if (row.quantity.value < text::Quantity()) {
-            // A return's part above nothing (one that carried a line's shortfall) is no charge to cancel.
-            const auto refusal = charging::checkCancel(stay(), row);
-            const QString memo = c.scalar("select CreditMemoNum from Inventory..tbInvStockCard where StockCardID = ?",
-                                          {row.lineId.toLongLong()})
-                                     .toString();
-            EXPECT_EQ(refusal ? refusal->text : QString(),
-                      QStringLiteral("Can't Cancel this Charges. The Total Amount is already Zero! This row is part of "
-                                     "the return on credit memo %1.")
-                          .arg(memo))
-                << "row " << row.lineId.toStdString() << " of " << row.quantity.value.toString().toStdString();
-            return;
-        }
         const auto h = held();
         const int n = h.lineOf(row.lineId.toLongLong());
         const bool mayRefuse = n < 0 || h.lines[n].free() == text::Quantity() || bills() == 0;
@@ -327,18 +387,21 @@ void everyUnitBack(const char* version) {
     for (const Order& o : kOrders) {
         SCOPED_TRACE(o.what);
         Written w{QString::fromLatin1(version)};
-        hospitaldb::upgradeSchema(w.db.conn());
+        const QString named = hospitaldb::upgradeNotes(w.db.conn(), hospitaldb::upgradeSchema(w.db.conn())).join('\n');
         OnSession session(w.db.conn());
         for (const Case& k : w.cases) {
             SCOPED_TRACE(testing::Message() << k.name.toStdString() << " (" << k.did.toStdString() << ")");
-            Needles needles{w.db.conn(), k};
+            Needles needles{w.db.conn(), k, !named.contains(QStringLiteral("Stay %1,").arg(k.idNum))};
             needles.check(QStringLiteral("just after the upgrade"));
             for (const Op op : o.ops) needles.apply(op);
             // Whatever is still held comes back.
             needles.apply(ReturnAll);
             EXPECT_EQ(needles.held().held().toDouble(), 0) << "every needle is back";
-            EXPECT_EQ(needles.bills(), 0);
+            if (needles.settles) {
+                EXPECT_EQ(needles.bills(), 0);
+            }
         }
+        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList()) << "every needle back";
     }
 }
 
@@ -350,6 +413,80 @@ TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheLastLandedVe
 
 TEST(UpgradeFromEarlierVersions, EveryUnitComesBackInEveryOrderOnTheVersionBeforesDatabase) {
     everyUnitBack(kVersions[1]);
+}
+
+namespace {
+
+// What the upgrade placed of a stay's old return (posted or pending), and what
+// its memo's posting wrote: each part with the line it sits on.
+QStringList partsOf(testsupport::TestDb& db, const char* sql, const QString& memo) {
+    QStringList out;
+    const int values = int(QByteArray(sql).count('?'));
+    for (auto rs = db.query(sql, values == 2 ? db::Params{memo, memo} : db::Params{memo}); !rs.Eof(); rs.MoveNext())
+        out << QStringLiteral("%1 for %2 on %3 for %4")
+                   .arg(text::Quantity::fromDouble(rs.Fields(0).toDouble()).toString(),
+                        text::Money::fromDouble(rs.Fields(1).toDouble()).format(),
+                        text::Quantity::fromDouble(rs.Fields(2).toDouble()).toString(),
+                        text::Money::fromDouble(rs.Fields(3).toDouble()).format());
+    return out;
+}
+
+constexpr auto kPlacedParts =
+    "select p.Quantity, p.Amount, i.Quantity, i.Amount from Inventory..tbInvIssueCredit p "
+    "join Inventory..tbInvStockCard i on i.StockCardID = p.IssueID "
+    "where (p.CreditSource = 'S' and p.CreditID in (select StockCardID from Inventory..tbInvStockCard "
+    "where CreditMemoNum = ?)) or (p.CreditSource = 'R' and p.CreditID in (select PharmaCommID "
+    "from Inventory..tbPharmaCommunication where CreditMemo = ?)) order by i.StockCardID";
+constexpr auto kPostedParts =
+    "select -s.Quantity, -s.Amount, i.Quantity, i.Amount from Inventory..tbInvStockCard s "
+    "join Inventory..tbInvStockCard i on i.StockCardID = s.IssueID where s.CreditMemoNum = ? order by i.StockCardID";
+
+} // namespace
+
+// The earlier version returned 3 of the needles charged 2 for 160.00 and 3 for
+// 100.00 at their average price, 156.00: posted on one stay, left pending on
+// another. The upgrade places each inside the lines: the 3 needles of the 100.00
+// line, all of its amount, and the 56.00 beyond it carried on to the 160.00
+// line, whose 2 needles still hold 104.00. The pending memo posts those parts;
+// the first line's cancellation, or the return of its 2 needles, then credits
+// the 104.00 left of it, and the needles bill nothing.
+TEST(UpgradeFromEarlierVersions, AnOldReturnAtItsAveragePriceIsPlacedInsideItsLines) {
+    const QStringList kPlaced = {"0 for 56.00 on 2 for 160.00", "3 for 100.00 on 3 for 100.00"};
+    Written w{QString::fromLatin1(kVersions[0])};
+    hospitaldb::upgradeSchema(w.db.conn());
+    OnSession session(w.db.conn());
+    for (const char* name : {"average", "U5"}) {
+        SCOPED_TRACE(name);
+        const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(), [&](const Case& c) { return c.name == name; });
+        ASSERT_NE(k, w.cases.cend());
+        const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
+        ASSERT_EQ(k->did, QStringLiteral("3 %1 on %2 for 156.00%3")
+                              .arg(name == QLatin1String("U5") ? "sent" : "returned", memo,
+                                   name == QLatin1String("U5") ? ", pending" : ""));
+        EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), kPlaced);
+        Needles needles{w.db.conn(), *k};
+        if (name == QLatin1String("U5")) {
+            needles.apply(PostPending);
+            EXPECT_EQ(partsOf(w.db, kPostedParts, memo), kPlaced) << "the memo posts the parts placed";
+            needles.giveBack(2);
+            const QString last = w.db.scalar("select max(CreditMemoNum) from Inventory..tbInvStockCard "
+                                             "where IdNum = ?", {k->idNum}).toString();
+            EXPECT_EQ(partsOf(w.db, kPostedParts, last), QStringList{"2 for 104.00 on 2 for 160.00"});
+        } else {
+            const auto rows = needles.listed(QStringLiteral("21003"));
+            ASSERT_EQ(rows.size(), 2);
+            try {
+                const charging::Cancelled done = charging::cancel(needles.stay(), rows[0], "1001", "WRONG PATIENT");
+                EXPECT_EQ(done.quantity.toString() + QStringLiteral(" for ") + done.amount.format(), "2 for 104.00");
+            } catch (const charging::Refused& r) {
+                ADD_FAILURE() << "the 160.00 line's cancellation was refused: " << r.refusal.text.toStdString();
+            }
+            EXPECT_TRUE(charging::checkCancel(needles.stay(), rows[1]).has_value()) << "the 100.00 line is all back";
+        }
+        EXPECT_EQ(needles.held().held().toDouble(), 0);
+        EXPECT_EQ(needles.bills(), 0);
+    }
+    EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList());
 }
 
 // A return request pending at the upgrade keeps the parts the upgrade placed
@@ -374,7 +511,7 @@ TEST(UpgradeFromEarlierVersions, ARequestPendingAtTheUpgradePostsOnlyWhileItsPar
          "insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, RefNum, Quantity, Amount, IssueID) "
          "select HospNum, IdNum, ItemID, RefNum, 0, -Amount, StockCardID from Inventory..tbInvStockCard "
          "where IdNum = '710006B' and ItemID = '21003' and Quantity = 2",
-         "Credit memo 100006 credits 156.00 for 3 of item 21003 on charge slip C9008K, but only -4.00 of it is left "
+         "Credit memo 100006 credits 156.00 for 3 of item 21003 on charge slip C9008K, but only 100.00 of it is left "
          "of what was charged; nothing was posted."},
     };
     for (const Fault& f : kFaults) {
@@ -404,14 +541,8 @@ TEST(UpgradeFromEarlierVersions, ARequestPendingAtTheUpgradePostsOnlyWhileItsPar
 // Rows the earlier version wrote that cannot be true (a return of 100 units
 // against 5 issued, an issue with no amount, a pending return crediting more
 // than its lines were charged) are upgraded as written, every figure kept, and
-// each is named by its stay, slip and item in the upgrade's notes; the rows
-// the earlier version wrote soundly give none.
+// each is named by its stay, slip and item in the upgrade's notes.
 TEST(UpgradeFromEarlierVersions, RowsThatCannotBeTrueAreKeptAndNamedInTheUpgradesNotes) {
-    {
-        Written sound{QString::fromLatin1(kVersions[0])};
-        const int from = hospitaldb::upgradeSchema(sound.db.conn());
-        EXPECT_EQ(hospitaldb::upgradeNotes(sound.db.conn(), from), QStringList());
-    }
     Written w{QString::fromLatin1(kVersions[0])};
     w.db.exec("update Inventory..tbInvStockCard set Quantity = -100 where CreditMemoNum = '100003'");
     w.db.exec("update Inventory..tbInvStockCard set Amount = null where IdNum = '710007B' and Quantity = 3");
@@ -432,7 +563,7 @@ TEST(UpgradeFromEarlierVersions, RowsThatCannotBeTrueAreKeptAndNamedInTheUpgrade
             .toString();
     };
     const QString needles = QStringLiteral("item 21003: Stock row ");
-    const QStringList named = {
+    const QStringList named = soundNotes(w.db, w.cases) + QStringList{
         "Stay 710007B, charge slip C9009K, " + needles + issue("710007B", 3) + " issued 3 with no amount; its returns "
         "credit nothing.",
         "Stay 710006B, charge slip C9008K, item 21003: The pending return on credit memo 100006 credits 300.00, but its "
@@ -513,6 +644,10 @@ const Damage kDamages[] = {
                         " (3 for 100.00) names no charge line of the item, and no line held just that; its units are "
                         "read back in the order issued."),
              onStay("710001B", "C9003K",
+                    "Stock row " + stockRow(db, "710001B", 2, 160) +
+                        " issued 2 for 160.00; returns and cancellations take back every unit of it but credit only "
+                        "152.00, so 8.00 of it stays billed with no unit left to credit it."),
+             onStay("710001B", "C9003K",
                     "Stock row " + stockRow(db, "710001B", 3, 100) +
                         " issued 3, but returns and cancellations take back 5 of it.")};
      },
@@ -570,29 +705,6 @@ QString writtenRows(testsupport::TestDb& db) {
     return out.join(QLatin1Char('\n'));
 }
 
-// No credit of the stay's needles below nothing or above the line it takes back from:
-// none the upgrade placed, none a later return or cancellation wrote.
-void expectNoCreditBelowNothingOrAboveItsLine(testsupport::TestDb& db, const char* stay, const char* when) {
-    SCOPED_TRACE(when);
-    const QString s = QString::fromLatin1(stay);
-    EXPECT_EQ(db.scalar("select count(*) from Inventory..tbInvIssueCredit p join Inventory..tbInvStockCard i "
-                        "on i.StockCardID = p.IssueID where i.IdNum = ? and p.Amount < 0",
-                        {s})
-                  .toInt(),
-              0)
-        << "a part below nothing";
-    const auto slip = db.scalar("select min(RefNum) from Inventory..tbInvStockCard where IdNum = ? and ItemID = '21003'", {s});
-    for (const hospitaldb::IssueLine& l : hospitaldb::itemHolding(db.conn(), s, slip.toString(), "21003").lines)
-        EXPECT_LE((l.cancelledAmount + l.credited + l.pendingCredit).cents(), l.amount.cents())
-            << "credits above stock row " << l.id;
-    EXPECT_EQ(db.scalar("select count(*) from Inventory..tbInvStockCard r join Inventory..tbInvStockCard i "
-                        "on i.StockCardID = r.IssueID where i.IdNum = ? and -r.Amount > coalesce(i.Amount, 0)",
-                        {s})
-                  .toInt(),
-              0)
-        << "a credit above its line";
-}
-
 } // namespace
 
 // Damaged old rows of every kind the upgrade cannot place truly: each is kept
@@ -600,24 +712,18 @@ void expectNoCreditBelowNothingOrAboveItsLine(testsupport::TestDb& db, const cha
 // no credit part below nothing or above its line is placed from one, nor
 // written by the returns that follow.
 TEST(UpgradeFromEarlierVersions, EveryKindOfDamagedOldRowIsNamedAndPlacesNoFalseCredit) {
-    {
-        SCOPED_TRACE("the rows the earlier versions wrote soundly");
-        for (const char* version : kVersions) {
-            Written sound{QString::fromLatin1(version)};
-            const int from = hospitaldb::upgradeSchema(sound.db.conn());
-            EXPECT_EQ(hospitaldb::upgradeNotes(sound.db.conn(), from), QStringList()) << version;
-        }
-    }
     for (const Damage& d : kDamages) {
         SCOPED_TRACE(d.what);
         Written w{QString::fromLatin1(kVersions[0])};
         for (const QString& statement : d.damage) w.db.exec(statement);
         const QString written = writtenRows(w.db);
-        const QStringList named = d.named(w.db);
+        QStringList named = d.named(w.db) + soundNotes(w.db, w.cases);
         const int from = hospitaldb::upgradeSchema(w.db.conn());
         EXPECT_EQ(writtenRows(w.db), written) << "every figure as written";
-        EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), from), named);
-        expectNoCreditBelowNothingOrAboveItsLine(w.db, d.stay, "just after the upgrade");
+        QStringList notes = hospitaldb::upgradeNotes(w.db.conn(), from);
+        notes.sort(), named.sort();
+        EXPECT_EQ(notes, named);
+        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList()) << "just after the upgrade";
         // Every needle still free comes back, one at a time.
         OnSession session(w.db.conn());
         const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(),
@@ -635,7 +741,7 @@ TEST(UpgradeFromEarlierVersions, EveryKindOfDamagedOldRowIsNamedAndPlacesNoFalse
                 break;
             }
         }
-        expectNoCreditBelowNothingOrAboveItsLine(w.db, d.stay, "every free needle returned");
+        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList()) << "every free needle returned";
         if (d.settles) {
             EXPECT_EQ(needles.held().held().toDouble(), 0) << "every needle is back";
             EXPECT_EQ(needles.bills(), 0) << "the needles bill nothing";
@@ -652,6 +758,7 @@ TEST(UpgradeFromEarlierVersions, TheAdminToolsUpgradeNamesEveryDamagedRow) {
         for (const QString& statement : d.damage) w.db.exec(statement);
         named << d.named(w.db);
     }
+    named << soundNotes(w.db, w.cases);
     const int from = hospitaldb::schemaVersion(w.db.conn());
     const db::Settings settings = w.db.settings();
     QProcess admin;

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +20,7 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "hospitaldb/Schema.h"
+#include "hospitaldb/UpgradeProgressPrinter.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
 
@@ -116,75 +115,6 @@ Command parse(const QStringList& argv) {
         throw Failure{QStringLiteral("Give either --sqlite or --pg, not both."), kBadUsage};
     return cmd;
 }
-
-// An upgrade's progress on standard error (standard output keeps what it did):
-// each step begun, the rows placed, another workstation's upgrade awaited and,
-// while one statement runs long, that the step is still at work.
-class ProgressPrinter {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit ProgressPrinter(std::chrono::milliseconds every) : m_every(every), m_ticker([this] { tick(); }) {}
-    ~ProgressPrinter() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-        m_ticker.join();
-    }
-    ProgressPrinter(const ProgressPrinter&) = delete;
-    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
-
-    void line(const QString& text) {
-        std::lock_guard lock(m_mutex);
-        const QString step = text.section(QLatin1Char(':'), 0, 0);
-        if (step != m_step) {
-            m_step = step;
-            m_stepBegun = Clock::now();
-        }
-        print(text);
-    }
-
-    // Told again when the other upgrade has gone further, or after the interval.
-    void waiting(const QString& text) {
-        {
-            std::lock_guard lock(m_mutex);
-            const QString shown = text.simplified();
-            if (shown != m_waiting || Clock::now() - m_last >= m_every) {
-                m_waiting = shown;
-                print(shown);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-
-private:
-    void print(const QString& text) {
-        std::cerr << text.toStdString() << std::endl;
-        m_last = Clock::now();
-    }
-
-    void tick() {
-        using namespace std::chrono;
-        std::unique_lock lock(m_mutex);
-        while (!m_done) {
-            m_changed.wait_for(lock, std::max<milliseconds>(m_every, seconds(1)));
-            if (m_done || m_step.isEmpty() || Clock::now() - m_last < m_every) continue;
-            print(QStringLiteral("%1: still at work, %2 s in this step")
-                      .arg(m_step)
-                      .arg(duration_cast<seconds>(Clock::now() - m_stepBegun).count()));
-        }
-    }
-
-    const std::chrono::milliseconds m_every;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    QString m_step, m_waiting;
-    Clock::time_point m_stepBegun = Clock::now(), m_last = Clock::now();
-    std::thread m_ticker;   // (last: it starts once the rest is ready)
-};
 
 void expectArgs(const Command& cmd, int count, const char* shape) {
     if (cmd.args.size() != count)
@@ -371,11 +301,16 @@ int run(const Command& cmd) {
         // started together, the others find it already upgraded.
         int from = 0;
         {
-            ProgressPrinter printer(cmd.progress);
+            // On standard error: standard output keeps what it did.
+            hospitaldb::UpgradeProgressPrinter printer(
+                cmd.progress, [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
             hospitaldb::UpgradeProgress progress;
             progress.interval = cmd.progress;
             progress.report = [&printer](const QString& line) { printer.line(line); };
-            progress.waiting = [&printer](const QString& text) { printer.waiting(text); };
+            progress.waiting = [&printer](const QString& text) {
+                printer.waiting(text);
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));   // then the turn is tried again
+            };
             from = hospitaldb::upgradeSchema(*c, progress);
         }
         const int to = hospitaldb::schemaVersion(*c);

@@ -148,6 +148,8 @@ const QList<Case>& cases() {
         {"cents", {{3, "0.01", "0.02", true}, {2, "0.01", "0.01", true}, {2, "80", "160", false}}, {{Return, 1}}},
         {"twice", {{2, "", "", false, "", true}, {3, "80", "240", false}, {2, "", "", false, "", true}}, {{Return, 1}}},
         {"pending", {{2, "80", "160", true, "PK01"}, {3, "80", "240", false}}, {{Send, 2}}},
+        {"average", {{2, "80", "160", true}, {3, "33.33", "100", true}}, {{Return, 3}}},
+        {"average-cancelled", {{2, "80", "160", true}, {3, "33.33", "100", true}}, {{Return, 3}, {CancelRow, 1}}},
     };
     return k;
 }
