@@ -100,6 +100,19 @@ public:
         ui::EntryGrid::keyDown(keyCode);
         holdFocus();
     }
+    // Stat holds one letter, Y or N, small or capital: the letter typed replaces the
+    // one shown, and any other key is refused at once, before Enter is pressed.
+    void keyPress(int& keyAscii) override {
+        ui::EntryGrid::keyPress(keyAscii);
+        if (keyColumn() != kStat || keyAscii < 32) return;
+        const QChar letter = QChar(char16_t(keyAscii)).toUpper();
+        if (letter != u'Y' && letter != u'N') {
+            keyAscii = 0;
+            return;
+        }
+        keyAscii = letter.unicode();
+        editor()->selectAll();
+    }
 
 protected:
     void onEnterCell() override {

@@ -543,12 +543,15 @@ void frmCharge::vkCommand1_Click(int index) {
     session::State& s = session::state();
     // A save first enters what the open cell shows typed, as Enter would.
     if ((index == 0 || index == 5) && !m_entry->enterTyping()) return;
-    switch (index) {
-    case 5: {
+    // What the posting would refuse (a blank amount among it) is said before anyone types an access code.
+    if (index == 0 || index == 5) {
         if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
             showRefusedLine(*refusal);
             return;
         }
+    }
+    switch (index) {
+    case 5: {
         if (!validateUser(false)) return;
         if (!saveCharges()) return;
         txtTotal->setText(QStringLiteral("0"));

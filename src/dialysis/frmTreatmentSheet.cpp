@@ -409,6 +409,9 @@ void frmTreatmentSheet::buildTabs() {
     flxDialysis->setFixedCols(0);
     editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kTreatmentEntryColour);
     editorT1->takeTimesIn(0);   // the TIME column
+    // A reading the save would refuse ("12080" for a BP) is refused as the cell is left, with the save's message.
+    for (int c = 1; c < 8; ++c)
+        editorT1->checkCellsIn(c, [rule = kCellRules[c - 1]](const QString& v) { return treatment::numberFault(v, rule); });
     // A cell takes what its stored reading holds: typing stops where the save would refuse.
     std::vector<ui::StoredCell> readingColumns;
     for (int r = 0; r < kReadings; ++r)

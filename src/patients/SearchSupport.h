@@ -6,20 +6,11 @@
 
 #include "session/UserRights.h"
 
-class QObject;
-
 namespace patients { struct RegistrationRequest; }
 
-// What the patient search windows share: the key rules of their boxes, the main
-// window's controls that they fill, and the windows they lead to that other
-// parts of the program will provide.
+// What the patient search windows share: the main window's controls that they
+// fill, and the windows they lead to that other parts of the program will provide.
 namespace patients {
-
-/// Applies a key rule's outcome to the box that received the key: a dropped key
-/// (0) is refused with a sign (ui::refuseTypedKey, `takes` saying what the box
-/// takes), a changed key is typed in its place. True when the key was handled
-/// here and the box must not see the original one.
-bool applyKeyRule(QObject* box, int originalKey, int key, const QString& takes = {});
 
 /// A control of the main window by its name; null when there is no main window
 /// or no such control.

@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
+#include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -86,7 +87,6 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
         auto* label = ui::make<QLabel>(this, QStringLiteral("lblName(%1)").arg(i), 240 + i * 3120, 720, 2895, 255);
         label->setText(QLatin1String(nameLabels[i]));
         txtName[size_t(i)] = ui::make<QLineEdit>(this, QStringLiteral("txtName(%1)").arg(i), 240 + i * 3120, 990, 2895, 375);
-        txtName[size_t(i)]->installEventFilter(this);
         connect(txtName[size_t(i)], &QLineEdit::textChanged, this, &frmMasterSearch::txtName_Change);
         connect(txtName[size_t(i)], &QLineEdit::editingFinished, this,
                 [box = txtName[size_t(i)]] { box->setText(box->text().trimmed()); });
@@ -108,13 +108,11 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     for (const auto& b : birthLabels)
         ui::make<QLabel>(this, QLatin1String(b.name), b.left, 1500, 1000, 255)->setText(QLatin1String(b.caption));
     txtBirthYear = ui::make<QLineEdit>(this, QStringLiteral("txtBirthYear"), 2160, 1770, 1080, 375);
-    txtBirthYear->installEventFilter(this);
     cboBirthMonth = ui::make<QComboBox>(this, QStringLiteral("cboBirthMonth"), 3360, 1770, 960, 375);
     cboBirthDay = ui::make<QComboBox>(this, QStringLiteral("cboBirthDay"), 4440, 1770, 960, 375);
     for (QComboBox* box : {cboBirthMonth, cboBirthDay}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->lineEdit()->installEventFilter(this);
     }
     for (int m = 1; m <= 12; ++m)
         cboBirthMonth->addItem(QString::number(m));
@@ -128,7 +126,6 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     auto* scan = ui::make<QLabel>(this, QStringLiteral("lblScan"), 8880, 1800, 800, 255);
     scan->setText(QStringLiteral("SCAN"));
     txtHospNum = ui::make<QLineEdit>(this, QStringLiteral("txtHospNum"), 6000, 1770, 2760, 375);
-    txtHospNum->installEventFilter(this);
     connect(txtHospNum, &QLineEdit::textChanged, this, &frmMasterSearch::txtHospNum_Change);
 
     Animation1 = ui::make<QProgressBar>(this, QStringLiteral("Animation1"), 10200, 1770, 3000, 375);
@@ -162,6 +159,7 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     Frame1->setTitle(QStringLiteral("Guideline:"));
     lblGuide = ui::make<QLabel>(Frame1, QStringLiteral("lblGuide"), 120, 300, 12960, 1200);
     lblGuide->setWordWrap(true);
+    routeKeys();
 }
 
 void frmMasterSearch::setSearchText(const QString& text) { txtName[0]->setText(text); }
@@ -229,23 +227,27 @@ void frmMasterSearch::FormatMasterGrid() {
 }
 
 // Every key of the window's boxes: no apostrophe, upper case; the name boxes
-// keep only letters (accented ones too), comma, hyphen and blank. Enter in the card box takes the card.
+// keep only letters (accented ones too), comma, hyphen and blank. Enter in the card
+// box takes the card. A paste or a drop goes through the same rules.
+void frmMasterSearch::routeKeys() {
+    const auto capitals = [](int& key) { key = key == kApostrophe ? 0 : session::UpperCaseKey(key); };
+    for (QLineEdit* name : txtName)
+        ui::routeBoxKeys(name, {}, [capitals](int& key) {
+            capitals(key);
+            if (key) session::FilterNameKey(key);
+        }, text::nameKeysTaken());
+    for (QLineEdit* box : {txtBirthYear, cboBirthMonth->lineEdit(), cboBirthDay->lineEdit()})
+        ui::routeBoxKeys(box, {}, capitals);
+    ui::routeBoxKeys(txtHospNum, {}, [this, capitals](int& key) {
+        capitals(key);
+        if (key) txtHospNum_KeyPress(key);
+    });
+    txtBirthYear->installEventFilter(this);
+}
+
 bool frmMasterSearch::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
-        if (original) {
-            int key = original == kApostrophe ? 0 : session::UpperCaseKey(original);
-            const bool name = watched == txtName[0] || watched == txtName[1] || watched == txtName[2];
-            if (key && name)
-                session::FilterNameKey(key);
-            if (key && watched == txtHospNum)
-                txtHospNum_KeyPress(key);
-            if (patients::applyKeyRule(watched, original, key, name ? text::nameKeysTaken() : QString()))
-                return true;
-        }
-    } else if (e->type() == QEvent::FocusOut && watched == txtBirthYear) {
+    if (e->type() == QEvent::FocusOut && watched == txtBirthYear)
         txtBirthYear_Validate();
-    }
     return QDialog::eventFilter(watched, e);
 }
 

@@ -67,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void routeKeys();
     void Form_Load();
     void FormatMasterGrid();
     void txtName_Change();

@@ -17,6 +17,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
@@ -78,6 +79,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
             ->setText(QLatin1String(labels[i]));
         txtSearch[size_t(i)] = ui::make<QLineEdit>(category, QStringLiteral("txtSearch(%1)").arg(i), 120, 570 + i * 840, 3360, 375);
         txtSearch[size_t(i)]->installEventFilter(this);
+        ui::routeBoxKeys(txtSearch[size_t(i)], {}, [this, i](int& key) { txtSearch_KeyPress(i, key); });
         connect(txtSearch[size_t(i)], &QLineEdit::textChanged, this, [this, i] { txtSearch_Change(i); });
     }
 
@@ -147,14 +149,6 @@ bool frmPreviousPatient::eventFilter(QObject* watched, QEvent* e) {
             for (int other = 0; other < 3; ++other)
                 if (other != i)
                     txtSearch[size_t(other)]->clear();
-        } else if (e->type() == QEvent::KeyPress) {
-            const int original = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
-            if (original) {
-                int key = original;
-                txtSearch_KeyPress(i, key);
-                if (patients::applyKeyRule(watched, original, key))
-                    return true;
-            }
         }
     }
     return QDialog::eventFilter(watched, e);

@@ -115,8 +115,15 @@ void frmSearcher::txtSearchStr_KeyDown(int& keyCode, int /*shift*/) {
         keyCode = 0;
         grdDispWindow->setFocus();
     } else if (keyCode == ui::kEnterKey) {
+        // A code or name typed in full that names one machine takes it; anything less
+        // goes to the list, opened on its first match, for the nurse to choose from.
         keyCode = 0;
-        cmdSelect_Click();
+        if (const int named = ui::namedRow(grdDispWindow, kCodeColumn, txtSearchStr->text(), {kDescriptionColumn})) {
+            grdDispWindow->setRow(named);
+            cmdSelect_Click();
+        } else {
+            grdDispWindow->setFocus();
+        }
     }
 }
 

@@ -53,6 +53,18 @@ std::function<void(QWidget*)> enterAtFocus(int times = 1) {
     };
 }
 
+// Enter where the focus is while the list is open, at most `times` times: a text
+// typed in full takes its entry at the first, a part goes to the list at the first.
+std::function<void(QWidget*)> enterWhileOpen(int times) {
+    return [times](QWidget* list) {
+        QPointer<QWidget> open(list);
+        for (int i = 0; i < times && open && open->isVisible(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : list, Qt::Key_Return);
+        }
+    };
+}
+
 QString codeSearch(const QString& typed, int list) {
     Brenmark::clsCodeSearch& search = session::CodeSearch();
     return search.SearchListing(typed, list) ? search.record(list).ResultCode() : QString();
@@ -133,7 +145,7 @@ const std::vector<PickList>& pickLists() {
              searcher.exec();
              return searcher.Valid() ? searcher.Code() : QString();
          },
-         highlightedIn("grdDispWindow", 1), enterAtFocus()},
+         highlightedIn("grdDispWindow", 1), enterWhileOpen(2)},
     };
     return lists;
 }

@@ -458,16 +458,32 @@ TEST_F(AssessmentByHand, ASupplyCodeNotHeldIsToldOnce) {
     EXPECT_EQ(w->txtEntry->text(), "21001");
 }
 
-// Stat takes Y or N: a department typed one cell too soon is refused by name and
-// stays there, selected, instead of vanishing under the flag.
-TEST_F(AssessmentByHand, StatRefusesWhatIsNotYOrN) {
+// Stat holds one letter, Y or N: the letter typed replaces the one shown ("y" then
+// "n" leaves N, never "YN"), and any other key is refused at once with a tip, a
+// department typed one cell too soon included; Enter then says what was refused
+// before it enters what shows. No message box waits for Enter.
+TEST_F(AssessmentByHand, StatTakesOneOfItsLettersAtTheKey) {
     enter({"CS", "21001", "2"});
     ASSERT_EQ(col(), 11);
-    ASSERT_TRUE(refused(QStringLiteral("CS"), QStringLiteral("Invalid Stat Code!")));
-    EXPECT_EQ(w->grdTable->Row(), 1);
+    EXPECT_EQ(w->txtEntry->text(), "N");
+    const struct { const char* typed; const char* shows; const char* tip; } kKeys[] = {
+        {"C", "N", "This box does not take \"C\"."},
+        {"S", "N", "This box does not take \"S\"."},
+        {"y", "Y", ""},
+        {"n", "N", ""},
+        {"Y", "Y", ""},
+        {"X", "Y", "This box does not take \"X\"."},
+    };
+    for (const auto& k : kKeys) {
+        SCOPED_TRACE(k.typed);
+        ui::takeLastRefusal();
+        type(QLatin1String(k.typed));
+        EXPECT_EQ(w->txtEntry->text(), QLatin1String(k.shows));
+        EXPECT_EQ(ui::takeLastRefusal(), QLatin1String(k.tip));
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(ui::takeLastRefusal(), "Stat did not take \"CSX\": press Enter again to enter \"Y\", or correct it.");
     EXPECT_EQ(col(), 11);
-    EXPECT_EQ(w->txtEntry->selectedText(), "CS");
-    type(QStringLiteral("y"));
     press(Qt::Key_Return);
     EXPECT_EQ(cell(1, 11), "Y");
     EXPECT_EQ(w->grdTable->Row(), 2);

@@ -353,21 +353,29 @@ struct ChargeWindowAtWork : ChargeWindowTest {
     }
 };
 
-// "Can't Save Zero/Blank Amount..." names no line while the grid holds several:
-// once it is answered the grid stands on the line without its amount.
-TEST_F(ChargeWindowAtWork, TheLineWithoutItsAmountIsShownAfterTheRefusal) {
+// "Can't Save Zero/Blank Amount..." comes before anyone is asked for an access
+// code, from Save as from Print/Save (a validation dialog opening fails the road by
+// its title). It names no line while the grid holds several: once it is answered
+// the grid stands on the line without its amount.
+TEST_F(ChargeWindowAtWork, ABlankAmountIsRefusedBeforeTheAccessCodeAndItsLineIsShown) {
     charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N"),
                                              chargetest::line("HD", "HD003", "1", "450", "450", "N"),
                                              chargetest::line("CS", "21003", "2", "80", "", "N")});
-    w->mshflexEntry->setRow(1);
-    testsupport::ModalAnswers road;
-    road.click(QStringLiteral("Can't Save Zero/Blank Amount..."), QStringLiteral("OK"));
-    click(w->vkCommand1[5]);
-    ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000));
-    EXPECT_EQ(w->mshflexEntry->Row(), 3);
-    // The window's focus, which it has whenever it is active: the grid, or its cell editor on it.
-    EXPECT_TRUE(w->focusWidget() == w->mshflexEntry || w->focusWidget() == w->txtEntry)
-        << (w->focusWidget() ? w->focusWidget()->objectName().toStdString() : "none");
+    const int rows = db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt();
+    for (QPushButton* save : {w->vkCommand1[5], w->vkCommand1[0]}) {
+        SCOPED_TRACE(save->text().toStdString());
+        w->mshflexEntry->setRow(1);
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Can't Save Zero/Blank Amount..."), QStringLiteral("OK"));
+        click(save);
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 20000));
+        EXPECT_EQ(road.answered(), QStringList{"Can't Save Zero/Blank Amount..."});
+        EXPECT_EQ(w->mshflexEntry->Row(), 3);
+        // The window's focus, which it has whenever it is active: the grid, or its cell editor on it.
+        EXPECT_TRUE(w->focusWidget() == w->mshflexEntry || w->focusWidget() == w->txtEntry)
+            << (w->focusWidget() ? w->focusWidget()->objectName().toStdString() : "none");
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);
 }
 
 // A doctor's fee goes into the line's unit price, and so into its amount and the

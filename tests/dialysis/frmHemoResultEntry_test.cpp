@@ -54,6 +54,16 @@ struct ResultEntryWindowTest : dialysistest::DemoUnitTest {
         return -1;
     }
     int sheets() { return db->scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet").toInt(); }
+    // A new sheet of the demo's waiting session, shown on its readings as the nurse meets them.
+    bool showOnTheReadings(frmTreatmentSheet& sheet) {
+        mode("RESULTENTRY", true);
+        sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
+        sheet.show();
+        sheet.activateWindow();
+        if (!QTest::qWaitForWindowActive(&sheet)) return false;
+        sheet.sstabTreatment->setCurrentIndex(3);
+        return true;
+    }
     QVariant storedOf(const char* column, const QString& ref) {
         return db->scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoTreatmentSheet where RefNum = ?")
                               .arg(QLatin1String(column)), {ref});
@@ -277,16 +287,44 @@ TEST_F(ResultEntryWindowTest, SaveRefusesNumbersOutOfRangeAndSavesNothing) {
 // sheet's do: a key or a paste no time could hold is refused with a tip naming the
 // cell, which keeps what it had; the readings beside it take any text.
 TEST_F(ResultEntryWindowTest, TheTimeCellTakesOnlyWhatATimeCanBe) {
-    mode("RESULTENTRY", true);
     ui::MsgBoxScript answers{ui::AnswerOk};
     frmTreatmentSheet sheet;
-    sheet.openNew(db->call("Hemodialysis..spGetHemoAdmDetails", {"240102B"}), "KS1005", "HD001");
-    sheet.show();
-    sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-    sheet.sstabTreatment->setCurrentIndex(3);
+    ASSERT_TRUE(showOnTheReadings(sheet));
     dialysistest::expectTimeCellTakesOnlyTimes(&sheet, sheet.flxDialysis, find<QLineEdit>(&sheet, "T1"), QStringLiteral("12"));
     EXPECT_TRUE(answers.shown().empty());
+}
+
+// A reading the save would refuse is refused as its cell is left by Enter or Tab,
+// with the save's own message and before any box is shown: the caret stays in the
+// cell with the reading selected, and what is typed next replaces it.
+TEST_F(ResultEntryWindowTest, AReadingTheSaveWouldRefuseIsRefusedAsItsCellIsLeft) {
+    ui::MsgBoxScript answers{ui::AnswerOk};
+    frmTreatmentSheet sheet;
+    ASSERT_TRUE(showOnTheReadings(sheet));
+    const struct { int row, col; const char* typed; Qt::Key key; const char* message; const char* corrected; } kCases[] = {
+        {1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", "120/80"},
+        {2, 1, "120/8", Qt::Key_Tab, "BP must be systolic/diastolic, e.g. 120/80.", "120/85"},
+        {3, 2, "300", Qt::Key_Return, "PR must be a number from 20 to 250.", "88"},
+        {4, 6, "7O1", Qt::Key_Tab, "TMP must be a number from -200 to 700.", "70"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        sheet.flxDialysis->setRow(c.row);
+        sheet.flxDialysis->setCol(c.col);
+        sheet.flxDialysis->setFocus();
+        ui::takeLastRefusal();
+        dialysistest::typeKeys(&sheet, QLatin1String(c.typed));
+        QTest::keyClick(sheet.focusWidget(), c.key);
+        EXPECT_EQ(ui::takeLastRefusal(), QLatin1String(c.message));
+        EXPECT_EQ(sheet.flxDialysis->Col(), c.col) << "the caret stays in the refused cell";
+        EXPECT_EQ(sheet.flxDialysis->TextMatrix(c.row, c.col), QLatin1String(c.typed));
+        dialysistest::typeKeys(&sheet, QLatin1String(c.corrected));
+        QTest::keyClick(sheet.focusWidget(), c.key);
+        EXPECT_EQ(ui::takeLastRefusal(), "");
+        EXPECT_EQ(sheet.flxDialysis->TextMatrix(c.row, c.col), QLatin1String(c.corrected));
+        EXPECT_EQ(sheet.flxDialysis->Col(), c.col + 1) << "a reading in range moves on";
+    }
+    EXPECT_TRUE(answers.shown().empty()) << "refused at the cell, before anything is asked";
 }
 
 TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {

@@ -1012,6 +1012,35 @@ TEST_F(RegistrationTest, ANameBoxKeepsEveryLetterTypedAndSavesItAsShown) {
     EXPECT_EQ(rs.text("ChiefComplaints"), QStringLiteral("CKD, NIÑO DE CEBÚ"));
 }
 
+// A name pasted, dropped or committed by an input method goes through the name
+// filter as typed letters do, and is stored as the box shows it: composed and
+// upper-cased, whichever form it came in, a digit among it refused with the tip.
+TEST_F(RegistrationTest, ANamePutInByAnotherRoadThanTheKeysIsStoredAsTypedLettersAre) {
+    frmRegistration w(newPerson(kAutoHemoNumber));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (QLineEdit* box : {w.txtLastName, w.txtFirstName, w.txtMiddleName, w.txtChiefComplain})
+        for (const namekeys::Road road : namekeys::kRoads)
+            for (const namekeys::PutName& p : namekeys::kPutNames) {
+                SCOPED_TRACE(box->objectName().toStdString() + ", " + namekeys::roadName(road) + ": " + p.why);
+                box->clear();
+                ui::takeLastRefusal();
+                namekeys::putName(box, p.given, road);
+                EXPECT_EQ(box->text(), p.shows);
+                EXPECT_EQ(ui::takeLastRefusal(), p.refused ? namekeys::kTip : QString());
+            }
+    w.txtFirstName->clear();
+    namekeys::putName(w.txtFirstName, QStringLiteral("mar\u00eda"), namekeys::Road::Drop);
+    testsupport::typeInto(w.txtMobile, QStringLiteral("09191234567"));
+    EXPECT_EQ(save(w).last(), kSaved);
+    const db::Recordset rs = db.query("select LastName, FirstName from Patient_Data..tbMaster where HospNum = ?",
+                                      {session::state().CurrentHospNum});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.text("LastName"), QStringLiteral("JOS\u00c9")) << "composed, as a keyboard types it";
+    EXPECT_EQ(rs.text("FirstName"), QStringLiteral("MAR\u00cdA"));
+}
+
 // A birth date typed in part and refused keeps what was typed: End goes on from
 // it, and the year typed there lands in its part.
 TEST_F(RegistrationTest, ABirthDateTypedInPartIsKeptAndTheYearTypedAtEndLandsInItsPart) {

@@ -5,9 +5,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -49,6 +52,25 @@ void typeAsDisplayed(const QString& text) {
 void typeHalves(QWidget* w, const QString& text) {
     w->setFocus();
     for (const QChar unit : text) QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+}
+
+void dropText(QWidget* w, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+void commitText(QWidget* w, const QString& text) {
+    w->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w, &commit);
 }
 
 void typeInto(QLineEdit* box, const QString& text) {

@@ -82,6 +82,12 @@ void typeAsDisplayed(const QString& text);
 /// Sends the text as key presses of one UTF-16 unit each, non-ASCII too: a
 /// character beyond the Basic Multilingual Plane arrives in two halves.
 void typeHalves(QWidget* w, const QString& text);
+/// Text dragged from another program and dropped in the middle of the box, as
+/// the display delivers the drag: entering the box, moving over it, the drop.
+void dropText(QWidget* w, const QString& text);
+/// Text an input method commits into the box (a letter composed with a dead key,
+/// a word chosen from its list): no key event carries it.
+void commitText(QWidget* w, const QString& text);
 /// Selects all of the box's text and types over it; an empty text deletes it.
 void typeInto(QLineEdit* box, const QString& text);
 /// A left click in the middle of the button; a disabled button ignores it, as it would a user's.

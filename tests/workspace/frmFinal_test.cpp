@@ -183,6 +183,24 @@ TEST_F(WorkspaceTest, AltSSavesFromTheVitalSignsPageAndOpensItsTabFromTheTabs) {
     EXPECT_EQ(vitalRows("245001"), 4);
 }
 
+// Opened on View Results as the patient search's "View Clinical Results" opens it,
+// the workspace shows two L's: "Vita&L Signs" on its own tabs and the results'
+// "&Laboratory". Alt+L opens the vital signs, whose first box takes the caret, and
+// the keys typed next are the blood pressure's.
+TEST_F(WorkspaceTest, AltLOnTheResultsOpensTheVitalSignsAndTheKeysTypedNextLandThere) {
+    openFor("245001", "00012349", "I");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tabSSTab1->setCurrentIndex(2);   // as the link does, once the workspace shows
+    ASSERT_TRUE(w.tabSSTab2->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(w.tabSSTab1->currentIndex(), 3);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus ? focus->objectName() : QString(), "mskBloodP");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120080"));
+    EXPECT_EQ(w.mskBloodP->displayText(), "120/080");
+}
+
 // A visit's header shows the vital signs as last saved on the vital-signs tab, at
 // once and whenever the workspace is opened again; the weight is the visit's own.
 TEST_F(WorkspaceTest, VisitHeaderShowsTheLastSavedVitalSigns) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include "platform/text/TextHelpers.h"
 #include "platform/ui/Keys.h"
@@ -16,11 +17,28 @@ namespace {
 class BoxKeyFilter : public QObject {
 public:
     BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes)
-        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)), m_takes(takes) {}
+        : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)), m_takes(takes),
+          m_shown(box->text()) {
+        if (!m_keyPress) return;
+        connect(box, &QLineEdit::textEdited, this, &BoxKeyFilter::edited);
+        connect(box, &QLineEdit::textChanged, this, [this] { m_shown = m_box->text(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((watched != m_box && watched != m_box->parent()) || event->type() != QEvent::KeyPress)
+        if (watched != m_box && watched != m_box->parent()) return false;
+        switch (event->type()) {
+        // What the user does to the box: the edit that follows is a key's only when it is one.
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::InputMethod: m_byKey = event->type() == QEvent::KeyPress; break;
+        default: break;
+        }
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto* e = static_cast<QKeyEvent*>(event);
         if (m_keyPress && e->matches(QKeySequence::Paste))
@@ -65,10 +83,39 @@ private:
         return true;
     }
 
+    // Text that reached the box by another road than its keys (Paste from the box's
+    // menu, the middle button's paste, a drop, a letter an input method composed)
+    // goes through the KeyPress handler as typed text does: what the handler changes
+    // or drops is put right in place, the caret after it.
+    void edited() {
+        const QString before = m_shown;
+        m_shown = m_box->text();
+        if (m_byKey || m_putting || !m_box->inputMask().isEmpty()) return;
+        const QString& now = m_shown;
+        qsizetype from = 0;
+        while (from < before.size() && from < now.size() && before[from] == now[from]) ++from;
+        qsizetype after = 0;
+        while (after < before.size() - from && after < now.size() - from &&
+               before[before.size() - 1 - after] == now[now.size() - 1 - after])
+            ++after;
+        const QString inserted = now.mid(from, now.size() - from - after);
+        if (inserted.isEmpty()) return;
+        QChar refused;
+        const QString given = takenAsTyped(inserted, m_keyPress, refused, false);
+        if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
+        if (given == inserted) return;
+        const QScopedValueRollback<bool> putting(m_putting, true);
+        m_box->setSelection(int(from), int(inserted.size()));
+        m_box->insert(given);
+    }
+
     QLineEdit* m_box;
     KeyDownHandler m_keyDown;
     KeyPressHandler m_keyPress;
     QString m_takes;
+    QString m_shown;         ///< the box's text before the change under way
+    bool m_byKey = false;    ///< the change under way is a key's, already through the handler
+    bool m_putting = false;  ///< the filter itself is putting a change right
 };
 
 } // namespace

@@ -60,6 +60,8 @@ void CellEditor::rememberCurrentCell() {
 
 void CellEditor::takeTimesIn(int col) { m_timeColumn = col; }
 
+void CellEditor::checkCellsIn(int col, std::function<QString(const QString&)> fault) { m_checks[col] = std::move(fault); }
+
 // True when the current cell is a time cell and `text` could not become a time: the key is refused, naming the cell.
 bool CellEditor::refusedAsTime(const QString& text) {
     if (m_grid->Col() != m_timeColumn || couldBeTime(text)) return false;
@@ -70,14 +72,23 @@ bool CellEditor::refusedAsTime(const QString& text) {
     return true;
 }
 
-// The current time cell, left: a whole time is written in the one form every
-// reading has; a part of one is refused by name, and where the caret has already
-// gone (a click, a save) the cell gets back what it held. False when refused.
-bool CellEditor::settleTime(bool giveBack) {
-    if (m_timeColumn < 0 || m_grid->Col() != m_timeColumn || m_grid->Row() < 1) return true;
+// The current cell, left. A time cell: a whole time is written in the one form
+// every reading has; a part of one is refused by name, and where the caret has
+// already gone (a click, a save) the cell gets back what it held. A checked cell:
+// a value its check refuses is refused by Enter, Tab or an arrow. False when refused.
+bool CellEditor::settleCell(bool giveBack) {
+    if (m_grid->Row() < 1) return true;
     const QString typed = m_grid->Text().trimmed();
     // Nothing typed, or the cell untouched since the caret came: nothing to settle.
     if (typed.isEmpty() || m_grid->Text() == m_grid->Tag()) return true;
+    if (const auto check = m_checks.find(m_grid->Col()); check != m_checks.end()) {
+        const QString fault = check->second(typed);
+        if (fault.isEmpty() || giveBack) return true;
+        refuseKey(m_grid->isEditing() ? static_cast<QWidget*>(box()) : m_grid, fault);
+        if (m_grid->isEditing()) box()->selectAll();
+        return false;
+    }
+    if (m_timeColumn < 0 || m_grid->Col() != m_timeColumn) return true;
     text::TypedEntry time(kTimeForm);
     bool taken = true;
     for (QChar c : typed) taken = taken && time.type(c);
@@ -125,7 +136,7 @@ void CellEditor::moveTo(int row, int col) {
 // --- the grid ------------------------------------------------------------
 
 void CellEditor::grid_LeaveCell() {
-    settleTime(true);
+    settleCell(true);
     m_grid->setCellBackColor(QColor());
 }
 
@@ -157,7 +168,7 @@ void CellEditor::grid_KeyPress(int& keyAscii) {
         return;
     }
     case kEnter:
-        if (settleTime(false)) AdvanceCell();
+        if (settleCell(false)) AdvanceCell();
         return;
     case kEscape: return;
     default:
@@ -228,31 +239,31 @@ bool CellEditor::box_KeyDown(int keyCode) {
         handled = true;
         break;
     case kEnter:
-        if (!settleTime(false)) return true;
+        if (!settleCell(false)) return true;
         m_grid->commitEdit();
         AdvanceCell();
         return true;
     case kLeft:
         if (b->cursorPosition() != 0 || b->hasSelectedText()) return false;
-        if (!settleTime(false)) return true;
+        if (!settleCell(false)) return true;
         if (col > 1) moveTo(row, col - 1);
         else if (row > 1) moveTo(row - 1, m_grid->Cols() - 1);
         handled = true;
         break;
     case kRight:
         if (b->cursorPosition() != b->text().size() || b->hasSelectedText()) return false;
-        if (!settleTime(false)) return true;
+        if (!settleCell(false)) return true;
         if (col < m_grid->Cols() - 1) moveTo(row, col + 1);
         else if (row < m_grid->Rows() - 1) moveTo(row + 1, 1);
         handled = true;
         break;
     case kUp:
-        if (!settleTime(false)) return true;
+        if (!settleCell(false)) return true;
         if (row > 1) moveTo(row - 1, col);
         handled = true;
         break;
     case kDown:
-        if (!settleTime(false)) return true;
+        if (!settleCell(false)) return true;
         if (row < m_grid->Rows() - 1) moveTo(row + 1, col);
         handled = true;
         break;
@@ -270,7 +281,7 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
     if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
     if (e->modifiers() & Qt::AltModifier) return false;
     const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-    if (!settleTime(false)) return true;
+    if (!settleCell(false)) return true;
     if (m_grid->isEditing()) m_grid->commitEdit();
     if (e->modifiers() & Qt::ControlModifier) {
         // Ctrl+Tab leaves the grid for the window's next control, as a plain Tab would elsewhere.
@@ -296,7 +307,7 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
         QWidget* now = QApplication::focusWidget();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && now && now != m_grid &&
             now != box() && !m_grid->isAncestorOf(now))
-            settleTime(true);
+            settleCell(true);
     }
     if (event->type() == QEvent::KeyPress && watched == box())
         return box_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -44,6 +46,12 @@ public:
     /// gives the cell back what it held.
     void takeTimesIn(int col);
 
+    /// The cells of column `col` hold what `fault` passes: a value it names a fault of
+    /// (its message; empty passes) is refused when Enter, Tab or an arrow would leave
+    /// the cell, with that message at the cell, and the caret stays there. A click or
+    /// a save elsewhere leaves the value as typed, for the save's own check.
+    void checkCellsIn(int col, std::function<QString(const QString&)> fault);
+
     void OpenCellEditor();
     void AdvanceCell();
     /// Moves back the way AdvanceCell moves on: the previous column, from column 0
@@ -62,7 +70,7 @@ private:
     void grid_MouseDown(int button);
     bool box_KeyDown(int keyCode);
     bool refusedAsTime(const QString& text);
-    bool settleTime(bool giveBack);
+    bool settleCell(bool giveBack);
     bool timeKey(QObject* watched, QEvent* event);
     bool tabKey(QObject* watched, QEvent* event);
     void box_Change();
@@ -75,6 +83,7 @@ private:
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
     int m_timeColumn = -1;
+    std::map<int, std::function<QString(const QString&)>> m_checks;
 };
 
 } // namespace ui

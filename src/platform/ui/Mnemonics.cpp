@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QShortcutEvent>
 #include <QTabBar>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -292,10 +294,11 @@ private:
     }
 
     // A button and a tab sharing a letter: the one whose place holds the caret
-    // more closely runs; when neither does, the letter takes its turns as usual.
+    // more closely runs; when none does, the letter takes its turns as usual.
     static bool nearestToCaret(QWidget* window, const QKeySequence& key) {
         const QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != window) return false;
+        if (focus && focus->window() != window) return false;
+        if (!focus) focus = window;   // no caret: every control is as near as the next
         QAbstractButton* bestButton = nullptr;
         QTabBar* bestBar = nullptr;
         int bestTab = -1, best = -1;
@@ -312,12 +315,25 @@ private:
             if (b->window() == window && b->isVisible() && b->isEnabled() && inView(b) &&
                 QKeySequence::mnemonic(b->text()) == key)
                 consider(sharedDepth(focus, b), b, nullptr, -1);
-        const auto bars = window->findChildren<QTabBar*>();
-        for (QTabBar* bar : bars) {
-            if (bar->window() != window || !bar->isVisible() || !bar->isEnabled()) continue;
+        // A tab strip on a page of another strip that shows the letter too passes it
+        // up: the window's own strip is in view on every page, its letters mean the
+        // same wherever the caret is ("Vita&L Signs" over the results' "&Laboratory").
+        const auto tabOf = [&key](const QTabBar* bar) {
+            if (!bar->isVisible() || !bar->isEnabled()) return -1;
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->isTabVisible(i) && bar->isTabEnabled(i) && QKeySequence::mnemonic(bar->tabText(i)) == key)
-                    consider(sharedDepth(focus, bar), nullptr, bar, i);
+                    return i;
+            return -1;
+        };
+        QList<QTabBar*> bars;
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            if (bar->window() == window && tabOf(bar) >= 0) bars << bar;
+        for (QTabBar* bar : std::as_const(bars)) {
+            const bool onAPageOfAnother = std::any_of(bars.cbegin(), bars.cend(), [bar](const QTabBar* other) {
+                const auto* tabs = qobject_cast<const QTabWidget*>(other->parentWidget());
+                return other != bar && tabs && tabs->isAncestorOf(bar);
+            });
+            if (!onAPageOfAnother) consider(sharedDepth(focus, bar), nullptr, bar, tabOf(bar));
         }
         if (tie || best < 0) return false;
         if (bestButton) clickNow(bestButton);

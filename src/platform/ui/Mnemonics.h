@@ -37,6 +37,8 @@ void menuShortcutsFirst(QMenuBar* bar);
 ///   that the keys typed after it reach the window its click opens;
 /// - where a button and a tab share a letter, the one nearer the caret runs (the
 ///   page's "&Save" while the caret is on that page, the tab from the tab bar);
+///   where two tab strips share it, the window's own strip takes it from the
+///   strip on one of its pages ("Vita&L Signs" over the results' "&Laboratory");
 /// - when a window closes and no window holds the keyboard, the window under it
 ///   (the modal window still open, else the one it was opened over) takes it back.
 void keyRoads();

@@ -21,6 +21,24 @@ int rowForTyped(const FlexGrid* grid, int codeColumn, const QString& typed, cons
     return 0;
 }
 
+int namedRow(const FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return 0;
+    QList<int> columns{codeColumn};
+    columns += nameColumns;
+    for (int c : columns) {
+        int named = 0, count = 0;
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, c).trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+                named = r;
+                ++count;
+            }
+        if (count == 1) return named;
+        if (count > 1) return 0;
+    }
+    return 0;
+}
+
 int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns) {
     const int row = rowForTyped(grid, codeColumn, typed, nameColumns);
     if (row == 0) {

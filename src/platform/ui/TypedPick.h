@@ -14,6 +14,11 @@ class FlexGrid;
 /// no entry the user did not type waits for the next Enter.
 int rowForTyped(const FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});
 
+/// The one row that the text names in full (any case): by its code, or else by one
+/// of its other searched columns; 0 when none or several do, so that Enter takes
+/// only what was typed whole and opens the list on anything less.
+int namedRow(const FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});
+
 /// Makes that row current and shows it; with no match the list opens with no row
 /// highlighted. Returns the row.
 int openOnTyped(FlexGrid* grid, int codeColumn, const QString& typed, const QList<int>& nameColumns = {});

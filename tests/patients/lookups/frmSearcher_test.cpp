@@ -67,6 +67,35 @@ TEST_F(SearcherTest, TheListFollowsTypingAndOnlyEnterPicks) {
     EXPECT_FALSE(session::state().SearcherMachineMode);
 }
 
+// "HD" begins every machine's code and names none: Enter opens the list on the
+// first, for the nurse to choose from, and takes nothing by itself; a code or a
+// name typed in full takes its machine at once.
+TEST_F(SearcherTest, APartOfACodeOpensTheListOnItsFirstMatchAndAWholeOneTakesItsMachine) {
+    showAnd([&] {
+        typeText(box(), "hd");
+        pressKey(box(), Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible()) << "a part of a code took a machine";
+        ASSERT_EQ(w.focusWidget(), grid());
+        EXPECT_EQ(grid()->TextMatrix(grid()->Row(), 1), codes().value(0)) << "the list opens on its first match";
+        pressKey(grid(), Qt::Key_Down);
+        pressKey(grid(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.Valid());
+    EXPECT_EQ(w.Code(), codes().value(1));
+
+    const struct { const char* typed; const char* taken; } kWhole[] = {{"hd-04", "HD-04"}, {"niPRO surdial - bay 3", "HD-03"}};
+    for (const auto& c : kWhole) {
+        SCOPED_TRACE(c.typed);
+        session::state().SearcherMachineMode = true;
+        showAnd([&] {
+            typeText(box(), QLatin1String(c.typed));
+            pressKey(box(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(w.Valid());
+        EXPECT_EQ(w.Code(), QLatin1String(c.taken));
+    }
+}
+
 TEST_F(SearcherTest, StartTextFiltersAndTheGridPicksByEnterOrDoubleClick) {
     session::state().SearcherText = QStringLiteral("NIPRO");
     showAnd([&] {

@@ -119,6 +119,28 @@ TEST_F(MasterSearchTest, NameBoxesKeepEveryLetterAndFindANameWithOrWithoutItsMar
     }
 }
 
+// A name pasted, dropped or committed by an input method into a name box goes
+// through the box's filter as typed letters do: composed, upper-cased, a digit
+// refused with the tip; and the name so put finds the stored one.
+TEST_F(MasterSearchTest, ANamePutInByAnotherRoadThanTheKeysIsFilteredAsTypedLettersAre) {
+    db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) "
+            "values ('00012399', ?, 'MARIA', 'REYES', 'F')",
+            {QStringLiteral("JOS\u00c9")});
+    for (const namekeys::Road road : namekeys::kRoads)
+        for (const namekeys::PutName& p : namekeys::kPutNames) {
+            SCOPED_TRACE(std::string(namekeys::roadName(road)) + ": " + p.why);
+            name(0)->clear();
+            ui::takeLastRefusal();
+            namekeys::putName(name(0), p.given, road);
+            EXPECT_EQ(name(0)->text(), p.shows);
+            EXPECT_EQ(ui::takeLastRefusal(), p.refused ? namekeys::kTip : QString());
+        }
+    click(find<QRadioButton>(&w, "Option1(1)"));
+    QStringList found;
+    for (int row = 1; row < grid()->Rows(); ++row) found << grid()->TextMatrix(row, 3);
+    EXPECT_TRUE(found.contains("00012399")) << found.join(", ").toStdString();
+}
+
 TEST_F(MasterSearchTest, APickedPersonGoesToTheRegistrationWithTheMasterFilesParticulars) {
     db.exec("update Patient_Data..tbMaster set PWDID = 'PWD-2021-0777' where HospNum = '00012354'");
     search(QStringLiteral("SANTIAGO"), true);
