@@ -25,7 +25,7 @@ namespace charging {
 
 namespace {
 
-constexpr auto kRevenueLocation =
+constexpr auto kLineRevenueLocation =
     "select coalesce(LocationID, '') as LocationID, coalesce(StockcardRevenueID, '') as StockcardRevenueID "
     "from BUILD_FILE..tbCoRevenueCode where RevenueID = ?";
 constexpr auto kStockOnHand =
@@ -182,7 +182,7 @@ void ChargeEntryGrid::DeleteRow(int row) {
 bool ChargeEntryGrid::CheckDepartment(const QString& dept) const { return chargingCodes.contains(dept); }
 
 bool ChargeEntryGrid::Check_LocationID(const QString& dept) {
-    const auto rs = session::db().query(kRevenueLocation, {dept.trimmed()});
+    const auto rs = session::db().query(kLineRevenueLocation, {dept.trimmed()});
     if (rs.Eof() || rs.text("LocationID").isEmpty()) return false;
     session::state().CurrentLocationID = rs.text("LocationID");
     StockCardRevenueID = rs.text("StockcardRevenueID");

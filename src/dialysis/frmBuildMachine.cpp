@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr auto kMachines =
+constexpr auto kBuiltMachines =
     "select Code as \"Code\", Description as \"Description\", "
     "case when Status = '1' then 'ACTIVE' else 'INACTIVE' end as \"Status\" "
     "from HemoDialysis..tbHemoMachine where Description like ? escape '\\'";
@@ -95,7 +95,7 @@ void frmBuildMachine::Grid_Init() {
 
 void frmBuildMachine::LoadData() {
     Grid_Init();
-    const db::Recordset rs = session::db().query(kMachines, {db::likePrefix(txtSearch->text().trimmed())});
+    const db::Recordset rs = session::db().query(kBuiltMachines, {db::likePrefix(txtSearch->text().trimmed())});
     if (rs.Eof()) {
         MSHFlexGrid1->setEnabled(false);
         MSHFlexGrid1->Clear();

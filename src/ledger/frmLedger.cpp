@@ -68,7 +68,7 @@ QString workspaceAdmissionNumber() {
     return workspace ? workspace->txtId->text() : QString();
 }
 
-LUMORA_User::clsPatientSearch& patientSearch() {
+LUMORA_User::clsPatientSearch& admissionSearch() {
     const auto& user = session::state().CurrentUser;
     if (!user)
         throw db::Error(QStringLiteral("The admission look-up needs a signed-in user."));
@@ -246,7 +246,7 @@ bool frmLedger::LookUpOutpatient(const QString& number) {
 }
 
 bool frmLedger::LookUpAdmission(const QString& number) {
-    LUMORA_User::clsPatientSearch& search = patientSearch();
+    LUMORA_User::clsPatientSearch& search = admissionSearch();
     if (!search.ValidateAdmission(number))
         return false;
     const auto& admission = search.Admission;

@@ -39,7 +39,7 @@ const struct {
     int width;
     const char* column;
     bool isDate;
-} kColumns[] = {
+} kPatientColumns[] = {
     {"HOSPITAL #", 1500, "Hospital #", false},       {"ADMISSION #", 1500, "Admission #", false},
     {"PATIENT NAME", 3200, "Patient Name", false},   {"ADMISSION DATE", 2500, "admission date", true},
     {"BILLING DATE", 2000, "Billing Date", true},    {"DISCHARGED DATE", 2500, "Discharged Date", true},
@@ -188,7 +188,7 @@ void frmSearchPatient::Form_Load() {
     for (QLabel* link : Label7)
         setColour(link, kBlue);
     ListView1->clearColumnHeaders();
-    for (const auto& c : kColumns)
+    for (const auto& c : kPatientColumns)
         ListView1->addColumnHeader(QLatin1String(c.header), c.width);
     for (QLineEdit* box : txtSearch)
         box->clear();
@@ -242,9 +242,9 @@ void frmSearchPatient::loadRows(const QString& letter, bool withPicture) {
     }
     const QIcon picture = withPicture ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : QIcon();
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ui::ListItem item = ListView1->addItem(frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[0].column)), false), picture);
-        for (int i = 1; i < int(std::size(kColumns)); ++i)
-            item.setSubItems(i, frmHemoPatients::cellText(rs.Fields(QLatin1String(kColumns[i].column)), kColumns[i].isDate));
+        ui::ListItem item = ListView1->addItem(frmHemoPatients::cellText(rs.Fields(QLatin1String(kPatientColumns[0].column)), false), picture);
+        for (int i = 1; i < int(std::size(kPatientColumns)); ++i)
+            item.setSubItems(i, frmHemoPatients::cellText(rs.Fields(QLatin1String(kPatientColumns[i].column)), kPatientColumns[i].isDate));
     }
 }
 

@@ -52,7 +52,7 @@ constexpr auto kPendingReturn =
     "select 1 from Inventory..tbPharmaCommunication where IDNum = ? and ChargeSlip = ? and ItemID = ? "
     "and coalesce(RecordStatus, '') = ''";
 
-constexpr auto kNoRight = "Sorry, you don't have access right for Post Charges.";
+constexpr auto kNoPostChargeRight = "Sorry, you don't have access right for Post Charges.";
 
 // Column tables of the cell editor: the columns it never opens on and what stands beside the box (1 the list button,
 // 2 the up-down arrows).
@@ -672,7 +672,7 @@ void frmReturn::cmdPrintSave_Click() {
     }
     try {
         if (!session::LoadUserRights(s.ValidatedUserID).isAllowReturnPostMedicineSupplies) {
-            ui::MsgBox(QString::fromLatin1(kNoRight), ui::IconInformation, QStringLiteral("Notification"));
+            ui::MsgBox(QString::fromLatin1(kNoPostChargeRight), ui::IconInformation, QStringLiteral("Notification"));
             return;
         }
     } catch (const db::Error& e) {

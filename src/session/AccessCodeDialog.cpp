@@ -3,10 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/components/WrongTries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
 
@@ -75,18 +76,26 @@ void AccessCodeDialog::showEvent(QShowEvent* e) {
 }
 
 // The user code and the enciphered access code against the access list.
-bool AccessCodeDialog::checkCodes(const char* procedure, const char* placeKind, const QString& place) {
+AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* procedure, const char* placeKind,
+                                                     const QString& place, const QString& title) {
+    using LUMORA_User::WrongTries;
     const QString user = txtUserID->text().trimmed();
+    m_checkedUserID.clear();
+    WrongTries tries(session::db(), WrongTries::Secret::AccessCode, user);
+    if (const int wait = tries.secondsToWait()) {
+        ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation, title);
+        return Codes::MustWait;
+    }
     const QString code = CryptText(QStringLiteral("E"), AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
     const db::Recordset rs = session::db().call(QString::fromLatin1(procedure), {user, code, place});
-    const bool found = !rs.Eof();
+    if (rs.Eof()) {
+        tries.failed(user, QStringLiteral("Failed User Validation : %1 %2").arg(QLatin1String(placeKind), place));
+        return Codes::Wrong;
+    }
+    tries.passed();
     // The code as stored, whatever case it was typed in, is the one the saves write.
-    m_checkedUserID = found ? rs.text(QStringLiteral("EmployeeID")).trimmed() : QString();
-    if (!found)
-        SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
-                                   QStringLiteral("Failed User Validation : %1 %2")
-                                       .arg(QLatin1String(placeKind), place));
-    return found;
+    m_checkedUserID = rs.text(QStringLiteral("EmployeeID")).trimmed();
+    return Codes::Right;
 }
 
 void AccessCodeDialog::done(int) {

@@ -3,7 +3,6 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
-#include "session/TryThrottle.h"
 
 namespace session {
 
@@ -18,7 +17,6 @@ State& state() { return instance(); }
 
 void reset() {
     instance() = State();
-    SupervisorPasswordTries().passed();
 }
 
 db::Connection& db() {

@@ -4,12 +4,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "platform/components/WrongTries.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
-#include "session/AuditTrail.h"
 #include "session/Session.h"
-#include "session/TryThrottle.h"
 #include "session/frmTrails.h"
 #include "session/frmUserSetting.h"
 
@@ -53,38 +52,29 @@ void frmDeletePassword::done(int result) {
 }
 
 void frmDeletePassword::cmdEnter_Click() {
-    session::TryThrottle& tries = session::SupervisorPasswordTries();
+    using LUMORA_User::WrongTries;
     bool valid = false;
     try {
         db::Connection& c = session::db();
         // The count is this workstation's, kept in the database: starting the program again does not reset it.
-        tries.setFailures(session::SupervisorFailures(c));
-        if (tries.delaySeconds() > 0) {
-            // Past five wrong passwords in a row each try waits, and the gate takes no keys meanwhile.
-            txtPassword->setEnabled(false);
-            cmdEnter->setEnabled(false);
-            tries.waitBeforeTry();
-            txtPassword->setEnabled(true);
-            cmdEnter->setEnabled(true);
+        WrongTries tries(c, WrongTries::Secret::SupervisorPassword);
+        if (const int wait = tries.secondsToWait()) {
+            // Past five wrong passwords in a row a try waits its turn; one made sooner is not checked.
+            ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation);
+            txtPassword->setFocus();
+            return;
         }
         valid = !c.call(QString::fromLatin1(kCheckPassword), {txtPassword->text()}).Eof();
-        db::Transaction tx(c);
-        if (valid) {
-            session::ClearSupervisorFailures(c);
-        } else {
+        if (valid)
+            tries.passed();
+        else
             // Each wrong password is counted and on the audit trail, under the employee signed in; never the text typed.
-            tries.setFailures(session::RecordSupervisorFailure(c));
-            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
-                                                QStringLiteral("Failed Supervisor Password"));
-        }
-        tx.commit();
+            tries.failed(session::CurrentEmployeeCode(), QStringLiteral("Failed Supervisor Password"));
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         txtPassword->setFocus();
         return;
     }
-    if (valid)
-        tries.passed();
     if (!valid) {
         ui::MsgBox(QStringLiteral("Password not valid!"), ui::IconInformation);
         txtPassword->setFocus();

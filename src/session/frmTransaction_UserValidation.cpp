@@ -106,8 +106,8 @@ void frmTransaction_UserValidation::cmdOK_Click() { AcceptUser(); }
 QString frmTransaction_UserValidation::typedRemarks() const { return txtRemarks->toPlainText(); }
 
 // The codes against the unit station's access list.
-bool frmTransaction_UserValidation::ValidateUser() {
-    return checkCodes(kCheckAccess, "Station", session::state().UnitStationID);
+frmTransaction_UserValidation::Codes frmTransaction_UserValidation::ValidateUser() {
+    return checkCodes(kCheckAccess, "Station", session::state().UnitStationID, QStringLiteral("Notification"));
 }
 
 QString frmTransaction_UserValidation::LettersOnly(const QString& text) {
@@ -124,16 +124,19 @@ bool frmTransaction_UserValidation::IsReasonValid(const QString& remark) const {
 
 void frmTransaction_UserValidation::AcceptUser() {
     session::State& s = session::state();
-    bool valid = false;
+    Codes codes = Codes::Wrong;
     try {
-        valid = ValidateUser();
+        codes = ValidateUser();
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QStringLiteral("Notification"));
         reject();
         return;
     }
 
-    if (!valid) {
+    // A try before its turn was told to wait; the dialog stays for the next.
+    if (codes == Codes::MustWait)
+        return;
+    if (codes == Codes::Wrong) {
         ui::MsgBox(QStringLiteral("Unauthorized user for this department(") + s.UnitStationID + QStringLiteral("-") +
                        s.ProgramTitle.trimmed() + QStringLiteral(")"),
                    ui::IconInformation, QStringLiteral("Notification"));

@@ -41,7 +41,7 @@ protected:
 
 private:
     void Form_Load() override;
-    bool ValidateUser();
+    Codes ValidateUser();
     bool IsReasonValid(const QString& remark) const;
     static QString LettersOnly(const QString& text);
     void AcceptUser();

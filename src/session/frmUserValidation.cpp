@@ -123,15 +123,15 @@ void frmUserValidation::txtReason_KeyPress(int& keyAscii) {
 }
 
 // The codes against the unit department's access list.
-bool frmUserValidation::ValidateUser() {
-    return checkCodes(kCheckAccess, "Department", QString::fromLatin1(kUnitDepartment));
+frmUserValidation::Codes frmUserValidation::ValidateUser() {
+    return checkCodes(kCheckAccess, "Department", QString::fromLatin1(kUnitDepartment), QStringLiteral("Message"));
 }
 
 void frmUserValidation::AcceptUser() {
     session::State& s = session::state();
-    bool valid = false;
+    Codes codes = Codes::Wrong;
     try {
-        valid = ValidateUser();
+        codes = ValidateUser();
     } catch (const db::Error& e) {
         s.ValidatedUserID.clear();
         s.CancelReason.clear();
@@ -139,7 +139,10 @@ void frmUserValidation::AcceptUser() {
         return;
     }
 
-    if (!valid) {
+    // A try before its turn was told to wait; the typed codes stay for the next.
+    if (codes == Codes::MustWait)
+        return;
+    if (codes == Codes::Wrong) {
         ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::IconInformation,
                    QStringLiteral("Message"));
         s.ValidatedUserID.clear();

@@ -27,7 +27,7 @@ protected:
 
 private:
     void Form_Load() override;
-    bool ValidateUser();
+    Codes ValidateUser();
     void AcceptUser();
     void txtUserID_KeyPress(int& keyAscii);
     void txtAccessCode_KeyPress(int& keyAscii);

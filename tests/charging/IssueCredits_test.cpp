@@ -160,6 +160,7 @@ void backToTheEarlierSchema(db::Connection& c) {
     c.exec("drop view Hemodialysis..vwStayAdmission");
     c.exec("drop table Inventory..tbInvIssueCredit");
     c.exec("drop table Hemodialysis..tbUpgradeNote");
+    c.exec("drop table Password..tbWrongTries");
     c.exec("delete from Hemodialysis..tbSchemaVersion where Version >= ?", {placing});
 }
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "WrongTries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
 #include "platform/ui/BoxLength.h"
@@ -121,20 +122,31 @@ void SignInDialog::cmdOK_Click() {
         txtAccessCode->setFocus();
         return;
     }
-    // The code travels enciphered, as the validation dialogs send it; the
-    // server side compares it with the stored hash. The box is cleared at once.
-    const QString enciphered =
-        text::CryptText(QStringLiteral("E"), m_accessCodeKey, txtAccessCode->text().trimmed()).trimmed();
-    txtAccessCode->clear();
     m_databaseFailed = false;
     try {
+        // After five wrong codes in a row for this employee here, a try waits its
+        // turn: one made sooner is not checked, and what was typed stays.
+        WrongTries tries(m_connection, WrongTries::Secret::AccessCode, code);
+        if (const int wait = tries.secondsToWait()) {
+            ui::MsgBox(WrongTries::waitMessage(wait), ui::IconWarning, kTitle);
+            txtAccessCode->setFocus();
+            return;
+        }
+        // The code travels enciphered, as the validation dialogs send it; the
+        // server side compares it with the stored hash. The box is cleared at once.
+        const QString enciphered =
+            text::CryptText(QStringLiteral("E"), m_accessCodeKey, txtAccessCode->text().trimmed()).trimmed();
+        txtAccessCode->clear();
         const db::Recordset rs =
             m_connection.call(QStringLiteral("Password..spSignIn_Check"), {code, enciphered, m_department});
         if (rs.Eof()) {
+            // On the audit trail under the employee code tried, never the access code typed.
+            tries.failed(code, QStringLiteral("Failed Sign In"));
             ui::MsgBox(QStringLiteral("Invalid employee code or access code."), ui::IconWarning, kTitle);
             txtAccessCode->setFocus();
             return;
         }
+        tries.passed();
         // The same answer the validation dialogs give an employee of another department.
         if (!rs.flag(QStringLiteral("DepartmentAccess"))) {
             ui::MsgBox(QStringLiteral("Unauthorized User for this department"), ui::IconInformation, kTitle);

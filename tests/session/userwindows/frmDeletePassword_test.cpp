@@ -4,10 +4,10 @@
 #include <QtTest/QTest>
 
 #include "UserWindowsFixture.h"
+#include "platform/components/WrongTries.h"
 #include "platform/ui/MsgBox.h"
 #include "session/frmDeletePassword.h"
 #include "session/frmTrails.h"
-#include "session/TryThrottle.h"
 #include "session/frmUserSetting.h"
 
 using namespace testsupport;
@@ -16,11 +16,19 @@ using userwindows::UserWindowsTest;
 namespace {
 
 struct SupervisorPasswordTest : UserWindowsTest {
-    // The waits a guesser meets are recorded, never slept.
-    std::vector<int> waits;
-    session::TryThrottle::Waiter previousWaiter =
-        session::TryThrottle::setWaiter([this](int seconds) { waits.push_back(seconds); });
-    ~SupervisorPasswordTest() override { session::TryThrottle::setWaiter(previousWaiter); }
+    // The database's clock, moved on by the test: nothing sleeps.
+    QDateTime clock{QDate(2026, 12, 14), QTime(9, 0)};
+    SupervisorPasswordTest() { db.conn().pinClock(clock); }
+    void after(int seconds) {
+        clock = clock.addSecs(seconds);
+        db.conn().pinClock(clock);
+    }
+
+    /// This workstation's count as the database keeps it (0 without a row).
+    int stored(const QString& workstation = LUMORA_User::WrongTries::workstation()) {
+        return db.scalar("select Failures from Password..tbWrongTries where Workstation = ? "
+                         "and Secret = 'SupervisorPassword'", {workstation}).toInt();
+    }
 
     int failureAudits() {
         return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Failed Supervisor Password'")
@@ -67,6 +75,7 @@ TEST_F(SupervisorPasswordTest, OnlyTheStoredPasswordPassesTheGate) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
         setStored(c.stored, c.withRow);
+        after(30);   // each case in its turn, however many failed before it
         ui::MsgBoxScript answers;
         frmDeletePassword gate;
         gate.show();
@@ -95,6 +104,8 @@ TEST_F(SupervisorPasswordTest, GateHasItsCaptionAndMasksThePassword) {
     EXPECT_FALSE(gate.CanAccess());
 }
 
+// A guesser meets a growing wait by the database's clock: a try before its turn is
+// refused unchecked (the right password too), and only a checked wrong try counts.
 TEST_F(SupervisorPasswordTest, FiveWrongTriesAreFreeThenEachTryWaitsLongerAndEveryFailureIsAudited) {
     setStored(hospitaldb::hashSecret(QStringLiteral("boss")));
     session::state().SignedInEmployeeCode = QStringLiteral("1002");
@@ -103,39 +114,51 @@ TEST_F(SupervisorPasswordTest, FiveWrongTriesAreFreeThenEachTryWaitsLongerAndEve
     gate.show();
     for (const char* wrong : {"bos", "Boss", "boss ", "b", "x"})
         enter(gate, QString::fromLatin1(wrong));
-    EXPECT_TRUE(waits.empty()) << "the first five tries do not wait";
-    EXPECT_EQ(answers.shown().size(), 5u);
+    EXPECT_EQ(prompts(answers), QStringList(5, "Password not valid!")) << "the first five tries do not wait";
     EXPECT_EQ(failureAudits(), 5);
     EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Failed Supervisor Password' "
                         "and UserID = '1002'").toInt(), 5) << "under the employee signed in";
     EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like '%bos%'").toInt(), 0)
         << "the typed text is never written";
 
-    for (const char* wrong : {"y", "z", "w"})
-        enter(gate, QString::fromLatin1(wrong));
-    EXPECT_EQ(waits, (std::vector<int>{2, 4, 6}));
-    EXPECT_EQ(failureAudits(), 8);
-    EXPECT_TRUE(find<QLineEdit>(&gate, "txtPassword")->isEnabled());
+    const struct { int secondsLater; const char* typed; const char* answer; int audits; } kTries[] = {
+        {0, "y", "Wait 2 seconds before trying again.", 5},
+        {1, "boss", "Wait 1 second before trying again.", 5},
+        {1, "y", "Password not valid!", 6},
+        {3, "z", "Wait 1 second before trying again.", 6},
+        {1, "w", "Password not valid!", 7},
+        {5, "boss", "Wait 1 second before trying again.", 7},
+    };
+    for (const auto& t : kTries) {
+        SCOPED_TRACE(t.typed);
+        after(t.secondsLater);
+        enter(gate, QString::fromLatin1(t.typed));
+        ASSERT_FALSE(answers.shown().empty());
+        EXPECT_EQ(answers.shown().back().prompt, QString::fromLatin1(t.answer));
+        EXPECT_EQ(answers.shown().back().buttons, ui::IconInformation);
+        EXPECT_EQ(failureAudits(), t.audits);
+        EXPECT_FALSE(gate.DeleteOK());
+        EXPECT_EQ(gate.focusWidget(), find<QLineEdit>(&gate, "txtPassword"));
+    }
+    EXPECT_EQ(stored(), 7);
 
-    // The right password still waits its turn, then passes and starts the count again.
+    // Its turn come, the right password passes and starts the count again.
+    after(1);
+    const auto boxesBefore = answers.shown().size();
     enter(gate, QStringLiteral("boss"));
-    EXPECT_EQ(waits.back(), 8);
     EXPECT_TRUE(gate.DeleteOK());
-    EXPECT_EQ(failureAudits(), 8);
-    waits.clear();
+    EXPECT_EQ(answers.shown().size(), boxesBefore);
+    EXPECT_EQ(stored(), 0);
     frmDeletePassword again;
     again.show();
     enter(again, QStringLiteral("guess"));
-    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(answers.shown().back().prompt, "Password not valid!");
 }
 
 TEST(SupervisorPasswordTries, TheWaitGrowsToHalfAMinuteAtMost) {
     const struct { int failures; int seconds; } kCases[] = {{0, 0}, {4, 0}, {5, 2}, {6, 4}, {18, 28}, {19, 30}, {100, 30}};
-    for (const auto& c : kCases) {
-        session::TryThrottle t;
-        for (int i = 0; i < c.failures; ++i) t.failed();
-        EXPECT_EQ(t.delaySeconds(), c.seconds) << c.failures << " failures";
-    }
+    for (const auto& c : kCases)
+        EXPECT_EQ(LUMORA_User::WrongTries::waitAfter(c.failures), c.seconds) << c.failures << " failures";
 }
 
 // The count is the workstation's and kept in the database: starting the program
@@ -144,18 +167,15 @@ TEST(SupervisorPasswordTries, TheWaitGrowsToHalfAMinuteAtMost) {
 // the count again.
 TEST_F(SupervisorPasswordTest, AProgramStartedAgainKeepsTheWorkstationsCount) {
     setStored(hospitaldb::hashSecret(QStringLiteral("boss")));
-    db.exec("insert into Password..tbSupervisorPasswordTries (Workstation, Failures) values ('ANOTHER-PC', 40)");
+    db.exec("insert into Password..tbWrongTries (Workstation, Secret, EmployeeID, Failures, LastFailure) "
+            "values ('ANOTHER-PC', 'SupervisorPassword', '', 40, ?)", {clock});
     ui::MsgBoxScript answers;
     {
         frmDeletePassword gate;
         gate.show();
         for (int i = 0; i < 5; ++i) enter(gate, QStringLiteral("guess"));
     }
-    EXPECT_TRUE(waits.empty()) << "another workstation's failures do not count here";
-    const auto stored = [this] {
-        return db.scalar("select Failures from Password..tbSupervisorPasswordTries where Workstation = ?",
-                         {session::WorkstationName()}).toInt();
-    };
+    EXPECT_EQ(prompts(answers), QStringList(5, "Password not valid!")) << "another workstation's failures do not count here";
     EXPECT_EQ(stored(), 5);
 
     // What a new start does to the program's own state.
@@ -164,15 +184,18 @@ TEST_F(SupervisorPasswordTest, AProgramStartedAgainKeepsTheWorkstationsCount) {
     frmDeletePassword restarted;
     restarted.show();
     enter(restarted, QStringLiteral("guess"));
-    EXPECT_EQ(waits, std::vector<int>{2}) << "the sixth failure in a row waits, restart or not";
+    EXPECT_EQ(answers.shown().back().prompt, "Wait 2 seconds before trying again.")
+        << "the sixth try in a row waits, restart or not";
+    after(2);
+    enter(restarted, QStringLiteral("guess"));
     EXPECT_EQ(stored(), 6);
     EXPECT_EQ(failureAudits(), 6) << "each failure stays on the audit trail";
 
+    after(4);
     enter(restarted, QStringLiteral("boss"));
     EXPECT_TRUE(restarted.DeleteOK());
     EXPECT_EQ(stored(), 0);
-    EXPECT_EQ(db.scalar("select Failures from Password..tbSupervisorPasswordTries where Workstation = 'ANOTHER-PC'")
-                  .toInt(), 40);
+    EXPECT_EQ(stored(QStringLiteral("ANOTHER-PC")), 40);
 }
 
 // The rights editor's and the audit trail's gates count together: a new gate
@@ -191,8 +214,8 @@ TEST_F(SupervisorPasswordTest, BothGatesShareOneCount) {
     trails.setGetForm(frmDeletePassword::OpenTrails);
     trails.show();
     enter(trails, QStringLiteral("guess"));
-    EXPECT_EQ(waits, std::vector<int>{2});
-    EXPECT_EQ(failureAudits(), 6);
+    EXPECT_EQ(answers.shown().back().prompt, "Wait 2 seconds before trying again.");
+    EXPECT_EQ(failureAudits(), 5);
 }
 
 TEST_F(SupervisorPasswordTest, EscClosesWithoutAccess) {

@@ -14,6 +14,7 @@
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
 #include "session/frmStandBy.h"
+#include "support/ModalAnswers.h"
 
 using namespace testsupport;
 using userwindows::UserWindowsTest;
@@ -101,6 +102,68 @@ TEST_F(LockScreenTest, CancelledOrFailedSignInKeepsTheScreenLocked) {
     // And the screen still unlocks afterwards.
     unlockAs("1001", "nurse1");
     EXPECT_FALSE(lock.isVisible());
+}
+
+// The sign-in that unlocks: five wrong access codes for one employee are told
+// as any wrong code, then each try waits its turn by the database's clock; a try
+// before its turn is refused unchecked (the right code too) and keeps what was
+// typed. Every wrong code is on the audit trail under the employee code tried,
+// never the access code typed. Another employee's code is not slowed.
+TEST_F(LockScreenTest, WrongAccessCodesInARowMakeEachNextTryWaitItsTurn) {
+    QDateTime clock(QDate(2026, 12, 14), QTime(13, 0));
+    db::Connection* unlockDb = nullptr;
+    LUMORA_User::clsCurrentUser::setDatabasePreparer([&](db::Connection& c, bool) {
+        hospitaldb::prepareConnection(c);
+        c.pinClock(clock);
+        unlockDb = &c;
+    });
+    const auto later = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        unlockDb->pinClock(clock);
+    };
+    const QString invalid = QStringLiteral("Invalid employee code or access code.");
+    const QStringList wrongCodes{"nurse", "nurse2", "NURSE1", "1001", "x"};
+    ModalAnswers road;
+    const auto tryCodes = [&](const QString& employee, const QString& access, int seconds = 0) {
+        road.drive("Sign In", [&later, employee, access, seconds](QWidget* d) {
+            later(seconds);
+            typeInto(find<QLineEdit>(d, "txtEmployeeCode"), employee);
+            typeInto(find<QLineEdit>(d, "txtAccessCode"), access);
+            click(find<QPushButton>(d, "cmdOK"));
+        });
+    };
+    for (const QString& wrong : wrongCodes) {
+        tryCodes("1001", wrong);
+        road.click(invalid, "OK");
+    }
+    tryCodes("1001", "nurse1");
+    road.click("Wait 2 seconds before trying again.", "OK");
+    tryCodes("1002", "guess");
+    road.click(invalid, "OK");
+    tryCodes("1001", "guess", 2);
+    road.click(invalid, "OK");
+    tryCodes("1001", "nurse1", 3);
+    road.click("Wait 1 second before trying again.", "OK");
+    road.drive("Sign In", [&later](QWidget* d) {
+        EXPECT_EQ(find<QLineEdit>(d, "txtAccessCode")->text(), "nurse1") << "what was typed stays";
+        later(1);
+        click(find<QPushButton>(d, "cmdOK"));
+    });
+    click(find<QPushButton>(&lock, "vkCmdOK"));
+    EXPECT_TRUE(road.done());
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+
+    QStringList audit;
+    for (auto rs = db.query("select UserID, Remarks from Clinical_Area..tbUserLogs order by LogID"); !rs.Eof();
+         rs.MoveNext())
+        audit << rs.text("UserID") + '|' + rs.text("Remarks");
+    EXPECT_EQ(audit, (QStringList{"1001|Failed Sign In", "1001|Failed Sign In", "1001|Failed Sign In",
+                                  "1001|Failed Sign In", "1001|Failed Sign In", "1002|Failed Sign In",
+                                  "1001|Failed Sign In"}));
+    EXPECT_EQ(db.scalar("select count(*) from Password..tbWrongTries where EmployeeID = '1001'").toInt(), 0)
+        << "the right code starts the count again";
+    EXPECT_EQ(db.scalar("select Failures from Password..tbWrongTries where EmployeeID = '1002'").toInt(), 1);
 }
 
 TEST_F(LockScreenTest, AnotherEmployeeRunsTheWholeSignIn) {

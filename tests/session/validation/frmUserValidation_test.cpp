@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "session/frmTransaction_UserValidation.h"
 #include "session/frmUserValidation.h"
+#include "support/ModalAnswers.h"
 
 using namespace testsupport;
 
@@ -261,4 +263,72 @@ TEST_F(UserValidationTest, ModalShowingReportsThroughTheSession) {
     EXPECT_EQ(w.exec(), QDialog::Rejected);
     EXPECT_FALSE(session::state().UserValidated);
     EXPECT_EQ(session::state().ValidatedUserID, "");
+}
+
+// Wrong codes in a row for one employee code on this workstation: five are told
+// as any refusal, then each try waits its turn by the database's clock. A try
+// before its turn is refused unchecked (the right code too), keeps what was typed
+// and writes nothing; another employee's code is not slowed; the post-or-cancel
+// dialog, which asks for the same code, counts with it. Real message boxes,
+// answered as a nurse answers them.
+TEST_F(UserValidationTest, WrongCodesInARowMakeEachNextTryWaitItsTurn) {
+    RealMessageBoxes realBoxes;
+    QDateTime clock(QDate(2026, 12, 14), QTime(10, 0));
+    db.conn().pinClock(clock);
+    const auto later = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        db.conn().pinClock(clock);
+    };
+    const QString wait2 = QStringLiteral("Wait 2 seconds before trying again.");
+    ModalAnswers road;
+    // Codes typed afresh after `seconds`, then Enter.
+    const auto tryCodes = [&](const char* user, const char* code, int seconds = 0) {
+        road.drive("frmUserValidation", [&later, user, code, seconds](QWidget* d) {
+            later(seconds);
+            typeInto(find<QLineEdit>(d, "txtUserID"), QString::fromLatin1(user));
+            typeInto(find<QLineEdit>(d, "txtAccessCode"), QString::fromLatin1(code));
+            pressKey(find<QLineEdit>(d, "txtAccessCode"), Qt::Key_Return);
+        });
+    };
+    for (const char* wrong : {"nurse", "nurse2", "Nurse1", "1001", "x"}) {
+        tryCodes("1001", wrong);
+        road.click(kUnauthorized, "OK");
+    }
+    tryCodes("1001", "nurse1");
+    road.click(wait2, "OK");
+    tryCodes("3003", "clerk3");
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_TRUE(road.done());
+    EXPECT_EQ(session::state().ValidatedUserID, "3003") << "another employee's code does not wait";
+
+    frmTransaction_UserValidation post;
+    post.setPostOrCancel(0);
+    road.drive("frmTransaction_UserValidation", [](QWidget* d) {
+        typeInto(find<QLineEdit>(d, "txtUserID"), QStringLiteral("1001"));
+        typeInto(find<QLineEdit>(d, "txtAccessCode"), QStringLiteral("nurse1"));
+        click(find<QPushButton>(d, "cmdOK"));
+    });
+    road.click(wait2, "OK");
+    road.key("frmTransaction_UserValidation", Qt::Key_Escape);
+    EXPECT_EQ(post.exec(), QDialog::Rejected);
+
+    tryCodes("1001", "guess", 1);
+    road.click("Wait 1 second before trying again.", "OK");
+    tryCodes("1001", "guess", 1);
+    road.click(kUnauthorized, "OK");
+    tryCodes("1001", "nurse1");
+    road.click("Wait 4 seconds before trying again.", "OK");
+    // The codes typed are still there: Enter once the turn has come.
+    road.drive("frmUserValidation", [&later](QWidget* d) {
+        EXPECT_EQ(find<QLineEdit>(d, "txtAccessCode")->text(), "nurse1");
+        later(4);
+        pressKey(find<QLineEdit>(d, "txtAccessCode"), Qt::Key_Return);
+    });
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_TRUE(road.done());
+    EXPECT_EQ(session::state().ValidatedUserID, "1001");
+
+    EXPECT_EQ(auditLines(), QStringList(6, "1001|Failed User Validation : Department 9"))
+        << "each wrong try, and only those, under the code tried";
+    EXPECT_EQ(db.scalar("select count(*) from Password..tbWrongTries").toInt(), 0) << "the right code starts again";
 }

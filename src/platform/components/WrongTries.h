@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace LUMORA_User {
+
+/// Wrong secrets in a row from this workstation, counted in the database so that
+/// starting the program again gives a guesser no new free tries. The sign-in and
+/// both validation dialogs count per employee code (they ask for the same access
+/// code); the supervisor's gate counts for its one password. After five wrong
+/// tries in a row, each further try waits 2, 4, 6 … seconds (at most 30) after the
+/// last wrong one, by the database's clock: a try made sooner is refused unchecked,
+/// and nothing waits in the program meanwhile. A right answer starts the count again.
+class WrongTries {
+public:
+    enum class Secret { AccessCode, SupervisorPassword };
+
+    /// The count of `secret` on this workstation; `employeeCode` names whose
+    /// access code is tried (without regard to case), empty for the supervisor password.
+    WrongTries(db::Connection& c, Secret secret, const QString& employeeCode = {});
+
+    /// The seconds before the next try may be checked; 0 when it may be now.
+    int secondsToWait();
+    /// The refusal of a try made before its turn.
+    static QString waitMessage(int seconds);
+
+    /// Counts a wrong try and writes its audit-trail line (department "HD", `user`,
+    /// `remarks`) in one transaction. The remarks never hold the secret typed.
+    void failed(const QString& user, const QString& remarks);
+    /// A right answer starts the count again.
+    void passed();
+
+    /// The wait after so many wrong tries in a row.
+    static int waitAfter(int failures);
+    /// The name the database keeps this workstation's counts under: its host name.
+    static QString workstation();
+
+private:
+    db::Connection& m_c;
+    QString m_secret;
+    QString m_employee;
+    int m_failures = -1;   ///< as secondsToWait() read it; -1 before
+};
+
+} // namespace LUMORA_User
