@@ -1,5 +1,7 @@
 #include "SearchSupport.h"
 
+#include <QTabWidget>
+
 #include <utility>
 
 #include "RegistrationRequest.h"
