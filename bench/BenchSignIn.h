@@ -8,6 +8,12 @@
 
 namespace bench {
 
+inline void typeSignIn(QWidget* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
+    dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+}
+
 inline void answerSignIn() {
     auto* poll = new QTimer;
     poll->setInterval(0);
@@ -15,9 +21,7 @@ inline void answerSignIn() {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode"))->setText(QStringLiteral("1001"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"))->setText(QStringLiteral("nurse1"));
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        typeSignIn(dialog);
         poll->deleteLater();
     });
     poll->start();

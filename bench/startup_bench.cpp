@@ -23,11 +23,11 @@
 
 #include "BenchGuard.h"
 
+#include "BenchProgramFolder.h"
 #include "BenchSignIn.h"
 
 #include <cstdio>
 #include <memory>
-#include "HemoPaths.h"
 
 namespace {
 
@@ -50,13 +50,7 @@ void prepareFolder() {
     ini.close();
     qputenv("XDG_CONFIG_HOME", g_dir->filePath(QStringLiteral("config")).toUtf8());
 
-    const QString bin = g_dir->filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    for (const char* file : {"merlin.acs", "merlin.png", "merlin_wave.png", "merlin_sparkle.png", "merlin_blink.png",
-                             "background.jpg"})
-        QFile::copy(QStringLiteral(HEMO_ASSETS_DIR "/") + QLatin1String(file), bin + QLatin1Char('/') + QLatin1String(file));
-    frmMain::setProgramFolder(bin);
-    frmMain::setInstanceLockFolder(g_dir->path());
+    bench::prepareProgramFolder(g_dir->path());
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
 }
 

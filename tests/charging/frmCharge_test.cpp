@@ -35,6 +35,7 @@
 #include "support/LostServer.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
+#include "support/SessionOverRelay.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
 
@@ -1114,6 +1115,32 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
     click(w->vkCommand1[3]);
     EXPECT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
     EXPECT_EQ(testsupport::gridCells(*w->mshflexList), before[0]);
+}
+
+// The round trips to the server that a one-line save may take, from Save to the
+// window ready for the next slip (the access validation and the lists read again
+// included): a workstation a network away waits for each.
+constexpr quint64 kOneLineSaveRoundTrips = 12;
+
+using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowByHand>;
+
+// Switched off until the connection sends a statement with its values in one round trip.
+TEST_F(ChargeWindowOverTheNetwork, DISABLED_AOneLineSaveTakesAFewRoundTrips) {
+    typeLine(QStringLiteral("HD001"));
+    const auto charged = [this] {
+        return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B'").toInt();
+    };
+    const int before = charged();
+    network->relay().resetRoundTrips();
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        click(w->vkCommand1[0]);
+        ASSERT_TRUE(answered(road));
+    }
+    EXPECT_EQ(charged(), before + 1);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the window is ready for the next slip";
+    EXPECT_LE(network->relay().roundTrips(), kOneLineSaveRoundTrips);
 }
 
 // The receivable entry moves the lists to another stay: when that stay's read

@@ -2,6 +2,8 @@
 
 #include "TestDb.h"
 
+#include "hospitaldb/Schema.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -405,6 +407,12 @@ db::Settings Relay::route(db::Settings settings) const {
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = d->port;
     return settings;
+}
+
+std::unique_ptr<db::Connection> Relay::connect(const TestDb& db) const {
+    auto c = db::Connection::open(settings(db));
+    hospitaldb::prepareConnection(*c);
+    return c;
 }
 
 quint64 Relay::roundTrips() const { return d->roundTrips; }

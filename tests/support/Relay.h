@@ -40,6 +40,9 @@ public:
     /// The test database's settings with the relay in front of its server.
     db::Settings settings(const TestDb& db) const;
     db::Settings route(db::Settings settings) const;
+    /// A connection to the test database through the relay, prepared as the
+    /// program prepares its own (the procedures registered).
+    std::unique_ptr<db::Connection> connect(const TestDb& db) const;
 
     quint64 roundTrips() const;   ///< summed over every connection since the start or the last reset
     void resetRoundTrips();

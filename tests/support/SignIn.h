@@ -26,10 +26,13 @@ namespace testsupport {
 class ComponentOnTestDb {
 public:
     explicit ComponentOnTestDb(testsupport::TestDb& db,
+                               LUMORA_User::clsCurrentUser::DatabasePreparer preparer = registerAll)
+        : ComponentOnTestDb(db.settings(), std::move(preparer)) {}
+    /// The same on other settings (the test database reached through a relay, say).
+    explicit ComponentOnTestDb(const db::Settings& s,
                                LUMORA_User::clsCurrentUser::DatabasePreparer preparer = registerAll) {
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        const db::Settings& s = db.settings();
         QString ini = QStringLiteral("[database]\n");
         if (s.engine == db::Engine::SQLite)
             ini += QStringLiteral("engine=sqlite\npath=%1\n").arg(s.sqlitePath);

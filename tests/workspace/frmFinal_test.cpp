@@ -26,6 +26,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "session/SharedComponents.h"
 #include "support/LostServer.h"
+#include "support/SessionOverRelay.h"
 #include "support/SignIn.h"
 #include "charging/frmCharge.h"
 #include "ledger/frmLedger.h"
@@ -65,7 +66,25 @@ struct WorkspaceTest : searchtest::SearchTest {
     }
 };
 
+// The round trips to the server that opening the workspace may take, from the
+// opener's call until its header is filled (the window made included, as at the
+// first opening of a program run): a workstation a network away waits for each.
+constexpr quint64 kWorkspaceOpenRoundTrips = 12;
+
+using WorkspaceOverTheNetwork = testsupport::OverTheNetwork<WorkspaceTest>;
+
 } // namespace
+
+// Switched off until the connection sends a statement with its values in one round
+// trip and the workspace reads what it shows in a few statements.
+TEST_F(WorkspaceOverTheNetwork, DISABLED_OpeningTakesAFewRoundTrips) {
+    network->relay().resetRoundTrips();
+    frmFinal opened;
+    workspacetest::openFor(opened, "245001", "00012349", "I");
+    EXPECT_EQ(find<QLineEdit>(&opened, "txtPatient")->text(), "RAMOS ,PEDRO GARCIA") << "the header is filled";
+    EXPECT_LE(network->relay().roundTrips(), kWorkspaceOpenRoundTrips);
+    opened.Unload();
+}
 
 TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatient) {
     const struct {

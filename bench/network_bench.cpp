@@ -1,0 +1,539 @@
+// The day's actions on a shared PostgreSQL server a network away: the program's
+// connection goes through a relay that adds a set delay each way (the argument,
+// in milliseconds: 0, and 40 for a server in another building) and counts the
+// round trips. For each action, driven through the real windows on the demo
+// unit, the benchmark reports the round trips (counter round_trips) and the
+// seconds the nurse waits (the time, and counter seconds). What comes before an
+// action (the sign-in before a search, the lines typed before a save) runs
+// without the delay and is not counted.
+//
+// Goals: every action within 12 round trips and under 1 s at 40 ms each way; a
+// twenty-line save within 2 s. Needs HEMO_TEST_PG (the tests' PostgreSQL server).
+#include "app/Startup.h"
+#include "app/frmMain.h"
+#include "charging/frmCharge.h"
+#include "ledger/frmLedger.h"
+#include "patients/frmHemoPatients.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Look.h"
+#include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "workspace/frmFinal.h"
+#include "workspace/results/ResultsTabs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchGuard.h"
+#include "BenchProgramFolder.h"
+#include "BenchSignIn.h"
+#include "HemoPaths.h"
+#include "support/Relay.h"
+#include "support/SignIn.h"
+#include "support/TestDb.h"
+#include "support/WidgetDriver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using testsupport::click;
+using testsupport::find;
+using testsupport::pressKey;
+using testsupport::typeText;
+using testsupport::whenModal;
+
+// The stay every action works on: the demo unit's outpatient DELOS REYES.
+constexpr auto kHospNum = "00012345";
+constexpr auto kIdNum = "240101B";
+constexpr auto kOtherIdNum = "240102B";   // chosen before him, so that choosing him changes the patient
+
+// A window waited for a network away: long enough for today's slowest road at 40 ms.
+constexpr int kWindowWaitMs = 120000;
+
+// The demo unit on the tests' server, the relay in front of it, and the program's
+// folder and settings that send its connection through the relay.
+struct Network {
+    testsupport::TestDb db;
+    testsupport::Relay relay;
+    QTemporaryDir root;
+    std::unique_ptr<testsupport::ComponentOnTestDb> component;
+
+    Network() {
+        db.seedDemo();
+        // The stay is open for charges, and its stock lasts every run.
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = ?", {kIdNum});
+        db.exec("delete from Billing..tbBills where IdNum = ?", {kIdNum});
+        db.exec("update Inventory..tbinvent set OnHand = 1000000");
+        // His own account may be charged, and his workspace opened.
+        db.exec("update Hemodialysis..tbHemo_settings set isAllowPostChargePersonalAccount = 0");
+        db.exec("update Hemodialysis..tbKidneySettings set isAllowPostChargePersonalAccount = 0");
+        const QString bin = bench::prepareProgramFolder(root.path());
+        QFile::link(QStringLiteral(HEMO_REPORTS_DIR), bin + QStringLiteral("/Reports"));
+        component = std::make_unique<testsupport::ComponentOnTestDb>(relay.settings(db), app::prepareDatabase);
+    }
+};
+
+Network* g_net = nullptr;
+std::unique_ptr<frmMain> g_main;   // signed in, for the actions after the sign-in
+
+// One action's figures over the iterations: the relay's round trips and the
+// wall clock from its start to its end. The delay is on only in between.
+class Action {
+public:
+    explicit Action(benchmark::State& state) : m_state(state) {}
+    ~Action() {
+        using benchmark::Counter;
+        m_state.counters["round_trips"] = Counter(double(m_roundTrips), Counter::kAvgIterations);
+        m_state.counters["seconds"] = Counter(m_seconds, Counter::kAvgIterations);
+    }
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+    void begin() {
+        g_net->relay.setDelay(std::chrono::milliseconds(m_state.range(0)));
+        g_net->relay.resetRoundTrips();
+        m_clock.start();
+    }
+    void end() {
+        const double seconds = double(m_clock.nsecsElapsed()) / 1e9;
+        m_roundTrips += g_net->relay.roundTrips();
+        g_net->relay.setDelay(std::chrono::milliseconds(0));
+        m_seconds += seconds;
+        m_state.SetIterationTime(seconds);
+    }
+
+private:
+    benchmark::State& m_state;
+    QElapsedTimer m_clock;
+    quint64 m_roundTrips = 0;
+    double m_seconds = 0;
+};
+
+// Runs the event loop until `done` holds: what the window does after a click
+// (a chosen row, a timer of no delay) is part of the nurse's wait.
+template <class Done>
+bool settle(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kWindowWaitMs) return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// ---- start-up and sign-in ----------------------------------------------------
+
+// From the main window's load (what main() runs) until the sign-in shows; the
+// sign-in is then given up.
+void BM_StartUpToSignIn(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        session::reset();
+        bool shown = false;
+        action.begin();
+        frmMain w;
+        whenModal(
+            [&](QWidget* dialog) {
+                action.end();
+                shown = true;
+                click(find<QPushButton>(dialog, QStringLiteral("cmdCancel")));
+            },
+            kWindowWaitMs);
+        w.Form_Load();
+        if (!shown) state.SkipWithError("the sign-in did not show");
+    }
+    session::reset();
+}
+
+// The employee's codes and OK until the main window shows its patient list.
+void BM_SignIn(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        session::reset();
+        frmMain w;
+        whenModal(
+            [&](QWidget* dialog) {
+                action.begin();
+                bench::typeSignIn(dialog);
+            },
+            kWindowWaitMs);
+        const bool ok = w.Form_Load();
+        if (ok) {
+            w.show();
+            QCoreApplication::processEvents();
+        }
+        action.end();
+        if (!ok || w.patientList()->ListView1->itemCount() == 0) state.SkipWithError("the sign-in failed");
+    }
+    session::reset();
+}
+
+// The main window the other actions start from, signed in once.
+frmMain* mainWindow() {
+    if (!g_main) {
+        session::reset();
+        g_main = std::make_unique<frmMain>();
+        bench::answerSignIn();
+        if (!g_main->Form_Load()) {
+            g_main.reset();
+            return nullptr;
+        }
+        g_main->show();
+        QCoreApplication::processEvents();
+    }
+    return g_main.get();
+}
+
+// ---- the patient list --------------------------------------------------------
+
+frmHemoPatients* patientList(benchmark::State& state) {
+    frmMain* w = mainWindow();
+    if (!w) state.SkipWithError("the sign-in failed");
+    return w ? w->patientList() : nullptr;
+}
+
+// Every patient listed again: the search box emptied, and Search.
+void listEveryone(frmHemoPatients& list) {
+    find<QLineEdit>(&list, QStringLiteral("txtSearch(0)"))->clear();
+    click(list.vkcmdSearch);
+}
+
+// A click on the stay's row, as a nurse clicks it.
+bool clickRow(frmHemoPatients& list, const QString& idNum) {
+    ui::ListView* view = list.ListView1;
+    for (int row = 0; row < view->itemCount(); ++row)
+        if (view->item(row).SubItems(1) == idNum) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->listModel()->index(row, 0)).center());
+            return settle([idNum] { return session::state().CurrentIdNum == idNum; });
+        }
+    return false;
+}
+
+// A last name typed in the list's search box, and Enter.
+void BM_PatientSearch(benchmark::State& state) {
+    frmHemoPatients* list = patientList(state);
+    if (!list) return;
+    Action action(state);
+    for (auto _ : state) {
+        QLineEdit* box = find<QLineEdit>(list, QStringLiteral("txtSearch(0)"));
+        box->setText(QStringLiteral("DELOS"));
+        action.begin();
+        pressKey(box, Qt::Key_Return);
+        action.end();
+        if (list->ListView1->itemCount() != 1) state.SkipWithError("the search did not find him alone");
+    }
+}
+
+// A click on his row while another patient is chosen.
+void BM_ChoosePatient(benchmark::State& state) {
+    frmHemoPatients* list = patientList(state);
+    if (!list) return;
+    listEveryone(*list);
+    Action action(state);
+    for (auto _ : state) {
+        if (!clickRow(*list, QString::fromLatin1(kOtherIdNum))) state.SkipWithError("the other patient is not listed");
+        action.begin();
+        const bool chosen = clickRow(*list, QString::fromLatin1(kIdNum));
+        action.end();
+        if (!chosen || mainWindow()->txtIDnum->text() != QLatin1String(kIdNum))
+            state.SkipWithError("his row did not choose him");
+    }
+}
+
+// ---- the nurse's workspace -----------------------------------------------------
+
+// The patient chosen in the list, for the windows that act on him.
+bool chooseHim(benchmark::State& state) {
+    frmHemoPatients* list = patientList(state);
+    if (!list) return false;
+    if (session::state().CurrentIdNum == QLatin1String(kIdNum)) return true;
+    listEveryone(*list);
+    if (clickRow(*list, QString::fromLatin1(kIdNum))) return true;
+    state.SkipWithError("he cannot be chosen in the list");
+    return false;
+}
+
+// Nurse Activity on the chosen patient: `opened` runs once the workspace has
+// filled its header, `inside` works in it, and it is left.
+bool inWorkspace(benchmark::State& state, const std::function<void()>& opened,
+                 const std::function<void(frmFinal&)>& inside) {
+    if (!chooseHim(state)) return false;
+    bool shown = false;
+    whenModal(
+        [&](QWidget* window) {
+            auto* ws = testsupport::modalAs<frmFinal>(window);
+            shown = settle([ws] { return !ws->Timer1->isActive(); });
+            opened();
+            if (shown) inside(*ws);
+            ws->Unload();
+        },
+        kWindowWaitMs);
+    click(mainWindow()->cmdResultEntry);
+    if (!shown) state.SkipWithError("the workspace did not open");
+    return shown;
+}
+
+void BM_WorkspaceOpened(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        action.begin();
+        if (!inWorkspace(state, [&] { action.end(); }, [](frmFinal&) {})) break;
+    }
+}
+
+// Every tab of the open workspace, and every tab of its results, in turn.
+void BM_WorkspaceTabsVisited(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        const bool opened = inWorkspace(state, [] {}, [&](frmFinal& ws) {
+            action.begin();
+            for (int tab = 0; tab < ws.tabSSTab1->count(); ++tab) {
+                ws.tabSSTab1->setCurrentIndex(tab);
+                if (ws.tabSSTab1->currentWidget()->isAncestorOf(ws.tabSSTab2))
+                    for (int result = 0; result < ws.tabSSTab2->count(); ++result) ws.tabSSTab2->setCurrentIndex(result);
+            }
+            QCoreApplication::processEvents();
+            action.end();
+        });
+        if (!opened) break;
+    }
+}
+
+// A blood pressure and a temperature typed in the open workspace, and Save.
+void BM_VitalSignsSave(benchmark::State& state) {
+    const auto saved = [] {
+        return g_net->db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {kIdNum}).toInt();
+    };
+    Action action(state);
+    for (auto _ : state) {
+        const bool opened = inWorkspace(state, [] {}, [&](frmFinal& ws) {
+            ws.tabSSTab1->setCurrentIndex(3);
+            testsupport::typeInto(ws.mskBloodP, QStringLiteral("130085"));
+            testsupport::typeInto(ws.mskTemp, QStringLiteral("3720"));
+            const int before = saved();
+            action.begin();
+            click(ws.cmdSaveVitalSign);
+            action.end();
+            if (saved() != before + 1) state.SkipWithError("the vital signs were not saved");
+        });
+        if (!opened) break;
+    }
+}
+
+// ---- Post Charge ----------------------------------------------------------------
+
+// A line typed in the charge window as the nurse types it: its department, its
+// code (the item's look-up), its dosage (a medicine's; none for others), the quantity.
+struct Line {
+    const char* dept;
+    const char* item;
+    const char* dosage;
+};
+
+void typeLine(frmCharge& charge, const Line& line, const char* quantity) {
+    for (const char* typed : {line.dept, line.item, line.dosage, quantity}) {
+        if (*typed) {
+            charge.txtEntry->clear();
+            typeText(charge.txtEntry, QLatin1String(typed));
+        }
+        pressKey(charge.txtEntry, Qt::Key_Return);
+    }
+}
+
+// Post Charge on the chosen patient; `inside` works in the window, which is then
+// left by Exit.
+bool postCharge(benchmark::State& state, const std::function<void(frmCharge&)>& inside) {
+    if (!chooseHim(state)) return false;
+    bool opened = false;
+    whenModal(
+        [&](QWidget* window) {
+            auto* charge = testsupport::modalAs<frmCharge>(window);
+            opened = true;
+            inside(*charge);
+            // Exit asks OK over an empty grid, Yes over lines typed and not saved.
+            ui::MsgBoxScript exitQuestion{charge->typedWorkNotSaved().isEmpty() ? ui::AnswerOk : ui::AnswerYes};
+            click(charge->vkCommand1[2]);
+        },
+        kWindowWaitMs);
+    click(mainWindow()->cmdPostCharge);
+    if (!opened) state.SkipWithError("Post Charge did not open");
+    return opened;
+}
+
+// Save, answered in the access validation by the staff nurse's codes; false when no slip was posted.
+bool saveCharges(frmCharge& charge) {
+    const QString before = session::state().PostingReferenceNum;
+    whenModal(
+        [](QWidget* validation) {
+            typeText(find<QLineEdit>(validation, QStringLiteral("txtUserID")), QStringLiteral("1002"));
+            pressKey(find<QLineEdit>(validation, QStringLiteral("txtUserID")), Qt::Key_Return);
+            typeText(find<QLineEdit>(validation, QStringLiteral("txtAccessCode")), QStringLiteral("nurse2"));
+            pressKey(find<QLineEdit>(validation, QStringLiteral("txtAccessCode")), Qt::Key_Return);
+        },
+        kWindowWaitMs);
+    click(charge.vkCommand1[0]);
+    return session::state().PostingReferenceNum != before && charge.mshflexEntry->Rows() == 2;
+}
+
+// From Post Charge's click until the window shows.
+void BM_PostChargeOpened(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        action.begin();
+        if (!postCharge(state, [&](frmCharge&) { action.end(); })) break;
+    }
+}
+
+// One line typed, with its item's look-up.
+void BM_ChargeLineTyped(benchmark::State& state) {
+    Action action(state);
+    for (auto _ : state) {
+        if (!postCharge(state, [&](frmCharge& charge) {
+                action.begin();
+                typeLine(charge, {"CS", "21004", ""}, "2");
+                action.end();
+                if (charge.mshflexEntry->TextMatrix(1, 2) != QLatin1String("21004"))
+                    state.SkipWithError("the line was not typed");
+            }))
+            break;
+    }
+}
+
+// Lines typed without the delay, then Save timed until the window is ready for the next slip.
+void saveTyped(benchmark::State& state, int lines) {
+    // Twenty items of a slip (a supply or a medicine is charged once on it): supplies,
+    // medicines of the formulary once a day, services and examinations, by their codes.
+    const Line kItems[] = {{"CS", "21001", ""}, {"CS", "21002", ""},  {"CS", "21003", ""},  {"CS", "21004", ""},
+                           {"CS", "21005", ""}, {"PH", "20001", "OD"}, {"PH", "20002", "OD"}, {"LB", "LB40", ""},
+                           {"PH", "20004", "OD"}, {"PH", "20005", "OD"}, {"HD", "HD001", ""}, {"HD", "HD003", ""},
+                           {"LB", "LB10", ""},  {"LB", "LB20", ""},  {"LB", "LB21", ""},  {"LB", "LB30", ""},
+                           {"XR", "XR001", ""}, {"XR", "XR002", ""}, {"PA", "PA001", ""}, {"PA", "PA002", ""}};
+    Action action(state);
+    for (auto _ : state) {
+        if (!postCharge(state, [&](frmCharge& charge) {
+                for (int i = 0; i < lines; ++i) typeLine(charge, kItems[i], "1");
+                action.begin();
+                const bool saved = charge.mshflexEntry->Rows() == lines + 2 && saveCharges(charge);
+                action.end();
+                if (!saved) state.SkipWithError("the lines were not saved");
+            }))
+            break;
+    }
+}
+
+void BM_ChargeSaveOneLine(benchmark::State& state) { saveTyped(state, 1); }
+void BM_ChargeSaveTwentyLines(benchmark::State& state) { saveTyped(state, 20); }
+
+// ---- the ledger ---------------------------------------------------------------------
+
+frmLedger* openLedger() {
+    mainWindow()->mnuMLedger->trigger();
+    frmLedger* ledger = mainWindow()->findChild<frmLedger*>();
+    return ledger && ledger->isVisible() && ledger->cmdView->isEnabled() ? ledger : nullptr;
+}
+
+void closeLedger(frmLedger* ledger) {
+    ledger->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The Patient's Ledger menu item on the chosen patient, until the window shows his stay.
+void BM_LedgerOpened(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    Action action(state);
+    for (auto _ : state) {
+        action.begin();
+        frmLedger* ledger = openLedger();
+        action.end();
+        if (!ledger) {
+            state.SkipWithError("the ledger did not open on his stay");
+            break;
+        }
+        closeLedger(ledger);
+    }
+}
+
+// View in the open ledger, until the statement shows in the report viewer.
+void BM_LedgerView(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    Action action(state);
+    for (auto _ : state) {
+        frmLedger* ledger = openLedger();
+        if (!ledger) {
+            state.SkipWithError("the ledger did not open on his stay");
+            break;
+        }
+        bool shown = false;
+        whenModal(
+            [&](QWidget* viewer) {
+                action.end();
+                shown = true;
+                viewer->close();
+            },
+            kWindowWaitMs);
+        action.begin();
+        click(ledger->cmdView);
+        if (!shown) state.SkipWithError("the statement did not show");
+        closeLedger(ledger);
+    }
+}
+
+// Each action without the delay and at 40 ms each way, a few runs each; the
+// twenty-line save, the slowest, fewer.
+void network(benchmark::internal::Benchmark* b) {
+    b->ArgName("delay_ms")->Arg(0)->Arg(40)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+void slowNetwork(benchmark::internal::Benchmark* b) {
+    network(b);
+    b->Iterations(2);
+}
+BENCHMARK(BM_StartUpToSignIn)->Apply(network);
+BENCHMARK(BM_SignIn)->Apply(network);
+BENCHMARK(BM_PatientSearch)->Apply(network);
+BENCHMARK(BM_ChoosePatient)->Apply(network);
+BENCHMARK(BM_WorkspaceOpened)->Apply(network);
+BENCHMARK(BM_WorkspaceTabsVisited)->Apply(network);
+BENCHMARK(BM_VitalSignsSave)->Apply(network);
+BENCHMARK(BM_PostChargeOpened)->Apply(network);
+BENCHMARK(BM_ChargeLineTyped)->Apply(network);
+BENCHMARK(BM_ChargeSaveOneLine)->Apply(network);
+BENCHMARK(BM_ChargeSaveTwentyLines)->Apply(slowNetwork);
+BENCHMARK(BM_LedgerOpened)->Apply(network);
+BENCHMARK(BM_LedgerView)->Apply(network);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (!testsupport::TestDb::onPostgres()) {
+        std::fprintf(stderr, "network_bench: skipped: it needs the PostgreSQL server that HEMO_TEST_PG names\n");
+        return 0;
+    }
+    app::setApplicationInfo();
+    ui::applyDesignLook();
+    Network network;
+    g_net = &network;
+    const int code = bench::runUnattended(argc, argv);
+    g_main.reset();
+    session::reset();
+    g_net = nullptr;
+    return code;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "Relay.h"
+#include "TestDb.h"
+#include "session/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+/// The session's connection moved onto a relay in front of the test's PostgreSQL
+/// server, as a workstation a network away has it, for as long as this lives; a
+/// pinned clock goes with it. The test database's own connection stays direct,
+/// for the fixture's rows and for reading back.
+class SessionOverRelay {
+public:
+    explicit SessionOverRelay(const TestDb& db)
+        : m_connection(m_relay.connect(db)), m_previous(session::state().HemoConnection) {
+        if (m_previous && m_previous->clockPinned()) m_connection->pinClock(m_previous->now());
+        session::state().HemoConnection = m_connection.get();
+    }
+    ~SessionOverRelay() { session::state().HemoConnection = m_previous; }
+    SessionOverRelay(const SessionOverRelay&) = delete;
+    SessionOverRelay& operator=(const SessionOverRelay&) = delete;
+
+    Relay& relay() { return m_relay; }
+
+private:
+    Relay m_relay;
+    std::unique_ptr<db::Connection> m_connection;
+    db::Connection* m_previous;
+};
+
+/// A window fixture as it is, with its session a network away (PostgreSQL only):
+/// `using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowTest>;`
+template <class Fixture>
+struct OverTheNetwork : Fixture {
+    std::optional<SessionOverRelay> network;
+    void SetUp() override {
+        Fixture::SetUp();
+        if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+        network.emplace(this->db);
+    }
+};
+
+} // namespace testsupport
