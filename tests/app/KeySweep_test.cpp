@@ -436,7 +436,8 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
           {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "lmwh", "LMWH"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 2)},
         {"frmTreatmentSheet",
-         {KeyBox{"flxDialysis", "09:30 AM", "", MovesOn, 1, 0}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 1}},
+         {KeyBox{"flxDialysis", "09:30 AM", "", MovesOn, 1, 0}.refusing("AB"),
+          KeyBox{"flxDialysis", "120/80", "", MovesOn, 1, 1}.refusing("12080")},   // a BP the save would refuse
          AsksFirst, tabs({{"sstabTreatment", 3}, {"SSTab1", 0}})},
         {"frmTreatmentSheet", {{"txtNurseNotes", "PATIENT STABLE"}}, AsksFirst,
          tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},

@@ -275,8 +275,9 @@ TEST_F(ChargeWindowTest, ALineCancelledFromTheListCannotBeCancelledAgain) {
 }
 
 // The window's save path shows the save's refusal of a discount above the bill
-// (before the validation and, past it, from the save itself) and of an amount
-// beyond its field, and keeps every line typed.
+// (before the validation, from Print/Save and from Save alike) and of an amount
+// beyond its field (past the validation, from the save itself), and keeps every
+// line typed.
 TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondItsField) {
     const double net =
         db->call("HemoDialysis..List_All_KidneyCharges_TotalAmount", {"00012345", "240101B", "KS"}).number("Amount");
@@ -288,15 +289,10 @@ TEST_F(ChargeWindowTest, TheSaveRefusesADiscountAboveTheBillAndAnAmountBeyondIts
     const QString refusal = QStringLiteral("Line 2 (SM): a discount of %1 is more than the bill of %2: at most %2 can "
                                            "still be discounted.")
                                 .arg(text::Money::fromDouble(net + 3500 + 10000).format(), bill);
-    {
+    for (int button : {5, 0}) {
+        SCOPED_TRACE(button);
         ui::MsgBoxScript boxes{ui::AnswerOk};
-        w->vkCommand1_Click(5);
-        EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
-    }
-    {
-        ui::MsgBoxScript boxes{ui::AnswerOk};
-        validateAs("1001", "nurse1");
-        w->vkCommand1_Click(0);
+        w->vkCommand1_Click(button);
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{refusal});
     }
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(), rows);

@@ -390,7 +390,8 @@ TEST_F(ReceivableWindowTest, AClosedBillIsRefusedAtThePickAndAtPosting) {
 }
 
 // Lines are typed for a chosen stay: a click in the entry box without one says
-// so, and a posting without one is refused before a number is drawn.
+// so, and a posting without one is refused before anyone is asked for an access
+// code and before a number is drawn.
 TEST_F(ReceivableWindowTest, NoLineIsTypedOrPostedWithoutAChosenStay) {
     const QString empty = "Patient Name is Empty. Search for a patient to proceed.";
     const struct { const char* why; std::function<void()> before; QStringList prompts; } kSteps[] = {
@@ -411,7 +412,6 @@ TEST_F(ReceivableWindowTest, NoLineIsTypedOrPostedWithoutAChosenStay) {
     charging::appendLines(*w->mshflexEntry, {line("HD", "HD001", "1", "3500", "3500")});
     const int slip = count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip");
     ui::MsgBoxScript boxes;
-    chargetest::validateWhenAsked("1002", "nurse2");
     click(w->vkCommand1[0]);
     EXPECT_EQ(testsupport::prompts(boxes), QStringList{empty});
     EXPECT_EQ(count("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip"), slip);

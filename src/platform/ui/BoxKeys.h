@@ -18,8 +18,8 @@ using KeyPressHandler = std::function<void(int& keyAscii)>;
 /// new one instead (the upper-case boxes). A paste goes through the KeyPress handler
 /// character by character, as typing does, and so does text that reaches the box
 /// by another road (Paste on its menu, the middle button, a drop, a letter an input
-/// method composed): decomposed letters are composed first. A printable character a handler drops
-/// is refused by refuseTypedKey, `takes` saying what the box takes. The box handles
+/// method composed), decomposed letters composed first. A printable character a
+/// handler drops is refused by refuseTypedKey, `takes` saying what the box takes. The box handles
 /// every other key as usual. An editable combo box's line is routed too: its keys
 /// reach the combo box first.
 void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes = {});

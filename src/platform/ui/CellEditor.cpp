@@ -75,7 +75,8 @@ bool CellEditor::refusedAsTime(const QString& text) {
 // The current cell, left. A time cell: a whole time is written in the one form
 // every reading has; a part of one is refused by name, and where the caret has
 // already gone (a click, a save) the cell gets back what it held. A checked cell:
-// a value its check refuses is refused by Enter, Tab or an arrow. False when refused.
+// a value its check refuses is refused by Enter, Tab or an arrow, and told where
+// the caret has gone. False when refused.
 bool CellEditor::settleCell(bool giveBack) {
     if (m_grid->Row() < 1) return true;
     const QString typed = m_grid->Text().trimmed();
@@ -83,8 +84,9 @@ bool CellEditor::settleCell(bool giveBack) {
     if (typed.isEmpty() || m_grid->Text() == m_grid->Tag()) return true;
     if (const auto check = m_checks.find(m_grid->Col()); check != m_checks.end()) {
         const QString fault = check->second(typed);
-        if (fault.isEmpty() || giveBack) return true;
+        if (fault.isEmpty()) return true;
         refuseKey(m_grid->isEditing() ? static_cast<QWidget*>(box()) : m_grid, fault);
+        if (giveBack) return true;   // the caret has gone: the value stays, for the save to refuse
         if (m_grid->isEditing()) box()->selectAll();
         return false;
     }

@@ -49,7 +49,8 @@ public:
     /// The cells of column `col` hold what `fault` passes: a value it names a fault of
     /// (its message; empty passes) is refused when Enter, Tab or an arrow would leave
     /// the cell, with that message at the cell, and the caret stays there. A click or
-    /// a save elsewhere leaves the value as typed, for the save's own check.
+    /// a save elsewhere says the same and leaves the value as typed, for the save's
+    /// own check.
     void checkCellsIn(int col, std::function<QString(const QString&)> fault);
 
     void OpenCellEditor();
