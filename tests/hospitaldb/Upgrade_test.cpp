@@ -452,41 +452,43 @@ constexpr auto kPostedParts =
 // the 104.00 left of it, and the needles bill nothing.
 TEST(UpgradeFromEarlierVersions, AnOldReturnAtItsAveragePriceIsPlacedInsideItsLines) {
     const QStringList kPlaced = {"0 for 56.00 on 2 for 160.00", "3 for 100.00 on 3 for 100.00"};
-    Written w{QString::fromLatin1(kVersions[0])};
-    hospitaldb::upgradeSchema(w.db.conn());
-    OnSession session(w.db.conn());
-    for (const char* name : {"average", "U5"}) {
-        SCOPED_TRACE(name);
-        const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(), [&](const Case& c) { return c.name == name; });
-        ASSERT_NE(k, w.cases.cend());
-        const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
-        ASSERT_EQ(k->did, QStringLiteral("3 %1 on %2 for 156.00%3")
-                              .arg(name == QLatin1String("U5") ? "sent" : "returned", memo,
-                                   name == QLatin1String("U5") ? ", pending" : ""));
-        EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), kPlaced);
-        Needles needles{w.db.conn(), *k};
-        if (name == QLatin1String("U5")) {
-            needles.apply(PostPending);
-            EXPECT_EQ(partsOf(w.db, kPostedParts, memo), kPlaced) << "the memo posts the parts placed";
-            needles.giveBack(2);
-            const QString last = w.db.scalar("select max(CreditMemoNum) from Inventory..tbInvStockCard "
-                                             "where IdNum = ?", {k->idNum}).toString();
-            EXPECT_EQ(partsOf(w.db, kPostedParts, last), QStringList{"2 for 104.00 on 2 for 160.00"});
-        } else {
-            const auto rows = needles.listed(QStringLiteral("21003"));
-            ASSERT_EQ(rows.size(), 2);
-            try {
-                const charging::Cancelled done = charging::cancel(needles.stay(), rows[0], "1001", "WRONG PATIENT");
-                EXPECT_EQ(done.quantity.toString() + QStringLiteral(" for ") + done.amount.format(), "2 for 104.00");
-            } catch (const charging::Refused& r) {
-                ADD_FAILURE() << "the 160.00 line's cancellation was refused: " << r.refusal.text.toStdString();
+    for (const char* version : kVersions) {
+        Written w{QString::fromLatin1(version)};
+        hospitaldb::upgradeSchema(w.db.conn());
+        OnSession session(w.db.conn());
+        for (const char* name : {"average", "U5"}) {
+            SCOPED_TRACE(testing::Message() << version << " " << name);
+            const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(), [&](const Case& c) { return c.name == name; });
+            ASSERT_NE(k, w.cases.cend());
+            const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
+            ASSERT_EQ(k->did, QStringLiteral("3 %1 on %2 for 156.00%3")
+                                  .arg(name == QLatin1String("U5") ? "sent" : "returned", memo,
+                                       name == QLatin1String("U5") ? ", pending" : ""));
+            EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), kPlaced);
+            Needles needles{w.db.conn(), *k};
+            if (name == QLatin1String("U5")) {
+                needles.apply(PostPending);
+                EXPECT_EQ(partsOf(w.db, kPostedParts, memo), kPlaced) << "the memo posts the parts placed";
+                needles.giveBack(2);
+                const QString last = w.db.scalar("select max(CreditMemoNum) from Inventory..tbInvStockCard "
+                                                 "where IdNum = ?", {k->idNum}).toString();
+                EXPECT_EQ(partsOf(w.db, kPostedParts, last), QStringList{"2 for 104.00 on 2 for 160.00"});
+            } else {
+                const auto rows = needles.listed(QStringLiteral("21003"));
+                ASSERT_EQ(rows.size(), 2);
+                try {
+                    const charging::Cancelled done = charging::cancel(needles.stay(), rows[0], "1001", "WRONG PATIENT");
+                    EXPECT_EQ(done.quantity.toString() + QStringLiteral(" for ") + done.amount.format(), "2 for 104.00");
+                } catch (const charging::Refused& r) {
+                    ADD_FAILURE() << "the 160.00 line's cancellation was refused: " << r.refusal.text.toStdString();
+                }
+                EXPECT_TRUE(charging::checkCancel(needles.stay(), rows[1]).has_value()) << "the 100.00 line is all back";
             }
-            EXPECT_TRUE(charging::checkCancel(needles.stay(), rows[1]).has_value()) << "the 100.00 line is all back";
+            EXPECT_EQ(needles.held().held().toDouble(), 0);
+            EXPECT_EQ(needles.bills(), 0);
         }
-        EXPECT_EQ(needles.held().held().toDouble(), 0);
-        EXPECT_EQ(needles.bills(), 0);
+        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList()) << version;
     }
-    EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList());
 }
 
 // A return request pending at the upgrade keeps the parts the upgrade placed

@@ -2,7 +2,7 @@
 -- PostgreSQL database dump
 --
 
-\restrict MrpDph7FKYKXPLH7toUbTraiRjyPgOZtdhRnamSYtRvLzZdg58klpgxqWNGlSWS
+\restrict OigUY7vmcqgYJcZLydCgD780iMzIm8lvgizJC1AUEVOUmmipvRHFREiZbtOlOXl
 
 -- Dumped from database version 15.18 (Debian 15.18-0+deb12u1)
 -- Dumped by pg_dump version 15.18 (Debian 15.18-0+deb12u1)
@@ -3473,7 +3473,9 @@ INSERT INTO billing.tbbilladjustinfo VALUES
 	(8, '710008B', 'CC', '21003', 104.00, '1001', 2.00, '100008', 'NOT USED', '2026-06-15 08:00:00'),
 	(9, '710009B', 'CC', '21003', 22.86, '1001', 1.00, '100009', 'NOT USED', '2026-06-15 08:00:00'),
 	(10, '710010B', 'CC', '21003', 80.00, '1001', 1.00, '100010', 'NOT USED', '2026-06-15 08:00:00'),
-	(11, '710011B', 'CC', '21003', 160.00, '1001', 2.00, '100011', 'NOT USED', '2026-06-15 08:00:00');
+	(11, '710011B', 'CC', '21003', 160.00, '1001', 2.00, '100011', 'NOT USED', '2026-06-15 08:00:00'),
+	(12, '710012B', 'CC', '21003', 156.00, '1001', 3.00, '100012', 'NOT USED', '2026-06-15 08:00:00'),
+	(13, '710013B', 'CC', '21003', 156.00, '1001', 3.00, '100013', 'NOT USED', '2026-06-15 08:00:00');
 
 
 --
@@ -3997,7 +3999,14 @@ INSERT INTO clinical_area.tbuserlogs VALUES
 	(44, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9012K - HD001 ) ', '2026-06-15 08:00:00'),
 	(45, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9013K - 21003 ) ', '2026-06-15 08:00:00'),
 	(46, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9013K - 21003 ) ', '2026-06-15 08:00:00'),
-	(47, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9013K - HD001 ) ', '2026-06-15 08:00:00');
+	(47, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9013K - HD001 ) ', '2026-06-15 08:00:00'),
+	(48, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9014K - 21003 ) ', '2026-06-15 08:00:00'),
+	(49, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9014K - 21003 ) ', '2026-06-15 08:00:00'),
+	(50, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9014K - HD001 ) ', '2026-06-15 08:00:00'),
+	(51, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9015K - 21003 ) ', '2026-06-15 08:00:00'),
+	(52, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9015K - 21003 ) ', '2026-06-15 08:00:00'),
+	(53, 'HD', '1001', 'Save Charges for Patient: DELOS REYES, MARIO CRUZ ( C9015K - HD001 ) ', '2026-06-15 08:00:00'),
+	(54, 'HD', '1001', 'Cancel Request : C9015K - 21003', '2026-06-15 08:00:00');
 
 
 --
@@ -4191,7 +4200,11 @@ INSERT INTO hemodialysis.tbhemodialysislogbook VALUES
 	(115, '00012345', '710009B', 'C9011K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 2.00, 160.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
 	(116, '00012345', '710010B', 'C9012K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 3.00, 240.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
 	(117, '00012345', '710011B', 'C9013K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 2.00, 160.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, 'PK01', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-	(118, '00012345', '710011B', 'C9013K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 3.00, 240.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+	(118, '00012345', '710011B', 'C9013K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 3.00, 240.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+	(119, '00012345', '710012B', 'C9014K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 2.00, 160.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+	(120, '00012345', '710012B', 'C9014K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 3.00, 100.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+	(121, '00012345', '710013B', 'C9015K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 2.00, 160.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+	(122, '00012345', '710013B', 'C9015K', '2026-06-15 08:00:00', 'OPD', 'D0101', '', '21003', 'CS', NULL, 'ITEM 21003', 3.00, 100.00, NULL, 'X', 'D', 'O', '1001', NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 
 
 --
@@ -4346,7 +4359,8 @@ INSERT INTO hemodialysis.tbhemousersetting VALUES
 
 INSERT INTO hemodialysis.tbkidneycancelledlines VALUES
 	('S', 99, 'C9003K', '21003', '1001', '2026-06-15 08:00:00'),
-	('S', 103, 'C9006K', '21003', '1001', '2026-06-15 08:00:00');
+	('S', 103, 'C9006K', '21003', '1001', '2026-06-15 08:00:00'),
+	('S', 122, 'C9015K', '21003', '1001', '2026-06-15 08:00:00');
 
 
 --
@@ -4390,7 +4404,13 @@ INSERT INTO hemodialysis.tbkidneychargeprint VALUES
 	(34, 'C9012K', 'HD001', 3500.00, 1.00, 'HD', 'ITEM HD001', NULL, '', NULL),
 	(35, 'C9013K', '21003', 160.00, 2.00, 'CS', 'ITEM 21003', NULL, 'PK01', NULL),
 	(36, 'C9013K', '21003', 240.00, 3.00, 'CS', 'ITEM 21003', NULL, '', NULL),
-	(37, 'C9013K', 'HD001', 3500.00, 1.00, 'HD', 'ITEM HD001', NULL, '', NULL);
+	(37, 'C9013K', 'HD001', 3500.00, 1.00, 'HD', 'ITEM HD001', NULL, '', NULL),
+	(38, 'C9014K', '21003', 160.00, 2.00, 'CS', 'ITEM 21003', NULL, '', NULL),
+	(39, 'C9014K', '21003', 100.00, 3.00, 'CS', 'ITEM 21003', NULL, '', NULL),
+	(40, 'C9014K', 'HD001', 3500.00, 1.00, 'HD', 'ITEM HD001', NULL, '', NULL),
+	(41, 'C9015K', '21003', 160.00, 2.00, 'CS', 'ITEM 21003', NULL, '', NULL),
+	(42, 'C9015K', '21003', 100.00, 3.00, 'CS', 'ITEM 21003', NULL, '', NULL),
+	(43, 'C9015K', 'HD001', 3500.00, 1.00, 'HD', 'ITEM HD001', NULL, '', NULL);
 
 
 --
@@ -4511,7 +4531,9 @@ INSERT INTO hemodialysis.tbkidneycharges VALUES
 	(110, '00012345', '710010B', 'PK01', 6480.00, 1.00, '2026-06-15 08:00:00', 'HDPKG01', 'X', '1001', 'ITEM PK01', 'O', 'D', 'OPD', NULL, 'D0101', 'C9012K', NULL, NULL, NULL, '', NULL, NULL, NULL),
 	(111, '00012345', '710010B', 'PK01', 6480.00, 1.00, '2026-06-15 08:00:00', 'HDPKG01', 'X', '1001', 'ITEM PK01', 'O', 'D', 'OPD', NULL, 'D0101', 'C9012K', NULL, NULL, NULL, '', NULL, NULL, NULL),
 	(112, '00012345', '710010B', 'HD001', 3500.00, 1.00, '2026-06-15 08:00:00', 'HD', 'X', '1001', 'ITEM HD001', 'O', 'D', 'OPD', NULL, 'D0101', 'C9012K', NULL, NULL, NULL, '', NULL, NULL, NULL),
-	(113, '00012345', '710011B', 'HD001', 3500.00, 1.00, '2026-06-15 08:00:00', 'HD', 'X', '1001', 'ITEM HD001', 'O', 'D', 'OPD', NULL, 'D0101', 'C9013K', NULL, NULL, NULL, '', NULL, NULL, NULL);
+	(113, '00012345', '710011B', 'HD001', 3500.00, 1.00, '2026-06-15 08:00:00', 'HD', 'X', '1001', 'ITEM HD001', 'O', 'D', 'OPD', NULL, 'D0101', 'C9013K', NULL, NULL, NULL, '', NULL, NULL, NULL),
+	(114, '00012345', '710012B', 'HD001', 3500.00, 1.00, '2026-06-15 08:00:00', 'HD', 'X', '1001', 'ITEM HD001', 'O', 'D', 'OPD', NULL, 'D0101', 'C9014K', NULL, NULL, NULL, '', NULL, NULL, NULL),
+	(115, '00012345', '710013B', 'HD001', 3500.00, 1.00, '2026-06-15 08:00:00', 'HD', 'X', '1001', 'ITEM HD001', 'O', 'D', 'OPD', NULL, 'D0101', 'C9015K', NULL, NULL, NULL, '', NULL, NULL, NULL);
 
 
 --
@@ -4519,7 +4541,7 @@ INSERT INTO hemodialysis.tbkidneycharges VALUES
 --
 
 INSERT INTO hemodialysis.tbkidneychargeslip VALUES
-	('UNIT', NULL, 9014, 2027);
+	('UNIT', NULL, 9016, 2027);
 
 
 --
@@ -4537,7 +4559,9 @@ INSERT INTO hemodialysis.tbkidneychargeslipnumber VALUES
 	('C9010K', '710008B', '2026-06-15 08:00:00'),
 	('C9011K', '710009B', '2026-06-15 08:00:00'),
 	('C9012K', '710010B', '2026-06-15 08:00:00'),
-	('C9013K', '710011B', '2026-06-15 08:00:00');
+	('C9013K', '710011B', '2026-06-15 08:00:00'),
+	('C9014K', '710012B', '2026-06-15 08:00:00'),
+	('C9015K', '710013B', '2026-06-15 08:00:00');
 
 
 --
@@ -4660,7 +4684,7 @@ INSERT INTO inventory.tbinvent VALUES
 	('21001', '21', 95.00, 850.00, 1450.00, 1350.00),
 	('21002', '21', 95.00, 320.00, 560.00, 520.00),
 	('20001', '20', 95.00, 210.00, 380.00, 350.00),
-	('21003', '21', 52.00, 45.00, 85.00, 80.00);
+	('21003', '21', 50.00, 45.00, 85.00, 80.00);
 
 
 --
@@ -4705,7 +4729,7 @@ INSERT INTO inventory.tbinvmaster VALUES
 --
 
 INSERT INTO inventory.tbinvslipcounter VALUES
-	(100011, 500000);
+	(100013, 500000);
 
 
 --
@@ -4786,7 +4810,14 @@ INSERT INTO inventory.tbinvstockcard VALUES
 	(71, '00012345', '710010B', '20001', '2026-06-15 08:00:00', 'C9012K', 1.00, 1.00, 350.00, '1001', 'PRN', NULL, '20', 'OPD', 'PH', 'PH', NULL, 'O', NULL, 'PK01', NULL),
 	(72, '00012345', '710010B', '21003', '2026-06-15 08:00:00', 'C9012K', -1.00, 0.00, -80.00, 'PHARM1', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', '100010', NULL, 'NOT USED'),
 	(73, '00012345', '710011B', '21003', '2026-06-15 08:00:00', 'C9013K', 2.00, 2.00, 160.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, 'PK01', NULL),
-	(74, '00012345', '710011B', '21003', '2026-06-15 08:00:00', 'C9013K', 3.00, 3.00, 240.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL);
+	(74, '00012345', '710011B', '21003', '2026-06-15 08:00:00', 'C9013K', 3.00, 3.00, 240.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL),
+	(75, '00012345', '710012B', '21003', '2026-06-15 08:00:00', 'C9014K', 2.00, 2.00, 160.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL),
+	(76, '00012345', '710012B', '21003', '2026-06-15 08:00:00', 'C9014K', 3.00, 3.00, 100.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL),
+	(77, '00012345', '710012B', '21003', '2026-06-15 08:00:00', 'C9014K', -3.00, 0.00, -156.00, 'PHARM1', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', '100012', NULL, 'NOT USED'),
+	(78, '00012345', '710013B', '21003', '2026-06-15 08:00:00', 'C9015K', 2.00, 2.00, 160.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL),
+	(79, '00012345', '710013B', '21003', '2026-06-15 08:00:00', 'C9015K', 3.00, 3.00, 100.00, '1001', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', NULL, '', NULL),
+	(80, '00012345', '710013B', '21003', '2026-06-15 08:00:00', 'C9015K', -3.00, 0.00, -156.00, 'PHARM1', NULL, NULL, '21', 'OPD', 'CS', 'CS', NULL, 'O', '100013', NULL, 'NOT USED'),
+	(81, '00012345', '710013B', '21003', '2026-06-15 08:00:00', 'C9015K', -2.00, -2.00, -66.67, '1001', '', NULL, '21', 'OPD', 'CS', 'CS', 'D', 'O', NULL, '', 'WRONG PATIENT');
 
 
 --
@@ -4812,7 +4843,9 @@ INSERT INTO inventory.tbpharmacommunication VALUES
 	(8, '710008B', '00012345', 'C9010K', '21003', '100008', 'CC', 0.00, 2.00, 104.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', 'P', 1, '2026-06-15 08:00:00', 'PHARM1', NULL, NULL, NULL),
 	(9, '710009B', '00012345', 'C9011K', '21003', '100009', 'CC', 0.00, 1.00, 22.86, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', 'P', 1, '2026-06-15 08:00:00', 'PHARM1', NULL, NULL, NULL),
 	(10, '710010B', '00012345', 'C9012K', '21003', '100010', 'CC', 0.00, 1.00, 80.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', 'P', 1, '2026-06-15 08:00:00', 'PHARM1', NULL, NULL, NULL),
-	(11, '710011B', '00012345', 'C9013K', '21003', '100011', 'CC', 0.00, 2.00, 160.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', '', 0, NULL, NULL, NULL, NULL, NULL);
+	(11, '710011B', '00012345', 'C9013K', '21003', '100011', 'CC', 0.00, 2.00, 160.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', '', 0, NULL, NULL, NULL, NULL, NULL),
+	(12, '710012B', '00012345', 'C9014K', '21003', '100012', 'CC', 0.00, 3.00, 156.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', 'P', 1, '2026-06-15 08:00:00', 'PHARM1', NULL, NULL, NULL),
+	(13, '710013B', '00012345', 'C9015K', '21003', '100013', 'CC', 0.00, 3.00, 156.00, '2026-06-15 08:00:00', '1001', 'HD', 'NOT USED', 'P', 1, '2026-06-15 08:00:00', 'PHARM1', NULL, NULL, NULL);
 
 
 --
@@ -5125,9 +5158,9 @@ INSERT INTO password.tbpasswordmain VALUES
 --
 
 INSERT INTO password.tbpasswordmaster VALUES
-	('1001', 'DELA CRUZ', 'ANA', 'BAUTISTA', '$argon2id$v=19$m=65536,t=2,p=1$v82ddn1wA4FPA0FW9IBWHA$HuFYpS0YEMFBHH9ESEVNllRAC1V+NeC6wG1qaJIIz/c'),
-	('1002', 'REYES', 'JOSEPH', NULL, '$argon2id$v=19$m=65536,t=2,p=1$Z/sFLx7hG6e6a6e+NU+Hkg$aok+lTnn7glFcV2hkv/0Br/X01ATJGQegOK9PeWQWjU'),
-	('1003', 'GARCIA', 'LIZA', NULL, '$argon2id$v=19$m=65536,t=2,p=1$p44n17G83q3YjZODS3CQFA$p9ackdvTmbR0NVQUkOZkGIfLwMFnEsSPL/9B/kj+y1w');
+	('1001', 'DELA CRUZ', 'ANA', 'BAUTISTA', '$argon2id$v=19$m=65536,t=2,p=1$oblQTlUVWkrE4RhTrRSPeQ$XrYosSpBxvQDLaapV9sXTwS18kY3PZ/XchNLW+1WEo8'),
+	('1002', 'REYES', 'JOSEPH', NULL, '$argon2id$v=19$m=65536,t=2,p=1$VhcGtTZ3h42DqLQgzH4pvw$dchpH8gBkN6q0KCiEeWDg4kubI7r8ta9m/8MK5B+TYo'),
+	('1003', 'GARCIA', 'LIZA', NULL, '$argon2id$v=19$m=65536,t=2,p=1$/xpTWogDxj9XaEzJVG7T4A$18g9hLmwWeBKtLoN9QMqymfwpqIt0CNGw2o76m734Xs');
 
 
 --
@@ -5192,7 +5225,7 @@ INSERT INTO patient_data.tbconsultation VALUES
 --
 
 INSERT INTO patient_data.tbhospitalinfo VALUES
-	('Meridian General Hospital', '1200 Acacia Avenue, Riverside City', 'Riverside City 1400', '000-123-456-000', '(02) 8555-0100', 'DEMO', 1, '', 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, '$argon2id$v=19$m=65536,t=2,p=1$rdHuNsdPF3ja5R5N9amc5Q$dQw5ZndndnS7u/Krp+cicJuvzWEZZ6rl3N3HaREjuzE', '12:01:00', '11:59:59');
+	('Meridian General Hospital', '1200 Acacia Avenue, Riverside City', 'Riverside City 1400', '000-123-456-000', '(02) 8555-0100', 'DEMO', 1, '', 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, '$argon2id$v=19$m=65536,t=2,p=1$NFXnjd9VtJ2xY0Zw9r7NiQ$BpfPQDoBvIKXW0S96887FeKM0AaamvqTmNJPCw93B50', '12:01:00', '11:59:59');
 
 
 --
@@ -5298,7 +5331,9 @@ INSERT INTO patient_data.tboutpatient VALUES
 	('710008B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL),
 	('710009B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL),
 	('710010B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL),
-	('710011B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL);
+	('710011B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL),
+	('710012B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL),
+	('710013B', '00012345', 'PERSONAL', '2026-06-15 07:00:00', NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, NULL);
 
 
 --
@@ -5457,7 +5492,7 @@ INSERT INTO station.tbnursevitalsigns VALUES
 -- Name: tbbilladjustinfo_adjustid_seq; Type: SEQUENCE SET; Schema: billing; Owner: -
 --
 
-SELECT pg_catalog.setval('billing.tbbilladjustinfo_adjustid_seq', 11, true);
+SELECT pg_catalog.setval('billing.tbbilladjustinfo_adjustid_seq', 13, true);
 
 
 --
@@ -5506,7 +5541,7 @@ SELECT pg_catalog.setval('clinical_area.tbpulmorequest_pulmorequestid_seq', 1, f
 -- Name: tbuserlogs_logid_seq; Type: SEQUENCE SET; Schema: clinical_area; Owner: -
 --
 
-SELECT pg_catalog.setval('clinical_area.tbuserlogs_logid_seq', 47, true);
+SELECT pg_catalog.setval('clinical_area.tbuserlogs_logid_seq', 54, true);
 
 
 --
@@ -5527,7 +5562,7 @@ SELECT pg_catalog.setval('hemodialysis.tbhemocertificate_certificateid_seq', 3, 
 -- Name: tbhemodialysislogbook_logbookid_seq; Type: SEQUENCE SET; Schema: hemodialysis; Owner: -
 --
 
-SELECT pg_catalog.setval('hemodialysis.tbhemodialysislogbook_logbookid_seq', 118, true);
+SELECT pg_catalog.setval('hemodialysis.tbhemodialysislogbook_logbookid_seq', 122, true);
 
 
 --
@@ -5576,14 +5611,14 @@ SELECT pg_catalog.setval('hemodialysis.tbhemotreatmentsheet_treatmentsheetid_seq
 -- Name: tbkidneychargeprint_printlineid_seq; Type: SEQUENCE SET; Schema: hemodialysis; Owner: -
 --
 
-SELECT pg_catalog.setval('hemodialysis.tbkidneychargeprint_printlineid_seq', 37, true);
+SELECT pg_catalog.setval('hemodialysis.tbkidneychargeprint_printlineid_seq', 43, true);
 
 
 --
 -- Name: tbkidneycharges_chargeid_seq; Type: SEQUENCE SET; Schema: hemodialysis; Owner: -
 --
 
-SELECT pg_catalog.setval('hemodialysis.tbkidneycharges_chargeid_seq', 113, true);
+SELECT pg_catalog.setval('hemodialysis.tbkidneycharges_chargeid_seq', 115, true);
 
 
 --
@@ -5604,14 +5639,14 @@ SELECT pg_catalog.setval('inventory.tbinvcreditmemoprint_printlineid_seq', 1, fa
 -- Name: tbinvstockcard_stockcardid_seq; Type: SEQUENCE SET; Schema: inventory; Owner: -
 --
 
-SELECT pg_catalog.setval('inventory.tbinvstockcard_stockcardid_seq', 74, true);
+SELECT pg_catalog.setval('inventory.tbinvstockcard_stockcardid_seq', 81, true);
 
 
 --
 -- Name: tbpharmacommunication_pharmacommid_seq; Type: SEQUENCE SET; Schema: inventory; Owner: -
 --
 
-SELECT pg_catalog.setval('inventory.tbpharmacommunication_pharmacommid_seq', 11, true);
+SELECT pg_catalog.setval('inventory.tbpharmacommunication_pharmacommid_seq', 13, true);
 
 
 --
@@ -7104,5 +7139,5 @@ CREATE INDEX ix_tbnursevitalsigns_idnum ON station.tbnursevitalsigns USING btree
 -- PostgreSQL database dump complete
 --
 
-\unrestrict MrpDph7FKYKXPLH7toUbTraiRjyPgOZtdhRnamSYtRvLzZdg58klpgxqWNGlSWS
+\unrestrict OigUY7vmcqgYJcZLydCgD780iMzIm8lvgizJC1AUEVOUmmipvRHFREiZbtOlOXl
 
