@@ -326,11 +326,12 @@ void prepareConnection(db::Connection& c) {
     registerProcedures(c.procedures());
     // One look at the newest step per transaction: the key's last entry.
     const int known = latestSchemaVersion();
-    c.setTransactionCheck([known](db::Connection& on) {
-        const int have = on.scalar("select max(Version) from Hemodialysis..tbSchemaVersion").toInt();
-        if (have > known)
-            throw db::Error(upgradedUnderUsMessage(have));
-    });
+    c.setTransactionCheck({{QStringLiteral("select max(Version) from Hemodialysis..tbSchemaVersion"), {}},
+                           [known](const db::Recordset& rs) {
+                               const int have = rs.RecordCount() > 0 ? rs.value(0, 0).toInt() : 0;
+                               if (have > known)
+                                   throw db::Error(upgradedUnderUsMessage(have));
+                           }});
 }
 
 void registerProcedures(db::ProcedureRegistry& r) {

@@ -1096,10 +1096,10 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
     for (const auto& read : kReads) {
         SCOPED_TRACE(read.action);
         testsupport::RealMessageBoxes real;
-        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        testsupport::ClickWhenShown refused{away.readRefusal(), "OK"};
         read.run();
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        EXPECT_EQ(refused.answered(), QStringList{away.readRefusal()});
         for (size_t i = 0; i < std::size(grids); ++i) {
             EXPECT_EQ(testsupport::gridCells(*grids[i]), before[i]) << grids[i]->objectName().toStdString();
             EXPECT_TRUE(grids[i]->isEnabled()) << grids[i]->objectName().toStdString();

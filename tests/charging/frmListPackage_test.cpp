@@ -170,10 +170,10 @@ TEST_F(PackagePickerWindowTest, ALostServerKeepsThePackagesItemsButNeverUnderAno
     ASSERT_TRUE(away.away());
     const auto clickRefused = [&](int row) {
         testsupport::RealMessageBoxes real;
-        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        testsupport::ClickWhenShown refused{away.readRefusal(), "OK"};
         testsupport::clickCell(packages, row, 2);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        EXPECT_EQ(refused.answered(), QStringList{away.readRefusal()});
     };
     clickRefused(1);
     EXPECT_EQ(testsupport::gridCells(*items), pk01);

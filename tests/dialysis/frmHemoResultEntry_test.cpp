@@ -134,10 +134,10 @@ TEST_F(ResultEntryWindowTest, ASearchRefusedByALostServerKeepsTheListOnlyForTheS
         SCOPED_TRACE(c.search);
         testsupport::typeInto(picker.txtSearch, QString::fromLatin1(c.search));
         testsupport::RealMessageBoxes real;
-        testsupport::ClickWhenShown refused{away.refusal(), "OK"};
+        testsupport::ClickWhenShown refused{away.readRefusal(), "OK"};
         testsupport::click(picker.cmdSearch);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        EXPECT_EQ(refused.answered(), QStringList{away.readRefusal()});
         if (c.kept) {
             EXPECT_EQ(testsupport::gridCells(*list), waiting);
         } else {

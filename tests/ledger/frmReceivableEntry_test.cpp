@@ -201,7 +201,7 @@ TEST_F(ReceivableEntryTest, ASearchRefusedByALostServerKeepsTheListOnlyForTheSam
         SCOPED_TRACE(c.search);
         list->txtSearch->setText(QString::fromUtf8(c.search));
         RealMessageBoxes real;
-        ClickWhenShown refused{QStringLiteral("The list could not be read: ") + away.refusal(), "OK"};
+        ClickWhenShown refused{QStringLiteral("The list could not be read: ") + away.readRefusal(), "OK"};
         click(list->cmdSearch);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
         if (c.kept) {

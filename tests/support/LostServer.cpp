@@ -31,12 +31,6 @@ void LostServer::back() {
     if (m_keeper) {
         m_keeper->exec(QStringLiteral("alter database %1 connection limit -1").arg(m_db.settings().database));
         m_keeper.reset();
-        // The test's own connection was ended with the others: its first statement
-        // is refused and the next one opens it again, so the test reads on from here.
-        try {
-            m_db.scalar("select 1");
-        } catch (const db::Error&) {
-        }
         return;
     }
     QFile::rename(awayPath(m_db), m_db.settings().sqlitePath);
@@ -44,6 +38,11 @@ void LostServer::back() {
 
 QString LostServer::refusal() const {
     return TestDb::onPostgres() ? db::serverUnreachableMessage() : db::fileUnreachableMessage(m_db.settings().sqlitePath);
+}
+
+QString LostServer::readRefusal() const {
+    return TestDb::onPostgres() ? db::serverUnreachableMessage(db::Lost::Read)
+                                : db::fileUnreachableMessage(m_db.settings().sqlitePath, db::Lost::Read);
 }
 
 } // namespace testsupport

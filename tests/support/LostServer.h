@@ -20,7 +20,8 @@ public:
 
     bool away() const { return m_away; }   ///< false when the database could not be taken away
     void back();                           ///< the server takes connections again, or the file is back
-    QString refusal() const;               ///< what the user reads while it is away
+    QString refusal() const;               ///< what the user reads of a save while it is away
+    QString readRefusal() const;           ///< and of a read (a list, a search) alone
 
 private:
     TestDb& m_db;

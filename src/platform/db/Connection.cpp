@@ -1,18 +1,23 @@
 #include "Connection.h"
 #include "DeclaredLengths.h"
+#include "Log.h"
 
+#include "PgLink.h"
 #include "SqliteStatements.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -39,34 +44,6 @@ QString openFailure(const QSqlError& e) {
     QString t = engineText(e);
     t.remove(code);
     return t.simplified();
-}
-
-// The server's error codes (SQLSTATE) of a connection that is gone: a connection
-// exception, or the server shutting down or ending the session.
-bool lostConnectionCode(const QString& code) {
-    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-           code == QLatin1String("57P02") || code == QLatin1String("57P03");
-}
-
-// Whether a PostgreSQL failure means the connection is gone. The server gives every
-// error of its own a code; a failure without one came from the client library, and
-// the connection is gone when it no longer answers a probe. (Inside a failed
-// transaction the probe is refused with a code of its own: the connection lives.)
-bool pgConnectionLost(QSqlDatabase& db, const QSqlError& e) {
-    const QString code = e.nativeErrorCode();
-    if (!code.isEmpty()) return lostConnectionCode(code);
-    if (!db.isOpen()) return true;
-    QSqlQuery probe(db);
-    if (probe.exec(QStringLiteral("select 1"))) return false;
-    const QString again = probe.lastError().nativeErrorCode();
-    return again.isEmpty() || lostConnectionCode(again);
-}
-
-// A PostgreSQL statement's failure, in words; the server's text and the statement go to the log.
-Error pgFailure(QSqlDatabase& db, const QSqlError& e, const QString& original) {
-    if (pgConnectionLost(db, e))
-        return failure(serverUnreachableMessage(), engineText(e), original, Error::Kind::Unreachable);
-    return failure(engineRefusedMessage(), engineText(e), original);
 }
 
 // Values go to the engine in one form on both engines: dates as ISO text, flags as 0/1.
@@ -263,17 +240,6 @@ Error tooLargeFor(const QString& column, int wholeDigits, double given, int scal
                      .arg(QString::number(given, 'f', scale)));
 }
 
-// PostgreSQL's "value too long for type character varying(50)" names neither the
-// field nor the value. The declared lengths were checked before the statement
-// ran, so the value is one the statement reshapes: say what the field holds.
-Error tooLong(const QString& engineMessage) {
-    static const QRegularExpression limitRe(QStringLiteral("\\((\\d+)\\)"));
-    const int limit = limitRe.match(engineMessage).captured(1).toInt();
-    return Error(limit > 0 ? QStringLiteral("A value is longer than the %1 characters its field holds. Shorten it and "
-                                            "try again.").arg(limit)
-                           : QStringLiteral("A value is longer than its field holds. Shorten it and try again."));
-}
-
 bool isIdentifier(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
@@ -448,11 +414,105 @@ bool changesSchema(const QString& sql) {
 
 } // namespace
 
+namespace {
+
+Q_LOGGING_CATEGORY(connectionLog, "hemo.db")
+
+// Whether a statement only reads: what the user is told when it cannot be run
+// depends on it ("nothing changed", not "nothing was saved").
+bool readsOnly(const QString& sql) {
+    static const QRegularExpression read(QStringLiteral("^\\s*\\(?\\s*(?:select|show|values|explain|table|pragma)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression with(QStringLiteral("^\\s*with\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(QStringLiteral("\\b(?:insert|update|delete|merge)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (read.match(sql).hasMatch()) return true;
+    return with.match(sql).hasMatch() && !writes.match(sql).hasMatch();
+}
+
+// A value as PostgreSQL reads it from text (after adapt()).
+QByteArray pgValue(const QVariant& v) {
+    if (v.isNull()) return QByteArray();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (qIsNaN(d)) return QByteArrayLiteral("NaN");
+        if (qIsInf(d)) return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+        // The shortest text that reads back as the same number.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+    }
+    case QMetaType::QByteArray: return QByteArrayLiteral("\\x") + v.toByteArray().toHex();
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return text.isNull() ? QByteArray("", 0) : text;   // empty text, never NULL
+    }
+    }
+}
+
+// The count of user actions started (see startUserAction()).
+std::atomic<quint64> userActions{1};
+
+quint64 currentUserAction() { return userActions.load(std::memory_order_relaxed); }
+
+// The user's clicks and keys, wherever they go: each starts an action. Shortcut
+// keys come as ShortcutOverride without a KeyPress.
+class UserInputWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            startUserAction();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchUserInput() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    static QPointer<UserInputWatch> watch;
+    if (watch) return;
+    watch = new UserInputWatch(app);
+    app->installEventFilter(watch);
+}
+
+// Asking a new connection what became of a transaction whose end was not heard:
+// a session that still holds it (its client gone, the server not yet aware) is
+// ended first, so that the answer is committed or aborted; only our own role's
+// sessions can be ended, and only the one holding that transaction.
+constexpr auto kEndHolder = "select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+                            "where backend_xid = ?::xid8::xid and usename = current_user";
+constexpr auto kStatus = "select pg_xact_status(?::xid8)";
+constexpr auto kTransactionId = "select pg_current_xact_id()";
+
+} // namespace
+
+void startUserAction() { userActions.fetch_add(1, std::memory_order_relaxed); }
+
+/// A statement's text as each engine takes it, worked out once per text.
+struct Connection::SqlText {
+    QString translated;    ///< names mapped
+    QByteArray plain;      ///< PostgreSQL: translated, as UTF-8 (a statement without values)
+    QByteArray numbered;   ///< PostgreSQL: translated with its marks numbered $1, $2, ...
+    int marks = 0;
+    bool reads = false;
+};
+
 struct Connection::Impl {
-    QSqlDatabase db;
+    QSqlDatabase db;   // SQLite: Qt's driver opens the file
     QString name;
-    QHash<QString, QString> translated;
+    QHash<QString, SqlText> texts;
     std::unique_ptr<SqliteStatements> sqlite;   // SQLite: statements run on the driver's own handle
+    std::unique_ptr<PgLink> pg;                 // PostgreSQL: our own connection through libpq
     Targets targets;
     Declarations declared;
     // The embedded file as opened: a path that names another file, or none, is a
@@ -462,6 +522,15 @@ struct Connection::Impl {
     ino_t fileInode = 0;
     int fileAccess = 0;
     bool fileKnown = false;
+
+    // PostgreSQL's open transaction.
+    std::vector<PgStatement> queued;   // to go with the next round trip: writes nobody waits for, savepoints
+    bool sent = false;                 // something of it went to the server
+    std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
+    QString xid;                       // its id, learnt with its begin
+    // A commit whose outcome the server could not tell yet: the next transaction asks first.
+    QString pendingXid;
+    quint64 savedAt = 0;               // the user's action in which the last save went through
 
     bool fileStillThere() const {
         struct stat st{};
@@ -477,12 +546,15 @@ Connection::~Connection() {
 }
 
 std::unique_ptr<Connection> Connection::open(const Settings& settings) {
+    watchUserInput();
+    logFor(settings);
     std::unique_ptr<Connection> c(new Connection(settings));
     c->connect();
     return c;
 }
 
 void Connection::disconnect() {
+    d->pg.reset();
     d->sqlite.reset();
     d->fileKnown = false;
     const QString name = d->name;
@@ -500,9 +572,12 @@ void Connection::reopen(const std::function<void()>& whileClosed) {
     m_lost = false;
 }
 
-Error Connection::unreachable() const {
-    return Error(engine() == Engine::SQLite ? fileUnreachableMessage(m_settings.sqlitePath)
-                                            : serverUnreachableMessage(),
+Error Connection::unreachable(bool read) const {
+    const Lost what = !read || m_depth > 0           ? Lost::Save
+                      : d->savedAt == currentUserAction() ? Lost::ReadAfterSave
+                                                          : Lost::Read;
+    return Error(engine() == Engine::SQLite ? fileUnreachableMessage(m_settings.sqlitePath, what)
+                                            : serverUnreachableMessage(what),
                  Error::Kind::Unreachable);
 }
 
@@ -512,109 +587,109 @@ void Connection::markLost() {
     if (m_depth == 0) disconnect();
 }
 
-// Before each statement. A lost connection is opened again by the next statement
-// outside a transaction, on the same settings; inside one, the server ended the
-// transaction with the connection, so the rest of it is refused. The embedded file
-// must still be the one opened (never a new empty one in its place).
-void Connection::ready() {
+void Connection::saved() { d->savedAt = currentUserAction(); }
+
+// Before each statement. A connection the server ended between two actions (a
+// restart, a session ended) is opened again, silently, when nothing of the action
+// under way has reached it yet. A lost connection is opened again by the next
+// statement outside a transaction, on the same settings; inside one, the server
+// ended the transaction with the connection, so the rest of it is refused. The
+// embedded file must still be the one opened (never a new empty one in its place).
+void Connection::ready(bool read) {
+    if (m_depth > 0 && d->doom) throw *d->doom;
+    if (!m_lost && d->pg && (m_depth == 0 || !d->sent) && d->pg->endedByServer()) {
+        qCInfo(connectionLog) << "The server had ended the connection; it is opened again.";
+        m_lost = true;
+    }
     if (m_lost) {
-        if (m_depth > 0) throw unreachable();
+        if (m_depth > 0 && (engine() == Engine::SQLite || d->sent)) throw unreachable(read);
         disconnect();
-        if (engine() == Engine::SQLite && !QFileInfo::exists(m_settings.sqlitePath)) throw unreachable();
+        if (engine() == Engine::SQLite && !QFileInfo::exists(m_settings.sqlitePath)) throw unreachable(read);
         m_lost = false;   // connect() runs statements of its own
         try {
             connect();
         } catch (const Error& e) {
             disconnect();
             m_lost = true;
-            throw failure(unreachable().message(), e.message(), {}, Error::Kind::Unreachable);
+            throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
         }
         return;
     }
-    if (m_depth == 0) checkFile();
+    if (m_depth == 0) checkFile(read);
 }
 
 // The embedded file must still be the one opened: SQLite would go on writing into
 // a file moved or removed under it, and what it wrote would be lost with it.
-void Connection::checkFile() {
+void Connection::checkFile(bool read) {
     if (!d->fileKnown || d->fileStillThere()) return;
     markLost();
-    throw failure(unreachable().message(), QStringLiteral("The database file was moved, removed or made unreadable."),
-                  {}, Error::Kind::Unreachable);
+    throw failure(unreachable(read).message(),
+                  QStringLiteral("The database file was moved, removed or made unreadable."), {},
+                  Error::Kind::Unreachable);
 }
 
 template <class Run>
-auto Connection::statement(Run run) -> decltype(run()) {
-    ready();
+auto Connection::statement(bool read, Run run) -> decltype(run()) {
+    ready(read);
     ++m_statements;
+    if (engine() == Engine::SQLite) ++m_roundTrips;
     try {
         return run();
     } catch (const Error& e) {
-        if (e.unreachable()) markLost();
-        throw;
+        if (!e.unreachable()) throw;
+        markLost();
+        // Told as what the user was doing: a save, a read, a read after a save.
+        throw Error(unreachable(read).message(), Error::Kind::Unreachable);
     }
 }
 
 void Connection::connect() {
     const Settings& settings = m_settings;
+    if (settings.engine == Engine::PostgreSQL) {
+        // Everything the session needs goes with its start: nothing to run here.
+        d->pg = PgLink::open(settings);
+        return;
+    }
     d->name = QStringLiteral("hemo-%1").arg(++connectionSerial);
-    const bool sqlite = settings.engine == Engine::SQLite;
-    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    const QString driver = QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw Error(QStringLiteral("The database driver %1 is not installed on this workstation.").arg(driver));
 
     // No copy of the handle outside d: a failure below closes it (see disconnect).
     d->db = QSqlDatabase::addDatabase(driver, d->name);
     QSqlDatabase& db = d->db;
-    if (sqlite) {
-        if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
-        const QFileInfo fi(settings.sqlitePath);
-        if (fi.exists() && !fi.isFile())
-            throw Error(QStringLiteral("%1 is not a database file.").arg(settings.sqlitePath));
-        db.setDatabaseName(settings.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.timeoutSeconds * 1000));
-    } else {
-        db.setHostName(settings.host);
-        db.setPort(settings.port);
-        db.setDatabaseName(settings.database);
-        db.setUserName(settings.user);
-        db.setPassword(settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    }
+    if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
+    const QFileInfo fi(settings.sqlitePath);
+    if (fi.exists() && !fi.isFile()) throw Error(QStringLiteral("%1 is not a database file.").arg(settings.sqlitePath));
+    db.setDatabaseName(settings.sqlitePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.timeoutSeconds * 1000));
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw Error(QStringLiteral("Cannot open the %1: %2").arg(settings.describe(), openFailure(db.lastError())));
-    if (sqlite) {
-        const QVariant handle = db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.data()))
-            throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
-        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-        registerUnicodeFunctions(h);
-        d->sqlite = std::make_unique<SqliteStatements>(h, settings.sqlitePath);
-        d->filePath = QFile::encodeName(settings.sqlitePath);
-        struct stat st{};
-        d->fileKnown = ::stat(d->filePath.constData(), &st) == 0 && S_ISREG(st.st_mode);
-        d->fileDevice = st.st_dev;
-        d->fileInode = st.st_ino;
-        d->fileAccess = ::access(d->filePath.constData(), R_OK | W_OK) == 0 ? R_OK | W_OK : R_OK;
-    }
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.data()))
+        throw Error(QStringLiteral("The SQLite driver of this workstation cannot be used."));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    registerUnicodeFunctions(h);
+    d->sqlite = std::make_unique<SqliteStatements>(h, settings.sqlitePath);
+    d->filePath = QFile::encodeName(settings.sqlitePath);
+    struct stat st{};
+    d->fileKnown = ::stat(d->filePath.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    d->fileDevice = st.st_dev;
+    d->fileInode = st.st_ino;
+    d->fileAccess = ::access(d->filePath.constData(), R_OK | W_OK) == 0 ? R_OK | W_OK : R_OK;
 
-    // Touch the database now, so that a file that is not a database or a server
-    // that refuses us is reported at once, not at the first window's query.
+    // Touch the database now, so that a file that is not a database is reported
+    // at once, not at the first window's query.
     try {
-        if (sqlite) {
-            scalar(QStringLiteral("select count(*) from sqlite_master"));
-            scalar(QStringLiteral("pragma journal_mode=wal"));
-            exec(QStringLiteral("pragma foreign_keys=on"));
-            // A page cache of up to 64 MB: the unit's long lists are read again and again.
-            exec(QStringLiteral("pragma cache_size=-65536"));
-        } else {
-            exec(QStringLiteral("set statement_timeout = %1").arg(settings.timeoutSeconds * 1000));
-        }
+        scalar(QStringLiteral("select count(*) from sqlite_master"));
+        scalar(QStringLiteral("pragma journal_mode=wal"));
+        exec(QStringLiteral("pragma foreign_keys=on"));
+        // A page cache of up to 64 MB: the unit's long lists are read again and again.
+        exec(QStringLiteral("pragma cache_size=-65536"));
     } catch (const Error& e) {
-        throw Error(QStringLiteral("Cannot use the %1: %2")
-                        .arg(settings.describe(), sqlite ? QStringLiteral("it is not a database, or it cannot be read.")
-                                                         : e.message()),
+        throw Error(QStringLiteral("Cannot use the %1: it is not a database, or it cannot be read.")
+                        .arg(settings.describe()),
                     e.kind());
     }
 }
@@ -624,9 +699,11 @@ QString Connection::tableName(const QString& database, const QString& table) con
     return database.toLower() + QLatin1Char('.') + table.toLower();
 }
 
-QString Connection::translate(const QString& sql) {
-    const auto cached = d->translated.constFind(sql);
-    if (cached != d->translated.cend()) return *cached;
+QString Connection::translate(const QString& sql) { return sqlText(sql).translated; }
+
+const Connection::SqlText& Connection::sqlText(const QString& sql) {
+    const auto cached = d->texts.constFind(sql);
+    if (cached != d->texts.cend()) return *cached;
 
     // "Db..table" and "Db.dbo.table" name a table of one of the hospital's
     // databases; on PostgreSQL LIKE becomes ILIKE, since the hospital's
@@ -672,95 +749,213 @@ QString Connection::translate(const QString& sql) {
         out += sql.mid(q, end - q + 1);
         i = end + 1;
     }
-    d->translated.insert(sql, out);
+    SqlText t;
+    t.translated = out;
+    t.reads = readsOnly(sql);
+    if (engine() == Engine::PostgreSQL) {
+        // PostgreSQL numbers its marks: "?" outside quotes becomes $1, $2, ...
+        t.plain = out.toUtf8();
+        QString numbered;
+        numbered.reserve(out.size() + 8);
+        qsizetype copied = 0;
+        scanOutsideQuotes(out, 0, [&](qsizetype at, QChar ch, int) {
+            if (ch != u'?') return true;
+            numbered += QStringView(out).mid(copied, at - copied);
+            numbered += QLatin1Char('$') + QString::number(++t.marks);
+            copied = at + 1;
+            return true;
+        });
+        numbered += QStringView(out).mid(copied);
+        t.numbered = numbered.toUtf8();
+    }
+    return *d->texts.insert(sql, t);
+}
+
+// A statement and its values as PostgreSQL takes them. A statement without
+// values goes as it stands (a mark in it is the server's to refuse).
+PgStatement Connection::pgStatement(const QString& sql, const Params& params) {
+    const SqlText& t = sqlText(sql);
+    PgStatement s;
+    s.original = sql;
+    if (params.isEmpty()) {
+        s.sql = t.plain;
+        return s;
+    }
+    if (t.marks != params.size())
+        throw failure(engineRefusedMessage(),
+                      QStringLiteral("The statement takes %1 values but was given %2.").arg(t.marks).arg(params.size()),
+                      sql);
+    s.sql = t.numbered;
+    s.values.reserve(params.size());
+    for (const QVariant& p : params) s.values << pgValue(adapt(p));
+    return s;
+}
+
+// A refusal met in what nobody waited for (a write sent ahead, the transaction's
+// own check): the transaction can only be rolled back, and every statement of it
+// until then is refused alike.
+void Connection::doom(const Error& e) {
+    if (m_depth > 0 && !d->doom) d->doom = e;
+    throw e;
+}
+
+// One round trip: the open transaction's begin when it has not gone yet (with the
+// question after an earlier commit not yet known, its id and its check), what was
+// sent ahead, and the statements waited for, whose answers it returns.
+std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
+    std::vector<PgStatement> all;
+    qsizetype status = -1, xid = -1, check = -1;
+    if (m_depth > 0 && !d->sent) {
+        all.push_back(pgStatement(QStringLiteral("begin"), {}));
+        if (!d->pendingXid.isEmpty()) {
+            all.push_back(pgStatement(QLatin1String(kEndHolder), {d->pendingXid}));
+            status = qsizetype(all.size());
+            all.push_back(pgStatement(QLatin1String(kStatus), {d->pendingXid}));
+        }
+        xid = qsizetype(all.size());
+        all.push_back(pgStatement(QLatin1String(kTransactionId), {}));
+        if (m_transactionCheck) {
+            check = qsizetype(all.size());
+            all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
+        }
+        d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
+    }
+    for (PgStatement& s : d->queued) all.push_back(std::move(s));
+    d->queued.clear();
+    const qsizetype from = qsizetype(all.size());
+    for (PgStatement& s : waiting) all.push_back(std::move(s));
+
+    ++m_roundTrips;
+    std::vector<PgAnswer> answers = d->pg->run(all);
+    for (qsizetype i = 0; i < from; ++i) {
+        const PgAnswer& a = answers[size_t(i)];
+        if (i == status && !a.failure) {
+            judgePending(a.first);
+        } else if (a.failure) {
+            // The question after the earlier commit failed: the server will never tell.
+            if (i == status) d->pendingXid.clear();
+            doom(i == status ? Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown) : *a.failure);
+        } else if (i == xid) {
+            d->xid = a.first.toString();
+        } else if (i == check) {
+            try {
+                m_transactionCheck->judge(a.rows);
+            } catch (const Error& e) {
+                doom(e);
+            }
+        }
+    }
+    std::vector<PgAnswer> out;
+    out.reserve(answers.size() - size_t(from));
+    for (size_t i = size_t(from); i < answers.size(); ++i) {
+        if (answers[i].failure) throw *answers[i].failure;
+        out.push_back(std::move(answers[i]));
+    }
     return out;
 }
 
-namespace {
-
-QSqlQuery run(QSqlDatabase& db, const QString& sql, const Params& params, const QString& original) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    auto fail = [&] {
-        static const QString stringTooLong = QStringLiteral("22001");
-        static const QString numberTooLarge = QStringLiteral("22003");
-        if (q.lastError().nativeErrorCode() == stringTooLong) return tooLong(engineText(q.lastError()));
-        // A number the statement computes itself, past the declared checks.
-        if (q.lastError().nativeErrorCode() == numberTooLarge)
-            return Error(QStringLiteral("A number is larger than its field holds. Correct it and try again."));
-        return pgFailure(db, q.lastError(), original);
-    };
-    // A statement without values runs as it stands: PostgreSQL cannot prepare
-    // utility statements (transactions, savepoints, settings, definitions).
-    if (params.isEmpty()) {
-        if (!q.exec(sql)) throw fail();
-        return q;
+// The earlier commit whose outcome was not known, as the server now tells it.
+// The transaction beginning may be another save than that one (another window,
+// another patient): so a commit found to have gone through refuses this
+// transaction once, in words that say the earlier save is stored and nothing more
+// was saved, and is then forgotten; pressing Save again on the same window never
+// stores it twice, and another save goes through at its next try.
+void Connection::judgePending(const QVariant& status) {
+    const QString s = status.toString();
+    if (s == QLatin1String("aborted")) {
+        d->pendingXid.clear();
+        return;
     }
-    if (!q.prepare(sql)) throw fail();
-    for (const QVariant& p : params) q.addBindValue(adapt(p));
-    if (!q.exec()) throw fail();
-    return q;
+    if (s == QLatin1String("committed")) {
+        d->pendingXid.clear();
+        doom(Error(earlierSaveStoredMessage()));
+    }
+    // "in progress" (its session could not be ended), or NULL (too old to tell):
+    // asked again at the next try unless the server will never know.
+    if (status.isNull()) d->pendingXid.clear();
+    doom(Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown));
 }
-
-} // namespace
 
 Recordset Connection::query(const QString& sql, const Params& given) {
     refuseNul(given);
-    return statement([&] {
+    const bool read = sqlText(sql).reads;
+    Recordset rs = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-        if (d->sqlite) return d->sqlite->run(translate(sql), adapted(params), sql);
-        QSqlQuery q = run(d->db, translate(sql), params, sql);
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
-        QStringList columns;
-        columns.reserve(n);
-        for (int i = 0; i < n; ++i) columns << rec.fieldName(i);
-        Recordset::Builder rows(std::move(columns));
-        if (n > 0) {
-            while (q.next()) {
-                for (int i = 0; i < n; ++i) rows.add(q.value(i));
-            }
-            if (q.lastError().isValid()) throw pgFailure(d->db, q.lastError(), sql);
-        }
-        return rows.finish();
+        if (d->sqlite) return d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
+        return pgRun({pgStatement(sql, params)}).front().rows;
     });
+    if (!read && m_depth == 0) saved();
+    return rs;
 }
 
 int Connection::exec(const QString& sql, const Params& given) {
     refuseNul(given);
-    return statement([&] {
+    const bool read = sqlText(sql).reads;
+    const int affected = statement(read, [&] {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
             int changes = 0;
-            d->sqlite->run(translate(sql), adapted(params), sql, &changes);
+            d->sqlite->run(sqlText(sql).translated, adapted(params), sql, &changes);
             return changes;
         }
-        QSqlQuery q = run(d->db, translate(sql), params, sql);
-        return q.numRowsAffected();
+        return pgRun({pgStatement(sql, params)}).front().affected;
     });
+    if (!read && m_depth == 0) saved();
+    return affected;
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
     refuseNul(given);
-    return statement([&] {
+    const bool read = sqlText(sql).reads;
+    QVariant v = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
-            const Recordset rs = d->sqlite->run(translate(sql), adapted(params), sql);
+            const Recordset rs = d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
             return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
         }
-        QSqlQuery q = run(d->db, translate(sql), params, sql);
-        if (q.isSelect() && q.next()) return q.value(0);
-        return QVariant();
+        return pgRun({pgStatement(sql, params)}).front().first;
     });
+    if (!read && m_depth == 0) saved();
+    return v;
 }
 
-void Connection::send(const QString& sql, const Params& params) { exec(sql, params); }
+void Connection::send(const QString& sql, const Params& given) {
+    if (engine() == Engine::SQLite || m_depth == 0) {
+        exec(sql, given);
+        return;
+    }
+    refuseNul(given);
+    statement(false, [&] {
+        if (changesSchema(sql)) d->declared.clear();
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        d->queued.push_back(pgStatement(sql, params));
+        return 0;
+    });
+}
 
 QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
     QList<Recordset> out;
     out.reserve(statements.size());
-    for (const Statement& s : statements) out << query(s.sql, s.params);
+    if (engine() == Engine::SQLite || statements.size() < 2) {
+        for (const Statement& s : statements) out << query(s.sql, s.params);
+        return out;
+    }
+    bool read = true;
+    for (const Statement& s : statements) {
+        refuseNul(s.params);
+        read = read && sqlText(s.sql).reads;
+    }
+    const std::vector<PgAnswer> answers = statement(read, [&] {
+        std::vector<PgStatement> waiting;
+        waiting.reserve(size_t(statements.size()));
+        for (const Statement& s : statements)
+            waiting.push_back(pgStatement(s.sql, checkFits(*this, d->targets, d->declared, s.sql, s.params)));
+        return pgRun(std::move(waiting));
+    });
+    m_statements += quint64(statements.size()) - 1;
+    for (const PgAnswer& a : answers) out << a.rows;
+    if (!read && m_depth == 0) saved();
     return out;
 }
 
@@ -770,17 +965,34 @@ Recordset Connection::call(const QString& procedure, const Params& args) {
     return (*body)(*this, Args(args));
 }
 
+// A statement of the transaction's own (begin, commit, rollback, savepoints), run now.
+void Connection::control(const QString& sql) {
+    statement(false, [&] {
+        if (d->sqlite) d->sqlite->run(sql, {}, sql);
+        else pgRun({pgStatement(sql, {})});
+        return 0;
+    });
+}
+
 void Connection::begin() {
     if (m_depth > 0) {
-        exec(QStringLiteral("savepoint hemo_sp%1").arg(m_depth));
+        const QString savepoint = QStringLiteral("savepoint hemo_sp%1").arg(m_depth);
+        if (engine() == Engine::PostgreSQL) d->queued.push_back(pgStatement(savepoint, {}));
+        else control(savepoint);
         ++m_depth;
         return;
     }
-    exec(engine() == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    if (engine() == Engine::PostgreSQL) {
+        // Sent with the transaction's first statement, its check and its id: one round trip.
+        endTransaction();
+        ++m_depth;
+        return;
+    }
+    control(QStringLiteral("begin immediate"));
     ++m_depth;
     if (!m_transactionCheck) return;
     try {
-        m_transactionCheck(*this);
+        m_transactionCheck->judge(query(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
     } catch (...) {
         try {
             rollback();
@@ -791,30 +1003,133 @@ void Connection::begin() {
     }
 }
 
+void Connection::endTransaction() {
+    m_depth = 0;
+    d->queued.clear();
+    d->sent = false;
+    d->doom.reset();
+    d->xid.clear();
+}
+
 void Connection::commit() {
     if (m_depth == 0) throw Error(QStringLiteral("There is no open transaction to commit."));
-    if (m_depth == 1) {
-        checkFile();
-        exec(QStringLiteral("commit"));
+    if (m_depth > 1) {
+        const QString release = QStringLiteral("release savepoint hemo_sp%1").arg(m_depth - 1);
+        if (engine() == Engine::PostgreSQL) {
+            if (d->doom) throw *d->doom;
+            d->queued.push_back(pgStatement(release, {}));
+        } else {
+            control(release);
+        }
+        --m_depth;
+        return;
     }
-    else exec(QStringLiteral("release savepoint hemo_sp%1").arg(m_depth - 1));
+    if (engine() == Engine::PostgreSQL) return pgCommit();
+    checkFile();
+    control(QStringLiteral("commit"));
     --m_depth;
+    saved();
+}
+
+// What was sent ahead and the commit, in one round trip (after the begin's own,
+// when nothing else has gone yet: the transaction's check is judged before
+// anything of it can be committed). An answer lost after the commit was handed
+// over is asked after before anything is told (see settleLostCommit).
+void Connection::pgCommit() {
+    ready(false);
+    if (!d->sent && d->queued.empty()) {
+        endTransaction();   // nothing was written
+        return;
+    }
+    if (!d->sent) statement(false, [&] { return pgRun({}); });
+    std::vector<PgStatement> all = std::move(d->queued);
+    d->queued.clear();
+    const size_t commitAt = all.size();
+    all.push_back(pgStatement(QStringLiteral("commit"), {}));
+    ++m_statements;
+    ++m_roundTrips;
+    std::vector<PgAnswer> answers;
+    try {
+        answers = d->pg->run(all);
+    } catch (const Error& e) {
+        if (!e.unreachable()) throw;
+        settleLostCommit();
+        return;
+    }
+    for (size_t i = 0; i < commitAt; ++i)
+        if (answers[i].failure) doom(*answers[i].failure);
+    if (answers[commitAt].failure) throw *answers[commitAt].failure;
+    endTransaction();
+    saved();
+}
+
+// The commit was handed to the server and its answer lost with the connection.
+// A new connection asks the server what it did before anything is told:
+// committed, and the save goes on as saved; aborted, and nothing was saved; no
+// answer yet, and the outcome is not known: the next transaction asks first.
+void Connection::settleLostCommit() {
+    const QString xid = d->xid;
+    endTransaction();
+    disconnect();
+    m_lost = true;
+    if (xid.isEmpty()) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+    QString status;
+    try {
+        m_lost = false;
+        connect();
+        status = pgRun({pgStatement(QLatin1String(kEndHolder), {xid}), pgStatement(QLatin1String(kStatus), {xid})})
+                     .back()
+                     .first.toString();
+    } catch (const Error& e) {
+        qCWarning(connectionLog).noquote() << "The outcome of a commit could not be asked:" << e.message();
+        disconnect();
+        m_lost = true;
+    }
+    if (status == QLatin1String("committed")) {
+        saved();
+        return;
+    }
+    if (status == QLatin1String("aborted")) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+    d->pendingXid = xid;
+    throw Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
 }
 
 void Connection::rollback() {
     if (m_depth == 0) return;
-    --m_depth;
+    if (m_depth > 1) {
+        --m_depth;
+        // A lost connection or a doomed transaction ends whole at the outermost rollback.
+        if (m_lost || d->doom) return;
+        const QString to = QStringLiteral("rollback to savepoint hemo_sp%1").arg(m_depth);
+        const QString release = QStringLiteral("release savepoint hemo_sp%1").arg(m_depth);
+        if (engine() == Engine::PostgreSQL) {
+            d->queued.push_back(pgStatement(to, {}));
+            d->queued.push_back(pgStatement(release, {}));
+        } else {
+            control(to);
+            control(release);
+        }
+        return;
+    }
+    const bool sent = d->sent;
+    endTransaction();
     if (m_lost) {
         // The server ended the transaction with the connection (the file's handle
         // rolls it back as it closes).
-        if (m_depth == 0) disconnect();
+        disconnect();
         return;
     }
-    if (m_depth == 0) {
-        exec(QStringLiteral("rollback"));
-    } else {
-        exec(QStringLiteral("rollback to savepoint hemo_sp%1").arg(m_depth));
-        exec(QStringLiteral("release savepoint hemo_sp%1").arg(m_depth));
+    if (engine() == Engine::SQLite) {
+        control(QStringLiteral("rollback"));
+    } else if (sent && d->pg) {
+        ++m_statements;
+        ++m_roundTrips;
+        try {
+            d->pg->run({pgStatement(QStringLiteral("rollback"), {})});
+        } catch (const Error& e) {
+            if (e.unreachable()) markLost();
+            throw;
+        }
     }
 }
 
@@ -867,13 +1182,14 @@ void Connection::lock(const QString& name, const QString& key) {
         h ^= quint8(ch);
         h *= 1099511628211ull;
     }
-    exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
+    // Held by the server from the moment it runs: nothing waits for its answer.
+    send(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
 }
 
 void Connection::lockRows(const QString& select, const Params& params) {
     if (m_depth == 0) throw Error(QStringLiteral("Rows are locked only inside a transaction."));
     if (engine() != Engine::PostgreSQL) return;
-    query(select + QStringLiteral(" for update"), params);
+    send(select + QStringLiteral(" for update"), params);
 }
 
 void rewriteRows(Connection& c, const QString& name, const QString& key, const std::function<void()>& rewrite) {

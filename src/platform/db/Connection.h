@@ -11,8 +11,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
+
+struct PgStatement;
+struct PgAnswer;
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -39,11 +43,33 @@ struct Statement {
     Params params;
 };
 
+/// A check that every outermost transaction runs first, inside it, before anything
+/// of it can be committed (the schema version the program works on): `statement`
+/// is read with the transaction's first statement, and `judge` reads its rows and
+/// throws a db::Error to refuse the transaction, which is then rolled back.
+struct TransactionCheck {
+    Statement statement;
+    std::function<void(const Recordset&)> judge;
+};
+
+/// A user's action starts (a click, a key): a read that fails after a save of the
+/// same action says that the save is stored. The program's input calls this by
+/// itself (see Connection::open); tests that act without input call it themselves.
+void startUserAction();
+
 /// The one database connection of a program run. When the server goes away (a
 /// restart, the network, a session it ended) or the embedded file cannot be reached,
 /// the statement under way fails with an unreachable db::Error in words, and the
 /// next statement outside a transaction opens the connection again by itself: its
-/// holders keep using the same object. SQL text names tables as the
+/// holders keep using the same object. A connection the server ended between two
+/// actions is opened again before anything is sent, and the action goes on.
+///
+/// On PostgreSQL every statement is one round trip with its values, and what does
+/// not wait for an answer goes with what does: a transaction's begin goes with its
+/// first statement, send() with the next statement or the commit. A commit whose
+/// answer is lost is asked after on a new connection before anything is told: it
+/// returns when the server committed, and throws otherwise (OutcomeUnknown when
+/// the server cannot say yet: the next transaction asks again first). SQL text names tables as the
 /// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
 /// connection maps that to the engine's form. Every value goes in as a bound
 /// parameter ("?"), never as text in the statement. A text stored into a column
@@ -52,7 +78,9 @@ struct Statement {
 class Connection {
 public:
     /// Opens and checks the connection; throws db::Error with a clear message
-    /// when the server cannot be reached or the file is not a database.
+    /// when the server cannot be reached or the file is not a database. The first
+    /// connection of the program's main thread also starts watching the user's
+    /// input, for startUserAction().
     static std::unique_ptr<Connection> open(const Settings& settings);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -85,10 +113,8 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
-    /// A check that every outermost transaction runs first, inside it, before
-    /// anything is written (the schema version the program works on): its
-    /// db::Error refuses the transaction, which is rolled back.
-    void setTransactionCheck(std::function<void(Connection&)> check) { m_transactionCheck = std::move(check); }
+    /// See TransactionCheck.
+    void setTransactionCheck(TransactionCheck check) { m_transactionCheck = std::move(check); }
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same
@@ -98,6 +124,9 @@ public:
     /// How many statements this connection has run: a test's prepared database
     /// knows by it whether anything touched the database since it was made.
     quint64 statementsRun() const { return m_statements; }
+    /// How many times this connection has waited for the server's answers (on the
+    /// embedded database, as many as its statements).
+    quint64 roundTrips() const { return m_roundTrips; }
 
     /// The server's clock ("GetDate()"), to the second. Tests pin it.
     QDateTime now();
@@ -139,23 +168,37 @@ public:
     void lockRows(const QString& select, const Params& params = {});
 
 private:
+    struct SqlText;
     explicit Connection(const Settings& settings);
     void connect();
     void disconnect();
-    void ready();
-    void checkFile();
+    void ready(bool read);
+    void checkFile(bool read = false);
     void markLost();
-    Error unreachable() const;
+    void saved();
+    Error unreachable(bool read) const;
     template <class Run>
-    auto statement(Run run) -> decltype(run());
+    auto statement(bool read, Run run) -> decltype(run());
+    const SqlText& sqlText(const QString& sql);
+    void control(const QString& sql);
+    void endTransaction();
+    // PostgreSQL
+    PgStatement pgStatement(const QString& sql, const Params& params);
+    std::vector<PgAnswer> pgRun(std::vector<PgStatement> waiting);
+    void pgCommit();
+    void settleLostCommit();
+    void judgePending(const QVariant& status);
+    [[noreturn]] void doom(const Error& e);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     Settings m_settings;
     ProcedureRegistry m_procedures;
     std::optional<QDateTime> m_pinned;
-    std::function<void(Connection&)> m_transactionCheck;
+    std::optional<TransactionCheck> m_transactionCheck;
     int m_depth = 0;
     quint64 m_statements = 0;
+    quint64 m_roundTrips = 0;
     bool m_lost = false;
 };
 

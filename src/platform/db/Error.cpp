@@ -12,15 +12,53 @@ Q_LOGGING_CATEGORY(dbLog, "hemo.db")
 Error::Error(const QString& message, Kind kind)
     : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
 
-QString serverUnreachableMessage() {
+QString serverUnreachableMessage(Lost what) {
+    switch (what) {
+    case Lost::Read:
+        return QStringLiteral("The database server cannot be reached: the list could not be read; nothing changed. "
+                              "Try again when the server is back.");
+    case Lost::ReadAfterSave:
+        return QStringLiteral("The database server cannot be reached: what you saved is stored, but the list could not "
+                              "be read again. Try again (Refresh) when the server is back.");
+    case Lost::Save: break;
+    }
     return QStringLiteral("The database server cannot be reached: nothing was saved. What you typed is still here; "
                           "try again when the server is back.");
 }
 
-QString fileUnreachableMessage(const QString& path) {
-    return QStringLiteral("The database file \"%1\" cannot be reached (moved, removed or not readable): nothing was "
-                          "saved. What you typed is still here; try again when the file is back in its place.")
-        .arg(path);
+QString fileUnreachableMessage(const QString& path, Lost what) {
+    const QString cannot =
+        QStringLiteral("The database file \"%1\" cannot be reached (moved, removed or not readable): ").arg(path);
+    switch (what) {
+    case Lost::Read:
+        return cannot + QStringLiteral("the list could not be read; nothing changed. Try again when the file is back "
+                                       "in its place.");
+    case Lost::ReadAfterSave:
+        return cannot + QStringLiteral("what you saved is stored, but the list could not be read again. Try again "
+                                       "(Refresh) when the file is back in its place.");
+    case Lost::Save: break;
+    }
+    return cannot + QStringLiteral("nothing was saved. What you typed is still here; try again when the file is back "
+                                   "in its place.");
+}
+
+QString outcomeUnknownMessage() {
+    return QStringLiteral("The database server stopped answering while your save was being stored: it may or may not "
+                          "have reached the database. What you typed is still here. When the server is back, press "
+                          "Save again: the program first checks whether the save went through, and never stores it "
+                          "twice.");
+}
+
+QString earlierSaveStoredMessage() {
+    return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored. Nothing "
+                          "more was saved this time, so nothing is stored twice. If this is the same entry, there is "
+                          "nothing more to do; otherwise, save it again.");
+}
+
+QString diskFullMessage(const QString& folder) {
+    return QStringLiteral("The disk that holds the database (the folder %1) is full: nothing was saved. What you typed "
+                          "is still here; free some space on that disk and try again.")
+        .arg(folder);
 }
 
 QString engineRefusedMessage() {

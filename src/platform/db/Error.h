@@ -11,8 +11,9 @@ namespace db {
 class Error : public std::runtime_error {
 public:
     enum class Kind {
-        Refused,       ///< the action was refused; the connection is fine
-        Unreachable,   ///< the server or the database file cannot be reached
+        Refused,          ///< the action was refused; the connection is fine
+        Unreachable,      ///< the server or the database file cannot be reached
+        OutcomeUnknown,   ///< a commit's answer was lost and the server cannot yet say what it did
     };
     explicit Error(const QString& message, Kind kind = Kind::Refused);
     QString message() const { return m_message; }
@@ -24,10 +25,25 @@ private:
     Kind m_kind;
 };
 
+/// What was under way when the database could not be reached, for the words the user reads.
+enum class Lost {
+    Save,            ///< a save, refused before its commit: nothing was saved
+    Read,            ///< a read alone: nothing changed
+    ReadAfterSave,   ///< a read after a save of the same action that went through
+};
+
 /// What the user reads when the database server cannot be reached.
-QString serverUnreachableMessage();
+QString serverUnreachableMessage(Lost what = Lost::Save);
 /// What the user reads when the database file cannot be reached.
-QString fileUnreachableMessage(const QString& path);
+QString fileUnreachableMessage(const QString& path, Lost what = Lost::Save);
+/// What the user reads when a save's commit was handed to the server and its
+/// answer lost, and the server cannot yet say whether it stored it.
+QString outcomeUnknownMessage();
+/// What the user reads when a save whose outcome was not known turns out to have
+/// been stored, at the next save (which writes nothing).
+QString earlierSaveStoredMessage();
+/// What the user reads when the disk holding the database file is full.
+QString diskFullMessage(const QString& folder);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
 

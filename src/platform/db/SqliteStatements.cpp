@@ -2,6 +2,9 @@
 
 #include "Error.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -26,6 +29,8 @@ Error statementFailure(sqlite3* h, const QString& path, const QString& original)
     const QString said = QStringLiteral("%1 (SQLite code %2)").arg(QString::fromUtf8(sqlite3_errmsg(h))).arg(code);
     if (fileUnreachable(code))
         return failure(fileUnreachableMessage(path), said, original, Error::Kind::Unreachable);
+    if ((code & 0xff) == SQLITE_FULL)
+        return failure(diskFullMessage(QDir::toNativeSeparators(QFileInfo(path).absolutePath())), said, original);
     return failure(engineRefusedMessage(), said, original);
 }
 

@@ -174,11 +174,11 @@ TEST_F(ARPatientsTest, ASearchRefusedByALostServerLeavesNoPatientOfTheLastSearch
         ASSERT_TRUE(away.away());
         {
             RealMessageBoxes real;
-            ClickWhenShown refused{away.refusal(), "OK"};
+            ClickWhenShown refused{away.readRefusal(), "OK"};
             typeInto(box(), "o'b");
             pressKey(box(), Qt::Key_Return);
             ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-            EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+            EXPECT_EQ(refused.answered(), QStringList{away.readRefusal()});
         }
         EXPECT_EQ(idNums(), QStringList());
         EXPECT_FALSE(select()->isEnabled());

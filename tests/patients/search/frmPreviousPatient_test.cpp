@@ -152,10 +152,10 @@ TEST_F(PreviousPatientTest, ARefreshRefusedByALostServerKeepsTheListAndAnotherSe
     ASSERT_TRUE(away.away());
     const auto refusedOn = [&](QAbstractButton* button) {
         RealMessageBoxes real;
-        ClickWhenShown refused{away.refusal(), "OK"};
+        ClickWhenShown refused{away.readRefusal(), "OK"};
         click(button);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered(), QStringList{away.refusal()});
+        EXPECT_EQ(refused.answered(), QStringList{away.readRefusal()});
     };
     refusedOn(w.Command1[1]);
     EXPECT_EQ(gridCells(*w.mshflexList), listed);

@@ -1,19 +1,27 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DeclaredLengths.h"
+#include "platform/db/Log.h"
 #include "platform/db/NameSearch.h"
 
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +166,93 @@ TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
         }
     }
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 1) << "the connection goes on";
+
+    // And every message the layer gives of its own: each in words, each saying
+    // what became of the user's work.
+    const QString path = QStringLiteral("/home/nurse/hemodialysis.db");
+    const struct {
+        QString message;
+        const char* says;
+    } kMessages[] = {
+        {db::serverUnreachableMessage(db::Lost::Save), "nothing was saved"},
+        {db::serverUnreachableMessage(db::Lost::Read), "nothing changed"},
+        {db::serverUnreachableMessage(db::Lost::ReadAfterSave), "what you saved is stored"},
+        {db::fileUnreachableMessage(path, db::Lost::Save), "nothing was saved"},
+        {db::fileUnreachableMessage(path, db::Lost::Read), "nothing changed"},
+        {db::fileUnreachableMessage(path, db::Lost::ReadAfterSave), "what you saved is stored"},
+        {db::outcomeUnknownMessage(), "may or may not have reached the database"},
+        {db::earlierSaveStoredMessage(), "Nothing more was saved"},
+        {db::diskFullMessage(QStringLiteral("/home/nurse")), "nothing was saved"},
+        {db::engineRefusedMessage(), "nothing was saved"},
+    };
+    QSet<QString> distinct;
+    for (const auto& m : kMessages) {
+        SCOPED_TRACE(m.message.toStdString());
+        EXPECT_TRUE(inWordsOnly(m.message));
+        EXPECT_TRUE(m.message.contains(QLatin1String(m.says)));
+        distinct.insert(m.message);
+    }
+    EXPECT_EQ(distinct.size(), qsizetype(std::size(kMessages)));
+}
+
+// Values read back as the windows have always had them, alike on both engines;
+// on PostgreSQL each also keeps the type the program has always read for its
+// column's type, and a NULL is a null of that type.
+TEST_F(ConnectionTest, ValuesReadBackAsTheyWereStored) {
+    db.exec("create table Hemodialysis..tbKinds (ID integer, Small smallint, Whole integer, Big bigint, "
+            "Amount numeric(14,2), Rate real, Ratio double precision, Flag boolean, Day date, Clock time, "
+            "Stamp timestamp, Bytes bytea, Note text, Code varchar(10))");
+    const QDateTime stamp(QDate(2026, 1, 2), QTime(13, 4, 5));
+    const QByteArray bytes("\x00\xff" "A", 3);
+    db.exec("insert into Hemodialysis..tbKinds (ID, Small, Whole, Big, Amount, Rate, Ratio, Flag, Day, Clock, Stamp, "
+            "Bytes, Note, Code) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {1, 7, 70000, qint64(5000000000), 1234.5, 2.5, 1.0 / 3, true, stamp.date(), stamp.time(), stamp, bytes,
+             QString::fromUtf8("Ñote"), "CODE"});
+    db.exec("insert into Hemodialysis..tbKinds (ID) values (?)", {2});
+    const db::Recordset rs = db.query("select * from Hemodialysis..tbKinds where ID = ?", {1});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    const struct {
+        const char* column;
+        QVariant value;
+        QMetaType::Type onServer;
+    } kCases[] = {
+        {"Small", 7, QMetaType::Int},
+        {"Whole", 70000, QMetaType::Int},
+        {"Big", qint64(5000000000), QMetaType::LongLong},
+        {"Amount", 1234.5, QMetaType::Double},
+        {"Rate", 2.5, QMetaType::Double},
+        {"Ratio", 1.0 / 3, QMetaType::Double},
+        {"Flag", true, QMetaType::Bool},
+        {"Day", stamp.date(), QMetaType::QDate},
+        {"Clock", stamp.time(), QMetaType::QTime},
+        {"Stamp", stamp, QMetaType::QDateTime},
+        {"Bytes", bytes, QMetaType::QByteArray},
+        {"Note", QString::fromUtf8("Ñote"), QMetaType::QString},
+        {"Code", "CODE", QMetaType::QString},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.column);
+        const QVariant v = rs.Fields(QLatin1String(k.column));
+        switch (k.value.typeId()) {
+        case QMetaType::Bool: EXPECT_EQ(db::toFlag(v), k.value.toBool()); break;
+        case QMetaType::QDate: EXPECT_EQ(db::toDate(v), k.value.toDate()); break;
+        case QMetaType::QTime: EXPECT_EQ(v.toTime(), k.value.toTime()); break;
+        case QMetaType::QDateTime: EXPECT_EQ(db::toDateTime(v), k.value.toDateTime()); break;
+        case QMetaType::Double: EXPECT_DOUBLE_EQ(v.toDouble(), k.value.toDouble()); break;
+        default: EXPECT_EQ(v, k.value);
+        }
+        const QString field = QLatin1String(k.column);
+        const QVariant none = db.scalar("select " + field + " from Hemodialysis..tbKinds where ID = ?", {2});
+        EXPECT_TRUE(none.isNull());
+        if (!testsupport::TestDb::onPostgres()) continue;
+        EXPECT_EQ(v.typeId(), int(k.onServer)) << v.typeName();
+        EXPECT_EQ(none.typeId(), int(k.onServer)) << none.typeName();
+    }
+    if (testsupport::TestDb::onPostgres()) {
+        // A time with its zone is read in this workstation's local time.
+        EXPECT_EQ(db.scalar("select cast(? as timestamptz)", {"2026-01-02 13:04:05+00"}).toDateTime(),
+                  QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5), Qt::UTC).toLocalTime());
+    }
 }
 
 // Takes the database away as a ward loses it: the server ends the session
@@ -171,7 +266,7 @@ struct LostDatabase {
         if (testsupport::TestDb::onPostgres()) {
             const auto other = db::Connection::open(db.settings());
             other->scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
-                          "where datname = current_database() and pid <> pg_backend_pid()");
+                          "where datname = current_database() and usename = current_user and pid <> pg_backend_pid()");
             return;
         }
         away = db.settings().sqlitePath + QStringLiteral(".away");
@@ -184,37 +279,33 @@ struct LostDatabase {
     }
 };
 
-// A lost database refuses the statement under way in words; the next statement
-// outside a transaction opens the connection again by itself. Inside a transaction
-// the rest of it is refused (never run on a new connection, where it would commit
-// by halves), and nothing of it is kept.
+// A lost database refuses the statement under way in words. A server that ended
+// the session between two statements is found again before the next one; a file
+// moved away is opened again by the next statement outside a transaction once it
+// is back. Inside a transaction the rest of it is refused (never run on a new
+// connection, where it would commit by halves), and nothing of it is kept.
 TEST_F(ConnectionTest, LostDatabaseIsToldInWordsAndFoundAgainByTheNextStatement) {
     db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"K1"});
+    db::startUserAction();
     const QString path = db.settings().sqlitePath;
     const auto count = [&] { return db.scalar("select count(*) from Hemodialysis..tbNames").toInt(); };
-    const auto expectUnreachable = [&](const std::function<void()>& run) {
+    const auto expectUnreachable = [&](const std::function<void()>& run, db::Lost told) {
         try {
             run();
             ADD_FAILURE() << "expected a refusal";
         } catch (const db::Error& e) {
             EXPECT_TRUE(e.unreachable()) << e.message().toStdString();
             EXPECT_TRUE(inWordsOnly(e.message()));
-            if (testsupport::TestDb::onPostgres()) {
-                EXPECT_EQ(e.message(), "The database server cannot be reached: nothing was saved. What you typed is "
-                                       "still here; try again when the server is back.");
-            } else {
-                EXPECT_TRUE(e.message().contains(path) && e.message().contains("cannot be reached") &&
-                            e.message().contains("nothing was saved"))
-                    << e.message().toStdString();
-            }
+            EXPECT_EQ(e.message(), testsupport::TestDb::onPostgres() ? db::serverUnreachableMessage(told)
+                                                                     : db::fileUnreachableMessage(path, told));
         }
     };
     LostDatabase lost{db, {}};
 
     lost.lose();
-    expectUnreachable([&] { count(); });
     if (!testsupport::TestDb::onPostgres()) {
-        expectUnreachable([&] { count(); });
+        expectUnreachable([&] { count(); }, db::Lost::Read);
+        expectUnreachable([&] { count(); }, db::Lost::Read);
         EXPECT_FALSE(QFile::exists(path)) << "no empty database made in its place";
         lost.back();
     }
@@ -224,11 +315,14 @@ TEST_F(ConnectionTest, LostDatabaseIsToldInWordsAndFoundAgainByTheNextStatement)
         db::Transaction tx(db.conn());
         db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T1"});
         lost.lose();
-        expectUnreachable([&] {
-            db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T2"});
-            tx.commit();
-        });
-        expectUnreachable([&] { db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T3"}); });
+        expectUnreachable(
+            [&] {
+                db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T2"});
+                tx.commit();
+            },
+            db::Lost::Save);
+        expectUnreachable([&] { db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"T3"}); },
+                          db::Lost::Save);
         lost.back();
     }
     EXPECT_EQ(db->transactionDepth(), 0);
@@ -540,6 +634,85 @@ TEST_F(ConnectionTest, RewritesOfOneThingQueue) {
     EXPECT_NO_THROW(db->lock("Hemodialysis..tbLines", "A"));
     tx.commit();
     EXPECT_THROW(db->lock("Hemodialysis..tbLines", "A"), db::Error);   // only inside a transaction
+}
+
+// A full disk refuses the save in words that say so and name where the database
+// is; nothing of it is kept, and the same save goes through once there is room.
+TEST_F(ConnectionTest, AFullDiskIsToldInWordsAndTheSameSaveGoesThroughOnceThereIsRoom) {
+    if (testsupport::TestDb::onPostgres()) GTEST_SKIP() << "the embedded database's own disk";
+    db.exec("create table Hemodialysis..tbNotes (Note text)");
+    const int pages = db.scalar("pragma page_count").toInt();
+    db.scalar(QStringLiteral("pragma max_page_count = %1").arg(pages + 2));   // a disk with two pages left
+    auto save = [&] {
+        db::Transaction tx(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"F1"});
+        db.exec("insert into Hemodialysis..tbNotes (Note) values (?)", {QString(64 * 1024, 'N')});
+        tx.commit();
+    };
+    try {
+        save();
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), db::diskFullMessage(QFileInfo(db.settings().sqlitePath).absolutePath()));
+        EXPECT_FALSE(e.unreachable());
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 0);
+    db.scalar("pragma max_page_count = 1073741823");
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 1);
+}
+
+// The server's notices ("... already exists, skipping") are nobody's business on
+// standard error, where the admin tool's own lines go.
+TEST_F(ConnectionTest, ServerNoticesStayOffStandardError) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    QTemporaryDir dir;
+    const QByteArray captured = QFile::encodeName(dir.filePath("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(captured.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    db->ensureDatabases({"Hemodialysis"});
+    db.exec("drop table if exists Hemodialysis..tbNoSuchTable");
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QFile out(QString::fromLocal8Bit(captured));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray());
+}
+
+// The program's log goes to a file a nurse's helper can find: beside the
+// embedded database, or in the user's data folder for a server. What the engine
+// said is there with the statement, never a value.
+TEST_F(ConnectionTest, TheLogIsWrittenToAFileBesideTheDatabase) {
+    const QString path = db::logFilePath(db.settings());
+    QTemporaryDir dir;
+    QString written;
+    if (testsupport::TestDb::onPostgres()) {
+        EXPECT_EQ(path, QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                            .filePath("hemodialysis.log"));
+        written = dir.filePath("hemodialysis.log");   // not the user's own folder, from a test
+        ASSERT_TRUE(db::logToFile(written));
+    } else {
+        EXPECT_EQ(path, QFileInfo(db.settings().sqlitePath).absoluteDir().filePath("hemodialysis.log"));
+        written = path;
+        db::logBesideDatabase();
+        db::Connection::open(db.settings());   // the program's next connection points the log at its file
+        db::logBesideDatabase(false);
+    }
+    const QString insert = "insert into Hemodialysis..tbNames (Code, Name) values (?, ?)";
+    db.exec(insert, {"K1", "SECRET"});
+    EXPECT_THROW(db.exec(insert, {"K1", "SECRET"}), db::Error);
+    db::logToFile({});
+    QFile log(written);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(insert)) << text.toStdString();
+    EXPECT_TRUE(text.contains(" warning hemo.db: ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SECRET"));
 }
 
 TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {

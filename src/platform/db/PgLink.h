@@ -1,0 +1,72 @@
+#pragma once
+#include "Error.h"
+#include "Recordset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+struct Settings;
+
+/// One statement as the server takes it: its text with numbered marks ($1, $2, ...)
+/// and its values as text (a null QByteArray is NULL).
+struct PgStatement {
+    QByteArray sql;
+    QList<QByteArray> values;
+    QString original;   ///< as the program wrote it, for the log
+};
+
+/// What the server answered to one statement of a pipeline.
+struct PgAnswer {
+    Recordset rows;
+    QVariant first;                 ///< the first field of the first row as read; a null of its type when NULL
+    int affected = 0;               ///< rows written (or read)
+    std::optional<Error> failure;   ///< refused, in words; or not run after a refusal before it
+};
+
+/// A PostgreSQL connection of our own through libpq, in pipeline mode: the
+/// statements of one call go to the server together, each with its values, and
+/// their answers come back together: one round trip however many they are. Values
+/// come back as the program has always read them: int2/int4 as int, int8 as a
+/// long long, numeric and floats as double, dates, times and timestamps as Qt's,
+/// bytea as bytes, everything else as text.
+class PgLink {
+public:
+    /// Opens it; throws db::Error: unreachable when the server cannot be reached or
+    /// is not ready for us, refused when it refuses the role, the password or the
+    /// database. The client library's text goes into the message (the start-up
+    /// tells it in its own words).
+    static std::unique_ptr<PgLink> open(const Settings& settings);
+    ~PgLink();
+    PgLink(const PgLink&) = delete;
+    PgLink& operator=(const PgLink&) = delete;
+
+    /// Sends the statements and waits for all their answers: one round trip. After
+    /// a refusal the statements behind it are not run (their answers say so).
+    /// Throws an unreachable db::Error when the connection is lost on the way.
+    std::vector<PgAnswer> run(const std::vector<PgStatement>& statements);
+
+    /// Whether the server has already ended this connection (a restart, a session
+    /// ended): seen in what has arrived on it, without a round trip.
+    bool endedByServer();
+
+private:
+    explicit PgLink(pg_conn* conn);
+    static void onNotice(void* self, const pg_result* result);
+    bool lost() const;
+
+    pg_conn* m_conn;
+    bool m_ended = false;   // the server said it ends the session (FATAL) while we were not asking
+};
+
+} // namespace db
