@@ -4,9 +4,9 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Twips.h"
 
 namespace {
 int g_pollMs = 500;
@@ -17,12 +17,19 @@ frmUpgradeWait::frmUpgradeWait(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Waiting for the database"));
     // Nothing else of the program takes input until the database is ready.
     setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(this);
-    lblWaiting = new QLabel(this);
-    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting = ui::make<QLabel>(this, QStringLiteral("lblWaiting"));
     lblWaiting->setWordWrap(true);
-    lblWaiting->setMinimumWidth(360);
-    layout->addWidget(lblWaiting);
+    fitText();
+}
+
+// The window is as tall as what it says, which grows as the other upgrade tells how
+// far it is. The margin below the text takes the pixel that a desktop at a fractional
+// scale (150 % text) takes off a window: the text's last line is never cut.
+void frmUpgradeWait::fitText() {
+    constexpr int kMargin = 12;
+    constexpr int kWidth = 360;
+    lblWaiting->setGeometry(kMargin, kMargin, kWidth, lblWaiting->heightForWidth(kWidth));
+    setFixedSize(kWidth + 2 * kMargin, lblWaiting->height() + 2 * kMargin);
 }
 
 int frmUpgradeWait::pollMilliseconds() { return g_pollMs; }
@@ -31,6 +38,7 @@ void frmUpgradeWait::setPollMilliseconds(int ms) { g_pollMs = ms; }
 
 void frmUpgradeWait::waitAWhile(const QString& text, int ms) {
     lblWaiting->setText(text);
+    fitText();
     if (!isVisible())
         show();
     // The window's own loop runs while the other upgrade works, as a modal window's does.

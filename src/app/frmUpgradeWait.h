@@ -25,5 +25,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void fitText();
+
     bool m_gaveUp = false;
 };

@@ -15,6 +15,7 @@
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "app/frmSystemUpdates.h"
+#include "app/frmUpgradeWait.h"
 #include "assessment/frmAssessStatus.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/frmCharge.h"
@@ -36,6 +37,7 @@
 #include "discharge/frmDischargeMenu.h"
 #include "discharge/frmDischargeNotice.h"
 #include "discharge/frmHBPS.h"
+#include "hospitaldb/UpgradeTurn.h"
 #include "ledger/frmLedger.h"
 #include "ledger/frmListReceivable.h"
 #include "ledger/frmReceivable.h"
@@ -217,6 +219,17 @@ const std::vector<Window>& windows() {
              w.close();
          }},
         {"frmSystemUpdates", [](DemoUnit& u, const Look& look) { frmSystemUpdates w(&u.main()); shown(w, look); }},
+        // As a start-up that waits on another workstation's upgrade shows it: what it first
+        // says, then how far the other upgrade is (its longest text).
+        {"frmUpgradeWait",
+         [](DemoUnit&, const Look& look) {
+             frmUpgradeWait w;
+             w.waitAWhile(hospitaldb::waitingText(QString()), 0);
+             w.waitAWhile(hospitaldb::waitingText(QStringLiteral("hemodialysis upgrade 42/42 123456/9876543")), 0);
+             settle();
+             look(&w);
+             w.close();
+         }},
         // As "&Register" opens it: maximised inside the main window.
         {"frmSearchPatient",
          [](DemoUnit& u, const Look& look) {

@@ -244,6 +244,7 @@ TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
         SCOPED_TRACE(w.name);
         w.open(unit, [&](QWidget* window) {
             looked << QLatin1String(w.name);
+            testsupport::resizeAsAFractionalDesktop(window);
             faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside, w.readElsewhere);
             faults << testsupport::unreachableControls(window, QLatin1String(w.name), w.keptOutside);
         });

@@ -11,6 +11,8 @@
 #include "app/frmUpgradeWait.h"
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
+#include "hospitaldb/UpgradeTurn.h"
+#include "support/Legibility.h"
 #include "support/ModalAnswers.h"
 #include "support/TestDb.h"
 #include "support/WidgetDriver.h"
@@ -44,4 +46,28 @@ TEST(UpgradeWait, TheStartSaysWhatItWaitsForUntilTheOtherUpgradeEnds) {
                          .arg(latest)
                          .arg(latest - 1));
     EXPECT_EQ(hospitaldb::schemaVersion(*program), latest);
+}
+
+// What the window says grows as the other upgrade tells how far it is (and in another
+// font or at another scale a text takes more lines): every line of it shows, whatever
+// it said before, and the window stays inside the screen.
+TEST(UpgradeWait, EveryLineOfWhatTheWindowSaysShows) {
+    const QString longest = hospitaldb::waitingText(QStringLiteral("hemodialysis upgrade 42/42 123456/9876543"));
+    const QString texts[] = {
+        QStringLiteral("Waiting."),
+        hospitaldb::waitingText(QString()),
+        hospitaldb::waitingText(QStringLiteral("hemodialysis upgrade 3/42")),
+        longest,
+        longest + QStringLiteral("\n\n") + longest,
+        QStringLiteral("Waiting."),
+    };
+    frmUpgradeWait wait;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        wait.waitAWhile(text, 0);
+        const QStringList faults = testsupport::legibilityFaults(&wait, "frmUpgradeWait") +
+                                   testsupport::unreachableControls(&wait, "frmUpgradeWait");
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    }
+    wait.close();
 }

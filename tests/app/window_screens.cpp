@@ -1,7 +1,8 @@
 // A picture of every window of the program, with the demo unit's data, for anyone
 // reviewing the program's looks: window_screens <folder> writes <window>.png there, and for a window
 // with tabs <window>-<tab strip>-<page>.png of each page. The screen is the platform's
-// (by default 1024 x 768); each control the screen cannot bring into view is named.
+// (by default 1024 x 768); at a fractional scale each window is given a pixel less, as a
+// desktop gives it there. Each control the screen cannot bring into view is named.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     allwindows::DemoUnit unit;
     for (const allwindows::Window& w : allwindows::windows()) {
         w.open(unit, [&](QWidget* window) {
+            testsupport::resizeAsAFractionalDesktop(window);
             // A window shown in several forms (the exam pickers) gets a number for each after the first.
             QString name = QLatin1String(w.name);
             for (int n = 2; written.contains(name); ++n)

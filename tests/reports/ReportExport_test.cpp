@@ -612,6 +612,58 @@ TEST_F(ReportExportTest, APairOfTheTreatmentSheetWithOneValueNotWrittenReadsAsOn
     }
 }
 
+// The treatment sheet's rich text, read back as a reader shows it: each time keeps its
+// AM or PM and each measure its unit, with a no-break space between them that a word
+// processor never breaks a line at, the time written as the paper prints it; and each
+// cell reads as the paper's.
+TEST_F(ReportExportTest, TheTreatmentSheetsRichTextKeepsEachTimeAndMeasureWhole)
+{
+    const auto stored = db->query("select WT_Pre, DryWT_Pre, SPO2_Pre, WT_Post, SPO2_Post, TimeOn, timeonmeridiam, "
+                                  "TimeOff, timeoffmeridiam, Conductivity from Hemodialysis..tbHemoTreatmentSheet");
+    ASSERT_EQ(stored.RecordCount(), 1);
+    const QString nbsp(QChar::Nbsp);
+    const auto value = [&](const char* column) { return stored.text(column); };
+    const struct {
+        const char* label;
+        QString shown;
+    } kWhole[] = {
+        {"Weight: ", value("WT_Pre") + nbsp + "kgs."},   // PRE-HD's first, POST-HD's below
+        {"Dry Wt.: ", value("DryWT_Pre") + nbsp + "kgs."},
+        {"SPO2: ", value("SPO2_Pre") + nbsp + "%"},
+        {"Time On: ", value("TimeOn") + nbsp + value("timeonmeridiam").toUpper()},
+        {"Time Off: ", value("TimeOff") + nbsp + value("timeoffmeridiam").toUpper()},
+        {"Conductivity: ", value("Conductivity") + nbsp + "ms/cm"},
+    };
+    ASSERT_EQ(kWhole[4].shown, "12:00" + nbsp + "PM") << "the demo's sheet";
+    ASSERT_TRUE(entry("TreatmentSheetReport.RPT").open(shippedReports() + "/TreatmentSheetReport.RPT"));
+    const auto paper = session::state().CurrentReport->render();
+    const QString file = dir.filePath("sheet.rtf");
+    paper->writeRichText(file);
+    session::state().CurrentReport.reset();
+    QStringList printed;   // the paper's cells, as drawn
+    for (int p = 0; p < paper->pageCount(); ++p)
+        for (const auto& c : paper->drawnCells(p))
+            if (!c.band)
+                printed << c.text;
+    const QByteArray rtf = reporttest::fileBytes(file);
+    // Written as the rich text's own no-break space, which every word processor reads.
+    EXPECT_TRUE(rtf.contains("Time Off: 12:00\\~PM\\cell")) << "the rich text's \\~";
+    QStringList cells;     // the rich text's, as read
+    for (const auto& row : reporttest::rtfRows(rtf))
+        for (const auto& c : row.cells)
+            cells << c.text;
+    for (const auto& w : kWhole) {
+        SCOPED_TRACE(w.label);
+        const QStringList found = cells.filter(QRegularExpression("^" + QRegularExpression::escape(w.label)));
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.first(), w.label + w.shown);
+        EXPECT_TRUE(printed.contains(found.first())) << "the paper prints it so";
+    }
+    EXPECT_TRUE(cells.contains("Weight: " + value("WT_Post") + nbsp + "kgs.")) << "POST-HD's weight";
+    EXPECT_TRUE(cells.contains("SPO2: " + value("SPO2_Post") + nbsp + "%; GCS: " + db->query(
+        "select GCS_Post from Hemodialysis..tbHemoTreatmentSheet").text("GCS_Post"))) << "POST-HD's SPO2";
+}
+
 // The comparison finds what a workbook that lost or garbled part of its paper
 // lacks, or where it reads other than the paper: workbooks of the demo unit
 // spoiled one way each, each fault found by its own message.

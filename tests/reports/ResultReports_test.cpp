@@ -10,6 +10,7 @@
 #include "session/Session.h"
 #include "support/SessionDb.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,6 +78,33 @@ TEST_F(ResultReportsTest, GraphDrawsTheTestsResultsWithTheNormalRange) {
     EXPECT_TRUE(text.contains("POTASSIUM"));
     EXPECT_TRUE(text.contains("Results and normal range")) << "the chart is drawn";
     EXPECT_TRUE(text.contains("5.9"));
+}
+
+// The graph's rich text holds the chart as the paper draws it: a picture of the chart's
+// size (220 by 85 mm), in PNG, above the table of results, so that a word processor shows it.
+TEST_F(ResultReportsTest, GraphsRichTextHoldsTheChartAsAPicture) {
+    ASSERT_TRUE(OpenReport(reportFile("LaboratoryResult_InTabularFormat_Graph.rpt"), {"240101B", "LT003"}));
+    const QString file = dir.filePath("graph.rtf");
+    session::state().CurrentReport->render()->writeRichText(file);
+    const QByteArray rtf = reporttest::fileBytes(file);
+    const auto pictures = reporttest::rtfPictures(rtf);
+    ASSERT_EQ(pictures.size(), 1);
+    const auto& chart = pictures.first();
+    EXPECT_EQ(chart.kind, "pngblip");
+    const auto twips = [](double mm) { return qRound(mm / 25.4 * 1440); };
+    EXPECT_NEAR(chart.twips.width(), twips(220), 2);
+    EXPECT_NEAR(chart.twips.height(), twips(85), 2);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(chart.data, "PNG")) << "the picture is a PNG that decodes";
+    EXPECT_EQ(image.size(), chart.pixels);
+    EXPECT_NEAR(double(image.width()) / image.height(), 220.0 / 85.0, 0.01);
+    // The chart is drawn in it: its first series' blue, beside the white of the paper.
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue += image.pixelColor(x, y) == QColor(31, 92, 168);
+    EXPECT_GT(blue, image.width()) << "a line of the results across the chart";
+    EXPECT_LT(rtf.indexOf("\\pict"), rtf.indexOf("Result Date\\cell")) << "the chart stands above the table";
 }
 
 TEST_F(ResultReportsTest, EachHeartFormPrintsItsSignedResult) {

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QWindow>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -146,6 +147,13 @@ QList<QRect> labelInk(const QLabel* label, const QRect& rect) {
     return ink;
 }
 
+// Whether a window stands on a screen of a fractional scale (125 %, 150 % text), whose
+// desktop gives it a pixel less than it asked for.
+bool fractionalScale(const QWidget* window) {
+    const qreal ratio = window->devicePixelRatioF();
+    return ratio != std::floor(ratio);
+}
+
 // The rows of a list or grid read at a glance: those a window shows when it opens.
 constexpr int kFirstRows = 12;
 
@@ -189,9 +197,11 @@ public:
 
     QStringList run() {
         m_window->ensurePolished();
-        // A window manager cuts a title wider than its window's title bar.
+        // A window manager cuts a title wider than its window's title bar (the pixel a
+        // desktop at a fractional scale takes off is its rounding, within the bar's padding).
         const QString title = m_window->windowTitle().trimmed();
-        if (m_window->isWindow() && !title.isEmpty() && m_window->width() < ui::titleBarWidth(title))
+        const int rounding = fractionalScale(m_window) ? 1 : 0;
+        if (m_window->isWindow() && !title.isEmpty() && m_window->width() + rounding < ui::titleBarWidth(title))
             m_faults << QStringLiteral("%1: the title %2 needs %3 px, the window is %4 wide")
                             .arg(m_name, quoted(title)).arg(ui::titleBarWidth(title)).arg(m_window->width());
         turnEveryPage(m_window);
@@ -710,6 +720,18 @@ QStringList legibilityFaults(QWidget* window, const QString& windowName, const s
 
 QStringList unreachableControls(QWidget* window, const QString& windowName, const QStringList& keptOutside) {
     return Reach(window, windowName, keptOutside).run();
+}
+
+void resizeAsAFractionalDesktop(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible() || !fractionalScale(window) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize given = window->size() - QSize(1, 1);
+    handle->resize(given);
+    // The platform tells the window of its new size through the event queue.
+    for (int i = 0; i < 10 && window->size() != given; ++i)
+        QCoreApplication::processEvents();
 }
 
 void useSmallestScreen() {

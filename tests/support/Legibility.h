@@ -72,6 +72,12 @@ double textContrast(QWidget& control);
 /// reached with Tab only.
 QStringList unreachableControls(QWidget* window, const QString& windowName, const QStringList& keptOutside = {});
 
+/// A desktop at a fractional scale (125 %, 150 % text) gives a window a pixel less across
+/// and down than it asked for (its size in the screen's pixels, read back, rounds down):
+/// the window, shown, is given that size as such a desktop gives it, once its events are
+/// delivered. A window at a whole scale, or maximised, is left as it is.
+void resizeAsAFractionalDesktop(QWidget* window);
+
 /// Before the application is created: windows shown without a display (QT_QPA_PLATFORM
 /// unset or plain "offscreen") go on a screen of 1024 x 768 less a 40-pixel taskbar, the
 /// smallest the unit's workstations have, instead of the platform's own 800 x 800.

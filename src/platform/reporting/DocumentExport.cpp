@@ -8,16 +8,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace reporting {
 
@@ -57,7 +60,14 @@ struct Item {
     bool bordered = false;
     int longTable = -1;      // a piece of the long list of that number
     int longMarkRow = -1;    // the row that carries the piece's mark
+    bool newPage = false;    // the paper starts a page with it
 };
+
+// Whether the paper starts a page with a paragraph or table of this format.
+bool startsPage(const QTextFormat& f)
+{
+    return f.intProperty(QTextFormat::PageBreakPolicy) & QTextFormat::PageBreak_AlwaysBefore;
+}
 
 // The number of the long list whose piece mark a block carries; -1 when none.
 int longTableMark(const QTextBlock& b)
@@ -86,11 +96,47 @@ double pointSizeOf(const QTextBlock& b)
     return b.charFormat().fontPointSize();
 }
 
-// The pictures of a block, from the document's resources.
+// The resolution of a drawing the layout draws itself (a chart) as a picture.
+constexpr qreal kDrawingDpi = 192;
+
+// What the layout draws in place of an object of its own (a chart), drawn into a
+// picture at the size the page gives it.
+std::optional<Picture> drawnObject(const QTextFragment& fragment, const QTextDocument& doc)
+{
+    const QTextCharFormat f = fragment.charFormat();
+    if (f.objectType() < QTextFormat::UserObject)
+        return std::nullopt;
+    QTextObjectInterface* drawer = doc.documentLayout()->handlerForObject(f.objectType());
+    if (!drawer)
+        return std::nullopt;
+    auto* document = const_cast<QTextDocument*>(&doc);
+    const QSizeF units = drawer->intrinsicSize(document, fragment.position(), f);   // of the layout's kDpi
+    const qreal scale = kDrawingDpi / PagedReport::kDpi;
+    const QSize pixels(qRound(units.width() * scale), qRound(units.height() * scale));
+    if (pixels.isEmpty())
+        return std::nullopt;
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int dotsPerMetre = qRound(kDrawingDpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    drawer->drawObject(&painter, QRectF(QPointF(0, 0), units), document, fragment.position(), f);
+    painter.end();
+    return Picture{image, units * 96.0 / PagedReport::kDpi};
+}
+
+// The pictures of a block, from the document's resources, and the drawings the layout makes itself.
 void collectPictures(const QTextBlock& b, QList<Picture>& out)
 {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextCharFormat f = it.fragment().charFormat();
+        if (const auto drawn = drawnObject(it.fragment(), *b.document())) {
+            out << *drawn;
+            continue;
+        }
         if (!f.isImageFormat())
             continue;
         const QTextImageFormat img = f.toImageFormat();
@@ -135,7 +181,27 @@ void collectText(QTextFrame::iterator it, QString& text, bool& bold, Qt::Alignme
     }
 }
 
-void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
+bool isEmptyLine(const Item& item)
+{
+    return !item.isTable && !item.newPage && item.paragraph.text.isEmpty() && item.paragraph.pictures.isEmpty();
+}
+
+// A line that shows nothing (blanks at most): the hair of a paragraph between a list
+// closed at a page's foot and the same list opened again on the next.
+bool isBlankLine(const Item& item)
+{
+    return !item.isTable && !item.newPage && item.paragraph.text.trimmed().isEmpty() && item.paragraph.pictures.isEmpty();
+}
+
+// Where the paper's pages stand in a document laid out on them: the page of a
+// place, and the foot of what was last flattened.
+struct Pages {
+    qreal height = 0;    // none: a document of one long page
+    qreal lastFoot = -1;
+    int of(qreal y) const { return height > 0 ? int(std::floor((y + 0.01) / height)) : 0; }
+};
+
+void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out, Pages& pages)
 {
     auto* layout = doc.documentLayout();
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
@@ -149,12 +215,15 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
             item.paragraph.align = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
             item.paragraph.pointSize = pointSizeOf(b);
             item.headingLevel = b.blockFormat().headingLevel();
+            item.newPage = startsPage(b.blockFormat());
+            if (!isBlankLine(item))
+                pages.lastFoot = layout->blockBoundingRect(b).bottom();
             out << item;
             continue;
         }
         auto* table = qobject_cast<QTextTable*>(child);
         if (!table) {
-            flattenFrame(doc, child, out);
+            flattenFrame(doc, child, out, pages);
             continue;
         }
         Item item;
@@ -163,6 +232,14 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
         item.left = tableRect.left();
         item.width = tableRect.width();
         item.bordered = table->format().border() > 0;
+        // A table the paper opens on a later page than what stands before it (a list
+        // closed at a page's foot and opened again, its headings repeated, on the next).
+        const qreal top = layout->blockBoundingRect(table->cellAt(0, 0).firstCursorPosition().block()).top();
+        item.newPage = startsPage(table->format()) || (pages.lastFoot >= 0 && pages.of(top) > pages.of(pages.lastFoot));
+        // (Its frame's foot may lie past the page's, where the rows' text does not.)
+        for (int c = 0; c < table->columns(); ++c)
+            pages.lastFoot = std::max(
+                pages.lastFoot, layout->blockBoundingRect(table->cellAt(table->rows() - 1, c).lastCursorPosition().block()).bottom());
         const int rows = table->rows(), cols = table->columns();
         // Column edges from where the cells' text starts.
         item.columnLefts.fill(-1, cols);
@@ -203,16 +280,25 @@ void flattenFrame(const QTextDocument& doc, QTextFrame* frame, QList<Item>& out)
     }
 }
 
-bool isEmptyLine(const Item& item)
+// The heading rows a table opens with.
+QList<Row> headingRows(const Item& table)
 {
-    return !item.isTable && item.paragraph.text.isEmpty() && item.paragraph.pictures.isEmpty();
+    QList<Row> out;
+    for (const Row& r : table.rows) {
+        if (!r.header)
+            break;
+        out << r;
+    }
+    return out;
 }
 
 // The pieces of a long list are one table again, its first row its heading.
 QList<Item> flatten(const QTextDocument& doc)
 {
     QList<Item> pieces;
-    flattenFrame(doc, doc.rootFrame(), pieces);
+    Pages pages;
+    pages.height = doc.pageSize().height();
+    flattenFrame(doc, doc.rootFrame(), pieces, pages);
     QList<Item> items;
     int lastTable = -1;
     for (Item& item : pieces) {
@@ -220,8 +306,12 @@ QList<Item> flatten(const QTextDocument& doc)
             continue;   // the empty line between two pieces
         if (item.isTable && item.longTable >= 0 && lastTable == items.size() - 1 && lastTable >= 0
             && items[lastTable].longTable == item.longTable) {
-            items[lastTable].rows += item.rows;
-            continue;
+            if (!item.newPage) {
+                items[lastTable].rows += item.rows;
+                continue;
+            }
+            // A piece the paper starts a page with: a table of its own under the list's heading, as on paper.
+            item.rows = headingRows(items[lastTable]) + item.rows;
         }
         if (item.isTable && item.longTable >= 0 && item.longMarkRow > 0 && !item.rows.isEmpty())
             item.rows.first().header = true;
@@ -252,6 +342,8 @@ QByteArray rtfEscape(const QString& s)
             out += "\\tab ";
         } else if (u >= 0x20 && u < 0x80) {
             out += char(u);
+        } else if (ch == QChar::Nbsp) {
+            out += "\\~";   // a word processor breaks no line there: a time keeps its AM, a measure its unit
         } else if (u >= 0x80) {
             out += "\\u" + QByteArray::number(int(qint16(u))) + '?';
         }
@@ -452,15 +544,27 @@ void writeRtfTableEnd(QByteArray& rtf, double defaultSize)
     rtf += "\\pard\\plain\\f0\\fs" + QByteArray::number(qRound(2 * defaultSize)) + "\\par\n";
 }
 
+// Where the paper starts a page before a table: a paragraph of a point that
+// starts the page (it parts the table from the one before it, and a word
+// processor moves it whole, so it never leaves a page blank).
+void writeRtfPageStart(QByteArray& rtf)
+{
+    rtf += "\\pard\\pagebb\\plain\\f0\\fs2\\sl-20\\slmult0\\par\n";
+}
+
 void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize, RtfMeasure& measure)
 {
-    for (const Item& item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (!item.isTable) {
             const Cell& p = item.paragraph;
             const bool bold = p.bold || item.headingLevel > 0;
-            rtf += "\\pard" + rtfParagraphFormat(p, defaultSize, bold) + rtfPictures(p.pictures) + rtfEscape(p.text) + "\\par\n";
+            rtf += QByteArray("\\pard") + (item.newPage ? "\\pagebb" : "") + rtfParagraphFormat(p, defaultSize, bold)
+                 + rtfPictures(p.pictures) + rtfEscape(p.text) + "\\par\n";
             continue;
         }
+        if (item.newPage)
+            writeRtfPageStart(rtf);
         RtfColumns columns(item, measure);
         for (const Row& r : item.rows)
             columns.add(r);
@@ -468,7 +572,15 @@ void writeRtfItems(QByteArray& rtf, const QList<Item>& items, double defaultSize
         const QByteArray left = rtfTwips(item.left);
         for (const Row& r : item.rows)
             writeRtfRow(rtf, left, edges, item.bordered, r, defaultSize);
-        writeRtfTableEnd(rtf, defaultSize);
+        // A table the paper goes on with on its next page (its headings again):
+        // the paragraph that starts that page is all that stands between them.
+        qsizetype next = i + 1;
+        while (next < items.size() && isBlankLine(items[next]))
+            ++next;
+        if (next < items.size() && items[next].isTable && items[next].newPage)
+            i = next - 1;
+        else
+            writeRtfTableEnd(rtf, defaultSize);
     }
 }
 
@@ -526,8 +638,7 @@ void writeRtfList(QByteArray& rtf, QIODevice& out, const PlainTable& list, doubl
     for (int r = 0; r < list.rowCount(); ++r) {
         if (r >= headingRows && list.rowPage(r) != page) {
             page = list.rowPage(r);
-            // A paragraph of a point between the tables, which starts the page.
-            rtf += "\\pard\\pagebb\\plain\\f0\\fs2\\sl-20\\slmult0\\par\n";
+            writeRtfPageStart(rtf);
             for (int h = 0; h < headingRows; ++h) {
                 read(h);
                 write();

@@ -232,15 +232,17 @@ private:
     }
 
     // A shown window given a new fixed size by its own code (a part of it grown or
-    // folded away): that is its new design.
+    // folded away): that is its new design. The size the desktop gives it is not (at a
+    // scale such as 150 % a window's pixels come back one less than set): only a fixed
+    // size other than the one the window was fitted to is a new design.
     static void followNewDesign(QWidget* window) {
         if (!window->isVisible() || !isFixed(window) || !wantsFitting(window))
             return;
         QScrollArea* scroller = screenScroller(window);
         if (!scroller) {
             fitToScreen(window);
-        } else if (window->size() != window->property(kFittedSize).toSize()) {
-            scroller->widget()->setFixedSize(window->size());
+        } else if (window->minimumSize() != window->property(kFittedSize).toSize()) {
+            scroller->widget()->setFixedSize(window->minimumSize());
             setFittedSize(window, scroller, roomOnScreen(window));
         }
     }

@@ -357,6 +357,59 @@ location = Billing.dbo.tbLines
     }
 }
 
+// A list short enough to be laid out as rich text, running over several pages: the
+// rich text starts a page where the paper does, so that a word processor's pages hold
+// the paper's rows, each page opening with the list's heading and, where a group goes
+// on from the page before, its heading marked "(continued)".
+TEST_F(ExportTest, RichTextOfAShortListStartsItsPagesWhereThePaperDoes)
+{
+    constexpr int kRows = 120;
+    report->table("Lines")->SetDataSource(lines(kRows));
+    const auto paper = report->render();
+    ASSERT_GE(paper->pageCount(), 3);
+    static const QRegularExpression item(QStringLiteral("^00\\d+ Dialyzer$"));
+    // The paper's pages: the rows each holds, and the body's first cells (a heading, a group's).
+    QList<QStringList> paperItems, paperOpenings;
+    for (int p = 0; p < paper->pageCount(); ++p) {
+        QStringList items, opening;
+        for (const auto& c : paper->drawnCells(p)) {
+            ASSERT_TRUE(c.band || c.table >= 0) << "the list is laid out as rich text";
+            if (c.band)
+                continue;
+            if (item.match(c.text).hasMatch())
+                items << c.text;
+            else if (items.isEmpty())
+                opening << c.text;
+        }
+        paperItems << items;
+        paperOpenings << opening;
+    }
+    ASSERT_TRUE(paperOpenings[1].contains("HEMODIALYSIS (continued)")) << paperOpenings[1].join(" | ").toStdString();
+
+    // The rich text's pages as a word processor starts them.
+    QList<QStringList> rtfItems{{}}, rtfOpenings{{}};
+    for (const auto& row : reporttest::rtfRows(reporttest::fileBytes(exportAs(RichTextFormat, "short.rtf")))) {
+        if (row.pageStart) {
+            rtfItems.append(QStringList());
+            rtfOpenings.append(QStringList());
+        }
+        for (const auto& cell : row.cells) {
+            if (item.match(cell.text).hasMatch())
+                rtfItems.last() << cell.text;
+            else if (rtfItems.last().isEmpty() && !cell.text.isEmpty())
+                rtfOpenings.last() << cell.text;
+        }
+    }
+    ASSERT_EQ(rtfItems.size(), paperItems.size()) << "pages of the rich text against the paper's";
+    for (int p = 0; p < paperItems.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(rtfItems[p], paperItems[p]);
+        // Each page opens with the list's heading, and the group it goes on with.
+        EXPECT_EQ(rtfOpenings[p].mid(0, 4), QStringList({"Department", "Item", "Qty", "Amount"}));
+        EXPECT_EQ(rtfOpenings[p].filter("(continued)"), paperOpenings[p].filter("(continued)"));
+    }
+}
+
 TEST_F(ExportTest, RichTextKeepsTheLogoAndBothThePageNumbers)
 {
     QImage logo(64, 64, QImage::Format_RGB32);

@@ -3,10 +3,12 @@
 // pdftotext), the parts of a spreadsheet file (unzip), a file's bytes.
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <string_view>
 
 #include "platform/reporting/RtfTokens.h"
@@ -51,8 +53,8 @@ inline bool hasLine(const QString& page, const QString& line)
 }
 
 /// The text of a rich-text file as a reader sees it, page header and footer
-/// included: a line per paragraph, table cell or row; control words, fonts,
-/// colours and pictures left out.
+/// included: a line per paragraph, table cell or row, a no-break space (\\~) as
+/// one; control words, fonts, colours and pictures left out.
 inline QStringList rtfLines(const QByteArray& rtf)
 {
     using reporting::rtf::Token;
@@ -101,8 +103,12 @@ inline QStringList rtfLines(const QByteArray& rtf)
             }
             break;
         case Token::Symbol:
-            if (t.symbol == '*')
+            if (t.symbol == '*') {
                 skipping.last() = true;
+            } else if (t.symbol == '~' && !skipping.last()) {
+                flush();
+                line += QChar(QChar::Nbsp);
+            }
             break;
         case Token::Word:
             controlWord(t.word);
@@ -118,7 +124,9 @@ inline QStringList rtfLines(const QByteArray& rtf)
 /// A table row of a rich-text file as a word processor lays it out: the room it
 /// keeps inside each side of a cell (\\trgaph), where its cells' edges stand
 /// (\\trleft, \\cellx, in twips), and each cell's text (lines joined by '\\n') in
-/// the font size (points) and weight it is set in, and the width of its pictures.
+/// the font size (points) and weight it is set in, and the width of its pictures;
+/// whether a page starts before it (a paragraph that starts one, \\pagebb, or a
+/// page break, \\page, since the row before).
 struct RtfCell {
     QString text;
     double points = 12;
@@ -130,6 +138,7 @@ struct RtfRow {
     int left = 0;
     QList<int> edges;
     QList<RtfCell> cells;
+    bool pageStart = false;
 };
 
 /// The table rows of a rich-text file, its page header's and footer's first.
@@ -147,6 +156,7 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
     RtfRow current;    // the row whose cells are being read
     RtfCell cell;
     bool inTable = false;
+    bool newPage = false;   // a page starts before the next row
     QByteArray bytes;
     const auto flush = [&] {
         cell.text += QString::fromLatin1(bytes);
@@ -165,6 +175,8 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
             st.skip = true;
         } else if (st.skip) {
             return;
+        } else if (word == "page" || word == "pagebb") {
+            newPage = true;
         } else if (word == "trowd") {
             def = RtfRow();
         } else if (word == "trgaph") {
@@ -178,6 +190,7 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
                 inTable = true;
                 current = def;
                 current.cells.clear();
+                current.pageStart = std::exchange(newPage, false);
             }
         } else if (word == "plain") {
             flush();
@@ -246,6 +259,55 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
         }
     }
     return rows;
+}
+
+/// A picture of a rich-text file (\\pict): its kind (the control word naming it,
+/// "pngblip"), its size in pixels (\\picw, \\pich) and as shown, in twips
+/// (\\picwgoal, \\pichgoal), and its bytes (written in hexadecimal).
+struct RtfPicture {
+    QByteArray kind;
+    QSize pixels;
+    QSize twips;
+    QByteArray data;
+};
+
+/// The pictures of a rich-text file, its page header's first.
+inline QList<RtfPicture> rtfPictures(const QByteArray& rtf)
+{
+    using reporting::rtf::Token;
+    QList<RtfPicture> out;
+    int depth = 0;
+    int pictureDepth = -1;   // the group of the picture being read
+    RtfPicture picture;
+    QByteArray hex;
+    reporting::rtf::Tokenizer tokens(rtf);
+    for (Token t = tokens.next(); t.kind != Token::End; t = tokens.next()) {
+        if (t.kind == Token::GroupOpen) {
+            ++depth;
+        } else if (t.kind == Token::GroupClose) {
+            if (depth-- == pictureDepth) {
+                picture.data = QByteArray::fromHex(hex);
+                out << picture;
+                pictureDepth = -1;
+            }
+        } else if (t.kind == Token::Word && t.word == "pict") {
+            pictureDepth = depth;
+            picture = RtfPicture();
+            hex.clear();
+        } else if (pictureDepth < 0) {
+            continue;
+        } else if (t.kind == Token::Text) {
+            hex += t.text.toByteArray();
+        } else if (t.kind == Token::Word) {
+            const std::string_view w = t.word;
+            if (w == "picw") picture.pixels.setWidth(t.param);
+            else if (w == "pich") picture.pixels.setHeight(t.param);
+            else if (w == "picwgoal") picture.twips.setWidth(t.param);
+            else if (w == "pichgoal") picture.twips.setHeight(t.param);
+            else if (w.ends_with("blip")) picture.kind = QByteArray(w.data(), qsizetype(w.size()));
+        }
+    }
+    return out;
 }
 
 inline QString zipEntry(const QString& file, const QString& entry)

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,27 @@ TEST(ScreenFitTest, AScrolledWindowFollowsANewDesignSize) {
     below->show();
     EXPECT_TRUE(testsupport::unreachableControls(&d, "w").isEmpty())
         << testsupport::unreachableControls(&d, "w").join('\n').toStdString();
+}
+
+// The desktop gives a scrolled window a pixel less than its size (at 150 % text a window of
+// 774 pixels is drawn on 1161 of the screen's, which read back make 773): that is no new design,
+// and the page keeps the design's size, the buttons at its foot in reach.
+TEST(ScreenFitTest, AScrolledWindowTheDesktopResizesKeepsItsDesign) {
+    const QSize room = roomOnScreen();
+    const QSize design = room + QSize(0, 100);
+    DesignedDialog d(design);
+    d.show();
+    ASSERT_NE(ui::screenScroller(&d), nullptr);
+    const QSize fitted = d.size();
+
+    for (const QSize& given : {fitted - QSize(1, 0), fitted - QSize(1, 1), fitted}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(given.width()).arg(given.height()).toStdString());
+        d.windowHandle()->resize(given);
+        QTRY_COMPARE(d.size(), given);
+        EXPECT_EQ(ui::screenScroller(&d)->widget()->size(), design);
+        EXPECT_TRUE(testsupport::unreachableControls(&d, "w").isEmpty())
+            << testsupport::unreachableControls(&d, "w").join('\n').toStdString();
+    }
 }
 
 // A window that grows past its screen while the caret is in one of its boxes goes onto its
