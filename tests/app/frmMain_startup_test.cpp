@@ -16,9 +16,16 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/components/ServerWaitDialog.h"
 #include "session/Lookups.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/ModalAnswers.h"
+#include "support/Relay.h"
 #include "HemoPaths.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 using apptest::MainWindowTest;
 using testsupport::find;
@@ -157,18 +164,12 @@ TEST_F(MainWindowTest, CancelledSignInEndsQuietlyWithoutALoginRecord) {
 
 // A start-up that cannot reach a usable database shows why and ends as a failure.
 TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
-    const db::Settings& s = db.settings();
     struct Case { const char* why; QString ini; };
-    std::vector<Case> cases = {
+    const Case cases[] = {
         {"bad settings", "[database]\nengine=oracle\n"},
         {"bad database", "[database]\nengine=sqlite\npath=" + bin("merlin.acs") + "\n"},
         {"missing database", "[database]\nengine=sqlite\npath=" + root.filePath("gone.db") + "\n"},
-        {"server down", "[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\nname=hemo\nuser=nurse\n"},
     };
-    if (testsupport::TestDb::onPostgres())
-        cases.push_back({"wrong password",
-                         QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=x%5\n")
-                             .arg(s.host).arg(s.port).arg(s.database, s.user, s.password)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         QFile f(LUMORA_User::ComponentSettings::defaultFile());
@@ -192,6 +193,111 @@ TEST_F(MainWindowTest, DatabaseThatCannotBeUsedEndsWithAFailureCode) {
         EXPECT_EQ(w->exitCode(), 1);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].buttons & ui::IconCritical, ui::IconCritical);
+        w.reset();
+    }
+}
+
+namespace {
+
+void writeSettings(const QString& ini) {
+    QFile f(LUMORA_User::ComponentSettings::defaultFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ini.toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString serverSettings(const db::Settings& s, const QString& password) {
+    return QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+        .arg(s.host).arg(s.port).arg(s.database, s.user, password);
+}
+
+} // namespace
+
+// The program started while its database server cannot be reached says so in words
+// and waits, trying again by itself; once the server answers, Try Again goes on with
+// the start (sign-in, main window, login record), and Exit gives the start up. A
+// password the server refuses is said in words as well, and waits without trying by
+// itself for someone to set it right (here the settings file). On PostgreSQL the
+// server is away behind a relay that takes no connection; SQLite has no server, so
+// the settings name one that nobody runs, then the test's database again.
+TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers) {
+    const bool pg = testsupport::TestDb::onPostgres();
+    std::optional<testsupport::Relay> relay;
+    if (pg) relay.emplace();
+    const db::Settings s = pg ? relay->settings(db) : db.settings();
+    const QString reachable = pg ? serverSettings(s, s.password)
+                                 : QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(s.sqlitePath);
+    const QString where = pg ? QStringLiteral("%1:%2").arg(s.host).arg(s.port) : QStringLiteral("127.0.0.1:1");
+    const std::function<void()> away = [&] {
+        if (pg) {
+            writeSettings(reachable);
+            relay->holdOff();
+        } else {
+            writeSettings(QStringLiteral("[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\nname=hemo\nuser=nurse\n"));
+        }
+    };
+    const std::function<void()> back = [&] {
+        if (pg)
+            relay->letIn();
+        else
+            writeSettings(reachable);
+    };
+    const QString awayWords = "The database server at " + where + " cannot be reached yet";
+    struct Case {
+        const char* why;
+        std::function<void()> away, back;
+        QString says;
+        bool byItself;
+        const char* press;
+    };
+    std::vector<Case> cases = {
+        {"the server away, then back", away, back, awayWords, true, "cmdTryAgain"},
+        {"the server away, and the nurse gives up", away, {}, awayWords, true, "cmdExit"},
+    };
+    if (pg)
+        cases.push_back({"a password the server refuses, then set right",
+                         [&] {
+                             relay->letIn();
+                             writeSettings(serverSettings(s, s.password + "x"));
+                         },
+                         [&] { writeSettings(reachable); },
+                         "The database server at " + where + " answered, but did not let this workstation in", false,
+                         "cmdTryAgain"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const bool goesOn = c.back != nullptr;
+        const int logins = loginRows("1001");
+        c.away();
+        w = std::make_unique<frmMain>();
+        QString shown;
+        bool byItself = false;
+        testsupport::ModalAnswers answers;
+        answers.drive("Waiting for the database server", [&](QWidget* wait) {
+            shown = find<QLabel>(wait, "lblMessage")->text();
+            byItself = testsupport::modalAs<LUMORA_User::ServerWaitDialog>(wait)->retryingByItself();
+            if (c.back)
+                c.back();
+            testsupport::click(find<QPushButton>(wait, c.press));
+        });
+        if (goesOn)
+            answers.drive("Sign In", [](QWidget* signIn) {
+                testsupport::typeInto(find<QLineEdit>(signIn, "txtEmployeeCode"), "1001");
+                testsupport::typeInto(find<QLineEdit>(signIn, "txtAccessCode"), "nurse1");
+                testsupport::click(find<QPushButton>(signIn, "cmdOK"));
+            });
+
+        EXPECT_EQ(w->Form_Load(), goesOn);
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(shown.startsWith(c.says)) << shown.toStdString();
+        for (const char* libraryText : {"failed:", "refused", "Is the server running", "FATAL", "authentication"})
+            EXPECT_FALSE(shown.contains(QLatin1String(libraryText))) << shown.toStdString();
+        EXPECT_EQ(byItself, c.byItself);
+        EXPECT_EQ(loginRows("1001"), logins + (goesOn ? 1 : 0));
+        if (goesOn)
+            EXPECT_EQ(w->sbStatusBarPanel1->text(), session::state().CurrentUser->EmployeeName());
+        else
+            EXPECT_EQ(w->exitCode(), 1);
         w.reset();
     }
 }

@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
+#include <libpq-fe.h>
+
 #include "ComponentSettings.h"
+#include "ServerWaitDialog.h"
 #include "SignInDialog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
@@ -81,8 +85,7 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
 
 // Opens the database named by the settings. The embedded default is created on
 // first use; a database file named in the settings file must exist.
-void clsCurrentUser::openConnection() {
-    const ComponentSettings settings = ComponentSettings::load(m_settingsFile);
+void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& opened) {
     m_accessCodeKey = settings.accessCodeKey;
 
     const QString path = settings.database.sqlitePath;
@@ -95,11 +98,79 @@ void clsCurrentUser::openConnection() {
 
     try {
         m_connection = db::Connection::open(settings.database);
+        opened = true;
         if (preparer())
             preparer()(*m_connection, false);
     } catch (...) {
         m_connection.reset();
         throw;
+    }
+}
+
+namespace {
+
+Q_LOGGING_CATEGORY(signInLog, "hemo.signin")
+
+// Whether a PostgreSQL server answers at the settings' place, asked without signing
+// in: a server that is up answers even when it would refuse our user or password.
+enum class ServerState { Answers, Away, Unknown };
+
+ServerState serverState(const db::Settings& s) {
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), name = s.database.toUtf8(),
+                     user = s.user.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), "10", nullptr};
+    switch (PQpingParams(keys, values, 0)) {
+    case PQPING_OK: return ServerState::Answers;
+    case PQPING_REJECT:        // starting up, shutting down or recovering: it will answer
+    case PQPING_NO_RESPONSE: return ServerState::Away;
+    case PQPING_NO_ATTEMPT: break;
+    }
+    return ServerState::Unknown;
+}
+
+QString serverPlace(const db::Settings& s) {
+    return QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+}
+
+} // namespace
+
+// One try at opening the database, told in words. What the client library or the
+// server said goes to the program's log, never to the user.
+OpenAttempt clsCurrentUser::tryOpen() {
+    ComponentSettings settings;
+    bool opened = false;
+    try {
+        settings = ComponentSettings::load(m_settingsFile);
+        openConnection(settings, opened);
+        return {};
+    } catch (const db::Error& e) {
+        // Only a server that refused the connection itself is asked whether it is there;
+        // a database that opened and then failed is said as it failed.
+        const db::Settings& s = settings.database;
+        const ServerState state = s.engine != db::Engine::PostgreSQL ? ServerState::Unknown
+                                  : e.unreachable()                   ? ServerState::Away
+                                  : opened                            ? ServerState::Unknown
+                                                                      : serverState(s);
+        if (state != ServerState::Unknown)
+            qCWarning(signInLog).noquote() << e.message();
+        if (state == ServerState::Away) {
+            return {OpenAttempt::Outcome::ServerAway,
+                    QStringLiteral("The database server at %1 cannot be reached yet: it may be starting, or the "
+                                   "network may be down.")
+                        .arg(serverPlace(s))};
+        }
+        if (state == ServerState::Answers) {
+            return {OpenAttempt::Outcome::Refused,
+                    QStringLiteral("The database server at %1 answered, but did not let this workstation in: the "
+                                   "database user \"%2\", its password or the database \"%3\" named in the settings "
+                                   "file \"%4\" is not one the server accepts.\n\nAsk whoever looks after the "
+                                   "server to check them.")
+                        .arg(serverPlace(s), s.user, s.database, QDir::toNativeSeparators(settings.file))};
+        }
+        return {OpenAttempt::Outcome::Failed, e.message()};
+    } catch (const std::exception& e) {
+        return {OpenAttempt::Outcome::Failed, QString::fromLocal8Bit(e.what())};
     }
 }
 
@@ -110,14 +181,16 @@ void clsCurrentUser::ShowMain() {
     m_employeeName.clear();
     m_connection.reset();
 
-    try {
-        openConnection();
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::IconCritical, QStringLiteral("Sign In"));
+    const OpenAttempt first = tryOpen();
+    if (first.outcome == OpenAttempt::Outcome::Failed) {
+        ui::MsgBox(first.message, ui::IconCritical, QStringLiteral("Sign In"));
         return;
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::IconCritical, QStringLiteral("Sign In"));
-        return;
+    }
+    if (first.outcome != OpenAttempt::Outcome::Opened) {
+        // The server may come back (or its keeper set the user right): the start waits in sight.
+        ServerWaitDialog wait(first, [this] { return tryOpen(); }, m_parent);
+        if (wait.exec() != QDialog::Accepted)
+            return;
     }
 
     m_failed = false;

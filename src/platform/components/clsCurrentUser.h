@@ -17,6 +17,9 @@ struct Settings;
 
 namespace LUMORA_User {
 
+struct ComponentSettings;
+struct OpenAttempt;
+
 /// The hospital system's classes that the current user hands out; they read
 /// through the user's connection.
 class clsLumoraClasses {
@@ -58,8 +61,10 @@ public:
     void setSettingsFile(const QString& file) { m_settingsFile = file; }
 
     /// Opens the database and shows the sign-in dialog modally; returns when it
-    /// closes. A database that cannot be opened is reported and leaves the
-    /// component not connected.
+    /// closes. While the database server cannot be reached, or refuses the
+    /// workstation's user, a window says so and waits for it (ServerWaitDialog);
+    /// another database that cannot be opened is reported. Either way, given up,
+    /// it leaves the component not connected.
     void ShowMain();
 
     bool Connected() const { return m_connected; }
@@ -80,7 +85,8 @@ public:
     clsLumoraClasses& lumoraclasses() { return *m_classes; }
 
 private:
-    void openConnection();
+    OpenAttempt tryOpen();
+    void openConnection(const ComponentSettings& settings, bool& opened);
     static void createEmbeddedDatabase(const db::Settings& settings);
 
     QString m_passwordDeptCode;

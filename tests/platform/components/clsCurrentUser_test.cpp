@@ -294,8 +294,6 @@ TEST_F(CurrentUserTest, DatabaseThatCannotBeOpenedIsReportedWithoutTheDialog) {
         {"file that is not SQLite", "[database]\nengine=sqlite\npath=notes.txt\n", {}, "Cannot use"},
         {"database file missing", "[database]\nengine=sqlite\npath=gone.db\n", {}, "does not exist"},
         {"unknown engine", "[database]\nengine=oracle\n", {}, "unknown database engine"},
-        {"unreachable server", "[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\nname=hemo\nuser=nurse\n", {},
-         "Cannot open"},
         {"password readable by others", "[database]\nengine=postgresql\nname=hemo\nuser=nurse\npassword=pw\n",
          everyone, "other users can read"},
     };
