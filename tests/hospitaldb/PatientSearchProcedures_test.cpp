@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/TestDb.h"
 
 namespace {
@@ -327,5 +330,69 @@ TEST_F(PatientSearchDb, EveryAddressReaderTakesTheTownAndProvinceOfTheAddressCod
         ASSERT_EQ(visit.RecordCount(), 1);
         EXPECT_EQ(visit.text("Town"), c.town);
         EXPECT_EQ(visit.text("Province"), c.province);
+    }
+}
+
+// The other lists searched by a name find it with or without its marks, on both
+// engines: on the demo unit, the person behind one row of each list is given a
+// marked name, and each way a nurse may type it finds that row. A list searched
+// by a clicked cell as well is first listed by the list that shows the cell.
+TEST(NameSearches, EveryOtherListSearchedByNameFindsItWithOrWithoutItsMarks) {
+    testsupport::TestDb t;
+    t.seedDemo();
+    const auto call = [&t](const char* name, const db::Params& args) { return t->call(QLatin1String(name), args); };
+    const auto typedOnly = [](const QString& typed, const QString&) { return db::Params{typed}; };
+    const auto after = [](const char* first) {
+        return [first](const QString& typed, const QString&) { return db::Params{QLatin1String(first), typed}; };
+    };
+    const auto byCell = [](const char* flag) {
+        return [flag](const QString& typed, const QString& cell) { return db::Params{typed, QLatin1String(flag), cell}; };
+    };
+    const char* const patient = "update Patient_Data..tbMaster set LastName = ? where HospNum = ?";
+    const struct {
+        const char* procedure;
+        std::function<db::Params(const QString& typed, const QString& cell)> args;
+        const char* key;          // the column naming the row's person (or the row)
+        const char* rename;       // gives that person the name (?, key)
+        const char* name;
+        std::vector<const char*> typed;
+        const char* listedBy;     // the list whose first row is taken; nullptr: the search itself
+    } kSearches[] = {
+        {"Hemodialysis..spHemo_NurseRequest", after("0"), "HospNum", patient, "PEÑAFLOR", {"penaf", "PEÑA", "Peñaflor"}, nullptr},
+        {"Hemodialysis..spHemo_NurseRequest", after("1"), "HospNum", patient, "PEÑAFLOR", {"PENAF", "peña"}, nullptr},
+        {"Hemodialysis..spKidney_CancelList", after("0"), "RequestNum",
+         "update Patient_Data..tbMaster set LastName = ? where HospNum = "
+         "(select HospNum from Hemodialysis..tbhemodialysisLogbook where LogbookID = cast(? as integer))",
+         "JOSÉ", {"jose", "JOSÉ", "Jos"}, nullptr},
+        {"Hemodialysis..spKidney_ListKidneyPatient", after("1"), "HospNum", patient, "MUÑOZ", {"munoz", "MUÑ"}, nullptr},
+        {"Hemodialysis..spSearchPatientsWithResult", typedOnly, "HospNum", patient, "ÍÑIGUEZ", {"iniguez", "Íñi"}, nullptr},
+        {"Hemodialysis..spKidney_SearchHemodialysisPatient", byCell("1"), "HospNum", patient, "MUÑOZ", {"munoz", "MUÑ"},
+         "Hemodialysis..spKidney_ListKidneyPatient"},
+        {"Hemodialysis..spKidney_SearchHemodialysisPatient", byCell("0"), "HospNum", patient, "ÍÑIGUEZ",
+         {"iniguez", "Íñi"}, "Hemodialysis..spSearchPatientsWithResult"},
+        {"Hemodialysis..spKidney_HemodialysisPatient", typedOnly, "HospNum", patient, "PEÑAFLOR", {"penaf", "PEÑ"}, nullptr},
+        {"Hemodialysis..spKidney_AssessmentStatusNew",
+         [](const QString& typed, const QString&) { return db::Params{typed, QStringLiteral("Y")}; }, "Assessment #",
+         "update Billing..tbCashAssessment set PatientName = ? where RefNum = ?", "ÁLVAREZ, ROSA", {"alvarez", "ÁLV"},
+         nullptr},
+        {"Password..spSearchEmployeeByName", typedOnly, "EmployeeID",
+         "update Password..tbPasswordMain set LastName = ? where EmployeeID = ?", "IBÁÑEZ", {"ibanez", "IBÁÑ", "Ibá"},
+         nullptr},
+    };
+    for (const auto& s : kSearches) {
+        SCOPED_TRACE(s.procedure);
+        const char* lister = s.listedBy ? s.listedBy : s.procedure;
+        const db::Recordset all = s.listedBy ? call(lister, {QString()}) : call(lister, s.args(QString(), QString()));
+        ASSERT_GT(all.RecordCount(), 0) << lister << " lists nobody on the demo unit";
+        const QString key = all.value(0, QLatin1String(s.key)).toString();
+        ASSERT_GE(t.exec(QLatin1String(s.rename), {QString::fromUtf8(s.name), key}), 1) << "renames " << key.toStdString();
+        for (const char* typed : s.typed) {
+            SCOPED_TRACE(typed);
+            const db::Recordset found = call(s.procedure, s.args(QString::fromUtf8(typed), key));
+            QStringList keys;
+            for (int row = 0; row < found.RecordCount(); ++row)
+                keys << found.value(row, QLatin1String(s.key)).toString();
+            EXPECT_TRUE(keys.contains(key)) << key.toStdString() << " among " << keys.join(' ').toStdString();
+        }
     }
 }

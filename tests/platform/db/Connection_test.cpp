@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -462,6 +464,29 @@ TEST_F(ConnectionTest, NamesCompareWithoutTheirMarks) {
         found.sort();
         EXPECT_EQ(found, c.found);
     }
+}
+
+// The marked-letter table against Unicode itself: every letter of Latin-1 and
+// Latin Extended-A that Unicode decomposes into a plain Latin letter and
+// combining marks folds to that letter, in the program and in the engine. A
+// letter left out of the table is a name that cannot be found without its marks.
+TEST_F(ConnectionTest, EveryLetterThatIsAPlainLetterWithMarksFoldsToIt) {
+    QString marked, plain;
+    for (char16_t u = 0xC0; u <= 0x17F; ++u) {
+        QString parts(QChar{u});
+        while (parts.at(0).decompositionTag() == QChar::Canonical)
+            parts.replace(0, 1, parts.at(0).decomposition());
+        const bool marks = std::all_of(parts.cbegin() + 1, parts.cend(),
+                                       [](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+        if (parts.size() < 2 || parts.at(0).unicode() >= 0x80 || !parts.at(0).isLetter() || !marks)
+            continue;
+        marked += QChar{u};
+        plain += parts.at(0);
+    }
+    ASSERT_EQ(marked.size(), 161) << "Unicode's letters with marks from À to ſ";
+    for (qsizetype i = 0; i < marked.size(); ++i)
+        EXPECT_EQ(db::withoutMarks(marked.mid(i, 1)), plain.mid(i, 1)) << marked.mid(i, 1).toStdString();
+    EXPECT_EQ(db.scalar("select " + db::unmarked(QStringLiteral("?")), {marked}).toString(), plain);
 }
 
 // A NUL pasted into a box is refused before it reaches the engine, with a clear
