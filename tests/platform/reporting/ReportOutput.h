@@ -170,7 +170,8 @@ inline QList<RtfRow> rtfRows(const QByteArray& rtf)
             st.picture = !st.skip;   // a picture of the page header is none of the body's
             st.skip = true;
         } else if (st.picture && word == "picwgoal") {
-            cell.pictureTwips = std::max(cell.pictureTwips, t.param);
+            if (inTable)   // a picture of a paragraph (a chart) is no cell's
+                cell.pictureTwips = std::max(cell.pictureTwips, t.param);
         } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
             st.skip = true;
         } else if (st.skip) {
