@@ -281,12 +281,16 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
     testsupport::LostServer lost(db);
     ASSERT_TRUE(lost.away());
     RealMessageBoxes real;
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{w.cmdSaveVitalSign, w.cmdVitalExit[1]}) {
+    const struct { QAbstractButton* button; QString told; } kActions[] = {
+        {w.cmdSaveVitalSign, lost.refusal()},
+        {w.cmdVitalExit[1], lost.readRefusal()},   // Refresh
+    };
+    for (const auto& [button, told] : kActions) {
         SCOPED_TRACE(button->objectName().toStdString());
-        ClickWhenShown refused{lost.refusal(), "OK"};
+        ClickWhenShown refused{told, "OK"};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered().value(0), lost.refusal()) << refused.answered().join(" | ").toStdString();
+        EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
         EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
         EXPECT_EQ(w.mskTemp->displayText(), "37.20");
         EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
