@@ -442,10 +442,16 @@ QByteArray pgValue(const QVariant& v) {
         // The shortest text that reads back as the same number.
         return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
     }
-    case QMetaType::QByteArray: return QByteArrayLiteral("\\x") + v.toByteArray().toHex();
+    case QMetaType::QByteArray:
+        if (v.toByteArray().isNull()) return QByteArray();
+        return QByteArrayLiteral("\\x") + v.toByteArray().toHex();
     default: {
-        const QByteArray text = v.toString().toUtf8();
-        return text.isNull() ? QByteArray("", 0) : text;   // empty text, never NULL
+        // A null text (an invalid date is one, once adapted) is NULL, as it always
+        // went to the server; an empty one is empty text.
+        const QString text = v.toString();
+        if (text.isNull()) return QByteArray();
+        const QByteArray bytes = text.toUtf8();
+        return bytes.isNull() ? QByteArray("", 0) : bytes;
     }
     }
 }
