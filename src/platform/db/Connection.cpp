@@ -1065,6 +1065,10 @@ void Connection::pgCommit() {
     for (size_t i = 0; i < commitAt; ++i)
         if (answers[i].failure) doom(*answers[i].failure);
     if (answers[commitAt].failure) throw *answers[commitAt].failure;
+    // A transaction the server had already failed is rolled back by its commit, without an error.
+    if (answers[commitAt].command != "COMMIT")
+        throw failure(engineRefusedMessage(), QStringLiteral("The server rolled the transaction back at its commit."),
+                      QStringLiteral("commit"));
     endTransaction();
     saved();
 }
