@@ -780,7 +780,10 @@ const Connection::SqlText& Connection::sqlText(const QString& sql) {
 // A statement and its values as PostgreSQL takes them. A statement without
 // values goes as it stands (a mark in it is the server's to refuse).
 PgStatement Connection::pgStatement(const QString& sql, const Params& params) {
-    const SqlText& t = sqlText(sql);
+    return pgStatement(sqlText(sql), sql, params);
+}
+
+PgStatement Connection::pgStatement(const SqlText& t, const QString& sql, const Params& params) {
     PgStatement s;
     s.original = sql;
     if (params.isEmpty()) {
@@ -884,11 +887,12 @@ void Connection::judgePending(const QVariant& status) {
 
 Recordset Connection::query(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);   // a copy: the declared sizes' reading may add texts
+    const bool read = t.reads;
     Recordset rs = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-        if (d->sqlite) return d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
-        return pgRun({pgStatement(sql, params)}).front().rows;
+        if (d->sqlite) return d->sqlite->run(t.translated, adapted(params), sql);
+        return pgRun({pgStatement(t, sql, params)}).front().rows;
     });
     if (!read && m_depth == 0) saved();
     return rs;
@@ -896,16 +900,17 @@ Recordset Connection::query(const QString& sql, const Params& given) {
 
 int Connection::exec(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);
+    const bool read = t.reads;
     const int affected = statement(read, [&] {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
             int changes = 0;
-            d->sqlite->run(sqlText(sql).translated, adapted(params), sql, &changes);
+            d->sqlite->run(t.translated, adapted(params), sql, &changes);
             return changes;
         }
-        return pgRun({pgStatement(sql, params)}).front().affected;
+        return pgRun({pgStatement(t, sql, params)}).front().affected;
     });
     if (!read && m_depth == 0) saved();
     return affected;
@@ -913,14 +918,15 @@ int Connection::exec(const QString& sql, const Params& given) {
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);
+    const bool read = t.reads;
     QVariant v = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
-            const Recordset rs = d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
+            const Recordset rs = d->sqlite->run(t.translated, adapted(params), sql);
             return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
         }
-        return pgRun({pgStatement(sql, params)}).front().first;
+        return pgRun({pgStatement(t, sql, params)}).front().first;
     });
     if (!read && m_depth == 0) saved();
     return v;

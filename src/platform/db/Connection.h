@@ -184,6 +184,7 @@ private:
     void endTransaction();
     // PostgreSQL
     PgStatement pgStatement(const QString& sql, const Params& params);
+    PgStatement pgStatement(const SqlText& text, const QString& sql, const Params& params);
     std::vector<PgAnswer> pgRun(std::vector<PgStatement> waiting);
     void pgCommit();
     void settleLostCommit();
