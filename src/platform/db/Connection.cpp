@@ -802,7 +802,7 @@ PgStatement Connection::pgStatement(const SqlText& t, const QString& sql, const 
 
 // A refusal met in what nobody waited for (a write sent ahead, the transaction's
 // own check): the transaction can only be rolled back, and every statement of it
-// until then is refused alike.
+// until its rollback is refused alike.
 void Connection::doom(const Error& e) {
     if (m_depth > 0 && !d->doom) d->doom = e;
     throw e;
@@ -813,10 +813,11 @@ void Connection::doom(const Error& e) {
 // sent ahead, and the statements waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     std::vector<PgStatement> all;
-    qsizetype status = -1, xid = -1, check = -1;
+    qsizetype holder = -1, status = -1, xid = -1, check = -1;
     if (m_depth > 0 && !d->sent) {
         all.push_back(pgStatement(QStringLiteral("begin"), {}));
         if (!d->pendingXid.isEmpty()) {
+            holder = qsizetype(all.size());
             all.push_back(pgStatement(QLatin1String(kEndHolder), {d->pendingXid}));
             status = qsizetype(all.size());
             all.push_back(pgStatement(QLatin1String(kStatus), {d->pendingXid}));
@@ -840,10 +841,12 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         const PgAnswer& a = answers[size_t(i)];
         if (i == status && !a.failure) {
             judgePending(a.first);
+        } else if (a.failure && (i == holder || i == status)) {
+            // The question after the earlier commit failed: the server will not tell.
+            d->pendingXid.clear();
+            doom(Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown));
         } else if (a.failure) {
-            // The question after the earlier commit failed: the server will never tell.
-            if (i == status) d->pendingXid.clear();
-            doom(i == status ? Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown) : *a.failure);
+            doom(*a.failure);
         } else if (i == xid) {
             d->xid = a.first.toString();
         } else if (i == check) {
@@ -977,11 +980,11 @@ Recordset Connection::call(const QString& procedure, const Params& args) {
     return (*body)(*this, Args(args));
 }
 
-// A statement of the transaction's own (begin, commit, rollback, savepoints), run now.
+// SQLite: a statement of the transaction's own (begin, commit, rollback,
+// savepoints), run now. (PostgreSQL's go with the statements around them.)
 void Connection::control(const QString& sql) {
     statement(false, [&] {
-        if (d->sqlite) d->sqlite->run(sql, {}, sql);
-        else pgRun({pgStatement(sql, {})});
+        d->sqlite->run(sql, {}, sql);
         return 0;
     });
 }
