@@ -18,8 +18,9 @@ LostServer::LostServer(TestDb& db) : m_db(db) {
     // The database is the test's own, named by the test support, never by typed input.
     m_keeper = db::Connection::open(db.settings());
     m_keeper->exec(QStringLiteral("alter database %1 connection limit 0").arg(db.settings().database));
+    // The test's own sessions: the server's own workers (a vacuum) are not ours to end.
     m_keeper->scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
-                     "where datname = current_database() and pid <> pg_backend_pid()");
+                     "where datname = current_database() and usename = current_user and pid <> pg_backend_pid()");
     m_away = true;
 }
 

@@ -442,10 +442,16 @@ QByteArray pgValue(const QVariant& v) {
         // The shortest text that reads back as the same number.
         return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
     }
-    case QMetaType::QByteArray: return QByteArrayLiteral("\\x") + v.toByteArray().toHex();
+    case QMetaType::QByteArray:
+        if (v.toByteArray().isNull()) return QByteArray();
+        return QByteArrayLiteral("\\x") + v.toByteArray().toHex();
     default: {
-        const QByteArray text = v.toString().toUtf8();
-        return text.isNull() ? QByteArray("", 0) : text;   // empty text, never NULL
+        // A null text (an invalid date is one, once adapted) is NULL, as it always
+        // went to the server; an empty one is empty text.
+        const QString text = v.toString();
+        if (text.isNull()) return QByteArray();
+        const QByteArray bytes = text.toUtf8();
+        return bytes.isNull() ? QByteArray("", 0) : bytes;
     }
     }
 }
@@ -774,7 +780,10 @@ const Connection::SqlText& Connection::sqlText(const QString& sql) {
 // A statement and its values as PostgreSQL takes them. A statement without
 // values goes as it stands (a mark in it is the server's to refuse).
 PgStatement Connection::pgStatement(const QString& sql, const Params& params) {
-    const SqlText& t = sqlText(sql);
+    return pgStatement(sqlText(sql), sql, params);
+}
+
+PgStatement Connection::pgStatement(const SqlText& t, const QString& sql, const Params& params) {
     PgStatement s;
     s.original = sql;
     if (params.isEmpty()) {
@@ -793,7 +802,7 @@ PgStatement Connection::pgStatement(const QString& sql, const Params& params) {
 
 // A refusal met in what nobody waited for (a write sent ahead, the transaction's
 // own check): the transaction can only be rolled back, and every statement of it
-// until then is refused alike.
+// until its rollback is refused alike.
 void Connection::doom(const Error& e) {
     if (m_depth > 0 && !d->doom) d->doom = e;
     throw e;
@@ -804,10 +813,11 @@ void Connection::doom(const Error& e) {
 // sent ahead, and the statements waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     std::vector<PgStatement> all;
-    qsizetype status = -1, xid = -1, check = -1;
+    qsizetype holder = -1, status = -1, xid = -1, check = -1;
     if (m_depth > 0 && !d->sent) {
         all.push_back(pgStatement(QStringLiteral("begin"), {}));
         if (!d->pendingXid.isEmpty()) {
+            holder = qsizetype(all.size());
             all.push_back(pgStatement(QLatin1String(kEndHolder), {d->pendingXid}));
             status = qsizetype(all.size());
             all.push_back(pgStatement(QLatin1String(kStatus), {d->pendingXid}));
@@ -831,10 +841,12 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         const PgAnswer& a = answers[size_t(i)];
         if (i == status && !a.failure) {
             judgePending(a.first);
+        } else if (a.failure && (i == holder || i == status)) {
+            // The question after the earlier commit failed: the server will not tell.
+            d->pendingXid.clear();
+            doom(Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown));
         } else if (a.failure) {
-            // The question after the earlier commit failed: the server will never tell.
-            if (i == status) d->pendingXid.clear();
-            doom(i == status ? Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown) : *a.failure);
+            doom(*a.failure);
         } else if (i == xid) {
             d->xid = a.first.toString();
         } else if (i == check) {
@@ -878,11 +890,12 @@ void Connection::judgePending(const QVariant& status) {
 
 Recordset Connection::query(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);   // a copy: the declared sizes' reading may add texts
+    const bool read = t.reads;
     Recordset rs = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-        if (d->sqlite) return d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
-        return pgRun({pgStatement(sql, params)}).front().rows;
+        if (d->sqlite) return d->sqlite->run(t.translated, adapted(params), sql);
+        return pgRun({pgStatement(t, sql, params)}).front().rows;
     });
     if (!read && m_depth == 0) saved();
     return rs;
@@ -890,16 +903,17 @@ Recordset Connection::query(const QString& sql, const Params& given) {
 
 int Connection::exec(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);
+    const bool read = t.reads;
     const int affected = statement(read, [&] {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
             int changes = 0;
-            d->sqlite->run(sqlText(sql).translated, adapted(params), sql, &changes);
+            d->sqlite->run(t.translated, adapted(params), sql, &changes);
             return changes;
         }
-        return pgRun({pgStatement(sql, params)}).front().affected;
+        return pgRun({pgStatement(t, sql, params)}).front().affected;
     });
     if (!read && m_depth == 0) saved();
     return affected;
@@ -907,14 +921,15 @@ int Connection::exec(const QString& sql, const Params& given) {
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
     refuseNul(given);
-    const bool read = sqlText(sql).reads;
+    const SqlText t = sqlText(sql);
+    const bool read = t.reads;
     QVariant v = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
-            const Recordset rs = d->sqlite->run(sqlText(sql).translated, adapted(params), sql);
+            const Recordset rs = d->sqlite->run(t.translated, adapted(params), sql);
             return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0) : QVariant();
         }
-        return pgRun({pgStatement(sql, params)}).front().first;
+        return pgRun({pgStatement(t, sql, params)}).front().first;
     });
     if (!read && m_depth == 0) saved();
     return v;
@@ -965,11 +980,11 @@ Recordset Connection::call(const QString& procedure, const Params& args) {
     return (*body)(*this, Args(args));
 }
 
-// A statement of the transaction's own (begin, commit, rollback, savepoints), run now.
+// SQLite: a statement of the transaction's own (begin, commit, rollback,
+// savepoints), run now. (PostgreSQL's go with the statements around them.)
 void Connection::control(const QString& sql) {
     statement(false, [&] {
-        if (d->sqlite) d->sqlite->run(sql, {}, sql);
-        else pgRun({pgStatement(sql, {})});
+        d->sqlite->run(sql, {}, sql);
         return 0;
     });
 }
@@ -1059,6 +1074,10 @@ void Connection::pgCommit() {
     for (size_t i = 0; i < commitAt; ++i)
         if (answers[i].failure) doom(*answers[i].failure);
     if (answers[commitAt].failure) throw *answers[commitAt].failure;
+    // A transaction the server had already failed is rolled back by its commit, without an error.
+    if (answers[commitAt].command != "COMMIT")
+        throw failure(engineRefusedMessage(), QStringLiteral("The server rolled the transaction back at its commit."),
+                      QStringLiteral("commit"));
     endTransaction();
     saved();
 }

@@ -69,12 +69,14 @@ void startUserAction();
 /// first statement, send() with the next statement or the commit. A commit whose
 /// answer is lost is asked after on a new connection before anything is told: it
 /// returns when the server committed, and throws otherwise (OutcomeUnknown when
-/// the server cannot say yet: the next transaction asks again first). SQL text names tables as the
-/// hospital's programs do, database first ("Hemodialysis..tbHemoMaster"); the
-/// connection maps that to the engine's form. Every value goes in as a bound
-/// parameter ("?"), never as text in the statement. A text stored into a column
-/// of declared length is refused, naming the field, when it is longer, unless
-/// all it has past the length is blanks: those are dropped, alike on both engines.
+/// the server cannot say yet: the next transaction asks again first).
+///
+/// SQL text names tables as the hospital's programs do, database first
+/// ("Hemodialysis..tbHemoMaster"); the connection maps that to the engine's form.
+/// Every value goes in as a bound parameter ("?"), never as text in the statement.
+/// A text stored into a column of declared length is refused, naming the field,
+/// when it is longer, unless all it has past the length is blanks: those are
+/// dropped, alike on both engines.
 class Connection {
 public:
     /// Opens and checks the connection; throws db::Error with a clear message
@@ -184,6 +186,7 @@ private:
     void endTransaction();
     // PostgreSQL
     PgStatement pgStatement(const QString& sql, const Params& params);
+    PgStatement pgStatement(const SqlText& text, const QString& sql, const Params& params);
     std::vector<PgAnswer> pgRun(std::vector<PgStatement> waiting);
     void pgCommit();
     void settleLostCommit();

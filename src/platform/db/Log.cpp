@@ -66,7 +66,10 @@ QString logFilePath(const Settings& settings) {
     const QString name = QStringLiteral("hemodialysis.log");
     if (settings.engine == Engine::SQLite)
         return QFileInfo(settings.sqlitePath).absoluteDir().filePath(name);
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(name);
+    // The program's data folder, whichever program asks (the admin tool too): where
+    // the embedded database lies by default, so the log is in one place either way.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("hemodialysis/") + name);
 }
 
 bool logToFile(const QString& path) {

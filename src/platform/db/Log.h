@@ -6,8 +6,9 @@ namespace db {
 struct Settings;
 
 /// Where the program's log goes for a database: "hemodialysis.log" beside an
-/// embedded database file; for a server, in this program's data folder of the
-/// user (~/.local/share/hemodialysis on Linux).
+/// embedded database file; for a server, in the program's data folder of the
+/// user (~/.local/share/hemodialysis on Linux, where the embedded database lies
+/// by default).
 QString logFilePath(const Settings& settings);
 
 /// From now on every message of the program (the database layer's failures with

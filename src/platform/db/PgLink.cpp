@@ -286,6 +286,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
             case PGRES_COMMAND_OK: {
                 const int columns = PQnfields(r), count = PQntuples(r);
                 a.affected = std::atoi(PQcmdTuples(r));
+                a.command = QByteArray(PQcmdStatus(r));
                 QStringList names;
                 names.reserve(columns);
                 std::vector<Kind> kinds(size_t(columns), Kind::Text);

@@ -31,6 +31,7 @@ struct PgAnswer {
     Recordset rows;
     QVariant first;                 ///< the first field of the first row as read; a null of its type when NULL
     int affected = 0;               ///< rows written (or read)
+    QByteArray command;             ///< what the server says it did ("INSERT 0 1", "COMMIT", "ROLLBACK")
     std::optional<Error> failure;   ///< refused, in words; or not run after a refusal before it
 };
 

@@ -250,7 +250,13 @@ TEST_F(ConnectionTest, ValuesReadBackAsTheyWereStored) {
         EXPECT_EQ(v.typeId(), int(k.onServer)) << v.typeName();
         EXPECT_EQ(none.typeId(), int(k.onServer)) << none.typeName();
     }
+    // A date that is no date stores none (on the server, NULL, as the driver always sent it).
+    db.exec("insert into Hemodialysis..tbKinds (ID, Stamp, Day) values (?, ?, ?)", {3, QDateTime(), QDate()});
+    const db::Recordset none = db.query("select Stamp, Day from Hemodialysis..tbKinds where ID = ?", {3});
+    EXPECT_FALSE(none.dateTime("Stamp").isValid());
+    EXPECT_FALSE(none.date("Day").isValid());
     if (testsupport::TestDb::onPostgres()) {
+        EXPECT_TRUE(none.isNull("Stamp") && none.isNull("Day"));
         // A time with its zone is read in this workstation's local time.
         EXPECT_EQ(db.scalar("select cast(? as timestamptz)", {"2026-01-02 13:04:05+00"}).toDateTime(),
                   QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5), Qt::UTC).toLocalTime());
@@ -717,8 +723,8 @@ TEST_F(ConnectionTest, TheLogIsWrittenToAFileBesideTheDatabase) {
     QTemporaryDir dir;
     QString written;
     if (testsupport::TestDb::onPostgres()) {
-        EXPECT_EQ(path, QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                            .filePath("hemodialysis.log"));
+        EXPECT_EQ(path, QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                            .filePath("hemodialysis/hemodialysis.log"));
         written = dir.filePath("hemodialysis.log");   // not the user's own folder, from a test
         ASSERT_TRUE(db::logToFile(written));
     } else {

@@ -127,6 +127,13 @@ TEST_F(PipelineTest, AWriteSentAheadThatIsRefusedRefusesItsWholeSave) {
              }
              c.exec(kVitalsWrite, {3, "100/60"});
          }},
+        {"a refusal passed over does not let the save commit",
+         [](db::Connection& c) {
+             try {
+                 c.query("select ID from Hemodialysis..tbVitals");
+             } catch (const db::Error&) {
+             }
+         }},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
