@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdlib>
 #include <memory>
 
 namespace app {
@@ -71,6 +72,12 @@ int run() {
     {
         frmMain w;
         if (w.Form_Load()) {
+            // Qt ends the program with exit() from inside the loop below when its display
+            // goes away, and main() never returns: the connection is closed then by a hook
+            // that runs before the statics made until now (Qt's database globals among
+            // them) go. The windows are left as they are; nothing touches them any more.
+            static const bool closedAtExit = std::atexit(session::releaseConnection) == 0;
+            Q_UNUSED(closedAtExit);
             // Maximised; where the window manager does not maximise it, it still covers the screen's free area.
             if (const QScreen* screen = w.screen())
                 w.setGeometry(screen->availableGeometry());

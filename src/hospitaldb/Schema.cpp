@@ -214,7 +214,7 @@ void applySteps(db::Connection& c, const QList<SchemaStep>& steps, int from, Upg
             c.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
                    {step.version, step.name, c.now()});
         } catch (const db::Error& e) {
-            throw db::Error(QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.message()));
+            throw db::Error(QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.message()), e.kind());
         }
     }
     tx.commit();

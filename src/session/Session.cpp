@@ -7,9 +7,14 @@
 namespace session {
 
 namespace {
+// Made once and never destroyed with the program's statics. A program that Qt ends
+// with exit() (it does when its display goes away: the X server ended, a remote
+// desktop dropped) runs the statics' destructors with its windows and Qt's own
+// globals half gone, and closing the connection there crashed. The program lets go
+// of the session in main()'s own scope; see releaseConnection() for exit().
 State& instance() {
-    static State s;
-    return s;
+    static State* const s = new State;
+    return *s;
 }
 } // namespace
 
@@ -17,6 +22,12 @@ State& state() { return instance(); }
 
 void reset() {
     instance() = State();
+}
+
+void releaseConnection() {
+    State& s = instance();
+    s.HemoConnection = nullptr;
+    s.CurrentUser.reset();
 }
 
 db::Connection& db() {

@@ -230,6 +230,11 @@ State& state();
 /// Starts a new run's session: every value back to its default (tests use it).
 void reset();
 
+/// Closes the session's connection and lets go of the signed-in user, leaving every
+/// other value (and every window) alone: for a program that ends without leaving
+/// main(), as Qt ends it when its display goes away.
+void releaseConnection();
+
 /// The one shared connection; a db::Error when nobody is signed in.
 db::Connection& db();
 

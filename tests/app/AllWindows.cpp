@@ -57,6 +57,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/SignInDialog.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
@@ -492,6 +493,18 @@ const std::vector<Window>& windows() {
          [](DemoUnit& u, const Look& look) {
              LUMORA_User::SignInDialog w(session::db(), QString(), QStringLiteral("8"), &u.main());
              shown(w, look);
+         }},
+        // The sign-in's wait for a database server that cannot be reached, with its real words.
+        {"ServerWaitDialog",
+         [](DemoUnit&, const Look& look) {
+             QTemporaryDir dir;
+             QFile settings(dir.filePath(QStringLiteral("away.ini")));
+             settings.open(QIODevice::WriteOnly);
+             settings.write("[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\nname=hemo\nuser=nurse\n");
+             settings.close();
+             LUMORA_User::clsCurrentUser user;
+             user.setSettingsFile(settings.fileName());
+             duringCall([&user] { user.ShowMain(); }, look);
          }},
         {"frmCodeSearch",
          [](DemoUnit&, const Look& look) {

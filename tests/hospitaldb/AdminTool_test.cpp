@@ -8,11 +8,14 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "support/LostServer.h"
+#include "support/Relay.h"
 #include "support/TestDb.h"
 #include "upgrade/EarlierDatabase.h"
 #include "HemoPaths.h"
@@ -97,6 +100,8 @@ struct AdminTool : ::testing::Test {
 TEST_F(AdminTool, CommandsBuildAUsableDatabase) {
     Result r = onDb({"init"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Nothing but the tool's own words: no notice of the server's ("relation ... already exists, skipping").
+    EXPECT_EQ(r.err, QString());
     r = onDb({"version"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Program schema version: %1").arg(latestSchemaVersion())));
@@ -104,6 +109,7 @@ TEST_F(AdminTool, CommandsBuildAUsableDatabase) {
 
     r = onDb({"demo"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
     EXPECT_TRUE(signsIn("1001", "nurse1"));
     {
         // The program hashes access codes at the interactive cost (the tests themselves hash at the least).
@@ -294,6 +300,46 @@ TEST_F(AdminTool, RefusesADatabaseNewerThanItKnows) {
     const Result r = onDb({"version"});
     EXPECT_TRUE(r.out.contains(QStringLiteral("Program schema version: %1").arg(known))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: %1").arg(known + 1))) << r.out.toStdString();
+}
+
+// A database lost under a command (here while the upgrade waits for another
+// workstation's) is said in the tool's own words: what the command changed and what
+// to do, not the windows' "What you typed is still here". On PostgreSQL the tool
+// reaches the server through a relay that then ends its connection and takes no new
+// one, the other workstation's upgrade still under way; on SQLite the file is moved
+// away, and the other's upgrade ends so that the tool goes on without it.
+TEST_F(AdminTool, ADatabaseLostUnderACommandIsSaidInTheToolsWords) {
+    testsupport::TestDb unit;
+    const bool pg = testsupport::TestDb::onPostgres();
+    std::optional<testsupport::Relay> relay;
+    if (pg) relay.emplace();
+    auto other = std::make_unique<UpgradeTurn>(unit.conn(), UpgradeProgress{});
+    auto p = start(targetOf(pg ? relay->settings(unit) : unit.settings()) << "upgrade" << "--progress" << "0");
+    p->setReadChannel(QProcess::StandardError);
+    QString err;
+    while (!err.contains(QLatin1String("Another workstation is upgrading")) && p->waitForReadyRead(20000))
+        err += QString::fromUtf8(p->readAllStandardError());
+    ASSERT_TRUE(err.contains(QLatin1String("Another workstation is upgrading"))) << err.toStdString();
+
+    std::optional<testsupport::LostServer> lost;
+    if (pg) {
+        relay->holdOff();
+        relay->endConnections();
+    } else {
+        lost.emplace(unit);
+        ASSERT_TRUE(lost->away());
+        other.reset();
+    }
+    const Result r = finish(*p);
+    const QString said = pg
+        ? QStringLiteral("The database server cannot be reached: nothing was changed. Run the command again when the "
+                         "server is back.")
+        : QStringLiteral("The database file \"%1\" cannot be reached (moved, removed or not readable): nothing was "
+                         "changed. Run the command again when the file is back in its place.")
+              .arg(unit.settings().sqlitePath);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.endsWith("hemodialysis-admin: " + said + "\n")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("typed"))) << r.err.toStdString();
 }
 
 // Three upgrades started together while a fourth holds the schema: each has

@@ -307,28 +307,47 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
 }
 
 // Another workstation upgraded the database under this program: a save is refused
-// with the new version's number, writes nothing, and keeps what was typed.
+// with the new version's number, writes nothing, and keeps what was typed, whether the
+// upgrade came before the program's first save or after a save went through (the
+// version is read in each save's own transaction, not once for the connection).
 TEST_F(WorkspaceTest, SaveOnADatabaseUpgradedUnderTheProgramIsRefusedAndWritesNothing) {
     openFor("245001", "00012349", "I");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.tabSSTab1->setCurrentIndex(3);
     const int newer = hospitaldb::latestSchemaVersion() + 1;
-    db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
-            {newer, "next_step.sql", QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
-    typeInto(w.mskBloodP, "130085");
-    typeInto(w.mskTemp, "3720");
-
     const QString refusal = QStringLiteral("The database was upgraded to version %1 by another workstation: close the "
                                            "program and start the new version.").arg(newer);
-    RealMessageBoxes real;
-    ClickWhenShown refused{refusal, "OK"};
-    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-    EXPECT_EQ(refused.answered(), QStringList{refusal});
-    EXPECT_EQ(vitalRows("245001"), 3);
-    EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
-    EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+    const struct { const char* why; bool saveFirst; } cases[] = {
+        {"upgraded before any save", false},
+        {"upgraded after a save went through", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.saveFirst) {
+            typeInto(w.mskBloodP, "120080");
+            typeInto(w.mskTemp, "3650");
+            const int before = vitalRows("245001");
+            QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+            ASSERT_EQ(vitalRows("245001"), before + 1);
+        }
+        const int rows = vitalRows("245001");
+        // The test's own connection is another workstation's: the session has its own.
+        db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
+                {newer, "next_step.sql", QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
+        typeInto(w.mskBloodP, "130085");
+        typeInto(w.mskTemp, "3720");
+
+        RealMessageBoxes real;
+        ClickWhenShown refused{refusal, "OK"};
+        QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered(), QStringList{refusal});
+        EXPECT_EQ(vitalRows("245001"), rows);
+        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+        db.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
+    }
 }
 
 TEST_F(WorkspaceTest, RequestKeysNeedTheRightAndTheGatesAndAMissingRowRefuses) {

@@ -192,6 +192,31 @@ db::Settings parsePg(const QString& text) {
     return s;
 }
 
+// Whether the command's database is open, and its file when it is an embedded one: a
+// database lost under the command is told in the tool's own words. (One that cannot be
+// opened is told as the database layer tells it.)
+bool g_opened = false;
+QString g_openedFile;
+
+// What the tool says of a database error: the database layer's words suit a window
+// (what was typed stays on screen), not a command.
+QString toolMessage(const db::Error& e) {
+    switch (e.kind()) {
+    case db::Error::Kind::Refused:
+        return e.message();
+    case db::Error::Kind::Unreachable:
+        if (!g_opened)
+            return e.message();
+        if (!g_openedFile.isEmpty())
+            return QStringLiteral("The database file \"%1\" cannot be reached (moved, removed or not readable): "
+                                  "nothing was changed. Run the command again when the file is back in its place.")
+                .arg(QDir::toNativeSeparators(g_openedFile));
+        return QStringLiteral("The database server cannot be reached: nothing was changed. Run the command again "
+                              "when the server is back.");
+    }
+    return e.message();
+}
+
 std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_User::ComponentSettings& settings) {
     db::Settings target = settings.database;
     QString hint = QStringLiteral("hemodialysis-admin init");
@@ -222,7 +247,15 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
                               .arg(QDir::toNativeSeparators(target.sqlitePath))};
         }
     }
-    return db::Connection::open(target);
+    // The server's notices ("relation ... already exists, skipping") are no words of the
+    // tool's: the server is asked to send none to its session.
+    if (target.engine == db::Engine::PostgreSQL)
+        qputenv("PGOPTIONS", qgetenv("PGOPTIONS") + " -c client_min_messages=error");
+    auto c = db::Connection::open(target);
+    g_opened = true;
+    if (target.engine == db::Engine::SQLite)
+        g_openedFile = target.sqlitePath;
+    return c;
 }
 
 void requireSchema(db::Connection& c) {
@@ -395,7 +428,7 @@ int main(int argc, char* argv[]) {
             std::cerr << kUsage;
         return f.code;
     } catch (const db::Error& e) {
-        std::cerr << "hemodialysis-admin: " << e.message().toStdString() << '\n';
+        std::cerr << "hemodialysis-admin: " << toolMessage(e).toStdString() << '\n';
         return kFailed;
     } catch (const std::exception& e) {
         std::cerr << "hemodialysis-admin: " << e.what() << '\n';
