@@ -272,10 +272,9 @@ void frmCharge::Form_Load() {
     }
     QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
     const db::Recordset codes = read.takeFirst(), settings = read.takeFirst();
-    if (s.CurrentUser) {
-        session::ApplyUserRights(session::userRightsOf(read.takeFirst()));
-        showCancelRight(read.takeFirst());
-    }
+    const db::Recordset rights = s.CurrentUser ? read.takeFirst() : db::Recordset();
+    const db::Recordset cancelRight = s.CurrentUser ? read.takeFirst() : db::Recordset();
+    if (s.CurrentUser) session::ApplyUserRights(session::userRightsOf(rights));
     LoadChargingCodes(codes);
     m_entry->setUp();
     vkcmdOption[0]->setEnabled(false);
@@ -286,8 +285,11 @@ void frmCharge::Form_Load() {
     for (ui::FlexGrid* g : {mshflexList, mshflexPackageList, mshflexPackage}) g->setEnabled(false);
     // The stay's charges show from the start, and again after every posting (which runs this load).
     if (stay) loadEnteredCharges(read[0], read[1]);
-    // Enabled by the cancel right just read: the opening's activation need not read it again.
-    if (s.CurrentUser) m_cancelRightRead = true;
+    // The cancel right just read: the activation that follows the opening need not read it again.
+    if (s.CurrentUser) {
+        showCancelRight(cancelRight);
+        m_cancelRightRead = true;
+    }
     session::LoadHemoSettings(settings);
     lblLabel[1]->setVisible(s.isAllowCancelBatchPackage);
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
