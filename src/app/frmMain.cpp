@@ -164,7 +164,12 @@ bool frmMain::startUp() {
     s.ProgramTitle = QStringLiteral(" Visual Lumora - Hemodialysis");
     sbStatusBarPanel1->setText(s.CurrentUser->EmployeeName());
 
-    session::ReadHospitalRow();
+    // The hospital row, the unit's settings and the employee's rights in one round
+    // trip; each step below takes its row in the order it always had.
+    QList<db::Statement> reads = session::StartUpSettingsQueries();
+    reads << session::UserRightsQuery(s.CurrentUser->EmployeeCode());
+    QList<db::Recordset> read = session::db().queryAll(reads);
+    session::ReadHospitalRow(read.takeFirst());
 
     // The charge-slip lists are the charging windows' own; the issued-medicines and
     // patient-record components are the session's (session/SharedComponents), made
@@ -178,12 +183,12 @@ bool frmMain::startUp() {
     // taken where results are shown; the drug pick list (by generic name when
     // ListDrugsByGeneric) is the session's, chosen on first use (session::DrugPickList).
 
-    session::LoadMarkupSettings();
-    if (session::LoadKidneySettings())
+    session::LoadMarkupSettings(read.takeFirst());
+    if (session::LoadKidneySettings(read.takeFirst()))
         mnuAssessment->setEnabled(s.EnableAssessment);
-    GetHospitalInfo();
-    session::LoadServerDate();
-    session::ApplyUserRights(this, s.CurrentUser->EmployeeCode());
+    session::GetHospitalInfo(read.takeFirst());
+    session::LoadServerDate(read.takeFirst());
+    session::ApplyUserRights(this, session::userRightsOf(read.takeFirst()));
     tmrServerDateTime->setEnabled(true);
 
     // The code search needs no preparing: it reads through the session's connection.

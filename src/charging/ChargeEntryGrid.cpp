@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
@@ -182,7 +183,13 @@ void ChargeEntryGrid::DeleteRow(int row) {
 bool ChargeEntryGrid::CheckDepartment(const QString& dept) const { return chargingCodes.contains(dept); }
 
 bool ChargeEntryGrid::Check_LocationID(const QString& dept) {
-    const auto rs = session::db().query(kLineRevenueLocation, {dept.trimmed()});
+    db::Recordset rs;
+    if (m_locationsThisKey && m_locationsThisKey->contains(dept.trimmed())) {
+        rs = m_locationsThisKey->value(dept.trimmed());
+    } else {
+        rs = session::db().query(kLineRevenueLocation, {dept.trimmed()});
+        if (m_locationsThisKey) m_locationsThisKey->insert(dept.trimmed(), rs);
+    }
     if (rs.Eof() || rs.text("LocationID").isEmpty()) return false;
     session::state().CurrentLocationID = rs.text("LocationID");
     StockCardRevenueID = rs.text("StockcardRevenueID");
@@ -283,7 +290,12 @@ void ChargeEntryGrid::keyDown(int& keyCode) {
         keyCode = 0;
         return;
     }
-    ui::EntryGrid::keyDown(keyCode);
+    {
+        // The steps of one key read a department's stock location once.
+        m_locationsThisKey.emplace();
+        const auto forget = qScopeGuard([this] { m_locationsThisKey.reset(); });
+        ui::EntryGrid::keyDown(keyCode);
+    }
     showPrompt();
     holdFocus();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
 #include "platform/ui/BoxLength.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/EntryGrid.h"
 
 class QLineEdit;
@@ -136,6 +138,8 @@ protected:
     bool isFeeInDosage(int col) const;
 
 private:
+    /// A department's stock location as one key's steps read it: read once per key.
+    std::optional<QHash<QString, db::Recordset>> m_locationsThisKey;
     QString text(int col) const;   // current row
     void set(int col, const QString& value);
     void lock(int col, bool locked);

@@ -7,6 +7,7 @@
 #include "hospitaldb/StayMoney.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include "platform/components/Talvex_clsDrug.h"
 #include "platform/db/Connection.h"
@@ -51,15 +52,20 @@ struct RevenueLocation {
     QString location;
     QString stockCardRevenue;
 };
-std::optional<RevenueLocation> revenueLocation(db::Connection& c, const QString& dept) {
-    const auto rs = c.query(kRevenueLocation, {dept.trimmed()});
+std::optional<RevenueLocation> revenueLocation(const db::Recordset& rs) {
     if (rs.Eof() || rs.text("LocationID").trimmed().isEmpty()) return std::nullopt;
     return RevenueLocation{rs.text("LocationID").trimmed(), rs.text("StockcardRevenueid").trimmed()};
 }
-
-QString inventoryCode(const QString& location) {
-    return session::GetInventoryType(location) == QLatin1String("C") ? QStringLiteral("CS") : QStringLiteral("PH");
+std::optional<RevenueLocation> revenueLocation(db::Connection& c, const QString& dept) {
+    return revenueLocation(c.query(kRevenueLocation, {dept.trimmed()}));
 }
+
+// The stock card's code of a location's inventory type.
+QString inventoryCodeOf(const QString& inventoryType) {
+    return inventoryType == QLatin1String("C") ? QStringLiteral("CS") : QStringLiteral("PH");
+}
+
+QString inventoryCode(const QString& location) { return inventoryCodeOf(session::GetInventoryType(location)); }
 
 bool isDiscount(const Charge& l) { return l.dept.trimmed() == QLatin1String("SM"); }
 
@@ -97,10 +103,66 @@ db::Params printRow(const Charge& l, const QString& slip) {
             l.packageCode, l.packagePrice.blank ? QVariant(QString()) : QVariant(l.packagePrice.value.toDouble()), slip};
 }
 
-void postLine(db::Connection& c, const ChargeContext& ctx, const Charge& l, const QString& slip,
-              const QDateTime& at, const QString& user) {
+// What a posting reads before it writes, in two round trips after the stay's
+// lock: the facts its checks weigh, the unit's settings, and what each line's
+// department and stock item are. Nothing read here changes during the posting.
+struct PostingReads {
+    db::Recordset closedBill, knownStay, hemoSettings;
+    QHash<QString, std::optional<RevenueLocation>> stockOf;   ///< by department
+    QHash<QString, QString> inventoryType;                     ///< by stock location
+    QHash<QString, db::Recordset> stockRows;                   ///< by item and location
+
+    static QString stockKey(const QString& item, const QString& location) {
+        return item.trimmed() + QChar(0x1f) + location.trimmed();
+    }
+};
+
+PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
+    PostingReads r;
+    QList<db::Statement> reads{hospitaldb::closedBillQuery(ctx.idNum), session::KnownStayQuery(ctx.hospNum, ctx.idNum),
+                               session::HemoSettingsQuery()};
+    QStringList depts;
+    for (const Charge& line : lines) {
+        const Charge l = prepared(line);
+        if (!isCompleteForSaving(ctx, l) || depts.contains(l.dept.trimmed())) continue;
+        depts << l.dept.trimmed();
+        reads.append({QString::fromLatin1(kRevenueLocation), {l.dept.trimmed()}});
+    }
+    const QList<db::Recordset> facts = c.queryAll(reads);
+    r.closedBill = facts[0];
+    r.knownStay = facts[1];
+    r.hemoSettings = facts[2];
+    for (qsizetype i = 0; i < depts.size(); ++i) r.stockOf.insert(depts[i], revenueLocation(facts[3 + i]));
+
+    // The stock locations' inventory types and the stock lines' items there.
+    QList<db::Statement> stocked;
+    QStringList locations, keys;
+    for (const auto& stock : std::as_const(r.stockOf))
+        if (stock && !locations.contains(stock->location)) {
+            locations << stock->location;
+            stocked << session::InventoryTypeQuery(stock->location);
+        }
+    for (const Charge& line : lines) {
+        const Charge l = prepared(line);
+        const auto stock = r.stockOf.value(l.dept.trimmed());
+        if (!isCompleteForSaving(ctx, l) || !stock) continue;
+        const QString key = PostingReads::stockKey(l.item, stock->location);
+        if (keys.contains(key)) continue;
+        keys << key;
+        stocked << Talvex::clsDrug::StockRowsQuery(l.item, stock->location);
+    }
+    if (stocked.isEmpty()) return r;
+    const QList<db::Recordset> rows = c.queryAll(stocked);
+    for (qsizetype i = 0; i < locations.size(); ++i)
+        r.inventoryType.insert(locations[i], session::GetInventoryType(locations[i], rows[i]));
+    for (qsizetype i = 0; i < keys.size(); ++i) r.stockRows.insert(keys[i], rows[locations.size() + i]);
+    return r;
+}
+
+void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& reads, const Charge& l,
+              const QString& slip, const QDateTime& at, const QString& user) {
     const QString dept = l.dept;
-    const auto stock = revenueLocation(c, dept);
+    const auto stock = reads.stockOf.value(dept.trimmed());
     const QString packageDept = session::state().HemoPackageId.trimmed();
     LineKind kind = lineKind(dept, stock.has_value(), packageDept);
     if (!ctx.sendsRequests && (kind == LineKind::Laboratory || kind == LineKind::Radiology || kind == LineKind::Pulmonary))
@@ -119,11 +181,11 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const Charge& l, cons
         m.Dosage = l.dosage;
         m.LocationID = stock->location;
         m.RoomID = ctx.roomId;
-        m.InventoryType = inventoryCode(stock->location);
+        m.InventoryType = inventoryCodeOf(reads.inventoryType.value(stock->location));
         m.StockCardRevenueID = m.InventoryType;
         m.PatientType = ctx.patientType;
         m.PackageID = l.packageCode.trimmed();   // the package tag, on the item as stored
-        session::DrugComponent().AppendStockCard(m);
+        session::DrugComponent().AppendStockCard(m, reads.stockRows.value(PostingReads::stockKey(m.ItemID, m.LocationID)));
         c.call("Hemodialysis..spKidney_SaveChargePrint", printRow(l, slip));
         c.call("Hemodialysis..spkidney_Append_LogBook", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         return;
@@ -434,6 +496,10 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
 }
 
 std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge>& lines) {
+    return checkPosting(ctx, lines, std::nullopt);
+}
+
+std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge>& lines, std::optional<bool> billIsClosed) {
     db::Connection& c = session::db();
     // Nothing is posted to no patient, in any mode and whoever calls.
     if (ctx.hospNum.trimmed().isEmpty() || ctx.idNum.trimmed().isEmpty())
@@ -445,7 +511,7 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
             return r.refusal;
         }
     }
-    if (hospitaldb::billClosed(c, ctx.idNum))
+    if (billIsClosed ? *billIsClosed : hospitaldb::billClosed(c, ctx.idNum))
         return Refusal{hospitaldb::billClosedMessage(), ui::IconInformation, QStringLiteral("MESSAGE")};
     // Code "0" is a doctor typed by name: without the name there is no doctor.
     const bool noDoctorCode = ctx.doctorId.isEmpty() || ctx.doctorId.trimmed() == QLatin1String("0");
@@ -484,11 +550,13 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     // of its money: a bill closed or a discount posted meanwhile is weighed.
     db::Transaction tx(c);
     if (!ctx.idNum.trimmed().isEmpty()) hospitaldb::lockStayMoney(c, ctx.idNum);
-    if (const auto refusal = checkPosting(ctx, lines)) throw Refused(*refusal);
-    session::refuseUnknownStay(c, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
+    const PostingReads reads = readPosting(c, ctx, lines);
+    if (const auto refusal = checkPosting(ctx, lines, !reads.closedBill.Eof())) throw Refused(*refusal);
+    session::refuseUnknownStay(reads.knownStay, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
     if (ctx.recheck) ctx.recheck(c);
-    session::LoadHemoSettings();
+    session::LoadHemoSettings(reads.hemoSettings);
     const QDateTime at = c.now();
+    result.at = at;
     for (int i = 0; i < lines.size(); ++i) {
         const Charge l = prepared(lines[i]);
         if (!isCompleteForSaving(ctx, l)) {
@@ -497,10 +565,10 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
         }
         if (result.slip.isEmpty()) {
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
-            c.exec(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
+            c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
         }
         try {
-            postLine(c, ctx, l, result.slip, at, validatedUser);
+            postLine(c, ctx, reads, l, result.slip, at, validatedUser);
         } catch (const db::Error& e) {
             // The database's own refusal (a value too long or too large) names no line.
             // Named from the line itself: after a failed statement the engine may take no other.
@@ -511,7 +579,8 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
         }
         session::SaveAuditTrail_UserLogFile(kDeptHD, validatedUser,
                                             ctx.auditText + QStringLiteral("%1 ( %2 - %3 ) ")
-                                                                .arg(ctx.patientName, result.slip, l.item.trimmed()));
+                                                                .arg(ctx.patientName, result.slip, l.item.trimmed()),
+                                            at);
         result.posted << i;
     }
     if (!result.posted.isEmpty() && ctx.afterLines) ctx.afterLines(c, result.slip);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -62,11 +63,15 @@ bool isCompleteForSaving(const ChargeContext& context, const Charge& line);
 /// take the stay's net below zero. The grid's lines are read first.
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<Charge>& lines);
 std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<ChargeLine>& lines);
+/// The same with the closed bill read already (the posting reads it with its other reads).
+std::optional<Refusal> checkPosting(const ChargeContext& context, const QList<Charge>& lines,
+                                    std::optional<bool> billIsClosed);
 
 struct PostResult {
     QString slip;          ///< empty when nothing was posted
     QList<int> posted;     ///< indexes of the posted lines
     QList<int> skipped;    ///< indexes of lines with entries that were not complete
+    QDateTime at;          ///< the server's time the posting wrote its rows with
 };
 
 /// Posts every complete line under one slip number, drawn at the first complete

@@ -56,7 +56,19 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
     const QString user = session::CurrentEmployeeCode();
     const QString patientType = patientTypeOf(ctx.idNum);
     const QDateTime at = c.now();
-    for (auto rs = c.call("HEMODIALYSIS..spKidney_GetPackageItems", {packageCode.trimmed()}); !rs.Eof(); rs.MoveNext()) {
+    auto rs = c.call("HEMODIALYSIS..spKidney_GetPackageItems", {packageCode.trimmed()});
+    // A posting reads whether each stock item is stocked at its location in one
+    // round trip; its writes then wait for nothing.
+    QList<db::Recordset> stockRows;
+    if (sign > 0) {
+        QList<db::Statement> reads;
+        for (; !rs.Eof(); rs.MoveNext())
+            if (!rs.text("LocationID").trimmed().isEmpty())
+                reads << Talvex::clsDrug::StockRowsQuery(rs.text("ItemID"), rs.text("LocationID"));
+        if (!reads.isEmpty()) stockRows = c.queryAll(reads);
+        rs.MoveFirst();
+    }
+    for (; !rs.Eof(); rs.MoveNext()) {
         if (rs.isNull("Quantity") || rs.isNull("Amount"))
             throw db::Error(QStringLiteral("Package %1: item %2 has no quantity or amount.")
                                 .arg(packageCode.trimmed(), rs.text("ItemID")));
@@ -83,8 +95,8 @@ void recordItems(const ChargeContext& ctx, const QString& slip, const QString& p
                 m.Quantity = quantity;
                 m.Amount = text::Money::fromDouble(amount);
                 m.InPackage = true;
-                session::DrugComponent().AppendStockCard(m);
-                c.exec(kTagStockCard, {packageCode, item, slip});
+                session::DrugComponent().AppendStockCard(m, stockRows.takeFirst());
+                c.send(kTagStockCard, {packageCode, item, slip});
                 continue;
             }
             for (const HeldBack& back :

@@ -194,17 +194,23 @@ PatientFacts loadPatientFacts(const QString& idNum, bool inpatient, const QStrin
     p.inpatient = inpatient;
     p.sessionClass = sessionClass;
     const QString id = idNum.trimmed();
-    p.hmo = c.scalar(kIsHmo, {id, id}).toInt() != 0;
-    p.er = c.scalar(kIsEr, {id}).toString() == QLatin1String("Y");
-    const auto room = c.query(kRoom, {id});
+    // An account read from no row is none, not the previous patient's.
+    const int anyStay = rule == PriceRule::Receivable ? 1 : 0;
+    // The four facts in one round trip: none depends on another.
+    const QList<db::Recordset> read = c.queryAll({{QString::fromLatin1(kIsHmo), {id, id}},
+                                                  {QString::fromLatin1(kIsEr), {id}},
+                                                  {QString::fromLatin1(kRoom), {id}},
+                                                  {QString::fromLatin1(kAccount), {idNum, anyStay, idNum, anyStay}}});
+    const auto first = [](const db::Recordset& rs) { return rs.Eof() || rs.FieldCount() == 0 ? QVariant() : rs.value(0, 0); };
+    p.hmo = first(read[0]).toInt() != 0;
+    p.er = first(read[1]).toString() == QLatin1String("Y");
+    const db::Recordset& room = read[2];
     if (!room.Eof()) {
         static const QStringList kIcuStations{"ICU", "NUR", "PICU", "NICU"};
         p.icu = kIcuStations.contains(room.text("StationID"));
         p.roomClass = room.text("RoomClassID");
     }
-    // An account read from no row is none, not the previous patient's.
-    const int anyStay = rule == PriceRule::Receivable ? 1 : 0;
-    const auto account = c.query(kAccount, {idNum, anyStay, idNum, anyStay});
+    const db::Recordset& account = read[3];
     if (!account.Eof()) {
         p.accountNum = account.text("AccountNum");
         p.accountMarkup = account.number("Mark");
@@ -228,8 +234,12 @@ ServiceRates loadServiceRates(const QString& section, const QString& item) {
 double loadStatRate() { return session::db().scalar(kStatRate).toDouble(); }
 
 bool isSeniorCitizen(const QString& hospNum) {
-    const auto rs = session::db().query(kSenior, {hospNum.trimmed()});
-    return !rs.Eof() && rs.flag("SeniorCitizen");
+    const db::Statement read = seniorCitizenQuery(hospNum);
+    return isSeniorCitizen(session::db().query(read.sql, read.params));
 }
+
+db::Statement seniorCitizenQuery(const QString& hospNum) { return {QString::fromLatin1(kSenior), {hospNum.trimmed()}}; }
+
+bool isSeniorCitizen(const db::Recordset& rs) { return !rs.Eof() && rs.flag("SeniorCitizen"); }
 
 } // namespace charging

@@ -9,7 +9,7 @@
 
 #include <QList>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; struct Statement; }
 
 // The unit's price rules for charge lines: pure functions of the patient's facts,
 // the unit's pricing switches and the item's rates, with the loaders that read
@@ -108,5 +108,8 @@ double loadStatRate();
 /// The patient's master record says a senior citizen (SeniorCitizen true or 1);
 /// false without a record.
 bool isSeniorCitizen(const QString& hospNum);
+/// The read behind it, and its answer, for a window that reads it with its own.
+db::Statement seniorCitizenQuery(const QString& hospNum);
+bool isSeniorCitizen(const db::Recordset& senior);
 
 } // namespace charging

@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "charging/CancelLine.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/clsBuildPack.h"
 #include "charging/frmListPackage.h"
 #include "charging/frmListPackageCharges.h"
 #include "charging/ChargePosting.h"
+#include "charging/Pricing.h"
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -42,8 +46,8 @@ namespace {
 constexpr auto kGetDoctor = "HemoDialysis..spHemo_GetDoctor";
 constexpr auto kChargingCodes = "Hemodialysis..spKidney_ChargingCodes";
 constexpr auto kListCharges = "Hemodialysis..List_All_KidneyCharges";
+constexpr auto kPackageCharges = "Hemodialysis..Get_Package_Charges";
 constexpr auto kSlipTotal = "Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip";
-constexpr auto kStampLogin = "Hemodialysis..SP_Hemo_UserLogin_Update";
 constexpr auto kPatientRoom = "select RoomID from Patient_Data..tbPatient where IdNum = ?";
 constexpr auto kCancelRight = "select isCancelCharges from HEMODIALYSIS..tbHemoUserSetting where EmpID = ?";
 constexpr auto kSlipReport = "Chargeslip.RPT";
@@ -250,20 +254,43 @@ frmCharge::~frmCharge() { disconnect(m_caretWatch); }
 void frmCharge::Form_Load() {
     session::State& s = session::state();
     s.ChargeSlipTaken = false;
-    if (s.CurrentUser) session::ApplyUserRights(s.CurrentUser->EmployeeCode());
     fraDept->hide();
     loadPatient();
-    LoadChargingCodes();
+    // What the window shows and is set by, read together once the patient is in place.
+    const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeCode() : QString();
+    const QString idNum = txtIDnum->text();
+    const bool admission = text::IsNumeric(idNum), stay = !idNum.trimmed().isEmpty();
+    QList<hospitaldb::Read> reads{hospitaldb::Read::call(kChargingCodes),
+                                  hospitaldb::Read::query(session::HemoSettingsQuery())};
+    if (s.CurrentUser)
+        reads << hospitaldb::Read::query(session::UserRightsQuery(employee))
+              << hospitaldb::Read::query(kCancelRight, {employee});
+    if (admission) reads << hospitaldb::Read::query(kPatientRoom, {idNum});
+    if (stay) {
+        forgetOtherStay();
+        reads << chargeListReads();
+    }
+    QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
+    const db::Recordset codes = read.takeFirst(), settings = read.takeFirst();
+    const db::Recordset rights = s.CurrentUser ? read.takeFirst() : db::Recordset();
+    const db::Recordset cancelRight = s.CurrentUser ? read.takeFirst() : db::Recordset();
+    if (s.CurrentUser) session::ApplyUserRights(session::userRightsOf(rights));
+    LoadChargingCodes(codes);
     m_entry->setUp();
     vkcmdOption[0]->setEnabled(false);
     vkcmdOption[1]->setEnabled(false);
     SSTab1->setCurrentIndex(0);
     m_selectedPackageLineID.clear();   // a line picked in an earlier opening is no selection now
-    if (text::IsNumeric(txtIDnum->text())) LoadPatientRoom(txtIDnum->text());
+    if (admission) LoadPatientRoom(read.takeFirst());
     for (ui::FlexGrid* g : {mshflexList, mshflexPackageList, mshflexPackage}) g->setEnabled(false);
     // The stay's charges show from the start, and again after every posting (which runs this load).
-    if (!txtIDnum->text().trimmed().isEmpty()) loadEnteredCharges();
-    session::LoadHemoSettings();
+    if (stay) loadEnteredCharges(read[0], read[1]);
+    // The cancel right just read: the activation that follows the opening need not read it again.
+    if (s.CurrentUser) {
+        showCancelRight(cancelRight);
+        m_cancelRightRead = true;
+    }
+    session::LoadHemoSettings(settings);
     lblLabel[1]->setVisible(s.isAllowCancelBatchPackage);
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
 }
@@ -273,13 +300,16 @@ void frmCharge::loadPatient() {
     if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
     txtIDnum->setText(s.ChargeIdNum);
     txtHospNum->setText(s.ChargeHospNum);
-    CheckSeniorCitizen(s.ChargeHospNum);
-    LoadDefaultDoctor();
+    const QList<db::Recordset> read = hospitaldb::readAll(
+        session::db(), {hospitaldb::Read::query(charging::seniorCitizenQuery(s.ChargeHospNum)),
+                        hospitaldb::Read::call(kGetDoctor, {s.ChargeIdNum})});
+    CheckSeniorCitizen(read[0]);
+    LoadDefaultDoctor(read[1]);
 }
 
 // The frame tells the staff; no price of this window depends on it.
-void frmCharge::CheckSeniorCitizen(const QString& hospNum) {
-    if (charging::isSeniorCitizen(hospNum)) fmSenior->show();
+void frmCharge::CheckSeniorCitizen(const db::Recordset& senior) {
+    if (charging::isSeniorCitizen(senior)) fmSenior->show();
 }
 
 bool frmCharge::pricedAsInpatient() const { return MainPatInOut == QLatin1String("I"); }
@@ -290,8 +320,7 @@ charging::PickerCaller frmCharge::pickerCaller() const {
     return session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable : charging::PickerCaller::Charge;
 }
 
-void frmCharge::LoadDefaultDoctor() {
-    const auto rs = session::db().call(kGetDoctor, {session::state().ChargeIdNum});
+void frmCharge::LoadDefaultDoctor(const db::Recordset& rs) {
     if (rs.Eof()) {
         txtDoctorID->clear();
         txtDoctor->clear();
@@ -301,13 +330,14 @@ void frmCharge::LoadDefaultDoctor() {
     txtDoctor->setText(rs.isNull("Doctor") ? QString() : QStringLiteral("Dr. ") + rs.text("Doctor"));
 }
 
-void frmCharge::LoadPatientRoom(const QString& idNum) {
-    const auto rs = session::db().query(kPatientRoom, {idNum});
+void frmCharge::LoadPatientRoom(const QString& idNum) { LoadPatientRoom(session::db().query(kPatientRoom, {idNum})); }
+
+void frmCharge::LoadPatientRoom(const db::Recordset& rs) {
     if (rs.RecordCount() > 0) txtRoomid->setText(rs.text("RoomID"));
 }
 
-void frmCharge::LoadChargingCodes() {
-    grdRevenue->setRecordset(session::db().call(kChargingCodes));
+void frmCharge::LoadChargingCodes(const db::Recordset& departments) {
+    grdRevenue->setRecordset(departments);
     grdRevenue->setFormatString(QStringLiteral("  |<Code |  Description "));
     grdRevenue->setCols(3);
     grdRevenue->setColWidth(0, 35);
@@ -355,6 +385,7 @@ void frmCharge::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmCharge::Form_Activate() {
+    if (std::exchange(m_cancelRightRead, false)) return;
     if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
 }
 
@@ -372,9 +403,7 @@ void frmCharge::done(int result) {
     }
     if (!m_unloaded) {
         m_unloaded = true;
-        const QString code = session::state().SignedInEmployeeCode;
-        session::SharedUserLogs().Update_LogFile(code, QStringLiteral("Exit program;"));
-        session::db().call(kStampLogin, {code});
+        session::UpdateLoginRemarks(session::state().SignedInEmployeeCode, QStringLiteral("Exit program;"));
     }
     QDialog::done(result);
 }
@@ -392,10 +421,11 @@ void frmCharge::backToTheCaret() {
         txtEntry->selectAll();
 }
 
-void frmCharge::stampLogin() { session::db().call(kStampLogin, {session::state().SignedInEmployeeCode}); }
-
 void frmCharge::CheckCancelChargesRight(const QString& employeeCode) {
-    const auto rs = session::db().query(kCancelRight, {employeeCode});
+    showCancelRight(session::db().query(kCancelRight, {employeeCode}));
+}
+
+void frmCharge::showCancelRight(const db::Recordset& rs) {
     if (!rs.Eof()) vkcmdOption[1]->setEnabled(rs.flag("isCancelCharges"));
 }
 
@@ -489,6 +519,7 @@ bool frmCharge::saveCharges() {
         return false;
     }
     s.PostingReferenceNum = result.slip;
+    m_postedAt = result.at;
     if (!result.skipped.isEmpty()) {
         QStringList skipped;
         for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
@@ -541,6 +572,7 @@ void frmCharge::reprintSlip(const charging::ListedCharge& line) {
 
 void frmCharge::vkCommand1_Click(int index) {
     session::State& s = session::state();
+    m_cancelRightRead = false;   // only a load this click runs reads it for the click's end
     // A save first enters what the open cell shows typed, as Enter would.
     if ((index == 0 || index == 5) && !m_entry->enterTyping()) return;
     // What the posting would refuse (a blank amount among it) is said before anyone types an access code.
@@ -555,20 +587,20 @@ void frmCharge::vkCommand1_Click(int index) {
         if (!validateUser(false)) return;
         if (!saveCharges()) return;
         txtTotal->setText(QStringLiteral("0"));
+        // Dated as the posting it tells of.
         session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
                                             QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
-                                                .arg(txtPxName->text(), s.PostingReferenceNum));
+                                                .arg(txtPxName->text(), s.PostingReferenceNum),
+                                            m_postedAt);
         printPostedSlip();
-        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, m_printSaveRemark);
-        stampLogin();
+        session::UpdateLoginRemarks(s.SignedInEmployeeCode, m_printSaveRemark);
         break;
     }
     case 0:
         if (!validateUser(false)) return;
         if (!saveCharges()) return;
         txtTotal->setText(QStringLiteral("0"));
-        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
-        stampLogin();
+        session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
         break;
     case 8:
         if (!m_entry->QualifiedRow(mshflexEntry->Row())) {
@@ -608,12 +640,17 @@ void frmCharge::vkCommand1_Click(int index) {
     default:
         return;
     }
+    // A save loaded the window again, the cancel right with it.
+    if (std::exchange(m_cancelRightRead, false)) return;
     if (s.CurrentUser) CheckCancelChargesRight(s.CurrentUser->EmployeeCode());
 }
 
 void frmCharge::Get_Charges() {
     // Read first: a refresh that fails leaves the stay's charges on screen.
-    const auto rs = session::db().call(kListCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    Get_Charges(session::db().call(kListCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")}));
+}
+
+void frmCharge::Get_Charges(const db::Recordset& rs) {
     clearChargeList();
     if (rs.RecordCount() > 0) {
         mshflexList->setRecordset(rs, ui::FlexGrid::Headers::Keep);
@@ -635,20 +672,34 @@ void frmCharge::clearChargeList() {
 
 void frmCharge::LoadColor() { colourReversedLines(mshflexList); }
 
+// The stay's charges and its packages, read together.
+QList<hospitaldb::Read> frmCharge::chargeListReads() const {
+    const db::Params stay{txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")};
+    return {hospitaldb::Read::call(kListCharges, stay), hospitaldb::Read::call(kPackageCharges, stay)};
+}
+
+// Another stay's charges never stay under this one, even when its read fails.
+void frmCharge::forgetOtherStay() {
+    if (QStringList{txtHospNum->text(), txtIDnum->text()} == m_stayListed) return;
+    m_stayListed.clear();
+    clearChargeList();
+    clearPackages();
+    clearPackageList();
+    m_packageListed.clear();
+}
+
 void frmCharge::loadEnteredCharges() {
-    // Another stay's charges never stay under this one, even when its read fails.
-    const QStringList stay{txtHospNum->text(), txtIDnum->text()};
-    if (stay != m_stayListed) {
-        m_stayListed.clear();
-        clearChargeList();
-        clearPackages();
-        clearPackageList();
-        m_packageListed.clear();
-    }
-    Get_Charges();
+    forgetOtherStay();
+    const QList<db::Recordset> read = hospitaldb::readAll(session::db(), chargeListReads());
+    loadEnteredCharges(read[0], read[1]);
+}
+
+void frmCharge::loadEnteredCharges(const db::Recordset& charges, const db::Recordset& packages) {
+    forgetOtherStay();
+    Get_Charges(charges);
     LoadColor();
-    Get_PackageCharges();
-    m_stayListed = stay;
+    Get_PackageCharges(packages);
+    m_stayListed = {txtHospNum->text(), txtIDnum->text()};
 }
 
 void frmCharge::LoadColorPackage() { colourReversedLines(mshflexPackageList); }
@@ -708,8 +759,7 @@ void frmCharge::vkcmdOption_Click(int index) {
     if (!charging::cancelAsAsked(context(), line, QStringLiteral("Are you sure you want to Cancel this Charge?"), validate,
                                  QStringLiteral("The charge was not cancelled: "), steps))
         return;
-    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
-    stampLogin();
+    session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Cancel Button On Charge-Entry;"));
     s.ReasonRequired = false;
 }
 
@@ -727,8 +777,10 @@ void frmCharge::vkbtnHemoPckge_Click() {
 }
 
 void frmCharge::Get_PackageCharges() {
-    const auto rs = session::db().call("Hemodialysis..Get_Package_Charges",
-                                       {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")});
+    Get_PackageCharges(session::db().call(kPackageCharges, {txtHospNum->text(), txtIDnum->text(), QStringLiteral("KS")}));
+}
+
+void frmCharge::Get_PackageCharges(const db::Recordset& rs) {
     clearPackages();
     if (!rs.Eof()) mshflexPackage->setRecordset(rs, ui::FlexGrid::Headers::Keep);
     mshflexPackage->widenColumnsToText();

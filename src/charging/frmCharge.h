@@ -1,6 +1,8 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -15,6 +17,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 namespace ui { class FlexGrid; }
+namespace db { class Recordset; }
+namespace hospitaldb { struct Read; }
 namespace charging {
 class ChargeEntryGrid;
 struct ChargeContext;
@@ -81,12 +85,14 @@ public:
 
     void Form_Load();
     void Get_Charges();
+    void Get_Charges(const db::Recordset& charges);
     void LoadColor();
     void vkCommand1_Click(int index);
     void vkcmdOption_Click(int index);
     void mshflexList_Click();
     void vkbtnHemoPckge_Click();
     void Get_PackageCharges();
+    void Get_PackageCharges(const db::Recordset& packages);
     void mshflexPackage_Click();
     void mshflexPackage_DblClick();
     void LoadColorPackage();
@@ -120,11 +126,14 @@ protected:
     QString m_printSaveRemark = QStringLiteral("Click Print/Save Button On Charge-Entry;");
 
     void LoadPatientRoom(const QString& idNum);
+    void LoadPatientRoom(const db::Recordset& room);
     /// The stay's individual charges (coloured) and its packages.
     void loadEnteredCharges();
+    void loadEnteredCharges(const db::Recordset& charges, const db::Recordset& packages);
+    /// The reads behind them, for a load that reads them with its own.
+    QList<hospitaldb::Read> chargeListReads() const;
     void printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
                    const QString& caption);
-    static void stampLogin();
     /// After a question the window stays open over: the caret back where it stood.
     void backToTheCaret();
 
@@ -142,10 +151,15 @@ protected:
 private:
     void Form_Activate();
     void CheckCancelChargesRight(const QString& employeeCode);
+    void showCancelRight(const db::Recordset& right);
+    /// The load just read the cancel right: the activation that follows need not.
+    bool m_cancelRightRead = false;
+    QDateTime m_postedAt;   ///< when the last posting wrote its rows
     void build(const charging::ChargeLayout& layout, charging::PriceRule rule);
-    void LoadChargingCodes();
-    void LoadDefaultDoctor();
-    void CheckSeniorCitizen(const QString& hospNum);
+    void LoadChargingCodes(const db::Recordset& codes);
+    void LoadDefaultDoctor(const db::Recordset& doctor);
+    void CheckSeniorCitizen(const db::Recordset& senior);
+    void forgetOtherStay();
     void cmdDoctor_Click(int which);
     void txtDoctorID_Enter(int which);
     void txtDoctor_KeyPress(int& keyAscii);

@@ -191,8 +191,7 @@ void frmPostReceivable::cmdClear_Click() {
     entry().renumber();
     entry().ComputeGrandTotal();
     txtEntry->setFocus();
-    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Clear Button On Charge-Entry;"));
-    stampLogin();
+    session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Clear Button On Charge-Entry;"));
 }
 
 void frmPostReceivable::focusAtOpen() { txtPxName->setFocus(); }

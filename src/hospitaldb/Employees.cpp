@@ -29,6 +29,14 @@ bool hasDepartmentAccess(db::Connection& c, const QString& employee, const QStri
     return c.query(sql, {employee, department, employee, department}).RecordCount() > 0;
 }
 
+QString departmentAccessOf(const QString& column) {
+    return QStringLiteral("(exists (select 1 from Password..tbPasswordMain pm where upper(pm.EmployeeID) = upper(%1) "
+                          "and pm.OriginalDepartment = ?) "
+                          "or exists (select 1 from Password..tbPasswordDepartment pd where upper(pd.EmployeeID) = upper(%1) "
+                          "and pd.DepartmentCode = ?))")
+        .arg(column);
+}
+
 bool employeeExists(db::Connection& c, const QString& code) {
     static const QString sql = QStringLiteral("select count(*) from Password..tbPasswordMaster where ")
                                + employeeCodeIs(QStringLiteral("EmployeeID"));

@@ -22,6 +22,9 @@ QString employeeCodeIs(const QString& column);
 /// Whether the employee may work for the department (or station): the
 /// employee's own department counts, and so does every one the access list grants.
 bool hasDepartmentAccess(db::Connection& c, const QString& employee, const QString& department);
+/// The same as a condition inside the statement that reads the employee: the
+/// employee's code is `column` of that statement, the department two bound values.
+QString departmentAccessOf(const QString& column);
 
 /// Whether the employee code is in Password..tbPasswordMaster.
 bool employeeExists(db::Connection& c, const QString& code);

@@ -1,6 +1,9 @@
 #include "NumberSeries.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <optional>
 
 #include "platform/db/Connection.h"
 
@@ -15,10 +18,30 @@ constexpr auto kFormed = "select %2 as Number from %1 where substr(%2, 1, %3) = 
 constexpr auto kAnyForm = "select %2 as Number from %1 where %2 is not null";
 constexpr auto kHeld = "select 1 from %1 where %2 = ?";
 
+// Whether any place of the series holds the number: one statement over them all.
 bool held(db::Connection& c, const NumberSeries& s, const QString& number) {
-    for (const NumberSeries::Place& p : s.usedIn)
-        if (!c.query(QString::fromLatin1(kHeld).arg(p.table, p.column), {number}).Eof()) return true;
-    return false;
+    if (s.usedIn.isEmpty()) return false;
+    QStringList places;
+    db::Params params;
+    for (const NumberSeries::Place& p : s.usedIn) {
+        places << QString::fromLatin1(kHeld).arg(p.table, p.column);
+        params << number;
+    }
+    return !c.query(places.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"), params).Eof();
+}
+
+// The counter's step: one atomic statement, its new value. Inside the caller's
+// transaction it takes no savepoint of its own: a failure ends the caller's save.
+qint64 step(db::Connection& c, const NumberSeries& s) {
+    QString sql = QStringLiteral("update %1 set %2 = coalesce(%2, 0) + 1").arg(s.counterTable, s.counterColumn);
+    if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
+    sql += QStringLiteral(" returning ") + s.counterColumn;
+    const db::Recordset rs = c.query(sql, s.whereParams);
+    if (rs.RecordCount() != 1)
+        throw db::Error(QStringLiteral("The number series %1.%2 has %3 counter row.")
+                            .arg(s.counterTable, s.counterColumn,
+                                 rs.RecordCount() == 0 ? QStringLiteral("no") : QStringLiteral("more than one")));
+    return rs.value(0, 0).toLongLong();
 }
 
 // The largest number of the series' form that its places hold; 0 for none.
@@ -64,15 +87,17 @@ void raiseAboveUsed(db::Connection& c, const NumberSeries& s) {
 }
 
 QString drawNumber(db::Connection& c, const NumberSeries& s) {
-    db::Transaction tx(c);
+    // A transaction of its own only when the caller has none: a step with more
+    // than one counter row must not stay.
+    std::optional<db::Transaction> own;
+    if (c.transactionDepth() == 0) own.emplace(c);
     if (s.aboveLargest) raiseAboveUsed(c, s);
     // Each step is atomic; a number some row already holds (numbers loaded from
     // elsewhere, a counter set back) is passed over, never given out twice.
     for (;;) {
-        const QString number =
-            s.format(c.increment(s.counterTable, s.counterColumn, s.where, s.whereParams) + s.offset);
+        const QString number = s.format(step(c, s) + s.offset);
         if (!held(c, s, number)) {
-            tx.commit();
+            if (own) own->commit();
             return number;
         }
     }

@@ -2,7 +2,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; struct Statement; }
 
 namespace hospitaldb {
 
@@ -11,5 +11,8 @@ namespace hospitaldb {
 /// registration at the time the nurse typed; `otherwise` for a stay that holds
 /// neither.
 QDateTime stayAdmittedAt(db::Connection& c, const QString& idNum, const QDateTime& otherwise = {});
+/// The read behind it, for a window that reads it with its others, and its answer.
+db::Statement stayAdmissionQuery(const QString& idNum);
+QDateTime stayAdmittedAt(const db::Recordset& read, const QDateTime& otherwise = {});
 
 } // namespace hospitaldb

@@ -76,11 +76,16 @@ void lockStayMoney(db::Connection& c, const QString& idNum) {
     c.lockRows(QLatin1String(text::IsNumeric(id) ? kLockAdmission : kLockVisit), {id});
 }
 
-namespace {
 // The stay's row while its bill is closed, with its billing date; none while open.
-db::Recordset closedBill(db::Connection& c, const QString& idNum) {
+db::Statement closedBillQuery(const QString& idNum) {
     const QString id = idNum.trimmed();
-    return c.query(QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id});
+    return {QLatin1String(text::IsNumeric(id) ? kAdmissionBilled : kVisitBilled), {id}};
+}
+
+namespace {
+db::Recordset closedBill(db::Connection& c, const QString& idNum) {
+    const db::Statement closed = closedBillQuery(idNum);
+    return c.query(closed.sql, closed.params);
 }
 } // namespace
 

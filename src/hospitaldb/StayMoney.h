@@ -10,7 +10,7 @@
 #include "platform/text/Money.h"
 #include "platform/text/Quantity.h"
 
-namespace db { class Connection; }
+namespace db { class Connection; struct Statement; }
 
 // A stay's money as every change of it reads it: the posting of charges, a
 // discount and a late charge, a cancellation, a return sent by the ward and its
@@ -27,6 +27,9 @@ void lockStayMoney(db::Connection& c, const QString& idNum);
 /// not yet discharged. A discharged stay takes late charges where billing
 /// opened it to them.
 bool billClosed(db::Connection& c, const QString& idNum);
+/// The read behind billClosed, for a save that reads it with its other reads:
+/// the bill is closed when it returns a row.
+db::Statement closedBillQuery(const QString& idNum);
 /// The billing date of a stay whose bill Billing closed (billClosed); a null
 /// date while it is open.
 QDate billClosedOn(db::Connection& c, const QString& idNum);

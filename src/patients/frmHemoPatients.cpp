@@ -22,6 +22,7 @@
 #include <iterator>
 
 #include "discharge/DischargePatient.h"
+#include "hospitaldb/procedures/Reads.h"
 #include "patients/PatientOpeners.h"
 #include "patients/RegistrationRequest.h"
 #include "platform/db/Connection.h"
@@ -292,11 +293,19 @@ void frmHemoPatients::guarded(void (frmHemoPatients::*fn)()) {
 // Loading and activation
 
 void frmHemoPatients::Form_Load() {
-    session::LoadHemoSettings();
-    LoadRevokeEditRights(session::CurrentEmployeeCode());
+    // The settings, the rights and the list in one round trip.
+    ShowLoadingPanel();
+    const auto hide = qScopeGuard([this] { HideLoadingPanel(); });
+    const QList<db::Recordset> read = hospitaldb::readAll(
+        session::db(), {hospitaldb::Read::query(session::HemoSettingsQuery()),
+                        hospitaldb::Read::query(session::UserRightsQuery(session::CurrentEmployeeCode())),
+                        listRead(txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text())});
+    session::LoadHemoSettings(read[0]);
+    const session::UserRights rights = session::userRightsOf(read[1]);
+    showRevokeEditRights(rights);
     // Edit and Discharge need the setting and the right; the links never wait for an activation to follow the rights.
-    LoadEditReceivableRights(session::CurrentEmployeeCode());
-    Load_Patient();
+    showEditReceivableRights(rights);
+    fillList(ListColumns::Window, read[2]);
     placeInMainWindow();
     // The background picture beside the program; without it the strip stays plain.
     m_picture = session::BackgroundPicture();
@@ -326,8 +335,9 @@ void frmHemoPatients::placeInMainWindow() {
 void frmHemoPatients::Form_Activate() { applyRights(); }
 
 void frmHemoPatients::applyRights() {
-    LoadRevokeEditRights(session::CurrentEmployeeCode());
-    LoadEditReceivableRights(session::CurrentEmployeeCode());
+    const session::UserRights rights = session::LoadUserRights(session::CurrentEmployeeCode());
+    showRevokeEditRights(rights);
+    showEditReceivableRights(rights);
 }
 
 void frmHemoPatients::showEvent(QShowEvent* event) {
@@ -386,8 +396,19 @@ void frmHemoPatients::Load_Patient() {
     fillList(ListColumns::Window, txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text());
 }
 
+hospitaldb::Read frmHemoPatients::listRead(const QString& lastName, const QString& hospNum, const QString& idNum) {
+    // The search texts go to the server as typed; it binds them.
+    return hospitaldb::Read::call(QString::fromLatin1(kLoadPatientList), {lastName, hospNum, idNum});
+}
+
 void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const QString& hospNum,
                                const QString& idNum) {
+    const hospitaldb::Read list = listRead(lastName, hospNum, idNum);
+    // Emptied only after the read: a failing query leaves the rows that were there.
+    fillList(which, session::db().call(list.text, list.values));
+}
+
+void frmHemoPatients::fillList(ListColumns which, const db::Recordset& rs) {
     const int count = which == ListColumns::Window ? int(std::size(kColumns)) : kMainWindowColumns;
     ListView1->clearColumnHeaders();
     for (int i = 0; i < count; ++i) {
@@ -399,10 +420,6 @@ void frmHemoPatients::fillList(ListColumns which, const QString& lastName, const
             ListView1->setColumnKind(c, ui::ColumnKind::Date);
     }
 
-    // The search texts go to the server as typed; it binds them.
-    const db::Recordset rs = session::db().call(QString::fromLatin1(kLoadPatientList), {lastName, hospNum, idNum});
-
-    // Emptied only now: a failing query leaves the rows that were there.
     ListView1->clearItems();
     std::vector<int> fields;
     for (int i = 0; i < count; ++i)
@@ -555,7 +572,10 @@ void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
     HasEditRight = false;
     HasRevokeRight = false;
     HasReceivableRight = false;
-    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    showRevokeEditRights(session::LoadUserRights(employeeCode));
+}
+
+void frmHemoPatients::showRevokeEditRights(const session::UserRights& rights) {
     setLinkShown(lblRevoke, Shape3, rights.isRevokeRegister);
     HasRevokeRight = rights.isRevokeRegister;
     HasEditRight = rights.isEditRegister;
@@ -563,7 +583,10 @@ void frmHemoPatients::LoadRevokeEditRights(const QString& employeeCode) {
 }
 
 void frmHemoPatients::LoadEditReceivableRights(const QString& employeeCode) {
-    const session::UserRights rights = session::LoadUserRights(employeeCode);
+    showEditReceivableRights(session::LoadUserRights(employeeCode));
+}
+
+void frmHemoPatients::showEditReceivableRights(const session::UserRights& rights) {
     const session::State& s = session::state();
     setLinkShown(lblEdit, Shape1, s.AllowRegisterPatient && rights.isEditRegister);
     setLinkShown(lblReceivableEntry, Shape2, rights.isReceivableEntry);

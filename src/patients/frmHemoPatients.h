@@ -15,6 +15,9 @@ class QPushButton;
 class QTimer;
 class QVariant;
 namespace ui { class ListView; }
+namespace db { class Recordset; }
+namespace hospitaldb { struct Read; }
+namespace session { struct UserRights; }
 
 /// The unit's patient list: the active dialysis registrations, searched by last
 /// name, hospital number and admission number. A click makes a row the current
@@ -55,6 +58,9 @@ public:
     /// Fills the list from the server with the search texts given. A failing query
     /// leaves the rows that were there.
     void fillList(ListColumns columns, const QString& lastName, const QString& hospNum, const QString& idNum);
+    /// The same with the list read already (listRead's procedure).
+    void fillList(ListColumns columns, const db::Recordset& list);
+    static hospitaldb::Read listRead(const QString& lastName, const QString& hospNum, const QString& idNum);
 
     void ShowLoadingPanel();
     void HideLoadingPanel();
@@ -66,6 +72,8 @@ public:
     // Rights of the signed-in employee, read with the rights row.
     void LoadRevokeEditRights(const QString& employeeCode);
     void LoadEditReceivableRights(const QString& employeeCode);
+    void showRevokeEditRights(const session::UserRights& rights);
+    void showEditReceivableRights(const session::UserRights& rights);
     /// True when the stay's registration is marked registered ("Y"); no row is no registration.
     static bool IsHemoRegistered(const QString& idNum);
     /// True when the stay's net total of the unit's charges is above 0.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 namespace session {
@@ -7,6 +8,9 @@ namespace session {
 /// connection. The texts reach the server exactly as given; the server dates the
 /// line. clsGlobal's member of the same name calls this.
 void SaveAuditTrail_UserLogFile(const QString& department, const QString& user, const QString& remarks);
+/// The same inside a save that read the server's clock already: the line is dated `at`.
+void SaveAuditTrail_UserLogFile(const QString& department, const QString& user, const QString& remarks,
+                                const QDateTime& at);
 
 /// The pair the windows run after a logged action: append the remarks to the
 /// employee's login record (SharedUserLogs().Update_LogFile), then stamp the

@@ -167,7 +167,14 @@ QString GetStockCardRevenueID(const QString& locationID) {
 }
 
 QString GetInventoryType(const QString& locationID) {
-    const auto rs = db().query(kInventoryType, {locationID.trimmed()});
+    return GetInventoryType(locationID, db().query(kInventoryType, {locationID.trimmed()}));
+}
+
+db::Statement InventoryTypeQuery(const QString& locationID) {
+    return {QString::fromLatin1(kInventoryType), {locationID.trimmed()}};
+}
+
+QString GetInventoryType(const QString& locationID, const db::Recordset& rs) {
     const QString type = hasRows(rs) ? rs.text("InventoryType") : QString();
     if (!type.trimmed().isEmpty()) return type;
     const QString stockCard = GetStockCardRevenueID(locationID);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/db/Connection.h"
+
 // Small shared look-ups and account checks that the working windows call: one
 // query or procedure call on the session's connection, a look at the first row.
 // Database errors reach the caller as db::Error.
@@ -42,6 +44,9 @@ QString GetStockCardRevenueID(const QString& locationID);
 /// The location's inventory type; a blank one falls back on its stock-card
 /// revenue ("CS" gives "C", "PH" gives "P").
 QString GetInventoryType(const QString& locationID);
+/// The location's row read already (InventoryTypeQuery) with the caller's other reads.
+QString GetInventoryType(const QString& locationID, const db::Recordset& row);
+db::Statement InventoryTypeQuery(const QString& locationID);
 /// The price class letter of an examination request.
 QString GetPriceClass(const QString& idNum, const QString& patientType, const QString& roomID);
 qint64 GetNextLogSequence();

@@ -25,10 +25,22 @@ void refuseWithoutLines(qsizetype lines, const QString& what) {
     if (lines == 0) throw db::Error(QStringLiteral("%1 was not saved: it has no line.").arg(what));
 }
 
+db::Statement KnownStayQuery(const QString& hospNum, const QString& idNum) {
+    const QString hosp = hospNum.trimmed(), id = idNum.trimmed();
+    return {QString::fromLatin1(kStay), {id, hosp, hosp, id, hosp, hosp}};
+}
+
 void refuseUnknownStay(db::Connection& c, const QString& hospNum, const QString& idNum, const QString& what) {
+    if (idNum.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("%1 was not saved: no patient's stay is chosen.").arg(what));
+    const db::Statement known = KnownStayQuery(hospNum, idNum);
+    refuseUnknownStay(c.query(known.sql, known.params), hospNum, idNum, what);
+}
+
+void refuseUnknownStay(const db::Recordset& known, const QString& hospNum, const QString& idNum, const QString& what) {
     const QString hosp = hospNum.trimmed(), id = idNum.trimmed();
     if (id.isEmpty()) throw db::Error(QStringLiteral("%1 was not saved: no patient's stay is chosen.").arg(what));
-    if (c.scalar(kStay, {id, hosp, hosp, id, hosp, hosp}).toInt() > 0) return;
+    if (!known.Eof() && known.value(0, 0).toInt() > 0) return;
     throw db::Error(hosp.isEmpty()
                         ? QStringLiteral("%1 was not saved: there is no admission or visit %2.").arg(what, id)
                         : QStringLiteral("%1 was not saved: patient %2 has no admission or visit %3.").arg(what, hosp, id));

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace db { class Connection; }
+#include "platform/db/Connection.h"
 
 // A save's own checks, run before it draws a number: the windows check first for
 // the user's sake, but a save never writes a record without a patient's stay or
@@ -25,6 +25,10 @@ void refuseWithoutLines(qsizetype lines, const QString& what);
 /// hospital number checks the admission or visit number alone, for the saves
 /// that are given no more.
 void refuseUnknownStay(db::Connection& c, const QString& hospNum, const QString& idNum, const QString& what);
+/// The same on the answer of KnownStayQuery(hospNum, idNum), read by the save
+/// together with its other reads.
+void refuseUnknownStay(const db::Recordset& known, const QString& hospNum, const QString& idNum, const QString& what);
+db::Statement KnownStayQuery(const QString& hospNum, const QString& idNum);
 
 /// A db::Error ("<what> was not saved: line <line> has no <field>.") when the
 /// value is blank; lines count from 1 as the grid shows them.

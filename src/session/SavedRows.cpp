@@ -11,7 +11,10 @@ namespace session {
 
 SavedRows readSavedRows(db::Connection& c, const char* sql, const QVariantList& params, const char* byColumn,
                         const char* atColumn) {
-    const db::Recordset rs = c.query(QString::fromLatin1(sql), params);
+    return savedRowsOf(c.query(QString::fromLatin1(sql), params), byColumn, atColumn);
+}
+
+SavedRows savedRowsOf(const db::Recordset& rs, const char* byColumn, const char* atColumn) {
     SavedRows rows;
     QStringList values;
     for (int r = 0; r < rs.RecordCount(); ++r)

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; }
 
 namespace session {
 
@@ -22,6 +22,8 @@ struct SavedRows {
 /// The rows the query gives; savedBy and savedAt are the named columns of its first row.
 SavedRows readSavedRows(db::Connection& c, const char* sql, const QVariantList& params, const char* byColumn,
                         const char* atColumn);
+/// The same of rows read already.
+SavedRows savedRowsOf(const db::Recordset& rs, const char* byColumn, const char* atColumn);
 
 /// Rewrites the thing's rows under its lock (db::rewriteRows with lockName and
 /// key) when they are still the rows `read` holds. When another workstation

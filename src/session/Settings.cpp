@@ -64,8 +64,19 @@ void InitDepartmentDefaults(const QString& departmentCode) {
     s.SecondDepartmentCode = QStringLiteral("9");
 }
 
-void LoadHemoSettings() {
-    const db::Recordset rs = session::db().query(kHemoSettings);
+void LoadHemoSettings() { LoadHemoSettings(session::db().query(kHemoSettings)); }
+
+db::Statement HemoSettingsQuery() { return {QString::fromLatin1(kHemoSettings), {}}; }
+
+QList<db::Statement> StartUpSettingsQueries() {
+    return {{QString::fromLatin1(kHospitalRow), {}},
+            {QString::fromLatin1(kMarkupSettings), {}},
+            {QString::fromLatin1(kKidneySettings), {}},
+            {QString::fromLatin1(kHospitalInfo), {}},
+            {QString::fromLatin1(kHospitalRowExists), {}}};
+}
+
+void LoadHemoSettings(const db::Recordset& rs) {
     if (rs.Eof())
         return;
     const SettingsRow row(rs, kHemoSettingsTable);
@@ -121,8 +132,9 @@ void LoadHemoSettings() {
     s.isAllowPostChargePersonalAccount = postChargePersonal;
 }
 
-void LoadMarkupSettings() {
-    const db::Recordset rs = session::db().query(kMarkupSettings);
+void LoadMarkupSettings() { LoadMarkupSettings(session::db().query(kMarkupSettings)); }
+
+void LoadMarkupSettings(const db::Recordset& rs) {
     if (rs.Eof())
         return;
     const SettingsRow row(rs, kHemoSettingsTable);
@@ -158,8 +170,10 @@ void LoadMarkupSettings() {
     s.dtWeekendEndMarkup = QStringLiteral("11:59:59");
 }
 
-void LoadServerDate() {
-    if (!hospitalRowExists())
+void LoadServerDate() { LoadServerDate(session::db().query(kHospitalRowExists)); }
+
+void LoadServerDate(const db::Recordset& hospitalRow) {
+    if (hospitalRow.Eof())
         return;
     state().ServerDateTime = session::db().now();
 }
@@ -182,8 +196,9 @@ int ComputeAge(const QString& birthDate, const QString& /*unused*/) {
     return text::completedYears(born, GetServerDate());
 }
 
-void ReadHospitalRow() {
-    const db::Recordset rs = session::db().query(kHospitalRow);
+void ReadHospitalRow() { ReadHospitalRow(session::db().query(kHospitalRow)); }
+
+void ReadHospitalRow(const db::Recordset& rs) {
     if (rs.Eof())
         return;
     const SettingsRow row(rs, kHospitalTable);
@@ -211,8 +226,9 @@ void ReadHospitalRow() {
     s.isAllowClinicalHmoRate = clinicalHmoRate;
 }
 
-bool LoadKidneySettings() {
-    const db::Recordset rs = session::db().query(kKidneySettings);
+bool LoadKidneySettings() { return LoadKidneySettings(session::db().query(kKidneySettings)); }
+
+bool LoadKidneySettings(const db::Recordset& rs) {
     if (rs.Eof())
         return false;
     const SettingsRow row(rs, kKidneySettingsTable);
@@ -246,8 +262,9 @@ bool LoadKidneySettings() {
     return true;
 }
 
-bool GetHospitalInfo() {
-    const db::Recordset rs = session::db().query(kHospitalInfo);
+bool GetHospitalInfo() { return GetHospitalInfo(session::db().query(kHospitalInfo)); }
+
+bool GetHospitalInfo(const db::Recordset& rs) {
     if (rs.Eof())
         return false;
     const SettingsRow row(rs, kHospitalTable);

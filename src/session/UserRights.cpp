@@ -67,8 +67,11 @@ QWidget* mainWindow() {
     return nullptr;
 }
 
-UserRights LoadUserRights(const QString& employeeCode) {
-    const db::Recordset rs = db().query(kRights, {employeeCode});
+UserRights LoadUserRights(const QString& employeeCode) { return userRightsOf(db().query(kRights, {employeeCode})); }
+
+db::Statement UserRightsQuery(const QString& employeeCode) { return {kRights, {employeeCode}}; }
+
+UserRights userRightsOf(const db::Recordset& rs) {
     UserRights r;
     if (rs.Eof())
         return r;
@@ -112,7 +115,15 @@ void ApplyUserRights(QWidget* window, const QString& employeeCode) {
     if (!window)
         return;
     // Read first: when the database fails, the controls keep their state.
-    const UserRights r = LoadUserRights(employeeCode);
+    ApplyUserRights(window, LoadUserRights(employeeCode));
+}
+
+void ApplyUserRights(const UserRights& r) {
+    if (QWidget* w = mainWindow())
+        ApplyUserRights(w, r);
+}
+
+void ApplyUserRights(QWidget* window, const UserRights& r) {
     const struct { const char* control; bool enabled; } controls[] = {
         {"cmdRegister", r.isRegister},
         {"cmdCash", r.isCashAssessment},

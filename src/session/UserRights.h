@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/db/Connection.h"
+
 namespace session {
 
 /// An employee's rights in the unit: the row of HEMODIALYSIS..tbHemoUserSetting.
@@ -30,6 +32,10 @@ struct UserRights {
 
 /// The employee's rights, read afresh on every call.
 UserRights LoadUserRights(const QString& employeeCode);
+/// The read behind it, for a window that reads it with its other reads, and
+/// the rights that read gave.
+db::Statement UserRightsQuery(const QString& employeeCode);
+UserRights userRightsOf(const db::Recordset& row);
 
 /// True when the signed-in employee holds the right; otherwise the user is told
 /// ("You don't have enough rights to perform this operation.") and it is false.
@@ -49,6 +55,9 @@ void ShowNoRightMessage();
 /// reaches the caller and leaves the controls as they were.
 void ApplyUserRights(const QString& employeeCode);
 void ApplyUserRights(QWidget* mainWindow, const QString& employeeCode);
+/// The same with the rights read already.
+void ApplyUserRights(const UserRights& rights);
+void ApplyUserRights(QWidget* mainWindow, const UserRights& rights);
 
 /// The main window (the top-level window named "frmMain"); null when there is none.
 QWidget* mainWindow();

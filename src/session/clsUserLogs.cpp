@@ -1,5 +1,7 @@
 #include "clsUserLogs.h"
 
+#include <optional>
+
 #include "platform/db/Connection.h"
 #include "session/Session.h"
 
@@ -29,15 +31,17 @@ clsUserLogs& SharedUserLogs() {
 
 bool appendLoginRemarks(db::Connection& c, const QString& employeeID, const QString& remarks) {
     const QString employee = employeeID.trimmed();
-    db::Transaction tx(c);
+    // A transaction of its own only outside the caller's (a caller writing more joins them).
+    std::optional<db::Transaction> own;
+    if (c.transactionDepth() == 0) own.emplace(c);
     const db::Recordset open = c.query(kLockCurrentLogin, {employee});
     if (open.Eof()) {
-        tx.commit();
+        if (own) own->commit();
         return false;
     }
     // The update procedure takes the whole text, old and new.
     c.call("Hemodialysis..sp_Hemo_UpdateLogRemarks", {employee, open.text("Remarks") + remarks});
-    tx.commit();
+    if (own) own->commit();
     return true;
 }
 

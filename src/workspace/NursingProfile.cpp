@@ -19,14 +19,24 @@ constexpr auto kAllergyLock = "Patient_Data..tbMasterAllergies";
 
 } // namespace
 
-session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum, const QString& idNum) {
+QList<db::Statement> nursingProfileQueries(const QString& hospNum, const QString& idNum) {
     const QString hosp = hospNum.trimmed();
-    session::SavedRows rows = session::readSavedRows(c, kProfile, {hosp, idNum.trimmed()}, "", "");
-    rows.content += QChar(0x1d) + session::readSavedRows(c, kMasterAllergies, {hosp}, "", "").content;
-    const session::SavedRows latest = session::readSavedRows(c, kLatestProfile, {hosp}, "UserID", "TransDate");
+    return {{QString::fromLatin1(kProfile), {hosp, idNum.trimmed()}},
+            {QString::fromLatin1(kMasterAllergies), {hosp}},
+            {QString::fromLatin1(kLatestProfile), {hosp}}};
+}
+
+session::SavedRows nursingProfileRows(const QList<db::Recordset>& read) {
+    session::SavedRows rows = session::savedRowsOf(read[0], "", "");
+    rows.content += QChar(0x1d) + session::savedRowsOf(read[1], "", "").content;
+    const session::SavedRows latest = session::savedRowsOf(read[2], "UserID", "TransDate");
     rows.savedBy = latest.savedBy;
     rows.savedAt = latest.savedAt;
     return rows;
+}
+
+session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum, const QString& idNum) {
+    return nursingProfileRows(c.queryAll(nursingProfileQueries(hospNum, idNum)));
 }
 
 bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user) {

@@ -1,10 +1,11 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "session/SavedRows.h"
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; struct Statement; }
 
 // Saving a stay's nursing profile with the patient's allergies: the profile is the
 // stay's, the allergy row the patient's, and both are written together.
@@ -24,6 +25,12 @@ struct NursingProfile {
 /// The stay's profile and the patient's allergy row as a save compares them; who
 /// saved last and when is the patient's latest profile save, which wrote the allergies.
 session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum, const QString& idNum);
+
+/// The reads behind it, for a window that reads them with its own: the stay's
+/// profile, the patient's allergy row and the patient's latest profile save.
+QList<db::Statement> nursingProfileQueries(const QString& hospNum, const QString& idNum);
+/// readNursingProfile of what those reads gave, in their order.
+session::SavedRows nursingProfileRows(const QList<db::Recordset>& read);
 
 /// Writes the profile and the allergy row in one transaction under the patient's
 /// lock, so saves for any of the patient's stays queue. When the rows are no

@@ -23,6 +23,7 @@
 #include "discharge/frmHBPS.h"
 #include "patients/SearchSupport.h"
 #include "hospitaldb/StayAdmission.h"
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "assessment/frmAssessStatus.h"
@@ -335,23 +336,36 @@ void frmFinal::Form_Load() {
     clearVitalEntries();
     txtId->setText(s.CurrentIdNum);
     txtPno->setText(s.CurrentHospNum);
-    Form_Initialize();
+    mshflexProcessed3->Clear();   // the last patient's records never stay, even when the read fails
+    m_vitalRowsJustRead.reset();
+    // What the workspace shows of the patient and the stay, read in one round trip;
+    // each step below takes its part in the order it always had.
+    const QList<hospitaldb::Read> initialize = initializeReads(), profile = profileReads();
+    QList<hospitaldb::Read> reads = initialize;
+    reads << tabSSTab2->xrayRead()
+          << hospitaldb::Read::query(Ferrowin::clsRequest::RequestsQuery(txtId->text(), QStringLiteral("4")));
+    reads << profile;
+    reads << hospitaldb::Read::call(kAccountName, {txtId->text()});
+    QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
+    Form_Initialize(read.mid(0, initialize.size()));
+    read.remove(0, initialize.size());
     Timer1->start();
     tabSSTab2->setAllFlags();
-    tabSSTab2->LoadXrayResults();
-    mshflexProcessed3->Clear();   // the last patient's records never stay, even when the read fails
-    Get_VitalSigns();
+    tabSSTab2->LoadXrayResults(read.takeFirst());
+    Get_VitalSigns(Ferrowin::clsRequest::RequestsOf(read.takeFirst(), QStringLiteral("4")));
     setProfileEditable(false);
-    LoadPatientProfile();
+    LoadPatientProfile(read.mid(0, profile.size()));
+    read.remove(0, profile.size());
     initializetable();
     LoadConfinementList();
-    LoadAccountName();
+    LoadAccountName(read.takeFirst());
     tabSSTab1->setCurrentIndex(0);
 }
 
 void frmFinal::Timer1_Timer() {
     Timer1->stop();
     LoadPatientHeader();
+    m_vitalRowsJustRead.reset();
     tabSSTab2->setCurrentIndex(0);
 }
 
@@ -371,18 +385,27 @@ void frmFinal::clearHeader() {
 }
 
 void frmFinal::LoadPatientHeader() {
-    session::State& s = session::state();
     // Clear first: a stay that is not found must not leave the last patient in the header.
     clearHeader();
-    const db::Recordset doctor = session::db().query(kOutpatientDoctor, {txtId->text().trimmed()});
-    if (!doctor.Eof())
-        s.ChartPatientValues = doctor.text("DoctorID1");
+    // When the stay was admitted and its requests, read together before the header.
+    QList<db::Statement> reads{hospitaldb::stayAdmissionQuery(txtId->text())};
+    reads << nurseRequestQueries();
+    QList<db::Recordset> read = session::db().queryAll(reads);
+    m_stayAdmissionRead = read.takeFirst();
     // The opener knows whether it opened an admission or a visit; the patient list's row may be another patient's.
     if (m_patientType == QLatin1String("I"))
         loadAdmissionHeader();
     else
         loadOutpatientHeader();
-    LoadNurseRequests();
+    m_stayAdmissionRead.reset();
+    LoadNurseRequests(read);
+}
+
+// When the header's stay was admitted: read with the header, or now.
+QDateTime frmFinal::headerStayAdmittedAt(const QString& idNum, const QDateTime& otherwise) {
+    if (m_stayAdmissionRead && idNum.trimmed() == txtId->text().trimmed())
+        return hospitaldb::stayAdmittedAt(*m_stayAdmissionRead, otherwise);
+    return hospitaldb::stayAdmittedAt(session::db(), idNum, otherwise);
 }
 
 void frmFinal::loadAdmissionHeader() {
@@ -390,6 +413,7 @@ void frmFinal::loadAdmissionHeader() {
     LUMORA_User::clsPatientSearch& search = patientSearch();
     const QString idNum = txtId->text();
     if (!search.ValidateAdmission(idNum)) {
+        loadVisitDoctor();
         ui::MsgBox(QStringLiteral("Admission # %1 was not found.").arg(idNum.trimmed()), ui::IconInformation, QStringLiteral("Message"));
         return;
     }
@@ -420,13 +444,21 @@ void frmFinal::loadAdmissionHeader() {
     // The stay's own dates, for the statement of this stay.
     s.CurrentAdmissionDate = text::serverDateTime(a.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(a.dischargeDate);
-    m_stayAdmitted = hospitaldb::stayAdmittedAt(session::db(), a.IDNumber, a.AdmissionDate);
+    m_stayAdmitted = headerStayAdmittedAt(a.IDNumber, a.AdmissionDate);
     m_stayDischarged = a.dischargeDate;
     if (search.PatientMaster.LoadPatient(txtPno->text())) {
         s.CurrentAddress = search.PatientMaster.Address.CompleteAddress;
         HeaderAccountNumber = search.PatientMaster.Account.AccountNumber;
     }
     loadDiet();
+}
+
+// The chart's doctor when the header's stay is not found: the visit's first
+// doctor by its number alone. A stay that is found names its own.
+void frmFinal::loadVisitDoctor() {
+    const db::Recordset doctor = session::db().query(kOutpatientDoctor, {txtId->text().trimmed()});
+    if (!doctor.Eof())
+        session::state().ChartPatientValues = doctor.text("DoctorID1");
 }
 
 void frmFinal::loadDiet() {
@@ -438,17 +470,20 @@ void frmFinal::loadOutpatientHeader() {
     session::State& s = session::state();
     auto& visit = patientSearch().PatientClass.clsOutPatient;
     if (!visit.OpenOutPatient(txtId->text(), txtPno->text())) {
+        loadVisitDoctor();
         ui::MsgBox(QStringLiteral("Visit # %1 was not found.").arg(txtId->text().trimmed()), ui::IconInformation,
                    QStringLiteral("Message"));
         return;
     }
+    s.ChartPatientValues = visit.doctor1.Code;
     s.CurrentRoomClass = QStringLiteral("A");
     s.CurrentAdmissionDate = text::serverDateTime(visit.AdmissionDate);
     s.CurrentDischargeDate = text::serverDateTime(visit.dischargeDate);   // empty for a zero date
-    m_stayAdmitted = hospitaldb::stayAdmittedAt(session::db(), txtId->text(), visit.AdmissionDate);
+    m_stayAdmitted = headerStayAdmittedAt(txtId->text(), visit.AdmissionDate);
     m_stayDischarged = visit.dischargeDate;
     s.CurrentRoom = QStringLiteral("OPD");
-    if (visit.Patient.LoadPatient(txtPno->text())) {
+    // The visit's person, read with it.
+    if (visit.PatientFound) {
         txtPatient->setText(headerName(visit.Patient));
         txtSex->setText(visit.Patient.Sex);
         txtStatus->setText(visit.Patient.CivilStatus.Description);
@@ -472,7 +507,9 @@ void frmFinal::loadOutpatientHeader() {
 // The visit's blood pressure and temperature as the vital-signs tab last saved them;
 // until the first save, the values taken at the door. The tab records no weight.
 void frmFinal::showSavedVitalSigns() {
-    db::Recordset rs = Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4"));
+    db::Recordset rs = m_vitalRowsJustRead ? *m_vitalRowsJustRead
+                                           : Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4"));
+    m_vitalRowsJustRead.reset();
     if (rs.RecordCount() == 0)
         return;
     rs.MoveLast();
@@ -480,9 +517,10 @@ void frmFinal::showSavedVitalSigns() {
     txtATemp->setText(rs.text("Temperature").trimmed());
 }
 
-void frmFinal::LoadAccountName() {
+void frmFinal::LoadAccountName() { LoadAccountName(session::db().call(kAccountName, {txtId->text()})); }
+
+void frmFinal::LoadAccountName(const db::Recordset& rs) {
     session::State& s = session::state();
-    const db::Recordset rs = session::db().call(kAccountName, {txtId->text()});
     if (rs.Eof())
         return;
     txtAccountNum->setText(rs.text("AccountNum"));
@@ -520,7 +558,12 @@ void frmFinal::tabSSTab1_Click(int tab) {
 
 void frmFinal::Get_VitalSigns() {
     // Read first: a read that fails leaves the grid showing what it held.
-    const db::Recordset rows = Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4"));
+    m_vitalRowsJustRead.reset();
+    Get_VitalSigns(Ferrowin::clsRequest().GetRequests(session::db(), txtId->text(), QStringLiteral("4")));
+}
+
+void frmFinal::Get_VitalSigns(const db::Recordset& rows) {
+    m_vitalRowsJustRead = rows;
     ui::FlexGrid& grid = *mshflexProcessed3;
     grid.Clear();
     grid.setCols(7);
@@ -587,7 +630,8 @@ void frmFinal::keyPressEvent(QKeyEvent* event) {
 
 void frmFinal::Form_KeyDown(int keyCode) {
     switch (keyCode) {
-    case 116:   // F5: the header again
+    case 116:   // F5: the header again, read afresh
+        m_vitalRowsJustRead.reset();
         Timer1->start();
         break;
     case 117:   // F6: medicines, with the right and the pharmacy gate

@@ -6,9 +6,11 @@
 #include <QVariant>
 
 #include <map>
+#include <optional>
 
 #include <array>
 
+#include "platform/db/Recordset.h"
 #include "platform/ui/MsgBox.h"
 #include "session/SavedRows.h"
 
@@ -28,6 +30,8 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 namespace ui { class FlexGrid; }
+namespace hospitaldb { struct Read; }
+namespace db { struct Statement; }
 namespace workspace { class ResultsTabs; }
 
 namespace workspace {
@@ -72,8 +76,10 @@ public:
     void LoadPatientHeader();
     /// The account boxes from the stay's account.
     void LoadAccountName();
+    void LoadAccountName(const db::Recordset& account);
     /// The vital-sign history of the admission in txtId, one grid row per record.
     void Get_VitalSigns();
+    void Get_VitalSigns(const db::Recordset& rows);
     /// Navigation by index, with the account gates of each way.
     void cmdNextPatient_Click(int index);
     /// Places a window opened over the workspace below its patient header.
@@ -120,6 +126,9 @@ public:
     QPushButton *cmdEdit{}, *cmdSaveprofile{}, *cmdEXitProfile{}, *cmdUpdate{};
     /// Reads the nursing profile of the patient in txtPno and txtId.
     void LoadPatientProfile();
+    /// The profile from profileReads()' recordsets, in their order.
+    void LoadPatientProfile(const QList<db::Recordset>& read);
+    QList<hospitaldb::Read> profileReads() const;
 
     // Requests (tab 0): the catalogues, the orders grid and its save.
     QListWidget *lstListLaboratory{}, *lstListXray{}, *lstListUltra{}, *lstListOthers{};
@@ -134,6 +143,9 @@ public:
     QString MovedToRoom;   ///< "room  -station" the last room check found; empty when not moved
     /// Fills the ten catalogues, reads the bill total and lays the empty orders grid out.
     void Form_Initialize();
+    /// The same from initializeReads()' recordsets (the bill, then the catalogues).
+    void Form_Initialize(const QList<db::Recordset>& read);
+    QList<hospitaldb::Read> initializeReads() const;
     void initializetable();
     void FindOrderLine();
     void RemoveOrderLine();
@@ -201,7 +213,7 @@ private:
     void buildSummary(QWidget* tab);
     void buildRequests(QWidget* tab);
     void buildRequestStatus(QWidget* tab);
-    void fillCatalogue(const char* source, QListWidget* list, const QString& deptText, bool common);
+    void fillCatalogue(const db::Recordset& catalogue, QListWidget* list, const QString& deptText, bool common);
     void openRequestEntry(const QString& caption, const QString& dept, const QString* department);
     void buildClinical(QWidget* tab);
     void writeConfinementPatient(const QString& idNum);
@@ -220,6 +232,12 @@ private:
     void clearHeader();
     void loadAdmissionHeader();
     void showSavedVitalSigns();
+    void loadVisitDoctor();
+    QDateTime headerStayAdmittedAt(const QString& idNum, const QDateTime& otherwise);
+    /// The header's read of its stay's admission, while the header loads.
+    std::optional<db::Recordset> m_stayAdmissionRead;
+    QList<db::Statement> nurseRequestQueries() const;
+    void LoadNurseRequests(const QList<db::Recordset>& read);
     void loadOutpatientHeader();
     void loadDiet();
     bool pharmacyGate(const char* allowanceColumn);
@@ -237,8 +255,10 @@ private:
     session::SavedRows m_summaryRead;
     session::SavedRows m_profileRead;
     session::SavedRows readSummaryRows();
-    session::SavedRows readProfileRows();
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
     QString m_loadedIdNum, m_loadedHospNum;
     QDateTime m_stayAdmitted, m_stayDischarged;   ///< the header's stay, for its statement
+    /// The vital signs the grid just read, for the header that follows in the same
+    /// opening or save; taken once, then read afresh (F5).
+    std::optional<db::Recordset> m_vitalRowsJustRead;
 };

@@ -171,21 +171,28 @@ void frmFinal::LoadConfinementList() {
     LUMORA_User::clsPatientSearch chart = ownSearch();
     const QString idNum = txtId->text().trimmed();
     const QString hospNum = txtPno->text().trimmed();
-    auto& person = chart.PatientClass.clsOutPatient.Patient;
-    if (person.LoadPatient(hospNum)) {
+    auto& visit = chart.PatientClass.clsOutPatient;
+    auto& person = visit.Patient;
+    // A visit brings its person with it; an admission's person is read by hospital number.
+    QDateTime admitted;
+    bool found = false;
+    if (text::IsNumeric(idNum)) {
+        found = person.LoadPatient(hospNum);
+        if (chart.ValidateAdmission(idNum))
+            admitted = chart.Admission.AdmissionDate;
+    } else if (visit.OpenOutPatient(idNum, hospNum)) {
+        admitted = visit.AdmissionDate;
+        found = visit.PatientFound;
+    } else {
+        found = person.LoadPatient(hospNum);
+    }
+    if (found) {
         const QString values[8] = {person.Address.CompleteAddress.trimmed(), person.BirthPlace,
                                    person.Nationality.Description, person.Religion.Description,
                                    person.CivilStatus.Description, person.Spouse.SpouseName,
                                    person.Father.FatherName, person.Mother.MotherName};
         for (int i = 0; i < 8; ++i)
             lblClinHEad[kPersonal[i].value]->setText(values[i]);
-    }
-    QDateTime admitted;
-    if (text::IsNumeric(idNum)) {
-        if (chart.ValidateAdmission(idNum))
-            admitted = chart.Admission.AdmissionDate;
-    } else if (chart.PatientClass.clsOutPatient.OpenOutPatient(idNum, hospNum)) {
-        admitted = chart.PatientClass.clsOutPatient.AdmissionDate;
     }
 
     db::Recordset rs = session::NurseConfinementComponent().GetConfinementPeriod(session::db(), hospNum, admitted);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/FlexGrid.h"
@@ -132,7 +133,21 @@ void frmFinal::initializetable() {
         flxSummary->setColWidth(col, kWidths[col]);
 }
 
+QList<hospitaldb::Read> frmFinal::initializeReads() const {
+    QList<hospitaldb::Read> reads{hospitaldb::Read::call(QLatin1String(kBillTotal), {txtId->text()})};
+    for (const char* source : {"STATION..LaboratoryExams", "STATION..XrayExams", "STATION..UltraExams", "STATION..OtherExams"})
+        reads << hospitaldb::Read::query(QStringLiteral("select * from ") + QLatin1String(source));
+    for (frmExamPicker* p : pickers)
+        reads << hospitaldb::Read::query(QStringLiteral("select * from ") + QLatin1String(p->pickerLayout().catalogue));
+    return reads;
+}
+
 void frmFinal::Form_Initialize() {
+    // The bill and every catalogue in one round trip: none depends on another.
+    Form_Initialize(hospitaldb::readAll(session::db(), initializeReads()));
+}
+
+void frmFinal::Form_Initialize(const QList<db::Recordset>& read) {
     session::State& s = session::state();
     flxSummary->setColAlignment(-1, 1);
     if (flxSummary->Rows() > 1 && flxSummary->Cols() > 1) {
@@ -142,7 +157,7 @@ void frmFinal::Form_Initialize() {
     }
     // This stay's bill, never the one of the patient opened before.
     s.HospitalBillTotal = 0;
-    const db::Recordset bill = session::db().call(kBillTotal, {txtId->text()});
+    const db::Recordset& bill = read[0];
     if (!bill.Eof())
         s.HospitalBillTotal = bill.number("HospitalBillSummarized");
 
@@ -177,10 +192,10 @@ void frmFinal::Form_Initialize() {
     }
     s.PendingExamMessage = {QStringLiteral("The same exam had been requested at..."), QStringLiteral("   and it is Pending...")};
 
-    fillCatalogue("STATION..LaboratoryExams", lstListLaboratory, QStringLiteral("LB"), true);
-    fillCatalogue("STATION..XrayExams", lstListXray, QStringLiteral("XR"), true);
-    fillCatalogue("STATION..UltraExams", lstListUltra, QStringLiteral("US"), true);
-    const db::Recordset others = session::db().query(QStringLiteral("select * from STATION..OtherExams"));
+    fillCatalogue(read[1], lstListLaboratory, QStringLiteral("LB"), true);
+    fillCatalogue(read[2], lstListXray, QStringLiteral("XR"), true);
+    fillCatalogue(read[3], lstListUltra, QStringLiteral("US"), true);
+    const db::Recordset& others = read[4];
     for (int row = 0; row < others.RecordCount(); ++row) {
         auto* item = new QListWidgetItem(workspace::departmentItemText(others.value(row, QStringLiteral("ItemName")).toString(),
                                                                        others.value(row, QStringLiteral("RevenueID")).toString()));
@@ -189,12 +204,11 @@ void frmFinal::Form_Initialize() {
         const QSignalBlocker quiet(lstListOthers);
         lstListOthers->addItem(item);
     }
-    for (frmExamPicker* p : pickers)
-        fillCatalogue(p->pickerLayout().catalogue, p->list, QLatin1String(p->pickerLayout().dept), false);
+    for (size_t i = 0; i < pickers.size(); ++i)
+        fillCatalogue(read[qsizetype(5 + i)], pickers[i]->list, QLatin1String(pickers[i]->pickerLayout().dept), false);
 }
 
-void frmFinal::fillCatalogue(const char* source, QListWidget* list, const QString& dept, bool common) {
-    const db::Recordset rs = session::db().query(QStringLiteral("select * from ") + QLatin1String(source));
+void frmFinal::fillCatalogue(const db::Recordset& rs, QListWidget* list, const QString& dept, bool common) {
     const bool lab = dept == QLatin1String("LB");
     for (int row = 0; row < rs.RecordCount(); ++row) {
         auto field = [&](const char* name) { return rs.value(row, QLatin1String(name)); };

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
@@ -19,9 +20,6 @@
 #include "workspace/NursingProfile.h"
 
 namespace {
-
-constexpr auto kProfile = "Select * from STATION..tbNurseProfile where Hospnum = ? and IDNum = ?";
-constexpr auto kMasterAllergies = "Select * from PATIENT_DATA..tbMasterAllergies Where Hospnum = ?";
 
 const char* const kAllergyCaptions[12] = {"Fish (tuna)", "Eggs", "Shrimps", "Crabs", "Chicken", "Salted Fish",
                                           "Anchovy Sauce", "Penicillin", "Aspirin", "Urobison (IVP)", "Pollens",
@@ -179,7 +177,18 @@ void frmFinal::limitTicks(QCheckBox* const* boxes, int count, int limit, const c
     boxes[index]->setChecked(false);
 }
 
-void frmFinal::LoadPatientProfile() {
+// The patient, the stay's profile and the patient's allergies; the rows the
+// save compares against are among them.
+QList<hospitaldb::Read> frmFinal::profileReads() const {
+    QList<hospitaldb::Read> reads{hospitaldb::Read::query(LUMORA_User::clsPatientSearch::PatientQuery(txtPno->text()))};
+    for (const db::Statement& q : workspace::nursingProfileQueries(txtPno->text(), txtId->text()))
+        reads << hospitaldb::Read::query(q);
+    return reads;
+}
+
+void frmFinal::LoadPatientProfile() { LoadPatientProfile(hospitaldb::readAll(session::db(), profileReads())); }
+
+void frmFinal::LoadPatientProfile(const QList<db::Recordset>& read) {
     // Clear first: nothing of another patient's profile may stay, the codes kept for the save included.
     for (QCheckBox* box : chkAllergy) box->setChecked(false);
     for (QCheckBox* box : chkPh) box->setChecked(false);
@@ -196,7 +205,7 @@ void frmFinal::LoadPatientProfile() {
     session::State& s = session::state();
     if (s.CurrentUser) {
         LUMORA_User::clsPatientSearch& search = s.CurrentUser->lumoraclasses().clsPatientSearch;
-        if (search.ValidatePatient(txtPno->text())) {
+        if (search.ValidatePatient(read[0])) {
             const auto& m = search.PatientMaster;
             const QString fromMaster[5] = {m.Allergy1.Code, m.Allergy2.Code, m.Allergy3.Code, m.Allergy4.Code, m.Allergy5.Code};
             for (int i = 0; i < 5; ++i) {
@@ -206,8 +215,7 @@ void frmFinal::LoadPatientProfile() {
         }
     }
 
-    db::Connection& c = session::db();
-    const db::Recordset profile = c.query(kProfile, {txtPno->text().trimmed(), txtId->text().trimmed()});
+    const db::Recordset& profile = read[1];
     if (!profile.Eof()) {
         const char* const columns[] = {"briefhistory", "PEskin", "PEheadneck", "PEthorax", "PEabdomen", "PEextremeties",
                                        "PElympnodes", "PEgenitalia", "PErectal", "PEneurological"};
@@ -223,7 +231,7 @@ void frmFinal::LoadPatientProfile() {
             tickByCode(chkPSH, 3, profile.text(QStringLiteral("PSH%1").arg(i)));
     }
 
-    const db::Recordset allergies = c.query(kMasterAllergies, {txtPno->text().trimmed()});
+    const db::Recordset& allergies = read[2];
     if (!allergies.Eof()) {
         for (int i = 0; i < 12; ++i)
             m_allergyCodes[i] = allergies.text(QStringLiteral("AllergyID%1").arg(i + 1));
@@ -231,11 +239,7 @@ void frmFinal::LoadPatientProfile() {
     }
     for (const QString& code : m_allergyCodes)
         tickByCode(chkAllergy, 12, code, kAllergyCodes);
-    m_profileRead = readProfileRows();
-}
-
-session::SavedRows frmFinal::readProfileRows() {
-    return workspace::readNursingProfile(session::db(), txtPno->text(), txtId->text());
+    m_profileRead = workspace::nursingProfileRows(read.mid(1));
 }
 
 void frmFinal::cmdSaveprofile_Click() {

@@ -100,14 +100,24 @@ void frmFinal::buildRequestStatus(QWidget* tab) {
     }
 }
 
+QList<db::Statement> frmFinal::nurseRequestQueries() const {
+    QList<db::Statement> reads;
+    for (const RequestGrid& grid : kGrids) reads << Ferrowin::clsRequest::RequestsQuery(txtId->text(), QLatin1String(grid.kind));
+    return reads;
+}
+
 void frmFinal::LoadNurseRequests() {
+    // The three lists in one round trip.
+    LoadNurseRequests(session::db().queryAll(nurseRequestQueries()));
+}
+
+void frmFinal::LoadNurseRequests(const QList<db::Recordset>& read) {
     for (int i = 0; i < 3; ++i)
         layOut(*mshflexProcessed[size_t(i)], kGrids[i].width);
     m_pendingRequestTimes.clear();
-    Ferrowin::clsRequest requests;
     for (int i : {1, 0, 2}) {
         ui::FlexGrid& g = *mshflexProcessed[size_t(i)];
-        const db::Recordset rs = requests.GetRequests(session::db(), txtId->text(), QLatin1String(kGrids[i].kind));
+        const db::Recordset rs = Ferrowin::clsRequest::RequestsOf(read[i], QLatin1String(kGrids[i].kind));
         g.setEnabled(!rs.Eof());
         if (rs.Eof())
             continue;

@@ -2,6 +2,7 @@
 // print the slip, and find the rows the posting wrote.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "MainWindowFixture.h"
 #include "ReportOutput.h"
@@ -109,4 +110,34 @@ TEST_F(ChargeEndToEnd, SignInPickPostPrintAndCheckTheRows) {
     for (const QString& s : {QStringLiteral("ChargeSlip Number : ") + slip, QStringLiteral("HD001"),
                              QStringLiteral("21001"), QStringLiteral("TOTAL 6,200.00"), QStringLiteral("ORIGINAL COPY")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+}
+
+// The cancel option follows the nurse's cancel right as the window opens, and
+// after each of her actions in it: a right given or taken away meanwhile is read afresh.
+TEST_F(ChargeEndToEnd, TheCancelOptionFollowsTheRightAsTheWindowOpensAndAfterEachAction) {
+    startSignedIn();
+    db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+    db.exec("delete from Billing..tbBills where IdNum = '240101B'");
+    pick("00012345", "240101B", "DELOS REYES, MARIO CRUZ", "O");
+    const auto setRight = [this](bool granted) {
+        db.exec("update Hemodialysis..tbHemoUserSetting set isCancelCharges = ? where EmpID = '1001'", {granted ? 1 : 0});
+    };
+    for (const bool atOpening : {true, false}) {
+        SCOPED_TRACE(atOpening ? "opened with the right" : "opened without it");
+        setRight(atOpening);
+        session::state().isAllowPostChargePersonalAccount = false;   // a personal account may be charged
+        ui::MsgBoxScript boxes{ui::AnswerOk};   // the Exit question
+        whenModal([&](QWidget* window) {
+            auto* charge = qobject_cast<frmCharge*>(window);
+            ASSERT_TRUE(charge);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(charge));
+            EXPECT_EQ(charge->vkcmdOption[1]->isEnabled(), atOpening);
+            setRight(!atOpening);
+            click(charge->vkCommand1[3]);   // the list read again
+            EXPECT_EQ(charge->vkcmdOption[1]->isEnabled(), !atOpening) << "after her next action";
+            click(charge->vkCommand1[2]);
+        });
+        click(w->cmdPostCharge);
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{"Are you sure to close this program?"});
+    }
 }

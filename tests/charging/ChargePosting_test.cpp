@@ -121,6 +121,24 @@ TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
     EXPECT_EQ(db->call("Hemodialysis..List_All_KidneyCharges", {"00000001", "2401B", "KS"}).RecordCount(), 8);
 }
 
+// A posting reads what it weighs once, however many lines it has: each line more
+// adds its own writes (the stock move and card, the print and log-book rows, the
+// audit line) and no read.
+TEST_F(ChargePostingTest, ALineMoreAddsItsWritesAndNoRead) {
+    const auto statementsOf = [this](int lines) {
+        QList<ChargeLine> grid;
+        for (int i = 0; i < lines; ++i) grid << line("CS", "21001", "1", "1350", "1350", "21");
+        const quint64 before = db.conn().statementsRun();
+        charging::post(visit(), grid, "N1");
+        return db.conn().statementsRun() - before;
+    };
+    statementsOf(1);   // the connection's first posting also reads what the tables declare
+    const quint64 one = statementsOf(1), five = statementsOf(5);
+    EXPECT_EQ(five - one, 4u * 5);
+    EXPECT_EQ(onHand("21001"), 10 - 7);
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs"), 7);
+}
+
 TEST_F(ChargePostingTest, TaxRegisteredSlipsAreDrawnOncePerPostingByPatientType) {
     db.exec("update Hemodialysis..tbHemo_settings set isForBIR = 1");
     const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500"), line("LB", "LB10", "1", "350", "350")};

@@ -244,6 +244,21 @@ TEST_F(WorkspaceTest, VisitHeaderShowsTheLastSavedVitalSigns) {
     EXPECT_EQ(box("txtAWt"), "71.0");
 }
 
+// F5 reads the header afresh: vital signs another workstation saved after the
+// vital-signs tab read the stay's rows show in the header, not the rows the tab read.
+TEST_F(WorkspaceTest, F5ReadsTheHeadersVitalSignsAfresh) {
+    openFor("240103B", "00012347", "O");
+    w.tabSSTab1->setCurrentIndex(3);
+    ASSERT_EQ(w.mshflexProcessed3->TextMatrix(1, 2), "") << "the tab read no vital signs";
+    db.exec("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, Temperature, UserID) "
+            "values ('240103B', ?, '118/076', '36.60', '1003')",
+            {QDateTime(QDate(2024, 5, 8), QTime(9, 30))});
+    QTest::keyClick(&w, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w.Timer1->isActive(); }, 5000)) << "F5 did not load the header";
+    EXPECT_EQ(box("txtBp"), "118/076");
+    EXPECT_EQ(box("txtATemp"), "36.60");
+}
+
 TEST_F(WorkspaceTest, FailedVitalSignSaveRollsBackAndKeepsTheEntries) {
     openFor("245001", "00012349", "I");
     // The statement writes its row and then fails.

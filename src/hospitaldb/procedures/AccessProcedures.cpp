@@ -18,13 +18,16 @@ db::Recordset sp_Check_User_Department_Access(db::Connection& c, const db::Args&
     const QString department = a.text(2).trimmed();
     const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("DepartmentCode")};
 
-    static const QString sql = QStringLiteral("select EmployeeID, AccessCode from Password..tbPasswordMaster where ")
-                               + employeeCodeIs(QStringLiteral("EmployeeID"));
-    const db::Recordset rs = employee.isEmpty() ? db::Recordset() : c.query(sql, {employee});
+    // The employee and the department's access in one statement.
+    static const QString sql = QStringLiteral("select m.EmployeeID, m.AccessCode, case when %1 then 1 else 0 end as "
+                                              "DepartmentAccess from Password..tbPasswordMaster m where %2")
+                                   .arg(departmentAccessOf(QStringLiteral("m.EmployeeID")),
+                                        employeeCodeIs(QStringLiteral("m.EmployeeID")));
+    const db::Recordset rs = employee.isEmpty() ? db::Recordset() : c.query(sql, {department, department, employee});
     const QString stored = rs.Eof() ? QString() : rs.text("AccessCode").trimmed();
     // An unknown employee, or one without a code, takes as long to refuse as a wrong code.
     const bool match = verifyStoredSecret(enciphered, stored) && !enciphered.isEmpty();
-    if (!match || department.isEmpty() || !hasDepartmentAccess(c, rs.text("EmployeeID"), department))
+    if (!match || department.isEmpty() || rs.integer("DepartmentAccess") == 0)
         return db::Recordset(columns, {});
     return db::Recordset(columns, {rs.text("EmployeeID"), department});
 }

@@ -6,10 +6,11 @@
 
 namespace hospitaldb {
 
-// One audit-trail line (department, user, remarks), dated by the server clock.
+// One audit-trail line (department, user, remarks), dated by the server clock,
+// or by a fourth value: the server's time that the caller's save read already.
 db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
-           {a.text(0), a.text(1), a.text(2), c.now()});
+    c.send("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
+           {a.text(0), a.text(1), a.text(2), a.has(3) ? a.dateTime(3) : c.now()});
     return {};
 }
 
@@ -61,7 +62,7 @@ db::Recordset LoadUserLogs(db::Connection& c, const db::Args& a) {
 // old remarks with their addition. Returns nothing.
 db::Recordset sp_Hemo_UpdateLogRemarks(db::Connection& c, const db::Args& a) {
     const QString employee = a.text(0).trimmed();
-    c.exec(QStringLiteral("update Hemodialysis..tbHemo_UserLogin set Remarks = ? where logsequence = ")
+    c.send(QStringLiteral("update Hemodialysis..tbHemo_UserLogin set Remarks = ? where logsequence = ")
                + QLatin1String(kCurrentLogin),
            {a.text(1), employee});
     return {};
@@ -71,7 +72,7 @@ db::Recordset sp_Hemo_UpdateLogRemarks(db::Connection& c, const db::Args& a) {
 // logged action (LastActivity); no open row, nothing happens. Returns nothing.
 db::Recordset SP_Hemo_UserLogin_Update(db::Connection& c, const db::Args& a) {
     const QString employee = a.text(0).trimmed();
-    c.exec(QStringLiteral("update Hemodialysis..tbHemo_UserLogin set LastActivity = ? where logsequence = ")
+    c.send(QStringLiteral("update Hemodialysis..tbHemo_UserLogin set LastActivity = ? where logsequence = ")
                + QLatin1String(kCurrentLogin),
            {c.now(), employee});
     return {};
@@ -80,7 +81,7 @@ db::Recordset SP_Hemo_UserLogin_Update(db::Connection& c, const db::Args& a) {
 } // namespace
 
 void registerAuditProcedures(db::ProcedureRegistry& r) {
-    r.add("Clinical_Area..spSaveUserLogs", spSaveUserLogs, 3);
+    r.add("Clinical_Area..spSaveUserLogs", spSaveUserLogs);
     r.add("Clinical_Area..LoadUserLogs", LoadUserLogs, 4);
     r.add("Hemodialysis..sp_Hemo_UpdateLogRemarks", sp_Hemo_UpdateLogRemarks, 2);
     r.add("Hemodialysis..SP_Hemo_UserLogin_Update", SP_Hemo_UserLogin_Update, 1);

@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "Reads.h"
 #include "hospitaldb/NumberSeries.h"
 
 #include "platform/db/Connection.h"
@@ -37,11 +38,6 @@ QString chargeLinesOfStay() {
         .arg(QLatin1String(kChargeLineColumns));
 }
 
-db::Recordset chargeLines(db::Connection& c, const QString& hospNum, const QString& idNum) {
-    return c.query(QStringLiteral("select %1 from (%2) x order by TransDate, LineOrder")
-                       .arg(QLatin1String(kListedColumns), chargeLinesOf()),
-                   {hospNum, idNum});
-}
 
 text::Money sumOf(const QVariant& total) {
     return total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
@@ -55,23 +51,24 @@ db::Params chargingValues(const db::Args& a) {
 }
 
 // The departments the unit charges to (Code, Description), by code.
-db::Recordset spKidney_ChargingCodes(db::Connection& c, const db::Args&) {
-    return c.query("select RevenueID as Code, ItemName as Description from Build_File..tbCoRevenueCode "
-                   "where KidneyActive = 'Y' order by RevenueID");
+db::Statement spKidney_ChargingCodes(const db::Args&) {
+    return {QStringLiteral("select RevenueID as Code, ItemName as Description from Build_File..tbCoRevenueCode "
+                           "where KidneyActive = 'Y' order by RevenueID"),
+            {}};
 }
 
 // The stay's doctor (DoctorID1 and AttendingDr1 both hold the code, Doctor the
 // first and last name, Null for an unknown doctor): the visit's doctor for an
 // outpatient, the attending doctor of an admission. No row for an unknown stay.
-db::Recordset spHemo_GetDoctor(db::Connection& c, const db::Args& a) {
+db::Statement spHemo_GetDoctor(const db::Args& a) {
     const QString idNum = a.text(0).trimmed();
-    return c.query("select x.DoctorID as DoctorID1, x.DoctorID as AttendingDr1, "
-                   "case when d.DoctorID is null then null "
-                   "else trim(coalesce(d.FirstName, '') || ' ' || coalesce(d.LastName, '')) end as Doctor "
-                   "from (select DoctorID1 as DoctorID from Patient_Data..tbOutPatient where IdNum = ? "
-                   "union all select AttendingDr1 from Patient_Data..tbPatient where IdNum = ?) x "
-                   "left join Build_File..tbCoDoctor d on d.DoctorID = x.DoctorID",
-                   {idNum, idNum});
+    return {QStringLiteral("select x.DoctorID as DoctorID1, x.DoctorID as AttendingDr1, "
+                           "case when d.DoctorID is null then null "
+                           "else trim(coalesce(d.FirstName, '') || ' ' || coalesce(d.LastName, '')) end as Doctor "
+                           "from (select DoctorID1 as DoctorID from Patient_Data..tbOutPatient where IdNum = ? "
+                           "union all select AttendingDr1 from Patient_Data..tbPatient where IdNum = ?) x "
+                           "left join Build_File..tbCoDoctor d on d.DoctorID = x.DoctorID"),
+            {idNum, idNum}};
 }
 
 // One charging row of a posted service line: hospital number, stay, item,
@@ -80,7 +77,7 @@ db::Recordset spHemo_GetDoctor(db::Connection& c, const db::Args& a) {
 // label, requesting doctor, slip, extra, session text, doctor's name, package
 // code and, for the unit's other services, the second doctor.
 db::Recordset spKidney_Append_Charging(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+    c.send("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
            "Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, RequestDoctorID, RefNum, Extra, "
            "SessionText, RequestDoctorName, PackageID, DoctorID2) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -90,7 +87,7 @@ db::Recordset spKidney_Append_Charging(db::Connection& c, const db::Args& a) {
 
 // The log-book row of a posted stock line, with the charging row's twenty values.
 db::Recordset spkidney_Append_LogBook(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, "
+    c.send("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, "
            "RevenueID, Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, DoctorID, RefNum, Extra, "
            "SessionText, RequestDoctorName, PackageID, RecordStatus) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
@@ -101,7 +98,7 @@ db::Recordset spkidney_Append_LogBook(db::Connection& c, const db::Args& a) {
 // One print-buffer line of a slip: item, amount, quantity, department,
 // description, location, package code, package price, and the slip it belongs to.
 db::Recordset spKidney_SaveChargePrint(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Hemodialysis..tbKidneyChargePrint (ChargeSlip, ItemID, Amount, Quantity, RevenueID, Description, "
+    c.send("insert into Hemodialysis..tbKidneyChargePrint (ChargeSlip, ItemID, Amount, Quantity, RevenueID, Description, "
            "LocationID, PackageID, PackagePrice) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(8).trimmed(), a.text(0), text::Money::fromDouble(a.number(1)).toDouble(), a.number(2), a.text(3),
             a.text(4), a.text(5), a.text(6), a.text(7).trimmed().isEmpty() ? QVariant() : QVariant(a.number(7))});
@@ -111,7 +108,7 @@ db::Recordset spKidney_SaveChargePrint(db::Connection& c, const db::Args& a) {
 // A laboratory request: hospital number, stay, exam, amount, quantity,
 // department, user, room, doctor's code and name, slip, location.
 db::Recordset Nurse_SaveLabMaster(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Laboratory..tbLabMaster (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, UserID, RoomID, "
+    c.send("insert into Laboratory..tbLabMaster (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, UserID, RoomID, "
            "DoctorID, DoctorName, RefNum, LocationID, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4), a.text(5),
             a.text(6), a.text(7), a.text(8), a.text(9), a.text(10).trimmed(), a.text(11), c.now()});
@@ -121,7 +118,7 @@ db::Recordset Nurse_SaveLabMaster(db::Connection& c, const db::Args& a) {
 // A radiology request: section, hospital number, stay, exam, doctor, quantity,
 // amount, room, slip, section again, user.
 db::Recordset spRadio_SaveRequestOnly(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Radiology..tbRadioRequest (RevenueID, HospNum, IdNum, ItemID, DoctorID, Quantity, Amount, RoomID, "
+    c.send("insert into Radiology..tbRadioRequest (RevenueID, HospNum, IdNum, ItemID, DoctorID, Quantity, Amount, RoomID, "
            "RefNum, SectionID, UserID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.text(3), a.text(4), a.number(5),
             text::Money::fromDouble(a.number(6)).toDouble(), a.text(7), a.text(8).trimmed(), a.text(9), a.text(10),
@@ -139,7 +136,7 @@ db::Recordset sp_pulmogetrequestnum(db::Connection& c, const db::Args&) {
 // doctor, patient type, slip, user, request number again, '', quantity, '0',
 // department, then four blanks.
 db::Recordset sp_PulmoAddRequest(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Clinical_Area..tbPulmoRequest (HospNum, IdNum, RequestNum, ItemID, Amount, DoctorID, PatientType, "
+    c.send("insert into Clinical_Area..tbPulmoRequest (HospNum, IdNum, RequestNum, ItemID, Amount, DoctorID, PatientType, "
            "RefNum, UserID, Quantity, RevenueID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2).trimmed(), a.text(3), text::Money::fromDouble(a.number(4)).toDouble(),
             a.text(5), a.text(6), a.text(7).trimmed(), a.text(8), a.number(11), a.text(13), c.now()});
@@ -147,8 +144,10 @@ db::Recordset sp_PulmoAddRequest(db::Connection& c, const db::Args& a) {
 }
 
 // The stay's entered charges (hospital number, stay, source 'KS'); see kChargeLineColumns.
-db::Recordset List_All_KidneyCharges(db::Connection& c, const db::Args& a) {
-    return chargeLines(c, a.text(0), a.text(1));
+db::Statement List_All_KidneyCharges(const db::Args& a) {
+    return {QStringLiteral("select %1 from (%2) x order by TransDate, LineOrder")
+                .arg(QLatin1String(kListedColumns), chargeLinesOf()),
+            {a.text(0), a.text(1)}};
 }
 
 // One row (Amount): the net total of the stay's entered charges, posted lines
@@ -267,9 +266,8 @@ constexpr auto kPackageItemLines =
     "select 1 from Hemodialysis..tbhemodialysisLogbook l where l.IdNum = s.IdNum and l.RefNum = s.RefNum "
     "and l.ItemID = s.ItemID and l.Status = 'X')";
 
-QString packageDepartment(db::Connection& c) {
-    return c.scalar("select max(HemoPackageId) from Hemodialysis..tbKidneySettings").toString().trimmed();
-}
+// The unit's package department, inside the statements that need it.
+constexpr auto kPackageDepartment = "coalesce(trim((select max(HemoPackageId) from Hemodialysis..tbKidneySettings)), '')";
 
 // The packages charged to the stay (hospital number, stay, source 'KS'), one row
 // per package and slip: PackageID, PackageName, Amount (what stands of it after
@@ -277,21 +275,22 @@ QString packageDepartment(db::Connection& c) {
 // package line of the unit's package department, billed at its own amount, or
 // the items picked or expanded from a package and billed one by one under its
 // code; either way its amount is what its billed lines add up to.
-db::Recordset Get_Package_Charges(db::Connection& c, const db::Args& a) {
-    const QString packageDept = packageDepartment(c);
-    return c.query("select PackageID, max(PackageName) as PackageName, sum(Amount) as Amount, ChargeSlip from ("
-                   "select ItemID as PackageID, Description as PackageName, Amount, RefNum as ChargeSlip, TransDate, "
-                   "LineOrder from Hemodialysis..vwKidneyChargeLines where HospNum = ? and IdNum = ? and RevenueID = ? "
-                   "union all "
-                   "select v.PackageID, coalesce(b.Description, u.PackageName, v.PackageID), v.Amount, v.RefNum, "
-                   "v.TransDate, v.LineOrder from Hemodialysis..vwKidneyChargeLines v "
-                   "left join (select PackageCode, max(Description) as Description from Build_File..tbCoPackage "
-                   "group by PackageCode) b on b.PackageCode = v.PackageID "
-                   "left join (select PackageCode, max(PackageName) as PackageName from Hemodialysis..tbHemoPackage "
-                   "group by PackageCode) u on u.PackageCode = v.PackageID "
-                   "where v.HospNum = ? and v.IdNum = ? and v.PackageID <> '' and v.RevenueID <> ?) x "
-                   "group by PackageID, ChargeSlip order by min(TransDate), min(LineOrder)",
-                   {a.text(0), a.text(1), packageDept, a.text(0), a.text(1), packageDept});
+db::Statement Get_Package_Charges(const db::Args& a) {
+    return {QStringLiteral(
+                       "select PackageID, max(PackageName) as PackageName, sum(Amount) as Amount, ChargeSlip from ("
+                       "select ItemID as PackageID, Description as PackageName, Amount, RefNum as ChargeSlip, TransDate, "
+                       "LineOrder from Hemodialysis..vwKidneyChargeLines where HospNum = ? and IdNum = ? and RevenueID = %1 "
+                       "union all "
+                       "select v.PackageID, coalesce(b.Description, u.PackageName, v.PackageID), v.Amount, v.RefNum, "
+                       "v.TransDate, v.LineOrder from Hemodialysis..vwKidneyChargeLines v "
+                       "left join (select PackageCode, max(Description) as Description from Build_File..tbCoPackage "
+                       "group by PackageCode) b on b.PackageCode = v.PackageID "
+                       "left join (select PackageCode, max(PackageName) as PackageName from Hemodialysis..tbHemoPackage "
+                       "group by PackageCode) u on u.PackageCode = v.PackageID "
+                       "where v.HospNum = ? and v.IdNum = ? and v.PackageID <> '' and v.RevenueID <> %1) x "
+                       "group by PackageID, ChargeSlip order by min(TransDate), min(LineOrder)")
+                .arg(QLatin1String(kPackageDepartment)),
+            {a.text(0), a.text(1), a.text(0), a.text(1)}};
 }
 
 // The lines of one package of the stay (hospital number, stay, source 'KS',
@@ -305,10 +304,11 @@ db::Recordset List_All_KidneyCharges_Package(db::Connection& c, const db::Args& 
     return c.query(QStringLiteral("select %1, Breakdown from ("
                                   "select x.*, '' as Breakdown from (%2) x union all "
                                   "select y.*, 'Y' from (%3) y) z "
-                                  "where PackageID = ? or (ItemID = ? and RevenueID = ?) "
+                                  "where PackageID = ? or (ItemID = ? and RevenueID = %4) "
                                   "order by TransDate, RefNum, Breakdown, LineOrder")
-                       .arg(QLatin1String(kListedColumns), chargeLinesOf(), QLatin1String(kPackageItemLines)),
-                   {hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package, packageDepartment(c)});
+                       .arg(QLatin1String(kListedColumns), chargeLinesOf(), QLatin1String(kPackageItemLines),
+                            QLatin1String(kPackageDepartment)),
+                   {hospNum, idNum, hospNum, idNum, hospNum, idNum, package, package});
 }
 
 // The breakdown of one package line (stay, slip, package): each recorded item
@@ -329,8 +329,8 @@ db::Recordset spKidney_GetPackageCharges(db::Connection& c, const db::Args& a) {
 } // namespace
 
 void registerChargeProcedures(db::ProcedureRegistry& r) {
-    r.add("Hemodialysis..spKidney_ChargingCodes", spKidney_ChargingCodes, 0);
-    r.add("HemoDialysis..spHemo_GetDoctor", spHemo_GetDoctor, 1);
+    addRead<spKidney_ChargingCodes>(r, "Hemodialysis..spKidney_ChargingCodes", 0);
+    addRead<spHemo_GetDoctor>(r, "HemoDialysis..spHemo_GetDoctor", 1);
     r.add("Hemodialysis..spKidney_Append_Charging", spKidney_Append_Charging, -1);
     r.add("Hemodialysis..spkidney_Append_LogBook", spkidney_Append_LogBook, 20);
     r.add("Hemodialysis..spKidney_SaveChargePrint", spKidney_SaveChargePrint, 9);
@@ -338,7 +338,7 @@ void registerChargeProcedures(db::ProcedureRegistry& r) {
     r.add("RADIOLOGY..spRadio_SaveRequestOnly", spRadio_SaveRequestOnly, 11);
     r.add("CLINICAL_AREA..sp_pulmogetrequestnum", sp_pulmogetrequestnum, 0);
     r.add("CLINICAL_AREA..sp_PulmoAddRequest", sp_PulmoAddRequest, 18);
-    r.add("Hemodialysis..List_All_KidneyCharges", List_All_KidneyCharges, 3);
+    addRead<List_All_KidneyCharges>(r, "Hemodialysis..List_All_KidneyCharges", 3);
     r.add("HemoDialysis..List_All_KidneyCharges_TotalAmount", List_All_KidneyCharges_TotalAmount, 3);
     r.add("Hemodialysis..List_All_KidneyCharges_TotalAmountPerChargeSlip", List_All_KidneyCharges_TotalAmountPerChargeSlip, 4);
     r.add("Hemodialysis..spKidney_VerifyCharges", spKidney_VerifyCharges, 4);
@@ -348,7 +348,7 @@ void registerChargeProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spHemo_ShowReceivable", spHemo_ShowReceivable, 1);
     r.add("Hemodialysis..Update_Chargeslip", Update_Chargeslip, 2);
     r.add("Hemodialysis..spKidney_ChargesbyPatient", spKidney_ChargesbyPatient, 1);
-    r.add("Hemodialysis..Get_Package_Charges", Get_Package_Charges, 3);
+    addRead<Get_Package_Charges>(r, "Hemodialysis..Get_Package_Charges", 3);
     r.add("Hemodialysis..List_All_KidneyCharges_Package", List_All_KidneyCharges_Package, 4);
     r.add("HEMODIALYSIS..spKidney_GetPackageCharges", spKidney_GetPackageCharges, 3);
 }

@@ -45,7 +45,7 @@ db::Recordset spKidney_GetPackageItems(db::Connection& c, const db::Args& a) {
 // patient type, 'D', room, department label, requesting doctor, slip, extra,
 // doctor's name, package code.
 db::Recordset spKidney_AppendChargingNew(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Hemodialysis..tbKidneyPackageItemCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, "
+    c.send("insert into Hemodialysis..tbKidneyPackageItemCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, "
            "RevenueID, Status, UserID, Description, PatientType, ChargeType, RoomID, DeptLabel, RequestDoctorID, RefNum, "
            "Extra, RequestDoctorName, PackageID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4),

@@ -1,4 +1,5 @@
 #include "Procedures.h"
+#include "Reads.h"
 
 #include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
@@ -13,11 +14,11 @@ namespace {
 // narrow the list by the start of the last name, the hospital number and the
 // admission or visit number, as typed; empty texts list everyone. Oldest
 // registration first.
-db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
+db::Statement spHemo_LoadPatientList(const db::Args& a) {
     const QString last = a.text(0);
     const QString hosp = a.text(1);
     const QString idNum = a.text(2);
-    return c.query(QStringLiteral(
+    return {QStringLiteral(
         "select m.HospNum as \"Hospital #\", m.IdNum as \"Admission #\", "
         "trim(coalesce(p.LastName, '') || ', ' || coalesce(p.FirstName, '') || ' ' || coalesce(p.MiddleName, '')) "
         "as \"Patient Name\", "
@@ -33,7 +34,7 @@ db::Recordset spHemo_LoadPatientList(db::Connection& c, const db::Args& a) {
         "and (? = '' or m.HospNum like ? escape '\\') "
         "and (? = '' or m.IdNum like ? escape '\\') "
         "order by m.AdmDate").arg(lastNameStarts("p")),
-        {last, db::namePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)});
+        {last, db::namePrefix(last), hosp, db::likePrefix(hosp), idNum, db::likePrefix(idNum)}};
 }
 
 // One row (HospNum): a hospital number that no person has yet, eight digits with
@@ -49,7 +50,7 @@ db::Recordset sp_adm_GetNewHospNum(db::Connection& c, const db::Args&) {
 } // namespace
 
 void registerPatientListProcedures(db::ProcedureRegistry& r) {
-    r.add("Hemodialysis..spHemo_LoadPatientList", spHemo_LoadPatientList, 3);
+    addRead<spHemo_LoadPatientList>(r, "Hemodialysis..spHemo_LoadPatientList", 3);
     r.add("Patient_Data..sp_adm_GetNewHospNum", sp_adm_GetNewHospNum, 0);
 }
 

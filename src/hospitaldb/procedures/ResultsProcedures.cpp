@@ -2,6 +2,7 @@
 // laboratory's tabular layout, the heart station with its print preparations,
 // rehabilitation, nuclear medicine and pulmonary results by admission.
 #include "Procedures.h"
+#include "Reads.h"
 
 #include <QHash>
 
@@ -13,9 +14,9 @@ namespace {
 
 // The radiology section's results of a person, newest first. The x-ray list has no
 // middle name of the doctor; ultrasound and CT have.
-db::Recordset radiologyResults(db::Connection& c, const QString& hospNum, const char* section, bool middleName) {
+db::Statement radiologyResults(const QString& hospNum, const char* section, bool middleName) {
     const QString middle = middleName ? QStringLiteral("d.MiddleName as \"Dr. MiddleName\", ") : QString();
-    return c.query(QStringLiteral(
+    return {QStringLiteral(
                        "select r.TransNum as \"TRANS. NO\", r.ExamName as \"EXAM. NAME\", r.TransDate as \"TRANS. DATE\", "
                        "r.ResultDate as \"RESULT DATE\", d.LastName as \"DR. LASTNAME\", d.FirstName as \"DR. FIRSTNAME\", ") +
                        middle +
@@ -24,18 +25,12 @@ db::Recordset radiologyResults(db::Connection& c, const QString& hospNum, const 
                                       "left join Build_File..tbCoDoctor d on d.DoctorID = r.RadiologistID "
                                       "where r.HospNum = ? and r.RevenueID = ? "
                                       "order by r.ResultDate desc, r.TransNum desc"),
-                   {hospNum, QLatin1String(section)});
+            {hospNum, QLatin1String(section)}};
 }
 
-db::Recordset spkidney_getxray(db::Connection& c, const db::Args& a) {
-    return radiologyResults(c, a.text(0).trimmed(), "XR", false);
-}
-db::Recordset spkidney_getultra(db::Connection& c, const db::Args& a) {
-    return radiologyResults(c, a.text(0).trimmed(), "UL", true);
-}
-db::Recordset spKidney_GetCT(db::Connection& c, const db::Args& a) {
-    return radiologyResults(c, a.text(0).trimmed(), "CT", true);
-}
+db::Statement spkidney_getxray(const db::Args& a) { return radiologyResults(a.text(0).trimmed(), "XR", false); }
+db::Statement spkidney_getultra(const db::Args& a) { return radiologyResults(a.text(0).trimmed(), "UL", true); }
+db::Statement spKidney_GetCT(const db::Args& a) { return radiologyResults(a.text(0).trimmed(), "CT", true); }
 
 // The admission's laboratory result days: maxcol is the number of days from the
 // first to the last result day, both counted, so that every result has its
@@ -176,9 +171,9 @@ db::Recordset Nurse_GetPulmo(db::Connection& c, const db::Args& a) {
 } // namespace
 
 void registerResultsProcedures(db::ProcedureRegistry& r) {
-    r.add("Hemodialysis..spkidney_getxray", spkidney_getxray, 1);
-    r.add("Hemodialysis..spkidney_getultra", spkidney_getultra, 1);
-    r.add("Hemodialysis..spKidney_GetCT", spKidney_GetCT, 1);
+    addRead<spkidney_getxray>(r, "Hemodialysis..spkidney_getxray", 1);
+    addRead<spkidney_getultra>(r, "Hemodialysis..spkidney_getultra", 1);
+    addRead<spKidney_GetCT>(r, "Hemodialysis..spKidney_GetCT", 1);
     r.add("STATION..sp_Nurse_GetPatient_LabResult_MaxCol", sp_Nurse_GetPatient_LabResult_MaxCol, 1);
     r.add("STATION..sp_Nurse_GetPatient_LabResult_NormalValues", sp_Nurse_GetPatient_LabResult_NormalValues, 1);
     r.add("STATION..sp_Nurse_GetPatient_LabResult_ByDay", sp_Nurse_GetPatient_LabResult_ByDay, 1);

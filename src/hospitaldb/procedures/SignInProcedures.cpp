@@ -14,13 +14,16 @@ namespace {
 // whether the employee may work for the department; an empty department asks
 // for no department.
 db::Recordset spSignIn_Check(db::Connection& c, const db::Args& a) {
-    static const QString sql = QStringLiteral("select EmployeeID, LastName, FirstName, MiddleName, AccessCode "
-                                              "from Password..tbPasswordMaster where ")
-                               + employeeCodeIs(QStringLiteral("EmployeeID"));
+    // The employee and the department's access in one statement.
+    static const QString sql = QStringLiteral("select m.EmployeeID, m.LastName, m.FirstName, m.MiddleName, m.AccessCode, "
+                                              "case when %1 then 1 else 0 end as DepartmentAccess "
+                                              "from Password..tbPasswordMaster m where %2")
+                                   .arg(departmentAccessOf(QStringLiteral("m.EmployeeID")),
+                                        employeeCodeIs(QStringLiteral("m.EmployeeID")));
     const QString employee = a.text(0).trimmed();
     const QString enciphered = a.text(1).trimmed();
     const QString department = a.text(2).trimmed();
-    const db::Recordset rs = c.query(sql, {employee});
+    const db::Recordset rs = c.query(sql, {department, department, employee});
     const QString stored = rs.Eof() ? QString() : rs.text("AccessCode").trimmed();
     const bool known = !rs.Eof() && !stored.isEmpty() && !employee.isEmpty();
     // An unknown employee takes as long to refuse as a wrong code.
@@ -33,7 +36,7 @@ db::Recordset spSignIn_Check(db::Connection& c, const db::Args& a) {
     if (const QString middle = rs.text("MiddleName").trimmed(); !middle.isEmpty())
         name += ' ' + middle;
     const QString code = rs.text("EmployeeID");
-    const bool access = department.isEmpty() || hasDepartmentAccess(c, code, department);
+    const bool access = department.isEmpty() || rs.integer("DepartmentAccess") != 0;
     return db::Recordset(columns, {code, name, access ? 1 : 0});
 }
 

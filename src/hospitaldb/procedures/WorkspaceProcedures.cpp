@@ -1,8 +1,8 @@
 #include "Procedures.h"
+#include "Reads.h"
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
-#include "platform/text/Money.h"
 
 namespace hospitaldb {
 
@@ -11,12 +11,12 @@ namespace {
 // One row (AccountNum, AccountName) for the admission or visit: the account it is
 // charged to and that company's name; no row when the stay is unknown. A personal
 // account (none, or the hospital number) has no company, so its name is Null.
-db::Recordset spKidney_GetAccountName(db::Connection& c, const db::Args& a) {
-    return c.query("select s.AccountNum, co.Company as AccountName from "
-                   "(select IdNum, AccountNum from Patient_Data..tbPatient where IdNum = ? "
-                   " union all select IdNum, AccountNum from Patient_Data..tbOutPatient where IdNum = ?) s "
-                   "left join Build_File..tbCoCompany co on co.AccountNum = s.AccountNum",
-                   {a.text(0).trimmed(), a.text(0).trimmed()});
+db::Statement spKidney_GetAccountName(const db::Args& a) {
+    return {QStringLiteral("select s.AccountNum, co.Company as AccountName from "
+                           "(select IdNum, AccountNum from Patient_Data..tbPatient where IdNum = ? "
+                           " union all select IdNum, AccountNum from Patient_Data..tbOutPatient where IdNum = ?) s "
+                           "left join Build_File..tbCoCompany co on co.AccountNum = s.AccountNum"),
+            {a.text(0).trimmed(), a.text(0).trimmed()}};
 }
 
 // Records one set of vital signs: admission number, date-time ("MM/DD/YYYY
@@ -26,7 +26,7 @@ db::Recordset Nurse_UpdateVitalSigns(db::Connection& c, const db::Args& a) {
     const QDateTime at = text::parseDateTime(a.text(1));
     if (!at.isValid())
         throw db::Error(QStringLiteral("The vital signs carry no valid date and time (\"%1\").").arg(a.text(1)));
-    c.exec("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, Temperature, PulseRate, "
+    c.send("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, Temperature, PulseRate, "
            "RespiratoryRate, UserID) values (?, ?, ?, ?, ?, ?, ?)",
            {a.text(0).trimmed(), at, a.text(2), a.text(3), a.text(4), a.text(5), a.text(6)});
     return {};
@@ -67,13 +67,11 @@ db::Recordset Nurse_Save_Profile(db::Connection& c, const db::Args& a) {
 }
 
 // One row (HospitalBillSummarized): the stay's hospital bill, the net total of
-// its charge lines, doctors' fees (MD) apart; 0 when it has none.
-db::Recordset sp_pars_computehospitalbillsummarized(db::Connection& c, const db::Args& a) {
-    const QVariant total = c.scalar("select sum(Amount) from Hemodialysis..vwKidneyChargeLines "
-                                    "where IdNum = ? and RevenueID <> 'MD'",
-                                    {a.text(0).trimmed()});
-    const text::Money amount = total.isNull() ? text::Money() : text::Money::fromDouble(total.toDouble());
-    return db::Recordset({QStringLiteral("HospitalBillSummarized")}, {amount.toDouble()});
+// its charge lines to the cent, doctors' fees (MD) apart; 0 when it has none.
+db::Statement sp_pars_computehospitalbillsummarized(const db::Args& a) {
+    return {QStringLiteral("select round(coalesce(sum(Amount), 0), 2) as HospitalBillSummarized "
+                           "from Hemodialysis..vwKidneyChargeLines where IdNum = ? and RevenueID <> 'MD'"),
+            {a.text(0).trimmed()}};
 }
 
 // Posts a new diet for the stay: admission and hospital numbers, diet code,
@@ -95,9 +93,9 @@ db::Recordset Nurse_AppendDiet(db::Connection& c, const db::Args& a) {
 } // namespace
 
 void registerWorkspaceProcedures(db::ProcedureRegistry& r) {
-    r.add(QStringLiteral("HemoDialysis..spKidney_GetAccountName"), spKidney_GetAccountName, 1);
+    addRead<spKidney_GetAccountName>(r, "HemoDialysis..spKidney_GetAccountName", 1);
     r.add(QStringLiteral("STATION..Nurse_UpdateVitalSigns"), Nurse_UpdateVitalSigns, 7);
-    r.add(QStringLiteral("billing..sp_pars_computehospitalbillsummarized"), sp_pars_computehospitalbillsummarized, 1);
+    addRead<sp_pars_computehospitalbillsummarized>(r, "billing..sp_pars_computehospitalbillsummarized", 1);
     r.add(QStringLiteral("STATION..Nurse_AppendDiet"), Nurse_AppendDiet, 7);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Allergy"), Nurse_Save_Allergy, 14);
     r.add(QStringLiteral("HemoDialysis..Nurse_Save_Profile"), Nurse_Save_Profile, 27);

@@ -23,10 +23,29 @@ constexpr const char* kKindFilters[] = {
     "RecordStatus = 'P' and ResultDate is not null",
 };
 
-db::Recordset requestsOfKind(db::Connection& connection, const QString& idNum, int kind) {
-    db::Recordset rs =
-        connection.query(QString::fromLatin1(kRequests).arg(QLatin1String(kKindFilters[kind - 1])), {idNum.trimmed()});
+} // namespace
+
+// The statement of a kind ("1" to "4"); any other kind is a db::Error.
+db::Statement clsRequest::RequestsQuery(const QString& idNum, const QString& kind) {
+    if (kind == QLatin1String("1") || kind == QLatin1String("2") || kind == QLatin1String("3"))
+        return {QString::fromLatin1(kRequests).arg(QLatin1String(kKindFilters[kind.toInt() - 1])), {idNum.trimmed()}};
+    if (kind != QLatin1String("4"))
+        throw db::Error(QStringLiteral("The nurse-activity list of kind \"%1\" is not kept here.").arg(kind));
+    return {QString::fromLatin1(kVitalSigns), {idNum.trimmed()}};
+}
+
+// The rows of a kind as the lists show them.
+db::Recordset clsRequest::RequestsOf(const db::Recordset& read, const QString& kind) {
+    db::Recordset rs = read;
     QList<QVariant> cells;
+    if (kind == QLatin1String("4")) {
+        for (; !rs.Eof(); rs.MoveNext())
+            cells << text::serverDateTime(rs.dateTime("TransDate")) << rs.Fields("BloodPressure") << rs.Fields("Temperature")
+                  << rs.Fields("RespiratoryRate") << rs.Fields("PulseRate") << rs.Fields("UserID");
+        return db::Recordset({QStringLiteral("DATE / TIME"), QStringLiteral("BLOOD PRESSURE"), QStringLiteral("Temperature"),
+                              QStringLiteral("RESPIRATORY RATE"), QStringLiteral("PULSE RATE"), QStringLiteral("Encoder")},
+                             cells);
+    }
     auto when = [&](const char* field) {
         return rs.isNull(QLatin1String(field)) ? QVariant() : QVariant(text::serverDateTime(rs.dateTime(QLatin1String(field))));
     };
@@ -41,21 +60,9 @@ db::Recordset requestsOfKind(db::Connection& connection, const QString& idNum, i
                          cells);
 }
 
-} // namespace
-
 db::Recordset clsRequest::GetRequests(db::Connection& connection, const QString& idNum, const QString& kind) {
-    if (kind == QLatin1String("1") || kind == QLatin1String("2") || kind == QLatin1String("3"))
-        return requestsOfKind(connection, idNum, kind.toInt());
-    if (kind != QLatin1String("4"))
-        throw db::Error(QStringLiteral("The nurse-activity list of kind \"%1\" is not kept here.").arg(kind));
-    db::Recordset rs = connection.query(kVitalSigns, {idNum.trimmed()});
-    QList<QVariant> cells;
-    for (; !rs.Eof(); rs.MoveNext())
-        cells << text::serverDateTime(rs.dateTime("TransDate")) << rs.Fields("BloodPressure") << rs.Fields("Temperature")
-              << rs.Fields("RespiratoryRate") << rs.Fields("PulseRate") << rs.Fields("UserID");
-    return db::Recordset({QStringLiteral("DATE / TIME"), QStringLiteral("BLOOD PRESSURE"), QStringLiteral("Temperature"),
-                          QStringLiteral("RESPIRATORY RATE"), QStringLiteral("PULSE RATE"), QStringLiteral("Encoder")},
-                         cells);
+    const db::Statement read = RequestsQuery(idNum, kind);
+    return RequestsOf(connection.query(read.sql, read.params), kind);
 }
 
 } // namespace Ferrowin

@@ -5,6 +5,7 @@
 
 namespace db {
 class Connection;
+struct Statement;
 }
 
 namespace Ferrowin {
@@ -22,6 +23,9 @@ public:
     /// fields "DATE / TIME", "BLOOD PRESSURE", "Temperature", "RESPIRATORY RATE",
     /// "PULSE RATE" and "Encoder". Any other kind is a db::Error.
     db::Recordset GetRequests(db::Connection& connection, const QString& idNum, const QString& kind);
+    /// A kind's read, for a window that reads it with its others, and the list it gives.
+    static db::Statement RequestsQuery(const QString& idNum, const QString& kind);
+    static db::Recordset RequestsOf(const db::Recordset& read, const QString& kind);
 };
 
 } // namespace Ferrowin

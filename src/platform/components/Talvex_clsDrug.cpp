@@ -1,5 +1,6 @@
 #include "Talvex_clsDrug.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -29,6 +30,8 @@ constexpr auto kAppendCard =
 
 constexpr auto kMoveOnHand =
     "update Inventory..tbinvent set OnHand = coalesce(OnHand, 0) - ? where ItemID = ? and LocationID = ?";
+// The rows kMoveOnHand moves: one for an item stocked at the location.
+constexpr auto kStockRows = "select count(*) from Inventory..tbinvent where ItemID = ? and LocationID = ?";
 
 // Every movement of the stay's item nets out: issues, reversals, posted returns;
 // pending return requests are taken off as well.
@@ -109,19 +112,45 @@ bool clsDrug::IsInactive(const QString& itemCode, const QString& locationID) {
     return connection().scalar(kInactiveItem, {itemCode.trimmed(), locationID.trimmed()}).toInt() > 0;
 }
 
+namespace {
+
+db::Error notStocked(const StockMovement& m) {
+    return db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(m.ItemID.trimmed(), m.LocationID.trimmed()));
+}
+
+db::Params stockCardRow(const StockMovement& m) {
+    return {m.HospNum, m.IdNum, m.ItemID.trimmed(), m.TransDate, m.RefNum.trimmed(), m.Quantity, m.Quantity,
+            m.Amount.toDouble(), m.UserID, m.Dosage, m.LocationID.trimmed(), m.RoomID, m.InventoryType,
+            m.StockCardRevenueID, m.TransType, m.PatientType, m.PackageID,
+            m.CreditMemoNum.trimmed().isEmpty() ? QVariant() : QVariant(m.CreditMemoNum.trimmed()),
+            m.Remarks.isEmpty() ? QVariant() : QVariant(m.Remarks), m.IssueID > 0 ? QVariant(m.IssueID) : QVariant(),
+            m.InPackage ? 1 : 0};
+}
+
+} // namespace
+
 void clsDrug::AppendStockCard(const StockMovement& m) {
     db::Connection& c = connection();
-    db::Transaction tx(c);
-    const QString item = m.ItemID.trimmed();
-    if (c.exec(kMoveOnHand, {m.Quantity, item, m.LocationID.trimmed()}) != 1)
-        throw db::Error(QStringLiteral("Item %1 is not stocked at location %2.").arg(item, m.LocationID.trimmed()));
-    c.exec(kAppendCard, {m.HospNum, m.IdNum, item, m.TransDate, m.RefNum.trimmed(), m.Quantity, m.Quantity,
-                         m.Amount.toDouble(), m.UserID, m.Dosage, m.LocationID.trimmed(), m.RoomID, m.InventoryType,
-                         m.StockCardRevenueID, m.TransType, m.PatientType, m.PackageID,
-                         m.CreditMemoNum.trimmed().isEmpty() ? QVariant() : QVariant(m.CreditMemoNum.trimmed()),
-                         m.Remarks.isEmpty() ? QVariant() : QVariant(m.Remarks),
-                         m.IssueID > 0 ? QVariant(m.IssueID) : QVariant(), m.InPackage ? 1 : 0});
-    tx.commit();
+    // A transaction of its own only outside the caller's: its save takes both writes or neither.
+    std::optional<db::Transaction> own;
+    if (c.transactionDepth() == 0) own.emplace(c);
+    if (c.exec(kMoveOnHand, {m.Quantity, m.ItemID.trimmed(), m.LocationID.trimmed()}) != 1) throw notStocked(m);
+    c.send(kAppendCard, stockCardRow(m));
+    if (own) own->commit();
+}
+
+db::Statement clsDrug::StockRowsQuery(const QString& itemCode, const QString& locationID) {
+    return {QString::fromLatin1(kStockRows), {itemCode.trimmed(), locationID.trimmed()}};
+}
+
+void clsDrug::AppendStockCard(const StockMovement& m, const db::Recordset& stockRows) {
+    if (stockRows.Eof() || stockRows.value(0, 0).toInt() != 1) throw notStocked(m);
+    db::Connection& c = connection();
+    std::optional<db::Transaction> own;
+    if (c.transactionDepth() == 0) own.emplace(c);
+    c.send(kMoveOnHand, {m.Quantity, m.ItemID.trimmed(), m.LocationID.trimmed()});
+    c.send(kAppendCard, stockCardRow(m));
+    if (own) own->commit();
 }
 
 double clsDrug::QuantityIssued(const QString& idNum, const QString& itemCode) {

@@ -9,7 +9,7 @@
 
 #include "platform/db/Recordset.h"
 
-namespace db { class Connection; }
+namespace db { class Connection; struct Statement; }
 
 namespace Talvex {
 
@@ -119,8 +119,15 @@ public:
 
     /// Stores the movement in the stock card and moves the location's stock on
     /// hand by its quantity (an issue lowers it, a reversal raises it). An item not
-    /// stocked at the location is a db::Error.
+    /// stocked at the location is a db::Error. Inside a transaction it is part of it.
     void AppendStockCard(const StockMovement& movement);
+
+    /// The read of the item's stock rows at the location, for a save that reads
+    /// it with its other reads; the movement is stored by the call below.
+    static db::Statement StockRowsQuery(const QString& itemCode, const QString& locationID);
+    /// AppendStockCard with the answer of StockRowsQuery already read: nothing
+    /// of it waits for the database.
+    void AppendStockCard(const StockMovement& movement, const db::Recordset& stockRows);
 
 private:
     db::Connection& connection();

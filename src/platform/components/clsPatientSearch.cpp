@@ -1,5 +1,7 @@
 #include "clsPatientSearch.h"
 
+#include <QList>
+
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 
@@ -10,16 +12,28 @@ namespace {
 constexpr auto kPatient =
     "select HospNum, Sex, BirthDate, Age, Allergy1, Allergy2, Allergy3, Allergy4, Allergy5 "
     "from Patient_Data..tbMaster where HospNum = ?";
-constexpr auto kAdmission =
-    "select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, p.AccountNum, "
-    "co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, p.AdmittingImpression, p.FinalDiagnosis, "
-    "p.Procedures, p.AttendingDr1, p.AttendingDr2, p.AdmittingDr from Patient_Data..tbPatient p "
-    "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
-    "left outer join Build_File..tbCoCompany co on co.AccountNum = p.AccountNum where p.IdNum = ?";
-constexpr auto kOutPatient =
-    "select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.BillingDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, h.ChiefComplaints, "
-    "h.HowAdmitted, h.BloodPressure, h.Temperature, h.Weight from Patient_Data..tbOutPatient o "
-    "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum where o.IdNum = ? and o.HospNum = ?";
+// A doctor's first and last name beside a stay's doctor code, named as the code's column.
+QString doctorNames(const char* code) {
+    const QString of = QStringLiteral("from Build_File..tbCoDoctor d where d.DoctorID = trim(%1) limit 1)").arg(QLatin1String(code));
+    const QString name = QString::fromLatin1(code).section(QLatin1Char('.'), 1);
+    return QStringLiteral("(select d.FirstName %1 as %2First, (select d.LastName %1 as %2Last").arg(of, name);
+}
+
+const QString kAdmission =
+    QStringLiteral("select p.IdNum, p.HospNum, p.RoomID, r.RoomClassID, p.AdmDate, p.DcrDate, p.BillingDate, p.Age, "
+                   "p.AccountNum, co.Company, p.HowAdmitted, p.AdmittingDiagnosis, p.ChiefComplaint, "
+                   "p.AdmittingImpression, p.FinalDiagnosis, p.Procedures, p.AttendingDr1, p.AttendingDr2, p.AdmittingDr, "
+                   "%1, %2, %3 from Patient_Data..tbPatient p "
+                   "left outer join Build_File..tbCoRoom r on r.RoomID = p.RoomID "
+                   "left outer join Build_File..tbCoCompany co on co.AccountNum = p.AccountNum where p.IdNum = ?")
+        .arg(doctorNames("p.AttendingDr1"), doctorNames("p.AttendingDr2"), doctorNames("p.AdmittingDr"));
+const QString kOutPatient =
+    QStringLiteral("select o.IdNum, o.HospNum, o.AdmDate, o.DcrDate, o.BillingDate, o.DoctorID1, o.DoctorID2, o.DoctorID3, "
+                   "h.ChiefComplaints, h.HowAdmitted, h.BloodPressure, h.Temperature, h.Weight, %1, %2, %3 "
+                   "from Patient_Data..tbOutPatient o "
+                   "left outer join Patient_Data..tbOutPatientHistory h on h.IdNum = o.IdNum "
+                   "where o.IdNum = ? and o.HospNum = ?")
+        .arg(doctorNames("o.DoctorID1"), doctorNames("o.DoctorID2"), doctorNames("o.DoctorID3"));
 constexpr auto kParticulars =
     "select m.HospNum, m.LastName, m.FirstName, m.MiddleName, m.Sex, cs.CivilStatus, m.BirthDate, m.Age, m.BloodType, "
     "m.AccountNum, m.HouseStreet, m.Barangay, a.Town, a.Province, a.Address, m2.BirthPlace, n.Nationality, r.Religion, "
@@ -29,7 +43,11 @@ constexpr auto kParticulars =
     "join Patient_Data..vwPatientAddress a on a.HospNum = m.HospNum "
     "left outer join Build_File..tbCoNationality n on n.NationalityID = m2.NationalityID "
     "left outer join Build_File..tbCoReligion r on r.ReligionID = m2.ReligionID where m.HospNum = ?";
-constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
+// The person of an admission, read with it.
+const QString kAdmissionParticulars =
+    QString::fromLatin1(kParticulars)
+        .replace(QLatin1String("where m.HospNum = ?"),
+                 QLatin1String("where m.HospNum = (select trim(HospNum) from Patient_Data..tbPatient where IdNum = ? limit 1)"));
 
 } // namespace
 
@@ -42,7 +60,14 @@ db::Connection& clsPatientSearch::connection() const {
     return *c;
 }
 
+db::Statement clsPatientSearch::PatientQuery(const QString& hospNum) { return {QString::fromLatin1(kPatient), {hospNum.trimmed()}}; }
+
 bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
+    const db::Statement read = PatientQuery(hospNum);
+    return ValidatePatient(connection().query(read.sql, read.params));
+}
+
+bool clsPatientSearch::ValidatePatient(const db::Recordset& rs) {
     PatientMaster.HospNum.clear();
     PatientMaster.Age.clear();
     PatientMaster.Sex.clear();
@@ -54,10 +79,9 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
                                                      &PatientMaster.Allergy5};
     for (auto* allergy : allergies)
         allergy->Code.clear();
-    db::Connection& c = connection();
-    const db::Recordset rs = c.query(kPatient, {hospNum.trimmed()});
     if (rs.Eof())
         return false;
+    db::Connection& c = connection();
     PatientMaster.HospNum = rs.text("HospNum");
     PatientMaster.Sex = rs.text("Sex");
     const QDate born = rs.date("BirthDate");
@@ -68,13 +92,16 @@ bool clsPatientSearch::ValidatePatient(const QString& hospNum) {
     return true;
 }
 
-// Clear first: a person who is not found must not leave the last one's particulars.
 bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into) {
+    return readPatient(connection().query(kParticulars, {hospNum.trimmed()}), into);
+}
+
+// Clear first: a person who is not found must not leave the last one's particulars.
+bool clsPatientSearch::readPatient(const db::Recordset& rs, PatientRecord& into) {
     into = PatientRecord();
-    db::Connection& c = connection();
-    const db::Recordset rs = c.query(kParticulars, {hospNum.trimmed()});
     if (rs.Eof())
         return false;
+    db::Connection& c = connection();
     into.LastName = rs.text("LastName");
     into.FirstName = rs.text("FirstName");
     into.MiddleName = rs.text("MiddleName");
@@ -99,18 +126,16 @@ bool clsPatientSearch::readPatient(const QString& hospNum, PatientRecord& into) 
     return true;
 }
 
-clsPatientSearch::DoctorRecord clsPatientSearch::readDoctor(const QString& code) {
+clsPatientSearch::DoctorRecord clsPatientSearch::doctorOf(const db::Recordset& rs, const char* code, const char* first,
+                                                          const char* last) {
     DoctorRecord d;
-    d.Code = code;
-    if (code.trimmed().isEmpty())
+    d.Code = rs.text(QLatin1String(code));
+    // A doctor the file does not have, or no code at all, leaves the names empty.
+    if (d.Code.trimmed().isEmpty() || (rs.isNull(QLatin1String(first)) && rs.isNull(QLatin1String(last))))
         return d;
-    const db::Recordset rs = connection().query(kDoctor, {code.trimmed()});
-    if (!rs.Eof()) {
-        const QString last = rs.text("LastName"), first = rs.text("FirstName");
-        d.LastName = last;
-        d.FirstName = first;
-        d.completename = first.isEmpty() ? last : last + QStringLiteral(", ") + first;
-    }
+    d.LastName = rs.text(QLatin1String(last));
+    d.FirstName = rs.text(QLatin1String(first));
+    d.completename = d.FirstName.isEmpty() ? d.LastName : d.LastName + QStringLiteral(", ") + d.FirstName;
     return d;
 }
 
@@ -153,7 +178,9 @@ void clsPatientSearch::clsAdmission::clear() {
 // bill to be judged in its place.
 bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     clear();
-    const db::Recordset rs = m_owner.connection().query(kAdmission, {idNum});
+    // The admission, its doctors and its person in one round trip.
+    const QList<db::Recordset> read = m_owner.connection().queryAll({{kAdmission, {idNum}}, {kAdmissionParticulars, {idNum}}});
+    const db::Recordset& rs = read[0];
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
@@ -169,15 +196,12 @@ bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
     Account.AccountNumber = rs.text("AccountNum");
     Account.Company = rs.text("Company");
     HowAdmitted.Description = rs.text("HowAdmitted");
-    const QString doctor1 = rs.text("AttendingDr1");
-    const QString doctor2 = rs.text("AttendingDr2");
-    const QString admittedBy = rs.text("AdmittingDr");
     const QString age = rs.text("Age");
-    m_owner.readPatient(HospitalNumber, Patient);
+    m_owner.readPatient(read[1], Patient);
     Age = age.trimmed().isEmpty() ? Patient.Age : age;
-    AttendingDoctor1 = m_owner.readDoctor(doctor1);
-    AttendingDoctor2 = m_owner.readDoctor(doctor2);
-    AdmittingDoctor = m_owner.readDoctor(admittedBy);
+    AttendingDoctor1 = doctorOf(rs, "AttendingDr1", "AttendingDr1First", "AttendingDr1Last");
+    AttendingDoctor2 = doctorOf(rs, "AttendingDr2", "AttendingDr2First", "AttendingDr2Last");
+    AdmittingDoctor = doctorOf(rs, "AdmittingDr", "AdmittingDrFirst", "AdmittingDrLast");
     return true;
 }
 
@@ -196,9 +220,13 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     dischargeDate = {};
     BillingDate = {};
     static_cast<PatientRecord&>(Patient) = PatientRecord();
+    PatientFound = false;
     doctor1 = doctor2 = doctor3 = {};
     OPDHistory = {};
-    const db::Recordset rs = m_owner.connection().query(kOutPatient, {idNum.trimmed(), hospNum.trimmed()});
+    // The visit, its doctors and its person in one round trip.
+    const QList<db::Recordset> read = m_owner.connection().queryAll(
+        {{kOutPatient, {idNum.trimmed(), hospNum.trimmed()}}, {QString::fromLatin1(kParticulars), {hospNum.trimmed()}}});
+    const db::Recordset& rs = read[0];
     if (rs.Eof())
         return false;
     IdNum = rs.text("IdNum");
@@ -213,12 +241,11 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     OPDHistory.BloodPressure = rs.text("BloodPressure");
     OPDHistory.Temperature = rs.text("Temperature");
     OPDHistory.Weight = rs.text("Weight");
-    const QString d1 = rs.text("DoctorID1"), d2 = rs.text("DoctorID2"), d3 = rs.text("DoctorID3");
     // The visit's person comes with it, as the sheets read it.
-    Patient.LoadPatient(HospNum);
-    doctor1 = m_owner.readDoctor(d1);
-    doctor2 = m_owner.readDoctor(d2);
-    doctor3 = m_owner.readDoctor(d3);
+    PatientFound = m_owner.readPatient(read[1], Patient);
+    doctor1 = doctorOf(rs, "DoctorID1", "DoctorID1First", "DoctorID1Last");
+    doctor2 = doctorOf(rs, "DoctorID2", "DoctorID2First", "DoctorID2Last");
+    doctor3 = doctorOf(rs, "DoctorID3", "DoctorID3First", "DoctorID3Last");
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 namespace db {
 class Connection;
+class Recordset;
+struct Statement;
 }
 
 namespace LUMORA_User {
@@ -145,10 +147,12 @@ public:
         QDateTime dischargeDate;   ///< invalid while the visit is open
         QVariant BillingDate;      ///< Null while the bill is open
         VisitPatient Patient;
+        bool PatientFound = false;   ///< the visit's person is in the master file
         DoctorRecord doctor1, doctor2, doctor3;
         OPDHistoryRecord OPDHistory;
 
-        /// True when the visit of that patient exists; its dates are then held.
+        /// True when the visit of that patient exists; its dates, its person and
+        /// its doctors are then held, all read in one round trip.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
         /// Reads the held visit again (its bill may have closed since); nothing when none is held.
         void Refresh();
@@ -165,6 +169,10 @@ public:
 
     /// True when the hospital number is in the master file; PatientMaster then holds it.
     bool ValidatePatient(const QString& hospNum);
+    /// The read behind ValidatePatient, for a window that reads it with its own,
+    /// and ValidatePatient of its answer.
+    static db::Statement PatientQuery(const QString& hospNum);
+    bool ValidatePatient(const db::Recordset& patient);
     /// True when the admission exists; Admission then holds it. The second value,
     /// which some callers pass empty, selects nothing.
     bool ValidateAdmission(const QString& idNum, const QString& unused = {});
@@ -177,7 +185,10 @@ private:
     db::Connection& connection() const;
     /// Reads a person into the record; false (and the record emptied) when not found.
     bool readPatient(const QString& hospNum, PatientRecord& into);
-    DoctorRecord readDoctor(const QString& code);
+    /// The same from the person's row read already (kParticulars' columns).
+    bool readPatient(const db::Recordset& rs, PatientRecord& into);
+    /// A doctor from the names a stay's row carries beside the code.
+    static DoctorRecord doctorOf(const db::Recordset& rs, const char* code, const char* first, const char* last);
     ConnectionSource m_source;
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Ferrowin_clsResults.h"
 #include "platform/components/clsCurrentUser.h"
@@ -308,13 +309,25 @@ void ResultsTabs::buildRadiology(int tab, const char* caption) {
 }
 
 void ResultsTabs::LoadXrayResults() { loadRadiology(XRay); }
+void ResultsTabs::LoadXrayResults(const db::Recordset& results) { loadRadiology(XRay, results); }
 void ResultsTabs::LoadUltrasoundResults() { loadRadiology(Ultrasound); }
 void ResultsTabs::LoadCTResults() { loadRadiology(CT); }
 
+namespace {
+const char* const kRadiologyProcedures[] = {"Hemodialysis..spkidney_getxray", "Hemodialysis..spkidney_getultra",
+                                            "Hemodialysis..spKidney_GetCT"};
+}
+
+hospitaldb::Read ResultsTabs::xrayRead() const {
+    return hospitaldb::Read::call(QLatin1String(kRadiologyProcedures[XRay]), {m_workspace.txtPno->text()});
+}
+
 void ResultsTabs::loadRadiology(int tab) {
+    loadRadiology(tab, session::db().call(QLatin1String(kRadiologyProcedures[tab]), {m_workspace.txtPno->text()}));
+}
+
+void ResultsTabs::loadRadiology(int tab, const db::Recordset& rs) {
     Radiology& r = *m_radiology[tab];
-    static const char* const kProcedures[] = {"Hemodialysis..spkidney_getxray", "Hemodialysis..spkidney_getultra",
-                                              "Hemodialysis..spKidney_GetCT"};
     // The tab's own details go with its list: no label may describe a row that is gone.
     for (int index : {r.transNo, r.transDate, r.resultDate, r.examName, r.films, r.doctor})
         lblXrayInfo[index]->clear();
@@ -324,7 +337,6 @@ void ResultsTabs::loadRadiology(int tab) {
     r.loading = true;
     const auto loaded = qScopeGuard([&r] { r.loading = false; });
     resetList(*r.grid, tab == XRay ? kXrayFormat : kRadiologyFormat, {1000, 3000, 2000, 2000, 1500, 1500, 1500, 1500, 1500});
-    const db::Recordset rs = session::db().call(QLatin1String(kProcedures[tab]), {m_workspace.txtPno->text()});
     fillResultList(*r.grid, rs,
                    {QString(), QStringLiteral("TRANS. NO"), QStringLiteral("EXAM. NAME"), QStringLiteral("TRANS. DATE"),
                     QStringLiteral("RESULT DATE"), QStringLiteral("DR. LASTNAME"), QStringLiteral("DR. FIRSTNAME"),

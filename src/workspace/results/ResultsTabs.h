@@ -14,6 +14,7 @@ class QTextEdit;
 class frmFinal;
 namespace ui { class FlexGrid; }
 namespace db { class Recordset; }
+namespace hospitaldb { struct Read; }
 
 namespace workspace {
 
@@ -41,6 +42,10 @@ public:
     void resultsTabShown();
 
     void LoadXrayResults();
+    /// The x-ray list's read, for an opening that reads it with its others, and
+    /// the list from what it gave.
+    hospitaldb::Read xrayRead() const;
+    void LoadXrayResults(const db::Recordset& results);
     void LoadUltrasoundResults();
     void LoadCTResults();
     void LoadLaboratoryResults();
@@ -80,6 +85,7 @@ private:
     void buildRehabilitation();
     void buildClinical(bool nuclear);
     void loadRadiology(int tab);
+    void loadRadiology(int tab, const db::Recordset& results);
     void radiologyClick(int tab);
     void PrintRadiologyResult(int tab);
     void mshflexLab_Click();
