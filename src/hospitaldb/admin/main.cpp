@@ -213,6 +213,10 @@ QString toolMessage(const db::Error& e) {
                 .arg(QDir::toNativeSeparators(g_openedFile));
         return QStringLiteral("The database server cannot be reached: nothing was changed. Run the command again "
                               "when the server is back.");
+    case db::Error::Kind::OutcomeUnknown:
+        return QStringLiteral("The connection to the database server was lost as the command finished, and the "
+                              "server cannot yet say whether its change was kept. Look at the database when the "
+                              "server is back before running the command again.");
     }
     return e.message();
 }
