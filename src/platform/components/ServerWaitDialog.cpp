@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "platform/ui/Look.h"
@@ -36,6 +37,10 @@ ServerWaitDialog::ServerWaitDialog(const OpenAttempt& first, Try tryAgain, QWidg
     buttons->addWidget(cmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblMessage);
+    // A little room below the text that gives way first: a desktop at a fractional scale
+    // (150 % text) gives a window a pixel less than it asks, and the text's last line is
+    // never the one cut.
+    layout->addSpacerItem(new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Preferred));
     layout->addLayout(buttons);
     setMinimumWidth(ui::titleBarWidth(windowTitle()));
 
