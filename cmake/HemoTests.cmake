@@ -28,16 +28,14 @@ if(HEMO_SANITIZE)
   endforeach()
 endif()
 
-# A checked build runs each test program's tests in a few processes instead of one
-# process per test: a checked program's start and its leak scan at exit cost about half
-# a second, paid nearly a thousand times over. Each process (a shard) runs about this
-# many tests; 0 runs one process per test, as the plain build does. Every test still runs
-# on its own time limit (HEMO_TEST_SECONDS, tests/support/main.cpp).
-if(HEMO_SANITIZE)
-  set(HEMO_TEST_SHARD_SIZE 16 CACHE STRING "Tests per test process (0: one process per test)")
-else()
-  set(HEMO_TEST_SHARD_SIZE 0 CACHE STRING "Tests per test process (0: one process per test)")
-endif()
+# Each test program runs its tests in a few processes instead of one process per test: a
+# test process's start (and a checked program's leak scan at exit) costs more than most
+# tests, paid over a thousand times; in shards the whole suite takes half the processor
+# time. Each process (a shard) runs about this many tests; 0 runs one process per test,
+# which lists every test by name in ctest (-DHEMO_TEST_SHARD_SIZE=0 when working on a few
+# tests; or run the test program itself with --gtest_filter=...). Every test still runs on
+# its own time limit (HEMO_TEST_SECONDS, tests/support/main.cpp).
+set(HEMO_TEST_SHARD_SIZE 16 CACHE STRING "Tests per test process (0: one process per test)")
 
 # hemo_add_test(name sources... LIBS libs... [DATABASE])
 # DATABASE marks tests that touch the database: CI runs them again on PostgreSQL.
