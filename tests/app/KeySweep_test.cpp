@@ -72,6 +72,11 @@ std::vector<KeyBox> array(const char* name, std::initializer_list<int> tabOrder,
     return out;
 }
 
+// A clinical number whose half is no reading ("130" of "130/80"): the save's check,
+// as the box is left, refuses half of it, so the box is left with all of it.
+KeyBox reading(const char* box, const char* typed) { return KeyBox{box, typed}.checkedOnLeaving(); }
+KeyBox bloodPressure(const char* box, const char* typed) { return reading(box, typed).refusing("12080"); }
+
 std::vector<KeyBox> join(std::initializer_list<std::vector<KeyBox>> parts) {
     std::vector<KeyBox> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -415,26 +420,24 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
         {"frmHemoSheet", array("txtPreDialysis", 0, 30, "NA"), AsksFirst, tab("SSTab1", 1)},
         {"frmHemoSheet", join({{{"flxDialysis2", "1000", "", MovesOn, 1, 1}}, array("txtPreDialysis", 31, 37, "NA")}),
          AsksFirst, tab("SSTab1", 2)},
-        // The treatment sheet, page by page; each list takes one of its entries. A number
-        // the save would refuse is refused as its box is left: where half of one is no
-        // reading ("130" for a BP, "9" for SPO2), the box is left with all of it.
+        // The treatment sheet, page by page; each list takes one of its entries.
         {"frmTreatmentSheet",
-         {KeyBox{"txtWT_Pre", "61.5"}.refusing("AB"), {"txtDryWt_Pre", "60"}, KeyBox{"txtBP_Standing_Pre", "130/80"}.refusing("12080").checkedOnLeaving(), KeyBox{"txtBP_Sitting_Pre", "120/80"}.refusing("12080").checkedOnLeaving(),
-          KeyBox{"txtPR_Standing_Pre", "80"}.checkedOnLeaving(), KeyBox{"txtPR_Sitting_Pre", "78"}.checkedOnLeaving(), KeyBox{"txtSPO2_Pre", "98"}.checkedOnLeaving(), {"txtComplaints", "NONE"},
+         {KeyBox{"txtWT_Pre", "61.5"}.refusing("AB"), {"txtDryWt_Pre", "60"}, bloodPressure("txtBP_Standing_Pre", "130/80"), bloodPressure("txtBP_Sitting_Pre", "120/80"),
+          reading("txtPR_Standing_Pre", "80"), reading("txtPR_Sitting_Pre", "78"), reading("txtSPO2_Pre", "98"), {"txtComplaints", "NONE"},
           {"txtPallor", "NONE"}, {"txtCyanosis", "NONE"}, KeyBox{"cmbCardiac_Pre", "regular pulse", "Regular Pulse"}.checkedOnLeaving(),
-          KeyBox{"cmbRespiratory_Pre", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Pre", "alert", "Alert"}.checkedOnLeaving(), KeyBox{"txtGCS_Pre", "15"}.checkedOnLeaving(), KeyBox{"cmbGI_Pre", "nausea", "Nausea"}.checkedOnLeaving(),
+          KeyBox{"cmbRespiratory_Pre", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Pre", "alert", "Alert"}.checkedOnLeaving(), reading("txtGCS_Pre", "15"), KeyBox{"cmbGI_Pre", "nausea", "Nausea"}.checkedOnLeaving(),
           KeyBox{"cmbFluid_Pre", "normal limit", "Normal Limit"}.checkedOnLeaving(), KeyBox{"cmbAccess_Pre", "avf", "AVF"}.checkedOnLeaving(), KeyBox{"cmbAccess2_Pre", "normal", "Normal"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 0)},
         {"frmTreatmentSheet",
-         {{"txtWT_Post", "60.2"}, KeyBox{"txtBP_Standing_Post", "120/80"}.refusing("12080").checkedOnLeaving(), KeyBox{"txtBP_Sitting_Post", "110/70"}.refusing("12080").checkedOnLeaving(),
-          KeyBox{"txtPR_Standing_Post", "76"}.checkedOnLeaving(), KeyBox{"txtPR_Sitting_Post", "74"}.checkedOnLeaving(), KeyBox{"txtSPO2_Post", "99"}.checkedOnLeaving(),
+         {{"txtWT_Post", "60.2"}, bloodPressure("txtBP_Standing_Post", "120/80"), bloodPressure("txtBP_Sitting_Post", "110/70"),
+          reading("txtPR_Standing_Post", "76"), reading("txtPR_Sitting_Post", "74"), reading("txtSPO2_Post", "99"),
           KeyBox{"cmbCardiac_Post", "regular pulse", "Regular Pulse"}.checkedOnLeaving(), KeyBox{"cmbRespiratory_Post", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Post", "alert", "Alert"}.checkedOnLeaving(),
-          KeyBox{"txtGCS_Post", "15"}.checkedOnLeaving(), KeyBox{"cmbFluid_Post", "no edema", "No Edema"}.checkedOnLeaving(), KeyBox{"cmbAccess_Post", "normal", "Normal"}.checkedOnLeaving()},
+          reading("txtGCS_Post", "15"), KeyBox{"cmbFluid_Post", "no edema", "No Edema"}.checkedOnLeaving(), KeyBox{"cmbAccess_Post", "normal", "Normal"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 1)},
         {"frmTreatmentSheet",
          {{"txtUFG", "2.5"}, {"txtDialysisNo", "12"}, {"txtDuration", "4"}, {"txtMachineNo", "3"},
           {"txtTimeOn", "0930", "09:30"}, KeyBox{"cmbTimeOn", "AM", "am"}.checkedOnLeaving(), {"txtTimeOff", "0130", "01:30"}, KeyBox{"cmbTimeOff", "PM", "pm"}.checkedOnLeaving(),
-          KeyBox{"txtConductivity", "14"}.checkedOnLeaving(), {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
+          reading("txtConductivity", "14"), {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
           {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "lmwh", "LMWH"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 2)},
         {"frmTreatmentSheet",
@@ -445,7 +448,7 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
          tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},
         {"frmTreatmentSheet", {{"txtRemarks", "CONTINUE HD"}}, AsksFirst, tab("sstabTreatment", 4)},
         {"frmTreatmentSheet",
-         {{"txtHGB", "11"}, KeyBox{"txtHCT", "33"}.checkedOnLeaving(), {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
+         {{"txtHGB", "11"}, reading("txtHCT", "33"), {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
           {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
           {"txtTerminated", "cruz", "CRUZ"}, KeyBox{"cmbPaymentMode", "cashout", "CASHOUT"}.checkedOnLeaving(), KeyBox{"cmbTreatmentMode", "hemodialysis", "HEMODIALYSIS"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 5)},
