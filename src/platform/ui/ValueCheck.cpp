@@ -15,11 +15,13 @@ namespace {
 
 class LeavingCheck : public QObject {
 public:
-    LeavingCheck(QLineEdit* box, ValueCheck check) : QObject(box), m_box(box), m_check(std::move(check)) {}
+    LeavingCheck(QLineEdit* box, ValueCheck check) : QObject(box), m_check(std::move(check)) {}
 
 protected:
+    // A box being destroyed is no line box any more by then: its last events pass.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_box) return false;
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box) return false;
         if (event->type() == QEvent::KeyPress) {
             const auto* e = static_cast<QKeyEvent*>(event);
             if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
@@ -28,11 +30,9 @@ protected:
             case Qt::Key_Enter:
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
-                if (refused()) {
-                    m_box->selectAll();
-                    return true;
-                }
-                return false;
+                if (!refused(box)) return false;
+                box->selectAll();
+                return true;
             default:
                 return false;
             }
@@ -41,22 +41,21 @@ protected:
             // A click elsewhere (or a save taking the caret): told at the box, never held.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && QApplication::focusWidget())
-                refused();
+                refused(box);
         }
         return false;
     }
 
 private:
     // True when what the user typed is refused; the refusal is then said at the box.
-    bool refused() {
-        if (!m_box->isModified()) return false;
-        const QString fault = m_check(m_box->text());
+    bool refused(QLineEdit* box) const {
+        if (!box->isModified()) return false;
+        const QString fault = m_check(box->text());
         if (fault.isEmpty()) return false;
-        refuseKey(m_box, fault);
+        refuseKey(box, fault);
         return true;
     }
 
-    QLineEdit* m_box;
     ValueCheck m_check;
 };
 
