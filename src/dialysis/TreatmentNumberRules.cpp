@@ -14,7 +14,7 @@ namespace {
 
 // The weights, rates, pressures and vital signs of the sheet, each with the range
 // a reading can plausibly have.
-std::vector<NumberRule> rules() {
+std::vector<NumberRule> makeRules() {
     std::vector<NumberRule> out = {
         {number_DryWeight, "Dry Weight", 1, 300, false},
         {number_WtPreHD, "Wt. Pre HD", 1, 300, false},
@@ -38,6 +38,11 @@ std::vector<NumberRule> rules() {
     // In the record's order, so the first fault is the first on the sheet's record.
     std::sort(out.begin(), out.end(), [](const NumberRule& a, const NumberRule& b) { return a.field < b.field; });
     return out;
+}
+
+const std::vector<NumberRule>& rules() {
+    static const std::vector<NumberRule> kRules = makeRules();
+    return kRules;
 }
 
 } // namespace
@@ -69,13 +74,22 @@ QString numberFault(const QString& value, const NumberRule& rule) {
     return inRange(value, rule.min, rule.max) ? QString() : rangeMessage(rule.label, rule.min, rule.max);
 }
 
+ui::ValueCheck readingCheck(const NumberRule& rule) {
+    return [rule](const QString& value) { return numberFault(value, rule); };
+}
+
 NumberFault checkNumbers(const clsSaveTreatmentRecord& record) {
-    static const std::vector<NumberRule> kRules = rules();
-    for (const NumberRule& rule : kRules) {
+    for (const NumberRule& rule : rules()) {
         const QString message = numberFault(record.value(rule.field), rule);
         if (!message.isEmpty()) return {rule.field, message};
     }
     return {};
+}
+
+const NumberRule* ruleOf(int field) {
+    const auto& all = rules();
+    const auto it = std::lower_bound(all.begin(), all.end(), field, [](const NumberRule& r, int f) { return r.field < f; });
+    return it != all.end() && it->field == field ? &*it : nullptr;
 }
 
 } // namespace treatment

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/ui/ValueCheck.h"
+
 class clsSaveTreatmentRecord;
 
 namespace treatment {
@@ -22,9 +24,15 @@ struct NumberFault {
 };
 NumberFault checkNumbers(const clsSaveTreatmentRecord& record);
 
+/// The rule of a field of the record; nullptr for a field the save does not check.
+const NumberRule* ruleOf(int field);
+
 /// The message for a value that breaks the rule ("<label> must be a number from
 /// <min> to <max>."); empty when it passes. The rule's field is not read.
 QString numberFault(const QString& value, const NumberRule& rule);
+
+/// numberFault of the rule, for a box or cell that refuses as it is left what the save would.
+ui::ValueCheck readingCheck(const NumberRule& rule);
 
 /// Whether the text is a plain decimal number ("12", "-3.5", ".5"), blanks around allowed.
 bool isPlainNumber(const QString& text);

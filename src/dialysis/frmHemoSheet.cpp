@@ -31,6 +31,7 @@
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -97,6 +98,7 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     }
     connect(cmdSearch, &QPushButton::clicked, this, &frmHemoSheet::cmdSearch_Click);
     shapeGrids();
+    checkReadingsAsTyped();
 
     Form_Load();
     // The caret opens in the sheet's first box, its date: keys typed while it opens land there.
@@ -550,6 +552,23 @@ void frmHemoSheet::shapeGrids() {
         const QByteArray grid = g.grid->objectName().toLatin1();
         ui::fitCellsToColumns(session::db(), QLatin1String(kRecordTable), g.grid,
                               treatment::recordColumnsOf(grid.constData(), g.cols));
+    }
+}
+
+// A reading the save would refuse ("12080" for a BP, "AB" for a flow) is refused
+// as its cell or box is left, with the save's own message.
+void frmHemoSheet::checkReadingsAsTyped() {
+    const std::pair<ui::FlexGrid*, ui::CellEditor*> kEditors[] = {
+        {flxDialysis, editorT1}, {flxDialysis1, editorT2}, {flxDialysis2, editorT3}};
+    for (const treatment::Field& f : treatment::fields()) {
+        const treatment::NumberRule* rule = treatment::ruleOf(f.number);
+        if (!rule) continue;
+        if (f.kind == treatment::Kind::Cell) {
+            for (const auto& [grid, editor] : kEditors)
+                if (grid->objectName() == QLatin1String(f.control)) editor->checkCellsIn(f.column, treatment::readingCheck(*rule));
+        } else if (auto* box = findChild<QLineEdit*>(ui::indexedName(f.control, f.index))) {
+            ui::checkOnLeaving(box, treatment::readingCheck(*rule));
+        }
     }
 }
 

@@ -113,6 +113,7 @@ private:
     void fillHeader();
     void loadStoredSheet();
     void shapeGrids();
+    void checkReadingsAsTyped();
     void setUpGrids();
     void showPatientMaster();
     void cmdDialysis_Click(int index);

@@ -32,6 +32,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -192,6 +193,9 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
     buildHeader();
     buildTabs();
     fitBoxesInGaps(this);
+    // A number the save would refuse is refused as its box is left, with the save's message.
+    for (const BoxRule& b : kBoxRules)
+        ui::checkOnLeaving(findChild<QLineEdit*>(QLatin1String(b.control)), treatment::readingCheck(b.rule));
 
     txtRefnum = ui::make<QLineEdit>(this, QStringLiteral("txtRefnum"), 120, 6780, 1200, 315);
     txtItemID = ui::make<QLineEdit>(this, QStringLiteral("txtItemID"), 1440, 6780, 1200, 315);
@@ -410,8 +414,7 @@ void frmTreatmentSheet::buildTabs() {
     editorT1 = new ui::CellEditor(flxDialysis, AutoReturn, QStringLiteral("T1"), kTreatmentEntryColour);
     editorT1->takeTimesIn(0);   // the TIME column
     // A reading the save would refuse ("12080" for a BP) is refused as the cell is left, with the save's message.
-    for (int c = 1; c < 8; ++c)
-        editorT1->checkCellsIn(c, [rule = kCellRules[c - 1]](const QString& v) { return treatment::numberFault(v, rule); });
+    for (int c = 1; c < 8; ++c) editorT1->checkCellsIn(c, treatment::readingCheck(kCellRules[c - 1]));
     // A cell takes what its stored reading holds: typing stops where the save would refuse.
     std::vector<ui::StoredCell> readingColumns;
     for (int r = 0; r < kReadings; ++r)

@@ -72,6 +72,11 @@ std::vector<KeyBox> array(const char* name, std::initializer_list<int> tabOrder,
     return out;
 }
 
+// A clinical number whose half is no reading ("130" of "130/80"): the save's check,
+// as the box is left, refuses half of it, so the box is left with all of it.
+KeyBox reading(const char* box, const char* typed) { return KeyBox{box, typed}.checkedOnLeaving(); }
+KeyBox bloodPressure(const char* box, const char* typed) { return reading(box, typed).refusing("12080"); }
+
 std::vector<KeyBox> join(std::initializer_list<std::vector<KeyBox>> parts) {
     std::vector<KeyBox> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -407,32 +412,32 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
                // The dialysis data: Tab runs along each row of the frame.
                array("txtHemodialysis", {0, 6, 11, 1, 7, 12, 2, 8, 13, 17, 3, 9, 14, 18, 4, 10, 15, 19, 5, 16}, "12"),
                {{"txtHemodialysis(20)", "HD 4 HOURS"}, {"txtHemodialysis(21)", "STABLE"},
-                // (a reading takes what is typed; the sheet's save refuses what is not a number)
-                KeyBox{"flxDialysis", "250", "", MovesOn, 1, 1}.refusingAtSave("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
+                // (a reading the save would refuse is refused as its cell is left)
+                KeyBox{"flxDialysis", "250", "", MovesOn, 1, 1}.refusing("AB"), {"flxDialysis", "120", "", MovesOn, 1, 2},
                 KeyBox{"flxDialysis1", "09:30 AM", "", MovesOn, 1, 0}.refusing("AB"),   // a time in the form kept
-                {"flxDialysis1", "0930", "", MovesOn, 1, 1}}}),
+                KeyBox{"flxDialysis1", "120/80", "", MovesOn, 1, 1}.refusing("12080")}}),
          AsksFirst, tab("SSTab1", 0)},
         {"frmHemoSheet", array("txtPreDialysis", 0, 30, "NA"), AsksFirst, tab("SSTab1", 1)},
         {"frmHemoSheet", join({{{"flxDialysis2", "1000", "", MovesOn, 1, 1}}, array("txtPreDialysis", 31, 37, "NA")}),
          AsksFirst, tab("SSTab1", 2)},
         // The treatment sheet, page by page; each list takes one of its entries.
         {"frmTreatmentSheet",
-         {KeyBox{"txtWT_Pre", "61.5"}.refusing("AB"), {"txtDryWt_Pre", "60"}, {"txtBP_Standing_Pre", "130/80"}, {"txtBP_Sitting_Pre", "120/80"},
-          {"txtPR_Standing_Pre", "80"}, {"txtPR_Sitting_Pre", "78"}, {"txtSPO2_Pre", "98"}, {"txtComplaints", "NONE"},
+         {KeyBox{"txtWT_Pre", "61.5"}.refusing("AB"), {"txtDryWt_Pre", "60"}, bloodPressure("txtBP_Standing_Pre", "130/80"), bloodPressure("txtBP_Sitting_Pre", "120/80"),
+          reading("txtPR_Standing_Pre", "80"), reading("txtPR_Sitting_Pre", "78"), reading("txtSPO2_Pre", "98"), {"txtComplaints", "NONE"},
           {"txtPallor", "NONE"}, {"txtCyanosis", "NONE"}, KeyBox{"cmbCardiac_Pre", "regular pulse", "Regular Pulse"}.checkedOnLeaving(),
-          KeyBox{"cmbRespiratory_Pre", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Pre", "alert", "Alert"}.checkedOnLeaving(), {"txtGCS_Pre", "15"}, KeyBox{"cmbGI_Pre", "nausea", "Nausea"}.checkedOnLeaving(),
+          KeyBox{"cmbRespiratory_Pre", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Pre", "alert", "Alert"}.checkedOnLeaving(), reading("txtGCS_Pre", "15"), KeyBox{"cmbGI_Pre", "nausea", "Nausea"}.checkedOnLeaving(),
           KeyBox{"cmbFluid_Pre", "normal limit", "Normal Limit"}.checkedOnLeaving(), KeyBox{"cmbAccess_Pre", "avf", "AVF"}.checkedOnLeaving(), KeyBox{"cmbAccess2_Pre", "normal", "Normal"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 0)},
         {"frmTreatmentSheet",
-         {{"txtWT_Post", "60.2"}, {"txtBP_Standing_Post", "120/80"}, {"txtBP_Sitting_Post", "110/70"},
-          {"txtPR_Standing_Post", "76"}, {"txtPR_Sitting_Post", "74"}, {"txtSPO2_Post", "99"},
+         {{"txtWT_Post", "60.2"}, bloodPressure("txtBP_Standing_Post", "120/80"), bloodPressure("txtBP_Sitting_Post", "110/70"),
+          reading("txtPR_Standing_Post", "76"), reading("txtPR_Sitting_Post", "74"), reading("txtSPO2_Post", "99"),
           KeyBox{"cmbCardiac_Post", "regular pulse", "Regular Pulse"}.checkedOnLeaving(), KeyBox{"cmbRespiratory_Post", "clear bs", "Clear BS"}.checkedOnLeaving(), KeyBox{"cmbMental_Post", "alert", "Alert"}.checkedOnLeaving(),
-          {"txtGCS_Post", "15"}, KeyBox{"cmbFluid_Post", "no edema", "No Edema"}.checkedOnLeaving(), KeyBox{"cmbAccess_Post", "normal", "Normal"}.checkedOnLeaving()},
+          reading("txtGCS_Post", "15"), KeyBox{"cmbFluid_Post", "no edema", "No Edema"}.checkedOnLeaving(), KeyBox{"cmbAccess_Post", "normal", "Normal"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 1)},
         {"frmTreatmentSheet",
          {{"txtUFG", "2.5"}, {"txtDialysisNo", "12"}, {"txtDuration", "4"}, {"txtMachineNo", "3"},
           {"txtTimeOn", "0930", "09:30"}, KeyBox{"cmbTimeOn", "AM", "am"}.checkedOnLeaving(), {"txtTimeOff", "0130", "01:30"}, KeyBox{"cmbTimeOff", "PM", "pm"}.checkedOnLeaving(),
-          {"txtConductivity", "14"}, {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
+          reading("txtConductivity", "14"), {"txtTemp", "36.5"}, {"txtBath", "BIC"}, {"txtIncorporation", "NONE"},
           {"txtDialyzer", "F8"}, {"txtReUse", "2"}, KeyBox{"cmbHeparin", "lmwh", "LMWH"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 2)},
         {"frmTreatmentSheet",
@@ -443,7 +448,7 @@ std::vector<KeyWindow> receivableAndSheetWindows() {
          tabs({{"sstabTreatment", 3}, {"SSTab1", 1}})},
         {"frmTreatmentSheet", {{"txtRemarks", "CONTINUE HD"}}, AsksFirst, tab("sstabTreatment", 4)},
         {"frmTreatmentSheet",
-         {{"txtHGB", "110"}, {"txtHCT", "33"}, {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
+         {{"txtHGB", "11"}, reading("txtHCT", "33"), {"txtAntiHCV", "NEG"}, {"txtHbSAg", "NEG"}, {"txtAntiHBS", "POS"},
           {"txtPrimed", "reyes", "REYES"}, {"txtInitiated", "cruz", "CRUZ"}, {"txtProcessed", "reyes", "REYES"},
           {"txtTerminated", "cruz", "CRUZ"}, KeyBox{"cmbPaymentMode", "cashout", "CASHOUT"}.checkedOnLeaving(), KeyBox{"cmbTreatmentMode", "hemodialysis", "HEMODIALYSIS"}.checkedOnLeaving()},
          AsksFirst, tab("sstabTreatment", 5)},

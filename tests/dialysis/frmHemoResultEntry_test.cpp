@@ -12,6 +12,7 @@
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "DemoUnitFixture.h"
+#include "ReadingChecks.h"
 #include "TimeCells.h"
 #include "support/GridCells.h"
 #include "support/LostServer.h"
@@ -294,37 +295,50 @@ TEST_F(ResultEntryWindowTest, TheTimeCellTakesOnlyWhatATimeCanBe) {
     EXPECT_TRUE(answers.shown().empty());
 }
 
-// A reading the save would refuse is refused as its cell is left by Enter or Tab,
-// with the save's own message and before any box is shown: the caret stays in the
-// cell with the reading selected, and what is typed next replaces it.
-TEST_F(ResultEntryWindowTest, AReadingTheSaveWouldRefuseIsRefusedAsItsCellIsLeft) {
+// A reading the save would refuse, in a box or a cell of the readings, is refused
+// as it is left by Enter, Tab, Shift+Tab or an arrow, with the save's own message
+// and before any box is shown: the caret stays on it with the reading selected, and
+// what is typed next replaces it. Left by a click, it is told there and kept, and
+// the save refuses it too.
+TEST_F(ResultEntryWindowTest, AReadingTheSaveWouldRefuseIsRefusedWhereItIsTyped) {
+    using dialysistest::ReadingCase;
+    const ReadingCase kCases[] = {
+        {"txtBP_Standing_Pre", 0, 0, "12080", Qt::Key_Return, "BP Standing must be systolic/diastolic, e.g. 120/80.", "120/80"},
+        {"txtBP_Sitting_Pre", 0, 0, "120/8", Qt::Key_Tab, "BP Sitting must be systolic/diastolic, e.g. 120/80.", "120/85"},
+        {"txtBP_Standing_Post", 0, 0, "400/80", Qt::Key_Backtab, "BP Standing must be systolic/diastolic, e.g. 120/80.", "110/70"},
+        {"txtBP_Sitting_Post", 0, 0, "110", Qt::Key_Tab, "BP Sitting must be systolic/diastolic, e.g. 120/80.", "110/70"},
+        {"txtWT_Pre", 0, 0, "6O", Qt::Key_Tab, "Weight must be a number from 1 to 300.", "60"},
+        {"txtPR_Standing_Pre", 0, 0, "300", Qt::Key_Return, "PR Standing must be a number from 20 to 250.", "80"},
+        {"txtSPO2_Post", 0, 0, "101", Qt::Key_Tab, "SPO2 must be a number from 50 to 100.", "98"},
+        {"txtGCS_Pre", 0, 0, "16", Qt::Key_Backtab, "GCS must be a number from 3 to 15.", "15"},
+        {"txtConductivity", 0, 0, "9", Qt::Key_Tab, "Conductivity must be a number from 10 to 20.", "14"},
+        {"txtTemp", 0, 0, "365", Qt::Key_Return, "Temperature must be a number from 30 to 45.", "36.5"},
+        {"txtHGB", 0, 0, "110", Qt::Key_Tab, "HGB must be a number from 1 to 25.", "11"},
+        {"flxDialysis", 1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", "120/80"},
+        {"flxDialysis", 2, 1, "120/8", Qt::Key_Tab, "BP must be systolic/diastolic, e.g. 120/80.", "120/85"},
+        {"flxDialysis", 3, 2, "300", Qt::Key_Right, "PR must be a number from 20 to 250.", "88"},
+        {"flxDialysis", 4, 6, "7O1", Qt::Key_Down, "TMP must be a number from -200 to 700.", "70"},
+    };
     ui::MsgBoxScript answers{ui::AnswerOk};
     frmTreatmentSheet sheet;
     ASSERT_TRUE(showOnTheReadings(sheet));
-    const struct { int row, col; const char* typed; Qt::Key key; const char* message; const char* corrected; } kCases[] = {
-        {1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", "120/80"},
-        {2, 1, "120/8", Qt::Key_Tab, "BP must be systolic/diastolic, e.g. 120/80.", "120/85"},
-        {3, 2, "300", Qt::Key_Return, "PR must be a number from 20 to 250.", "88"},
-        {4, 6, "7O1", Qt::Key_Tab, "TMP must be a number from -200 to 700.", "70"},
+    dialysistest::expectRefusedAsLeft(&sheet, kCases);
+    EXPECT_TRUE(answers.shown().empty()) << "refused where it was typed, before anything is asked";
+}
+
+TEST_F(ResultEntryWindowTest, AReadingLeftByAClickIsToldThereAndTheSaveRefusesIt) {
+    const dialysistest::ReadingCase kCases[] = {
+        {"txtBP_Sitting_Pre", 0, 0, "12080", Qt::Key_Tab, "BP Sitting must be systolic/diastolic, e.g. 120/80.", ""},
+        {"flxDialysis", 1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", ""},
     };
+    const int before = sheets();
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.typed);
-        sheet.flxDialysis->setRow(c.row);
-        sheet.flxDialysis->setCol(c.col);
-        sheet.flxDialysis->setFocus();
-        ui::takeLastRefusal();
-        dialysistest::typeKeys(&sheet, QLatin1String(c.typed));
-        QTest::keyClick(sheet.focusWidget(), c.key);
-        EXPECT_EQ(ui::takeLastRefusal(), QLatin1String(c.message));
-        EXPECT_EQ(sheet.flxDialysis->Col(), c.col) << "the caret stays in the refused cell";
-        EXPECT_EQ(sheet.flxDialysis->TextMatrix(c.row, c.col), QLatin1String(c.typed));
-        dialysistest::typeKeys(&sheet, QLatin1String(c.corrected));
-        QTest::keyClick(sheet.focusWidget(), c.key);
-        EXPECT_EQ(ui::takeLastRefusal(), "");
-        EXPECT_EQ(sheet.flxDialysis->TextMatrix(c.row, c.col), QLatin1String(c.corrected));
-        EXPECT_EQ(sheet.flxDialysis->Col(), c.col + 1) << "a reading in range moves on";
+        SCOPED_TRACE(c.control);
+        frmTreatmentSheet sheet;
+        ASSERT_TRUE(showOnTheReadings(sheet));
+        dialysistest::expectKeptForTheSave(&sheet, c, sheet.txtHospNum, sheet.cmdSave);   // a click on the header
     }
-    EXPECT_TRUE(answers.shown().empty()) << "refused at the cell, before anything is asked";
+    EXPECT_EQ(sheets(), before);
 }
 
 TEST_F(ResultEntryWindowTest, AFailedSaveKeepsTheSheetAndARetryMakesOneSheet) {

@@ -17,6 +17,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/WidgetDriver.h"
+#include "ReadingChecks.h"
 #include "TimeCells.h"
 
 #include <QApplication>
@@ -667,4 +668,52 @@ TEST_F(HemoSheetTest, ATimeCellTakesOnlyWhatATimeCanBe) {
         dialysistest::expectTimeCellTakesOnlyTimes(&w, find<ui::FlexGrid>(&w, g.grid), find<QLineEdit>(&w, g.box),
                                                    QStringLiteral("C2"));
     }
+}
+
+// A reading the save would refuse, in the dialysis data or a cell of the hourly
+// readings, is refused as it is left by Enter, Tab, Shift+Tab or an arrow, with the
+// save's own message and before any box is shown: the caret stays on it with the
+// reading selected, and what is typed next replaces it. Left by a click, it is told
+// there and kept, and the save refuses it too.
+TEST_F(HemoSheetTest, AReadingTheSaveWouldRefuseIsRefusedWhereItIsTyped) {
+    const dialysistest::ReadingCase kCases[] = {
+        {"flxDialysis1", 1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", "120/80"},
+        {"flxDialysis1", 2, 1, "120/", Qt::Key_Tab, "BP must be systolic/diastolic, e.g. 120/80.", "120/80"},
+        {"flxDialysis1", 2, 2, "300", Qt::Key_Tab, "CR must be a number from 20 to 250.", "88"},
+        {"flxDialysis1", 3, 3, "2O", Qt::Key_Right, "RR must be a number from 4 to 80.", "20"},
+        {"flxDialysis1", 10, 4, "365", Qt::Key_Return, "Temp must be a number from 30 to 45.", "36.5"},
+        {"flxDialysis", 1, 1, "AB", Qt::Key_Return, "BFR must be a number from 0 to 600.", "250"},
+        {"flxDialysis", 2, 2, "-600", Qt::Key_Tab, "AP must be a number from -500 to 500.", "-120"},
+        {"flxDialysis", 3, 3, "501", Qt::Key_Backtab, "VP must be a number from 0 to 500.", "150"},
+        {"flxDialysis", 4, 4, "701", Qt::Key_Up, "TMP must be a number from -200 to 700.", "70"},
+        {"txtHemodialysis(2)", 0, 0, "SANTOS", Qt::Key_Tab, "Dry Weight must be a number from 1 to 300.", "60.5"},
+        {"txtHemodialysis(3)", 0, 0, "0", Qt::Key_Return, "Wt. Pre HD must be a number from 1 to 300.", "61"},
+        {"txtHemodialysis(9)", 0, 0, "900", Qt::Key_Backtab, "BFR must be a number from 0 to 600.", "300"},
+        {"txtHemodialysis(10)", 0, 0, "1001", Qt::Key_Tab, "DFR must be a number from 0 to 1000.", "500"},
+    };
+    ui::MsgBoxScript answers;
+    open(true, "O", "00077001", "260001B", "KS7012");
+    frmHemoSheet w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    dialysistest::expectRefusedAsLeft(&w, kCases);
+    EXPECT_TRUE(answers.shown().empty()) << "refused where it was typed, before anything is asked";
+}
+
+TEST_F(HemoSheetTest, AReadingLeftByAClickIsToldThereAndTheSaveRefusesIt) {
+    const dialysistest::ReadingCase kCases[] = {
+        {"txtHemodialysis(4)", 0, 0, "6O", Qt::Key_Tab, "Wt. Post HD must be a number from 1 to 300.", ""},
+        {"flxDialysis1", 1, 1, "12080", Qt::Key_Return, "BP must be systolic/diastolic, e.g. 120/80.", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.control);
+        open(true, "O", "00077001", "260001B", "KS7013");
+        frmHemoSheet w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        dialysistest::expectKeptForTheSave(&w, c, box(&w, "txtPreDialysis(39)"), find<QPushButton>(&w, "cmdDialysis(1)"));
+    }
+    EXPECT_EQ(records("KS7013"), 0);
 }

@@ -1008,12 +1008,7 @@ private:
             const QString keys = QStringLiteral("\"%1\" typed in %2, then %3").arg(row.refused, cell, leaving.keys);
             const bool here = grid->Row() == row.row && grid->Col() == row.col;
             if (trace()) qDebug() << "road" << keys << said << holds() << name(focused());
-            // A value the save refuses may be entered: Escape after Enter has nothing left to cancel.
-            const bool enteredForSave = row.refusedAtSave && leaving.keys.startsWith(QLatin1String("Enter")) &&
-                                        grid->TextMatrix(row.row, row.col) == row.refused;
-            if (enteredForSave) {
-                // (what the cell shows is what its save refuses)
-            } else if (leaving.escape) {
+            if (leaving.escape) {
                 if (!inCell(start) || (editorOver(grid, row) && editor->text() != start))
                     fault(QStringLiteral("%1: %2, not \"%3\" as before").arg(keys, holds(), start));
             } else if (!said.isEmpty()) {

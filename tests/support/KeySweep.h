@@ -55,9 +55,6 @@ struct KeyBox {
     /// A value the box or cell must refuse (an unknown code, letters in a number): typed and
     /// left by each key of the road, it is refused where it was typed, never taken in silence.
     QString refused = {};
-    /// The cell takes the refused value as typed (a clinical reading): the window's save
-    /// refuses it by name, so leaving the cell may keep it there.
-    bool refusedAtSave = false;
     /// In a grid: the cells of its row that the value typed here is entered in (the
     /// column, what it then shows), the cell itself keeping what it held.
     std::vector<std::pair<int, QString>> enteredIn = {};
@@ -82,11 +79,6 @@ struct KeyBox {
     KeyBox refusing(const QString& value) const {
         KeyBox b = *this;
         b.refused = value;
-        return b;
-    }
-    KeyBox refusingAtSave(const QString& value) const {
-        KeyBox b = refusing(value);
-        b.refusedAtSave = true;
         return b;
     }
     KeyBox entering(std::vector<std::pair<int, QString>> cells) const {
@@ -191,7 +183,7 @@ struct KeyWindow {
 ///   Shift+Tab, a click on another box and Escape, is refused where it was typed (a
 ///   message or a tip, the caret still on the cell; or its keys refused one by one as
 ///   they are typed, the cell keeping what it held) or, by Escape, cancelled back to
-///   what the cell held (a value its row leaves to the save to refuse may be entered);
+///   what the cell held;
 ///   in a box, such a value is either still shown in the box or refused; in every
 ///   date box a date that does not exist is refused by name whichever key leaves it.
 ///   Each fault names the window, the cell or box and the keys;

@@ -60,7 +60,7 @@ void CellEditor::rememberCurrentCell() {
 
 void CellEditor::takeTimesIn(int col) { m_timeColumn = col; }
 
-void CellEditor::checkCellsIn(int col, std::function<QString(const QString&)> fault) { m_checks[col] = std::move(fault); }
+void CellEditor::checkCellsIn(int col, ValueCheck fault) { m_checks[col] = std::move(fault); }
 
 // True when the current cell is a time cell and `text` could not become a time: the key is refused, naming the cell.
 bool CellEditor::refusedAsTime(const QString& text) {

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <map>
 #include <vector>
+
+#include "platform/ui/ValueCheck.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -51,7 +52,7 @@ public:
     /// the cell, with that message at the cell, and the caret stays there. A click or
     /// a save elsewhere says the same and leaves the value as typed, for the save's
     /// own check.
-    void checkCellsIn(int col, std::function<QString(const QString&)> fault);
+    void checkCellsIn(int col, ValueCheck fault);
 
     void OpenCellEditor();
     void AdvanceCell();
@@ -84,7 +85,7 @@ private:
     QPointer<QCheckBox> m_autoReturn;
     QColor m_highlight;
     int m_timeColumn = -1;
-    std::map<int, std::function<QString(const QString&)>> m_checks;
+    std::map<int, ValueCheck> m_checks;
 };
 
 } // namespace ui
