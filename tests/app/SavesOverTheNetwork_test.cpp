@@ -168,7 +168,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             road.open();
             if (HasFatalFailure()) return;
             const int before = road.rows();
-            const QStringList shown = this->save(road, road.tellSaved);
+            this->save(road, road.tellSaved);   // no word but what a save that went through shows
             EXPECT_EQ(road.rows(), before + 1);
             road.expectSaved();
             road.close();
