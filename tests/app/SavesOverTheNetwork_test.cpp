@@ -180,7 +180,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
 // ---------------------------------------------------------------------------
 // Vital signs in the nurse's workspace, on the visit 240102B
 
-struct VitalSigns : SavesOverTheNetwork {
+struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
     QPointer<frmFinal> ws;
     SaveRoad road;
 
@@ -237,13 +237,15 @@ struct VitalSigns : SavesOverTheNetwork {
     }
 };
 
-TEST_F(VitalSigns, ACutAtTheCommitIsToldAsTheServerDidAndNeverStoredTwice) { cutAtTheCommit(road); }
-TEST_F(VitalSigns, ASaveAfterARestartGoesThroughAtOnce) { restartBetweenSaves(road); }
+TEST_F(VitalSignsOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
+    cutAtTheCommit(road);
+    restartBetweenSaves(road);
+}
 
 // ---------------------------------------------------------------------------
 // Post Charge: a one-line slip, Print/Save with the access validation, on 240101B
 
-struct PostCharge : SavesOverTheNetwork {
+struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmCharge> w;
     SaveRoad road;
 
@@ -288,8 +290,10 @@ struct PostCharge : SavesOverTheNetwork {
     }
 };
 
-TEST_F(PostCharge, ACutAtTheCommitIsToldAsTheServerDidAndNeverStoredTwice) { cutAtTheCommit(road); }
-TEST_F(PostCharge, ASaveAfterARestartGoesThroughAtOnce) { restartBetweenSaves(road); }
+TEST_F(PostChargeOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
+    cutAtTheCommit(road);
+    restartBetweenSaves(road);
+}
 
 // ---------------------------------------------------------------------------
 // A registration from a visit: a person of the hospital with a visit not yet
@@ -299,7 +303,7 @@ const QString kTimeQuestion = QStringLiteral("Verify the Admission Time of the P
 const QString kRegistered = QStringLiteral("Successfully registered as Hemodialysis patient.");
 const QString kNotRegistered = QStringLiteral("Patient is not successfully registered.");
 
-struct Registration : SavesOverTheNetwork {
+struct RegistrationOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmRegistration> w;
     int visits = 0;
     SaveRoad road;
@@ -362,14 +366,16 @@ struct Registration : SavesOverTheNetwork {
     }
 };
 
-TEST_F(Registration, ACutAtTheCommitIsToldAsTheServerDidAndNeverStoredTwice) { cutAtTheCommit(road); }
-TEST_F(Registration, ASaveAfterARestartGoesThroughAtOnce) { restartBetweenSaves(road); }
+TEST_F(RegistrationOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
+    cutAtTheCommit(road);
+    restartBetweenSaves(road);
+}
 
 // ---------------------------------------------------------------------------
 // A return of one unit of calcium carbonate from the admitted patient 245001's slip
 // K000201, sent with the transaction's validation
 
-struct Return : SavesOverTheNetwork {
+struct ReturnOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmReturn> w;
     SaveRoad road;
 
@@ -434,13 +440,15 @@ struct Return : SavesOverTheNetwork {
     }
 };
 
-TEST_F(Return, ACutAtTheCommitIsToldAsTheServerDidAndNeverStoredTwice) { cutAtTheCommit(road); }
-TEST_F(Return, ASaveAfterARestartGoesThroughAtOnce) { restartBetweenSaves(road); }
+TEST_F(ReturnOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
+    cutAtTheCommit(road);
+    restartBetweenSaves(road);
+}
 
 // ---------------------------------------------------------------------------
 // A cash assessment of one laboratory exam for the visit 240101B
 
-struct CashAssessment : SavesOverTheNetwork {
+struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmAssessmentEntry> w;
     std::optional<Brenmark::clsCodeSearch::Picker> previousPicker;
     SaveRoad road;
@@ -493,7 +501,9 @@ struct CashAssessment : SavesOverTheNetwork {
     }
 };
 
-TEST_F(CashAssessment, ACutAtTheCommitIsToldAsTheServerDidAndNeverStoredTwice) { cutAtTheCommit(road); }
-TEST_F(CashAssessment, ASaveAfterARestartGoesThroughAtOnce) { restartBetweenSaves(road); }
+TEST_F(CashAssessmentOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
+    cutAtTheCommit(road);
+    restartBetweenSaves(road);
+}
 
 } // namespace overthenetwork
