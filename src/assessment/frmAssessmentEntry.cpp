@@ -929,7 +929,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
         number = saveAssessment(a, s.ValidatedUserID);
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        ui::MsgBox(QStringLiteral("The assessment was not saved: ") + e.message(), ui::IconCritical,
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The assessment was not saved: "), e), ui::IconCritical,
                    QStringLiteral("Assessment"));
         return false;
     }

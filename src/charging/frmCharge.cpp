@@ -508,7 +508,8 @@ bool frmCharge::saveCharges() {
         showRefusedLine(r.refusal);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The charges were not saved: "), e), ui::IconCritical,
+                   QStringLiteral("Message"));
         return false;
     }
     if (result.posted.isEmpty()) {

@@ -1260,11 +1260,14 @@ void frmRegistration::tellMistyped(const Mistyped& m) {
 void frmRegistration::vkCmdSave_Click() {
     session::State& s = session::state();
     if (ValidateRegistration()) {
-        if (SaveRegistration() == SaveOutcome::Saved) {
+        const SaveOutcome outcome = SaveRegistration();
+        if (outcome == SaveOutcome::Saved) {
             inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
             finishSave(true);
-        } else {
+        } else if (outcome == SaveOutcome::NotSaved) {
             inform(QStringLiteral("Patient is not successfully registered."));
+        } else {
+            return;   // the server may not be back: nothing more is written now
         }
     }
     ui::runShowingErrors([&s] {
@@ -1275,10 +1278,11 @@ void frmRegistration::vkCmdSave_Click() {
 void frmRegistration::cmdSave_Click() {
     if (!ValidateRegistration())
         return;
-    if (SaveRegistration() == SaveOutcome::Saved) {
+    const SaveOutcome outcome = SaveRegistration();
+    if (outcome == SaveOutcome::Saved) {
         inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
         finishSave(false);
-    } else {
+    } else if (outcome == SaveOutcome::NotSaved) {
         inform(QStringLiteral("Patient is not successfully registered."));
     }
 }
@@ -1446,7 +1450,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         tx.commit();
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
-        return SaveOutcome::NotSaved;
+        return ui::tellsTheSavesOutcome(e) ? SaveOutcome::Told : SaveOutcome::NotSaved;
     }
     m_edit = false;
     s.EditRegistration = false;

@@ -200,7 +200,9 @@ private:
     std::optional<Mistyped> mistypedEntry() const;
     void tellMistyped(const Mistyped& m);
     bool mobileNumberValid() const;
-    enum class SaveOutcome { Saved, NotSaved };
+    /// Told: the save's failure already said what became of it (its outcome not
+    /// known, or an earlier save found stored); nothing more is said of it.
+    enum class SaveOutcome { Saved, NotSaved, Told };
     SaveOutcome SaveRegistration();
     void writeEditStep(db::Connection& c);
     void writeMasterUpdates(db::Connection& c);

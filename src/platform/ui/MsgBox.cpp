@@ -198,6 +198,14 @@ void runShowingErrors(const std::function<void()>& handler) {
     }
 }
 
+bool tellsTheSavesOutcome(const db::Error& e) {
+    return e.kind() == db::Error::Kind::OutcomeUnknown || e.message() == db::earlierSaveStoredMessage();
+}
+
+QString saveRefusal(const QString& lead, const db::Error& e) {
+    return e.unreachable() || tellsTheSavesOutcome(e) ? e.message() : lead + e.message();
+}
+
 bool closeOverUnsaved(const QString& notSaved, const QString& title, const QString& question) {
     const QString gap = question.startsWith(QLatin1Char('\r')) ? QString() : QStringLiteral(" ");
     return MsgBox(notSaved + QStringLiteral(" and will be lost.") + gap + question,

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace db {
+class Error;
+}
+
 namespace ui {
 
 /// The style word of a message box: one button set (low bits), at most one icon
@@ -102,6 +106,15 @@ bool mayClose(const QWidget* window, int result, const QString& workNotSaved, qs
 /// Runs a window's handler; a database or other failure is shown in a critical box
 /// and goes no further, so the window stays usable.
 void runShowingErrors(const std::function<void()>& handler);
+
+/// True when a save's failure already says what became of the save: the server
+/// could not say whether it stored it, or an earlier save was found stored. Nothing
+/// may be added that says it was not saved.
+bool tellsTheSavesOutcome(const db::Error& e);
+/// What a window says of a save the database refused: `lead` ("The charges were not
+/// saved: ") before the reason, unless the database's words already tell what became
+/// of the save (the server lost, its outcome not known, an earlier save found stored).
+QString saveRefusal(const QString& lead, const db::Error& e);
 
 /// The title of boxes that have none of their own.
 void setProgramTitle(const QString& title);
