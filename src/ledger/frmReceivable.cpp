@@ -344,7 +344,8 @@ bool frmReceivable::SaveReceivable(QString& slip) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The charges were not saved: ") + e.message(), ui::IconCritical, QStringLiteral("Message"));
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The charges were not saved: "), e), ui::IconCritical,
+                   QStringLiteral("Message"));
         return false;
     }
     if (result.posted.isEmpty()) {

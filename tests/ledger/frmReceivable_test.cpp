@@ -17,6 +17,7 @@
 #include "charging/ChargeTestData.h"
 #include "charging/Receivable.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
@@ -25,6 +26,7 @@
 #include "session/Session.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
+#include "support/SessionOverRelay.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
 
@@ -484,6 +486,46 @@ TEST_F(ReceivableEntryTest, ClosingOverATypedLineAsksFirst) {
         EXPECT_EQ(w->isVisible(), QLatin1String(c.answer) == QLatin1String("No"));
         if (w->isVisible()) {
             EXPECT_EQ(cell(1, 1), "HD");
+        }
+    }
+}
+
+namespace {
+using ReceivableOverTheNetwork = testsupport::OverTheNetwork<ReceivableEntryTest>;
+}
+
+// The save's commit cut by the network (PostgreSQL only): before it reached the
+// server, the nurse reads that nothing was saved, in those words alone, with the
+// lines still there; after the server kept it, the save goes on as saved, once.
+TEST_F(ReceivableOverTheNetwork, ASaveCutAtItsCommitIsToldAsTheServerDid) {
+    const struct { const char* why; testsupport::Relay::Cut cut; bool stored; } kCuts[] = {
+        {"cut before the commit reached the server", testsupport::Relay::Cut::BeforeCommit, false},
+        {"the server committed, its answer lost", testsupport::Relay::Cut::AfterCommit, true},
+    };
+    for (const auto& k : kCuts) {
+        SCOPED_TRACE(k.why);
+        w = std::make_unique<frmReceivable>();
+        ASSERT_TRUE(choose("246001", 1).isEmpty());
+        addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+        const int before = count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'");
+        const int cuts = network->relay().cuts();
+        ui::MsgBoxScript boxes;
+        whenModal([this, &k](QWidget* validation) {
+            typeText(find<QLineEdit>(validation, "txtUserID"), QStringLiteral("1002"));
+            pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+            typeText(find<QLineEdit>(validation, "txtAccessCode"), QStringLiteral("nurse2"));
+            pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+            network->relay().cutAtNextCommit(k.cut);   // the validation's own log is written by now
+        });
+        click(w->cmdSave);
+        EXPECT_EQ(network->relay().cuts(), cuts + 1) << "the save's commit was cut";
+        if (k.stored) {
+            EXPECT_EQ(prompts(boxes), QStringList{"Record Saved!"});
+            EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'"), before + 1);
+        } else {
+            EXPECT_EQ(prompts(boxes), QStringList{db::serverUnreachableMessage()});
+            EXPECT_EQ(count("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '246001'"), before);
+            EXPECT_EQ(cell(1, 2), "HD001") << "the line stays";
         }
     }
 }
