@@ -596,6 +596,29 @@ TEST_F(ReturnsTest, TwoLinesOfOneSlipAndItemAreSentAsOne) {
     EXPECT_EQ(session::DrugComponent().QuantityIssued(kStay, "20005"), 24) << "six held back, once";
 }
 
+// On a server a network away, a send waits for the server a handful of times
+// however many lines it has: the stay's facts and every line's holding are read
+// together after the lock, its writes go with the commit. (Here the clock is
+// pinned; the server's is asked once for each request and adjustment. The
+// embedded database waits for every statement.)
+TEST_F(ReturnsTest, ASendWaitsForTheServerAHandfulOfTimes) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "counted on PostgreSQL";
+    // The first send of the connection learns the columns it writes; the counted sends know them.
+    requests::SendReturns(c(), sendOf({{"K000201", "20005", "30", "1", "5"}}));
+    const struct { const char* what; QList<requests::ReturnLine> lines; } kSends[] = {
+        {"one line", {{"K000201", "20005", "30", "1", "5"}}},
+        {"three lines of two items", {{"K000201", "20005", "30", "1", "5"}, {"K000201", "20001", "3", "1", "350"},
+                                      {"K000201", "20005", "30", "2", "10"}}},
+    };
+    for (const auto& k : kSends) {
+        SCOPED_TRACE(k.what);
+        const quint64 before = c().roundTrips();
+        requests::SendReturns(c(), sendOf(k.lines));
+        // The read after the lock, the memo's number and its check, the commit.
+        EXPECT_LE(c().roundTrips() - before, 4u);
+    }
+}
+
 // A pending return on a stay whose bill Billing closed stays as billed: the
 // window says the account is closed before it asks for a user, and the revoke
 // itself, whoever calls it, refuses naming the item and memo. Nothing is written.
