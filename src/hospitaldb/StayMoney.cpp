@@ -16,7 +16,23 @@ constexpr auto kAdmissionBilled =
     "select BillingDate from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kVisitBilled =
     "select BillingDate from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
-constexpr auto kViewNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
+// The sum of the stay's lines in Hemodialysis..vwKidneyChargeLines, read from
+// the view's own tables: a server plans the view's every column and join, which
+// a new connection's first change of a stay would wait for. Its charges, its
+// log-book lines, and the reversals of those lines not billed in a package; a
+// line counts once for each settings row naming its department the package
+// department (as the view's join repeats it), the departments' names add none.
+constexpr auto kViewNet =
+    "select coalesce(sum(x.Amount), 0) from ("
+    "select c.RevenueID, c.Amount from Hemodialysis..tbKidneyCharges c where c.IdNum = ? "
+    "union all select l.RevenueID, l.Amount from Hemodialysis..tbhemodialysisLogbook l where l.IdNum = ? and l.Status = 'X' "
+    "union all select l.RevenueID, s.Amount from Inventory..tbInvStockCard s "
+    "join Hemodialysis..tbhemodialysisLogbook l on l.LogbookID = (select min(g.LogbookID) from "
+    "Hemodialysis..tbhemodialysisLogbook g where g.IdNum = s.IdNum and g.RefNum = s.RefNum and g.ItemID = s.ItemID "
+    "and g.Status = 'X') "
+    "left join Inventory..tbInvStockCard p on p.StockCardID = s.IssueID "
+    "where s.IdNum = ? and (s.Quantity < 0 or s.Amount < 0) and coalesce(p.InPackage, 0) = 0) x "
+    "left join Hemodialysis..tbKidneySettings k on k.HemoPackageId = x.RevenueID";
 constexpr auto kPendingCredits =
     "select coalesce(sum(p.Amount), 0) from Inventory..tbPharmaCommunication p "
     "where p.IDNum = ? and coalesce(p.RecordStatus, '') = '' and exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
@@ -105,7 +121,7 @@ text::Money stayNet(db::Connection& c, const QString& idNum) {
 
 QList<db::Statement> stayNetQueries(const QString& idNum) {
     const QString id = idNum.trimmed();
-    return {{QString::fromLatin1(kViewNet), {id}}, {QString::fromLatin1(kPendingCredits), {id}}};
+    return {{QString::fromLatin1(kViewNet), {id, id, id}}, {QString::fromLatin1(kPendingCredits), {id}}};
 }
 
 text::Money stayNet(const db::Recordset& charges, const db::Recordset& pendingCredits) {
