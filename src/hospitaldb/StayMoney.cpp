@@ -16,7 +16,23 @@ constexpr auto kAdmissionBilled =
     "select BillingDate from Patient_Data..tbPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
 constexpr auto kVisitBilled =
     "select BillingDate from Patient_Data..tbOutPatient where IdNum = ? and DcrDate is null and BillingDate is not null";
-constexpr auto kViewNet = "select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?";
+// The sum of the stay's lines in Hemodialysis..vwKidneyChargeLines, read from
+// the view's own tables: a server plans the view's every column and join, which
+// a new connection's first change of a stay would wait for. Its charges, its
+// log-book lines, and the reversals of those lines not billed in a package; a
+// line counts once for each settings row naming its department the package
+// department (as the view's join repeats it), the departments' names add none.
+constexpr auto kViewNet =
+    "select coalesce(sum(x.Amount), 0) from ("
+    "select c.RevenueID, c.Amount from Hemodialysis..tbKidneyCharges c where c.IdNum = ? "
+    "union all select l.RevenueID, l.Amount from Hemodialysis..tbhemodialysisLogbook l where l.IdNum = ? and l.Status = 'X' "
+    "union all select l.RevenueID, s.Amount from Inventory..tbInvStockCard s "
+    "join Hemodialysis..tbhemodialysisLogbook l on l.LogbookID = (select min(g.LogbookID) from "
+    "Hemodialysis..tbhemodialysisLogbook g where g.IdNum = s.IdNum and g.RefNum = s.RefNum and g.ItemID = s.ItemID "
+    "and g.Status = 'X') "
+    "left join Inventory..tbInvStockCard p on p.StockCardID = s.IssueID "
+    "where s.IdNum = ? and (s.Quantity < 0 or s.Amount < 0) and coalesce(p.InPackage, 0) = 0) x "
+    "left join Hemodialysis..tbKidneySettings k on k.HemoPackageId = x.RevenueID";
 constexpr auto kPendingCredits =
     "select coalesce(sum(p.Amount), 0) from Inventory..tbPharmaCommunication p "
     "where p.IDNum = ? and coalesce(p.RecordStatus, '') = '' and exists (select 1 from Hemodialysis..tbhemodialysisLogbook l "
@@ -99,8 +115,18 @@ QDate billClosedOn(db::Connection& c, const QString& idNum) {
 QString billClosedMessage() { return QStringLiteral("Patient's bill has been closed.  Please verify with Billing section."); }
 
 text::Money stayNet(db::Connection& c, const QString& idNum) {
+    const QList<db::Statement> q = stayNetQueries(idNum);
+    return stayNet(c.query(q[0].sql, q[0].params), c.query(q[1].sql, q[1].params));
+}
+
+QList<db::Statement> stayNetQueries(const QString& idNum) {
     const QString id = idNum.trimmed();
-    return moneyOf(c.scalar(kViewNet, {id})) - moneyOf(c.scalar(kPendingCredits, {id}));
+    return {{QString::fromLatin1(kViewNet), {id, id, id}}, {QString::fromLatin1(kPendingCredits), {id}}};
+}
+
+text::Money stayNet(const db::Recordset& charges, const db::Recordset& pendingCredits) {
+    const auto first = [](const db::Recordset& rs) { return rs.Eof() ? QVariant() : rs.value(0, 0); };
+    return moneyOf(first(charges)) - moneyOf(first(pendingCredits));
 }
 
 QStringList discountSlips(db::Connection& c, const QString& idNum) {
@@ -214,14 +240,30 @@ QList<IssueCredit> placeOldCredit(const ItemHolding& h, text::Quantity q, text::
 
 } // namespace
 
+QList<db::Statement> itemHoldingQueries(const QString& idNum, const QString& slip, const QString& item,
+                                        const QString& inventoryKind, qint64 beforeRequest) {
+    const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
+    return {{QString::fromLatin1(kItemRows), {s, i, stay, stay, s, i, stay, stay, kind, kind}},
+            {QString::fromLatin1(kOldParts), {s, i, stay, stay, kind, kind}},
+            {QString::fromLatin1(kPendingRequests), {s, i, stay, stay, beforeRequest, beforeRequest}}};
+}
+
 ItemHolding itemHolding(db::Connection& c, const QString& idNum, const QString& slip, const QString& item,
                         const QString& inventoryKind, qint64 beforeRequest, OldCredits* old) {
-    const QString s = given(slip), i = given(item), stay = given(idNum), kind = given(inventoryKind);
+    const QList<db::Statement> q = itemHoldingQueries(idNum, slip, item, inventoryKind, beforeRequest);
     ItemRows read;
-    read.rows = c.query(kItemRows, {s, i, stay, stay, s, i, stay, stay, kind, kind});
-    read.oldParts = [&] { return c.query(kOldParts, {s, i, stay, stay, kind, kind}); };
-    read.pending = c.query(kPendingRequests, {s, i, stay, stay, beforeRequest, beforeRequest});
+    read.rows = c.query(q[0].sql, q[0].params);
+    read.oldParts = [&] { return c.query(q[1].sql, q[1].params); };
+    read.pending = c.query(q[2].sql, q[2].params);
     return itemHolding(read, old);
+}
+
+ItemHolding itemHolding(const QList<db::Recordset>& read, qsizetype at) {
+    ItemRows rows;
+    rows.rows = read.at(at);
+    rows.oldParts = [&read, at] { return read.at(at + 1); };
+    rows.pending = read.at(at + 2);
+    return itemHolding(rows);
 }
 
 ItemHolding itemHolding(const ItemRows& read, OldCredits* old) {
@@ -439,7 +481,11 @@ int ItemHolding::lineOfIssue(qint64 issue) const {
 }
 
 QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change) {
-    const text::Money net = stayNet(c, idNum);
+    return belowZeroRefusal(c, idNum, stayNet(c, idNum), amount, change);
+}
+
+QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money net, text::Money amount,
+                         const QString& change) {
     if (net - amount >= text::Money()) return {};
     const QStringList slips = discountSlips(c, idNum);
     return QStringLiteral("%1 would take the stay's net of %2 below zero%3")

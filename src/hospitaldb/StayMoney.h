@@ -42,6 +42,10 @@ QString billClosedMessage();
 /// posts them). A return of an item the unit never charged (issued by the
 /// pharmacy on its own slip) is no credit of these charges.
 text::Money stayNet(db::Connection& c, const QString& idNum);
+/// The reads behind stayNet, for a change that reads them with its other reads,
+/// and the net from their answers, in the same order.
+QList<db::Statement> stayNetQueries(const QString& idNum);
+text::Money stayNet(const db::Recordset& charges, const db::Recordset& pendingCredits);
 
 /// The slips of the stay's discounts that still stand, in the order posted.
 QStringList discountSlips(db::Connection& c, const QString& idNum);
@@ -214,6 +218,13 @@ struct ItemRows {
     db::Recordset pending;
 };
 ItemHolding itemHolding(const ItemRows& read, OldCredits* old = nullptr);
+/// The reads behind itemHolding(c, idNum, slip, item, inventoryKind,
+/// beforeRequest), for a change that reads them with its other reads: the rows,
+/// what old reversals took (read whether needed or not) and the pending
+/// requests, in that order; the holding from their answers, from `at` on.
+QList<db::Statement> itemHoldingQueries(const QString& idNum, const QString& slip, const QString& item,
+                                        const QString& inventoryKind = {}, qint64 beforeRequest = 0);
+ItemHolding itemHolding(const QList<db::Recordset>& read, qsizetype at);
 
 // The rules. Each gives the refusal, in words that name the item, memo or slip
 // in the way, or an empty text when the change may go on. The caller holds the
@@ -222,6 +233,9 @@ ItemHolding itemHolding(const ItemRows& read, OldCredits* old = nullptr);
 /// Taking `amount` off the stay (`change` says what does, as "Cancelling
 /// 3,500.00 of HD001") must leave its net at zero or above.
 QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money amount, const QString& change);
+/// The same on the stay's net already read (stayNet).
+QString belowZeroRefusal(db::Connection& c, const QString& idNum, text::Money net, text::Money amount,
+                         const QString& change);
 
 /// What a cancellation of one issue of a stock item takes back: what the stay
 /// still holds of that line, at what remains of the line's amount; or the

@@ -35,9 +35,36 @@ db::Error refused(const QString& why) { return db::Error(QStringLiteral("The ret
 
 QString lineKey(const QString& slip, const QString& code) { return slip.trimmed() + QChar(0x1f) + code.trimmed().toUpper(); }
 
+QString inventoryKind(bool supplies) { return supplies ? QStringLiteral("CS") : QStringLiteral("PH"); }
+
+// What a send reads after taking the stay's lock, in one round trip: whether
+// the stay is known and its bill closed, its net, and what it holds of each
+// item and slip its lines return.
+struct SendReads {
+    db::Recordset knownStay, closedBill;
+    text::Money net;
+    QHash<QString, Returnable> held;   // by lineKey
+};
+
+SendReads readSend(db::Connection& c, const ReturnSend& send) {
+    QList<db::Statement> reads{session::KnownStayQuery(send.hospNum, send.idNum), hospitaldb::closedBillQuery(send.idNum)};
+    reads << hospitaldb::stayNetQueries(send.idNum);
+    QStringList keys;
+    for (const ReturnLine& l : send.lines) {
+        const QString key = lineKey(l.chargeSlip, l.code);
+        if (l.chargeSlip.trimmed().isEmpty() || l.code.trimmed().isEmpty() || keys.contains(key)) continue;
+        keys << key;
+        reads << hospitaldb::itemHoldingQueries(send.idNum, l.chargeSlip, l.code, inventoryKind(send.supplies));
+    }
+    const QList<db::Recordset> read = c.queryAll(reads);
+    SendReads out{read[0], read[1], hospitaldb::stayNet(read[2], read[3]), {}};
+    for (qsizetype k = 0; k < keys.size(); ++k) out.held.insert(keys[k], hospitaldb::itemHolding(read, 4 + 3 * k));
+    return out;
+}
+
 // Every line against what the stay still holds, lines of one item and slip
 // together; the caller holds the stay's money lock.
-QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
+QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send, const SendReads& read) {
     QList<CheckedLine> out;
     QHash<QString, qsizetype> at;   // slip and item -> its line in out
     for (int i = 0; i < send.lines.size(); ++i) {
@@ -56,7 +83,7 @@ QList<CheckedLine> checkedLines(db::Connection& c, const ReturnSend& send) {
                                              "places than the 2 a quantity keeps.")
                                   .arg(l.qtyReturned.text.trimmed(), hospitaldb::itemName(c, code), slip));
         const text::Quantity quantity = l.qtyReturned.number ? l.qtyReturned.value : text::Quantity();
-        const Returnable held = returnable(c, send.idNum, slip, code, send.supplies);
+        const Returnable held = read.held.value(lineKey(slip, code));
         const auto earlier = at.constFind(lineKey(slip, code));
         const text::Quantity already = earlier == at.cend() ? text::Quantity() : out[*earlier].quantity;
         // The item's name is read only for the message.
@@ -89,11 +116,16 @@ QString returnedItems(db::Connection& c, const QList<Returned>& lines) {
 
 Returnable returnable(db::Connection& c, const QString& idNum, const QString& chargeSlip, const QString& code,
                       bool supplies) {
-    return hospitaldb::itemHolding(c, idNum, chargeSlip, code, supplies ? QStringLiteral("CS") : QStringLiteral("PH"));
+    return hospitaldb::itemHolding(c, idNum, chargeSlip, code, inventoryKind(supplies));
 }
 
 QString SendReturns(db::Connection& c, const ReturnSend& send) {
-    session::refuseUnknownStay(c, send.hospNum, send.idNum, QStringLiteral("The return"));
+    db::Transaction tx(c);
+    // What the stay still holds is read and taken in one step, after any other
+    // change of its money.
+    hospitaldb::lockStayMoney(c, send.idNum);
+    const SendReads read = readSend(c, send);
+    session::refuseUnknownStay(read.knownStay, send.hospNum, send.idNum, QStringLiteral("The return"));
     session::refuseBlankLines(send.lines, {{"item code", &ReturnLine::code}}, QStringLiteral("The return"));
     session::refuseWithoutStay(send.hospNum, send.idNum, QStringLiteral("The return"));
     session::refuseWithoutLines(send.lines.size(), QStringLiteral("The return"));
@@ -107,17 +139,13 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     const bool withReason =
         session::GetProcParamCount(QStringLiteral("STATION"),
                                    QStringLiteral("sp_Nurse_Save_CreditMemo_CommunicationFile")) > 12;
-    db::Transaction tx(c);
-    // What the stay still holds is read and taken in one step, after any other
-    // change of its money.
-    hospitaldb::lockStayMoney(c, send.idNum);
-    if (hospitaldb::billClosed(c, send.idNum)) {
+    if (!read.closedBill.Eof()) {
         QList<Returned> sent;
         for (const ReturnLine& l : send.lines) sent.append({l.qtyReturned.text.trimmed(), l.code, l.chargeSlip});
         throw db::Error(QStringLiteral("The return of %1 was not saved. ").arg(returnedItems(c, sent)) +
                         session::accountClosedMessage());
     }
-    const QList<CheckedLine> lines = checkedLines(c, send);
+    const QList<CheckedLine> lines = checkedLines(c, send, read);
     text::Money credit;
     QList<Returned> credited;
     for (const CheckedLine& checked : lines) {
@@ -127,9 +155,10 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
     }
     // A return that credits nothing takes nothing off the stay; the items' names
     // are read only for the refusal.
-    if (!credit.isZero() && !hospitaldb::belowZeroRefusal(c, send.idNum, credit, {}).isEmpty())
+    if (!credit.isZero() && !hospitaldb::belowZeroRefusal(c, send.idNum, read.net, credit, {}).isEmpty())
         throw refused(hospitaldb::belowZeroRefusal(
-            c, send.idNum, credit, QStringLiteral("Crediting %1 for %2").arg(credit.format(), returnedItems(c, credited))));
+            c, send.idNum, read.net, credit,
+            QStringLiteral("Crediting %1 for %2").arg(credit.format(), returnedItems(c, credited))));
     const QString memo = hospitaldb::drawNumber(c, hospitaldb::series::creditMemo());
     c.call(QStringLiteral("Inventory.dbo.Pharma_EraseCM"), {send.user, send.idNum, memo});
     for (const CheckedLine& checked : lines) {
@@ -145,7 +174,7 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
         // What it takes of each issue is fixed with it, as its amount is: a
         // later revoke of another return changes neither.
         for (const auto& p : checked.held.take(checked.quantity))
-            c.exec(kRequestPart, {checked.held.lines[p.line].id, p.units.toDouble(), p.credit.toDouble(), memo,
+            c.send(kRequestPart, {checked.held.lines[p.line].id, p.units.toDouble(), p.credit.toDouble(), memo,
                                   l.chargeSlip.trimmed(), l.code.trimmed()});
         if (!session::SharedParameters().NoDirectReturnSupplies()) {
             // An item of a package was billed in the package: nothing of the bill is adjusted.
@@ -153,7 +182,7 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
                 c.call(QStringLiteral("STATION..sp_Nurse_Append_tbBillAdjustInfo"),
                        {send.idNum, kind, l.code, amount.toDouble(), send.user.trimmed(),
                         checked.quantity.toDouble(), memo, send.reason});
-            if (!send.reason.isEmpty()) c.exec(kStockCardRemarks, {send.reason, memo});
+            if (!send.reason.isEmpty()) c.send(kStockCardRemarks, {send.reason, memo});
         }
     }
     tx.commit();

@@ -17,6 +17,7 @@
 
 #include "charging/ChargePosting.h"
 #include "hospitaldb/NumberSeries.h"
+#include "hospitaldb/StayMoney.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/Talvex_clsDrug.h"
@@ -596,6 +597,29 @@ TEST_F(ReturnsTest, TwoLinesOfOneSlipAndItemAreSentAsOne) {
     EXPECT_EQ(session::DrugComponent().QuantityIssued(kStay, "20005"), 24) << "six held back, once";
 }
 
+// On a server a network away, a send waits for the server a handful of times
+// however many lines it has: the stay's facts and every line's holding are read
+// together after the lock, its writes go with the commit. (Here the clock is
+// pinned; the server's is asked once for each request and adjustment. The
+// embedded database waits for every statement.)
+TEST_F(ReturnsTest, ASendWaitsForTheServerAHandfulOfTimes) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "counted on PostgreSQL";
+    // The first send of the connection learns the columns it writes; the counted sends know them.
+    requests::SendReturns(c(), sendOf({{"K000201", "20005", "30", "1", "5"}}));
+    const struct { const char* what; QList<requests::ReturnLine> lines; } kSends[] = {
+        {"one line", {{"K000201", "20005", "30", "1", "5"}}},
+        {"three lines of two items", {{"K000201", "20005", "30", "1", "5"}, {"K000201", "20001", "3", "1", "350"},
+                                      {"K000201", "20005", "30", "2", "10"}}},
+    };
+    for (const auto& k : kSends) {
+        SCOPED_TRACE(k.what);
+        const quint64 before = c().roundTrips();
+        requests::SendReturns(c(), sendOf(k.lines));
+        // The read after the lock, the memo's number and its check, the commit.
+        EXPECT_LE(c().roundTrips() - before, 4u);
+    }
+}
+
 // A pending return on a stay whose bill Billing closed stays as billed: the
 // window says the account is closed before it asks for a user, and the revoke
 // itself, whoever calls it, refuses naming the item and memo. Nothing is written.
@@ -872,6 +896,45 @@ TEST_F(ReturnsTest, APackagesItemGoesBackToStockAndCreditsNothing) {
 // from its list, a quantity refused and one taken, the same item refused on a
 // second line, the send validated in its dialog with a reason, and the credit
 // memo reprinted with the visit's room.
+// What a stay owes for its charges is read from the charge lines view's own
+// tables: every stay's sum is the view's, with returns posted of a charged item
+// and of a package's item, cancellations, and a package line counted once for
+// each settings row naming its department.
+TEST_F(ReturnsTest, TheStaysChargesAreTheSumOfItsLinesInTheView) {
+    c().exec("insert into Inventory..tbInvStockCard (HospNum, IdNum, ItemID, TransDate, RefNum, Quantity, QtyIssued, "
+             "Amount, UserID, Dosage, LocationID, RoomID, InventoryType, StockCardRevenueID, PatientType, PackageID, "
+             "InPackage) values ('00012349', ?, '21003', ?, 'K000203', 2, 2, 160, '1001', 'PRN', '21', '301-A', 'CS', "
+             "'CS', 'I', 'PK01', 1)",
+             {kStay, kReturnedAt.addDays(-1)});
+    c().exec("insert into Hemodialysis..tbKidneyCharges (HospNum, IdNum, ItemID, Amount, Quantity, TransDate, RevenueID, "
+             "Status, Description, RefNum) values ('00012349', ?, 'PK01', 6230, 1, ?, "
+             "(select HemoPackageId from Hemodialysis..tbKidneySettings), 'X', 'HEMODIALYSIS PACKAGE', 'K000203')",
+             {kStay, kReturnedAt.addDays(-1)});
+    const QString package = requests::SendReturns(c(), sendOf({{"K000203", "21003", "2", "1", "0"}}, true));
+    const QString charged = requests::SendReturns(c(), sendOf({{"K000201", "20005", "30", "4", "20"}}));
+    for (const QString& memo : {package, charged}) c().call("INVENTORY..Pharma_PostCreditMemo", {memo, "PHARM1"});
+    requests::SendReturns(c(), sendOf({{"K000201", "20005", "30", "1", "5"}}));
+
+    const auto sums = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto stays = c().query("select IdNum from Hemodialysis..tbhemodialysisLogbook union "
+                                     "select IdNum from Hemodialysis..tbKidneyCharges");
+        ASSERT_GT(stays.RecordCount(), 3);
+        for (int r = 0; r < stays.RecordCount(); ++r) {
+            const QString stay = stays.value(r, 0).toString();
+            const db::Statement charges = hospitaldb::stayNetQueries(stay).first();
+            EXPECT_EQ(c().query(charges.sql, charges.params).value(0, 0).toDouble(),
+                      scalar("select coalesce(sum(Amount), 0) from Hemodialysis..vwKidneyChargeLines where IdNum = ?",
+                             {stay}).toDouble())
+                << stay.toStdString();
+        }
+    };
+    sums("one settings row");
+    c().exec("insert into Hemodialysis..tbKidneySettings (HemoPackageId) select HemoPackageId from "
+             "Hemodialysis..tbKidneySettings");
+    sums("two settings rows naming the package department");
+}
+
 TEST_F(ReturnsUnit, AnOutpatientsReturnIsSentThroughItsDialogsAndItsMemoNamesTheRoom) {
     c().exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
     charging::ChargeContext visit;

@@ -101,7 +101,7 @@ db::Recordset Nurse_CheckExam_Posted(db::Connection& c, const db::Args& a) {
 
 // Erases the credit-memo print lines of (user, admission, credit memo).
 db::Recordset Pharma_EraseCM(db::Connection& c, const db::Args& a) {
-    c.exec("delete from Inventory..tbInvCreditMemoPrint where UserID = ? and IdNum = ? and RefNum = ?",
+    c.send("delete from Inventory..tbInvCreditMemoPrint where UserID = ? and IdNum = ? and RefNum = ?",
            {a.text(0), a.text(1), a.text(2)});
     return {};
 }

@@ -24,7 +24,7 @@ db::Recordset sp_Nurse_Save_CreditMemo_CommunicationFile(db::Connection& c, cons
         throw db::Error(QStringLiteral("The return request of item %1 on charge slip %2 was not saved: the quantity "
                                        "returned (%3) must be at least 1.")
                             .arg(a.text(3).trimmed(), a.text(7).trimmed(), a.text(5).trimmed()));
-    c.exec("insert into Inventory..tbPharmaCommunication (HospNum, IDNum, ReturnType, ItemID, QtyIssued, Quantity, "
+    c.send("insert into Inventory..tbPharmaCommunication (HospNum, IDNum, ReturnType, ItemID, QtyIssued, Quantity, "
            "Amount, ChargeSlip, CreditMemo, UserID, StationID, Reason, RequestDate, RecordStatus, isPosted) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0)",
            {a.text(0).trimmed(), a.text(1).trimmed(), a.text(2), a.text(3).trimmed(), a.number(4), a.number(5),
@@ -35,7 +35,7 @@ db::Recordset sp_Nurse_Save_CreditMemo_CommunicationFile(db::Connection& c, cons
 // The bill adjustment of one returned line: stay, kind, item, amount, user,
 // quantity, credit memo and reason.
 db::Recordset sp_Nurse_Append_tbBillAdjustInfo(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Billing..tbBillAdjustInfo (IdNum, ReturnType, ItemID, Amount, UserID, Quantity, Refnum, "
+    c.send("insert into Billing..tbBillAdjustInfo (IdNum, ReturnType, ItemID, Amount, UserID, Quantity, Refnum, "
            "Remarks, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0).trimmed(), a.text(1), a.text(2).trimmed(), a.number(3), a.text(4), a.number(5),
             a.text(6).trimmed(), a.text(7), c.now()});
