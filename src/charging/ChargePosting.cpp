@@ -193,13 +193,13 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& r
     case LineKind::Laboratory:
         c.call("Station..Nurse_SaveLabMaster", {ctx.hospNum, ctx.idNum, l.item, l.amount.value.toDouble(),
                                                 l.quantity.value.toDouble(), l.dept, user, ctx.roomId, ctx.doctorId,
-                                                ctx.doctorName, slip, l.location});
+                                                ctx.doctorName, slip, l.location, at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Radiology:
         c.call("RADIOLOGY..spRadio_SaveRequestOnly", {l.dept, ctx.hospNum, ctx.idNum, l.item, ctx.doctorId,
                                                       l.quantity.value.toDouble(), l.amount.value.toDouble(),
-                                                      ctx.roomId, slip, l.dept, user});
+                                                      ctx.roomId, slip, l.dept, user, at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Pulmonary: {
@@ -209,7 +209,7 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& r
         c.call("CLINICAL_AREA..sp_PulmoAddRequest",
                {ctx.hospNum, ctx.idNum, requestNum, l.item, l.amount.value.toDouble(), ctx.doctorId,
                 ctx.patientType, slip, user, requestNum, QString(), l.quantity.value.toDouble(), QStringLiteral("0"), l.dept,
-                QString(), QString(), QString(), QString()});
+                QString(), QString(), QString(), QString(), at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     }
