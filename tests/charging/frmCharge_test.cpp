@@ -1113,17 +1113,19 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
     EXPECT_EQ(testsupport::gridCells(*w->mshflexList), before[0]);
 }
 
-// The round trips to the server that a line typed (its department, item, dosage
-// and quantity) and a one-line save may take, the save from Save to the window
-// ready for the next slip (the access validation, the posting, the lists read
-// again and the login's remarks included): a workstation a network away waits
-// for each. Counted once the workstation has saved on its tables (the first save
-// of a run also reads what they declare).
-constexpr quint64 kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
+// The round trips to the server that Post Charge's opening (what its grid's cells
+// take and what it shows), a line typed (its department, item, dosage and
+// quantity) and a one-line save may take, the save from Save to the window ready
+// for the next slip (the access validation, the posting, the lists read again
+// and the login's remarks included): a workstation a network away waits for
+// each. Counted once the workstation has saved on its tables (the first save of
+// a run also reads what they declare).
+constexpr quint64 kOpenedRoundTrips = 7, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
 
 using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowByHand>;
 
-TEST_F(ChargeWindowOverTheNetwork, ALineTypedAndAOneLineSaveTakeAFewRoundTrips) {
+TEST_F(ChargeWindowOverTheNetwork, OpeningALineTypedAndAOneLineSaveTakeAFewRoundTrips) {
+
     const auto charged = [this] {
         return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B'").toInt();
     };
@@ -1135,6 +1137,9 @@ TEST_F(ChargeWindowOverTheNetwork, ALineTypedAndAOneLineSaveTakeAFewRoundTrips) 
     };
     typeLine(QStringLiteral("HD001"));
     ASSERT_TRUE(save());
+    network->relay().resetRoundTrips();
+    EXPECT_EQ(frmCharge("O", "240101B").txtDoctorID->text(), "D0101");
+    EXPECT_LE(network->relay().roundTrips(), kOpenedRoundTrips);
     const int before = charged();
     network->relay().resetRoundTrips();
     typeLine(QStringLiteral("HD003"));
