@@ -60,8 +60,8 @@ db::Statement heldAfterStep(const NumberSeries& s) {
     QStringList places;
     for (const NumberSeries::Place& p : s.usedIn)
         places << QStringLiteral("exists (select 1 from %1 where %2 = x.Number)").arg(p.table, p.column);
-    QString sql = QStringLiteral("select x.Number, case when %1 then 1 else 0 end as Held from (select ? || "
-                                 "cast(%2 + ? as text) || ? as Number from %3")
+    QString sql = QStringLiteral("select x.Number, case when %1 then 1 else 0 end as Held from (select coalesce(?, '') "
+                                 "|| cast(%2 + ? as text) || coalesce(?, '') as Number from %3")
                       .arg(places.join(QStringLiteral(" or ")), s.counterColumn, s.counterTable);
     if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
     sql += QStringLiteral(") x");

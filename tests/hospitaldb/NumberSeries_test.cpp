@@ -110,6 +110,11 @@ TEST(NumberSeriesTest, ADrawInsideASaveIsAStepAndOneLookPerNumberTried) {
         EXPECT_EQ(db.conn().statementsRun() - before, d.statements);
         EXPECT_EQ(db.conn().roundTrips() - tripsBefore, testsupport::TestDb::onPostgres() ? d.serverTrips : d.statements);
     }
+    // A series without prefix or suffix alike.
+    EXPECT_EQ(hospitaldb::drawNumber(db.conn(), series::pulmonaryRequest()), "1");
+    const quint64 tripsBefore = db.conn().roundTrips();
+    EXPECT_EQ(hospitaldb::drawNumber(db.conn(), series::pulmonaryRequest()), "2");
+    EXPECT_EQ(db.conn().roundTrips() - tripsBefore, testsupport::TestDb::onPostgres() ? 1u : 2u);
 }
 
 TEST(NumberSeriesTest, RaisingACounterPutsTheNextDrawAboveTheLargestNumberOfItsForm) {
