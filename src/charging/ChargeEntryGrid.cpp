@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
@@ -123,6 +122,7 @@ ChargeEntryGrid::ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* 
 
 void ChargeEntryGrid::setUp() {
     ui::EntryGrid::setUp();
+    m_locationsThisLine.clear();
     // The number and code columns follow the width the header gives the description.
     const int w0 = m_grid->ColWidth(m_col.description) / 3 + 50;
     m_grid->setColWidth(m_col.no, w0);
@@ -183,13 +183,10 @@ void ChargeEntryGrid::DeleteRow(int row) {
 bool ChargeEntryGrid::CheckDepartment(const QString& dept) const { return chargingCodes.contains(dept); }
 
 bool ChargeEntryGrid::Check_LocationID(const QString& dept) {
-    db::Recordset rs;
-    if (m_locationsThisKey && m_locationsThisKey->contains(dept.trimmed())) {
-        rs = m_locationsThisKey->value(dept.trimmed());
-    } else {
-        rs = session::db().query(kLineRevenueLocation, {dept.trimmed()});
-        if (m_locationsThisKey) m_locationsThisKey->insert(dept.trimmed(), rs);
-    }
+    auto known = m_locationsThisLine.constFind(dept.trimmed());
+    if (known == m_locationsThisLine.cend())
+        known = m_locationsThisLine.insert(dept.trimmed(), session::db().query(kLineRevenueLocation, {dept.trimmed()}));
+    const db::Recordset& rs = *known;
     if (rs.Eof() || rs.text("LocationID").isEmpty()) return false;
     session::state().CurrentLocationID = rs.text("LocationID");
     StockCardRevenueID = rs.text("StockcardRevenueID");
@@ -279,6 +276,7 @@ void ChargeEntryGrid::placeEditor() {
 
 
 void ChargeEntryGrid::nextLine() {
+    m_locationsThisLine.clear();
     moveTo(m_grid->Row() < m_grid->Rows() - 1 ? m_grid->Row() + 1 : m_grid->Row(), m_col.dept);
     ComputeGrandTotal();
     placeEditor();
@@ -290,12 +288,7 @@ void ChargeEntryGrid::keyDown(int& keyCode) {
         keyCode = 0;
         return;
     }
-    {
-        // The steps of one key read a department's stock location once.
-        m_locationsThisKey.emplace();
-        const auto forget = qScopeGuard([this] { m_locationsThisKey.reset(); });
-        ui::EntryGrid::keyDown(keyCode);
-    }
+    ui::EntryGrid::keyDown(keyCode);
     showPrompt();
     holdFocus();
 }
@@ -318,6 +311,7 @@ void ChargeEntryGrid::showPrompt() {
 }
 
 void ChargeEntryGrid::openEntryRow() {
+    m_locationsThisLine.clear();
     const int last = m_grid->Rows() - 1;
     if (last < 1 || QualifiedRow(last)) AddRow1(last);
     const int entry = m_grid->Rows() - 1;

@@ -138,8 +138,9 @@ protected:
     bool isFeeInDosage(int col) const;
 
 private:
-    /// A department's stock location as one key's steps read it: read once per key.
-    std::optional<QHash<QString, db::Recordset>> m_locationsThisKey;
+    /// The stock locations of the departments the line being typed names: read
+    /// once a line, forgotten when the next line opens.
+    QHash<QString, db::Recordset> m_locationsThisLine;
     QString text(int col) const;   // current row
     void set(int col, const QString& value);
     void lock(int col, bool locked);

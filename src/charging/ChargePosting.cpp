@@ -117,45 +117,68 @@ struct PostingReads {
     }
 };
 
+// The reads of a stock line's location: its inventory type, and the item's rows there.
+struct StockReads {
+    QList<db::Statement> statements;
+    QList<std::pair<bool, QString>> of;   ///< (an inventory type, else stock rows; location or stock key)
+    QHash<QString, db::Recordset> types, rows;
+
+    void ask(const QString& item, const QString& location) {
+        if (!types.contains(location) && !of.contains(std::pair{true, location})) {
+            of.append({true, location});
+            statements << session::InventoryTypeQuery(location);
+        }
+        const QString key = PostingReads::stockKey(item, location);
+        if (!rows.contains(key) && !of.contains(std::pair{false, key})) {
+            of.append({false, key});
+            statements << Talvex::clsDrug::StockRowsQuery(item, location);
+        }
+    }
+    void take(const QList<db::Recordset>& answers, qsizetype from) {
+        for (qsizetype i = 0; i < of.size(); ++i) (of[i].first ? types : rows).insert(of[i].second, answers[from + i]);
+        statements.clear();
+        of.clear();
+    }
+};
+
 PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
     PostingReads r;
     QList<db::Statement> reads{hospitaldb::closedBillQuery(ctx.idNum), session::KnownStayQuery(ctx.hospNum, ctx.idNum),
                                session::HemoSettingsQuery()};
     QStringList depts;
+    // The stock reads of the locations the lines carry (found as they were typed)
+    // go with the facts; a location the posting finds otherwise is read after them.
+    StockReads stock;
     for (const Charge& line : lines) {
         const Charge l = prepared(line);
-        if (!isCompleteForSaving(ctx, l) || depts.contains(l.dept.trimmed())) continue;
+        if (!isCompleteForSaving(ctx, l)) continue;
+        if (!l.location.trimmed().isEmpty()) stock.ask(l.item.trimmed(), l.location.trimmed());
+        if (depts.contains(l.dept.trimmed())) continue;
         depts << l.dept.trimmed();
         reads.append({QString::fromLatin1(kRevenueLocation), {l.dept.trimmed()}});
     }
-    const QList<db::Recordset> facts = c.queryAll(reads);
+    const QList<db::Recordset> facts = c.queryAll(reads + stock.statements);
     r.closedBill = facts[0];
     r.knownStay = facts[1];
     r.hemoSettings = facts[2];
     for (qsizetype i = 0; i < depts.size(); ++i) r.stockOf.insert(depts[i], revenueLocation(facts[3 + i]));
+    stock.take(facts, reads.size());
 
     // The stock locations' inventory types and the stock lines' items there.
-    QList<db::Statement> stocked;
     QStringList locations, keys;
-    for (const auto& stock : std::as_const(r.stockOf))
-        if (stock && !locations.contains(stock->location)) {
-            locations << stock->location;
-            stocked << session::InventoryTypeQuery(stock->location);
-        }
     for (const Charge& line : lines) {
         const Charge l = prepared(line);
-        const auto stock = r.stockOf.value(l.dept.trimmed());
-        if (!isCompleteForSaving(ctx, l) || !stock) continue;
-        const QString key = PostingReads::stockKey(l.item, stock->location);
-        if (keys.contains(key)) continue;
-        keys << key;
-        stocked << Talvex::clsDrug::StockRowsQuery(l.item, stock->location);
+        const auto at = r.stockOf.value(l.dept.trimmed());
+        if (!isCompleteForSaving(ctx, l) || !at) continue;
+        if (!locations.contains(at->location)) locations << at->location;
+        const QString key = PostingReads::stockKey(l.item, at->location);
+        if (!keys.contains(key)) keys << key;
+        stock.ask(l.item.trimmed(), at->location);
     }
-    if (stocked.isEmpty()) return r;
-    const QList<db::Recordset> rows = c.queryAll(stocked);
-    for (qsizetype i = 0; i < locations.size(); ++i)
-        r.inventoryType.insert(locations[i], session::GetInventoryType(locations[i], rows[i]));
-    for (qsizetype i = 0; i < keys.size(); ++i) r.stockRows.insert(keys[i], rows[locations.size() + i]);
+    if (!stock.statements.isEmpty()) stock.take(c.queryAll(stock.statements), 0);
+    for (const QString& location : std::as_const(locations))
+        r.inventoryType.insert(location, session::GetInventoryType(location, stock.types.value(location)));
+    for (const QString& key : std::as_const(keys)) r.stockRows.insert(key, stock.rows.value(key));
     return r;
 }
 
@@ -193,13 +216,13 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& r
     case LineKind::Laboratory:
         c.call("Station..Nurse_SaveLabMaster", {ctx.hospNum, ctx.idNum, l.item, l.amount.value.toDouble(),
                                                 l.quantity.value.toDouble(), l.dept, user, ctx.roomId, ctx.doctorId,
-                                                ctx.doctorName, slip, l.location});
+                                                ctx.doctorName, slip, l.location, at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Radiology:
         c.call("RADIOLOGY..spRadio_SaveRequestOnly", {l.dept, ctx.hospNum, ctx.idNum, l.item, ctx.doctorId,
                                                       l.quantity.value.toDouble(), l.amount.value.toDouble(),
-                                                      ctx.roomId, slip, l.dept, user});
+                                                      ctx.roomId, slip, l.dept, user, at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Pulmonary: {
@@ -209,7 +232,7 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& r
         c.call("CLINICAL_AREA..sp_PulmoAddRequest",
                {ctx.hospNum, ctx.idNum, requestNum, l.item, l.amount.value.toDouble(), ctx.doctorId,
                 ctx.patientType, slip, user, requestNum, QString(), l.quantity.value.toDouble(), QStringLiteral("0"), l.dept,
-                QString(), QString(), QString(), QString()});
+                QString(), QString(), QString(), QString(), at});
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     }

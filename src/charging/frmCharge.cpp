@@ -260,8 +260,9 @@ void frmCharge::Form_Load() {
     const QString employee = s.CurrentUser ? s.CurrentUser->EmployeeCode() : QString();
     const QString idNum = txtIDnum->text();
     const bool admission = text::IsNumeric(idNum), stay = !idNum.trimmed().isEmpty();
-    QList<hospitaldb::Read> reads{hospitaldb::Read::call(kChargingCodes),
-                                  hospitaldb::Read::query(session::HemoSettingsQuery())};
+    QList<hospitaldb::Read> reads = patientReads();
+    const qsizetype patientRead = reads.size();
+    reads << hospitaldb::Read::call(kChargingCodes) << hospitaldb::Read::query(session::HemoSettingsQuery());
     if (s.CurrentUser)
         reads << hospitaldb::Read::query(session::UserRightsQuery(employee))
               << hospitaldb::Read::query(kCancelRight, {employee});
@@ -271,6 +272,8 @@ void frmCharge::Form_Load() {
         reads << chargeListReads();
     }
     QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
+    showPatient(read.mid(0, patientRead));
+    read.remove(0, patientRead);
     const db::Recordset codes = read.takeFirst(), settings = read.takeFirst();
     const db::Recordset rights = s.CurrentUser ? read.takeFirst() : db::Recordset();
     const db::Recordset cancelRight = s.CurrentUser ? read.takeFirst() : db::Recordset();
@@ -300,9 +303,15 @@ void frmCharge::loadPatient() {
     if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
     txtIDnum->setText(s.ChargeIdNum);
     txtHospNum->setText(s.ChargeHospNum);
-    const QList<db::Recordset> read = hospitaldb::readAll(
-        session::db(), {hospitaldb::Read::query(charging::seniorCitizenQuery(s.ChargeHospNum)),
-                        hospitaldb::Read::call(kGetDoctor, {s.ChargeIdNum})});
+}
+
+QList<hospitaldb::Read> frmCharge::patientReads() const {
+    const session::State& s = session::state();
+    return {hospitaldb::Read::query(charging::seniorCitizenQuery(s.ChargeHospNum)),
+            hospitaldb::Read::call(kGetDoctor, {s.ChargeIdNum})};
+}
+
+void frmCharge::showPatient(const QList<db::Recordset>& read) {
     CheckSeniorCitizen(read[0]);
     LoadDefaultDoctor(read[1]);
 }
@@ -385,6 +394,10 @@ void frmCharge::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmCharge::Form_Activate() {
+    if (m_commandRunning) {
+        m_activatedInCommand = true;
+        return;
+    }
     if (std::exchange(m_cancelRightRead, false)) return;
     if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
 }
@@ -572,21 +585,38 @@ void frmCharge::reprintSlip(const charging::ListedCharge& line) {
 }
 
 void frmCharge::vkCommand1_Click(int index) {
-    session::State& s = session::state();
     m_cancelRightRead = false;   // only a load this click runs reads it for the click's end
+    m_activatedInCommand = false;
+    m_commandRunning = true;
+    bool ended = false;
+    try {
+        ended = runCommand(index);
+    } catch (...) {
+        m_commandRunning = false;
+        throw;
+    }
+    m_commandRunning = false;
+    // A load the click ran read the right already; a window closed reads nothing.
+    if (std::exchange(m_cancelRightRead, false) || m_unloaded || !(ended || m_activatedInCommand)) return;
+    if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
+}
+
+// The work of a button of vkCommand1; false when it stopped before its end.
+bool frmCharge::runCommand(int index) {
+    session::State& s = session::state();
     // A save first enters what the open cell shows typed, as Enter would.
-    if ((index == 0 || index == 5) && !m_entry->enterTyping()) return;
+    if ((index == 0 || index == 5) && !m_entry->enterTyping()) return false;
     // What the posting would refuse (a blank amount among it) is said before anyone types an access code.
     if (index == 0 || index == 5) {
         if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
             showRefusedLine(*refusal);
-            return;
+            return false;
         }
     }
     switch (index) {
     case 5: {
-        if (!validateUser(false)) return;
-        if (!saveCharges()) return;
+        if (!validateUser(false)) return false;
+        if (!saveCharges()) return false;
         txtTotal->setText(QStringLiteral("0"));
         // Dated as the posting it tells of.
         session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
@@ -598,8 +628,8 @@ void frmCharge::vkCommand1_Click(int index) {
         break;
     }
     case 0:
-        if (!validateUser(false)) return;
-        if (!saveCharges()) return;
+        if (!validateUser(false)) return false;
+        if (!saveCharges()) return false;
         txtTotal->setText(QStringLiteral("0"));
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
         break;
@@ -633,17 +663,15 @@ void frmCharge::vkCommand1_Click(int index) {
                            ui::IconQuestion | ui::OkCancel, QStringLiteral("Hemo Dialysis Module"))) {
             m_dropAgreed = true;
             done(QDialog::Accepted);
-            return;
+            return false;
         }
         backToTheCaret();
-        return;
+        return false;
     }
     default:
-        return;
+        return false;
     }
-    // A save loaded the window again, the cancel right with it.
-    if (std::exchange(m_cancelRightRead, false)) return;
-    if (s.CurrentUser) CheckCancelChargesRight(s.CurrentUser->EmployeeCode());
+    return true;
 }
 
 void frmCharge::Get_Charges() {

@@ -109,8 +109,12 @@ protected:
     frmCharge(const charging::ChargeLayout& layout, charging::PriceRule rule, QWidget* parent);
 
     // What a mode decides.
-    /// The load step's patient part: the patient handed over and the stay's doctor.
+    /// The load step's patient part: the patient handed over, then what the
+    /// window shows of the patient (the stay's doctor, the senior citizen's
+    /// frame) from its reads, which go with the load step's own.
     virtual void loadPatient();
+    virtual QList<hospitaldb::Read> patientReads() const;
+    virtual void showPatient(const QList<db::Recordset>& read);
     /// The patient, doctors and settings a posting or cancellation works with.
     virtual charging::ChargeContext context() const;
     /// Prints the slip of the posting just made.
@@ -149,11 +153,16 @@ protected:
     void done(int result) override;
 
 private:
+    bool runCommand(int index);
     void Form_Activate();
     void CheckCancelChargesRight(const QString& employeeCode);
     void showCancelRight(const db::Recordset& right);
     /// The load just read the cancel right: the activation that follows need not.
     bool m_cancelRightRead = false;
+    /// A button of vkCommand1 at work: the activations its dialogs bring (the
+    /// access validation, a message) read the cancel right once, at its end.
+    bool m_commandRunning = false;
+    bool m_activatedInCommand = false;
     QDateTime m_postedAt;   ///< when the last posting wrote its rows
     void build(const charging::ChargeLayout& layout, charging::PriceRule rule);
     void LoadChargingCodes(const db::Recordset& codes);

@@ -9,6 +9,7 @@
 #include "charging/ChargePosting.h"
 #include "charging/PackagePicker.h"
 #include "charging/Receivable.h"
+#include "hospitaldb/procedures/Reads.h"
 #include "patients/frmARPatients.h"
 #include "platform/components/Pimbrel_KeyPress.h"
 #include "platform/components/clsCurrentUser.h"
@@ -82,6 +83,9 @@ void frmPostReceivable::loadPatient() {
     }
     if (stayShown) optType[m_patientTypeChoice == QLatin1String("O") ? 0 : 1]->setChecked(true);
 }
+
+QList<hospitaldb::Read> frmPostReceivable::patientReads() const { return {}; }
+void frmPostReceivable::showPatient(const QList<db::Recordset>&) {}
 
 bool frmPostReceivable::pricedAsInpatient() const {
     return charging::patientTypeOf(txtIDnum->text()) == QLatin1String("I");

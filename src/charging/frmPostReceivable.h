@@ -22,6 +22,9 @@ public:
 
 protected:
     void loadPatient() override;
+    /// The stay is chosen in the window itself: nothing of it is read as it loads.
+    QList<hospitaldb::Read> patientReads() const override;
+    void showPatient(const QList<db::Recordset>& read) override;
     charging::ChargeContext context() const override;
     void printPostedSlip() override;
     void reprintSlip(const charging::ListedCharge& line) override;

@@ -32,16 +32,40 @@ bool held(db::Connection& c, const NumberSeries& s, const QString& number) {
 
 // The counter's step: one atomic statement, its new value. Inside the caller's
 // transaction it takes no savepoint of its own: a failure ends the caller's save.
-qint64 step(db::Connection& c, const NumberSeries& s) {
+db::Statement stepStatement(const NumberSeries& s) {
     QString sql = QStringLiteral("update %1 set %2 = coalesce(%2, 0) + 1").arg(s.counterTable, s.counterColumn);
     if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
     sql += QStringLiteral(" returning ") + s.counterColumn;
-    const db::Recordset rs = c.query(sql, s.whereParams);
+    return {sql, s.whereParams};
+}
+
+qint64 stepped(const NumberSeries& s, const db::Recordset& rs) {
     if (rs.RecordCount() != 1)
         throw db::Error(QStringLiteral("The number series %1.%2 has %3 counter row.")
                             .arg(s.counterTable, s.counterColumn,
                                  rs.RecordCount() == 0 ? QStringLiteral("no") : QStringLiteral("more than one")));
     return rs.value(0, 0).toLongLong();
+}
+
+qint64 step(db::Connection& c, const NumberSeries& s) {
+    const db::Statement st = stepStatement(s);
+    return stepped(s, c.query(st.sql, st.params));
+}
+
+// The number the counter gives as it stands (Number), and whether a place of
+// the series holds it (Held, 1 or 0): sent with the step, it reads the step's
+// number in the same round trip. For a series without zero padding only, which
+// both engines form alike.
+db::Statement heldAfterStep(const NumberSeries& s) {
+    QStringList places;
+    for (const NumberSeries::Place& p : s.usedIn)
+        places << QStringLiteral("exists (select 1 from %1 where %2 = x.Number)").arg(p.table, p.column);
+    QString sql = QStringLiteral("select x.Number, case when %1 then 1 else 0 end as Held from (select coalesce(?, '') "
+                                 "|| cast(%2 + ? as text) || coalesce(?, '') as Number from %3")
+                      .arg(places.join(QStringLiteral(" or ")), s.counterColumn, s.counterTable);
+    if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
+    sql += QStringLiteral(") x");
+    return {sql, db::Params{s.prefix, s.offset, s.suffix} + s.whereParams};
 }
 
 // The largest number of the series' form that its places hold; 0 for none.
@@ -95,8 +119,19 @@ QString drawNumber(db::Connection& c, const NumberSeries& s) {
     // Each step is atomic; a number some row already holds (numbers loaded from
     // elsewhere, a counter set back) is passed over, never given out twice.
     for (;;) {
-        const QString number = s.format(step(c, s) + s.offset);
-        if (!held(c, s, number)) {
+        QString number;
+        bool taken = false;
+        if (s.width == 0 && !s.usedIn.isEmpty()) {
+            // The step and the look at its number go together.
+            const QList<db::Recordset> rs = c.queryAll({stepStatement(s), heldAfterStep(s)});
+            number = s.format(stepped(s, rs[0]) + s.offset);
+            const bool told = !rs[1].Eof() && rs[1].text("Number") == number;
+            taken = told ? rs[1].value(0, 1).toInt() != 0 : held(c, s, number);
+        } else {
+            number = s.format(step(c, s) + s.offset);
+            taken = held(c, s, number);
+        }
+        if (!taken) {
             if (own) own->commit();
             return number;
         }

@@ -122,21 +122,30 @@ TEST_F(ChargePostingTest, EachKindOfLineIsPostedWithItsStatementsUnderOneSlip) {
 }
 
 // A posting reads what it weighs once, however many lines it has: each line more
-// adds its own writes (the stock move and card, the print and log-book rows, the
-// audit line) and no read.
+// adds its own writes (the stock move and card, the print and log-book rows; a
+// request's row, the charge and print rows; the audit line) and no read, not even
+// of the server's clock.
 TEST_F(ChargePostingTest, ALineMoreAddsItsWritesAndNoRead) {
-    const auto statementsOf = [this](int lines) {
+    const auto statementsOf = [this](const char* dept, const QStringList& items) {
         QList<ChargeLine> grid;
-        for (int i = 0; i < lines; ++i) grid << line("CS", "21001", "1", "1350", "1350", "21");
+        for (const QString& item : items) grid << line(dept, qPrintable(item), "1", "1350", "1350");
         const quint64 before = db.conn().statementsRun();
         charging::post(visit(), grid, "N1");
         return db.conn().statementsRun() - before;
     };
-    statementsOf(1);   // the connection's first posting also reads what the tables declare
-    const quint64 one = statementsOf(1), five = statementsOf(5);
-    EXPECT_EQ(five - one, 4u * 5);
+    const struct { const char* what; const char* dept; QStringList lines; quint64 writes; } kKinds[] = {
+        {"supplies", "CS", {"21001", "21001", "21001", "21001", "21001"}, 5},
+        {"laboratory requests", "LB", {"LB10", "LB20", "LB21"}, 4},
+        {"radiology requests", "XR", {"XR001", "XR002"}, 4},
+    };
+    for (const auto& k : kKinds) {
+        SCOPED_TRACE(k.what);
+        statementsOf(k.dept, {k.lines[0]});   // the first posting of a kind also reads what its tables declare
+        const quint64 one = statementsOf(k.dept, {k.lines[0]}), more = statementsOf(k.dept, k.lines);
+        EXPECT_EQ(more - one, k.writes * quint64(k.lines.size() - 1));
+    }
     EXPECT_EQ(onHand("21001"), 10 - 7);
-    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs"), 7);
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs"), 7 + 5 + 4);
 }
 
 TEST_F(ChargePostingTest, TaxRegisteredSlipsAreDrawnOncePerPostingByPatientType) {

@@ -1113,30 +1113,42 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
     EXPECT_EQ(testsupport::gridCells(*w->mshflexList), before[0]);
 }
 
-// The round trips to the server that a one-line save may take, from Save to the
-// window ready for the next slip (the access validation and the lists read again
-// included): a workstation a network away waits for each.
-constexpr quint64 kOneLineSaveRoundTrips = 12;
+// The round trips to the server that Post Charge's opening (what its grid's cells
+// take and what it shows), a line typed (its department, item, dosage and
+// quantity) and a one-line save may take, the save from Save to the window ready
+// for the next slip (the access validation, the posting, the lists read again
+// and the login's remarks included): a workstation a network away waits for
+// each. Counted once the workstation has saved on its tables (the first save of
+// a run also reads what they declare).
+constexpr quint64 kOpenedRoundTrips = 7, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
 
 using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowByHand>;
 
-// Switched off until the connection sends a statement with its values in one round trip.
-TEST_F(ChargeWindowOverTheNetwork, DISABLED_AOneLineSaveTakesAFewRoundTrips) {
-    typeLine(QStringLiteral("HD001"));
+TEST_F(ChargeWindowOverTheNetwork, OpeningALineTypedAndAOneLineSaveTakeAFewRoundTrips) {
+
     const auto charged = [this] {
         return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B'").toInt();
     };
-    const int before = charged();
-    network->relay().resetRoundTrips();
-    {
+    const auto save = [this] {
         testsupport::ModalAnswers road;
         road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
         click(w->vkCommand1[0]);
-        ASSERT_TRUE(answered(road));
-    }
+        return answered(road);
+    };
+    typeLine(QStringLiteral("HD001"));
+    ASSERT_TRUE(save());
+    network->relay().resetRoundTrips();
+    EXPECT_EQ(frmCharge("O", "240101B").txtDoctorID->text(), "D0101");
+    EXPECT_LE(network->relay().roundTrips(), kOpenedRoundTrips);
+    const int before = charged();
+    network->relay().resetRoundTrips();
+    typeLine(QStringLiteral("HD003"));
+    EXPECT_LE(network->relay().roundTrips(), kLineTypedRoundTrips);
+    network->relay().resetRoundTrips();
+    ASSERT_TRUE(save());
+    EXPECT_LE(network->relay().roundTrips(), kOneLineSaveRoundTrips);
     EXPECT_EQ(charged(), before + 1);
     EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the window is ready for the next slip";
-    EXPECT_LE(network->relay().roundTrips(), kOneLineSaveRoundTrips);
 }
 
 // The receivable entry moves the lists to another stay: when that stay's read

@@ -88,26 +88,33 @@ TEST(NumberSeriesTest, EveryDrawPassesOverNumbersAlreadyHeld) {
 
 // Inside a save a draw is its counter's step and one look over every place the
 // series keeps its numbers, for each number it tries: no savepoint of its own and
-// no look per place, however many places the series has.
+// no look per place, however many places the series has. On the shared server the
+// step and its look go in one round trip.
 TEST(NumberSeriesTest, ADrawInsideASaveIsAStepAndOneLookPerNumberTried) {
     testsupport::TestDb db;
     for (const QString& sql : kHeld[0].rows) db.exec(sql);   // the charge slips: five places
     const NumberSeries s = series::chargeSlip("K");
     db::Transaction tx(db.conn());
     EXPECT_EQ(hospitaldb::drawNumber(db.conn(), s), "C46K");   // (what the tables declare is read once)
-    const struct { const char* why; const char* held; const char* next; quint64 statements; } kDraws[] = {
-        {"the next number free", nullptr, "C47K", 2},
-        {"the next number held: passed over", "C48K", "C49K", 4},
+    const struct { const char* why; const char* held; const char* next; quint64 statements, serverTrips; } kDraws[] = {
+        {"the next number free", nullptr, "C47K", 2, 1},
+        {"the next number held: passed over", "C48K", "C49K", 4, 2},
     };
     for (const auto& d : kDraws) {
         SCOPED_TRACE(d.why);
         if (d.held)
             db.exec("insert into Inventory..tbInvStockCard (IdNum, ItemID, RefNum) values ('2401B', '21001', ?)",
                     {QLatin1String(d.held)});
-        const quint64 before = db.conn().statementsRun();
+        const quint64 before = db.conn().statementsRun(), tripsBefore = db.conn().roundTrips();
         EXPECT_EQ(hospitaldb::drawNumber(db.conn(), s), d.next);
         EXPECT_EQ(db.conn().statementsRun() - before, d.statements);
+        EXPECT_EQ(db.conn().roundTrips() - tripsBefore, testsupport::TestDb::onPostgres() ? d.serverTrips : d.statements);
     }
+    // A series without prefix or suffix alike.
+    EXPECT_EQ(hospitaldb::drawNumber(db.conn(), series::pulmonaryRequest()), "1");
+    const quint64 tripsBefore = db.conn().roundTrips();
+    EXPECT_EQ(hospitaldb::drawNumber(db.conn(), series::pulmonaryRequest()), "2");
+    EXPECT_EQ(db.conn().roundTrips() - tripsBefore, testsupport::TestDb::onPostgres() ? 1u : 2u);
 }
 
 TEST(NumberSeriesTest, RaisingACounterPutsTheNextDrawAboveTheLargestNumberOfItsForm) {

@@ -105,24 +105,28 @@ db::Recordset spKidney_SaveChargePrint(db::Connection& c, const db::Args& a) {
     return {};
 }
 
+// The time a request is dated with: the posting's, when its caller read the
+// server's clock already (the value after the procedure's own), else the clock now.
+QDateTime requestedAt(db::Connection& c, const db::Args& a, int at) { return a.has(at) ? a.dateTime(at) : c.now(); }
+
 // A laboratory request: hospital number, stay, exam, amount, quantity,
-// department, user, room, doctor's code and name, slip, location.
+// department, user, room, doctor's code and name, slip, location (and the time).
 db::Recordset Nurse_SaveLabMaster(db::Connection& c, const db::Args& a) {
     c.send("insert into Laboratory..tbLabMaster (HospNum, IdNum, ItemID, Amount, Quantity, RevenueID, UserID, RoomID, "
            "DoctorID, DoctorName, RefNum, LocationID, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), text::Money::fromDouble(a.number(3)).toDouble(), a.number(4), a.text(5),
-            a.text(6), a.text(7), a.text(8), a.text(9), a.text(10).trimmed(), a.text(11), c.now()});
+            a.text(6), a.text(7), a.text(8), a.text(9), a.text(10).trimmed(), a.text(11), requestedAt(c, a, 12)});
     return {};
 }
 
 // A radiology request: section, hospital number, stay, exam, doctor, quantity,
-// amount, room, slip, section again, user.
+// amount, room, slip, section again, user (and the time).
 db::Recordset spRadio_SaveRequestOnly(db::Connection& c, const db::Args& a) {
     c.send("insert into Radiology..tbRadioRequest (RevenueID, HospNum, IdNum, ItemID, DoctorID, Quantity, Amount, RoomID, "
            "RefNum, SectionID, UserID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.text(3), a.text(4), a.number(5),
             text::Money::fromDouble(a.number(6)).toDouble(), a.text(7), a.text(8).trimmed(), a.text(9), a.text(10),
-            c.now()});
+            requestedAt(c, a, 11)});
     return {};
 }
 
@@ -134,12 +138,12 @@ db::Recordset sp_pulmogetrequestnum(db::Connection& c, const db::Args&) {
 
 // A pulmonary request: hospital number, stay, request number, exam, amount,
 // doctor, patient type, slip, user, request number again, '', quantity, '0',
-// department, then four blanks.
+// department, then four blanks (and the time).
 db::Recordset sp_PulmoAddRequest(db::Connection& c, const db::Args& a) {
     c.send("insert into Clinical_Area..tbPulmoRequest (HospNum, IdNum, RequestNum, ItemID, Amount, DoctorID, PatientType, "
            "RefNum, UserID, Quantity, RevenueID, RequestDate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2).trimmed(), a.text(3), text::Money::fromDouble(a.number(4)).toDouble(),
-            a.text(5), a.text(6), a.text(7).trimmed(), a.text(8), a.number(11), a.text(13), c.now()});
+            a.text(5), a.text(6), a.text(7).trimmed(), a.text(8), a.number(11), a.text(13), requestedAt(c, a, 18)});
     return {};
 }
 

@@ -70,6 +70,7 @@ namespace {
 constexpr auto kStoredIn = "storedIn";
 constexpr auto kCellLengths = "cellLengths";
 constexpr auto kCellsStoredIn = "cellsStoredIn";
+constexpr auto kCellsStoredHold = "cellsStoredHold";   // what the column each was stored in declares
 constexpr auto kCellsAlsoTake = "cellsAlsoTake";
 
 // What a column declares, or the design's shorter length; 0 for any length.
@@ -94,10 +95,12 @@ void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, c
     const QHash<QString, int> declared = db::declaredLengths(c, table);
     QList<int> lengths = grid->property(kCellLengths).value<QList<int>>();
     QStringList storedIn = grid->property(kCellsStoredIn).toStringList();
+    QList<int> storedHold = grid->property(kCellsStoredHold).value<QList<int>>();
     for (const StoredCell& cell : cells) {
         if (cell.col < 0) continue;   // a value this grid has no column for
         if (cell.col >= lengths.size()) lengths.resize(cell.col + 1);
         if (cell.col >= storedIn.size()) storedIn.resize(cell.col + 1);
+        if (cell.col >= storedHold.size()) storedHold.resize(cell.col + 1);
         int length = fittedLength(declared, cell.column, cell.atMost);
         QString& stored = storedIn[cell.col];
         // Fitted before to another column: the shorter length stops the typing, and
@@ -106,16 +109,18 @@ void fitCellsToColumns(db::Connection& c, const QString& table, QWidget* grid, c
         if (!stored.isEmpty()) {
             const int before = lengths[cell.col];
             if (before > 0 && (length == 0 || before < length)) length = before;
-            const qsizetype dot = stored.lastIndexOf(u'.');
-            heldBefore = db::declaredLengths(c, stored.left(dot)).value(stored.mid(dot + 1).toLower(), 0);
+            heldBefore = storedHold[cell.col];
         }
         const int holds = declared.value(cell.column.toLower(), 0);
-        if (stored.isEmpty() || (holds > 0 && (heldBefore == 0 || holds < heldBefore)))
+        if (stored.isEmpty() || (holds > 0 && (heldBefore == 0 || holds < heldBefore))) {
             stored = table + QLatin1Char('.') + cell.column;
+            storedHold[cell.col] = holds;
+        }
         lengths[cell.col] = length;
     }
     grid->setProperty(kCellLengths, QVariant::fromValue(lengths));
     grid->setProperty(kCellsStoredIn, storedIn);
+    grid->setProperty(kCellsStoredHold, QVariant::fromValue(storedHold));
 }
 
 void letCellsTake(db::Connection& c, const QString& table, QWidget* grid, int col, const QString& column) {
@@ -135,6 +140,7 @@ QString alsoTakenColumn(const QWidget* grid, int col) { return grid->property(kC
 void setCellLengths(QWidget* grid, const std::vector<int>& lengths) {
     grid->setProperty(kCellLengths, QVariant::fromValue(QList<int>(lengths.begin(), lengths.end())));
     grid->setProperty(kCellsStoredIn, QStringList());
+    grid->setProperty(kCellsStoredHold, QVariant());
 }
 
 int cellLength(const QWidget* grid, int col) {
