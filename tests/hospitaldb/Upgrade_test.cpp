@@ -861,3 +861,49 @@ TEST(UpgradeFromEarlierVersions, ADatabaseWhoseCreditsLieInsideTheirLinesIsLeftA
     EXPECT_EQ(hospitaldb::upgradeSchema(w.db.conn()), mending->version - 1);
     EXPECT_EQ(written(), before);
 }
+
+// On the database the last release upgraded, a return posted after that
+// upgrade (the last 2 needles of the 100.00 line, credited 104.00 against its
+// old part of -4.00) keeps its row and its issue: only the old return's parts
+// are placed again, none below nothing, and every figure reads as before.
+// That return stays above its line: it is never moved.
+TEST(UpgradeFromEarlierVersions, ACreditPostedAfterTheLastReleasesUpgradeIsNeverMoved) {
+    Written w{QString::fromLatin1(kVersions[2])};
+    const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(), [](const Case& c) { return c.name == "average"; });
+    ASSERT_NE(k, w.cases.cend());
+    {
+        OnSession session(w.db.conn());
+        Needles{w.db.conn(), *k}.giveBack(2);
+    }
+    const auto postedCredit = [&w, &k] {
+        return w.db.query("select s.Amount from Inventory..tbInvStockCard s "
+                          "where s.IdNum = ? and s.IssueID is not null",
+                          {k->idNum})
+            .value(0, 0);
+    };
+    const QString written = writtenRows(w.db);
+    const QStringList figures = upgradefixture::everyStayFigures(w.db.conn());
+    ASSERT_EQ(text::Money::fromDouble(postedCredit().toDouble()).format(), "-104.00");
+    hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(writtenRows(w.db), written) << "every stock row as written";
+    EXPECT_EQ(upgradefixture::everyStayFigures(w.db.conn()), figures);
+    const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
+    EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), (QStringList{"2 for 156.00 on 2 for 160.00", "1 for 0.00 on 3 for 100.00"}));
+    // The 100.00 line keeps the 104.00 that return credited; the 160.00 line's
+    // last 4.00 stays billed, and the notes say so.
+    const auto issue = [&](double units) {
+        return w.db.scalar("select StockCardID from Inventory..tbInvStockCard where IdNum = ? and ItemID = '21003' "
+                           "and Quantity = ?",
+                           {k->idNum, units})
+            .toString();
+    };
+    EXPECT_EQ(creditPartsOutsideTheirLines(w.db),
+              QStringList{QStringLiteral("stock row %1 (10000 charged) is credited 10400 by returns and 0 by cancellations")
+                              .arg(issue(3))});
+    EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), 48),
+              QStringList{QStringLiteral("Stay %1, charge slip %2, item 21003: Stock row %3 issued 2 for 160.00; returns "
+                                         "and cancellations take back every unit of it but credit only 156.00, so 4.00 "
+                                         "of it stays billed with no unit left to credit it.")
+                              .arg(k->idNum, k->slip, issue(2))} +
+                  soundNotes(w.db, w.cases));
+}
