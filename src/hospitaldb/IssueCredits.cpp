@@ -182,9 +182,10 @@ QHash<qint64, qint64> cancelledLines(const db::Recordset& stock, const QList<int
 
 // What is placed again: the items an earlier placement left outside their
 // lines, and of their pending returns those it gave a part below nothing.
-// Everything else keeps its parts: the reversals that name their issue, and
-// the returns sent since with the parts fixed at their send, come first, and
-// the old credits are placed around them.
+// Everything else keeps its parts: the reversals that name their issue (this
+// program's own, posted since) come first, then the old ones placed around
+// them; a pending return whose parts all lie inside their lines (one sent
+// since, its parts fixed at its send) keeps them.
 struct Again {
     QSet<QString> items;
     QSet<qint64> requests;

@@ -886,7 +886,8 @@ TEST(UpgradeFromEarlierVersions, ACreditPostedAfterTheLastReleasesUpgradeIsNever
     ASSERT_EQ(text::Money::fromDouble(postedCredit().toDouble()).format(), "-104.00");
     hospitaldb::upgradeSchema(w.db.conn());
     EXPECT_EQ(writtenRows(w.db), written) << "every stock row as written";
-    EXPECT_EQ(upgradefixture::everyStayFigures(w.db.conn()), figures);
+    const QStringList diff = differences(figures, upgradefixture::everyStayFigures(w.db.conn()));
+    EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
     const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
     EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), (QStringList{"2 for 156.00 on 2 for 160.00", "1 for 0.00 on 3 for 100.00"}));
     // The 100.00 line keeps the 104.00 that return credited; the 160.00 line's
