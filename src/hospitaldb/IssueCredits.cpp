@@ -43,16 +43,44 @@ constexpr auto kDanglingRecords =
 constexpr auto kUnitSlips =
     "select IdNum, RefNum from Hemodialysis..tbhemodialysisLogbook union "
     "select IdNum, RefNum from Hemodialysis..tbKidneyCharges";
+// With what each took of each issue where that is written (a row per part).
 constexpr auto kOldPendingRequests =
-    "select IDNum, ChargeSlip, upper(ItemID), PharmaCommID, CreditMemo, Quantity, Amount "
-    "from Inventory..tbPharmaCommunication where coalesce(RecordStatus, '') = '' order by PharmaCommID";
+    "select r.IDNum, r.ChargeSlip, upper(r.ItemID), r.PharmaCommID, r.CreditMemo, r.Quantity, r.Amount, "
+    "p.IssueID, p.Quantity, p.Amount from Inventory..tbPharmaCommunication r "
+    "left join Inventory..tbInvIssueCredit p on p.CreditSource = 'R' and p.CreditID = r.PharmaCommID "
+    "where coalesce(r.RecordStatus, '') = '' order by r.PharmaCommID, p.IssueID";
 constexpr auto kMarkPackage = "update Inventory..tbInvStockCard set InPackage = 1 where StockCardID = ?";
 constexpr auto kNote =
     "insert into Hemodialysis..tbUpgradeNote (Step, IdNum, RefNum, ItemID, Note, NotedAt) values (?, ?, ?, ?, ?, ?)";
 constexpr int kPlacementStep = 44;
 constexpr int kNotesStep = 47;
+constexpr int kPlacedAgainStep = 50;
 constexpr auto kPart =
     "insert into Inventory..tbInvIssueCredit (CreditSource, CreditID, IssueID, Quantity, Amount) values (?, ?, ?, ?, ?)";
+constexpr auto kDropParts = "delete from Inventory..tbInvIssueCredit where CreditSource = ? and CreditID = ?";
+
+// The items an earlier placement of the old credits left outside their lines:
+// one with a part below nothing, or with an issue that its parts (an old
+// reversal's, a pending return's) and the reversals naming it credit above
+// what it was charged. Sums are compared to the cent, whatever the engine adds
+// them in.
+constexpr auto kCreditsOutsideLines =
+    "select i.IdNum, i.RefNum, upper(i.ItemID) from Inventory..tbInvStockCard i "
+    "where i.StockCardID in (select IssueID from Inventory..tbInvIssueCredit where Amount < 0 or Quantity < 0) "
+    "union select i.IdNum, i.RefNum, upper(i.ItemID) from Inventory..tbInvStockCard i "
+    "join (select c.IssueID, sum(c.Amount) as Credited from ("
+    "select p.IssueID, p.Amount from Inventory..tbInvIssueCredit p where p.CreditSource = 'S' "
+    "union all select p.IssueID, p.Amount from Inventory..tbInvIssueCredit p "
+    "join Inventory..tbPharmaCommunication r on r.PharmaCommID = p.CreditID "
+    "where p.CreditSource = 'R' and coalesce(r.RecordStatus, '') = '' "
+    "union all select s.IssueID, -s.Amount from Inventory..tbInvStockCard s where s.IssueID is not null) c "
+    "group by c.IssueID) c on c.IssueID = i.StockCardID "
+    "where i.Quantity > 0 and coalesce(i.InPackage, 0) = 0 and c.Credited - coalesce(i.Amount, 0) > 0.005";
+// The pending returns that such a placement gave a part below nothing.
+constexpr auto kRequestsOutsideLines =
+    "select distinct p.CreditID from Inventory..tbInvIssueCredit p "
+    "join Inventory..tbPharmaCommunication r on r.PharmaCommID = p.CreditID "
+    "where p.CreditSource = 'R' and coalesce(r.RecordStatus, '') = '' and (p.Amount < 0 or p.Quantity < 0)";
 
 QString keyOf(const db::Recordset& rs, int row) {
     return rs.value(row, 0).toString() + QChar(0x1f) + rs.value(row, 1).toString() + QChar(0x1f) +
@@ -152,18 +180,35 @@ QHash<qint64, qint64> cancelledLines(const db::Recordset& stock, const QList<int
     return out;
 }
 
+// What is placed again: the items an earlier placement left outside their
+// lines, and of their pending returns those it gave a part below nothing.
+// Everything else keeps its parts: the reversals that name their issue (this
+// program's own, posted since) come first, then the old ones placed around
+// them; a pending return whose parts all lie inside their lines (one sent
+// since, its parts fixed at its send) keeps them.
+struct Again {
+    QSet<QString> items;
+    QSet<qint64> requests;
+};
+
 // One item's rows as itemHolding reads them (the package marks just made
-// included). No old reversal has parts yet: this step writes them, an item at
-// a time, after reading it.
-ItemRows itemRows(const db::Recordset& stock, const QList<int>& rows, const QSet<qint64>& marked,
+// included). No old reversal has parts: this step writes them, an item at a
+// time, after reading it. A pending return keeps the parts it has, unless it
+// is placed again.
+ItemRows itemRows(const db::Recordset& stock, QList<int> rows, const QSet<qint64>& marked,
                   const db::Recordset& charges, const QList<int>& lines, const db::Recordset& requests,
-                  const QList<int>& pending) {
+                  const QList<int>& pending, const Again* again) {
     static const QStringList kRowColumns = {"Kind", "ID", "Quantity", "Amount", "PackageID", "InPackage", "IssueID",
                                             "CreditMemoNum"};
     static const QStringList kPendingColumns = {"PharmaCommID", "CreditMemo", "Quantity", "Amount", "IssueID",
                                                 "PartUnits", "PartAmount"};
     QList<QVariant> cells;
     for (const int l : lines) cells << 0 << charges.value(l, 3) << 0 << 0 << QString() << 0 << 0 << QString();
+    if (again)
+        std::stable_partition(rows.begin(), rows.end(), [&stock](int r) {
+            const bool reversal = stock.value(r, col::Quantity).toDouble() < 0 || stock.value(r, col::Amount).toDouble() < 0;
+            return !reversal || stock.value(r, col::Issue).toLongLong() != 0;
+        });
     for (const int r : rows) {
         const qint64 id = stock.value(r, col::Id).toLongLong();
         cells << 1 << id << stock.value(r, col::Quantity) << stock.value(r, col::Amount) << stock.value(r, col::Package)
@@ -171,9 +216,15 @@ ItemRows itemRows(const db::Recordset& stock, const QList<int>& rows, const QSet
               << stock.value(r, col::Memo);
     }
     QList<QVariant> requested;
-    for (const int p : pending)
-        requested << requests.value(p, 3) << requests.value(p, 4) << requests.value(p, 5) << requests.value(p, 6)
-                  << QVariant() << QVariant() << QVariant();
+    QSet<qint64> unfixed;
+    for (const int p : pending) {
+        const qint64 id = requests.value(p, 3).toLongLong();
+        const bool placed = !again || again->requests.contains(id);
+        if (placed && unfixed.contains(id)) continue;
+        if (placed) unfixed.insert(id);
+        requested << id << requests.value(p, 4) << requests.value(p, 5) << requests.value(p, 6);
+        for (int part = 7; part < 10; ++part) requested << (placed ? QVariant() : requests.value(p, part));
+    }
     ItemRows out;
     out.rows = db::Recordset(kRowColumns, cells);
     out.pending = db::Recordset(kPendingColumns, requested);
@@ -251,7 +302,14 @@ void noteImpossibleOldRows(db::Connection& c) {
     }
 }
 
-void placeOldIssueCredits(db::Connection& c) {
+namespace {
+
+// The placement of the old credits: every item's at step 44, and again, at
+// the step that mends what an earlier placement wrote, the items `again` names
+// (which the earlier step 44 has named and marked already: only the line left
+// billed is named again, that placement having said nothing of it).
+void placeCredits(db::Connection& c, const Again* again) {
+    const int step = again ? kPlacedAgainStep : kPlacementStep;
     const db::Recordset stock = c.query(kOldStockRows);
     QSet<qint64> named;
     for (auto rs = c.query(kOldNamedIssues); !rs.Eof(); rs.MoveNext()) named.insert(rs.Fields(0).toLongLong());
@@ -274,7 +332,7 @@ void placeOldIssueCredits(db::Connection& c) {
         const QString key = keyOf(stock, from);
         const int first = from;
         const auto note = [&](const QString& text) {
-            c.exec(kNote, {kPlacementStep, stock.value(first, col::Stay).toString().trimmed(),
+            c.exec(kNote, {step, stock.value(first, col::Stay).toString().trimmed(),
                            stock.value(first, col::Slip).toString().trimmed(),
                            stock.value(first, col::Item).toString().trimmed(), text, at});
         };
@@ -285,7 +343,8 @@ void placeOldIssueCredits(db::Connection& c) {
             issued = issued || stock.value(from, col::Quantity).toDouble() > 0;
         }
         upgradeRowsPlaced(from, stock.RecordCount());
-        for (const int r : rows) {
+        if (again && !again->items.contains(key)) continue;
+        for (const int r : again ? QList<int>() : rows) {
             const QString memo = stock.value(r, col::Memo).toString().trimmed();
             if (stock.value(r, col::Quantity).toDouble() > 0 && !memo.isEmpty())
                 note(QStringLiteral("Stock row %1 carries credit memo %2 but adds %3 for %4; it is read as neither an "
@@ -298,7 +357,7 @@ void placeOldIssueCredits(db::Connection& c) {
         // On a slip the unit charged, an issue that carries no package's tag
         // had a charge line of its own: with none left, which line its
         // credits belong to cannot be told.
-        if (lines.isEmpty() && unitSlips.contains(key.section(QChar(0x1f), 0, 1))) {
+        if (!again && lines.isEmpty() && unitSlips.contains(key.section(QChar(0x1f), 0, 1))) {
             for (const int r : rows) {
                 if (!(stock.value(r, col::Quantity).toDouble() > 0) || !stock.value(r, col::Memo).toString().isEmpty() ||
                     !stock.value(r, col::Package).toString().trimmed().isEmpty() || stock.value(r, col::InPackage).toInt() != 0)
@@ -307,22 +366,22 @@ void placeOldIssueCredits(db::Connection& c) {
                          .arg(stockRow(r), units(stock.value(r, col::Quantity))));
             }
         }
-        const QSet<qint64> marked = packageIssues(stock, rows, named, charges, lines);
+        const QSet<qint64> marked = again ? QSet<qint64>() : packageIssues(stock, rows, named, charges, lines);
         for (const qint64 id : marked) c.exec(kMarkPackage, {id});
         QList<RecordedTwice> twice;
         old.cancelledLine = cancelledLines(stock, rows, records, recordsOf.value(key), &twice);
-        for (const RecordedTwice& t : twice)
+        for (const RecordedTwice& t : again ? QList<RecordedTwice>() : twice)
             note(QStringLiteral("The cancellation on stock row %1 is recorded twice, for charge lines %2 and %3; it is "
                                 "read as line %2's.")
                      .arg(t.row).arg(t.read).arg(t.other));
         const ItemHolding held =
-            itemHolding(itemRows(stock, rows, marked, charges, lines, requests, requestsOf.value(key)), &old);
+            itemHolding(itemRows(stock, rows, marked, charges, lines, requests, requestsOf.value(key), again), &old);
         // A cancellation written before its record was kept, that held just
         // what one line held, was that line's; one whose record names no
         // line, or that no line matches, is named.
         const QList<QDateTime> unread = dangling.value(stock.value(first, col::Slip).toString().trimmed() + QChar(0x1f) +
                                                        stock.value(first, col::Item).toString().trimmed());
-        for (const OldCredits::Unnamed& u : old.unnamed) {
+        for (const OldCredits::Unnamed& u : again ? QList<OldCredits::Unnamed>() : old.unnamed) {
             QDateTime when;
             for (const int r : rows)
                 if (stock.value(r, col::Id).toLongLong() == u.row) when = db::toDateTime(stock.value(r, col::When));
@@ -335,7 +394,7 @@ void placeOldIssueCredits(db::Connection& c) {
                                       "no line held just that; its units are read back in the order issued.")
                            .arg(QString::number(u.row), u.units.toString(), u.amount.format()));
         }
-        for (const int p : requestsOf.value(key)) {
+        for (const int p : again ? QList<int>() : requestsOf.value(key)) {
             if (requests.value(p, 5).toDouble() > 0 && requests.value(p, 6).toDouble() >= 0) continue;
             note(QStringLiteral("The pending return on credit memo %1 asks back %2 for %3; it takes back nothing, and "
                                 "the pharmacy cannot post it as sent.")
@@ -352,11 +411,26 @@ void placeOldIssueCredits(db::Connection& c) {
                      .arg(QString::number(l.id), l.units.toString(), l.amount.format(), credited.format(),
                           (l.amount - credited).format()));
         }
-        for (const OldCredits::Placed& p : old.placed)
+        for (const OldCredits::Placed& p : old.placed) {
+            const QString source(QChar::fromLatin1(p.source));
+            if (again) c.exec(kDropParts, {source, p.id});
             for (const IssueCredit& part : p.parts)
-                c.exec(kPart, {QString(QChar::fromLatin1(p.source)), p.id, part.issue, part.units.toDouble(),
-                               part.amount.toDouble()});
+                c.exec(kPart, {source, p.id, part.issue, part.units.toDouble(), part.amount.toDouble()});
+        }
     }
+}
+
+} // namespace
+
+void placeOldIssueCredits(db::Connection& c) { placeCredits(c, nullptr); }
+
+void placeOldCreditsInsideLines(db::Connection& c) {
+    Again again;
+    const db::Recordset outside = c.query(kCreditsOutsideLines);
+    for (int r = 0; r < outside.RecordCount(); ++r) again.items.insert(keyOf(outside, r));
+    if (again.items.isEmpty()) return;
+    for (auto rs = c.query(kRequestsOutsideLines); !rs.Eof(); rs.MoveNext()) again.requests.insert(rs.Fields(0).toLongLong());
+    placeCredits(c, &again);
 }
 
 } // namespace hospitaldb

@@ -20,6 +20,17 @@ namespace hospitaldb {
 /// took back for less than it was charged (what is left of it stays billed).
 void placeOldIssueCredits(db::Connection& c);
 
+/// The schema step that mends what an earlier placement of the old credits
+/// wrote: for each item with a credit part below nothing, or an issue credited
+/// above its amount, it places the item's old reversals again, and its pending
+/// returns given a part below nothing, by the rule placeOldIssueCredits places
+/// them, around the reversals that name their issue and the returns sent since
+/// (whose parts stay as written). It changes no amount: every figure reads as
+/// before. A line whose every unit is back for less than it was charged is
+/// named in the upgrade's notes, in placeOldIssueCredits' words. One query
+/// finds the items; with none it writes nothing.
+void placeOldCreditsInsideLines(db::Connection& c);
+
 /// The schema step that names, in the upgrade's notes, each stay, slip and item
 /// whose rows written before reversals named their issues cannot be true: an
 /// issue with no amount, an old reversal or pending return crediting more than

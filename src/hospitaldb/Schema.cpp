@@ -118,6 +118,7 @@ StepRoutine routineOf(const QString& statement) {
     } kRoutines[] = {
         {"placeOldIssueCredits", placeOldIssueCredits},
         {"noteImpossibleOldRows", noteImpossibleOldRows},
+        {"placeOldCreditsInsideLines", placeOldCreditsInsideLines},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;

@@ -29,7 +29,10 @@
 namespace {
 
 const QString kHospNum = QStringLiteral("00012345");
-constexpr const char* kVersions[] = {"fff9c7a", "07937a2"};
+// The last landed version's database, the one before it, and the last landed
+// version's database as the last release upgraded it (its step 44 placed an old
+// return at the average price as a credit below nothing on one line).
+constexpr const char* kVersions[] = {"fff9c7a", "07937a2", "fff9c7a-028cb7d"};
 
 // One stay the earlier version charged its needles to, and what it did with them.
 struct Case {
@@ -809,4 +812,99 @@ TEST(UpgradeFromEarlierVersions, TheUpgradeRefreshesThePlannersStatistics) {
         EXPECT_EQ(w.db.scalar("select count(*) from sqlite_stat1 where lower(tbl) = lower(?)", {table}).toInt(), 2)
             << "a row for each of its indexes";
     }
+}
+
+// A database whose credits all lie inside their lines, this version's upgrade
+// having placed the old ones and its own saves having posted credits since (a
+// memo left pending at the upgrade posted, the line an average-price return
+// was carried on to cancelled, a return sent and left pending), is left as it
+// was by the step that places an earlier placement's old credits again: every
+// part, every stock row, and no note.
+TEST(UpgradeFromEarlierVersions, ADatabaseWhoseCreditsLieInsideTheirLinesIsLeftAsItWas) {
+    Written w{QString::fromLatin1(kVersions[0])};
+    QList<hospitaldb::SchemaStep> steps = hospitaldb::embeddedSchemaSteps();
+    const auto mending = std::find_if(steps.cbegin(), steps.cend(), [](const hospitaldb::SchemaStep& s) {
+        return s.name == QLatin1String("050_old_credits_inside_lines.sql");
+    });
+    ASSERT_NE(mending, steps.cend());
+    hospitaldb::upgradeSchema(w.db.conn(), steps.mid(0, mending - steps.cbegin()));
+    {
+        OnSession session(w.db.conn());
+        const auto stay = [&w](const char* name) {
+            return *std::find_if(w.cases.cbegin(), w.cases.cend(), [&](const Case& c) { return c.name == name; });
+        };
+        const Case u5 = stay("U5"), average = stay("average"), picked = stay("picked");
+        Needles{w.db.conn(), u5}.apply(PostPending);
+        Needles averageNeedles{w.db.conn(), average};
+        const auto rows = averageNeedles.listed(QStringLiteral("21003"));
+        ASSERT_EQ(rows.size(), 2);
+        averageNeedles.cancelRow(rows[0]);
+        requests::ReturnSend s;
+        s.hospNum = kHospNum, s.idNum = picked.idNum, s.supplies = true, s.user = "1001", s.reason = "NOT USED";
+        s.station = "HD", s.lines = {{picked.slip, "21003", "", "2", ""}};
+        requests::SendReturns(w.db.conn(), s);
+    }
+    const auto written = [&w] {
+        QStringList out;
+        for (auto rs = w.db.query("select CreditSource, CreditID, IssueID, Quantity, Amount from Inventory..tbInvIssueCredit "
+                                  "order by CreditSource, CreditID, IssueID, Quantity, Amount");
+             !rs.Eof(); rs.MoveNext())
+            out << QStringList{rs.Fields(0).toString(), rs.Fields(1).toString(), rs.Fields(2).toString(),
+                               rs.Fields(3).toString(), rs.Fields(4).toString()}
+                       .join(QLatin1Char(' '));
+        out << writtenRows(w.db);
+        out << w.db.scalar("select count(*) from Hemodialysis..tbUpgradeNote").toString();
+        return out;
+    };
+    const QStringList before = written();
+    ASSERT_EQ(creditPartsOutsideTheirLines(w.db), QStringList());
+    EXPECT_EQ(hospitaldb::upgradeSchema(w.db.conn()), mending->version - 1);
+    EXPECT_EQ(written(), before);
+}
+
+// On the database the last release upgraded, a return posted after that
+// upgrade (the last 2 needles of the 100.00 line, credited 104.00 against its
+// old part of -4.00) keeps its row and its issue: only the old return's parts
+// are placed again, none below nothing, and every figure reads as before.
+// That return stays above its line: it is never moved.
+TEST(UpgradeFromEarlierVersions, ACreditPostedAfterTheLastReleasesUpgradeIsNeverMoved) {
+    Written w{QString::fromLatin1(kVersions[2])};
+    const auto k = std::find_if(w.cases.cbegin(), w.cases.cend(), [](const Case& c) { return c.name == "average"; });
+    ASSERT_NE(k, w.cases.cend());
+    {
+        OnSession session(w.db.conn());
+        Needles{w.db.conn(), *k}.giveBack(2);
+    }
+    const auto postedCredit = [&w, &k] {
+        return w.db.query("select s.Amount from Inventory..tbInvStockCard s "
+                          "where s.IdNum = ? and s.IssueID is not null",
+                          {k->idNum})
+            .value(0, 0);
+    };
+    const QString written = writtenRows(w.db);
+    const QStringList figures = upgradefixture::everyStayFigures(w.db.conn());
+    ASSERT_EQ(text::Money::fromDouble(postedCredit().toDouble()).format(), "-104.00");
+    hospitaldb::upgradeSchema(w.db.conn());
+    EXPECT_EQ(writtenRows(w.db), written) << "every stock row as written";
+    const QStringList diff = differences(figures, upgradefixture::everyStayFigures(w.db.conn()));
+    EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
+    const QString memo = k->did.section(QLatin1Char(' '), 3, 3);
+    EXPECT_EQ(partsOf(w.db, kPlacedParts, memo), (QStringList{"2 for 156.00 on 2 for 160.00", "1 for 0.00 on 3 for 100.00"}));
+    // The 100.00 line keeps the 104.00 that return credited; the 160.00 line's
+    // last 4.00 stays billed, and the notes say so.
+    const auto issue = [&](double units) {
+        return w.db.scalar("select StockCardID from Inventory..tbInvStockCard where IdNum = ? and ItemID = '21003' "
+                           "and Quantity = ?",
+                           {k->idNum, units})
+            .toString();
+    };
+    EXPECT_EQ(creditPartsOutsideTheirLines(w.db),
+              QStringList{QStringLiteral("stock row %1 (10000 charged) is credited 10400 by returns and 0 by cancellations")
+                              .arg(issue(3))});
+    EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), 48),
+              QStringList{QStringLiteral("Stay %1, charge slip %2, item 21003: Stock row %3 issued 2 for 160.00; returns "
+                                         "and cancellations take back every unit of it but credit only 156.00, so 4.00 "
+                                         "of it stays billed with no unit left to credit it.")
+                              .arg(k->idNum, k->slip, issue(2))} +
+                  soundNotes(w.db, w.cases));
 }
