@@ -1,6 +1,7 @@
 #include "clsGlobal.h"
 
 #include "hospitaldb/NumberSeries.h"
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/MsgBox.h"
@@ -188,11 +189,21 @@ void clsGlobal::SaveSummaryMeds(const QString& idNum, const QString& medicine, c
 }
 
 void clsGlobal::CheckSummary(const QString& idNum) {
+    const QList<db::Recordset> read = hospitaldb::readAll(connection(), summaryCheckReads(idNum));
+    CheckSummary(read[0], read[1]);
+}
+
+QList<hospitaldb::Read> clsGlobal::summaryCheckReads(const QString& idNum) {
+    return {hospitaldb::Read::query(QString::fromLatin1(kSavedSummary), {idNum}),
+            hospitaldb::Read::call(QString::fromLatin1(kListOfDrugs), {idNum})};
+}
+
+void clsGlobal::CheckSummary(const db::Recordset& savedLines, const db::Recordset& issued) {
     m_blnCheckSummary = false;
     m_CountSummary = 0;
-    const int saved = connection().scalar(kSavedSummary, {idNum}).toInt();
+    const int saved = savedLines.RecordCount() > 0 ? savedLines.value(0, 0).toInt() : 0;
     if (saved < 1) {
-        m_CountSummary = connection().call(kListOfDrugs, {idNum}).RecordCount();
+        m_CountSummary = issued.RecordCount();
         return;
     }
     m_blnCheckSummary = true;

@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; }
+namespace hospitaldb { struct Read; }
 
 /// The dialysis session class: the patient whose dialysis sheet is open, whether
 /// the sheet is new, the session's request number, the cash patient's
@@ -181,6 +182,11 @@ public:
     /// Sets blnCheckSummary (the admission has a saved summary) and CountSummary
     /// (rows of the saved summary, or else of the issued medicines).
     void CheckSummary(const QString& idNum);
+    /// What CheckSummary reads, to go with a window's other reads: the saved
+    /// summary's lines counted, and the medicines issued. Then judged by the
+    /// overload below.
+    static QList<hospitaldb::Read> summaryCheckReads(const QString& idNum);
+    void CheckSummary(const db::Recordset& savedLines, const db::Recordset& issued);
     bool blnCheckSummary() const { return m_blnCheckSummary; }
     void setBlnCheckSummary(bool v) { m_blnCheckSummary = v; }
     int CountSummary() const { return m_CountSummary; }

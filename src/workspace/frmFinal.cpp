@@ -346,6 +346,8 @@ void frmFinal::Form_Load() {
           << hospitaldb::Read::query(Ferrowin::clsRequest::RequestsQuery(txtId->text(), QStringLiteral("4")));
     reads << profile;
     reads << hospitaldb::Read::call(kAccountName, {txtId->text()});
+    const QList<db::Statement> confinement = confinementReads();
+    for (const db::Statement& s : confinement) reads << hospitaldb::Read::query(s);
     QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
     Form_Initialize(read.mid(0, initialize.size()));
     read.remove(0, initialize.size());
@@ -357,8 +359,9 @@ void frmFinal::Form_Load() {
     LoadPatientProfile(read.mid(0, profile.size()));
     read.remove(0, profile.size());
     initializetable();
-    LoadConfinementList();
-    LoadAccountName(read.takeFirst());
+    const db::Recordset account = read.takeFirst();
+    LoadConfinementList(read);
+    LoadAccountName(account);
     tabSSTab1->setCurrentIndex(0);
 }
 
@@ -387,16 +390,25 @@ void frmFinal::clearHeader() {
 void frmFinal::LoadPatientHeader() {
     // Clear first: a stay that is not found must not leave the last patient in the header.
     clearHeader();
-    // When the stay was admitted and its requests, read together before the header.
-    QList<db::Statement> reads{hospitaldb::stayAdmissionQuery(txtId->text())};
+    // The opener knows whether it opened an admission or a visit; the patient list's row may be another patient's.
+    const bool admission = m_patientType == QLatin1String("I");
+    // The stay with its person (and an admission's diet), when it was admitted and
+    // its requests: read together, in one round trip.
+    QList<db::Statement> reads = admission
+        ? LUMORA_User::clsPatientSearch::AdmissionQueries(txtId->text())
+        : LUMORA_User::clsPatientSearch::OutPatientVisit::Queries(txtId->text(), txtPno->text());
+    if (admission) reads << db::Statement{QString::fromLatin1(kDiet), {txtId->text().trimmed()}};
+    const qsizetype stayReads = reads.size();
+    reads << hospitaldb::stayAdmissionQuery(txtId->text());
     reads << nurseRequestQueries();
     QList<db::Recordset> read = session::db().queryAll(reads);
+    const QList<db::Recordset> stay = read.mid(0, stayReads);
+    read.remove(0, stayReads);
     m_stayAdmissionRead = read.takeFirst();
-    // The opener knows whether it opened an admission or a visit; the patient list's row may be another patient's.
-    if (m_patientType == QLatin1String("I"))
-        loadAdmissionHeader();
+    if (admission)
+        loadAdmissionHeader(stay);
     else
-        loadOutpatientHeader();
+        loadOutpatientHeader(stay);
     m_stayAdmissionRead.reset();
     LoadNurseRequests(read);
 }
@@ -408,11 +420,12 @@ QDateTime frmFinal::headerStayAdmittedAt(const QString& idNum, const QDateTime& 
     return hospitaldb::stayAdmittedAt(session::db(), idNum, otherwise);
 }
 
-void frmFinal::loadAdmissionHeader() {
+// `read`: the admission and its person (clsPatientSearch::AdmissionQueries), then its diet.
+void frmFinal::loadAdmissionHeader(const QList<db::Recordset>& read) {
     session::State& s = session::state();
     LUMORA_User::clsPatientSearch& search = patientSearch();
     const QString idNum = txtId->text();
-    if (!search.ValidateAdmission(idNum)) {
+    if (!search.ValidateAdmission(read)) {
         loadVisitDoctor();
         ui::MsgBox(QStringLiteral("Admission # %1 was not found.").arg(idNum.trimmed()), ui::IconInformation, QStringLiteral("Message"));
         return;
@@ -446,11 +459,13 @@ void frmFinal::loadAdmissionHeader() {
     s.CurrentDischargeDate = text::serverDateTime(a.dischargeDate);
     m_stayAdmitted = headerStayAdmittedAt(a.IDNumber, a.AdmissionDate);
     m_stayDischarged = a.dischargeDate;
-    if (search.PatientMaster.LoadPatient(txtPno->text())) {
+    // The person of the admission's hospital number, read with it.
+    if (search.PatientMaster.LoadPatient(read[1], txtPno->text())) {
         s.CurrentAddress = search.PatientMaster.Address.CompleteAddress;
         HeaderAccountNumber = search.PatientMaster.Account.AccountNumber;
     }
-    loadDiet();
+    const db::Recordset& diet = read[2];
+    txtAdiet->setText(diet.Eof() ? QString() : diet.text("Diet"));
 }
 
 // The chart's doctor when the header's stay is not found: the visit's first
@@ -461,15 +476,11 @@ void frmFinal::loadVisitDoctor() {
         session::state().ChartPatientValues = doctor.text("DoctorID1");
 }
 
-void frmFinal::loadDiet() {
-    const db::Recordset rs = session::db().query(kDiet, {txtId->text().trimmed()});
-    txtAdiet->setText(rs.Eof() ? QString() : rs.text("Diet"));
-}
-
-void frmFinal::loadOutpatientHeader() {
+// `read`: the visit and its person (OutPatientVisit::Queries).
+void frmFinal::loadOutpatientHeader(const QList<db::Recordset>& read) {
     session::State& s = session::state();
     auto& visit = patientSearch().PatientClass.clsOutPatient;
-    if (!visit.OpenOutPatient(txtId->text(), txtPno->text())) {
+    if (!visit.OpenOutPatient(read)) {
         loadVisitDoctor();
         ui::MsgBox(QStringLiteral("Visit # %1 was not found.").arg(txtId->text().trimmed()), ui::IconInformation,
                    QStringLiteral("Message"));

@@ -190,6 +190,10 @@ public:
     QProgressBar* ProgressBarMeter{};
     /// The chart patient's particulars and stays; empties the summary.
     void LoadConfinementList();
+    /// The chart's person and stay that LoadConfinementList reads, to go with the
+    /// window's other reads; and the list from their answers.
+    QList<db::Statement> confinementReads() const;
+    void LoadConfinementList(const QList<db::Recordset>& read);
     /// The summary of the stay in the grid's current row.
     void WriteClinicalSummary();
     /// 0 writes the summary, any other index is Exit.
@@ -230,7 +234,7 @@ private:
     /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
     bool vitalSignsTyped() const;
     void clearHeader();
-    void loadAdmissionHeader();
+    void loadAdmissionHeader(const QList<db::Recordset>& read);
     void showSavedVitalSigns();
     void loadVisitDoctor();
     QDateTime headerStayAdmittedAt(const QString& idNum, const QDateTime& otherwise);
@@ -238,8 +242,7 @@ private:
     std::optional<db::Recordset> m_stayAdmissionRead;
     QList<db::Statement> nurseRequestQueries() const;
     void LoadNurseRequests(const QList<db::Recordset>& read);
-    void loadOutpatientHeader();
-    void loadDiet();
+    void loadOutpatientHeader(const QList<db::Recordset>& read);
     bool pharmacyGate(const char* allowanceColumn);
     bool chargeGate();
     bool accountClosed();

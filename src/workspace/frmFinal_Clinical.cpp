@@ -151,7 +151,18 @@ void frmFinal::cmdClinical_Click(int index) {
         cmdExit_Click();
 }
 
-void frmFinal::LoadConfinementList() {
+QList<db::Statement> frmFinal::confinementReads() const {
+    const QString idNum = txtId->text().trimmed();
+    const QString hospNum = txtPno->text().trimmed();
+    // The visit and its person; for an admission, the person and the admission.
+    QList<db::Statement> reads = LUMORA_User::clsPatientSearch::OutPatientVisit::Queries(idNum, hospNum);
+    if (text::IsNumeric(idNum)) reads = QList<db::Statement>{reads[1]} + LUMORA_User::clsPatientSearch::AdmissionQueries(idNum);
+    return reads;
+}
+
+void frmFinal::LoadConfinementList() { LoadConfinementList(session::db().queryAll(confinementReads())); }
+
+void frmFinal::LoadConfinementList(const QList<db::Recordset>& read) {
     rtbClinical->clear();
     ui::FlexGrid& grid = *mshflexClin;
     grid.Clear();
@@ -177,14 +188,14 @@ void frmFinal::LoadConfinementList() {
     QDateTime admitted;
     bool found = false;
     if (text::IsNumeric(idNum)) {
-        found = person.LoadPatient(hospNum);
-        if (chart.ValidateAdmission(idNum))
+        found = person.LoadPatient(read[0]);
+        if (chart.ValidateAdmission(read.mid(1)))
             admitted = chart.Admission.AdmissionDate;
-    } else if (visit.OpenOutPatient(idNum, hospNum)) {
+    } else if (visit.OpenOutPatient(read)) {
         admitted = visit.AdmissionDate;
         found = visit.PatientFound;
     } else {
-        found = person.LoadPatient(hospNum);
+        found = person.LoadPatient(read[1]);
     }
     if (found) {
         const QString values[8] = {person.Address.CompleteAddress.trimmed(), person.BirthPlace,

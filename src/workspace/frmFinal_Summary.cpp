@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "hospitaldb/procedures/Reads.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr auto kLoadSaved = "Hemodialysis..spKidney_LoadupdatedSummary";
-constexpr auto kListOfDrugs = "Hemodialysis..spKidney_ListOfDrugs";
 constexpr auto kSummaryTable = "Hemodialysis..tbhemosummarymeds";   // also the name of the stay's lock
 constexpr auto kSummaryRows =
     "select Medicine, Quantity, Dosage, Frequency, Remarks, RowNumber, SavedBy, SavedAt "
@@ -156,8 +156,13 @@ void frmFinal::MoveToNextSummaryCell() {
 void frmFinal::LoadSummary() {
     Tirranel::clshemomain& component = session::HemoSessionObject();
     const QString idNum = txtId->text();
-    component.CheckSummary(idNum);
-    const db::Recordset rs = session::db().call(component.blnCheckSummary() ? kLoadSaved : kListOfDrugs, {idNum});
+    // The check, both lists it chooses between and the rows as saved, in one round trip.
+    QList<hospitaldb::Read> reads = clsGlobal::summaryCheckReads(idNum);
+    reads << hospitaldb::Read::call(QString::fromLatin1(kLoadSaved), {idNum})
+          << hospitaldb::Read::query(QString::fromLatin1(kSummaryRows), {idNum});
+    const QList<db::Recordset> read = hospitaldb::readAll(session::db(), reads);
+    component.CheckSummary(read[0], read[1]);
+    const db::Recordset& rs = component.blnCheckSummary() ? read[2] : read[1];
     flxSummary->hideEditor();
     flxSummary->Clear();
     flxSummary->setFixedCols(1);
@@ -169,7 +174,7 @@ void frmFinal::LoadSummary() {
     flxSummary->widenColumnsToText();
     flxSummary->setRow(1);
     flxSummary->setCol(2);
-    m_summaryRead = readSummaryRows();
+    m_summaryRead = session::savedRowsOf(read[3], "SavedBy", "SavedAt");
 }
 
 session::SavedRows frmFinal::readSummaryRows() {

@@ -69,21 +69,45 @@ struct WorkspaceTest : searchtest::SearchTest {
 // The round trips to the server that opening the workspace may take, from the
 // opener's call until its header is filled (the window made included, as at the
 // first opening of a program run): a workstation a network away waits for each.
-constexpr quint64 kWorkspaceOpenRoundTrips = 12;
+constexpr quint64 kWorkspaceOpenRoundTrips = 4;
 
 using WorkspaceOverTheNetwork = testsupport::OverTheNetwork<WorkspaceTest>;
 
 } // namespace
 
-// Switched off until the connection sends a statement with its values in one round
-// trip and the workspace reads what it shows in a few statements.
-TEST_F(WorkspaceOverTheNetwork, DISABLED_OpeningTakesAFewRoundTrips) {
+TEST_F(WorkspaceOverTheNetwork, OpeningTakesAFewRoundTrips) {
     network->relay().resetRoundTrips();
     frmFinal opened;
     workspacetest::openFor(opened, "245001", "00012349", "I");
     EXPECT_EQ(find<QLineEdit>(&opened, "txtPatient")->text(), "RAMOS ,PEDRO GARCIA") << "the header is filled";
     EXPECT_LE(network->relay().roundTrips(), kWorkspaceOpenRoundTrips);
     opened.Unload();
+}
+
+// The summary of medicines tab reads what it chooses between, and the lines as
+// saved, in one round trip: with a saved summary and with none yet.
+TEST_F(WorkspaceOverTheNetwork, TheSummaryOfMedicinesTabReadsInOneRoundTrip) {
+    hospitaldb::seedDialysisSessionDemo(db.conn());
+    const struct {
+        const char* why; const char* idNum; const char* hospNum; const char* type; int rows; const char* first;
+    } kCases[] = {
+        {"a saved summary", "240101B", "00012345", "O", 3, "EPOETIN ALFA 4,000 IU"},
+        {"none saved yet", "245001", "00012349", "I", 0, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmFinal opened;
+        workspacetest::openFor(opened, c.idNum, c.hospNum, c.type);
+        network->relay().resetRoundTrips();
+        opened.tabSSTab1->setCurrentIndex(6);
+        EXPECT_EQ(network->relay().roundTrips(), 1u);
+        if (c.first) {
+            EXPECT_EQ(opened.flxSummary->Rows(), c.rows);
+            EXPECT_EQ(opened.flxSummary->TextMatrix(1, 2), c.first);
+        }
+        opened.tabSSTab1->setCurrentIndex(0);
+        opened.Unload();
+    }
 }
 
 TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatient) {

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include "Reads.h"
+
 #include "platform/db/Connection.h"
 
 namespace hospitaldb {
@@ -125,24 +127,24 @@ db::Recordset spKidney_SaveSummaryMeds(db::Connection& c, const db::Args& a) {
 // The medicines issued to an admission: one row per pharmacy item with a
 // quantity left after returns. Columns: ItemID, Medicine, Quantity, Dosage,
 // Frequency, Remarks (the last two empty, for the nurse to fill).
-db::Recordset spKidney_ListOfDrugs(db::Connection& c, const db::Args& a) {
-    return c.query("select s.ItemID, coalesce(max(i.DrugName), s.ItemID) as Medicine, "
-                   "sum(s.Quantity) as Quantity, coalesce(max(s.Dosage), '') as Dosage, "
-                   "'' as Frequency, '' as Remarks "
-                   "from Inventory..tbInvStockCard s "
-                   "left join Inventory..tbInvMaster i on i.ItemID = s.ItemID "
-                   "where s.IdNum = ? and s.InventoryType = 'PH' "
-                   "group by s.ItemID having sum(s.Quantity) > 0 "
-                   "order by 2, 1",
-                   {a.text(0)});
+db::Statement spKidney_ListOfDrugs(const db::Args& a) {
+    return {QStringLiteral("select s.ItemID, coalesce(max(i.DrugName), s.ItemID) as Medicine, "
+                           "sum(s.Quantity) as Quantity, coalesce(max(s.Dosage), '') as Dosage, "
+                           "'' as Frequency, '' as Remarks "
+                           "from Inventory..tbInvStockCard s "
+                           "left join Inventory..tbInvMaster i on i.ItemID = s.ItemID "
+                           "where s.IdNum = ? and s.InventoryType = 'PH' "
+                           "group by s.ItemID having sum(s.Quantity) > 0 "
+                           "order by 2, 1"),
+            {a.text(0)}};
 }
 
 // The saved summary of medicines of an admission, in line order, with the
 // same columns as the issued-medicines list (a saved line keeps no item code).
-db::Recordset spKidney_LoadupdatedSummary(db::Connection& c, const db::Args& a) {
-    return c.query("select '' as ItemID, Medicine, Quantity, Dosage, Frequency, Remarks "
-                   "from Hemodialysis..tbhemosummarymeds where IdNum = ? order by RowNumber",
-                   {a.text(0)});
+db::Statement spKidney_LoadupdatedSummary(const db::Args& a) {
+    return {QStringLiteral("select '' as ItemID, Medicine, Quantity, Dosage, Frequency, Remarks "
+                           "from Hemodialysis..tbhemosummarymeds where IdNum = ? order by RowNumber"),
+            {a.text(0)}};
 }
 
 } // namespace
@@ -155,8 +157,8 @@ void registerDialysisSessionProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spKidney_SaveDialysisMonitor", spKidney_SaveDialysisMonitor, 14);
     r.add("Hemodialysis..spKidney_UpdateDialysisMonitor", spKidney_UpdateDialysisMonitor, 10);
     r.add("Hemodialysis..spKidney_SaveSummaryMeds", spKidney_SaveSummaryMeds, 7);
-    r.add("Hemodialysis..spKidney_ListOfDrugs", spKidney_ListOfDrugs, 1);
-    r.add("Hemodialysis..spKidney_LoadupdatedSummary", spKidney_LoadupdatedSummary, 1);
+    addRead<spKidney_ListOfDrugs>(r, "Hemodialysis..spKidney_ListOfDrugs", 1);
+    addRead<spKidney_LoadupdatedSummary>(r, "Hemodialysis..spKidney_LoadupdatedSummary", 1);
 }
 
 } // namespace hospitaldb

@@ -140,8 +140,12 @@ clsPatientSearch::DoctorRecord clsPatientSearch::doctorOf(const db::Recordset& r
 }
 
 bool clsPatientSearch::PatientMasterRecord::LoadPatient(const QString& hospNum) {
+    return LoadPatient(m_owner->connection().query(kParticulars, {hospNum.trimmed()}), hospNum);
+}
+
+bool clsPatientSearch::PatientMasterRecord::LoadPatient(const db::Recordset& rs, const QString& hospNum) {
     PatientRecord person;
-    const bool found = m_owner->readPatient(hospNum, person);
+    const bool found = m_owner->readPatient(rs, person);
     Address = person.Address;
     HospNum = found ? hospNum.trimmed() : QString();
     Age = person.Age;
@@ -154,7 +158,16 @@ bool clsPatientSearch::VisitPatient::LoadPatient(const QString& hospNum) {
     return m_owner->readPatient(hospNum, *this);
 }
 
+bool clsPatientSearch::VisitPatient::LoadPatient(const db::Recordset& person) { return m_owner->readPatient(person, *this); }
+
 bool clsPatientSearch::ValidateAdmission(const QString& idNum, const QString&) { return Admission.load(idNum.trimmed()); }
+
+QList<db::Statement> clsPatientSearch::AdmissionQueries(const QString& idNum) {
+    // The admission, its doctors and its person.
+    return {{kAdmission, {idNum.trimmed()}}, {kAdmissionParticulars, {idNum.trimmed()}}};
+}
+
+bool clsPatientSearch::ValidateAdmission(const QList<db::Recordset>& read) { return Admission.load(read); }
 
 void clsPatientSearch::clsAdmission::clear() {
     IdNum.clear();
@@ -177,9 +190,12 @@ void clsPatientSearch::clsAdmission::clear() {
 // Clear first: an admission that is not found must not leave the last one's
 // bill to be judged in its place.
 bool clsPatientSearch::clsAdmission::load(const QString& idNum) {
+    // In one round trip.
+    return load(m_owner.connection().queryAll(AdmissionQueries(idNum)));
+}
+
+bool clsPatientSearch::clsAdmission::load(const QList<db::Recordset>& read) {
     clear();
-    // The admission, its doctors and its person in one round trip.
-    const QList<db::Recordset> read = m_owner.connection().queryAll({{kAdmission, {idNum}}, {kAdmissionParticulars, {idNum}}});
     const db::Recordset& rs = read[0];
     if (rs.Eof())
         return false;
@@ -212,6 +228,16 @@ void clsPatientSearch::clsAdmission::Refresh() {
 }
 
 bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, const QString& hospNum) {
+    // In one round trip.
+    return OpenOutPatient(m_owner.connection().queryAll(Queries(idNum, hospNum)));
+}
+
+QList<db::Statement> clsPatientSearch::OutPatientVisit::Queries(const QString& idNum, const QString& hospNum) {
+    // The visit, its doctors and its person.
+    return {{kOutPatient, {idNum.trimmed(), hospNum.trimmed()}}, {QString::fromLatin1(kParticulars), {hospNum.trimmed()}}};
+}
+
+bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QList<db::Recordset>& read) {
     IdNum.clear();
     HospNum.clear();
     IDNumber.clear();
@@ -223,9 +249,6 @@ bool clsPatientSearch::OutPatientVisit::OpenOutPatient(const QString& idNum, con
     PatientFound = false;
     doctor1 = doctor2 = doctor3 = {};
     OPDHistory = {};
-    // The visit, its doctors and its person in one round trip.
-    const QList<db::Recordset> read = m_owner.connection().queryAll(
-        {{kOutPatient, {idNum.trimmed(), hospNum.trimmed()}}, {QString::fromLatin1(kParticulars), {hospNum.trimmed()}}});
     const db::Recordset& rs = read[0];
     if (rs.Eof())
         return false;

@@ -100,6 +100,7 @@ public:
         friend class clsPatientSearch;
         explicit clsAdmission(clsPatientSearch& owner) : m_owner(owner) {}
         bool load(const QString& idNum);
+        bool load(const QList<db::Recordset>& read);
         void clear();
         clsPatientSearch& m_owner;
     };
@@ -117,6 +118,8 @@ public:
 
         /// True when the hospital number is in the master file; its address and account are then held.
         bool LoadPatient(const QString& hospNum);
+        /// The same of the person's row read already (an admission's person, read with it).
+        bool LoadPatient(const db::Recordset& person, const QString& hospNum);
 
     private:
         friend class clsPatientSearch;
@@ -129,6 +132,8 @@ public:
     public:
         /// True when the hospital number is in the master file; the particulars are then held.
         bool LoadPatient(const QString& hospNum);
+        /// The same of the person's row read already (the second of OutPatientVisit::Queries).
+        bool LoadPatient(const db::Recordset& person);
 
     private:
         friend class clsPatientSearch;
@@ -154,6 +159,10 @@ public:
         /// True when the visit of that patient exists; its dates, its person and
         /// its doctors are then held, all read in one round trip.
         bool OpenOutPatient(const QString& idNum, const QString& hospNum);
+        /// The reads behind OpenOutPatient, for a window that reads them with its
+        /// own, and OpenOutPatient of their answers.
+        static QList<db::Statement> Queries(const QString& idNum, const QString& hospNum);
+        bool OpenOutPatient(const QList<db::Recordset>& read);
         /// Reads the held visit again (its bill may have closed since); nothing when none is held.
         void Refresh();
 
@@ -176,6 +185,10 @@ public:
     /// True when the admission exists; Admission then holds it. The second value,
     /// which some callers pass empty, selects nothing.
     bool ValidateAdmission(const QString& idNum, const QString& unused = {});
+    /// The reads behind ValidateAdmission (the admission, and its person), for a
+    /// window that reads them with its own, and ValidateAdmission of their answers.
+    static QList<db::Statement> AdmissionQueries(const QString& idNum);
+    bool ValidateAdmission(const QList<db::Recordset>& read);
 
     clsAdmission Admission{*this};
     PatientMasterRecord PatientMaster{*this};

@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
@@ -268,57 +269,71 @@ struct Declared {
 using Columns = QHash<QString, Declared>;    // lower-case column -> what it declares
 using Declarations = QHash<QString, Columns>;   // engine table -> its columns
 
+// The key under which the PostgreSQL catalogue is marked as read whole.
+const QString kWholeCatalogue = QStringLiteral("*");
+
+// Every sized column of the server's tables, in one statement: a window's boxes
+// and a save's checks then cost no round trip of their own, whatever tables
+// they name.
+void readWholeCatalogue(Connection& c, Declarations& tables) {
+    static const QString sized = QStringLiteral(
+        "select n.nspname || '.' || r.relname, a.attname, "
+        "case when t.typname in ('varchar', 'bpchar') then a.atttypmod - 4 end, "
+        "case when t.typname = 'numeric' then ((a.atttypmod - 4) >> 16) & 65535 end, "
+        "case when t.typname = 'numeric' then (a.atttypmod - 4) & 65535 end "
+        "from pg_catalog.pg_attribute a "
+        "join pg_catalog.pg_class r on r.oid = a.attrelid "
+        "join pg_catalog.pg_namespace n on n.oid = r.relnamespace "
+        "join pg_catalog.pg_type t on t.oid = a.atttypid "
+        "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') "
+        "and r.relkind in ('r', 'v', 'p', 'm', 'f') and a.attnum > 0 and not a.attisdropped "
+        "and a.atttypmod > 4 and t.typname in ('varchar', 'bpchar', 'numeric')");
+    const QList<Recordset> read = c.queryAll({{QStringLiteral("select current_schema()"), {}}, {sized, {}}});
+    const QString current = read[0].value(0, 0).toString() + u'.';
+    const Recordset& rs = read[1];
+    tables.clear();
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        // A table of the current schema is also named without it.
+        const QString table = rs.value(r, 0).toString();
+        const Declared d{rs.value(r, 2).toInt(), rs.value(r, 3).toInt(), rs.value(r, 4).toInt()};
+        const QString column = rs.value(r, 1).toString().toLower();
+        tables[table].insert(column, d);
+        if (table.startsWith(current)) tables[table.mid(current.size())].insert(column, d);
+    }
+    tables.insert(kWholeCatalogue, {});
+}
+
 // What a table's columns declare, read from the engine's catalogue once per
-// connection; nothing (and nothing kept) for a table the engine does not have.
+// connection (on PostgreSQL, every table's at once); nothing for a table the
+// engine does not have (on SQLite, nothing kept: it is asked again).
 const Columns* declaredSizes(Connection& c, Declarations& tables, const QString& table) {
     static const QRegularExpression qualified(
         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:dbo)?\\s*\\.\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
     const auto m = qualified.match(table);
     const QString engineTable = m.hasMatch() ? c.tableName(m.captured(1), m.captured(2)) : table.toLower();
-    if (const auto known = tables.constFind(engineTable); known != tables.cend()) return &*known;
-    Columns columns;
-    bool exists = false;
-    if (c.engine() == Engine::SQLite) {
-        static const QRegularExpression sized(
-            QStringLiteral("^\\s*(?:n?varchar|n?char|character(?:\\s+varying)?|varying\\s+character|native\\s+character)"
-                           "\\s*\\(\\s*(\\d+)\\s*\\)"),
-            QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression numeric(
-            QStringLiteral("^\\s*(?:numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"),
-            QRegularExpression::CaseInsensitiveOption);
-        const Recordset rs = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {engineTable});
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            exists = true;
-            const QString type = rs.value(r, 1).toString();
-            if (const auto t = sized.match(type); t.hasMatch())
-                columns.insert(rs.value(r, 0).toString().toLower(), {t.captured(1).toInt(), 0, 0});
-            else if (const auto n = numeric.match(type); n.hasMatch())
-                columns.insert(rs.value(r, 0).toString().toLower(), {0, n.captured(1).toInt(), n.captured(2).toInt()});
-        }
-    } else {
-        const qsizetype dot = engineTable.indexOf(u'.');
-        // Read from the catalogue itself: the standard's view of it costs a new session
-        // tens of milliseconds to plan, on the first save of each table.
-        const Recordset rs = c.query(
-            QStringLiteral("select a.attname, "
-                           "case when t.typname in ('varchar', 'bpchar') and a.atttypmod > 4 then a.atttypmod - 4 end, "
-                           "case when t.typname = 'numeric' and a.atttypmod > 4 then ((a.atttypmod - 4) >> 16) & 65535 end, "
-                           "case when t.typname = 'numeric' and a.atttypmod > 4 then (a.atttypmod - 4) & 65535 end "
-                           "from pg_catalog.pg_attribute a "
-                           "join pg_catalog.pg_class r on r.oid = a.attrelid "
-                           "join pg_catalog.pg_namespace n on n.oid = r.relnamespace "
-                           "join pg_catalog.pg_type t on t.oid = a.atttypid "
-                           "where n.nspname = %1 and r.relname = ? and r.relkind in ('r', 'v', 'p', 'm', 'f') "
-                           "and a.attnum > 0 and not a.attisdropped")
-                .arg(dot < 0 ? QStringLiteral("current_schema()") : QStringLiteral("?")),
-            dot < 0 ? Params{engineTable} : Params{engineTable.left(dot), engineTable.mid(dot + 1)});
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            exists = true;
-            const Declared d{rs.value(r, 1).toInt(), rs.value(r, 2).toInt(), rs.value(r, 3).toInt()};
-            if (d.length > 0 || d.precision > 0) columns.insert(rs.value(r, 0).toString().toLower(), d);
-        }
+    if (c.engine() == Engine::PostgreSQL) {
+        if (!tables.contains(kWholeCatalogue)) readWholeCatalogue(c, tables);
+        const auto known = tables.constFind(engineTable);
+        return known == tables.cend() ? nullptr : &*known;
     }
-    if (!exists) return nullptr;
+    if (const auto known = tables.constFind(engineTable); known != tables.cend()) return &*known;
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*(?:n?varchar|n?char|character(?:\\s+varying)?|varying\\s+character|native\\s+character)"
+                       "\\s*\\(\\s*(\\d+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*(?:numeric|decimal)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const Recordset rs = c.query(QStringLiteral("select name, type from pragma_table_info(?)"), {engineTable});
+    if (rs.RecordCount() == 0) return nullptr;
+    Columns columns;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const QString type = rs.value(r, 1).toString();
+        if (const auto t = sized.match(type); t.hasMatch())
+            columns.insert(rs.value(r, 0).toString().toLower(), {t.captured(1).toInt(), 0, 0});
+        else if (const auto n = numeric.match(type); n.hasMatch())
+            columns.insert(rs.value(r, 0).toString().toLower(), {0, n.captured(1).toInt(), n.captured(2).toInt()});
+    }
     return &*tables.insert(engineTable, columns);
 }
 
@@ -394,15 +409,6 @@ Params checkFits(Connection& c, Targets& targets, Declarations& tables, const QS
 }
 
 } // namespace
-
-QHash<QString, int> declaredLengths(Connection& c, const QString& table) {
-    Declarations tables;
-    QHash<QString, int> lengths;
-    if (const Columns* declared = declaredSizes(c, tables, table))
-        for (auto it = declared->cbegin(); it != declared->cend(); ++it)
-            if (it->length > 0) lengths.insert(it.key(), it->length);
-    return lengths;
-}
 
 namespace {
 
@@ -499,6 +505,11 @@ constexpr auto kEndHolder = "select count(pg_terminate_backend(pid, 5000)) from 
                             "where backend_xid = ?::xid8::xid and usename = current_user";
 constexpr auto kStatus = "select pg_xact_status(?::xid8)";
 constexpr auto kTransactionId = "select pg_current_xact_id()";
+// The server's clock as it runs (localtimestamp stands still in a transaction).
+constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
+// How long a reading of the server's clock is carried forward on this
+// workstation's steady clock before it is read again.
+constexpr qint64 kClockFreshMs = 5 * 60 * 1000;
 
 } // namespace
 
@@ -537,6 +548,12 @@ struct Connection::Impl {
     // A commit whose outcome the server could not tell yet: the next transaction asks first.
     QString pendingXid;
     quint64 savedAt = 0;               // the user's action in which the last save went through
+    // The server's clock as last read, and when on the steady clock it was read.
+    QDateTime serverClock;
+    qint64 serverClockAtMs = 0;
+    QElapsedTimer steady;
+
+    bool clockFresh() const { return serverClock.isValid() && steady.elapsed() - serverClockAtMs < kClockFreshMs; }
 
     bool fileStillThere() const {
         struct stat st{};
@@ -545,7 +562,9 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {}
+Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {
+    d->steady.start();
+}
 
 Connection::~Connection() {
     if (d) disconnect();
@@ -654,6 +673,7 @@ void Connection::connect() {
     if (settings.engine == Engine::PostgreSQL) {
         // Everything the session needs goes with its start: nothing to run here.
         d->pg = PgLink::open(settings);
+        d->serverClock = QDateTime();
         return;
     }
     d->name = QStringLiteral("hemo-%1").arg(++connectionSerial);
@@ -834,9 +854,21 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     d->queued.clear();
     const qsizetype from = qsizetype(all.size());
     for (PgStatement& s : waiting) all.push_back(std::move(s));
+    // The server's clock goes with the statements when it is due to be read
+    // again: now() then needs no round trip of its own. Not beside a statement
+    // that must run alone (outside a transaction, a pipeline is one).
+    bool withClock = !d->clockFresh();
+    for (size_t i = 0; withClock && m_depth == 0 && i < all.size(); ++i) withClock = sqlText(all[i].original).reads;
+    if (withClock) all.push_back(pgStatement(QLatin1String(kServerClock), {}));
 
     ++m_roundTrips;
+    const qint64 sentAt = d->steady.elapsed();
     std::vector<PgAnswer> answers = d->pg->run(all);
+    if (withClock) {
+        const PgAnswer clock = std::move(answers.back());
+        answers.pop_back();
+        if (!clock.failure) learnServerClock(clock.first, sentAt);
+    }
     for (qsizetype i = 0; i < from; ++i) {
         const PgAnswer& a = answers[size_t(i)];
         if (i == status && !a.failure) {
@@ -1152,6 +1184,15 @@ void Connection::rollback() {
     }
 }
 
+// A reading of the server's clock, taken as it was halfway through its round
+// trip (sent at `sentAt` on the steady clock, answered now).
+void Connection::learnServerClock(const QVariant& read, qint64 sentAt) {
+    const QDateTime t = toDateTime(read);
+    if (!t.isValid()) return;
+    d->serverClock = t;
+    d->serverClockAtMs = (sentAt + d->steady.elapsed()) / 2;
+}
+
 QDateTime Connection::now() {
     if (m_pinned) return *m_pinned;
     QDateTime t;
@@ -1159,7 +1200,13 @@ QDateTime Connection::now() {
         // The embedded database has no server: its clock is this workstation's.
         t = QDateTime::currentDateTime();
     } else {
-        t = toDateTime(scalar(QStringLiteral("select localtimestamp(0)")));
+        // The server's clock as read with the last statements, carried forward on
+        // this workstation's steady clock (which a change of its own time does not
+        // move); read afresh when that reading is old.
+        if (!d->clockFresh()) statement(true, [&] { return pgRun({}); });
+        if (!d->clockFresh())
+            throw failure(engineRefusedMessage(), QStringLiteral("The server did not tell its clock."), QLatin1String(kServerClock));
+        t = d->serverClock.addMSecs(d->steady.elapsed() - d->serverClockAtMs);
     }
     const QTime tm = t.time();
     return QDateTime(t.date(), QTime(tm.hour(), tm.minute(), tm.second()));
@@ -1256,6 +1303,14 @@ QString likePrefix(const QString& typed) {
 
 QString likeContains(const QString& typed) {
     return QLatin1Char('%') + likePrefix(typed);
+}
+
+QHash<QString, int> declaredLengths(Connection& c, const QString& table) {
+    QHash<QString, int> lengths;
+    if (const Columns* declared = declaredSizes(c, c.d->declared, table))
+        for (auto it = declared->cbegin(); it != declared->cend(); ++it)
+            if (it->length > 0) lengths.insert(it.key(), it->length);
+    return lengths;
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "Recordset.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -130,7 +131,10 @@ public:
     /// embedded database, as many as its statements).
     quint64 roundTrips() const { return m_roundTrips; }
 
-    /// The server's clock ("GetDate()"), to the second. Tests pin it.
+    /// The server's clock ("GetDate()"), to the second. Tests pin it. On PostgreSQL
+    /// it is read with the statements that go to the server anyway, and carried
+    /// forward for a few minutes on the workstation's steady clock: asking the time
+    /// costs no round trip of its own.
     QDateTime now();
     QDate today() { return now().date(); }
     void pinClock(const QDateTime& at) { m_pinned = at; }
@@ -170,6 +174,7 @@ public:
     void lockRows(const QString& select, const Params& params = {});
 
 private:
+    friend QHash<QString, int> declaredLengths(Connection& c, const QString& table);
     struct SqlText;
     explicit Connection(const Settings& settings);
     void connect();
@@ -191,6 +196,7 @@ private:
     void pgCommit();
     void settleLostCommit();
     void judgePending(const QVariant& status);
+    void learnServerClock(const QVariant& read, qint64 sentAt);
     [[noreturn]] void doom(const Error& e);
 
     struct Impl;

@@ -1,10 +1,12 @@
 #include "platform/db/Connection.h"
+#include "platform/db/DeclaredLengths.h"
 
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -88,6 +90,10 @@ TEST_F(PipelineTest, EachWaitIsOneRoundTripAndWhatIsSentAheadGoesWithIt) {
          },
          1, 0},
         {"a transaction that writes nothing", [&] { db::Transaction tx(*c); tx.commit(); }, 0, 0},
+        // Read with the statements before: a save's time, a window's box lengths.
+        {"the server's clock", [&] { c->now(); }, 0, 0},
+        {"the columns' lengths", [&] { EXPECT_EQ(db::declaredLengths(*c, "Hemodialysis..tbVitals").value("bp"), 10); },
+         0, 0},
         {"one rolled back after its first statement",
          [&] {
              db::Transaction tx(*c);
@@ -105,6 +111,8 @@ TEST_F(PipelineTest, EachWaitIsOneRoundTripAndWhatIsSentAheadGoesWithIt) {
         EXPECT_EQ(relay.roundTrips(), k.roundTrips);
         EXPECT_EQ(rows() - before, k.written);
     }
+    // The clock is the server's, however it is read.
+    EXPECT_LE(std::abs(c->now().secsTo(c->scalar("select localtimestamp(0)").toDateTime())), 1);
 }
 
 // A write sent ahead that the engine refuses is told where the save next waits
