@@ -1119,8 +1119,9 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
 // for the next slip (the access validation, the posting, the lists read again
 // and the login's remarks included): a workstation a network away waits for
 // each. Counted once the workstation has saved on its tables (the first save of
-// a run also reads what they declare).
-constexpr quint64 kOpenedRoundTrips = 7, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
+// a run also reads what they declare). The save counts 11 as a rule; the window's
+// activation after its dialogs may come late and read the cancel right once more.
+constexpr quint64 kOpenedRoundTrips = 3, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
 
 using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowByHand>;
 
