@@ -11,8 +11,10 @@ endif()
 # the platform layers that the benchmarks time: -O1, at about two thirds of the
 # compile time. The debug information stays the build type's own (line tables in
 # RelWithDebInfo, none in Release): GCC takes a precompiled header only when it matches.
+# (The checked build sets HEMO_LIGHT_O to its own level: cmake/HemoSanitize.cmake.)
+set(HEMO_LIGHT_O -O1)
 function(hemo_light_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Release>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${HEMO_LIGHT_O} ${HEMO_G}> $<$<CONFIG:Release>:-O1>)
 endfunction()
 
 # A target's files compiled a few at a time in one unit: the precompiled header is

@@ -4,7 +4,7 @@ include(GoogleTest)
 # compiled with its own flags, and a test unit compiles in about four fifths of the
 # time without it. (The test precompiled header is built with the same flags.)
 function(hemo_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> $<$<CONFIG:Release>:-O0>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 ${HEMO_G}> $<$<CONFIG:Release>:-O0>)
 endfunction()
 
 find_package(GTest REQUIRED)
