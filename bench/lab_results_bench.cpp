@@ -51,7 +51,8 @@ void BM_Load_Results(benchmark::State& state) {
     workspace::clsLaboratoryTabularFormat tabular;
     tabular.AdmissionNumber = QStringLiteral("240101B");
     for (auto _ : state) {
-        tabular.Load_Results(grid);
+        const QList<db::Recordset> read = hospitaldb::readAll(*g_conn, tabular.ResultReads());
+        tabular.Load_Results(grid, read[0], read[1]);
         benchmark::DoNotOptimize(grid.Rows());
     }
     state.counters["rows"] = grid.Rows();

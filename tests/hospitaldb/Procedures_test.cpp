@@ -1,6 +1,7 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "hospitaldb/Schema.h"
+#include "hospitaldb/procedures/Reads.h"
 
 #include <QSet>
 
@@ -153,4 +154,53 @@ TEST_F(ProcedureDb, AddEmployeeRefusesDuplicatesAndUnknownRights) {
         << "the index keeps them apart";
     setAccessCodeHash(db.c(), "rn0123", hashAccessCode("z", kKey));
     EXPECT_EQ(signIn("rn0123", "z").text("EmployeeID"), "RN0123");
+}
+
+// The laboratory's tabular layout takes its day columns from the admission's first
+// and last result days (the time of day aside), counting only requests with tests,
+// and gets no row when there is no such day: on its own and read with others.
+TEST_F(ProcedureDb, LabResultDaysRunFromTheFirstToTheLastResultDayWithTests) {
+    const struct { const char* request; const char* idNum; QDateTime resulted; bool withTest; } kRequests[] = {
+        {"LB1", "A1", {{2024, 5, 1}, {23, 30}}, true},
+        {"LB2", "A1", {{2024, 5, 3}, {0, 10}}, true},
+        {"LB3", "A1", {{2024, 4, 20}, {8, 0}}, false},   // released without tests
+        {"LB4", "A1", {}, true},                          // not released yet
+        {"LB5", "A2", {{2024, 5, 2}, {9, 0}}, false},
+        {"LB6", "A4", {{2023, 12, 31}, {22, 0}}, true},
+        {"LB7", "A4", {{2024, 3, 1}, {1, 0}}, true},
+        {"LB8", "A5", {{2024, 3, 6}, {15, 30}}, true},
+    };
+    for (const auto& r : kRequests) {
+        db.c().exec("insert into Laboratory..tbLabResultRequest (RequestNum, HospNum, IdNum, ResultDate) "
+                    "values (?, '00012345', ?, ?)",
+                    {r.request, r.idNum, r.resulted.isValid() ? QVariant(r.resulted) : QVariant()});
+        if (r.withTest)
+            db.c().exec("insert into Laboratory..tbLabResultTest (RequestNum, LabExamID, TestID, Result) "
+                        "values (?, 'LB50', 'LT001', '8.1')",
+                        {r.request});
+    }
+    const struct { const char* why; const char* idNum; int maxcol; QDate start; } kCases[] = {
+        {"across midnight, only released requests with tests", "A1", 3, {2024, 5, 1}},
+        {"the number is trimmed", " A1 ", 3, {2024, 5, 1}},
+        {"across the year's end and a leap day", "A4", 62, {2023, 12, 31}},
+        {"one afternoon", "A5", 1, {2024, 3, 6}},
+        {"a release without tests", "A2", 0, {}},
+        {"no results", "A3", 0, {}},
+    };
+    const QString maxCol = QStringLiteral("STATION..sp_Nurse_GetPatient_LabResult_MaxCol");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const QList<db::Recordset> read = readAll(db.c(), {Read::call(maxCol, {c.idNum}), Read::query("select 1")});
+        for (const db::Recordset& rs : {db.c().call(maxCol, {c.idNum}), read[0]}) {
+            EXPECT_EQ(rs.fieldIndex("maxcol"), 0);
+            EXPECT_EQ(rs.fieldIndex("StartDate"), 1);
+            if (c.maxcol == 0) {
+                EXPECT_EQ(rs.RecordCount(), 0);
+                continue;
+            }
+            ASSERT_EQ(rs.RecordCount(), 1);
+            EXPECT_EQ(rs.Fields("maxcol").toInt(), c.maxcol);
+            EXPECT_EQ(rs.dateTime("StartDate"), QDateTime(c.start, QTime(0, 0)));
+        }
+    }
 }

@@ -110,6 +110,33 @@ TEST_F(WorkspaceOverTheNetwork, TheSummaryOfMedicinesTabReadsInOneRoundTrip) {
     }
 }
 
+// The laboratory results tab reads its list and its tabular layout (the result days
+// and the results) in one round trip: with results and with none.
+TEST_F(WorkspaceOverTheNetwork, TheLaboratoryResultsTabReadsInOneRoundTrip) {
+    hospitaldb::seedResultsViewerDemo(db.conn());
+    const struct {
+        const char* why; const char* idNum; const char* hospNum; const char* request; const char* firstDay;
+    } kCases[] = {
+        {"a year of results", "240101B", "00012345", "LB23-201", "06/06/23"},
+        {"no results", "240102B", "00012346", "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmFinal opened;
+        workspacetest::openFor(opened, c.idNum, c.hospNum, "O");
+        opened.tabSSTab1->setCurrentIndex(2);
+        network->relay().resetRoundTrips();
+        opened.tabSSTab2->setCurrentIndex(workspace::ResultsTabs::Laboratory);
+        EXPECT_EQ(network->relay().roundTrips(), 1u);
+        EXPECT_EQ(find<ui::FlexGrid>(&opened, "mshflexLab")->TextMatrix(1, 1), c.request);
+        ui::FlexGrid* tabular = find<ui::FlexGrid>(&opened, "mshflexLabTabular");
+        EXPECT_EQ(tabular->TextMatrix(0, 2), c.firstDay);
+        EXPECT_EQ(opened.tabSSTab2->cmdTabular->isEnabled(), *c.request != 0);
+        opened.tabSSTab1->setCurrentIndex(0);
+        opened.Unload();
+    }
+}
+
 TEST_F(WorkspaceTest, HeaderShowsEachStayAsItsOpenerSaysAndNothingOfTheLastPatient) {
     const struct {
         const char* why; const char* idNum; const char* hospNum; const char* type; QStringList prompts;

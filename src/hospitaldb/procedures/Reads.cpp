@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include "platform/db/DateSql.h"
+
 namespace hospitaldb {
 
 namespace {
@@ -37,6 +39,11 @@ ReadBuilder statementOf(db::Connection& c, const QString& name) {
 
 } // namespace
 
+db::Statement forEngine(const db::Connection& c, db::Statement s) {
+    s.sql = db::portableDates(s.sql, c.engine());
+    return s;
+}
+
 void addRead(db::ProcedureRegistry& r, const QString& name, ProcedureBody body, ReadBuilder build, int paramCount) {
     r.add(name, body, paramCount);
     const QMutexLocker locked(&oneReadsLock());
@@ -53,7 +60,7 @@ QList<db::Recordset> readAll(db::Connection& c, const QList<Read>& reads) {
             continue;
         }
         placed << together.size();
-        together << (build ? build(db::Args(r.values)) : db::Statement{r.text, r.values});
+        together << (build ? forEngine(c, build(db::Args(r.values))) : db::Statement{r.text, r.values});
     }
     const QList<db::Recordset> read = together.isEmpty() ? QList<db::Recordset>() : c.queryAll(together);
     QList<db::Recordset> out;

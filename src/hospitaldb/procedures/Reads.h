@@ -29,10 +29,14 @@ QList<db::Recordset> readAll(db::Connection& c, const QList<Read>& reads);
 using ReadBuilder = db::Statement (*)(const db::Args&);
 using ProcedureBody = db::Recordset (*)(db::Connection&, const db::Args&);
 
+/// A builder's statement as the connection's engine reads it: a builder may write
+/// its day arithmetic with the functions of db::portableDates.
+db::Statement forEngine(const db::Connection& c, db::Statement s);
+
 /// The body that runs a builder's statement.
 template <ReadBuilder Build>
 db::Recordset runRead(db::Connection& c, const db::Args& a) {
-    const db::Statement s = Build(a);
+    const db::Statement s = forEngine(c, Build(a));
     return c.query(s.sql, s.params);
 }
 

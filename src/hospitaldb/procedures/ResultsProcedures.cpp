@@ -35,32 +35,29 @@ db::Statement spKidney_GetCT(const db::Args& a) { return radiologyResults(a.text
 // The admission's laboratory result days: maxcol is the number of days from the
 // first to the last result day, both counted, so that every result has its
 // column; StartDate the first day. No row without results.
-db::Recordset sp_Nurse_GetPatient_LabResult_MaxCol(db::Connection& c, const db::Args& a) {
-    const db::Recordset span = c.query(
-        "select min(q.ResultDate) as FirstDay, max(q.ResultDate) as LastDay from Laboratory..tbLabResultRequest q "
-        "where q.IdNum = ? and q.ResultDate is not null "
-        "and exists (select 1 from Laboratory..tbLabResultTest t where t.RequestNum = q.RequestNum)",
-        {a.text(0).trimmed()});
-    if (span.Eof() || span.isNull("FirstDay"))
-        return db::Recordset({QStringLiteral("maxcol"), QStringLiteral("StartDate")}, {});
-    const QDate first = span.dateTime("FirstDay").date();
-    const QDate last = span.dateTime("LastDay").date();
-    return db::Recordset({QStringLiteral("maxcol"), QStringLiteral("StartDate")},
-                         {int(first.daysTo(last) + 1), first});
+db::Statement sp_Nurse_GetPatient_LabResult_MaxCol(const db::Args& a) {
+    return {QStringLiteral(
+                "select daysbetween(s.FirstDay, s.LastDay) + 1 as \"maxcol\", dayof(s.FirstDay) as \"StartDate\" "
+                "from (select min(q.ResultDate) as FirstDay, max(q.ResultDate) as LastDay "
+                "from Laboratory..tbLabResultRequest q where q.IdNum = ? and q.ResultDate is not null "
+                "and exists (select 1 from Laboratory..tbLabResultTest t where t.RequestNum = q.RequestNum)) s "
+                "where s.FirstDay is not null"),
+            {a.text(0).trimmed()}};
 }
 
 // Every test result of the admission with its section, normal values and day,
 // ordered by section, examination and date so that each section and each
 // examination come together.
-db::Recordset sp_Nurse_GetPatient_LabResult_NormalValues(db::Connection& c, const db::Args& a) {
-    return c.query("select e.SectionName as \"Section\", t.TestName as \"Exam\", t.NormalValue as \"NormalValue\", "
-                   "q.ResultDate as \"ResultDate\", t.Result as \"result\", t.TestID as \"LabExamID\" "
-                   "from Laboratory..tbLabResultRequest q "
-                   "join Laboratory..tbLabResultExam e on e.RequestNum = q.RequestNum "
-                   "join Laboratory..tbLabResultTest t on t.RequestNum = e.RequestNum and t.LabExamID = e.LabExamID "
-                   "where q.IdNum = ? and q.ResultDate is not null "
-                   "order by e.SectionName, t.TestName, q.ResultDate, t.LabResultTestID",
-                   {a.text(0).trimmed()});
+db::Statement sp_Nurse_GetPatient_LabResult_NormalValues(const db::Args& a) {
+    return {QStringLiteral(
+                "select e.SectionName as \"Section\", t.TestName as \"Exam\", t.NormalValue as \"NormalValue\", "
+                "q.ResultDate as \"ResultDate\", t.Result as \"result\", t.TestID as \"LabExamID\" "
+                "from Laboratory..tbLabResultRequest q "
+                "join Laboratory..tbLabResultExam e on e.RequestNum = q.RequestNum "
+                "join Laboratory..tbLabResultTest t on t.RequestNum = e.RequestNum and t.LabExamID = e.LabExamID "
+                "where q.IdNum = ? and q.ResultDate is not null "
+                "order by e.SectionName, t.TestName, q.ResultDate, t.LabResultTestID"),
+            {a.text(0).trimmed()}};
 }
 
 // A person's laboratory results by section, test and day, for the printed table:
@@ -174,8 +171,8 @@ void registerResultsProcedures(db::ProcedureRegistry& r) {
     addRead<spkidney_getxray>(r, "Hemodialysis..spkidney_getxray", 1);
     addRead<spkidney_getultra>(r, "Hemodialysis..spkidney_getultra", 1);
     addRead<spKidney_GetCT>(r, "Hemodialysis..spKidney_GetCT", 1);
-    r.add("STATION..sp_Nurse_GetPatient_LabResult_MaxCol", sp_Nurse_GetPatient_LabResult_MaxCol, 1);
-    r.add("STATION..sp_Nurse_GetPatient_LabResult_NormalValues", sp_Nurse_GetPatient_LabResult_NormalValues, 1);
+    addRead<sp_Nurse_GetPatient_LabResult_MaxCol>(r, "STATION..sp_Nurse_GetPatient_LabResult_MaxCol", 1);
+    addRead<sp_Nurse_GetPatient_LabResult_NormalValues>(r, "STATION..sp_Nurse_GetPatient_LabResult_NormalValues", 1);
     r.add("STATION..sp_Nurse_GetPatient_LabResult_ByDay", sp_Nurse_GetPatient_LabResult_ByDay, 1);
     r.add("STATION..Nurse_GetHrt", Nurse_GetHrt, 1);
     r.add("STATION..sp_Nurse_Get_2dechoResults", sp_Nurse_Get_2dechoResults, 8);

@@ -12,10 +12,15 @@ constexpr auto kLaboratory =
     "where q.IdNum = ? order by q.ResultDate, q.RequestNum, e.LabExamID";
 }
 
-db::Recordset clsResults::GetResults(db::Connection& connection, const QString& idNum, const QString& kind) {
+db::Statement clsResults::ResultsStatement(const QString& idNum, const QString& kind) {
     if (kind != QLatin1String("4"))
         throw db::Error(QStringLiteral("The results of kind \"%1\" are not kept here.").arg(kind));
-    return connection.query(kLaboratory, {idNum.trimmed()});
+    return {QLatin1String(kLaboratory), {idNum.trimmed()}};
+}
+
+db::Recordset clsResults::GetResults(db::Connection& connection, const QString& idNum, const QString& kind) {
+    const db::Statement s = ResultsStatement(idNum, kind);
+    return connection.query(s.sql, s.params);
 }
 
 } // namespace Ferrowin

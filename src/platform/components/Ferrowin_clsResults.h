@@ -1,11 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-
-namespace db {
-class Connection;
-}
 
 namespace Ferrowin {
 
@@ -17,6 +14,8 @@ public:
     /// "ResultDate", "LabExamID", "LabExam", "SectionName" and "Reference" (the
     /// charge slip the request came with). Any other kind is a db::Error.
     db::Recordset GetResults(db::Connection& connection, const QString& idNum, const QString& kind);
+    /// The statement GetResults runs, for a window that sends it with its other reads.
+    static db::Statement ResultsStatement(const QString& idNum, const QString& kind);
 };
 
 } // namespace Ferrowin

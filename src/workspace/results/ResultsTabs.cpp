@@ -430,9 +430,15 @@ void ResultsTabs::LoadLaboratoryResults() {
     resetList(grid, kLabFormat, {1000, 2000, 1000, 4000, 2000, 1000});
     // View waits for a row of this list: a request of the last list is no longer on screen.
     cmdLabView->setEnabled(false);
-    Ferrowin::clsResults results;
-    const db::Recordset rs = results.GetResults(session::db(), m_workspace.txtId->text(), QStringLiteral("4"));
-    const int count = fillResultList(grid, rs,
+    // The list and the tabular layout read together.
+    clsLaboratoryTabularFormat& tabular = sharedLabTabularFormat();
+    tabular.AdmissionNumber = m_workspace.txtId->text();
+    const QList<db::Recordset> read = hospitaldb::readAll(
+        session::db(),
+        QList<hospitaldb::Read>{hospitaldb::Read::query(
+            Ferrowin::clsResults::ResultsStatement(m_workspace.txtId->text(), QStringLiteral("4")))} +
+            tabular.ResultReads());
+    const int count = fillResultList(grid, read[0],
                                      {QString(), QStringLiteral("RequestNum"), QStringLiteral("ResultDate"),
                                       QStringLiteral("LabExamID"), QStringLiteral("LabExam"),
                                       QStringLiteral("SectionName"), QStringLiteral("Reference")});
@@ -445,9 +451,7 @@ void ResultsTabs::LoadLaboratoryResults() {
                     grid.gridModel()->setCellBackColor(row, col, ui::colourFromBgr(c.bgr));
     }
     grid.setRedraw(true);
-    clsLaboratoryTabularFormat& tabular = sharedLabTabularFormat();
-    tabular.AdmissionNumber = m_workspace.txtId->text();
-    tabular.Load_Results(*mshflexLabTabular);
+    tabular.Load_Results(*mshflexLabTabular, read[1], read[2]);
     cmdTabular->setEnabled(!mshflexLabTabular->TextMatrix(2, 0).isEmpty());
 }
 

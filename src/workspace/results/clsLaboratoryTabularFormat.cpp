@@ -2,10 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
-#include "session/Session.h"
 
 namespace workspace {
 
@@ -113,18 +111,22 @@ void clsLaboratoryTabularFormat::show(ui::FlexGrid& grid, const LabTabularTable&
     grid.setRedraw(true);
 }
 
-void clsLaboratoryTabularFormat::Load_Results(ui::FlexGrid& grid) {
-    db::Connection& c = session::db();
+QList<hospitaldb::Read> clsLaboratoryTabularFormat::ResultReads() const {
     const QString idNum = AdmissionNumber.trimmed();
+    return {hospitaldb::Read::call(QLatin1String(kMaxCol), {idNum}),
+            hospitaldb::Read::call(QLatin1String(kNormalValues), {idNum})};
+}
+
+void clsLaboratoryTabularFormat::Load_Results(ui::FlexGrid& grid, const db::Recordset& days,
+                                              const db::Recordset& results) {
     int maxcol = 0;
     QDate start;
-    const db::Recordset span = c.call(kMaxCol, {idNum});
-    if (!span.Eof()) {
+    if (!days.Eof()) {
         // A count the grid cannot hold is cut to its columns; a missing start gives no day headings.
-        maxcol = std::clamp(int(span.Fields("maxcol").toLongLong()), 0, 32764);
-        start = span.dateTime("StartDate").date();
+        maxcol = std::clamp(int(days.Fields("maxcol").toLongLong()), 0, 32764);
+        start = days.dateTime("StartDate").date();
     }
-    db::Recordset rs = c.call(kNormalValues, {idNum});
+    db::Recordset rs = results;
     QList<LabTabularRecord> records;
     records.reserve(rs.RecordCount());
     for (; !rs.Eof(); rs.MoveNext())

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+#include "hospitaldb/procedures/Reads.h"
+#include "platform/db/Recordset.h"
+
 namespace ui { class FlexGrid; }
 
 namespace workspace {
@@ -49,8 +52,10 @@ public:
     QString LabExamID;         ///< kept for the callers; the layout does not use it
     QString AdmissionNumber;
 
-    /// Fills the grid with the admission's results (both queries on the session's connection).
-    void Load_Results(ui::FlexGrid& grid);
+    /// What Load_Results lays out for the admission: its result days, then its results.
+    QList<hospitaldb::Read> ResultReads() const;
+    /// Fills the grid with the admission's results, as ResultReads read them.
+    void Load_Results(ui::FlexGrid& grid, const db::Recordset& days, const db::Recordset& results);
     /// Puts a laid-out table into a grid.
     static void show(ui::FlexGrid& grid, const LabTabularTable& table);
 };
