@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/db/Connection.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+/// A PostgreSQL server of the test's own, for what the shared server must keep as
+/// it is: the language of its messages, its roles, its encryption. Made with the
+/// machine's server programs in a temporary folder (as the user "postgres" when the
+/// tests run as root: a server never runs as root), on 127.0.0.1 at a port of its
+/// own, encrypting with a certificate of its own for 127.0.0.1; its superuser is
+/// "keeper". Ended with the object, or with the test program if that dies first.
+/// Throws std::runtime_error when it cannot be made or started.
+class PrivateServer {
+public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    /// Settings for `user` with `password` (none when empty) to `database`.
+    db::Settings settings(const QString& user, const QString& password, const QString& database) const;
+    /// A connection of its superuser to the database "postgres", for the test's set-up.
+    db::Connection& keeper();
+    /// The server's messages to new sessions from now on in `locale` ("C",
+    /// "de_DE.UTF-8"); returns once a new session is told them so.
+    void speak(const QString& locale);
+
+    QString certificate() const;   ///< its certificate: the authority that vouches for it
+    int port() const { return m_port; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_keeperPassword;
+    int m_port = 0;
+    QProcess m_server;
+    std::unique_ptr<db::Connection> m_keeper;
+};
+
+} // namespace testsupport
