@@ -61,13 +61,18 @@ public:
     /// ended): seen in what has arrived on it, without a round trip.
     bool endedByServer();
 
+    /// Whether the last run() handed its statements over before it failed: the
+    /// server may have run them (only their answers are lost).
+    bool handedOver() const { return m_handedOver; }
+
 private:
     explicit PgLink(pg_conn* conn);
     static void onNotice(void* self, const pg_result* result);
     bool lost() const;
 
     pg_conn* m_conn;
-    bool m_ended = false;   // the server said it ends the session (FATAL) while we were not asking
+    bool m_ended = false;
+    bool m_handedOver = false;   // the server said it ends the session (FATAL) while we were not asking
 };
 
 } // namespace db
