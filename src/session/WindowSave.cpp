@@ -141,6 +141,8 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
         db::SavingUnder under(db(), m_key);
         save();
     } catch (const db::Error& e) {
+        // The server still away after a save in doubt: nobody can say yet whether that one is stored.
+        if (m_key.inDoubt && e.unreachable()) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
         if (e.kind() != db::Error::Kind::EarlierSaveStored) throw;
         // An earlier try went through: nothing more was written.
         m_found = m_key.reference;

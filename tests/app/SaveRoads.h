@@ -22,6 +22,7 @@
 #include "hospitaldb/Schema.h"
 #include "platform/db/Error.h"
 #include "platform/ui/MsgBox.h"
+#include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/WindowSave.h"
 #include "support/ModalAnswers.h"
@@ -75,6 +76,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         testsupport::RealMessageBoxes real;
         ModalAnswers answers;
         if (road.ask) road.ask(answers, std::move(arm));
+        else arm();   // nothing asked first: the save's own commit comes next
         then(answers);
         road.press();
         EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
@@ -168,6 +170,8 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             road.drop();
             relay().endConnections();
         }
+        // The next action opens the connection again (the scenarios after this one cut it themselves).
+        session::db().query("select count(*) from Hemodialysis..tbSchemaVersion");
     }
 
     // A save whose commit is cut `cut`, the server then away: "may or may not", the work kept.
@@ -181,6 +185,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             relay().holdOff();
         });
         EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+        relay().letIn();
         road.expectTyped();
         return before;
     }
@@ -194,10 +199,13 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         other.setWindowTitle(QStringLiteral("Another window"));
         session::WindowSave otherSave(&other, QStringLiteral("another entry"));
         EXPECT_NO_THROW(session::db().query("select count(*) from Station..tbNurseVitalSigns"));
+        EXPECT_NO_THROW(session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), QStringLiteral("1001"),
+                                                            QStringLiteral("Another window's step")));
         EXPECT_NO_THROW(otherSave.run(QStringLiteral("1001"), [] {
             db::Transaction tx(session::db());
-            session::db().send("insert into Station..tbNurseVitalSigns (IdNum, HospNum, BloodPressure, UserID) "
-                               "values ('240104B', '00012348', '100/060', '1001')");
+            session::db().send("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, UserID) "
+                               "values ('240104B', ?, '100/060', '1001')",
+                               {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
             tx.commit();
         }));
         EXPECT_FALSE(otherSave.inDoubt());
