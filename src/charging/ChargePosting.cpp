@@ -149,9 +149,9 @@ PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QLis
     // The stock reads of the locations the lines carry (found as they were typed)
     // go with the facts; a location the posting finds otherwise is read after them.
     StockReads stock;
-    for (const Charge& line : lines) {
-        const Charge l = prepared(line);
-        if (!isCompleteForSaving(ctx, l)) continue;
+    const QList<int> posted = linesToPost(ctx, lines).complete;
+    for (int i : posted) {
+        const Charge l = prepared(lines[i]);
         if (!l.location.trimmed().isEmpty()) stock.ask(l.item.trimmed(), l.location.trimmed());
         if (depts.contains(l.dept.trimmed())) continue;
         depts << l.dept.trimmed();
@@ -166,10 +166,10 @@ PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QLis
 
     // The stock locations' inventory types and the stock lines' items there.
     QStringList locations, keys;
-    for (const Charge& line : lines) {
-        const Charge l = prepared(line);
+    for (int i : posted) {
+        const Charge l = prepared(lines[i]);
         const auto at = r.stockOf.value(l.dept.trimmed());
-        if (!isCompleteForSaving(ctx, l) || !at) continue;
+        if (!at) continue;
         if (!locations.contains(at->location)) locations << at->location;
         const QString key = PostingReads::stockKey(l.item, at->location);
         if (!keys.contains(key)) keys << key;
@@ -439,9 +439,8 @@ std::optional<Refusal> checkAmount(const ChargeContext& ctx, const Charge& l, in
 std::optional<Refusal> checkDiscounts(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
     text::Money charges, discounts;
     int first = -1;   // the first discount line
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i : linesToPost(ctx, lines).complete) {
         const Charge l = prepared(lines[i]);
-        if (!isCompleteForSaving(ctx, l)) continue;
         (isDiscount(l) ? discounts : charges) += l.amount.value;
         if (isDiscount(l) && first < 0) first = i;
     }
@@ -514,6 +513,15 @@ bool isCompleteForSaving(const ChargeContext& ctx, const Charge& l) {
            l.amount.value > text::Money();
 }
 
+LinesToPost linesToPost(const ChargeContext& ctx, const QList<Charge>& lines) {
+    LinesToPost sorted;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isCompleteForSaving(ctx, prepared(lines[i]))) sorted.complete << i;
+        else if (lines[i].hasEntries) sorted.incomplete << i;
+    }
+    return sorted;
+}
+
 std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<ChargeLine>& lines) {
     return checkPosting(ctx, read(lines));
 }
@@ -549,9 +557,8 @@ std::optional<Refusal> checkPosting(const ChargeContext& ctx, const QList<Charge
     if (prepared(lines[last]).amount.text.isEmpty())
         return Refusal{QStringLiteral("Can't Save Zero/Blank Amount..."), ui::OkOnly, {}, last};
     std::optional<double> statRate;
-    for (int i = 0; i <= last; ++i) {
+    for (int i : linesToPost(ctx, lines).complete) {
         const Charge l = prepared(lines[i]);
-        if (!isCompleteForSaving(ctx, l)) continue;
         if (!l.quantity.number) return notANumber(i, l, QStringLiteral("quantity"), l.quantity.text);
         const bool noPrice = ctx.amountWithoutPrice && l.unitPrice.blank;
         if (!noPrice && !l.unitPrice.number) return notANumber(i, l, QStringLiteral("unit price"), l.unitPrice.text);
@@ -580,12 +587,10 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     session::LoadHemoSettings(reads.hemoSettings);
     const QDateTime at = c.now();
     result.at = at;
-    for (int i = 0; i < lines.size(); ++i) {
+    const LinesToPost sorted = linesToPost(ctx, lines);
+    result.skipped = sorted.incomplete;
+    for (int i : sorted.complete) {
         const Charge l = prepared(lines[i]);
-        if (!isCompleteForSaving(ctx, l)) {
-            if (l.hasEntries) result.skipped << i;
-            continue;
-        }
         if (result.slip.isEmpty()) {
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
             c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});

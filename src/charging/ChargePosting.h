@@ -55,6 +55,16 @@ QString drawChargeSlip(db::Connection& c, bool forBIR, const QString& patientTyp
 bool isCompleteForSaving(const Charge& line);
 bool isCompleteForSaving(const ChargeContext& context, const Charge& line);
 
+/// The lines a posting writes, by index: each complete for saving in the
+/// context's mode, a discount taken as it posts; and the lines with entries it
+/// passes over, not complete. The window asks for no access code when nothing
+/// would be written.
+struct LinesToPost {
+    QList<int> complete;
+    QList<int> incomplete;
+};
+LinesToPost linesToPost(const ChargeContext& context, const QList<Charge>& lines);
+
 /// The checks before the user is asked to validate: a stay chosen, the mode's
 /// line checks, a closed bill, no requesting doctor, no line, a last line without
 /// an amount, numbers that are no numbers, an amount that is not its quantity

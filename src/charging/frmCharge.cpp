@@ -96,6 +96,13 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     return l;
 }
 
+// Lines named by department and item, as the messages of a save list them.
+QString linesNamed(const QList<charging::Charge>& lines, const QList<int>& which) {
+    QStringList named;
+    for (int i : which) named << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
+    return named.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 frmCharge::frmCharge(const QString& mainPatInOut, const QString& mainIdNum, QWidget* parent)
@@ -526,25 +533,24 @@ bool frmCharge::saveCharges() {
         return false;
     }
     if (result.posted.isEmpty()) {
-        QStringList skipped;
-        for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
-        ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(skipped.join(QStringLiteral(", "))),
-                   ui::IconInformation, QStringLiteral("Message"));
+        tellNothingComplete(lines, result.skipped);
         return false;
     }
     s.PostingReferenceNum = result.slip;
     m_postedAt = result.at;
-    if (!result.skipped.isEmpty()) {
-        QStringList skipped;
-        for (int i : result.skipped) skipped << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
-        ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(skipped.join(QStringLiteral(", "))),
+    if (!result.skipped.isEmpty())
+        ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(linesNamed(lines, result.skipped)),
                    ui::IconInformation, QStringLiteral("Message"));
-    }
     mshflexEntry->Clear();
     Form_Load();
     ui::forgetTypedWork(this);   // posted: the slip's boxes hold nothing unsaved
     txtEntry->setFocus();
     return true;
+}
+
+void frmCharge::tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete) {
+    ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(linesNamed(lines, incomplete)),
+               ui::IconInformation, QStringLiteral("Message"));
 }
 
 // A posting's refusal, then the grid, on the line it concerns where it concerns
@@ -606,10 +612,17 @@ bool frmCharge::runCommand(int index) {
     session::State& s = session::state();
     // A save first enters what the open cell shows typed, as Enter would.
     if ((index == 0 || index == 5) && !m_entry->enterTyping()) return false;
-    // What the posting would refuse (a blank amount among it) is said before anyone types an access code.
+    // What the posting would refuse (a blank amount among it), and a posting
+    // that would write no line, are said before anyone types an access code.
     if (index == 0 || index == 5) {
-        if (const auto refusal = charging::checkPosting(context(), charging::read(m_entry->lines()))) {
+        const charging::ChargeContext ctx = context();
+        const QList<charging::Charge> lines = charging::read(m_entry->lines());
+        if (const auto refusal = charging::checkPosting(ctx, lines)) {
             showRefusedLine(*refusal);
+            return false;
+        }
+        if (const charging::LinesToPost sorted = charging::linesToPost(ctx, lines); sorted.complete.isEmpty()) {
+            tellNothingComplete(lines, sorted.incomplete);
             return false;
         }
     }

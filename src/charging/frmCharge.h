@@ -21,6 +21,7 @@ namespace db { class Recordset; }
 namespace hospitaldb { struct Read; }
 namespace charging {
 class ChargeEntryGrid;
+struct Charge;
 struct ChargeContext;
 struct ChargeLayout;
 struct ListedCharge;
@@ -183,6 +184,8 @@ private:
     void clearPackageList();
     void showSlipTotal(const QString& slip);
     void showRefusedLine(const charging::Refusal& refusal);
+    /// No line would be posted: the lines typed without a charge are named.
+    void tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
     QString m_selectedPackageLineID;

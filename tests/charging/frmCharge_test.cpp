@@ -1073,6 +1073,68 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
 
 namespace {
 
+// A save that would post no line says so before anyone is asked for an access code
+// (a validation dialog opening fails the road by its title), from Save as from
+// Print/Save: a doctor's fee of 0 or left blank, and a line of any kind whose amount
+// is zero or blank. Nothing is written and every line stays as typed.
+TEST_F(ChargeWindowByHand, ASaveThatWouldPostNoLineIsToldBeforeTheAccessCode) {
+    const auto doctorChosen = [this] {
+        QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+        typeEnter(QStringLiteral("MD"));
+        typeEnter(QStringLiteral("D0101"));
+        ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
+    };
+    const auto appended = [this](QList<charging::ChargeLine> lines) {
+        return [this, lines] { charging::appendLines(*w->mshflexEntry, lines); };
+    };
+    const struct {
+        const char* why;
+        std::function<void()> type;
+        const char* named;   // the lines the message names
+    } kCases[] = {
+        {"a doctor's fee of 0",
+         [&] {
+             doctorChosen();
+             testsupport::ModalAnswers road;
+             road.click(QStringLiteral("Quantity should be greater than Zero!"), QStringLiteral("OK"));
+             typeEnter(QStringLiteral("0"));
+             ASSERT_TRUE(answered(road));
+         },
+         "MD D0101"},
+        {"a doctor's fee left blank", doctorChosen, "MD D0101"},
+        {"a doctor's line at 0", appended({chargetest::line("MD", "D0102", "1", "0", "0")}), "MD D0102"},
+        {"a service at 0", appended({chargetest::line("HD", "HD001", "1", "0", "0", "N")}), "HD HD001"},
+        {"a supply at 0", appended({chargetest::line("CS", "21003", "2", "0", "0", "N")}), "CS 21003"},
+        {"the unit's package at 0", appended({chargetest::line("HDPKG01", "PK01", "1", "0", "0")}), "HDPKG01 PK01"},
+        {"a discount of 0", appended({chargetest::line("SM", "SM", "1", "0", "0")}), "SM SM"},
+        {"a blank amount above one of 0",
+         appended({chargetest::line("HD", "HD001", "1", "3500", "", "N"), chargetest::line("LB", "LB10", "1", "0", "0")}),
+         "HD HD001, LB LB10"},
+    };
+    const auto charged = [this] { return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges").toInt(); };
+    const QVariant counter = db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip");
+    const int before = charged();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        w->Form_Load();
+        c.type();
+        if (HasFatalFailure()) return;
+        const QString told = QStringLiteral("No charge was saved: no line is complete (%1).").arg(QLatin1String(c.named));
+        const QString firstItem = cell(1, 2);
+        for (QPushButton* save : {w->vkCommand1[0], w->vkCommand1[5]}) {
+            SCOPED_TRACE(save->text().toStdString());
+            testsupport::ModalAnswers road;
+            road.click(told, QStringLiteral("OK"));
+            click(save);
+            ASSERT_TRUE(answered(road));
+            EXPECT_EQ(road.answered(), QStringList{told});
+        }
+        EXPECT_EQ(cell(1, 2), firstItem) << "the lines stay";
+    }
+    EXPECT_EQ(charged(), before);
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip"), counter) << "no slip drawn";
+}
+
 // The server goes away under the charge window: the list of charges entered and a
 // package clicked again are refused in words, and the three lists keep their rows;
 // once it is back the next refresh reads without a word.

@@ -1291,3 +1291,67 @@ TEST_F(ReturnsUnit, CapitalsTypedWithShiftStayInTheCodeAndOnlyTextNamingNothingI
     }
     box->clear();
 }
+
+// Alt+S presses Send wherever the caret stands, in the next line's Code cell being
+// edited too: the send's own windows follow (the validation, the memo sent) and no
+// "S" goes into the cell. The keys typed right behind the letter reach the
+// validation the send opens, never the cell left behind. Before there is anything
+// to send, the letter types nothing into the cell.
+TEST_F(ReturnsUnit, AltSSendsFromTheCodeCellAndTheKeysBehindItReachTheValidation) {
+    const struct { const char* window; bool supplies; const char* code; } kWindows[] = {
+        {"Post Returned Supplies", true, "21007"},
+        {"Post Returned Medicines", false, "20005"},
+    };
+    for (const auto& r : kWindows) {
+        SCOPED_TRACE(r.window);
+        frmReturn w;
+        w.setIsCSRMode(r.supplies);
+        w.setPatientID(QString::fromLatin1(kStay));
+        w.setReturnOrAdjustment(1);
+        w.Form_Load();
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(w.windowTitle(), r.window);
+        const QString memo = w.lblPatInfo[5]->text().trimmed();
+        ui::FlexGrid* grid = w.flexMSEntry;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QLineEdit* box = grid->editor();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        // Nothing to send yet: the letter of the disabled Send types nothing either.
+        ASSERT_FALSE(w.cmdPrintSave->isEnabled());
+        QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(box->text(), "");
+        typeAtFocus(QString::fromLatin1(r.code));
+        EXPECT_EQ(w.flexMSEntry->TextMatrix(1, 1), QString::fromLatin1(r.code));
+        typeAtFocus(QStringLiteral("1"));
+        ASSERT_EQ(grid->Row(), 2);
+        ASSERT_EQ(grid->Col(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, 5000))
+            << "the caret in the next line's Code cell";
+
+        QString typedBehind, codeCell;
+        {
+            ModalAnswers road;
+            road.drive("frmTransaction_UserValidation", [&typedBehind, &codeCell, box](QWidget* dialog) {
+                    codeCell = box->text();
+                    auto* user = find<QLineEdit>(dialog, "txtUserID");
+                    (void)QTest::qWaitFor([user] { return user->text().size() >= 4; }, 3000);
+                    typedBehind = user->text();
+                    typeText(find<QLineEdit>(dialog, "txtAccessCode"), "nurse1");
+                    typeText(find<QPlainTextEdit>(dialog, "txtRemarks"), "NOT USED");
+                    click(find<QPushButton>(dialog, "cmdOK"));
+                }).click("The returned items were sent under credit memo " + memo + ".", "OK");
+            typeAhead(QStringLiteral("1001"));   // waiting in the display's queue behind the letter
+            QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+            ASSERT_TRUE(answered(road)) << road.answered().join(" | ").toStdString();
+        }
+        EXPECT_EQ(codeCell, "") << "nothing typed into the Code cell";
+        EXPECT_EQ(typedBehind, "1001");
+        EXPECT_EQ(scalar("select count(*) from Inventory..tbPharmaCommunication where IDNum = ? and ItemID = ? "
+                         "and CreditMemo = ? and Quantity = 1",
+                         {kStay, r.code, memo})
+                      .toInt(),
+                  1);
+    }
+}

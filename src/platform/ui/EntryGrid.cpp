@@ -22,6 +22,15 @@ namespace {
 using namespace key;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// A letter pressed with Alt is a button's ("&Send"), never a character typed into
+// a cell. Ctrl with it is AltGr on some keyboards, whose characters are typed.
+bool isAltLetter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* e = static_cast<const QKeyEvent*>(event);
+    if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & Qt::ControlModifier)) return false;
+    return !e->text().isEmpty() && e->text().at(0).isPrint();
+}
 } // namespace
 
 EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* parent)
@@ -42,6 +51,8 @@ EntryGrid::EntryGrid(FlexGrid* grid, QLabel* prompt, Params params, QObject* par
         });
     // A click elsewhere in the grid drops what was typed; it never writes it unchecked.
     m_grid->viewport()->installEventFilter(this);
+    // (The grid and its editor also pass over an Alt letter that no button took.)
+    m_grid->installEventFilter(this);
     // So does the caret leaving the grid for another box of the window, with a word.
     box->installEventFilter(this);
     // A refusal holds for the text refused: a key typed after it makes a new text.
@@ -72,6 +83,9 @@ bool EntryGrid::isNumericColumn(int col) const { return contains(m_params.numeri
 // While the grid is being destroyed its children's last events still come here,
 // after its own part is gone: the event's type is looked at before the grid is asked anything.
 bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The window's buttons had the letter first: one that none of them takes (its
+    // button disabled, or no button has it) types nothing, in the cell or on the grid.
+    if (isAltLetter(event) && (watched == m_box || watched == m_grid)) return true;
     if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
         editor()->clear();
         m_grid->hideEditor();

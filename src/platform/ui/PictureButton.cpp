@@ -1,6 +1,7 @@
 #include "platform/ui/PictureButton.h"
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -25,6 +26,9 @@ QPushButton* makePictureButton(QWidget* parent, const QString& objectName, const
     button->setToolTip(caption);
     button->setAccessibleName(caption);
     button->setAutoDefault(false);
+    // The caption is not shown, but its Alt letter ("&Send") still presses the
+    // button, from every box of the window, as a shown caption's does.
+    button->setShortcut(QKeySequence::mnemonic(caption));
     return button;
 }
 

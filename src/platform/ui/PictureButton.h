@@ -9,7 +9,8 @@ class QWidget;
 namespace ui {
 
 /// A picture button of the windows: a push button that shows a standard picture
-/// instead of a caption, with the caption as its tool tip and accessible name.
+/// instead of a caption, with the caption as its tool tip and accessible name;
+/// the caption's Alt letter presses it.
 /// It never becomes the dialog's default button, so Enter in a box does not press it.
 /// Geometry in twips.
 QPushButton* makePictureButton(QWidget* parent, const QString& objectName, QStyle::StandardPixmap picture,
