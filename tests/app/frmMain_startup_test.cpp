@@ -21,6 +21,7 @@
 #include "session/Tirranel_clshemomain.h"
 #include "support/ModalAnswers.h"
 #include "support/Relay.h"
+#include "support/ScopedEnv.h"
 #include "HemoPaths.h"
 
 #include <functional>
@@ -217,8 +218,9 @@ QString serverSettings(const db::Settings& s, const QString& password) {
 // The program started while its database server cannot be reached says so in words
 // and waits, trying again by itself; once the server answers, Try Again goes on with
 // the start (sign-in, main window, login record), and Exit gives the start up. A
-// password the server refuses is said in words as well, and waits without trying by
-// itself for someone to set it right (here the settings file). On PostgreSQL the
+// password the server refuses, a settings file without one, and a server older than
+// the program needs are said in words as well, and wait without trying by itself for
+// someone to set them right (the settings file, the server). On PostgreSQL the
 // server is away behind a relay that takes no connection; SQLite has no server, so
 // the settings name one that nobody runs, then the test's database again.
 TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers) {
@@ -255,7 +257,8 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
         {"the server away, then back", away, back, awayWords, true, "cmdTryAgain"},
         {"the server away, and the nurse gives up", away, {}, awayWords, true, "cmdExit"},
     };
-    if (pg)
+    testsupport::NoPasswordFromTheEnvironment noOtherPassword;
+    if (pg) {
         cases.push_back({"a password the server refuses, then set right",
                          [&] {
                              relay->letIn();
@@ -264,6 +267,20 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
                          [&] { writeSettings(reachable); },
                          "The database server at " + where + " answered, but did not let this workstation in", false,
                          "cmdTryAgain"});
+        cases.push_back({"a settings file without its password, then with it",
+                         [&] { writeSettings(serverSettings(s, {})); }, [&] { writeSettings(reachable); },
+                         "The database server at " + where + " asks for the password of the database user \"" +
+                             s.user + "\", and the settings give none.",
+                         false, "cmdTryAgain"});
+        cases.push_back({"a server older than the program needs, then upgraded",
+                         [&] {
+                             writeSettings(reachable);
+                             relay->presentVersion("12.4");
+                         },
+                         [&] { relay->presentVersion({}); },
+                         "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.", false,
+                         "cmdTryAgain"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const bool goesOn = c.back != nullptr;

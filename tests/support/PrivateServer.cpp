@@ -1,122 +1,209 @@
 #include "PrivateServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
 
 #include <algorithm>
+#include <csignal>
+#include <stdexcept>
 
-#include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/db/Error.h"
 
 namespace testsupport {
 
 namespace {
 
-// The folder of PostgreSQL's server programs: the newest installed version's.
+// The machine's server programs: the newest of Debian's, or those on the path.
 QString serverPrograms() {
-    QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
     QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
-    for (const QString& v : found) {
-        const QString bin = versions.filePath(v + QStringLiteral("/bin"));
-        if (QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable()) return bin;
-    }
-    return {};
+    for (const QString& v : found)
+        if (QFile::exists(versions.filePath(v + QStringLiteral("/bin/postgres"))))
+            return versions.filePath(v + QStringLiteral("/bin"));
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("postgres"));
+    if (onPath.isEmpty()) throw std::runtime_error("the PostgreSQL server programs are not installed");
+    return QFileInfo(onPath).absolutePath();
 }
 
-// A port of 127.0.0.1 that nothing listens on: the system's choice for a socket bound to none.
+// Who runs the server: the tests' own user, or "postgres" when that is root.
+struct ServerUser {
+    bool switches = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+ServerUser serverUser() {
+    if (::geteuid() != 0) return {};
+    const passwd* pw = ::getpwnam("postgres");
+    if (!pw) throw std::runtime_error("the tests run as root and there is no user \"postgres\" to run a server");
+    return {true, pw->pw_uid, pw->pw_gid};
+}
+
+// Runs in the child between fork and exec: only calls that are safe there.
+void becomeServerUser(const ServerUser& user) {
+    if (user.switches &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+        ::_exit(126);
+    // After the change of user, which clears it: the server ends with the test program.
+    ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+}
+
+void runTool(const QString& program, const QStringList& arguments, const ServerUser& user) {
+    QProcess p;
+    p.setChildProcessModifier([user] { becomeServerUser(user); });
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error((QFileInfo(program).fileName() + QStringLiteral(" failed: ") +
+                                  QString::fromLocal8Bit(p.readAllStandardError()))
+                                     .toStdString());
+}
+
+void giveTo(const QString& path, const ServerUser& user) {
+    if (user.switches && ::chown(QFile::encodeName(path).constData(), user.uid, user.gid) != 0)
+        throw std::runtime_error("cannot hand " + path.toStdString() + " to the server's user");
+}
+
+// A port that no one listens on now, on 127.0.0.1.
 int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
+    socklen_t length = sizeof a;
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) throw std::runtime_error("no free port for a server");
+    return ntohs(a.sin_port);
+}
+
+// Whether the server in `data` takes connections: the last line of its pid file.
+bool ready(const QString& data) {
+    QFile pid(data + QStringLiteral("/postmaster.pid"));
+    if (!pid.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = pid.readAll().split('\n');
+    return lines.size() > 7 && lines.at(7).trimmed() == "ready";
 }
 
 } // namespace
 
 PrivateServer::PrivateServer() {
-    m_bin = serverPrograms();
-    if (m_bin.isEmpty() || !m_dir.isValid()) {
-        m_failure = QStringLiteral("PostgreSQL's server programs are not installed");
-        return;
+    if (!m_dir.isValid()) throw std::runtime_error("no temporary folder for a server");
+    const QString bin = serverPrograms();
+    const ServerUser user = serverUser();
+    giveTo(m_dir.path(), user);
+
+    // The cluster, its superuser's password and its certificate (for 127.0.0.1, by itself).
+    m_keeperPassword = QUuid::createUuid().toString(QUuid::Id128);
+    const QString passwordFile = m_dir.filePath(QStringLiteral("keeper.pw"));
+    QFile pw(passwordFile);
+    if (!pw.open(QIODevice::WriteOnly) || pw.write(m_keeperPassword.toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write a password file");
+    pw.close();
+    giveTo(passwordFile, user);
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    runTool(bin + QStringLiteral("/initdb"),
+        {QStringLiteral("-D"), data, QStringLiteral("-N"), QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
+         QStringLiteral("-U"), QStringLiteral("keeper"), QStringLiteral("--pwfile=") + passwordFile,
+         QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C")},
+        user);
+    runTool(QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+         m_dir.filePath(QStringLiteral("server.key")), QStringLiteral("-out"), certificate()},
+        user);
+    // The server takes no key that others may read.
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("server.key")), QFile::ReadOwner | QFile::WriteOwner);
+
+    // A port taken between the look and the start is tried again with another.
+    for (int tries = 1;; ++tries) {
+        m_port = freePort();
+        m_server.setProgram(bin + QStringLiteral("/postgres"));
+        m_server.setArguments({
+            QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(m_port),
+            QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+            QStringLiteral("-c"), QStringLiteral("unix_socket_directories="),
+            QStringLiteral("-c"), QStringLiteral("fsync=off"),
+            QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
+            QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"),
+            QStringLiteral("-c"), QStringLiteral("shared_buffers=16MB"),
+            QStringLiteral("-c"), QStringLiteral("max_connections=20"),
+            QStringLiteral("-c"), QStringLiteral("ssl=on"),
+            QStringLiteral("-c"), QStringLiteral("ssl_cert_file=") + certificate(),
+            QStringLiteral("-c"), QStringLiteral("ssl_key_file=") + m_dir.filePath(QStringLiteral("server.key")),
+        });
+        m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
+        m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
+        m_server.setChildProcessModifier([user] { becomeServerUser(user); });
+        m_server.start();
+        if (!m_server.waitForStarted(30000)) throw std::runtime_error("the server program does not start");
+        // Up once it says so in its pid file ("ready", as pg_ctl reads it); a server that
+        // ended (its port taken) is started again.
+        const QDeadlineTimer limit(60000);
+        while (m_server.state() == QProcess::Running && !ready(data) && !limit.hasExpired()) QThread::msleep(20);
+        if (ready(data) && m_server.state() == QProcess::Running) {
+            m_keeper = db::Connection::open(settings(QStringLiteral("keeper"), m_keeperPassword,
+                                                     QStringLiteral("postgres")));
+            return;
+        }
+        m_server.kill();
+        m_server.waitForFinished(30000);
+        if (tries == 3) {
+            QFile log(m_dir.filePath(QStringLiteral("server.log")));
+            log.open(QIODevice::ReadOnly);
+            throw std::runtime_error("the server does not start: " + log.readAll().toStdString());
+        }
     }
-    m_asPostgres = ::geteuid() == 0;
-    if (m_asPostgres) {
-        // The server's own user owns its folder.
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), m_dir.path()});
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    m_port = freePort();
-    QString output;
-    if (!run({m_bin + QStringLiteral("/initdb"), QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
-              QStringLiteral("-U"), QStringLiteral("hemo"), QStringLiteral("--auth=trust"), QStringLiteral("-E"),
-              QStringLiteral("UTF8"), QStringLiteral("--no-instructions")},
-             &output)) {
-        m_failure = QStringLiteral("initdb failed: ") + output;
-        return;
-    }
-    m_running = start();
 }
 
 PrivateServer::~PrivateServer() {
-    if (m_running) crash();
+    m_keeper.reset();
+    if (m_server.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(m_server.processId()), SIGQUIT);   // nothing of it is to be kept
+    if (!m_server.waitForFinished(30000)) m_server.kill();
+    m_server.waitForFinished(30000);
 }
 
-db::Settings PrivateServer::settings() const {
+db::Settings PrivateServer::settings(const QString& user, const QString& password, const QString& database) const {
     db::Settings s;
     s.engine = db::Engine::PostgreSQL;
     s.host = QStringLiteral("127.0.0.1");
     s.port = m_port;
-    s.database = QStringLiteral("postgres");
-    s.user = QStringLiteral("hemo");
-    s.timeoutSeconds = 30;
+    s.user = user;
+    s.password = password;
+    s.database = database;
     return s;
 }
 
-bool PrivateServer::run(const QStringList& arguments, QString* output) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (m_asPostgres) {
-        // runuser takes the command and its words as they are: no shell reads them.
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + arguments);
-    } else {
-        p.start(arguments.first(), arguments.mid(1));
+db::Connection& PrivateServer::keeper() { return *m_keeper; }
+
+void PrivateServer::speak(const QString& locale) {
+    // The test's own server, and the locale comes from the test.
+    m_keeper->exec(QStringLiteral("alter system set lc_messages = '%1'").arg(locale));
+    m_keeper->scalar(QStringLiteral("select pg_reload_conf()"));
+    const db::Settings s = settings(QStringLiteral("keeper"), m_keeperPassword, QStringLiteral("postgres"));
+    const QDeadlineTimer limit(30000);
+    while (db::Connection::open(s)->scalar(QStringLiteral("show lc_messages")).toString() != locale) {
+        if (limit.hasExpired()) throw std::runtime_error("the server does not take its new language");
+        QThread::msleep(20);
     }
-    const bool ended = p.waitForFinished(60000);
-    if (output) *output = QString::fromLocal8Bit(p.readAll());
-    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void PrivateServer::crash() {
-    run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
-         QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
-    m_running = false;
-}
-
-bool PrivateServer::start() {
-    QString output;
-    m_running = run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
-                     QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
-                     QStringLiteral("-o"),
-                     QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 -c fsync=on "
-                                    "-c synchronous_commit=on")
-                         .arg(m_port)
-                         .arg(m_dir.path()),
-                     QStringLiteral("start")},
-                    &output);
-    if (!m_running) m_failure = QStringLiteral("the server did not start: ") + output;
-    return m_running;
-}
+QString PrivateServer::certificate() const { return m_dir.filePath(QStringLiteral("server.crt")); }
 
 } // namespace testsupport

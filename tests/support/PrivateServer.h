@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/Connection.h"
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,12 +9,13 @@
 
 namespace testsupport {
 
-/// A PostgreSQL server of the test's own (a fresh cluster in a folder of its own,
-/// on a free port of 127.0.0.1), for the tests that stop it as a crash does and
-/// start it again: the shared test server is never touched. It durably commits
-/// (fsync and synchronous commit on), as a ward's server does. Started by the
-/// constructor; stopped and removed with it. When run as root, the server runs as
-/// the system's postgres user, which is the only way PostgreSQL runs.
+/// A PostgreSQL server of the test's own, for what the shared server must keep as
+/// it is: the language of its messages, its roles, its encryption. Made with the
+/// machine's server programs in a temporary folder (as the user "postgres" when the
+/// tests run as root: a server never runs as root), on 127.0.0.1 at a port of its
+/// own, encrypting with a certificate of its own for 127.0.0.1; its superuser is
+/// "keeper". Ended with the object, or with the test program if that dies first.
+/// Throws std::runtime_error when it cannot be made or started.
 class PrivateServer {
 public:
     PrivateServer();
@@ -21,29 +23,23 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    /// Whether the server runs (false where PostgreSQL's programs are not installed).
-    bool running() const { return m_running; }
-    /// Why it does not.
-    QString failure() const { return m_failure; }
-    int port() const { return m_port; }
-    /// Its database, as the program's settings name it.
-    db::Settings settings() const;
+    /// Settings for `user` with `password` (none when empty) to `database`.
+    db::Settings settings(const QString& user, const QString& password, const QString& database) const;
+    /// A connection of its superuser to the database "postgres", for the test's set-up.
+    db::Connection& keeper();
+    /// The server's messages to new sessions from now on in `locale` ("C",
+    /// "de_DE.UTF-8"); returns once a new session is told them so.
+    void speak(const QString& locale);
 
-    /// Stops it at once, as a crash or a power cut does (`pg_ctl stop -m immediate`):
-    /// nothing is written that was not already in its log.
-    void crash();
-    /// Starts it again; returns once it takes connections.
-    bool start();
+    QString certificate() const;   ///< its certificate: the authority that vouches for it
+    int port() const { return m_port; }
 
 private:
-    bool run(const QStringList& arguments, QString* output = nullptr);
-
     QTemporaryDir m_dir;
-    QString m_bin;
+    QString m_keeperPassword;
     int m_port = 0;
-    bool m_asPostgres = false;
-    bool m_running = false;
-    QString m_failure;
+    QProcess m_server;
+    std::unique_ptr<db::Connection> m_keeper;
 };
 
 } // namespace testsupport

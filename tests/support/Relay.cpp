@@ -140,6 +140,7 @@ struct Relay::Impl {
     quint64 tasksDone = 0;
 
     std::vector<std::unique_ptr<Link>> links;   // the relay's thread alone touches these
+    std::string version;                        // the server's version as told; empty: its own
     std::thread thread;
 
     Impl(const QString& host, int serverPort);
@@ -371,7 +372,15 @@ void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_po
         const size_t length = 1 + size_t(bigEndian32(&b[at + 1]));
         if (length < 5) return l.close();
         if (b.size() - at < length) break;
-        if (l.awaitingCommit) {
+        // ParameterStatus: the name, the value, each ended by a zero byte.
+        constexpr std::string_view versionName("server_version\0", 15);
+        if (b[at] == 'S' && !version.empty() && std::string_view(&b[at + 5], length - 5).substr(0, 15) == versionName) {
+            const std::string payload = std::string(versionName) + version + '\0';
+            const quint32 told = quint32(4 + payload.size());
+            onward += 'S';
+            for (int shift : {24, 16, 8, 0}) onward += char((told >> shift) & 0xFF);
+            onward += payload;
+        } else if (l.awaitingCommit) {
             // CommandComplete of the commit ("COMMIT", or "ROLLBACK" in a failed
             // transaction); after a refusal, the commit will not run: ReadyForQuery.
             const char type = b[at];
@@ -437,6 +446,10 @@ void Relay::cutAtNextCommit(Cut where) {
 }
 
 int Relay::cuts() const { return d->cuts; }
+
+void Relay::presentVersion(const QString& version) {
+    d->runOnRelayThread([this, v = version.toStdString()] { d->version = v; });
+}
 
 void Relay::holdOff() { d->heldOff = true; }
 

@@ -19,7 +19,8 @@ class TestDb;
 /// It counts round trips (each time a client starts sending after it heard from
 /// the server, its first send included), adds a delay each way as a distant
 /// server does, cuts a connection at a commit, holds off new connections and
-/// ends the ones it carries, as a server restart does. Every member may be
+/// ends the ones it carries, as a server restart does, and presents the server
+/// as another version. Every member may be
 /// called from any thread.
 class Relay {
 public:
@@ -54,6 +55,10 @@ public:
     /// relay carries commits again.
     void cutAtNextCommit(Cut where);
     int cuts() const;   ///< connections cut at a commit so far
+
+    /// The server's start-up tells new connections that it runs this version (its
+    /// "server_version", as an older server would say it); empty: its own.
+    void presentVersion(const QString& version);
 
     void holdOff();          ///< new connections are closed as soon as they come
     void letIn();            ///< and taken again

@@ -31,6 +31,7 @@ constexpr int kBadUsage = 2;
 
 const char* const kUsage =
     "Usage: hemodialysis-admin [--sqlite PATH | --pg \"host=H port=P dbname=D user=U\"] COMMAND [ARGS]\n"
+    "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE)\n"
     "\n"
     "Commands:\n"
     "  init                         create the schema in a new database\n"
@@ -180,11 +181,21 @@ db::Settings parsePg(const QString& text) {
             s.database = value;
         else if (key == QLatin1String("user"))
             s.user = value;
+        else if (key == QLatin1String("sslmode")) {
+            s.sslMode = value.toLower();
+            if (!LUMORA_User::ComponentSettings::sslModes().contains(s.sslMode))
+                throw Failure{QStringLiteral("--pg: invalid sslmode \"%1\" (use %2).")
+                                  .arg(value, LUMORA_User::ComponentSettings::sslModes().join(QStringLiteral(", "))),
+                              kBadUsage};
+        } else if (key == QLatin1String("sslrootcert"))
+            s.sslRootCert = QFileInfo(value).absoluteFilePath();
         else if (key == QLatin1String("password"))
             throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
                           kBadUsage};
         else
-            throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user).").arg(key),
+            throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user, sslmode, "
+                                         "sslrootcert).")
+                              .arg(key),
                           kBadUsage};
     }
     if (s.database.isEmpty() || s.user.isEmpty())

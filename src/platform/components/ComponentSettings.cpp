@@ -34,6 +34,13 @@ QString ComponentSettings::defaultDatabase() {
            QLatin1String(kApplication) + QStringLiteral("/hemodialysis.db");
 }
 
+const QStringList& ComponentSettings::sslModes() {
+    static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),  QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes;
+}
+
 ComponentSettings ComponentSettings::load(const QString& file) {
     ComponentSettings out;
     out.accessCodeKey = defaultAccessCodeKey();
@@ -80,6 +87,17 @@ ComponentSettings ComponentSettings::load(const QString& file) {
         if (out.database.database.isEmpty() || out.database.user.isEmpty())
             throw settingsError(path, QStringLiteral("must give the database's name and user for PostgreSQL."));
         out.database.password = password;
+        // Encryption as libpq means it; the authority's certificate, like the
+        // database file, is found from the settings file's folder.
+        const QString sslMode =
+            ini.value(QStringLiteral("sslmode"), out.database.sslMode).toString().trimmed().toLower();
+        if (!sslModes().contains(sslMode))
+            throw settingsError(path, QStringLiteral("gives an invalid sslmode \"%1\" (use %2).")
+                                          .arg(sslMode, sslModes().join(QStringLiteral(", "))));
+        out.database.sslMode = sslMode;
+        const QString rootCert = ini.value(QStringLiteral("sslrootcert")).toString().trimmed();
+        if (!rootCert.isEmpty())
+            out.database.sslRootCert = QFileInfo(info.absoluteDir(), rootCert).absoluteFilePath();
     } else {
         throw settingsError(path, QStringLiteral("names an unknown database engine \"%1\" (use sqlite or postgresql).")
                                       .arg(engine));

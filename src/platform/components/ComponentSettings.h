@@ -2,12 +2,14 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace LUMORA_User {
 
 /// The current-user component's settings file (INI, readable by its owner only
 /// when it holds a password):
-///   [database]  engine=sqlite|postgresql, path, host, port, name, user, password
+///   [database]  engine=sqlite|postgresql, path, host, port, name, user, password,
+///               sslmode, sslrootcert (libpq's meanings; the file from the settings' folder)
 ///   [security]  AccessCodeKey
 /// Without a file at the default place, the embedded SQLite database is used.
 struct ComponentSettings {
@@ -31,6 +33,8 @@ struct ComponentSettings {
     /// The embedded database: the application "hemodialysis"'s data place + "/hemodialysis.db".
     static QString defaultDatabase();
     static QString defaultAccessCodeKey() { return QStringLiteral("WQZMNLYPDXCGT"); }
+    /// libpq's sslmode values, as the settings may give them.
+    static const QStringList& sslModes();
 };
 
 } // namespace LUMORA_User

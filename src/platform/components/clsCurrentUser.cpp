@@ -7,8 +7,6 @@
 
 #include <cstdio>
 
-#include <libpq-fe.h>
-
 #include "ComponentSettings.h"
 #include "ServerWaitDialog.h"
 #include "SignInDialog.h"
@@ -111,24 +109,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(signInLog, "hemo.signin")
 
-// Whether a PostgreSQL server answers at the settings' place, asked without signing
-// in: a server that is up answers even when it would refuse our user or password.
-enum class ServerState { Answers, Away, Unknown };
-
-ServerState serverState(const db::Settings& s) {
-    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), name = s.database.toUtf8(),
-                     user = s.user.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), "10", nullptr};
-    switch (PQpingParams(keys, values, 0)) {
-    case PQPING_OK: return ServerState::Answers;
-    case PQPING_REJECT:        // starting up, shutting down or recovering: it will answer
-    case PQPING_NO_RESPONSE: return ServerState::Away;
-    case PQPING_NO_ATTEMPT: break;
-    }
-    return ServerState::Unknown;
-}
-
 QString serverPlace(const db::Settings& s) {
     return QStringLiteral("%1:%2").arg(s.host).arg(s.port);
 }
@@ -145,30 +125,23 @@ OpenAttempt clsCurrentUser::tryOpen() {
         openConnection(settings, opened);
         return {};
     } catch (const db::Error& e) {
-        // Only a server that refused the connection itself is asked whether it is there;
-        // a database that opened and then failed is said as it failed.
+        // A server away is waited for; one that would not take the connection is
+        // told at once (the database layer tells which). A database that opened
+        // and then failed is said as it failed.
         const db::Settings& s = settings.database;
-        const ServerState state = s.engine != db::Engine::PostgreSQL ? ServerState::Unknown
-                                  : e.unreachable()                   ? ServerState::Away
-                                  : opened                            ? ServerState::Unknown
-                                                                      : serverState(s);
-        if (state != ServerState::Unknown)
-            qCWarning(signInLog).noquote() << e.message();
-        if (state == ServerState::Away) {
+        if (s.engine != db::Engine::PostgreSQL || (opened && !e.unreachable()))
+            return {OpenAttempt::Outcome::Failed, e.message()};
+        qCWarning(signInLog).noquote() << e.message();
+        if (e.unreachable()) {
             return {OpenAttempt::Outcome::ServerAway,
                     QStringLiteral("The database server at %1 cannot be reached yet: it may be starting, or the "
                                    "network may be down.")
                         .arg(serverPlace(s))};
         }
-        if (state == ServerState::Answers) {
-            return {OpenAttempt::Outcome::Refused,
-                    QStringLiteral("The database server at %1 answered, but did not let this workstation in: the "
-                                   "database user \"%2\", its password or the database \"%3\" named in the settings "
-                                   "file \"%4\" is not one the server accepts.\n\nAsk whoever looks after the "
-                                   "server to check them.")
-                        .arg(serverPlace(s), s.user, s.database, QDir::toNativeSeparators(settings.file))};
-        }
-        return {OpenAttempt::Outcome::Failed, e.message()};
+        return {OpenAttempt::Outcome::Refused,
+                e.message() + QStringLiteral("\n\nThe connection's settings are in the file \"%1\". Ask whoever "
+                                             "looks after the server to set this right.")
+                                  .arg(QDir::toNativeSeparators(settings.file))};
     } catch (const std::exception& e) {
         return {OpenAttempt::Outcome::Failed, QString::fromLocal8Bit(e.what())};
     }

@@ -32,6 +32,11 @@ struct Settings {
     QString database;
     QString user;
     QString password;     ///< never logged, never shown
+    /// Encryption of the link, in libpq's own meanings: "prefer" encrypts wherever the
+    /// server offers it; "verify-full" also checks the server's certificate against
+    /// `sslRootCert` (the authority's certificate file) and its name against `host`.
+    QString sslMode = QStringLiteral("prefer");
+    QString sslRootCert;
     int timeoutSeconds = 120;
 
     QString describe() const;   ///< for messages: "PostgreSQL hemo@db1:5432", "SQLite /path/hemo.db"
@@ -84,7 +89,8 @@ void startUserAction();
 class Connection {
 public:
     /// Opens and checks the connection; throws db::Error with a clear message
-    /// when the server cannot be reached or the file is not a database. The first
+    /// when the server cannot be reached or the file is not a database (unreachable),
+    /// or when the server will not take the connection (refused: see PgLink::open). The first
     /// connection of the program's main thread also starts watching the user's
     /// input, for startUserAction().
     static std::unique_ptr<Connection> open(const Settings& settings);

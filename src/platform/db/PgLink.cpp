@@ -2,16 +2,22 @@
 
 #include "Connection.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTime>
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 
@@ -179,15 +185,198 @@ Error refusal(const PGresult* r, PGconn* conn, const QString& original) {
     return failure(engineRefusedMessage(), said(r, conn), original);
 }
 
-// Whether a failed start means the server refused us (the role, the password, the
-// database) rather than could not be reached or was not ready yet.
-bool refusedUs(const QString& text) {
-    static const QRegularExpression refused(
-        QStringLiteral("authentication failed|role \"[^\"]*\" does not exist|database \"[^\"]*\" does not exist|"
-                       "no pg_hba\\.conf entry|permission denied|not permitted to log in|password is required|"
-                       "password authentication"),
-        QRegularExpression::CaseInsensitiveOption);
-    return refused.match(text).hasMatch();
+// How long a start may take before the server is taken as not answering.
+constexpr int kStartSeconds = 10;
+
+// A link gone silent (a pulled cable, a sleeping switch) is found dead within about
+// 20 s at both ends: probes after 10 s of silence, every 5 s, and no more than 20 s
+// for what was sent to be acknowledged.
+constexpr int kKeepIdleSeconds = 10;
+constexpr int kKeepIntervalSeconds = 5;
+constexpr int kKeepCount = 2;
+constexpr int kUserTimeoutMs = 20000;
+// A session left inside a transaction (its workstation stuck) ends after 30 s and
+// lets its locks go; one whose workstation is gone is also found while a statement
+// of it waits (on another's lock).
+constexpr int kIdleInTransactionMs = 30000;
+constexpr int kClientCheckMs = 5000;
+
+// The oldest server the program works with: it asks after a transaction by its id
+// (13) and ends sessions with a wait for them to go (14).
+constexpr int kOldestServer = 140000;
+
+// libpq's keywords and values for a start.
+struct StartParameters {
+    std::vector<std::pair<const char*, QByteArray>> given;
+
+    void set(const char* key, const QByteArray& value) {
+        if (value.isEmpty()) return;
+        for (auto& [k, v] : given)
+            if (qstrcmp(k, key) == 0) {
+                v = value;
+                return;
+            }
+        given.emplace_back(key, value);
+    }
+    // The nullptr-ended lists libpq reads, valid while this lives unchanged.
+    std::pair<std::vector<const char*>, std::vector<const char*>> lists() const {
+        std::vector<const char*> keys, values;
+        for (const auto& [k, v] : given) {
+            keys.push_back(k);
+            values.push_back(v.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        return {keys, values};
+    }
+};
+
+// "hemodialysis on ward-3": the keeper tells the workstations apart among the
+// server's sessions. The server keeps 63 bytes of it; a character is never cut.
+QByteArray applicationName() {
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty()) program = QStringLiteral("hemodialysis");
+    QByteArray name = (program + QStringLiteral(" on ") + QSysInfo::machineHostName()).toUtf8();
+    if (name.size() > 63) {
+        qsizetype cut = 63;
+        while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80) --cut;
+        name.truncate(cut);
+    }
+    return name;
+}
+
+StartParameters startParameters(const Settings& s) {
+    // Everything the session needs is said in the start-up message itself: no
+    // statement of our own follows the connection.
+    const QByteArray options =
+        QByteArrayLiteral("-c DateStyle=ISO,MDY -c statement_timeout=") +
+        QByteArray::number(qint64(s.timeoutSeconds) * 1000) +
+        QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") + QByteArray::number(kIdleInTransactionMs) +
+        QByteArrayLiteral(" -c client_connection_check_interval=") + QByteArray::number(kClientCheckMs) +
+        QByteArrayLiteral(" -c tcp_keepalives_idle=") + QByteArray::number(kKeepIdleSeconds) +
+        QByteArrayLiteral(" -c tcp_keepalives_interval=") + QByteArray::number(kKeepIntervalSeconds) +
+        QByteArrayLiteral(" -c tcp_keepalives_count=") + QByteArray::number(kKeepCount) +
+        QByteArrayLiteral(" -c tcp_user_timeout=") + QByteArray::number(kUserTimeoutMs);
+    StartParameters p;
+    p.set("host", s.host.toUtf8());
+    p.set("port", QByteArray::number(s.port));
+    p.set("dbname", s.database.toUtf8());
+    p.set("user", s.user.toUtf8());
+    p.set("password", s.password.toUtf8());
+    p.set("sslmode", s.sslMode.toUtf8());
+    p.set("sslrootcert", s.sslRootCert.toUtf8());
+    p.set("connect_timeout", QByteArray::number(kStartSeconds));
+    p.set("client_encoding", QByteArrayLiteral("UTF8"));
+    p.set("application_name", applicationName());
+    p.set("keepalives", QByteArrayLiteral("1"));
+    p.set("keepalives_idle", QByteArray::number(kKeepIdleSeconds));
+    p.set("keepalives_interval", QByteArray::number(kKeepIntervalSeconds));
+    p.set("keepalives_count", QByteArray::number(kKeepCount));
+    p.set("tcp_user_timeout", QByteArray::number(kUserTimeoutMs));
+    p.set("options", options);
+    return p;
+}
+
+// Starts a connection and waits for it, at most kStartSeconds (`timedOut` then).
+// Its messages are libpq's verbose ones, which carry the server's code (startCode).
+PGconn* start(const StartParameters& p, bool& timedOut) {
+    const auto [keys, values] = p.lists();
+    PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!conn) return nullptr;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const QDeadlineTimer deadline(kStartSeconds * 1000);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd f{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&f, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            timedOut = true;
+            break;
+        }
+        state = PQconnectPoll(conn);
+    }
+    return conn;
+}
+
+// The server's code for a start it refused. libpq keeps it to itself but for its
+// message, where the verbose form puts it right after the severity ("FATAL:  28P01:
+// ..."); the words around it follow the server's and the workstation's language.
+QString startCode(PGconn* conn) {
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QString last;
+    for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();)
+        last = m.next().captured(1);
+    return last;
+}
+
+bool demandsEncryption(const QString& sslMode) {
+    return sslMode == QLatin1String("require") || sslMode == QLatin1String("verify-ca") ||
+           sslMode == QLatin1String("verify-full");
+}
+
+// Why a start failed, as far as the workstation is told.
+enum class Why {
+    Away,         ///< no server answers, or it is not ready for us yet: it passes by itself
+    Refused,      ///< it answers and will not take us: the role, the password, the database
+    NoPassword,   ///< it asks for a password and the settings give none
+    Insecure,     ///< it answers, but not over a secure link as the settings ask
+};
+
+struct Verdict {
+    Why why;
+    bool pinged = false;   ///< told by asking the server afterwards whether it answers
+};
+
+Verdict whyNotStarted(PGconn* conn, const StartParameters& p, bool timedOut, const Settings& s) {
+    if (PQconnectionNeedsPassword(conn)) return {Why::NoPassword};
+    const QString code = startCode(conn);
+    // Starting up or shutting down, out of room (too many connections), the link
+    // itself: these pass. Anything else the server said is its answer.
+    if (!code.isEmpty())
+        return {lostConnectionCode(code) || code.startsWith(QLatin1String("53")) ? Why::Away : Why::Refused};
+    if (timedOut) return {Why::Away};
+    // No word from a server: is one there at all? One that answers asked for what
+    // this end could not give (a way of signing in it does not have).
+    auto ping = [](const StartParameters& with) {
+        const auto [keys, values] = with.lists();
+        return PQpingParams(keys.data(), values.data(), 0);
+    };
+    if (ping(p) == PQPING_OK) return {Why::Refused, true};
+    if (demandsEncryption(s.sslMode)) {
+        StartParameters plain = p;
+        plain.set("sslmode", QByteArrayLiteral("prefer"));
+        if (ping(plain) == PQPING_OK) return {Why::Insecure, true};
+    }
+    return {Why::Away};
+}
+
+Error startFailure(const Verdict& v, const Settings& s, const QString& libraryText) {
+    const QString place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+    switch (v.why) {
+    case Why::Refused:
+        return failure(QStringLiteral("The database server at %1 answered, but did not let this workstation in: the "
+                                      "database user \"%2\", its password or the database \"%3\" is not one the "
+                                      "server accepts.")
+                           .arg(place, s.user, s.database),
+                       libraryText, {});
+    case Why::NoPassword:
+        return failure(QStringLiteral("The database server at %1 asks for the password of the database user \"%2\", "
+                                      "and the settings give none.")
+                           .arg(place, s.user),
+                       libraryText, {});
+    case Why::Insecure:
+        return failure(QStringLiteral("The database server at %1 answered, but no secure connection to it could be "
+                                      "made as the settings ask (sslmode %2): it may offer none, or its certificate "
+                                      "is not one that the settings trust (sslrootcert).")
+                           .arg(place, s.sslMode),
+                       libraryText, {});
+    case Why::Away: break;
+    }
+    return failure(QStringLiteral("Cannot open the %1: the server cannot be reached (it may be starting, or the "
+                                  "network may be down).")
+                       .arg(s.describe()),
+                   libraryText, {}, Error::Kind::Unreachable);
 }
 
 } // namespace
@@ -195,41 +384,35 @@ bool refusedUs(const QString& text) {
 PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
 
 std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
-    // Everything the session needs is said in the start-up message itself: no
-    // statement of our own follows the connection.
-    const QByteArray port = QByteArray::number(s.port);
-    const QByteArray options = QByteArrayLiteral("-c DateStyle=ISO,MDY -c statement_timeout=") +
-                               QByteArray::number(qint64(s.timeoutSeconds) * 1000);
-    const QByteArray host = s.host.toUtf8(), database = s.database.toUtf8(), user = s.user.toUtf8(),
-                     password = s.password.toUtf8();
-    QList<const char*> keys, values;
-    auto set = [&](const char* key, const QByteArray& value) {
-        if (value.isEmpty()) return;
-        keys << key;
-        values << value.constData();
-    };
-    set("host", host);
-    set("port", port);
-    set("dbname", database);
-    set("user", user);
-    set("password", password);
-    set("connect_timeout", QByteArrayLiteral("10"));
-    set("client_encoding", QByteArrayLiteral("UTF8"));
-    set("options", options);
-    keys << nullptr;
-    values << nullptr;
-    PGconn* conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
-    if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        static const QRegularExpression spaces(QStringLiteral("\\s+"));
-        const QString text = QString::fromUtf8(PQerrorMessage(conn)).replace(spaces, QStringLiteral(" ")).trimmed();
+    const StartParameters p = startParameters(s);
+    for (int attempt = 1;; ++attempt) {
+        bool timedOut = false;
+        PGconn* conn = start(p, timedOut);
+        if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
+        if (!timedOut && PQstatus(conn) == CONNECTION_OK) {
+            if (PQserverVersion(conn) < kOldestServer) {
+                // As the server names itself ("12.4 (Debian 12.4-1)": its first word).
+                const QString version =
+                    QString::fromUtf8(PQparameterStatus(conn, "server_version")).section(u' ', 0, 0);
+                PQfinish(conn);
+                throw Error(QStringLiteral("The database server runs PostgreSQL %1; this program needs PostgreSQL %2 "
+                                           "or later.")
+                                .arg(version)
+                                .arg(kOldestServer / 10000));
+            }
+            std::unique_ptr<PgLink> link(new PgLink(conn));
+            PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
+            return link;
+        }
+        QString text = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+        if (timedOut) text = QStringLiteral("No answer within %1 s. %2").arg(kStartSeconds).arg(text).trimmed();
+        const Verdict v = whyNotStarted(conn, p, timedOut, s);
         PQfinish(conn);
-        throw Error(QStringLiteral("Cannot open the %1: %2").arg(s.describe(), text),
-                    refusedUs(text) ? Error::Kind::Refused : Error::Kind::Unreachable);
+        // A server that answers the question but said nothing at the start may
+        // only have come back in between: once more before it is told as a refusal.
+        if (v.pinged && attempt == 1) continue;
+        throw startFailure(v, s, text);
     }
-    std::unique_ptr<PgLink> link(new PgLink(conn));
-    PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
-    return link;
 }
 
 PgLink::~PgLink() { PQfinish(m_conn); }
@@ -245,6 +428,8 @@ void PgLink::onNotice(void* self, const pg_result* result) {
 }
 
 bool PgLink::lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
+
+int PgLink::socket() const { return PQsocket(m_conn); }
 
 bool PgLink::endedByServer() {
     if (m_ended || lost()) return true;

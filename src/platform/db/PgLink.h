@@ -43,10 +43,17 @@ struct PgAnswer {
 /// bytea as bytes, everything else as text.
 class PgLink {
 public:
-    /// Opens it; throws db::Error: unreachable when the server cannot be reached or
-    /// is not ready for us, refused when it refuses the role, the password or the
-    /// database. The client library's text goes into the message (the start-up
-    /// tells it in its own words).
+    /// Opens it; throws db::Error in words: unreachable when no server answers or
+    /// it is not ready for us yet (starting, shutting down, too many connections);
+    /// refused when it answers but will not take us (the role, the password, the
+    /// database, no password in the settings, no secure link as the settings ask)
+    /// or runs a version older than the program needs. Told by the server's
+    /// SQLSTATE and the client library's status, never by the words of a message;
+    /// what the library said goes to the program's log.
+    ///
+    /// The session names itself to the server (the program and the workstation),
+    /// and both ends find a link gone silent within about 20 seconds; a session
+    /// left idle inside a transaction ends after 30.
     static std::unique_ptr<PgLink> open(const Settings& settings);
     ~PgLink();
     PgLink(const PgLink&) = delete;
@@ -65,14 +72,17 @@ public:
     /// server may have run them (only their answers are lost).
     bool handedOver() const { return m_handedOver; }
 
+    /// The connection's socket (its options, for the tests).
+    int socket() const;
+
 private:
     explicit PgLink(pg_conn* conn);
     static void onNotice(void* self, const pg_result* result);
     bool lost() const;
 
     pg_conn* m_conn;
-    bool m_ended = false;
-    bool m_handedOver = false;   // the server said it ends the session (FATAL) while we were not asking
+    bool m_ended = false;   // the server said it ends the session (FATAL) while we were not asking
+    bool m_handedOver = false;
 };
 
 } // namespace db

@@ -62,6 +62,16 @@ TEST_F(SettingsTest, PostgreSqlValuesAreRead) {
     EXPECT_EQ(s.database.user, QStringLiteral("nurse"));
     EXPECT_EQ(s.database.password, QStringLiteral("s3cret"));
     EXPECT_EQ(s.accessCodeKey, QStringLiteral("WQZMNLYPDXCGT"));
+    // Encrypted wherever the server offers it, unless the file says otherwise.
+    EXPECT_EQ(s.database.sslMode, QStringLiteral("prefer"));
+    EXPECT_TRUE(s.database.sslRootCert.isEmpty());
+
+    // The authority's certificate, like the database file, is found from the file's folder.
+    const QString checked = write("ward/pg.ini", "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n"
+                                                 "sslmode=Verify-Full\nsslrootcert=certs/ward-ca.crt\n");
+    const auto v = ComponentSettings::load(checked);
+    EXPECT_EQ(v.database.sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(v.database.sslRootCert, home.filePath("ward/certs/ward-ca.crt"));
 }
 
 TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
@@ -78,6 +88,8 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
         {"folder, not a file", home.filePath("folder.ini"), "cannot be read"},
         {"unknown engine", write("oracle.ini", "[database]\nengine=oracle\n"), "unknown database engine \"oracle\""},
         {"bad port", write("port.ini", pg + "port=http\n"), "invalid port \"http\""},
+        {"unknown encryption", write("ssl.ini", pg + "sslmode=always\n"),
+         "invalid sslmode \"always\" (use disable, allow, prefer, require, verify-ca, verify-full)"},
         {"PostgreSQL without user", write("nouser.ini", "[database]\nengine=postgresql\nname=hemo\n"),
          "name and user"},
         {"password readable by others", write("open.ini", pg + "password=s3cret\n", everyone),

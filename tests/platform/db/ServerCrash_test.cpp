@@ -4,7 +4,7 @@
 // Save again; and a crash while the program is idle.
 #include "platform/db/Connection.h"
 
-#include "support/PrivateServer.h"
+#include "support/CrashableServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
@@ -17,21 +17,21 @@
 // (Named: the test files of a folder are compiled together.)
 namespace servercrash {
 
-using testsupport::PrivateServer;
+using testsupport::CrashableServer;
 using testsupport::Relay;
 
 constexpr auto kVitalSign = "insert into Hemodialysis..tbVitals (BP, Temp) values (?, ?)";
 
 struct ServerCrashTest : ::testing::Test {
     // One server for the suite: a cluster takes seconds to make.
-    static inline std::unique_ptr<PrivateServer> server;
+    static inline std::unique_ptr<CrashableServer> server;
     std::unique_ptr<db::Connection> direct;   // the test's own look at the server
 
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         // Run with the database tests on PostgreSQL; the server is the test's own.
         if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-        if (!server) server = std::make_unique<PrivateServer>();
+        if (!server) server = std::make_unique<CrashableServer>();
         ASSERT_TRUE(server->running() || server->start()) << server->failure().toStdString();
         direct = db::Connection::open(server->settings());
         direct->ensureDatabases({"Hemodialysis"});
