@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/db/Log.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The log the messages send the unit's keeper to: beside the database the sign-in opens.
+    db::logBesideDatabase();
     app::setApplicationInfo();
     ui::applyDesignLook();
     ui::keyRoads();

@@ -82,14 +82,16 @@ AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* procedure, cons
     const QString user = txtUserID->text().trimmed();
     m_checkedUserID.clear();
     WrongTries tries(session::db(), WrongTries::Secret::AccessCode, user);
+    const QString failure = QStringLiteral("Failed User Validation : %1 %2").arg(QLatin1String(placeKind), place);
     if (const int wait = tries.secondsToWait()) {
+        tries.triedTooSoon(user, failure);
         ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation, title);
         return Codes::MustWait;
     }
     const QString code = CryptText(QStringLiteral("E"), AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
     const db::Recordset rs = session::db().call(QString::fromLatin1(procedure), {user, code, place});
     if (rs.Eof()) {
-        tries.failed(user, QStringLiteral("Failed User Validation : %1 %2").arg(QLatin1String(placeKind), place));
+        tries.failed(user, failure);
         return Codes::Wrong;
     }
     tries.passed();

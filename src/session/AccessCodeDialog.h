@@ -39,10 +39,11 @@ protected:
     /// Whether the typed codes are on the access list that the procedure reads
     /// for the place (a department or a station code). A refusal is written to
     /// the audit trail as "Failed User Validation : <placeKind> <place>", with
-    /// the user code and never the access code. After five refusals in a row of
-    /// one user code on this workstation each try waits its turn
-    /// (LUMORA_User::WrongTries): one made sooner is not checked, the wait is told
-    /// in a box titled `title`, and the answer is MustWait. Database errors are
+    /// the user code (a code that names nobody as "(unknown employee code)") and
+    /// never the access code. After five refusals in a row of one user code on
+    /// this workstation each try waits its turn (LUMORA_User::WrongTries): one
+    /// made sooner is not checked but is on the audit trail, the wait is told in
+    /// a box titled `title`, and the answer is MustWait. Database errors are
     /// db::Error. Codes compare without regard to case; the accepted one, as
     /// stored, is left in m_checkedUserID (empty otherwise).
     Codes checkCodes(const char* procedure, const char* placeKind, const QString& place, const QString& title);

@@ -59,7 +59,9 @@ void frmDeletePassword::cmdEnter_Click() {
         // The count is this workstation's, kept in the database: starting the program again does not reset it.
         WrongTries tries(c, WrongTries::Secret::SupervisorPassword);
         if (const int wait = tries.secondsToWait()) {
-            // Past five wrong passwords in a row a try waits its turn; one made sooner is not checked.
+            // Past five wrong passwords in a row a try waits its turn; one made sooner is
+            // not checked, but is on the audit trail.
+            tries.triedTooSoon(session::CurrentEmployeeCode(), QStringLiteral("Failed Supervisor Password"));
             ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation);
             txtPassword->setFocus();
             return;

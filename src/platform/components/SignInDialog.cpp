@@ -125,9 +125,11 @@ void SignInDialog::cmdOK_Click() {
     m_databaseFailed = false;
     try {
         // After five wrong codes in a row for this employee here, a try waits its
-        // turn: one made sooner is not checked, and what was typed stays.
+        // turn: one made sooner is not checked, and what was typed stays. It is on
+        // the audit trail all the same: guessing during the wait leaves its trace.
         WrongTries tries(m_connection, WrongTries::Secret::AccessCode, code);
         if (const int wait = tries.secondsToWait()) {
+            tries.triedTooSoon(code, QStringLiteral("Failed Sign In"));
             ui::MsgBox(WrongTries::waitMessage(wait), ui::IconWarning, kTitle);
             txtAccessCode->setFocus();
             return;
@@ -140,7 +142,8 @@ void SignInDialog::cmdOK_Click() {
         const db::Recordset rs =
             m_connection.call(QStringLiteral("Password..spSignIn_Check"), {code, enciphered, m_department});
         if (rs.Eof()) {
-            // On the audit trail under the employee code tried, never the access code typed.
+            // On the audit trail under the employee code tried, never the access code
+            // typed, nor a code that names nobody (it may be an access code in the wrong box).
             tries.failed(code, QStringLiteral("Failed Sign In"));
             ui::MsgBox(QStringLiteral("Invalid employee code or access code."), ui::IconWarning, kTitle);
             txtAccessCode->setFocus();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 namespace db {
@@ -14,6 +15,8 @@ namespace LUMORA_User {
 /// tries in a row, each further try waits 2, 4, 6 … seconds (at most 30) after the
 /// last wrong one, by the database's clock: a try made sooner is refused unchecked,
 /// and nothing waits in the program meanwhile. A right answer starts the count again.
+/// Codes that name no employee are counted together, on one row per workstation,
+/// and never written: such a code may be an access code typed in the wrong box.
 class WrongTries {
 public:
     enum class Secret { AccessCode, SupervisorPassword };
@@ -28,8 +31,14 @@ public:
     static QString waitMessage(int seconds);
 
     /// Counts a wrong try and writes its audit-trail line (department "HD", `user`,
-    /// `remarks`) in one transaction. The remarks never hold the secret typed.
+    /// `remarks`) in one transaction. The remarks never hold the secret typed. For
+    /// an access code `user` is the employee code tried: one that names no employee
+    /// is written as "(unknown employee code)".
     void failed(const QString& user, const QString& remarks);
+    /// Writes the audit-trail line of a try refused unchecked before its turn (the
+    /// remarks followed by " (during the wait)"; `user` as for failed()); it counts
+    /// for nothing, as nothing was checked.
+    void triedTooSoon(const QString& user, const QString& remarks);
     /// A right answer starts the count again.
     void passed();
 
@@ -39,10 +48,18 @@ public:
     static QString workstation();
 
 private:
+    void read();
+    QString auditUser(const QString& user) const;
+
     db::Connection& m_c;
     QString m_secret;
     QString m_employee;
-    int m_failures = -1;   ///< as secondsToWait() read it; -1 before
+    bool m_accessCode;
+    bool m_known = false;      ///< the code names an employee (always, for the supervisor password)
+    QString m_key;             ///< the row counted: the employee's code, or '' for codes that name nobody
+    int m_failures = -1;       ///< as read() read it; -1 before
+    int m_unknownFailures = 0;
+    QDateTime m_lastFailure;
 };
 
 } // namespace LUMORA_User

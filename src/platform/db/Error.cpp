@@ -80,11 +80,11 @@ QString engineRefusedReadMessage() {
                           "are in the program's log.");
 }
 
-Error failure(const QString& message, const QString& engineText, const QString& statement, Error::Kind kind) {
+Error failure(const QString& message, const QString& what, const QString& statement, Error::Kind kind) {
     if (statement.isEmpty())
-        qCWarning(dbLog).noquote() << engineText.trimmed();
+        qCWarning(dbLog).noquote() << what.trimmed();
     else
-        qCWarning(dbLog).noquote() << engineText.trimmed() << "(in:" << statement.simplified() + QLatin1Char(')');
+        qCWarning(dbLog).noquote() << what.trimmed() << "(in:" << statement.simplified() + QLatin1Char(')');
     return Error(message, kind);
 }
 

@@ -56,9 +56,11 @@ QString engineRefusedMessage();
 /// As above, for a read alone.
 QString engineRefusedReadMessage();
 
-/// An engine's failure: `message` for the user, and what the engine said with the
-/// statement (its text, never its values) written to the program's log.
-Error failure(const QString& message, const QString& engineText, const QString& statement,
+/// An engine's failure: `message` for the user; `what` (the program's own words
+/// and the engine's code, never the engine's message, which may quote a value)
+/// and the statement (its text with its ? marks, never its values) written to the
+/// program's log.
+Error failure(const QString& message, const QString& what, const QString& statement,
               Error::Kind kind = Error::Kind::Refused);
 
 } // namespace db

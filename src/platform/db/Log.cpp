@@ -13,6 +13,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace db {
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 struct FileLog {
     QRecursiveMutex mutex;
     QFile file;
+    QString path;   // the file was opened from its handle: QFile keeps no name
     QtMessageHandler previous = nullptr;
     bool installed = false;
 };
@@ -43,18 +48,71 @@ const char* levelOf(QtMsgType type) {
     return "message";
 }
 
+// Only the program's own lines reach the file: each of them was written to hold
+// no value. Qt's own warnings (which may quote any text) stay on standard error.
+bool programLine(const QMessageLogContext& context) {
+    return context.category && qstrncmp(context.category, "hemo.", 5) == 0;
+}
+
+// The folder of the log, made as needed: a folder the log makes is its owner's alone.
+bool makeFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+}
+
+// Opens (or makes) the file for appending, readable and writable by its owner
+// only from its first byte on; a file made looser before is made so too.
+bool openFile(FileLog& log, const QString& path) {
+    log.file.close();
+    if (!makeFolder(QFileInfo(path).absolutePath())) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    if (!log.file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    log.path = path;
+    return true;
+}
+
+// Whether the file at the log's path is still the one this program writes to:
+// another run of the program on this account may have moved it aside already.
+bool stillAtItsPath(const FileLog& log) {
+    struct stat opened {}, named {};
+    return ::fstat(log.file.handle(), &opened) == 0 &&
+           ::stat(QFile::encodeName(log.path).constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// The file is kept under its size: when the next line would take it past, it
+// becomes "<name>.1" (the older one goes) and a new file begins.
+void rotateBefore(FileLog& log, qint64 lineSize) {
+    const qint64 size = log.file.size();
+    if (size == 0 || size + lineSize <= kLogFileLimit) return;
+    const QString path = log.path;
+    if (stillAtItsPath(log)) {
+        const QByteArray older = QFile::encodeName(path + QStringLiteral(".1"));
+        ::rename(QFile::encodeName(path).constData(), older.constData());
+    }
+    if (!openFile(log, path)) log.path.clear();
+}
+
 void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     FileLog& log = fileLog();
     QtMessageHandler previous = nullptr;
     {
         QMutexLocker lock(&log.mutex);
         previous = log.previous;
-        if (log.file.isOpen()) {
+        if (log.file.isOpen() && programLine(context)) {
             const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() +
-                                    ' ' + levelOf(type) + ' ' + (context.category ? context.category : "default") +
-                                    ": " + message.toUtf8() + '\n';
-            log.file.write(line);
-            log.file.flush();
+                                    ' ' + levelOf(type) + ' ' + context.category + ": " + message.toUtf8() + '\n';
+            rotateBefore(log, line.size());
+            if (log.file.isOpen()) {
+                log.file.write(line);
+                log.file.flush();
+            }
         }
     }
     if (previous) previous(type, context, message);
@@ -75,19 +133,15 @@ QString logFilePath(const Settings& settings) {
 bool logToFile(const QString& path) {
     FileLog& log = fileLog();
     QMutexLocker lock(&log.mutex);
-    if (!path.isEmpty() && log.file.isOpen() && log.file.fileName() == path) return true;
+    if (!path.isEmpty() && log.file.isOpen() && log.path == path) return true;
     log.file.close();
+    log.path.clear();
     if (path.isEmpty()) {
         if (log.installed) qInstallMessageHandler(log.previous);
         log.installed = false;
         return true;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    log.file.setFileName(path);
-    // Statements are written, values never; still, the log is its owner's to read.
-    const bool isNew = !log.file.exists();
-    if (!log.file.open(QIODevice::Append | QIODevice::Text)) return false;
-    if (isNew) log.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!openFile(log, path)) return false;
     if (!log.installed) {
         log.previous = qInstallMessageHandler(writeMessage);
         log.installed = true;

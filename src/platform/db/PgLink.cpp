@@ -26,7 +26,8 @@ namespace db {
 namespace {
 
 // The server's NOTICE lines ("relation ... already exists, skipping") are no news
-// for anyone: kept off standard error, readable when this category is switched on.
+// for anyone: kept off standard error, their code readable when this category is
+// switched on (their words may quote values, as an error's do).
 Q_LOGGING_CATEGORY(noticeLog, "hemo.db.notice", QtInfoMsg)
 
 // Type numbers of the server's built-in types (its catalogue's fixed oids).
@@ -156,6 +157,15 @@ QString sqlState(const PGresult* r) {
     return code ? QString::fromLatin1(code) : QString();
 }
 
+// What the program's log keeps of a server's answer: the program's words and the
+// server's code. Never the server's message: it may quote the values (a failing
+// row, a number it could not read), in the server's language.
+QString logged(const char* words, const PGresult* r) {
+    const QString code = sqlState(r);
+    return code.isEmpty() ? QString::fromLatin1(words) + QLatin1Char('.')
+                          : QStringLiteral("%1 (SQLSTATE %2).").arg(QLatin1String(words), code);
+}
+
 // The server's codes of a connection that is gone: a connection exception (a
 // protocol violation aside: the connection lives), or the server shutting down
 // or ending the session.
@@ -175,14 +185,14 @@ Error tooLong(const QString& engineMessage) {
                            : QStringLiteral("A value is longer than its field holds. Shorten it and try again."));
 }
 
-// A statement the server refused, in words; its text and the statement go to the log.
+// A statement the server refused, in words; its code and the statement go to the log.
 Error refusal(const PGresult* r, PGconn* conn, const QString& original) {
     const QString code = sqlState(r);
     if (code == QLatin1String("22001")) return tooLong(said(r, conn));
     // A number the statement computes itself, past the declared checks.
     if (code == QLatin1String("22003"))
         return Error(QStringLiteral("A number is larger than its field holds. Correct it and try again."));
-    return failure(engineRefusedMessage(), said(r, conn), original);
+    return failure(engineRefusedMessage(), logged("The server refused the statement", r), original);
 }
 
 // How long a start may take before the server is taken as not answering.
@@ -424,7 +434,8 @@ void PgLink::onNotice(void* self, const pg_result* result) {
     if ((severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) ||
         lostConnectionCode(sqlState(result)))
         static_cast<PgLink*>(self)->m_ended = true;
-    qCDebug(noticeLog).noquote() << QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    qCDebug(noticeLog).noquote() << "The server's notice, SQLSTATE" << (code ? code : "unknown");
 }
 
 bool PgLink::lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
@@ -443,7 +454,9 @@ bool PgLink::endedByServer() {
 
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     auto gone = [&](const PGresult* r, const QString& original) {
-        return failure(serverUnreachableMessage(), said(r, m_conn), original, Error::Kind::Unreachable);
+        // Not the client library's message either: it repeats the server's last error.
+        return failure(serverUnreachableMessage(), logged("The connection to the server was lost", r), original,
+                       Error::Kind::Unreachable);
     };
     m_handedOver = false;
     if (m_ended || lost()) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);

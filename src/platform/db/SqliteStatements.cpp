@@ -24,9 +24,31 @@ bool fileUnreachable(int code) {
            code == SQLITE_READONLY_DBMOVED;
 }
 
+// Which constraint a refused row failed, for whoever reads the log.
+const char* constraintKind(int code) {
+    switch (code) {
+    case SQLITE_CONSTRAINT_CHECK: return ": CHECK";
+    case SQLITE_CONSTRAINT_NOTNULL: return ": NOT NULL";
+    case SQLITE_CONSTRAINT_UNIQUE: return ": UNIQUE";
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return ": PRIMARY KEY";
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return ": FOREIGN KEY";
+    case SQLITE_CONSTRAINT_DATATYPE: return ": DATATYPE";
+    default: return "";
+    }
+}
+
+// What the program's log keeps of SQLite's answer: its code and that code's
+// fixed words ("constraint failed"). Never its message: that may quote a value
+// typed (a path, a check's operand) or a part of the statement's data.
+QString logged(int code) {
+    return QStringLiteral("SQLite code %1 (%2%3).")
+        .arg(code)
+        .arg(QString::fromUtf8(sqlite3_errstr(code)), QLatin1String(constraintKind(code)));
+}
+
 Error statementFailure(sqlite3* h, const QString& path, const QString& original) {
     const int code = sqlite3_extended_errcode(h);
-    const QString said = QStringLiteral("%1 (SQLite code %2)").arg(QString::fromUtf8(sqlite3_errmsg(h))).arg(code);
+    const QString said = logged(code);
     if (fileUnreachable(code))
         return failure(fileUnreachableMessage(path), said, original, Error::Kind::Unreachable);
     if ((code & 0xff) == SQLITE_FULL)
@@ -207,7 +229,7 @@ void registerUnicodeFunctions(sqlite3* h) {
                                                nullptr) == SQLITE_OK;
     if (!ok)
         throw failure(QStringLiteral("The text functions cannot be set up on the SQLite database."),
-                      QString::fromUtf8(sqlite3_errmsg(h)), {});
+                      logged(sqlite3_extended_errcode(h)), {});
 }
 
 SqliteStatements::~SqliteStatements() { clear(); }

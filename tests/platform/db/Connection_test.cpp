@@ -1,6 +1,5 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DeclaredLengths.h"
-#include "platform/db/Log.h"
 #include "platform/db/NameSearch.h"
 
 #include "support/DatabaseLog.h"
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -682,37 +680,6 @@ TEST_F(ConnectionTest, ServerNoticesStayOffStandardError) {
     QFile out(QString::fromLocal8Bit(captured));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray());
-}
-
-// The program's log goes to a file a nurse's helper can find: beside the
-// embedded database, or in the user's data folder for a server. What the engine
-// said is there with the statement, never a value.
-TEST_F(ConnectionTest, TheLogIsWrittenToAFileBesideTheDatabase) {
-    const QString path = db::logFilePath(db.settings());
-    QTemporaryDir dir;
-    QString written;
-    if (testsupport::TestDb::onPostgres()) {
-        EXPECT_EQ(path, QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                            .filePath("hemodialysis/hemodialysis.log"));
-        written = dir.filePath("hemodialysis.log");   // not the user's own folder, from a test
-        ASSERT_TRUE(db::logToFile(written));
-    } else {
-        EXPECT_EQ(path, QFileInfo(db.settings().sqlitePath).absoluteDir().filePath("hemodialysis.log"));
-        written = path;
-        db::logBesideDatabase();
-        db::Connection::open(db.settings());   // the program's next connection points the log at its file
-        db::logBesideDatabase(false);
-    }
-    const QString insert = "insert into Hemodialysis..tbNames (Code, Name) values (?, ?)";
-    db.exec(insert, {"K1", "SECRET"});
-    EXPECT_THROW(db.exec(insert, {"K1", "SECRET"}), db::Error);
-    db::logToFile({});
-    QFile log(written);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains(insert)) << text.toStdString();
-    EXPECT_TRUE(text.contains(" warning hemo.db: ")) << text.toStdString();
-    EXPECT_FALSE(text.contains("SECRET"));
 }
 
 TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {

@@ -30,10 +30,11 @@ struct SupervisorPasswordTest : UserWindowsTest {
                          "and Secret = 'SupervisorPassword'", {workstation}).toInt();
     }
 
-    int failureAudits() {
-        return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'Failed Supervisor Password'")
+    int failureAudits(const char* remarks = "Failed Supervisor Password") {
+        return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?", {QString::fromLatin1(remarks)})
             .toInt();
     }
+    int waitAudits() { return failureAudits("Failed Supervisor Password (during the wait)"); }
 
     /// The hospital row with the stored value; no row when withRow is false.
     void setStored(const QVariant& stored, bool withRow = true) {
@@ -121,13 +122,14 @@ TEST_F(SupervisorPasswordTest, FiveWrongTriesAreFreeThenEachTryWaitsLongerAndEve
     EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like '%bos%'").toInt(), 0)
         << "the typed text is never written";
 
-    const struct { int secondsLater; const char* typed; const char* answer; int audits; } kTries[] = {
-        {0, "y", "Wait 2 seconds before trying again.", 5},
-        {1, "boss", "Wait 1 second before trying again.", 5},
-        {1, "y", "Password not valid!", 6},
-        {3, "z", "Wait 1 second before trying again.", 6},
-        {1, "w", "Password not valid!", 7},
-        {5, "boss", "Wait 1 second before trying again.", 7},
+    // A try during the wait is on the audit trail too, counted for nothing.
+    const struct { int secondsLater; const char* typed; const char* answer; int audits, waits; } kTries[] = {
+        {0, "y", "Wait 2 seconds before trying again.", 5, 1},
+        {1, "boss", "Wait 1 second before trying again.", 5, 2},
+        {1, "y", "Password not valid!", 6, 2},
+        {3, "z", "Wait 1 second before trying again.", 6, 3},
+        {1, "w", "Password not valid!", 7, 3},
+        {5, "boss", "Wait 1 second before trying again.", 7, 4},
     };
     for (const auto& t : kTries) {
         SCOPED_TRACE(t.typed);
@@ -137,6 +139,7 @@ TEST_F(SupervisorPasswordTest, FiveWrongTriesAreFreeThenEachTryWaitsLongerAndEve
         EXPECT_EQ(answers.shown().back().prompt, QString::fromLatin1(t.answer));
         EXPECT_EQ(answers.shown().back().buttons, ui::IconInformation);
         EXPECT_EQ(failureAudits(), t.audits);
+        EXPECT_EQ(waitAudits(), t.waits);
         EXPECT_FALSE(gate.DeleteOK());
         EXPECT_EQ(gate.focusWidget(), find<QLineEdit>(&gate, "txtPassword"));
     }

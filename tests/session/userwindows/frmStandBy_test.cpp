@@ -32,6 +32,47 @@ struct LockScreenTest : UserWindowsTest {
         lock.show();
     }
 
+    /// The unlock's connections read the clock the test moves with later().
+    QDateTime clock{QDate(2026, 12, 14), QTime(13, 0)};
+    db::Connection* unlockDb = nullptr;
+    void pinUnlockClock() {
+        LUMORA_User::clsCurrentUser::setDatabasePreparer([this](db::Connection& c, bool) {
+            hospitaldb::prepareConnection(c);
+            c.pinClock(clock);
+            unlockDb = &c;
+        });
+    }
+    void later(int seconds) {
+        clock = clock.addSecs(seconds);
+        unlockDb->pinClock(clock);
+    }
+    /// The sign-in dialog of the unlock typed into, `seconds` after the last step, then OK.
+    void tryCodes(ModalAnswers& road, const QString& employee, const QString& access, int seconds = 0) {
+        road.drive("Sign In", [this, employee, access, seconds](QWidget* d) {
+            later(seconds);
+            typeInto(find<QLineEdit>(d, "txtEmployeeCode"), employee);
+            typeInto(find<QLineEdit>(d, "txtAccessCode"), access);
+            click(find<QPushButton>(d, "cmdOK"));
+        });
+    }
+    /// The audit trail's lines, "user|remarks", oldest first.
+    QStringList auditLines() {
+        QStringList audit;
+        for (auto rs = db.query("select UserID, Remarks from Clinical_Area..tbUserLogs order by LogID"); !rs.Eof();
+             rs.MoveNext())
+            audit << rs.text("UserID") + '|' + rs.text("Remarks");
+        return audit;
+    }
+    /// The wrong-tries counts of this workstation's access codes, "code|failures".
+    QStringList wrongTries() {
+        QStringList rows;
+        for (auto rs = db.query("select EmployeeID, Failures from Password..tbWrongTries where Secret = 'AccessCode' "
+                                "order by EmployeeID");
+             !rs.Eof(); rs.MoveNext())
+            rows << rs.text("EmployeeID") + '|' + QString::number(rs.integer("Failures"));
+        return rows;
+    }
+
     void unlockAs(const QString& employee, const QString& accessCode) {
         userwindows::whenSignIn(employee, accessCode);
         click(find<QPushButton>(&lock, "vkCmdOK"));
@@ -107,44 +148,27 @@ TEST_F(LockScreenTest, CancelledOrFailedSignInKeepsTheScreenLocked) {
 // The sign-in that unlocks: five wrong access codes for one employee are told
 // as any wrong code, then each try waits its turn by the database's clock; a try
 // before its turn is refused unchecked (the right code too) and keeps what was
-// typed. Every wrong code is on the audit trail under the employee code tried,
-// never the access code typed. Another employee's code is not slowed.
+// typed. Every wrong code, and every try during the wait, is on the audit trail
+// under the employee code tried, never the access code typed. Another
+// employee's code is not slowed.
 TEST_F(LockScreenTest, WrongAccessCodesInARowMakeEachNextTryWaitItsTurn) {
-    QDateTime clock(QDate(2026, 12, 14), QTime(13, 0));
-    db::Connection* unlockDb = nullptr;
-    LUMORA_User::clsCurrentUser::setDatabasePreparer([&](db::Connection& c, bool) {
-        hospitaldb::prepareConnection(c);
-        c.pinClock(clock);
-        unlockDb = &c;
-    });
-    const auto later = [&](int seconds) {
-        clock = clock.addSecs(seconds);
-        unlockDb->pinClock(clock);
-    };
+    pinUnlockClock();
     const QString invalid = QStringLiteral("Invalid employee code or access code.");
     const QStringList wrongCodes{"nurse", "nurse2", "NURSE1", "1001", "x"};
     ModalAnswers road;
-    const auto tryCodes = [&](const QString& employee, const QString& access, int seconds = 0) {
-        road.drive("Sign In", [&later, employee, access, seconds](QWidget* d) {
-            later(seconds);
-            typeInto(find<QLineEdit>(d, "txtEmployeeCode"), employee);
-            typeInto(find<QLineEdit>(d, "txtAccessCode"), access);
-            click(find<QPushButton>(d, "cmdOK"));
-        });
-    };
     for (const QString& wrong : wrongCodes) {
-        tryCodes("1001", wrong);
+        tryCodes(road, "1001", wrong);
         road.click(invalid, "OK");
     }
-    tryCodes("1001", "nurse1");
+    tryCodes(road, "1001", "nurse1");
     road.click("Wait 2 seconds before trying again.", "OK");
-    tryCodes("1002", "guess");
+    tryCodes(road, "1002", "guess");
     road.click(invalid, "OK");
-    tryCodes("1001", "guess", 2);
+    tryCodes(road, "1001", "guess", 2);
     road.click(invalid, "OK");
-    tryCodes("1001", "nurse1", 3);
+    tryCodes(road, "1001", "nurse1", 3);
     road.click("Wait 1 second before trying again.", "OK");
-    road.drive("Sign In", [&later](QWidget* d) {
+    road.drive("Sign In", [this](QWidget* d) {
         EXPECT_EQ(find<QLineEdit>(d, "txtAccessCode")->text(), "nurse1") << "what was typed stays";
         later(1);
         click(find<QPushButton>(d, "cmdOK"));
@@ -154,16 +178,49 @@ TEST_F(LockScreenTest, WrongAccessCodesInARowMakeEachNextTryWaitItsTurn) {
     EXPECT_FALSE(lock.isVisible());
     EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
 
-    QStringList audit;
-    for (auto rs = db.query("select UserID, Remarks from Clinical_Area..tbUserLogs order by LogID"); !rs.Eof();
-         rs.MoveNext())
-        audit << rs.text("UserID") + '|' + rs.text("Remarks");
-    EXPECT_EQ(audit, (QStringList{"1001|Failed Sign In", "1001|Failed Sign In", "1001|Failed Sign In",
-                                  "1001|Failed Sign In", "1001|Failed Sign In", "1002|Failed Sign In",
-                                  "1001|Failed Sign In"}));
-    EXPECT_EQ(db.scalar("select count(*) from Password..tbWrongTries where EmployeeID = '1001'").toInt(), 0)
-        << "the right code starts the count again";
-    EXPECT_EQ(db.scalar("select Failures from Password..tbWrongTries where EmployeeID = '1002'").toInt(), 1);
+    EXPECT_EQ(auditLines(), (QStringList{"1001|Failed Sign In", "1001|Failed Sign In", "1001|Failed Sign In",
+                                  "1001|Failed Sign In", "1001|Failed Sign In",
+                                  "1001|Failed Sign In (during the wait)", "1002|Failed Sign In",
+                                  "1001|Failed Sign In", "1001|Failed Sign In (during the wait)"}));
+    EXPECT_EQ(wrongTries(), QStringList{"1002|1"}) << "the right code starts the count again";
+}
+
+// A nurse's slip: her access code typed into the employee-code box. A code that
+// names no employee is on the audit trail without its text, and every such code
+// is counted on one row of the workstation, never under its text: five in a row,
+// then each waits its turn as wrong access codes do, and a try during the wait is
+// on the trail too. An employee's own count goes on apart; the right code clears both.
+TEST_F(LockScreenTest, ACodeThatNamesNoEmployeeIsNeverWrittenAndItsTriesKeepOneRow) {
+    pinUnlockClock();
+    const QString invalid = QStringLiteral("Invalid employee code or access code.");
+    const QStringList slips{"nurse1", "nurse2", " NURSE1 ", "clerk3", "x1001"};
+    ModalAnswers road;
+    for (const QString& slip : slips) {
+        tryCodes(road, slip, "nurse1");
+        road.click(invalid, "OK");
+    }
+    tryCodes(road, "guess", "nurse1");
+    road.click("Wait 2 seconds before trying again.", "OK");
+    tryCodes(road, "1002", "nurse1");
+    road.click(invalid, "OK");
+    road.drive("Sign In", [this](QWidget* d) {
+        EXPECT_EQ(wrongTries(), (QStringList{"|5", "1002|1"})) << "one row for every code that names nobody";
+        later(2);
+        typeInto(find<QLineEdit>(d, "txtEmployeeCode"), "1001");
+        typeInto(find<QLineEdit>(d, "txtAccessCode"), "nurse1");
+        click(find<QPushButton>(d, "cmdOK"));
+    });
+    click(find<QPushButton>(&lock, "vkCmdOK"));
+    EXPECT_TRUE(road.done());
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
+
+    const QStringList audit = auditLines();
+    EXPECT_EQ(audit, (QStringList(5, "(unknown employee code)|Failed Sign In")
+                      << "(unknown employee code)|Failed Sign In (during the wait)" << "1002|Failed Sign In"));
+    for (const QString& typed : slips + QStringList{"guess"})
+        EXPECT_FALSE(audit.join('\n').contains(typed.trimmed(), Qt::CaseInsensitive)) << typed.toStdString();
+    EXPECT_EQ(wrongTries(), QStringList{"1002|1"}) << "the right code ends the run of unknown codes";
 }
 
 TEST_F(LockScreenTest, AnotherEmployeeRunsTheWholeSignIn) {

@@ -145,12 +145,14 @@ TEST_F(TransactionValidationTest, RemarkNeedsMoreThanFiveLetters) {
     }
 }
 
+// A user code that names nobody is on the audit trail without its text.
 TEST_F(TransactionValidationTest, RefusedCodeClosesUnvalidatedAndIsAudited) {
-    const struct { const char* why; const char* user; const char* code; } kCases[] = {
-        {"wrong access code", "1001", "nurse2"},
-        {"employee without the station", "3003", "clerk3"},
-        {"empty fields", "", ""},
-        {"comment and wildcard in the user code", "1001%--", "nurse1"},
+    const char* unknown = "(unknown employee code)";
+    const struct { const char* why; const char* user; const char* code; const char* audited; } kCases[] = {
+        {"wrong access code", "1001", "nurse2", "1001"},
+        {"employee without the station", "3003", "clerk3", "3003"},
+        {"empty fields", "", "", unknown},
+        {"comment and wildcard in the user code", "1001%--", "nurse1", unknown},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -170,7 +172,7 @@ TEST_F(TransactionValidationTest, RefusedCodeClosesUnvalidatedAndIsAudited) {
         EXPECT_EQ(session::state().TransactionRemarks, "");
         const QStringList audit = auditLines();
         ASSERT_FALSE(audit.isEmpty());
-        EXPECT_EQ(audit.back(), QString::fromLatin1(c.user) + "|Failed User Validation : Station HD");
+        EXPECT_EQ(audit.back(), QString::fromLatin1(c.audited) + "|Failed User Validation : Station HD");
         if (*c.code) {
             EXPECT_FALSE(audit.back().contains(QString::fromLatin1(c.code)));
         }

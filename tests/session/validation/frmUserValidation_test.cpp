@@ -61,20 +61,29 @@ TEST_F(UserValidationTest, RightCodesValidateAndClose) {
     EXPECT_TRUE(auditLines().isEmpty());
 }
 
+// A user code that names nobody (an access code typed in the wrong box, say) is
+// on the audit trail without its text.
 TEST_F(UserValidationTest, RefusedCodesKeepTheDialogOpenAndAreAuditedWithoutTheCode) {
-    const struct { const char* why; const char* user; const char* code; } kCases[] = {
-        {"wrong access code", "1001", "nurse2"},
-        {"unknown user", "7777", "nurse1"},
-        {"empty fields", "", ""},
-        {"employee of another department", "2002", "ward22"},
-        {"quote in the user code", "1001' or '1'='1", "nurse1"},
-        {"comment in the user code", "1001'--", "nurse1"},
-        {"wildcard user code", "%", "100%--"},
-        {"quote in the access code", "1001", "x' or '1'='1"},
+    const char* unknown = "(unknown employee code)";
+    const struct { const char* why; const char* user; const char* code; const char* audited; } kCases[] = {
+        {"wrong access code", "1001", "nurse2", "1001"},
+        {"unknown user", "7777", "nurse1", unknown},
+        {"access code in the user box", "nurse1", "nurse1", unknown},
+        {"empty fields", "", "", unknown},
+        {"employee of another department", "2002", "ward22", "2002"},
+        {"quote in the user code", "1001' or '1'='1", "nurse1", unknown},
+        {"comment in the user code", "1001'--", "nurse1", unknown},
+        {"wildcard user code", "%", "100%--", unknown},
+        {"quote in the access code", "1001", "x' or '1'='1", "1001"},
     };
+    // Each try a minute after the last: past the wait that codes naming nobody
+    // earn together after five of them.
+    QDateTime clock(QDate(2026, 12, 14), QTime(10, 0));
     showDialog();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
+        clock = clock.addSecs(60);
+        db.conn().pinClock(clock);
         session::state().ValidatedUserID = QStringLiteral("1001");   // as an earlier acceptance left it
         const auto before = boxes.shown().size();
         signIn(QString::fromLatin1(c.user), QString::fromLatin1(c.code));
@@ -91,7 +100,7 @@ TEST_F(UserValidationTest, RefusedCodesKeepTheDialogOpenAndAreAuditedWithoutTheC
 
         const QStringList audit = auditLines();
         ASSERT_FALSE(audit.isEmpty());
-        EXPECT_EQ(audit.back(), QString::fromLatin1(c.user).trimmed() + "|Failed User Validation : Department 9");
+        EXPECT_EQ(audit.back(), QString::fromLatin1(c.audited) + "|Failed User Validation : Department 9");
         if (*c.code) {
             EXPECT_FALSE(audit.back().contains(QString::fromLatin1(c.code)));
         }
@@ -268,7 +277,7 @@ TEST_F(UserValidationTest, ModalShowingReportsThroughTheSession) {
 // Wrong codes in a row for one employee code on this workstation: five are told
 // as any refusal, then each try waits its turn by the database's clock. A try
 // before its turn is refused unchecked (the right code too), keeps what was typed
-// and writes nothing; another employee's code is not slowed; the post-or-cancel
+// and is on the audit trail; another employee's code is not slowed; the post-or-cancel
 // dialog, which asks for the same code, counts with it. Real message boxes,
 // answered as a nurse answers them.
 TEST_F(UserValidationTest, WrongCodesInARowMakeEachNextTryWaitItsTurn) {
@@ -328,7 +337,11 @@ TEST_F(UserValidationTest, WrongCodesInARowMakeEachNextTryWaitItsTurn) {
     EXPECT_TRUE(road.done());
     EXPECT_EQ(session::state().ValidatedUserID, "1001");
 
-    EXPECT_EQ(auditLines(), QStringList(6, "1001|Failed User Validation : Department 9"))
-        << "each wrong try, and only those, under the code tried";
+    const QString wrong = QStringLiteral("1001|Failed User Validation : Department 9");
+    const QString early = wrong + QStringLiteral(" (during the wait)");
+    EXPECT_EQ(auditLines(), (QStringList(5, wrong) << early
+                                                   << "1001|Failed User Validation : Station HD (during the wait)"
+                                                   << early << wrong << early))
+        << "each wrong try, and each try during the wait, under the code tried";
     EXPECT_EQ(db.scalar("select count(*) from Password..tbWrongTries").toInt(), 0) << "the right code starts again";
 }
