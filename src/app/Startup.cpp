@@ -9,6 +9,7 @@
 #include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -83,6 +84,9 @@ int run() {
                 w.setGeometry(screen->availableGeometry());
             w.showMaximized();
             code = QApplication::exec();
+            // A window closed as the program ended, over a save whose answer was
+            // lost: the nurse is told what became of it before the program goes.
+            session::tellSavesInDoubt();
         } else {
             code = w.exitCode();
         }

@@ -23,8 +23,13 @@ QString addMachine(db::Connection& c, const QString& description, const QString&
     return code;
 }
 
+// In a transaction of its own, as every save: checked against the database's
+// version like any other, and found stored again by its key.
 bool updateMachine(db::Connection& c, const QString& code, const QString& description, const QString& status) {
-    return c.exec(kUpdate, {description, status, code}) == 1;
+    db::Transaction tx(c);
+    const bool updated = c.exec(kUpdate, {description, status, code}) == 1;
+    tx.commit();
+    return updated;
 }
 
 } // namespace treatment

@@ -93,6 +93,7 @@ QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened
             c.exec(kMarkSlipWhenDone, {idNum, refNum, idNum, refNum});
         }
         if (rs.RecordCount()) number = rs.text(QStringLiteral("RequestNum"));
+        c.noteSaveReference(number);
     };
     if (number.isEmpty() || !opened) {
         db::Transaction tx(c);

@@ -14,6 +14,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr auto kTitle = "Message";
 } // namespace
 
 frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
+    m_save = new session::WindowSave(this, QStringLiteral("the dialysis machine"));
     setObjectName(QStringLiteral("frmBuildMachine"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Build Machine"));
@@ -158,14 +160,21 @@ void frmBuildMachine::cmdSave_Click() {
 // update that finds no machine is reported, not taken for success.
 bool frmBuildMachine::saveMachine(const QString& description, const QString& status) {
     db::Connection& c = session::db();
+    const bool adding = txtCode->text() == QLatin1String("New");
+    const QString code = txtCode->text().trimmed();
     try {
-        if (txtCode->text() == QLatin1String("New")) {
-            treatment::addMachine(c, description, status);
+        bool updated = true;
+        // Found stored by an earlier try whose answer was lost, the window goes on as saved.
+        if (!m_save->run(session::CurrentEmployeeCode(), [&] {
+                if (adding) treatment::addMachine(c, description, status);
+                else updated = treatment::updateMachine(c, code, description, status);
+            }))
+            return false;
+        if (adding) {
             ui::MsgBox(QStringLiteral("Data successfully save..."), ui::IconInformation, QLatin1String(kTitle));
             return true;
         }
-        const QString code = txtCode->text().trimmed();
-        if (!treatment::updateMachine(c, code, description, status)) {
+        if (!updated) {
             ui::MsgBox(QStringLiteral("No machine has the code %1; nothing was saved.").arg(code), ui::IconWarning,
                        QLatin1String(kTitle));
             return false;

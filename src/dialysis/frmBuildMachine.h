@@ -11,6 +11,8 @@ namespace ui { class FlexGrid; }
 /// The unit's dialysis machines: lists them by the beginning of their
 /// description, adds one under the next free code and changes a machine's
 /// description and active flag. Nothing is deleted. Shown modally with exec().
+namespace session { class WindowSave; }
+
 class frmBuildMachine : public QDialog {
     Q_OBJECT
 public:
@@ -49,4 +51,6 @@ private:
     void txtSearch_KeyPress(int& keyAscii);
     bool saveMachine(const QString& description, const QString& status);
     void afterSave();
+
+    session::WindowSave* m_save{};   // the machine's save, known by its own key
 };

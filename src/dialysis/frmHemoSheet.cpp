@@ -34,6 +34,7 @@
 #include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/Tirranel_clshemomain.h"
 
 namespace {
@@ -66,6 +67,7 @@ struct RowItem {
 } // namespace
 
 frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
+    m_save = new session::WindowSave(this, QStringLiteral("the hemodialysis sheet"));
     setObjectName(QStringLiteral("frmHemoSheet"));
     setWindowTitle(QStringLiteral("Hemodialysis Sheet"));
     setModal(true);
@@ -645,7 +647,8 @@ bool frmHemoSheet::saveSheet() {
         return false;
     }
     try {
-        treatment::saveSheet(record);
+        // Found stored by an earlier try whose answer was lost, the sheet goes on as saved.
+        if (!m_save->run(session::CurrentEmployeeCode(), [&record] { treatment::saveSheet(record); })) return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kSheetTitle));
         return false;

@@ -22,6 +22,8 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// and stores it with the patient's dialysis master file; Print does the same
 /// and shows the dialysis load report. Closing a sheet with entries that were
 /// not saved asks first. Shown modally with exec().
+namespace session { class WindowSave; }
+
 class frmHemoSheet : public QDialog {
     Q_OBJECT
 public:
@@ -118,6 +120,7 @@ private:
     void showPatientMaster();
     void cmdDialysis_Click(int index);
     bool saveSheet();
+    session::WindowSave* m_save{};   // the sheet's save, known by its own key
     void printSheet();
     void cmdSearch_Click();
     void focusField(int fieldNumber);

@@ -35,6 +35,7 @@
 #include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/Tirranel_clshemomain.h"
 
 namespace {
@@ -181,6 +182,7 @@ void fitBoxesInGaps(QWidget* window) {
 } // namespace
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
+    m_save = new session::WindowSave(this, QStringLiteral("the treatment sheet"));
     setObjectName(QStringLiteral("frmTreatmentSheet"));
     setWindowTitle(QStringLiteral("Treatment Sheet"));
     setModal(true);
@@ -667,7 +669,13 @@ void frmTreatmentSheet::cmdSave_Click() {
     if (!checkNumbers()) return;
     const bool newSheet = m_requestNum.isEmpty();
     try {
-        const QString number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened);
+        QString number;
+        const bool goOn = m_save->run(session::CurrentEmployeeCode(), [&] {
+            number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened);
+        });
+        if (!goOn) return;
+        // Stored by an earlier try whose answer was lost: the sheet's number is the one it drew.
+        if (number.isEmpty()) number = m_save->foundReference();
         if (number.isEmpty()) return;   // the other workstation's sheet is kept; the entries stay
         m_requestNum = number;
         txtTransNum->setText(number);

@@ -26,6 +26,8 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// "&PRINT" shows the stored sheet's report. The header and the keys are not
 /// typed into: the keys stay as the opener gave them. Closing a sheet with
 /// entries that were not saved asks first. Shown modally with exec().
+namespace session { class WindowSave; }
+
 class frmTreatmentSheet : public QDialog {
     Q_OBJECT
 public:
@@ -153,6 +155,7 @@ private:
 
     QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
+    session::WindowSave* m_save{};   // the sheet's save, known by its own key
     session::SavedRows m_opened;   ///< the stored sheet as it was opened
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;

@@ -1,10 +1,9 @@
-// Five windows' saves on a shared server a network away, the connection cut at the
-// save's commit: after the server committed (its answer lost on the way back) and
-// before the commit reached it. Each save is read back (stored once, or not at all),
-// and the window is looked at and listened to: as after its save when the save went
-// through, with the typed work still there when it did not. Pressing Save again never
-// stores the work twice. And a server restarted between two saves: the second goes
-// through at once, without a word.
+// Windows' saves on a shared server a network away (see SaveRoads.h): the connection
+// cut at the save's commit, after the server committed (its answer lost on the way
+// back) and before the commit reached it, and what comes between such a save and its
+// next try. Each save is read back (stored once, or not at all), and the window is
+// looked at and listened to: as after its save when the save went through, with the
+// typed work still there when it did not.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 #include "platform/ui/MsgBox.h"
 #include "requests/frmReturn.h"
 #include "session/Session.h"
+#include "SaveRoads.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
 #include "workspace/frmFinal.h"
@@ -40,142 +40,10 @@
 // (Named: the test files of a folder are compiled together.)
 namespace overthenetwork {
 
+using saveroads::SaveRoad;
+using saveroads::SavesOverTheNetwork;
 using testsupport::ModalAnswers;
 using testsupport::Relay;
-
-// One window's save as a nurse makes it.
-struct SaveRoad {
-    std::function<void()> open;                       // the window open, the work typed
-    std::function<void()> press;                      // its Save pressed
-    // What it asks before the save's own transaction; `arm` is called once
-    // nothing but the save is left to commit (the access validation writes its log).
-    std::function<void(ModalAnswers&, std::function<void()> arm)> ask;
-    std::function<void(ModalAnswers&)> tellSaved;     // what it shows once the save went through
-    // What it adds after the refusal `told` (none when not given).
-    std::function<void(ModalAnswers&, const QString& told)> tellNotSaved;
-    // Where the window itself finds the work stored before it asks anything, what it
-    // says when Save is pressed again after a save stored unbeknown to it.
-    std::function<void(ModalAnswers&)> foundStored;
-    std::function<int()> rows;                        // the rows its saves write
-    std::function<void()> expectTyped;                // the typed work is on screen
-    std::function<void()> expectSaved;                // the window as after its save
-    std::function<void()> close;                      // closed, whatever it holds
-};
-
-// The demo unit, the head nurse signed in, the report files beside the program, and
-// the session's connection a network away (PostgreSQL only).
-struct SavesOverTheNetwork : apptest::MainWindowTest {
-    std::optional<testsupport::SessionOverRelay> network;
-
-    void SetUp() override {
-        if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-        copyReports();
-        startSignedIn();
-        network.emplace(db);
-    }
-    void TearDown() override { network.reset(); }
-    Relay& relay() { return network->relay(); }
-
-    // Presses Save and answers its windows: what the window asks, then `then`.
-    // The texts of the windows answered, in order.
-    QStringList save(const SaveRoad& road, const std::function<void(ModalAnswers&)>& then,
-                     std::function<void()> arm = [] {}) {
-        testsupport::RealMessageBoxes real;
-        ModalAnswers answers;
-        if (road.ask) road.ask(answers, std::move(arm));
-        then(answers);
-        road.press();
-        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000)) << answers.answered().join(" | ").toStdString();
-        return answers.answered();
-    }
-    // The access validation answered by keys; the save's own commit comes next.
-    static auto validating(const char* user, const char* code) {
-        return [user, code](ModalAnswers& a, std::function<void()> arm) {
-            a.drive(QStringLiteral("frmUserValidation"), [user, code, arm](QWidget* dialog) {
-                using testsupport::find;
-                auto* id = find<QLineEdit>(dialog, "txtUserID");
-                testsupport::typeText(id, QLatin1String(user));
-                testsupport::pressKey(id, Qt::Key_Return);
-                auto* access = find<QLineEdit>(dialog, "txtAccessCode");
-                testsupport::typeText(access, QLatin1String(code));
-                testsupport::pressKey(access, Qt::Key_Return);
-                arm();
-            });
-        };
-    }
-    static auto told(const QString& text, const SaveRoad& road) {
-        return [text, &road](ModalAnswers& a) {
-            a.click(text, QStringLiteral("OK"));
-            if (road.tellNotSaved) road.tellNotSaved(a, text);
-        };
-    }
-
-    // The save cut at its commit each way, and Save pressed again where the work stayed.
-    void cutAtTheCommit(const SaveRoad& road) {
-        const struct {
-            const char* why;
-            Relay::Cut cut;
-            bool serverAway;   // the server cannot be asked until the nurse saves again
-            bool stored;
-        } kCuts[] = {
-            {"the server committed, its answer lost: the save went through", Relay::Cut::AfterCommit, false, true},
-            {"cut before the commit reached the server: nothing was saved", Relay::Cut::BeforeCommit, false, false},
-            {"the server committed, its answer lost, and it cannot say yet", Relay::Cut::AfterCommit, true, true},
-            {"cut before the commit, and the server cannot say yet", Relay::Cut::BeforeCommit, true, false},
-        };
-        for (const auto& k : kCuts) {
-            SCOPED_TRACE(k.why);
-            road.open();
-            if (HasFatalFailure()) return;
-            const int before = road.rows();
-            const int cuts = relay().cuts();
-            const auto arm = [&] {
-                relay().cutAtNextCommit(k.cut);
-                if (k.serverAway) relay().holdOff();
-            };
-            const QString message = k.serverAway ? db::outcomeUnknownMessage() : db::serverUnreachableMessage();
-            const bool toldSaved = k.stored && !k.serverAway;
-            const QStringList shown = save(road, toldSaved ? road.tellSaved : told(message, road), arm);
-            relay().letIn();
-            EXPECT_EQ(relay().cuts(), cuts + 1) << "the save's commit was cut";
-            EXPECT_EQ(road.rows(), before + (k.stored ? 1 : 0));
-            if (toldSaved) {
-                road.expectSaved();
-            } else {
-                EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
-                road.expectTyped();
-                // Save again: asked first where the outcome was not known, stored once.
-                const bool earlier = k.serverAway && k.stored;
-                if (earlier && road.foundStored) {
-                    SaveRoad found = road;
-                    found.ask = nullptr;
-                    save(found, road.foundStored);
-                } else {
-                    save(road, earlier ? told(db::earlierSaveStoredMessage(), road) : road.tellSaved);
-                }
-                EXPECT_EQ(road.rows(), before + 1) << "never twice";
-                if (!earlier) road.expectSaved();
-            }
-            road.close();
-        }
-    }
-
-    // A save, the server restarted (every session ended), a save: the second goes
-    // through at once without a word, stored once.
-    void restartBetweenSaves(const SaveRoad& road) {
-        for (int save = 0; save < 2; ++save) {
-            SCOPED_TRACE(save == 0 ? "the first save" : "the save after the restart");
-            road.open();
-            if (HasFatalFailure()) return;
-            const int before = road.rows();
-            this->save(road, road.tellSaved);   // no word but what a save that went through shows
-            EXPECT_EQ(road.rows(), before + 1);
-            road.expectSaved();
-            road.close();
-            relay().endConnections();
-        }
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Vital signs in the nurse's workspace, on the visit 240102B
@@ -221,7 +89,7 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(ws->mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
             EXPECT_EQ(ws->mshflexProcessed3->TextMatrix(1, 2), "130/080") << "the saved signs head the list";
         };
-        road.close = [this] {
+        road.drop = [this] {
             // What a refusal left typed goes, as a nurse empties the boxes.
             ws->mskBloodP->clear();
             ws->mskTemp->clear();
@@ -237,9 +105,8 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
-TEST_F(VitalSignsOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
-    cutAtTheCommit(road);
-    restartBetweenSaves(road);
+TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
 }
 
 // ---------------------------------------------------------------------------
@@ -282,7 +149,7 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the entries start over";
             EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "");
         };
-        road.close = [this] { w.reset(); };
+        road.drop = [this] { w.reset(); };
     }
     void TearDown() override {
         w.reset();
@@ -290,9 +157,8 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
-TEST_F(PostChargeOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
-    cutAtTheCommit(road);
-    restartBetweenSaves(road);
+TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
 }
 
 // ---------------------------------------------------------------------------
@@ -341,12 +207,6 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
             // What may have been stored is not said to be missing.
             if (told == db::serverUnreachableMessage()) a.click(kNotRegistered, QStringLiteral("OK"));
         };
-        // The window's own check finds the registration; the click's log line, the
-        // first write after it, is where the connection finds the earlier save stored.
-        road.foundStored = [](ModalAnswers& a) {
-            a.click(QStringLiteral("This patient is already registered as Hemodialysis patient."), QStringLiteral("OK"))
-                .click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
-        };
         road.rows = [this] { return db.scalar("select count(*) from Hemodialysis..tbHemoMaster").toInt(); };
         road.expectTyped = [this] {
             EXPECT_TRUE(w->isVisible());
@@ -358,7 +218,7 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
             EXPECT_TRUE(w->saved());
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
-        road.close = [this] { w.reset(); };
+        road.drop = [this] { w.reset(); };
     }
     void TearDown() override {
         w.reset();
@@ -366,9 +226,8 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
-TEST_F(RegistrationOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
-    cutAtTheCommit(road);
-    restartBetweenSaves(road);
+TEST_F(RegistrationOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
 }
 
 // ---------------------------------------------------------------------------
@@ -428,21 +287,20 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             EXPECT_TRUE(w->cmdPrintSave->isEnabled()) << "the window stays usable";
         };
         road.expectSaved = [this] { EXPECT_EQ(w->flexMSEntry->TextMatrix(1, 1), "") << "the window is empty again"; };
-        road.close = [this] {
+        road.drop = [this] {
             // Closed without the unsaved-entry question.
             for (int r = 1; r < w->flexMSEntry->Rows(); ++r) w->flexMSEntry->setTextMatrix(r, 4, QString());
             w.reset();
         };
     }
     void TearDown() override {
-        if (w) road.close();
+        if (w) road.drop();
         SavesOverTheNetwork::TearDown();
     }
 };
 
-TEST_F(ReturnOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
-    cutAtTheCommit(road);
-    restartBetweenSaves(road);
+TEST_F(ReturnOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
 }
 
 // ---------------------------------------------------------------------------
@@ -492,7 +350,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->result(), QDialog::Accepted);
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
-        road.close = [this] { w.reset(); };
+        road.drop = [this] { w.reset(); };
     }
     void TearDown() override {
         w.reset();
@@ -501,9 +359,8 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
-TEST_F(CashAssessmentOverTheNetwork, ASaveCutAtItsCommitOrAfterARestartIsToldAsTheServerDidAndStoredOnce) {
-    cutAtTheCommit(road);
-    restartBetweenSaves(road);
+TEST_F(CashAssessmentOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
 }
 
 } // namespace overthenetwork

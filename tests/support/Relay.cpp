@@ -128,6 +128,8 @@ struct Relay::Impl {
     std::atomic<Armed> armed{Armed::None};
     std::atomic<int> cuts{0};
     std::atomic<bool> heldOff{false};
+    std::atomic<bool> keepClients{false};
+    std::atomic<int> serverCloses{0};
     std::atomic<bool> stopping{false};
 
     // Work handed to the relay's thread by others, and the count of what it finished.
@@ -252,7 +254,16 @@ void Relay::Impl::run() {
             if (!l->closed) deliver(*l, l->down, true, now);
             // A side that closed ends the link once what it sent has gone on.
             if (!l->closed && l->up.ended && l->up.held.empty() && l->up.due.empty()) l->close();
-            if (!l->closed && l->down.ended && l->down.held.empty() && l->down.due.empty()) l->close();
+            if (!l->closed && l->down.ended && l->down.held.empty() && l->down.due.empty() && l->server >= 0) {
+                ++serverCloses;
+                if (!keepClients) {
+                    l->close();
+                } else {
+                    // The server's close is not passed on: its client hears no more.
+                    ::close(l->server);
+                    l->server = -1;
+                }
+            }
         }
         links.erase(std::remove_if(links.begin(), links.end(), [](const auto& l) { return l->closed; }), links.end());
         if (polled[1].revents) accept();
@@ -441,6 +452,10 @@ void Relay::presentVersion(const QString& version) {
 }
 
 void Relay::holdOff() { d->heldOff = true; }
+
+void Relay::keepClientsOpen() { d->keepClients = true; }
+
+int Relay::serverCloses() const { return d->serverCloses; }
 
 void Relay::letIn() { d->heldOff = false; }
 

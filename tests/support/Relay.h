@@ -63,6 +63,11 @@ public:
     void holdOff();          ///< new connections are closed as soon as they come
     void letIn();            ///< and taken again
     void endConnections();   ///< ends every connection it carries; returns when they are closed
+    /// From now on, a connection the server closes stays open towards its client,
+    /// which gets all the server said but never hears the close (as when the close
+    /// is still on the way).
+    void keepClientsOpen();
+    int serverCloses() const;   ///< connections the server closed so far
 
 private:
     struct Impl;

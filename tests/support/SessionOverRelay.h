@@ -27,6 +27,15 @@ public:
 
     Relay& relay() { return m_relay; }
 
+    /// A new connection through the relay in place of the session's, as a sign-in
+    /// after an unlock opens one: the old one is closed.
+    void reconnect(const TestDb& db) {
+        auto next = m_relay.connect(db);
+        if (m_connection->clockPinned()) next->pinClock(m_connection->now());
+        session::state().HemoConnection = next.get();
+        m_connection = std::move(next);
+    }
+
 private:
     Relay m_relay;
     std::unique_ptr<db::Connection> m_connection;

@@ -214,6 +214,7 @@ QString g_openedFile;
 QString toolMessage(const db::Error& e) {
     switch (e.kind()) {
     case db::Error::Kind::Refused:
+    case db::Error::Kind::EarlierSaveStored:   // (the tool saves nothing under a window's key)
         return e.message();
     case db::Error::Kind::Unreachable:
         if (!g_opened)

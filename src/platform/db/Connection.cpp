@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -504,7 +505,25 @@ void watchUserInput() {
 constexpr auto kEndHolder = "select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
                             "where backend_xid = ?::xid8::xid and usename = current_user";
 constexpr auto kStatus = "select pg_xact_status(?::xid8)";
-constexpr auto kTransactionId = "select pg_current_xact_id()";
+// A transaction's id, asked with its commit: none when it wrote nothing (a read
+// takes no id, and its commit writes nothing to the server's log).
+constexpr auto kTransactionId = "select pg_current_xact_id_if_assigned()";
+// A save's receipt (see SaveKey): written first in the save's transaction. Its
+// unique key makes a second try wait for the first one's end, and then store
+// nothing when the first one was stored.
+constexpr auto kReceiptTable = "Hemodialysis..tbSaveReceipt";
+constexpr auto kReceiptInsertPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                  "values (?, ?, ?, localtimestamp(0)) on conflict (SaveKey) do nothing";
+constexpr auto kReceiptInsertSqlite = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                      "values (?, ?, ?, datetime('now', 'localtime')) on conflict (SaveKey) do nothing";
+constexpr auto kReceiptReference = "select Reference from Hemodialysis..tbSaveReceipt where SaveKey = ?";
+constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
+// The server's session of this connection, named so that no later session
+// (a pid is used again, after a restart at once) can be taken for it.
+constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_start)::text "
+                          "from pg_stat_activity where pid = pg_backend_pid()";
+constexpr auto kEndSession = "select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+                             "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
 // How long a reading of the server's clock is carried forward on this
@@ -544,9 +563,17 @@ struct Connection::Impl {
     std::vector<PgStatement> queued;   // to go with the next round trip: writes nobody waits for, savepoints
     bool sent = false;                 // something of it went to the server
     std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
-    QString xid;                       // its id, learnt with its begin
-    // A commit whose outcome the server could not tell yet: the next transaction asks first.
-    QString pendingXid;
+    // A save's key, armed for the next outermost transaction (see SavingUnder),
+    // and the key of the open transaction, whose receipt it writes.
+    SaveKey* armed = nullptr;
+    SaveKey* saving = nullptr;
+    // Any other transaction's id, once it has one (learnt with its round trips),
+    // and whether its commit's round trip carries writes of its own.
+    QString xid;
+    bool wroteAhead = false;
+    // The server's session that ran the open save's receipt (see kSession).
+    int sessionPid = 0;
+    QString sessionStart;
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
     QDateTime serverClock;
@@ -661,8 +688,16 @@ auto Connection::statement(bool read, Run run) -> decltype(run()) {
     try {
         return run();
     } catch (const Error& e) {
-        if (!e.unreachable()) throw;
+        if (!e.unreachable()) {
+            // A read the engine refused changed nothing.
+            if (read && m_depth == 0 && e.message() == engineRefusedMessage())
+                throw Error(engineRefusedReadMessage(), e.kind());
+            throw;
+        }
+        // A write of its own (a log line) handed to the server: it may have run it.
+        const bool mayHaveRun = !read && m_depth == 0 && d->pg && d->pg->handedOver();
         markLost();
+        if (mayHaveRun) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
         // Told as what the user was doing: a save, a read, a read after a save.
         throw Error(unreachable(read).message(), Error::Kind::Unreachable);
     }
@@ -833,20 +868,23 @@ void Connection::doom(const Error& e) {
 // sent ahead, and the statements waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     std::vector<PgStatement> all;
-    qsizetype holder = -1, status = -1, xid = -1, check = -1;
+    qsizetype check = -1, receipt = -1, session = -1;
+    SaveKey* key = nullptr;
     if (m_depth > 0 && !d->sent) {
         all.push_back(pgStatement(QStringLiteral("begin"), {}));
-        if (!d->pendingXid.isEmpty()) {
-            holder = qsizetype(all.size());
-            all.push_back(pgStatement(QLatin1String(kEndHolder), {d->pendingXid}));
-            status = qsizetype(all.size());
-            all.push_back(pgStatement(QLatin1String(kStatus), {d->pendingXid}));
-        }
-        xid = qsizetype(all.size());
-        all.push_back(pgStatement(QLatin1String(kTransactionId), {}));
         if (m_transactionCheck) {
             check = qsizetype(all.size());
             all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
+        }
+        if ((key = d->saving)) {
+            // The save's receipt first (after the session that may hold an earlier
+            // try of it is ended), then what it already noted, then this session's name.
+            const QList<Statement> r = receiptStatements(*key, false);
+            receipt = qsizetype(all.size()) + (r.size() - 2);
+            for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
+            session = qsizetype(all.size());
+            all.push_back(pgStatement(QLatin1String(kSession), {}));
+            key->sent = true;
         }
         d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
     }
@@ -854,6 +892,10 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     d->queued.clear();
     const qsizetype from = qsizetype(all.size());
     for (PgStatement& s : waiting) all.push_back(std::move(s));
+    // A transaction's id once it wrote, for asking after its commit (a save is
+    // asked after by its key instead).
+    const bool withXid = m_depth > 0 && !d->saving && d->xid.isEmpty();
+    if (withXid) all.push_back(pgStatement(QLatin1String(kTransactionId), {}));
     // The server's clock goes with the statements when it is due to be read
     // again: now() then needs no round trip of its own. Not beside a statement
     // that must run alone (outside a transaction, a pipeline is one).
@@ -869,18 +911,20 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         answers.pop_back();
         if (!clock.failure) learnServerClock(clock.first, sentAt);
     }
+    if (withXid) {
+        const PgAnswer id = std::move(answers.back());
+        answers.pop_back();
+        if (!id.failure && !id.first.isNull()) d->xid = id.first.toString();
+    }
     for (qsizetype i = 0; i < from; ++i) {
         const PgAnswer& a = answers[size_t(i)];
-        if (i == status && !a.failure) {
-            judgePending(a.first);
-        } else if (a.failure && (i == holder || i == status)) {
-            // The question after the earlier commit failed: the server will not tell.
-            d->pendingXid.clear();
-            doom(Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown));
-        } else if (a.failure) {
+        if (a.failure) {
             doom(*a.failure);
-        } else if (i == xid) {
-            d->xid = a.first.toString();
+        } else if (i == receipt) {
+            judgeReceipt(*key, a.affected, answers[size_t(i) + 1].first);
+        } else if (i == session) {
+            d->sessionPid = a.rows.RecordCount() > 0 ? a.rows.value(0, 0).toInt() : 0;
+            d->sessionStart = a.rows.RecordCount() > 0 ? a.rows.value(0, 1).toString() : QString();
         } else if (i == check) {
             try {
                 m_transactionCheck->judge(a.rows);
@@ -898,26 +942,108 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     return out;
 }
 
-// The earlier commit whose outcome was not known, as the server now tells it.
-// The transaction beginning may be another save than that one (another window,
-// another patient): so a commit found to have gone through refuses this
-// transaction once, in words that say the earlier save is stored and nothing more
-// was saved, and is then forgotten; pressing Save again on the same window never
-// stores it twice, and another save goes through at its next try.
-void Connection::judgePending(const QVariant& status) {
-    const QString s = status.toString();
-    if (s == QLatin1String("aborted")) {
-        d->pendingXid.clear();
-        return;
+// The statements of a save's receipt: the end of the session that may still hold
+// an earlier try of it, the insert, and what a stored receipt noted (read after
+// the insert, so after the earlier try's end). `probe`: asked without saving.
+QList<Statement> Connection::receiptStatements(const SaveKey& key, bool probe) const {
+    QList<Statement> out;
+    const bool pg = engine() == Engine::PostgreSQL;
+    if (pg && key.holderPid > 0)
+        out << Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
+    out << Statement{QLatin1String(pg ? kReceiptInsertPg : kReceiptInsertSqlite),
+                     {key.id, probe ? QStringLiteral("(asked after)") : key.window, key.employee}};
+    out << Statement{QLatin1String(kReceiptReference), {key.id}};
+    return out;
+}
+
+// The receipt's insert wrote nothing: the key is stored, so an earlier try of
+// this save went through. This one is refused, and rolled back.
+void Connection::judgeReceipt(SaveKey& key, int inserted, const QVariant& reference) {
+    if (inserted > 0) return;
+    key.reference = reference.toString();
+    key.inDoubt = false;
+    doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
+}
+
+// SQLite: the save's receipt, first in its transaction (see pgRun).
+void Connection::sqliteReceipt() {
+    SaveKey* key = d->saving;
+    if (!key) return;
+    const QList<Statement> r = receiptStatements(*key, false);
+    key->sent = true;
+    const int inserted = exec(r[0].sql, r[0].params);
+    const QVariant reference = inserted > 0 ? QVariant() : scalar(r[1].sql, r[1].params);
+    judgeReceipt(*key, inserted, reference);
+}
+
+void Connection::noteSaveReference(const QString& reference) {
+    SaveKey* key = m_depth > 0 ? d->saving : nullptr;
+    if (!key) return;
+    key->reference = reference;
+    send(QLatin1String(kReceiptNote), {reference, key->id});
+}
+
+SaveFate Connection::askAfter(SaveKey& key) {
+    if (!key.made() || !key.sent) return SaveFate::NotStored;
+    if (m_depth > 0) throw Error(QStringLiteral("A save is asked after only outside a transaction."));
+    const QList<Statement> r = receiptStatements(key, true);
+    int inserted = 0;
+    QVariant reference;
+    try {
+        if (engine() == Engine::PostgreSQL) {
+            std::vector<PgStatement> all;
+            all.push_back(pgStatement(QStringLiteral("begin"), {}));
+            for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
+            all.push_back(pgStatement(QStringLiteral("rollback"), {}));
+            const std::vector<PgAnswer> a = statement(false, [&] { return pgRun(std::move(all)); });
+            const size_t at = a.size() - 3;
+            inserted = a[at].affected;
+            reference = a[at + 1].first;
+        } else {
+            Transaction tx(*this);
+            inserted = exec(r[r.size() - 2].sql, r[r.size() - 2].params);
+            reference = scalar(r.back().sql, r.back().params);
+        }   // rolled back: asking stores nothing
+    } catch (const Error& e) {
+        if (!e.unreachable()) throw;
+        return SaveFate::NotKnown;
     }
-    if (s == QLatin1String("committed")) {
-        d->pendingXid.clear();
-        doom(Error(earlierSaveStoredMessage()));
-    }
-    // "in progress" (its session could not be ended), or NULL (too old to tell):
-    // asked again at the next try unless the server will never know.
-    if (status.isNull()) d->pendingXid.clear();
-    doom(Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown));
+    key.inDoubt = false;
+    if (inserted > 0) return SaveFate::NotStored;
+    key.reference = reference.toString();
+    return SaveFate::Stored;
+}
+
+SavingUnder::SavingUnder(Connection& c, SaveKey& key) : m_c(c) {
+    if (!key.made()) key.renew();
+    c.d->armed = &key;
+}
+
+SavingUnder::~SavingUnder() {
+    m_c.d->armed = nullptr;
+    m_c.d->saving = nullptr;
+}
+
+void SaveKey::renew() {
+    quint32 bits[4];
+    QRandomGenerator::system()->fillRange(bits);
+    QByteArray raw(reinterpret_cast<const char*>(bits), sizeof bits);
+    id = QString::fromLatin1(raw.toHex());
+    sent = false;
+    inDoubt = false;
+    holderPid = 0;
+    holderStart.clear();
+    reference.clear();
+}
+
+void SaveKey::clear() {
+    id.clear();
+    work.clear();
+    sent = false;
+    inDoubt = false;
+    holderPid = 0;
+    holderStart.clear();
+    reference.clear();
 }
 
 Recordset Connection::query(const QString& sql, const Params& given) {
@@ -1030,16 +1156,19 @@ void Connection::begin() {
         return;
     }
     if (engine() == Engine::PostgreSQL) {
-        // Sent with the transaction's first statement, its check and its id: one round trip.
+        // Sent with the transaction's first statement, its check and a save's receipt: one round trip.
         endTransaction();
+        d->saving = std::exchange(d->armed, nullptr);
         ++m_depth;
         return;
     }
     control(QStringLiteral("begin immediate"));
     ++m_depth;
-    if (!m_transactionCheck) return;
+    d->saving = std::exchange(d->armed, nullptr);
     try {
-        m_transactionCheck->judge(query(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
+        if (m_transactionCheck)
+            m_transactionCheck->judge(query(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
+        sqliteReceipt();
     } catch (...) {
         try {
             rollback();
@@ -1055,7 +1184,9 @@ void Connection::endTransaction() {
     d->queued.clear();
     d->sent = false;
     d->doom.reset();
+    d->saving = nullptr;
     d->xid.clear();
+    d->wroteAhead = false;
 }
 
 void Connection::commit() {
@@ -1075,6 +1206,7 @@ void Connection::commit() {
     checkFile();
     control(QStringLiteral("commit"));
     --m_depth;
+    d->saving = nullptr;
     saved();
 }
 
@@ -1091,16 +1223,20 @@ void Connection::pgCommit() {
     if (!d->sent) statement(false, [&] { return pgRun({}); });
     std::vector<PgStatement> all = std::move(d->queued);
     d->queued.clear();
+    // A save is asked after by its key; any other transaction by its id, when it has one.
     const size_t commitAt = all.size();
     all.push_back(pgStatement(QStringLiteral("commit"), {}));
     ++m_statements;
     ++m_roundTrips;
     std::vector<PgAnswer> answers;
+    d->wroteAhead = d->wroteAhead || std::any_of(all.begin(), all.end(), [this](const PgStatement& st) {
+                        return !sqlText(st.original).reads;
+                    });
     try {
         answers = d->pg->run(all);
     } catch (const Error& e) {
         if (!e.unreachable()) throw;
-        settleLostCommit();
+        settleLostCommit({});
         return;
     }
     for (size_t i = 0; i < commitAt; ++i)
@@ -1117,32 +1253,55 @@ void Connection::pgCommit() {
 // The commit was handed to the server and its answer lost with the connection.
 // A new connection asks the server what it did before anything is told:
 // committed, and the save goes on as saved; aborted, and nothing was saved; no
-// answer yet, and the outcome is not known: the next transaction asks first.
-void Connection::settleLostCommit() {
+// answer yet, and the outcome is not known. A save is asked after by its key,
+// which then stays with its window: its next try asks again, and nothing else
+// does. Another transaction is asked after by its id, when it wrote before its
+// commit's round trip; a transaction without one wrote nothing but in that round
+// trip, and nobody can say.
+void Connection::settleLostCommit(const QVariant&) {
     const QString xid = d->xid;
+    SaveKey* key = d->saving;
+    const bool wrote = d->wroteAhead;
     endTransaction();
     disconnect();
     m_lost = true;
-    if (xid.isEmpty()) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+    if (key) {
+        key->inDoubt = true;
+        key->holderPid = d->sessionPid;
+        key->holderStart = d->sessionStart;
+        switch (askAfter(*key)) {
+        case SaveFate::Stored:
+            key->inDoubt = false;
+            saved();
+            return;
+        case SaveFate::NotStored:
+            throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+        case SaveFate::NotKnown:
+            key->inDoubt = true;
+            throw Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
+        }
+    }
+    if (xid.isEmpty()) {
+        if (!wrote) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+        throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
+    }
     QString status;
     try {
-        m_lost = false;
-        connect();
-        status = pgRun({pgStatement(QLatin1String(kEndHolder), {xid}), pgStatement(QLatin1String(kStatus), {xid})})
+        status = statement(false, [&] {
+                     return pgRun({pgStatement(QLatin1String(kEndHolder), {xid}),
+                                   pgStatement(QLatin1String(kStatus), {xid})});
+                 })
                      .back()
                      .first.toString();
     } catch (const Error& e) {
         qCWarning(connectionLog).noquote() << "The outcome of a commit could not be asked:" << e.message();
-        disconnect();
-        m_lost = true;
     }
     if (status == QLatin1String("committed")) {
         saved();
         return;
     }
     if (status == QLatin1String("aborted")) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
-    d->pendingXid = xid;
-    throw Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
+    throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
 }
 
 void Connection::rollback() {

@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "Procedures.h"
 #include "Recordset.h"
+#include "SaveKey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -75,7 +76,9 @@ void startUserAction();
 /// first statement, send() with the next statement or the commit. A commit whose
 /// answer is lost is asked after on a new connection before anything is told: it
 /// returns when the server committed, and throws otherwise (OutcomeUnknown when
-/// the server cannot say yet: the next transaction asks again first).
+/// the server cannot say yet). A save's transaction (see SavingUnder) is asked
+/// after by its key; the key stays with its window, which asks again by saving
+/// again: no other transaction is asked, refused or told anything because of it.
 ///
 /// SQL text names tables as the hospital's programs do, database first
 /// ("Hemodialysis..tbHemoMaster"); the connection maps that to the engine's form.
@@ -124,6 +127,17 @@ public:
 
     /// See TransactionCheck.
     void setTransactionCheck(TransactionCheck check) { m_transactionCheck = std::move(check); }
+
+    /// What the save under way made that its window needs again when a later try
+    /// finds it stored (a slip's number): kept on its receipt, in its transaction,
+    /// at no round trip of its own. Nothing outside a save's transaction.
+    void noteSaveReference(const QString& reference);
+
+    /// What became of the save of `key` whose commit's answer was lost, asked now
+    /// without saving anything (a window closed over it). Stored or not stored is
+    /// final, and the key is then done with; not known when the database cannot
+    /// be asked yet.
+    SaveFate askAfter(SaveKey& key);
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same
@@ -181,6 +195,7 @@ public:
 
 private:
     friend QHash<QString, int> declaredLengths(Connection& c, const QString& table);
+    friend class SavingUnder;
     struct SqlText;
     explicit Connection(const Settings& settings);
     void connect();
@@ -200,8 +215,10 @@ private:
     PgStatement pgStatement(const SqlText& text, const QString& sql, const Params& params);
     std::vector<PgAnswer> pgRun(std::vector<PgStatement> waiting);
     void pgCommit();
-    void settleLostCommit();
-    void judgePending(const QVariant& status);
+    void settleLostCommit(const QVariant& xid);
+    QList<Statement> receiptStatements(const SaveKey& key, bool probe) const;
+    void judgeReceipt(SaveKey& key, int inserted, const QVariant& reference);
+    void sqliteReceipt();
     void learnServerClock(const QVariant& read, qint64 sentAt);
     [[noreturn]] void doom(const Error& e);
 

@@ -51,8 +51,18 @@ QString outcomeUnknownMessage() {
 
 QString earlierSaveStoredMessage() {
     return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored. Nothing "
-                          "more was saved this time, so nothing is stored twice. If this is the same entry, there is "
-                          "nothing more to do; otherwise, save it again.");
+                          "more was saved this time, so nothing is stored twice.");
+}
+
+QString earlierSaveStoredChangedMessage() {
+    return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored as it was "
+                          "then. What you changed since is still on screen and is not saved yet: press Save to store "
+                          "it.");
+}
+
+QString stepOutcomeUnknownMessage() {
+    return QStringLiteral("The database server stopped answering while this step was being stored: it may or may not "
+                          "have reached the database. Look again when the server is back before doing it again.");
 }
 
 QString diskFullMessage(const QString& folder) {
@@ -63,6 +73,11 @@ QString diskFullMessage(const QString& folder) {
 
 QString engineRefusedMessage() {
     return QStringLiteral("The database refused this step: nothing was saved. The details are in the program's log.");
+}
+
+QString engineRefusedReadMessage() {
+    return QStringLiteral("The database refused this step: the list could not be read; nothing changed. The details "
+                          "are in the program's log.");
 }
 
 Error failure(const QString& message, const QString& what, const QString& statement, Error::Kind kind) {

@@ -14,6 +14,7 @@ public:
         Refused,          ///< the action was refused; the connection is fine
         Unreachable,      ///< the server or the database file cannot be reached
         OutcomeUnknown,   ///< a commit's answer was lost and the server cannot yet say what it did
+        EarlierSaveStored,   ///< a save's key was found stored: an earlier try of it went through; nothing more was written
     };
     explicit Error(const QString& message, Kind kind = Kind::Refused);
     QString message() const { return m_message; }
@@ -42,10 +43,18 @@ QString outcomeUnknownMessage();
 /// What the user reads when a save whose outcome was not known turns out to have
 /// been stored, at the next save (which writes nothing).
 QString earlierSaveStoredMessage();
+/// As above, where the work on screen was changed since that save: the changes
+/// stay on screen, for a save of their own.
+QString earlierSaveStoredChangedMessage();
+/// What the user reads when a step outside a save (a log line) was handed to the
+/// server and its answer lost: nobody can say whether it was stored.
+QString stepOutcomeUnknownMessage();
 /// What the user reads when the disk holding the database file is full.
 QString diskFullMessage(const QString& folder);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
+/// As above, for a read alone.
+QString engineRefusedReadMessage();
 
 /// An engine's failure: `message` for the user; `what` (the program's own words
 /// and the engine's code, never the engine's message, which may quote a value)

@@ -429,8 +429,10 @@ PgLink::~PgLink() { PQfinish(m_conn); }
 
 void PgLink::onNotice(void* self, const pg_result* result) {
     const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
-    // A FATAL line while nothing was asked is the server ending the session.
-    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+    // A FATAL line while nothing was asked is the server ending the session; so is
+    // a shutdown's or a crash's warning (an immediate stop says no more than that).
+    if ((severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) ||
+        lostConnectionCode(sqlState(result)))
         static_cast<PgLink*>(self)->m_ended = true;
     const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     qCDebug(noticeLog).noquote() << "The server's notice, SQLSTATE" << (code ? code : "unknown");
@@ -456,6 +458,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
         return failure(serverUnreachableMessage(), logged("The connection to the server was lost", r), original,
                        Error::Kind::Unreachable);
     };
+    m_handedOver = false;
     if (m_ended || lost()) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
 
     // In pipeline mode only while the round trip lasts: between two, what the
@@ -469,6 +472,8 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
                                nullptr, 0))
             throw gone(nullptr, s.original);
     }
+    // From here on the server may have run them all, whatever becomes of the answers.
+    m_handedOver = true;
     if (!PQpipelineSync(m_conn)) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
 
     std::vector<PgAnswer> answers(statements.size());

@@ -68,6 +68,10 @@ public:
     /// ended): seen in what has arrived on it, without a round trip.
     bool endedByServer();
 
+    /// Whether the last run() handed its statements over before it failed: the
+    /// server may have run them (only their answers are lost).
+    bool handedOver() const { return m_handedOver; }
+
     /// The connection's socket (its options, for the tests).
     int socket() const;
 
@@ -78,6 +82,7 @@ private:
 
     pg_conn* m_conn;
     bool m_ended = false;   // the server said it ends the session (FATAL) while we were not asking
+    bool m_handedOver = false;
 };
 
 } // namespace db

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -22,11 +23,14 @@ struct Outcome {
     QString message;
 };
 
-// A nurse's save of one vital sign through the program's connection.
-Outcome save(db::Connection& c) {
+// A nurse's save of one vital sign through the program's connection, under the
+// window's key when one is given.
+Outcome save(db::Connection& c, db::SaveKey* key = nullptr, const char* bp = "130/80") {
     try {
+        std::optional<db::SavingUnder> under;
+        if (key) under.emplace(c, *key);
         db::Transaction tx(c);
-        c.send(kVitalSign, {"130/80", 37.1});
+        c.send(kVitalSign, {bp, 37.1});
         tx.commit();
         return {};
     } catch (const db::Error& e) {
@@ -45,16 +49,21 @@ struct CommitOutcomeTest : ::testing::Test {
         if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
         db->ensureDatabases({"Hemodialysis"});
         db.exec("create table Hemodialysis..tbVitals (BP varchar(10), Temp numeric(4,1))");
+        db.exec("create table Hemodialysis..tbSaveReceipt (SaveKey char(32) primary key, WindowName varchar(60), "
+                "EmployeeCode varchar(20), SavedAt timestamp, Reference varchar(60))");
         relay = std::make_unique<Relay>();
         c = db::Connection::open(relay->settings(db));
     }
-    int rows() { return db.scalar("select count(*) from Hemodialysis..tbVitals").toInt(); }
+    // The nurse's vital signs saved (other saves write other ones).
+    int rows() { return db.scalar("select count(*) from Hemodialysis..tbVitals where BP = '130/80'").toInt(); }
 };
 
 // The commit's answer lost on the way back: the server is asked what it did
-// before anything is told, and the nurse is told that. Saving again never stores
-// a row twice.
-TEST_F(CommitOutcomeTest, ACommitWhoseAnswerIsLostIsAskedAfterBeforeAnythingIsTold) {
+// before anything is told, and the nurse is told that. A save in doubt is asked
+// after by its own key at its next try, on whatever connection is open then, and
+// by nothing else: other saves between go through without a word, and the save
+// is stored once.
+TEST_F(CommitOutcomeTest, ACommitWhoseAnswerIsLostIsAskedAfterByTheSavesKey) {
     using Kind = db::Error::Kind;
     const struct {
         const char* why;
@@ -62,42 +71,112 @@ TEST_F(CommitOutcomeTest, ACommitWhoseAnswerIsLostIsAskedAfterBeforeAnythingIsTo
         bool serverAway;     // new connections held off until the nurse saves again
         Outcome first;       // what the save is told
         int rowsAfterFirst;
+        bool newConnection;  // saved again on another connection (an unlock, a reconnect)
         Outcome again;       // what Save pressed again is told
         int rowsAfterAgain;
     } kCases[] = {
-        {"committed, then cut: the save went through", Relay::Cut::AfterCommit, false, {}, 1, {}, 2},
+        {"committed, then cut: the save went through", Relay::Cut::AfterCommit, false, {}, 1, false, {}, 2},
         {"cut before the commit reached the server: nothing was saved", Relay::Cut::BeforeCommit, false,
-         {true, Kind::Unreachable, db::serverUnreachableMessage()}, 0, {}, 1},
+         {true, Kind::Unreachable, db::serverUnreachableMessage()}, 0, false, {}, 1},
         {"committed, then cut, the server away: not known, and Save again stores nothing more",
-         Relay::Cut::AfterCommit, true, {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 1,
-         {true, Kind::Refused, db::earlierSaveStoredMessage()}, 1},
+         Relay::Cut::AfterCommit, true, {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 1, false,
+         {true, Kind::EarlierSaveStored, db::earlierSaveStoredMessage()}, 1},
+        {"as above, saved again on another connection", Relay::Cut::AfterCommit, true,
+         {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 1, true,
+         {true, Kind::EarlierSaveStored, db::earlierSaveStoredMessage()}, 1},
         {"cut before the commit, the server away: not known, and Save again stores it once",
-         Relay::Cut::BeforeCommit, true, {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 0, {}, 1},
+         Relay::Cut::BeforeCommit, true, {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 0, false, {}, 1},
+        {"as above, saved again on another connection", Relay::Cut::BeforeCommit, true,
+         {true, Kind::OutcomeUnknown, db::outcomeUnknownMessage()}, 0, true, {}, 1},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
         db.exec("delete from Hemodialysis..tbVitals");
+        db::SaveKey key;
         relay->cutAtNextCommit(k.cut);
         if (k.serverAway) relay->holdOff();
-        const Outcome first = save(*c);
+        const Outcome first = save(*c, &key);
         EXPECT_EQ(first.refused, k.first.refused);
         EXPECT_EQ(first.message, k.first.message);
         if (k.first.refused) {
             EXPECT_EQ(first.kind, k.first.kind);
         }
+        EXPECT_EQ(key.inDoubt, k.serverAway);
         EXPECT_EQ(c->transactionDepth(), 0);
         EXPECT_EQ(rows(), k.rowsAfterFirst);
 
         relay->letIn();
-        const Outcome again = save(*c);
+        // Another window's save, and a save without a key, between: no word of the save in doubt.
+        db::SaveKey other;
+        EXPECT_FALSE(save(*c, &other, "110/70").refused);
+        EXPECT_FALSE(save(*c, nullptr, "110/70").refused);
+        EXPECT_EQ(rows(), k.rowsAfterFirst);
+
+        std::unique_ptr<db::Connection> other2;
+        if (k.newConnection) other2 = db::Connection::open(relay->settings(db));
+        db::Connection& again2 = k.newConnection ? *other2 : *c;
+        if (!first.refused || first.kind != Kind::OutcomeUnknown) key.clear();   // the window went on
+        const Outcome again = save(again2, &key);
         EXPECT_EQ(again.refused, k.again.refused);
         EXPECT_EQ(again.message, k.again.message);
+        if (k.again.refused) {
+            EXPECT_EQ(again.kind, k.again.kind);
+        }
         EXPECT_EQ(rows(), k.rowsAfterAgain);
 
-        // An earlier save found stored refuses once: the next one goes through.
-        EXPECT_FALSE(save(*c).refused);
-        EXPECT_EQ(rows(), k.rowsAfterAgain + 1);
+        // Pressed once more under the same key (the window kept it by mistake): never stored again.
+        if (key.made()) {
+            EXPECT_EQ(save(again2, &key).kind, Kind::EarlierSaveStored);
+            EXPECT_EQ(rows(), k.rowsAfterAgain);
+        }
     }
+}
+
+// A window closed over a save in doubt asks after it without saving anything.
+TEST_F(CommitOutcomeTest, ASaveInDoubtIsAskedAfterWithoutSavingAnything) {
+    const struct {
+        const char* why;
+        Relay::Cut cut;
+        db::SaveFate fate;
+        int rows;
+    } kCases[] = {
+        {"committed before the cut", Relay::Cut::AfterCommit, db::SaveFate::Stored, 1},
+        {"cut before the commit", Relay::Cut::BeforeCommit, db::SaveFate::NotStored, 0},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        db.exec("delete from Hemodialysis..tbVitals");
+        db::SaveKey key;
+        relay->cutAtNextCommit(k.cut);
+        relay->holdOff();
+        EXPECT_EQ(save(*c, &key).kind, db::Error::Kind::OutcomeUnknown);
+        EXPECT_EQ(c->askAfter(key), db::SaveFate::NotKnown) << "the server cannot be asked yet";
+        EXPECT_TRUE(key.inDoubt);
+        relay->letIn();
+        EXPECT_EQ(c->askAfter(key), k.fate);
+        EXPECT_EQ(rows(), k.rows);
+        EXPECT_FALSE(key.inDoubt);
+    }
+}
+
+// A transaction that only reads takes no transaction id (its commit writes nothing
+// to the server's log); one that writes is asked after by its id when its
+// commit's answer is lost.
+TEST_F(CommitOutcomeTest, OnlyATransactionThatWritesTakesAnId) {
+    {
+        db::Transaction tx(*c);
+        c->query("select count(*) from Hemodialysis..tbVitals");
+        EXPECT_TRUE(c->scalar("select pg_current_xact_id_if_assigned() is null").toBool());
+        tx.commit();
+    }
+    // A write without a key, committed and cut: asked after by its id, told stored.
+    {
+        relay->cutAtNextCommit(Relay::Cut::AfterCommit);
+        db::Transaction tx(*c);
+        c->exec(kVitalSign, {"130/80", 36.5});
+        EXPECT_NO_THROW(tx.commit());
+    }
+    EXPECT_EQ(rows(), 1);
 }
 
 // A connection the server ended between two actions (its restart, a session

@@ -1,0 +1,77 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "platform/db/SaveKey.h"
+
+class QWidget;
+
+namespace session {
+
+/// The save of one window's typed work under a key of its own (db::SaveKey): made
+/// at the work's first save, kept with the work until the window goes on as after
+/// its save. A save whose answer the network lost is asked after by this window
+/// alone, at its next save or its close, on whatever connection is open then
+/// (after a reconnect, after an unlock): never twice stored, never told "stored"
+/// when it was not, and no other window is told anything of it.
+class WindowSave : public QObject {
+public:
+    /// `entry` names the work as the nurse reads it ("the vital signs"); the
+    /// receipt names the window by its title.
+    WindowSave(QWidget* window, QString entry);
+    ~WindowSave() override;
+
+    /// What the window's work is now, for telling whether it changed since a
+    /// save in doubt; by default every box, list box, check and entry grid of
+    /// the window that takes typing.
+    void setWork(std::function<QByteArray()> work) { m_work = std::move(work); }
+
+    /// Runs `save`, which saves the window's work in one transaction on the
+    /// session's connection, under the work's key. True when the window goes on as
+    /// after its save: it is saved now, or an earlier try of the same work was
+    /// found stored (the nurse is told so). False when an earlier try was found
+    /// stored and the work was changed since: the nurse is told, and the changes
+    /// stay on screen for a save of their own, under a new key. A refusal is thrown
+    /// as the database layer throws it; a commit whose answer was lost keeps the key
+    /// for the next try.
+    bool run(const QString& employee, const std::function<void()>& save);
+
+    /// What a stored save noted (a slip's number) when it was found stored.
+    QString foundReference() const { return m_found; }
+    /// Whether the last save's outcome is not known yet.
+    bool inDoubt() const { return m_key.inDoubt; }
+    /// The key, for tests and for telling it at the end.
+    const db::SaveKey& key() const { return m_key; }
+    /// The work is done with (a new entry begins): the next save takes a new key. A
+    /// save in doubt is asked after first (see askAfter).
+    void forget();
+
+    /// Asks what became of a save in doubt and tells the nurse, naming the entry:
+    /// stored, not stored, or not known yet. Nothing when no save is in doubt.
+    void askAfter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QByteArray workNow() const;
+
+    QPointer<QWidget> m_window;
+    QString m_entry;
+    db::SaveKey m_key;
+    QString m_found;
+    std::function<QByteArray()> m_work;
+};
+
+/// The default work of a window (see WindowSave::setWork).
+QByteArray typedWorkOf(const QWidget* window);
+
+/// Asks after every save still in doubt of windows that closed before their
+/// question could be asked (the program ends), telling the nurse of each.
+void tellSavesInDoubt();
+
+} // namespace session

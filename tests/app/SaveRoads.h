@@ -1,0 +1,309 @@
+// A window's save on a shared server a network away, driven as a nurse drives it,
+// and what comes between a save whose answer the network lost and its next try:
+// other windows' actions and saves, an unlock, Save pressed again and again, the
+// window closed, the server away for longer than the window waits, a database
+// upgraded under the program. Each road is one window's save; every scenario
+// reads the rows back (stored once, or not at all) and listens to what the window
+// says each time.
+#pragma once
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "MainWindowFixture.h"
+#include "hospitaldb/Schema.h"
+#include "platform/db/Error.h"
+#include "platform/ui/MsgBox.h"
+#include "session/AuditTrail.h"
+#include "session/Session.h"
+#include "session/WindowSave.h"
+#include "support/ModalAnswers.h"
+#include "support/SessionOverRelay.h"
+
+namespace saveroads {
+
+using testsupport::ModalAnswers;
+using testsupport::Relay;
+
+// One window's save as a nurse makes it.
+struct SaveRoad {
+    std::function<void()> open;                       // the window open, the work typed
+    std::function<void()> press;                      // its Save pressed
+    // What it asks before the save's own transaction; `arm` is called once
+    // nothing but the save is left to commit (the access validation writes its log).
+    std::function<void(ModalAnswers&, std::function<void()> arm)> ask;
+    std::function<void(ModalAnswers&)> tellSaved;     // what it shows once the save went through
+    // What it adds after the refusal `told` (none when not given).
+    std::function<void(ModalAnswers&, const QString& told)> tellNotSaved;
+    // What it shows when Save again finds the earlier try stored, after the words
+    // that say so; by default what it shows after its save.
+    std::function<void(ModalAnswers&)> foundStored;
+    std::function<int()> rows;                        // the rows its saves write
+    std::function<void()> expectTyped;                // the typed work is on screen
+    std::function<void()> expectSaved;                // the window as after its save
+    std::function<void()> close;                      // closed by the nurse, as she closes it
+    std::function<void()> drop;                       // gone, whatever it holds (the test's end)
+    // The entry as the window names it in what it says when closed over a save in doubt.
+    QString entry;
+};
+
+// The demo unit, the head nurse signed in, the report files beside the program, and
+// the session's connection a network away (PostgreSQL only).
+struct SavesOverTheNetwork : apptest::MainWindowTest {
+    std::optional<testsupport::SessionOverRelay> network;
+
+    void SetUp() override {
+        if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+        copyReports();
+        startSignedIn();
+        network.emplace(db);
+    }
+    void TearDown() override { network.reset(); }
+    Relay& relay() { return network->relay(); }
+
+    // Presses Save and answers its windows: what the window asks, then `then`.
+    // The texts of the windows answered, in order.
+    QStringList save(const SaveRoad& road, const std::function<void(ModalAnswers&)>& then,
+                     std::function<void()> arm = [] {}) {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        if (road.ask) road.ask(answers, std::move(arm));
+        else arm();   // nothing asked first: the save's own commit comes next
+        then(answers);
+        road.press();
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+            << answers.answered().join(" | ").toStdString();
+        return answers.answered();
+    }
+    // The access validation answered by keys; the save's own commit comes next.
+    static auto validating(const char* user, const char* code) {
+        return [user, code](ModalAnswers& a, std::function<void()> arm) {
+            a.drive(QStringLiteral("frmUserValidation"), [user, code, arm](QWidget* dialog) {
+                using testsupport::find;
+                auto* id = find<QLineEdit>(dialog, "txtUserID");
+                testsupport::typeText(id, QLatin1String(user));
+                testsupport::pressKey(id, Qt::Key_Return);
+                auto* access = find<QLineEdit>(dialog, "txtAccessCode");
+                testsupport::typeText(access, QLatin1String(code));
+                testsupport::pressKey(access, Qt::Key_Return);
+                arm();
+            });
+        };
+    }
+    static auto told(const QString& text, const SaveRoad& road) {
+        return [text, &road](ModalAnswers& a) {
+            a.click(text, QStringLiteral("OK"));
+            if (road.tellNotSaved) road.tellNotSaved(a, text);
+        };
+    }
+    static auto foundStored(const SaveRoad& road) {
+        return [&road](ModalAnswers& a) {
+            a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+            if (road.foundStored) road.foundStored(a);
+            else road.tellSaved(a);
+        };
+    }
+
+    // The save cut at its commit each way, and Save pressed again where the work stayed.
+    void cutAtTheCommit(const SaveRoad& road) {
+        const struct {
+            const char* why;
+            Relay::Cut cut;
+            bool serverAway;   // the server cannot be asked until the nurse saves again
+            bool stored;
+        } kCuts[] = {
+            {"the server committed, its answer lost: the save went through", Relay::Cut::AfterCommit, false, true},
+            {"cut before the commit reached the server: nothing was saved", Relay::Cut::BeforeCommit, false, false},
+            {"the server committed, its answer lost, and it cannot say yet", Relay::Cut::AfterCommit, true, true},
+            {"cut before the commit, and the server cannot say yet", Relay::Cut::BeforeCommit, true, false},
+        };
+        for (const auto& k : kCuts) {
+            SCOPED_TRACE(k.why);
+            road.open();
+            if (HasFatalFailure()) return;
+            const int before = road.rows();
+            const int cuts = relay().cuts();
+            const auto arm = [&] {
+                relay().cutAtNextCommit(k.cut);
+                if (k.serverAway) relay().holdOff();
+            };
+            const QString message = k.serverAway ? db::outcomeUnknownMessage() : db::serverUnreachableMessage();
+            const bool toldSaved = k.stored && !k.serverAway;
+            const QStringList shown = save(road, toldSaved ? road.tellSaved : told(message, road), arm);
+            relay().letIn();
+            EXPECT_EQ(relay().cuts(), cuts + 1) << "the save's commit was cut";
+            EXPECT_EQ(road.rows(), before + (k.stored ? 1 : 0));
+            if (toldSaved) {
+                road.expectSaved();
+            } else {
+                EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
+                road.expectTyped();
+                // Save again: the earlier try is found stored, or this one stores it once.
+                const bool earlier = k.serverAway && k.stored;
+                save(road, earlier ? foundStored(road) : road.tellSaved);
+                EXPECT_EQ(road.rows(), before + 1) << "never twice";
+                road.expectSaved();
+            }
+            road.drop();
+        }
+    }
+
+    // A save, the server restarted (every session ended), a save: the second goes
+    // through at once without a word, stored once.
+    void restartBetweenSaves(const SaveRoad& road) {
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save == 0 ? "the first save" : "the save after the restart");
+            road.open();
+            if (HasFatalFailure()) return;
+            const int before = road.rows();
+            this->save(road, road.tellSaved);   // no word but what a save that went through shows
+            EXPECT_EQ(road.rows(), before + 1);
+            road.expectSaved();
+            road.drop();
+            relay().endConnections();
+        }
+        // The next action opens the connection again (the scenarios after this one cut it themselves).
+        session::db().query("select count(*) from Hemodialysis..tbSchemaVersion");
+    }
+
+    // A save whose commit is cut `cut`, the server then away: "may or may not", the work kept.
+    // The rows before it.
+    int saveInDoubt(const SaveRoad& road, Relay::Cut cut) {
+        road.open();
+        if (HasFatalFailure()) return 0;
+        const int before = road.rows();
+        const QStringList shown = save(road, told(db::outcomeUnknownMessage(), road), [this, cut] {
+            relay().cutAtNextCommit(cut);
+            relay().holdOff();
+        });
+        EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+        relay().letIn();
+        road.expectTyped();
+        return before;
+    }
+
+    // Another window's read, log line and save on the session's connection, as
+    // the nurse works on elsewhere: none of them hears of the save in doubt.
+    void anotherWindowsWork() {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers none;   // any message box fails it
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another window"));
+        session::WindowSave otherSave(&other, QStringLiteral("another entry"));
+        EXPECT_NO_THROW(session::db().query("select count(*) from Station..tbNurseVitalSigns"));
+        EXPECT_NO_THROW(session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), QStringLiteral("1001"),
+                                                            QStringLiteral("Another window's step")));
+        EXPECT_NO_THROW(otherSave.run(QStringLiteral("1001"), [] {
+            db::Transaction tx(session::db());
+            session::db().send("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, UserID) "
+                               "values ('240104B', ?, '100/060', '1001')",
+                               {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
+            tx.commit();
+        }));
+        EXPECT_FALSE(otherSave.inDoubt());
+    }
+
+    // What comes between a save in doubt and its next try, each way its commit was
+    // cut: other windows' work, an unlock (a new connection), Save pressed again,
+    // and once more after the window went on; stored once.
+    void whatComesBetween(const SaveRoad& road) {
+        const struct {
+            const char* why;
+            Relay::Cut cut;
+            bool unlock;   // the same nurse signs in again: the save is tried on a new connection
+        } kCases[] = {
+            {"committed; other windows' work between", Relay::Cut::AfterCommit, false},
+            {"not committed; other windows' work between", Relay::Cut::BeforeCommit, false},
+            {"committed; an unlock between", Relay::Cut::AfterCommit, true},
+            {"not committed; an unlock between", Relay::Cut::BeforeCommit, true},
+        };
+        for (const auto& k : kCases) {
+            SCOPED_TRACE(k.why);
+            const int before = saveInDoubt(road, k.cut);
+            if (HasFailure()) return;
+            const bool stored = k.cut == Relay::Cut::AfterCommit;
+            EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
+            // The server still away: the next try says it cannot tell yet, never "nothing was saved".
+            relay().holdOff();
+            save(road, told(db::outcomeUnknownMessage(), road));
+            relay().letIn();
+            road.expectTyped();
+            if (k.unlock) network->reconnect(db);
+            else anotherWindowsWork();
+            EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "nothing else took the save's answer";
+            save(road, stored ? foundStored(road) : road.tellSaved);
+            EXPECT_EQ(road.rows(), before + 1) << "stored once";
+            road.expectSaved();
+            road.drop();
+        }
+    }
+
+    // The window closed over a save in doubt: it says what became of it, naming the entry.
+    void closedInDoubt(const SaveRoad& road) {
+        const struct {
+            const char* why;
+            Relay::Cut cut;
+            const char* said;
+        } kCases[] = {
+            {"committed", Relay::Cut::AfterCommit, "did reach the database: it is stored."},
+            {"not committed", Relay::Cut::BeforeCommit, "did not reach the database: it is not stored."},
+        };
+        for (const auto& k : kCases) {
+            SCOPED_TRACE(k.why);
+            const int before = saveInDoubt(road, k.cut);
+            if (HasFailure()) return;
+            {
+                testsupport::RealMessageBoxes real;
+                ModalAnswers answers;
+                answers.drive(QString::fromLatin1(k.said), [&road](QWidget* box) {
+                    EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
+                        << testsupport::modalText(box).toStdString();
+                    box->close();
+                });
+                road.close();
+                EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+            }
+            EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
+            road.drop();
+        }
+    }
+
+    // A database upgraded past the program by another workstation: the save is
+    // refused in words and writes nothing.
+    void refusedOnAnUpgradedDatabase(const SaveRoad& road) {
+        road.open();
+        if (HasFatalFailure()) return;
+        const int before = road.rows();
+        const int newer = hospitaldb::latestSchemaVersion() + 1;
+        db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, 'a newer release', ?)",
+                {newer, QDateTime(QDate(2027, 1, 4), QTime(8, 0))});
+        const QString refusal = hospitaldb::upgradedUnderUsMessage(newer);
+        save(road, [&](ModalAnswers& a) {
+            a.drive(refusal, [](QWidget* box) { box->close(); });
+            if (road.tellNotSaved) road.tellNotSaved(a, refusal);
+        });
+        db.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
+        EXPECT_EQ(road.rows(), before) << "nothing written";
+        road.expectTyped();
+        road.drop();
+    }
+
+    // Every scenario of one road.
+    void everyScenario(const SaveRoad& road) {
+        cutAtTheCommit(road);
+        restartBetweenSaves(road);
+        whatComesBetween(road);
+        closedInDoubt(road);
+        refusedOnAnUpgradedDatabase(road);
+    }
+};
+
+} // namespace saveroads
