@@ -161,6 +161,7 @@ void backToTheEarlierSchema(db::Connection& c) {
     c.exec("drop table Inventory..tbInvIssueCredit");
     c.exec("drop table Hemodialysis..tbUpgradeNote");
     c.exec("drop table Password..tbWrongTries");
+    c.exec("drop table Hemodialysis..tbSaveReceipt");
     c.exec("delete from Hemodialysis..tbSchemaVersion where Version >= ?", {placing});
 }
 
