@@ -21,6 +21,7 @@
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 namespace {
@@ -67,6 +68,7 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Menu (Hemodialysis)"));
     setFixedSize(ui::twips(7800), ui::twips(6900));
+    m_save = new session::WindowSave(this, QStringLiteral("the discharge"));
 
     SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);
     auto* tab = new QWidget;
@@ -201,6 +203,7 @@ bool frmDischargeMenu::refuse(const QString& text) {
 }
 
 void frmDischargeMenu::DischargePatient() {
+    if (m_save->unknownYet()) return;
     if (!ui::heldDatesTaken(this, QStringLiteral("Message"))) return;
     session::State& s = session::state();
     const QString idNum = m_patient.IdNum;
@@ -270,13 +273,19 @@ void frmDischargeMenu::DischargePatient() {
     values << discharged << user << cmbResultID->itemText(result) << cmbDispositionID->itemText(disposition) << manner
            << txtRemarks->text() << txtTransferID->text() << death;
     try {
-        if (!discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID)) {
+        bool dischargedElsewhere = false;
+        if (!m_save->run(user, [&] {
+                dischargedElsewhere =
+                    !discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID);
+            }))
+            return;
+        if (dischargedElsewhere) {
             // Another window discharged the stay since this one opened: that discharge stands.
             ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::IconInformation, QStringLiteral("Message"));
             return;
         }
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Discharging Patient  ") + e.message(), ui::OkOnly);
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Discharging Patient  "), e), ui::OkOnly);
         return;
     }
     ui::MsgBox(QStringLiteral("Patient Successfully Discharged !"), ui::IconInformation, QStringLiteral("Message"));

@@ -14,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimeEdit;
+namespace session { class WindowSave; }
 
 /// "Discharge Menu (Hemodialysis)": how a dialysis patient leaves the unit. The
 /// discharge date and time (between the admission and today), the result and the
@@ -61,4 +62,5 @@ private:
     bool refuse(const QString& text);
 
     discharge::DischargePatient m_patient;
+    session::WindowSave* m_save{};
 };

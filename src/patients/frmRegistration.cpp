@@ -51,6 +51,7 @@
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 using patients::isAutoNumber;
@@ -237,6 +238,7 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
+    m_save = new session::WindowSave(this, QStringLiteral("the registration"));
     buildControls();
     fitBoxesToColumns();
     connectHandlers();
@@ -715,6 +717,7 @@ void frmRegistration::done(int result) {
 }
 
 void frmRegistration::closeEvent(QCloseEvent* event) {
+    const bool shown = isVisible();
     QDialog::closeEvent(event);
     if (!event->isAccepted())
         return;   // kept open, with what was typed
@@ -724,7 +727,9 @@ void frmRegistration::closeEvent(QCloseEvent* event) {
     s.RegisterFromAdmission = false;
     s.RevokeAllowedOnOpen = false;
     Timer1->stop();
-    if (result() == QDialog::Rejected && !m_saved)
+    // Closed while shown, the dialog has already ended (and asked over what was
+    // typed, once); closed while hidden, it ends now.
+    if (!shown && result() == QDialog::Rejected && !m_saved)
         reject();
 }
 
@@ -1197,7 +1202,8 @@ bool frmRegistration::ValidateRegistration() {
     }
     // The window's own stay, not the session's current patient, which another
     // window may have changed while this one was open.
-    if (!m_edit && !isAutoNumber(txtIDnum->text()) &&
+    // A save whose answer was lost may be this very registration: its receipt answers, not this check.
+    if (!m_edit && !m_save->inDoubt() && !isAutoNumber(txtIDnum->text()) &&
         session::IsActiveHemoAdmission(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
         inform(QStringLiteral("This patient is already registered as Hemodialysis patient."));
         return false;
@@ -1259,16 +1265,19 @@ void frmRegistration::tellMistyped(const Mistyped& m) {
 
 void frmRegistration::vkCmdSave_Click() {
     session::State& s = session::state();
+    if (m_save->unknownYet())
+        return;
     if (ValidateRegistration()) {
         const SaveOutcome outcome = SaveRegistration();
         if (outcome == SaveOutcome::Saved) {
             inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
             finishSave(true);
-        } else if (outcome == SaveOutcome::NotSaved) {
+        } else if (outcome != SaveOutcome::Told) {
             inform(QStringLiteral("Patient is not successfully registered."));
-        } else {
-            return;   // the server may not be back: nothing more is written now
         }
+        // The database refused, or may not be back: nothing more is written now.
+        if (outcome == SaveOutcome::Refused || outcome == SaveOutcome::Told)
+            return;
     }
     ui::runShowingErrors([&s] {
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Registration Entry;"));
@@ -1276,13 +1285,13 @@ void frmRegistration::vkCmdSave_Click() {
 }
 
 void frmRegistration::cmdSave_Click() {
-    if (!ValidateRegistration())
+    if (m_save->unknownYet() || !ValidateRegistration())
         return;
     const SaveOutcome outcome = SaveRegistration();
     if (outcome == SaveOutcome::Saved) {
         inform(QStringLiteral("Successfully registered as Hemodialysis patient."));
         finishSave(false);
-    } else if (outcome == SaveOutcome::NotSaved) {
+    } else if (outcome != SaveOutcome::Told) {
         inform(QStringLiteral("Patient is not successfully registered."));
     }
 }
@@ -1362,7 +1371,8 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
 
     try {
         db::Connection& c = session::db();
-        if (hospAuto) {
+        // Nor is a save in doubt asked about as a similar patient: it may be this one.
+        if (hospAuto && !m_save->inDoubt()) {
             const QString age = txtAge->text().trimmed();
             const int ageNumber = age.toInt();   // anything but a whole number is 0
             const db::Recordset similar =
@@ -1381,76 +1391,96 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         m_regAdmDateTime = QDateTime(dtAdmDate->date(), typedTime.isEmpty() ? QTime(0, 0) : text::readTypedTime(typedTime));
 
         // The numbers are drawn inside the save: a save that fails gives them back.
-        db::Transaction tx(c);
-        RegHemoNum = hemoAuto ? QString::number(patients::GetNextHemoNum(c)) : txtHemoNum->text().trimmed();
-        if (hospAuto) {
-            if (!patients::GetNewHospNum(c, RegHospNum))
-                return SaveOutcome::NotSaved;
-        } else {
-            RegHospNum = txtHospNum->text().trimmed();
-        }
-        if (idAuto) {
-            if (!patients::GetNextOpdNumber(c, NewOpdNumber))
-                return SaveOutcome::NotSaved;
-            RegIdNum = NewOpdNumber + QLatin1Char('B');
-        } else {
-            RegIdNum = txtIDnum->text().trimmed();
-        }
+        bool numbered = true;
+        const bool goesOn = m_save->run(s.ValidatedUserID, [&] {
+            db::Transaction tx(c);
+            RegHemoNum = hemoAuto ? QString::number(patients::GetNextHemoNum(c)) : txtHemoNum->text().trimmed();
+            if (hospAuto) {
+                if (!patients::GetNewHospNum(c, RegHospNum)) {
+                    numbered = false;
+                    return;
+                }
+            } else {
+                RegHospNum = txtHospNum->text().trimmed();
+            }
+            if (idAuto) {
+                if (!patients::GetNextOpdNumber(c, NewOpdNumber)) {
+                    numbered = false;
+                    return;
+                }
+                RegIdNum = NewOpdNumber + QLatin1Char('B');
+            } else {
+                RegIdNum = txtIDnum->text().trimmed();
+            }
 
-        bool registered = false;
-        bool masterWritten = false;
-        if (m_edit) {
-            writeEditStep(c);
-            registered = masterWritten = true;
-        }
-        if (idAuto) {
-            callRegistration(c, QString::fromLatin1(kSaveHemoMaster), txtHemoRegister->text(), false);
-            registered = true;
-            c.exec(QString::fromLatin1(kVisitInsert),
-                   {RegHospNum, RegIdNum, c.now(), accountForSave(), s.ValidatedUserID, orNull(txtDoctorID->text()),
-                    RegHemoNum, txtAge->text()});
-            audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
-        }
-        if (hospAuto) {
-            c.exec(QString::fromLatin1(kMasterInsert),
-                   {RegHospNum, txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(),
-                    txtBarangay->text(), txtZipCode->text(), txtBirthDate->date().isValid() ? QVariant(txtBirthDate->date()) : QVariant(),
-                    txtAge->text(), cboCivilStatus->currentIndex() >= 0 ? QVariant(QString::number(cboCivilStatus->currentIndex())) : QVariant(),
-                    txtMobile->text(), txtTelNum->text(), txtEmail->text(),
-                    optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(),
-                    txtOccupation->text(), accountForSave(), txtPWDID->text()});
-            c.exec(QString::fromLatin1(kMaster2Insert),
-                   {RegHospNum, txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text()});
-            c.exec(QString::fromLatin1(kVisitHistoryInsert), {RegIdNum, txtChiefComplain->text(), txtDiagnosis->toPlainText()});
-            audit(registrationLine(QStringLiteral("Register Patient : ")));
-        } else if (!text::IsNumeric(RegHospNum)) {
-            // The person's particulars belong to the unit only for its own
-            // hospital numbers; the edit step has already written them once.
-            if (!masterWritten) {
-                writeMasterUpdates(c);
-                writeFieldAudit();
+            bool registered = false;
+            bool masterWritten = false;
+            if (m_edit) {
+                writeEditStep(c);
+                registered = masterWritten = true;
+            }
+            if (idAuto) {
+                callRegistration(c, QString::fromLatin1(kSaveHemoMaster), txtHemoRegister->text(), false);
+                registered = true;
+                c.exec(QString::fromLatin1(kVisitInsert),
+                       {RegHospNum, RegIdNum, c.now(), accountForSave(), s.ValidatedUserID, orNull(txtDoctorID->text()),
+                        RegHemoNum, txtAge->text()});
                 audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
             }
-        } else {
-            audit(registrationLine(QStringLiteral("Register Patient : ")));
+            if (hospAuto) {
+                c.exec(QString::fromLatin1(kMasterInsert),
+                       {RegHospNum, txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(),
+                        txtBarangay->text(), txtZipCode->text(), txtBirthDate->date().isValid() ? QVariant(txtBirthDate->date()) : QVariant(),
+                        txtAge->text(), cboCivilStatus->currentIndex() >= 0 ? QVariant(QString::number(cboCivilStatus->currentIndex())) : QVariant(),
+                        txtMobile->text(), txtTelNum->text(), txtEmail->text(),
+                        optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(),
+                        txtOccupation->text(), accountForSave(), txtPWDID->text()});
+                c.exec(QString::fromLatin1(kMaster2Insert),
+                       {RegHospNum, txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text()});
+                c.exec(QString::fromLatin1(kVisitHistoryInsert), {RegIdNum, txtChiefComplain->text(), txtDiagnosis->toPlainText()});
+                audit(registrationLine(QStringLiteral("Register Patient : ")));
+            } else if (!text::IsNumeric(RegHospNum)) {
+                // The person's particulars belong to the unit only for its own
+                // hospital numbers; the edit step has already written them once.
+                if (!masterWritten) {
+                    writeMasterUpdates(c);
+                    writeFieldAudit();
+                    audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
+                }
+            } else {
+                audit(registrationLine(QStringLiteral("Register Patient : ")));
+            }
+            if (hemoAuto && !registered) {
+                if (s.ClientCodeAtStart == QLatin1String("PKWDT"))
+                    callRegistration(c, QString::fromLatin1(kSaveHemoMasterNewSession), QStringLiteral("Y"), true);
+                else
+                    callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
+            }
+            c.exec(QString::fromLatin1(kMedicalTexts),
+                   {txtHistory->toPlainText().trimmed(), txtPE->toPlainText().trimmed(), txtDiagnosis->toPlainText().trimmed(),
+                    txtMedication->toPlainText().trimmed(), txtChiefComplain->text().trimmed(), RegHemoNum});
+            if (m_patientType == QLatin1String("O"))
+                c.exec(QString::fromLatin1(kVisitDoctor), {orNull(txtDoctorID->text()), RegIdNum});
+            if (c.scalar(QString::fromLatin1(kRegistrationExists), {RegHemoNum}).toInt() == 0)
+                throw db::Error(QStringLiteral("The registration of dialysis number %1 was not stored.").arg(RegHemoNum));
+            // What a later try finds stored, when this one's answer is lost.
+            c.noteSaveReference(QStringList{RegHospNum, RegIdNum, RegHemoNum}.join(QLatin1Char(' ')));
+            tx.commit();
+        });
+        if (!numbered)
+            return SaveOutcome::NotSaved;
+        // An earlier try was found stored and the nurse has changed the entries since: told so, they stay.
+        if (!goesOn)
+            return SaveOutcome::Told;
+        // An earlier try stored the registration: the window goes on with its numbers.
+        if (const QStringList found = m_save->foundReference().split(QLatin1Char(' ')); found.size() == 3) {
+            RegHospNum = found[0];
+            RegIdNum = found[1];
+            RegHemoNum = found[2];
         }
-        if (hemoAuto && !registered) {
-            if (s.ClientCodeAtStart == QLatin1String("PKWDT"))
-                callRegistration(c, QString::fromLatin1(kSaveHemoMasterNewSession), QStringLiteral("Y"), true);
-            else
-                callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
-        }
-        c.exec(QString::fromLatin1(kMedicalTexts),
-               {txtHistory->toPlainText().trimmed(), txtPE->toPlainText().trimmed(), txtDiagnosis->toPlainText().trimmed(),
-                txtMedication->toPlainText().trimmed(), txtChiefComplain->text().trimmed(), RegHemoNum});
-        if (m_patientType == QLatin1String("O"))
-            c.exec(QString::fromLatin1(kVisitDoctor), {orNull(txtDoctorID->text()), RegIdNum});
-        if (c.scalar(QString::fromLatin1(kRegistrationExists), {RegHemoNum}).toInt() == 0)
-            throw db::Error(QStringLiteral("The registration of dialysis number %1 was not stored.").arg(RegHemoNum));
-        tx.commit();
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
-        return ui::tellsTheSavesOutcome(e) ? SaveOutcome::Told : SaveOutcome::NotSaved;
+        return ui::tellsTheSavesOutcome(e) ? SaveOutcome::Told : SaveOutcome::Refused;
     }
     m_edit = false;
     s.EditRegistration = false;

@@ -21,6 +21,7 @@ class QTimer;
 class QToolButton;
 namespace ui { class FlexGrid; class MaskedDate; }
 namespace db { class Connection; class Recordset; }
+namespace session { class WindowSave; }
 
 /// "Hemodialysis Registration": registers a patient of the hospital for dialysis,
 /// or edits a registration. One request opens it (RegistrationRequest); the window
@@ -200,9 +201,11 @@ private:
     std::optional<Mistyped> mistypedEntry() const;
     void tellMistyped(const Mistyped& m);
     bool mobileNumberValid() const;
-    /// Told: the save's failure already said what became of it (its outcome not
-    /// known, or an earlier save found stored); nothing more is said of it.
-    enum class SaveOutcome { Saved, NotSaved, Told };
+    /// Refused: the database refused the save or could not be reached (told), and
+    /// nothing more is written now. Told: the save's failure already said what became
+    /// of it (its outcome not known, or an earlier save found stored); nothing more
+    /// is said of it.
+    enum class SaveOutcome { Saved, NotSaved, Refused, Told };
     SaveOutcome SaveRegistration();
     void writeEditStep(db::Connection& c);
     void writeMasterUpdates(db::Connection& c);
@@ -223,4 +226,5 @@ private:
     QDateTime m_regAdmDateTime;
     bool m_saved = false;
     bool m_inValidate = false;
+    session::WindowSave* m_save{};
 };

@@ -61,6 +61,8 @@ Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, c
     session::UpdateLoginRemarks(s.SignedInEmployeeCode,
                                 pharmacy ? QStringLiteral("Click Save Button On Pharmacy Requesting;")
                                          : QStringLiteral("Click Save Button On Central Supply Requesting;"));
+    // What a later try of this save finds stored, when this one's answer is lost.
+    if (!saved.requestNumber.isEmpty()) c.noteSaveReference(saved.requestNumber);
     tx.commit();
     return saved;
 }

@@ -185,6 +185,8 @@ QString SendReturns(db::Connection& c, const ReturnSend& send) {
             if (!send.reason.isEmpty()) c.send(kStockCardRemarks, {send.reason, memo});
         }
     }
+    // What a later try of this send finds stored, when this one's answer is lost.
+    c.noteSaveReference(memo);
     tx.commit();
     return memo;
 }

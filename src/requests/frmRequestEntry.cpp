@@ -16,6 +16,7 @@
 #include "requests/frmReprintRequestForm.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 namespace requests {
@@ -33,6 +34,8 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12000), ui::twips(5400));
+    m_save = new session::WindowSave(this, pharmacy ? QStringLiteral("the medicine request")
+                                                    : QStringLiteral("the supply request"));
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 0, 0, 10200, 4800);
     lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 0, 4920, 10200, 315);
     cmdRePrint = ui::make<QPushButton>(this, QStringLiteral("cmdRePrint"), 10380, 120, 1455, 495);
@@ -89,6 +92,7 @@ void frmRequestEntry::done(int result) {
 
 bool frmRequestEntry::save() {
     session::State& s = session::state();
+    if (m_save->unknownYet()) return false;
     const bool pharmacy = m_kind == Kind::Pharmacy;
     const QList<Line> lines = m_entry->completeLines();
     auto noData = [&] {
@@ -109,9 +113,12 @@ bool frmRequestEntry::save() {
         frmUserValidation validation(this);
         validation.exec();
         if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
-        saved = saveRequest(m_kind, m_patient, lines, s.ValidatedUserID);
+        if (!m_save->run(s.ValidatedUserID, [&] { saved = saveRequest(m_kind, m_patient, lines, s.ValidatedUserID); }))
+            return false;
+        // An earlier try found stored: its request, under the number it drew.
+        if (!m_save->foundReference().isEmpty()) saved.requestNumber = m_save->foundReference();
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Saving Pharmacy Requests  ") + e.message());
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving Pharmacy Requests  "), e));
         return false;
     }
     ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::IconInformation, QStringLiteral("Hemodialysis"));

@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 
 namespace ui { class FlexGrid; }
+namespace session { class WindowSave; }
 
 namespace requests {
 
@@ -51,6 +52,7 @@ private:
     Kind m_kind;
     Patient m_patient;
     RequestEntryGrid* m_entry{};
+    session::WindowSave* m_save{};
 };
 
 /// "Central Supply Request Entry".

@@ -34,6 +34,7 @@
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmTransaction_UserValidation.h"
 
 namespace {
@@ -230,6 +231,7 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Post Returned Medicines"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12225), ui::twips(5940));
+    m_save = new session::WindowSave(this, QStringLiteral("the return"));
 
     // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
     // Room No. and Age; Total Charges, Station and Sex.
@@ -650,6 +652,7 @@ void frmReturn::CopySendableReturnRows() {
 
 void frmReturn::cmdPrintSave_Click() {
     session::State& s = session::state();
+    if (m_save->unknownYet()) return;
     try {
         // The account of this window's stay, not whichever the patient search held last.
         if (session::IsAccountClosedFor(m_patientID)) return;
@@ -724,8 +727,11 @@ bool frmReturn::SaveReturns() {
     }
     try {
         // Number, lines, adjustments and remarks all or nothing; the header
-        // changes only after the commit.
-        m_sentMemo = requests::SendReturns(session::db(), send);
+        // changes only after the commit. An earlier try found stored sent the
+        // lines under its own memo: the window goes on with that one.
+        if (!m_save->run(send.user, [&] { m_sentMemo = requests::SendReturns(session::db(), send); }))
+            return false;
+        if (!m_save->foundReference().isEmpty()) m_sentMemo = m_save->foundReference();
     } catch (const requests::LineRefused& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         // The refused line's quantity is offered again, selected, for its correction.

@@ -13,6 +13,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 namespace ui { class FlexGrid; }
+namespace session { class WindowSave; }
 
 class ReturnEntryGrid;
 
@@ -96,4 +97,5 @@ private:
     bool m_returnsSent = false;
     QString m_sentMemo;   ///< the credit memo the last send wrote
     QString m_typedReason;   ///< the reason typed at a validation that ended in no send
+    session::WindowSave* m_save{};   ///< the send's save, known by its own key
 };

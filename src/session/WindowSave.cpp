@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "Session.h"
+#include "frmStandBy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
@@ -82,6 +83,15 @@ void askClosedFromTheLoop() {
 }
 
 void addText(QDataStream& out, const QString& text) { out << text; }
+
+// Hidden by the lock, the window is not closed: it comes back at the unlock with
+// its work, and its save in doubt with it.
+bool hiddenByTheLock(const QWidget* window) {
+    const QList<QWidget*> hidden = frmStandBy::windowsHiddenNow();
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (hidden.contains(w)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -159,6 +169,21 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     return true;
 }
 
+bool WindowSave::unknownYet() {
+    if (!m_key.inDoubt) return false;
+    // Asked on a copy: the key stays in doubt for the save's receipt to answer.
+    db::SaveKey asked = m_key;
+    db::SaveFate fate = db::SaveFate::NotKnown;
+    try {
+        if (state().HemoConnection) fate = db().askAfter(asked);
+    } catch (const db::Error&) {
+        fate = db::SaveFate::NotKnown;
+    }
+    if (fate != db::SaveFate::NotKnown) return false;
+    ui::MsgBox(db::outcomeUnknownMessage(), ui::IconWarning);
+    return true;
+}
+
 void WindowSave::forget() {
     askAfter();
     m_key.clear();
@@ -173,7 +198,8 @@ void WindowSave::askAfter() {
 bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
     // Closed (or hidden by the program) with a save in doubt: asked after once the
     // close is done, the question holding its own copy of the key.
-    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt) {
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt &&
+        !hiddenByTheLock(m_window)) {
         closedInDoubt().push_back({m_key, m_entry});
         m_key.clear();
         askClosedFromTheLoop();

@@ -37,8 +37,16 @@ public:
     /// stored and the work was changed since: the nurse is told, and the changes
     /// stay on screen for a save of their own, under a new key. A refusal is thrown
     /// as the database layer throws it; a commit whose answer was lost keeps the key
-    /// for the next try.
+    /// for the next try, and a try that cannot reach the server while an earlier
+    /// one is in doubt is told as not known yet (never "nothing was saved").
     bool run(const QString& employee, const std::function<void()>& save);
+
+    /// Before a save's checks and questions: when the last save's outcome is not
+    /// known, asks the database first (without saving anything). True when it
+    /// still cannot say: the nurse is told so again, and the save goes no further
+    /// (no question, no validation that the server could not answer). Otherwise the
+    /// save goes on, and its receipt finds the earlier try stored or stores it.
+    bool unknownYet();
 
     /// What a stored save noted (a slip's number) when it was found stored.
     QString foundReference() const { return m_found; }

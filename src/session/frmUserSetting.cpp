@@ -1,6 +1,7 @@
 #include "frmUserSetting.h"
 
 #include <QCheckBox>
+#include <QDataStream>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmUserSearching.h"
 
 namespace {
@@ -105,6 +107,17 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
     setTabOrder(chkReturnMedSup, chkAll);
     setTabOrder(chkAll, cmdSave);
     setTabOrder(cmdSave, cmdClose);
+
+    // The work is one employee's rights: the boxes, and whose they are.
+    m_save = new session::WindowSave(this, QStringLiteral("the user settings"));
+    m_save->setWork([this] {
+        QByteArray work;
+        QDataStream out(&work, QIODevice::WriteOnly);
+        out << txtEmpID->text();
+        for (const QCheckBox* box : m_rights)
+            out << box->isChecked();
+        return work;
+    });
 }
 
 void frmUserSetting::showEvent(QShowEvent* event) {
@@ -154,7 +167,7 @@ void frmUserSetting::LoadUserSetting(const QString& employeeCode) {
 }
 
 void frmUserSetting::cmdSave_Click() {
-    if (txtEmpID->text().isEmpty())
+    if (txtEmpID->text().isEmpty() || m_save->unknownYet())
         return;
     if (SaveUserSetting()) {
         ui::MsgBox(QStringLiteral("User Settings Successfully Saved! "), ui::IconInformation, QStringLiteral("Message"));
@@ -165,13 +178,13 @@ void frmUserSetting::cmdSave_Click() {
         } catch (const db::Error& e) {
             ui::MsgBox(e.message(), ui::IconCritical);
         }
-    }
-    // A supervisor who changed their own rights sees the effect at once.
-    try {
-        const auto& user = session::state().CurrentUser;
-        session::ApplyUserRights(user ? user->EmployeeCode() : QString());
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::IconCritical);
+        // A supervisor who changed their own rights sees the effect at once.
+        try {
+            const auto& user = session::state().CurrentUser;
+            session::ApplyUserRights(user ? user->EmployeeCode() : QString());
+        } catch (const db::Error& e) {
+            ui::MsgBox(e.message(), ui::IconCritical);
+        }
     }
 }
 
@@ -183,30 +196,32 @@ bool frmUserSetting::SaveUserSetting() {
     db::Params values{employee};
     for (QCheckBox* box : m_rights)
         values << (box->isChecked() ? 1 : 0);
+    const auto& user = session::state().CurrentUser;
+    const QString editor = user ? user->EmployeeCode() : session::state().SignedInEmployeeCode;
     try {
-        db::Transaction tx(session::db());
-        const session::UserRights before = session::LoadUserRights(employee);
-        QStringList given, taken;
-        for (size_t i = 0; i < m_rights.size(); ++i) {
-            const bool had = before.*kRightOf[i];
-            const bool has = m_rights[i]->isChecked();
-            if (had != has)
-                (has ? given : taken) << m_rights[i]->text();
-        }
-        session::db().call(QString::fromLatin1(kSaveUserSetting), values);
-        const auto& user = session::state().CurrentUser;
-        const QString none = QStringLiteral("none");
-        session::SaveAuditTrail_UserLogFile(
-            QStringLiteral("HD"), user ? user->EmployeeCode() : session::state().SignedInEmployeeCode,
-            QStringLiteral("User Setting : %1 given: %2; taken: %3")
-                .arg(employee, given.isEmpty() ? none : given.join(QStringLiteral(", ")),
-                     taken.isEmpty() ? none : taken.join(QStringLiteral(", "))));
-        tx.commit();
+        return m_save->run(editor, [&] {
+            db::Transaction tx(session::db());
+            const session::UserRights before = session::LoadUserRights(employee);
+            QStringList given, taken;
+            for (size_t i = 0; i < m_rights.size(); ++i) {
+                const bool had = before.*kRightOf[i];
+                const bool has = m_rights[i]->isChecked();
+                if (had != has)
+                    (has ? given : taken) << m_rights[i]->text();
+            }
+            session::db().call(QString::fromLatin1(kSaveUserSetting), values);
+            const QString none = QStringLiteral("none");
+            session::SaveAuditTrail_UserLogFile(
+                QStringLiteral("HD"), editor,
+                QStringLiteral("User Setting : %1 given: %2; taken: %3")
+                    .arg(employee, given.isEmpty() ? none : given.join(QStringLiteral(", ")),
+                         taken.isEmpty() ? none : taken.join(QStringLiteral(", "))));
+            tx.commit();
+        });
     } catch (const db::Error& e) {
         ui::MsgBox(e.message());
         return false;
     }
-    return true;
 }
 
 void frmUserSetting::ClearUserSetting() {

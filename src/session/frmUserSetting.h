@@ -8,6 +8,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace session { class WindowSave; }
 
 /// The rights editor: the fourteen rights of one employee in the unit. The
 /// employee is chosen with the employee search (frmUserSearching), which writes
@@ -60,4 +61,5 @@ private:
     void clearRights();
 
     std::array<QCheckBox*, 14> m_rights{};
+    session::WindowSave* m_save{};
 };

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -25,8 +27,10 @@
 #include "session/AuditTrail.h"
 #include "session/Session.h"
 #include "session/WindowSave.h"
+#include "session/UserRights.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
+#include "support/SignIn.h"
 
 namespace saveroads {
 
@@ -50,7 +54,10 @@ struct SaveRoad {
     std::function<void()> expectTyped;                // the typed work is on screen
     std::function<void()> expectSaved;                // the window as after its save
     std::function<void()> close;                      // closed by the nurse, as she closes it
-    std::function<void()> drop;                       // gone, whatever it holds (the test's end)
+    // Gone, whatever it holds (the test's end). Another employee's sign-in at the
+    // unlock closes and deletes a window the program does not hold modal: hold it
+    // in a QPointer.
+    std::function<void()> drop;
     // The entry as the window names it in what it says when closed over a save in doubt.
     QString entry;
 };
@@ -59,14 +66,20 @@ struct SaveRoad {
 // the session's connection a network away (PostgreSQL only).
 struct SavesOverTheNetwork : apptest::MainWindowTest {
     std::optional<testsupport::SessionOverRelay> network;
+    // The sign-in at an unlock reaches the server a network away too.
+    std::optional<testsupport::ComponentOnTestDb> signInOverTheNetwork;
 
     void SetUp() override {
         if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
         copyReports();
         startSignedIn();
         network.emplace(db);
+        signInOverTheNetwork.emplace(relay().settings(db));
     }
-    void TearDown() override { network.reset(); }
+    void TearDown() override {
+        signInOverTheNetwork.reset();
+        network.reset();
+    }
     Relay& relay() { return network->relay(); }
 
     // Presses Save and answers its windows: what the window asks, then `then`.
@@ -231,9 +244,17 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (HasFailure()) return;
             const bool stored = k.cut == Relay::Cut::AfterCommit;
             EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
-            // The server still away: the next try says it cannot tell yet, never "nothing was saved".
+            // The server still away: the next try says it cannot tell yet, never "nothing was
+            // saved", and asks nothing of the nurse (no question, no validation) first.
             relay().holdOff();
-            save(road, told(db::outcomeUnknownMessage(), road));
+            {
+                testsupport::RealMessageBoxes real;
+                ModalAnswers answers;
+                told(db::outcomeUnknownMessage(), road)(answers);
+                road.press();
+                EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+                    << answers.answered().join(" | ").toStdString();
+            }
             relay().letIn();
             road.expectTyped();
             if (k.unlock) network->reconnect(db);
@@ -260,6 +281,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             SCOPED_TRACE(k.why);
             const int before = saveInDoubt(road, k.cut);
             if (HasFailure()) return;
+            relay().letIn();   // the server back, and asked when the window closes
             {
                 testsupport::RealMessageBoxes real;
                 ModalAnswers answers;
@@ -296,6 +318,94 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         road.drop();
     }
 
+    // Ctrl+L on the main window, and the lock's Unlock with the sign-in typed; the
+    // question about the windows left open, when it is asked, answered Yes. Then
+    // `after`'s windows, in order. True when the lock has gone.
+    bool lockAndUnlock(const QString& employee, const QString& code,
+                       const std::function<void(ModalAnswers&)>& after = {}) {
+        testsupport::RealMessageBoxes real;
+        QPointer<QWidget> lock;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [&lock, employee, code](QWidget* standBy) {
+            using testsupport::find;
+            lock = standBy;
+            // Another employee is asked about the windows holding typed work (it closes them all).
+            const bool asked = employee != session::state().SignedInEmployeeCode &&
+                               !session::WindowsWithTypedWork(session::OpenPatientForms()).isEmpty();
+            ModalAnswers signIn;
+            signIn.drive(QStringLiteral("Sign In"), [employee, code](QWidget* dialog) {
+                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
+                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
+                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+            });
+            if (asked) signIn.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
+            testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+            EXPECT_TRUE(signIn.done()) << signIn.answered().join(" | ").toStdString();
+        });
+        if (after) after(answers);
+        w->activateWindow();
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == w.get(); }, 5000)) return false;
+        QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        return QTest::qWaitFor([&answers] { return answers.done(); }, 20000) &&
+               QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000);
+    }
+
+    // A save in doubt, and the workstation locked over it. The same nurse unlocks
+    // (a new connection): her window is back with its work, and Save again finds the
+    // earlier try stored or stores it once. Another employee unlocks: the nurse's
+    // windows close first, and the window says what became of its save, naming the
+    // entry. A window the program holds modal cannot be locked over: the unlock's
+    // new connection is whatComesBetween's.
+    void unlockedBetween(const SaveRoad& road) {
+        road.open();
+        if (HasFatalFailure()) return;
+        const bool modal = QApplication::activeModalWidget();
+        road.drop();
+        if (modal) return;
+        const QString nurse = session::state().SignedInEmployeeCode;
+        const struct {
+            const char* why;
+            Relay::Cut cut;
+            const char* employee;   // who unlocks; none: the nurse who locked
+            const char* code;
+        } kCases[] = {
+            {"committed; the same nurse unlocks", Relay::Cut::AfterCommit, nullptr, nullptr},
+            {"not committed; the same nurse unlocks", Relay::Cut::BeforeCommit, nullptr, nullptr},
+            {"committed; another employee unlocks", Relay::Cut::AfterCommit, "1002", "nurse2"},
+            {"not committed; another employee unlocks", Relay::Cut::BeforeCommit, "1002", "nurse2"},
+        };
+        for (const auto& k : kCases) {
+            SCOPED_TRACE(k.why);
+            const int before = saveInDoubt(road, k.cut);
+            if (HasFailure()) return;
+            relay().letIn();
+            const bool stored = k.cut == Relay::Cut::AfterCommit;
+            if (!k.employee) {
+                ASSERT_TRUE(lockAndUnlock(nurse, QStringLiteral("nurse1"))) << "still locked";
+                road.expectTyped();
+                EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "nothing at the unlock took the save's answer";
+                save(road, stored ? foundStored(road) : road.tellSaved);
+                EXPECT_EQ(road.rows(), before + 1) << "stored once";
+                road.expectSaved();
+            } else {
+                const QString said = QString::fromLatin1(stored ? "did reach the database: it is stored."
+                                                                : "did not reach the database: it is not stored.");
+                ASSERT_TRUE(lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), [&](ModalAnswers& a) {
+                    a.drive(said, [&road](QWidget* box) {
+                        EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
+                            << testsupport::modalText(box).toStdString();
+                        box->close();
+                    });
+                })) << "still locked";
+                EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
+                // Back to the nurse who locked: nothing of hers is open any more.
+                ASSERT_TRUE(lockAndUnlock(nurse, QStringLiteral("nurse1"))) << "still locked";
+            }
+            EXPECT_EQ(session::state().SignedInEmployeeCode, nurse);
+            road.drop();
+        }
+    }
+
     // Every scenario of one road.
     void everyScenario(const SaveRoad& road) {
         cutAtTheCommit(road);
@@ -303,6 +413,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         whatComesBetween(road);
         closedInDoubt(road);
         refusedOnAnUpgradedDatabase(road);
+        unlockedBetween(road);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "MainWindowFixture.h"
+#include "NewPerson.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
@@ -162,40 +163,79 @@ TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 }
 
 // ---------------------------------------------------------------------------
-// A registration from a visit: a person of the hospital with a visit not yet
-// registered, one for each save
+// A registration, one for each save: from a visit (a person of the hospital with a
+// visit not yet registered, the window open beside the others), and of a new person
+// typed in full (new hospital and visit numbers drawn, the window held modal as its
+// opener runs it). A second try of a save in doubt is neither stopped as a patient
+// already registered nor asked about as a similar one: its receipt answers.
 
 const QString kTimeQuestion = QStringLiteral("Verify the Admission Time of the Patient. Is the TIME, correct?");
 const QString kRegistered = QStringLiteral("Successfully registered as Hemodialysis patient.");
 const QString kNotRegistered = QStringLiteral("Patient is not successfully registered.");
 
-struct RegistrationOverTheNetwork : SavesOverTheNetwork {
-    std::unique_ptr<frmRegistration> w;
-    int visits = 0;
-    SaveRoad road;
+const struct RegistrationKind {
+    const char* why;
+    bool newPerson;
+} kRegistrationKinds[] = {
+    {"from a visit", false},
+    {"a new person typed", true},
+};
 
-    void SetUp() override {
-        SavesOverTheNetwork::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        road.open = [this] {
-            const QString hosp = QStringLiteral("000770%1").arg(++visits, 2, 10, QLatin1Char('0'));
-            const QString id = QStringLiteral("7700%1B").arg(visits, 2, 10, QLatin1Char('0'));
-            db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
-                    "BirthDate, Age, ZipCode, AccountNum) values (?, 'SANTOS', 'MARIA', 'CRUZ', 'F', '1', ?, '45', '1400', ?)",
-                    {hosp, QDate(1980, 2, 3), hosp});
-            db.exec("insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID) "
-                    "values (?, 'HILLSIDE', '01', '01')", {hosp});
-            db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, OPDStatus, DoctorID1) "
-                    "values (?, ?, ?, ?, 'H', 'D0101')", {id, hosp, hosp, QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
-            patients::RegistrationRequest r;
-            r.mode = patients::RegistrationMode::FromAdmission;
-            r.hospNum = hosp;
-            r.idNum = id;
-            r.hemoNum = patients::kAutoNumber;
-            r.patientType = QStringLiteral("O");
-            w = std::make_unique<frmRegistration>(r);
+struct RegistrationOverTheNetwork : SavesOverTheNetwork {
+    QPointer<frmRegistration> w;   // another employee's sign-in closes and deletes it
+    int opened = 0;
+
+    void TearDown() override {
+        if (w) ui::dropTypedWork(w);
+        delete w.data();
+        SavesOverTheNetwork::TearDown();
+    }
+
+    // The visit 7700nnB of a person 000770nn already in the master file.
+    patients::RegistrationRequest visit() {
+        const QString hosp = QStringLiteral("000770%1").arg(opened, 2, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("7700%1B").arg(opened, 2, 10, QLatin1Char('0'));
+        db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
+                "BirthDate, Age, ZipCode, AccountNum) values (?, 'SANTOS', 'MARIA', 'CRUZ', 'F', '1', ?, '45', '1400', ?)",
+                {hosp, QDate(1980, 2, 3), hosp});
+        db.exec("insert into Patient_Data..tbMaster2 (HospNum, BirthPlace, NationalityID, ReligionID) "
+                "values (?, 'HILLSIDE', '01', '01')", {hosp});
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, OPDStatus, DoctorID1) "
+                "values (?, ?, ?, ?, 'H', 'D0101')", {id, hosp, hosp, QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
+        patients::RegistrationRequest r;
+        r.mode = patients::RegistrationMode::FromAdmission;
+        r.hospNum = hosp;
+        r.idNum = id;
+        r.hemoNum = patients::kAutoNumber;
+        r.patientType = QStringLiteral("O");
+        return r;
+    }
+
+    SaveRoad road(const RegistrationKind& k) {
+        SaveRoad road;
+        road.entry = QStringLiteral("the registration");
+        road.open = [this, &k] {
+            ++opened;
+            if (!k.newPerson) {
+                w = new frmRegistration(visit());
+                w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+                return;
+            }
+            // Each a person of her own: no earlier one is a similar patient.
+            patients::RegistrationRequest r = apptest::newPersonFromMaster();
+            r.firstName = QStringLiteral("ROSARIO") + QChar(u'A' + opened);
+            w = new frmRegistration(r);
+            w->setModal(true);
             w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            w->txtBirthDate->setFocus();
+            w->txtBirthDate->setCursorPosition(0);
+            QTest::keyClicks(w->txtBirthDate, QStringLiteral("07211968"));
+            apptest::typeCode(w, "txtZipCode", QStringLiteral("1400"));
+            w->cboCivilStatus->setCurrentIndex(1);
+            apptest::typeCode(w, "txtNationalityID", QStringLiteral("01"));
+            apptest::typeCode(w, "txtReligionID", QStringLiteral("01"));
         };
         road.press = [this] { QTest::mouseClick(w->vkCmdSave, Qt::LeftButton); };
         road.ask = [](ModalAnswers& a, std::function<void()> arm) {
@@ -205,29 +245,53 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
         road.tellSaved = [](ModalAnswers& a) { a.click(kRegistered, QStringLiteral("OK")); };
         road.tellNotSaved = [](ModalAnswers& a, const QString& told) {
             // What may have been stored is not said to be missing.
-            if (told == db::serverUnreachableMessage()) a.click(kNotRegistered, QStringLiteral("OK"));
+            if (told != db::outcomeUnknownMessage()) a.click(kNotRegistered, QStringLiteral("OK"));
         };
-        road.rows = [this] { return db.scalar("select count(*) from Hemodialysis..tbHemoMaster").toInt(); };
-        road.expectTyped = [this] {
+        // A new person's save writes a person of the master file: one patient typed, one hospital number.
+        road.rows = [this, &k] {
+            return db.scalar(k.newPerson ? "select count(*) from Patient_Data..tbMaster where LastName = 'MAGBANUA'"
+                                         : "select count(*) from Hemodialysis..tbHemoMaster")
+                .toInt();
+        };
+        road.expectTyped = [this, &k] {
+            ASSERT_TRUE(w);
             EXPECT_TRUE(w->isVisible());
             EXPECT_FALSE(w->saved());
-            EXPECT_EQ(w->txtIDnum->text(), QStringLiteral("7700%1B").arg(visits, 2, 10, QLatin1Char('0')));
-            EXPECT_EQ(w->txtLastName->text(), "SANTOS");
+            if (k.newPerson) {
+                EXPECT_EQ(w->txtFirstName->text(), QStringLiteral("ROSARIO") + QChar(u'A' + opened));
+            } else {
+                EXPECT_EQ(w->txtIDnum->text(), QStringLiteral("7700%1B").arg(opened, 2, 10, QLatin1Char('0')));
+                EXPECT_EQ(w->txtLastName->text(), "SANTOS");
+            }
         };
         road.expectSaved = [this] {
+            ASSERT_TRUE(w);
             EXPECT_TRUE(w->saved());
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
-        road.drop = [this] { w.reset(); };
-    }
-    void TearDown() override {
-        w.reset();
-        SavesOverTheNetwork::TearDown();
+        // A visit's window holds nothing typed (the visit filled it) and closes unasked;
+        // a new person's asks first.
+        road.close = [this, &k] {
+            ModalAnswers asked;
+            if (k.newPerson) asked.click(QStringLiteral("will be lost"), QStringLiteral("Yes"));
+            QTest::mouseClick(w->vkcmdClose, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked.done(); }, 10000));
+        };
+        road.drop = [this] {
+            if (w) ui::dropTypedWork(w);
+            delete w.data();
+        };
+        return road;
     }
 };
 
 TEST_F(RegistrationOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
-    everyScenario(road);
+    for (const RegistrationKind& k : kRegistrationKinds) {
+        SCOPED_TRACE(k.why);
+        const SaveRoad r = road(k);
+        everyScenario(r);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -251,6 +315,7 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             w->setPatientID(QStringLiteral("245001"));
             w->setReturnOrAdjustment(1);
             w->Form_Load();
+            w->setModal(true);   // as the pharmacy menu runs it
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
             ui::FlexGrid* g = w->flexMSEntry;
@@ -287,6 +352,14 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             EXPECT_TRUE(w->cmdPrintSave->isEnabled()) << "the window stays usable";
         };
         road.expectSaved = [this] { EXPECT_EQ(w->flexMSEntry->TextMatrix(1, 1), "") << "the window is empty again"; };
+        road.entry = QStringLiteral("the return");
+        road.close = [this] {
+            ModalAnswers asked;
+            asked.click(QStringLiteral("Are you sure to leave this window?"), QStringLiteral("Yes"));
+            asked.click(QStringLiteral("You have unsaved entry."), QStringLiteral("Yes"));
+            QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked.done(); }, 10000));
+        };
         road.drop = [this] {
             // Closed without the unsaved-entry question.
             for (int r = 1; r < w->flexMSEntry->Rows(); ++r) w->flexMSEntry->setTextMatrix(r, 4, QString());

@@ -21,7 +21,11 @@ public:
         if (m_previous && m_previous->clockPinned()) m_connection->pinClock(m_previous->now());
         session::state().HemoConnection = m_connection.get();
     }
-    ~SessionOverRelay() { session::state().HemoConnection = m_previous; }
+    // An unlock's sign-in may have put a connection of its own in place of this
+    // one (its component owns it, and closed the one this found): that one stays.
+    ~SessionOverRelay() {
+        if (session::state().HemoConnection == m_connection.get()) session::state().HemoConnection = m_previous;
+    }
     SessionOverRelay(const SessionOverRelay&) = delete;
     SessionOverRelay& operator=(const SessionOverRelay&) = delete;
 
@@ -30,6 +34,8 @@ public:
     /// A new connection through the relay in place of the session's, as a sign-in
     /// after an unlock opens one: the old one is closed.
     void reconnect(const TestDb& db) {
+        // After an unlock the session's connection is the sign-in's: it comes back at the end.
+        if (session::state().HemoConnection != m_connection.get()) m_previous = session::state().HemoConnection;
         auto next = m_relay.connect(db);
         if (m_connection->clockPinned()) next->pinClock(m_connection->now());
         session::state().HemoConnection = next.get();

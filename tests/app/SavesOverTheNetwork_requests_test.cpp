@@ -1,0 +1,280 @@
+// More windows' saves on a shared server a network away (see SaveRoads.h): the
+// medicine and supply requests, the discharge and the user settings, each driven as
+// a nurse drives it and shown as the program shows it (modal). Each save is read
+// back (stored once, or not at all), and the window is looked at and listened to.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "MainWindowFixture.h"
+#include "SaveRoads.h"
+#include "discharge/DischargePatient.h"
+#include "discharge/frmDischargeMenu.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MsgBox.h"
+#include "requests/frmRequestEntry.h"
+#include "session/Session.h"
+#include "session/frmUserSetting.h"
+#include "support/ModalAnswers.h"
+#include "support/WidgetDriver.h"
+
+// (Named: the test files of a folder are compiled together.)
+namespace requestsoverthenetwork {
+
+using saveroads::SaveRoad;
+using saveroads::SavesOverTheNetwork;
+using testsupport::ModalAnswers;
+
+// A window the program shows modally, shown so here; closed without its question at the test's end.
+template <class Window>
+void dropWindow(QPointer<Window>& w) {
+    if (!w) return;
+    ui::dropTypedWork(w);
+    delete w.data();
+}
+
+// Answers the window's own "typed work will be lost" question with Yes, as the
+// nurse closes it over a save in doubt.
+void closeAnswering(QAbstractButton* close) {
+    ModalAnswers lost;
+    lost.click(QStringLiteral("will be lost"), QStringLiteral("Yes"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 10000));
+}
+
+// ---------------------------------------------------------------------------
+// A medicine request and a supply request of one line for the visit 240101B; the
+// unit prints the medicine request's form (a found earlier save prints its own).
+
+const struct RequestKind {
+    const char* why;
+    requests::Kind kind;
+    const char* revenue;
+    QStringList line;     // the grid's cells from the code on
+    bool printsForm;
+    const char* viewer;
+} kRequestKinds[] = {
+    {"a medicine request", requests::Kind::Pharmacy, "PH",
+     {"20001", "HEPARIN SODIUM", "BID", "2", "700", "OVER THE NETWORK", "0"}, true, "Print Pharmacy Request Form"},
+    {"a supply request", requests::Kind::Supply, "CS",
+     {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "OVER THE NETWORK"}, false, nullptr},
+};
+
+struct RequestOverTheNetwork : SavesOverTheNetwork {
+    QPointer<requests::frmRequestEntry> w;
+
+    void SetUp() override {
+        SavesOverTheNetwork::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+        session::State& s = session::state();
+        s.UnitStationID = QStringLiteral("HD");
+        s.RequestRevenueID = QStringLiteral("HD");
+        s.AllowZeroOnHand = QStringLiteral("True");
+    }
+    void TearDown() override {
+        dropWindow(w);
+        SavesOverTheNetwork::TearDown();
+    }
+
+    SaveRoad road(const RequestKind& k) {
+        SaveRoad road;
+        road.entry = k.kind == requests::Kind::Pharmacy ? QStringLiteral("the medicine request")
+                                                         : QStringLiteral("the supply request");
+        road.open = [this, &k] {
+            session::state().AllowPrintRequestForm = k.printsForm;
+            const requests::Patient visit{QStringLiteral("00012345"), QStringLiteral("240101B")};
+            if (k.kind == requests::Kind::Pharmacy)
+                w = new requests::frmPHEntry(visit);
+            else
+                w = new requests::frmCSREntry(visit);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ui::FlexGrid* g = w->mshflexEntry;
+            for (int c = 0; c < k.line.size(); ++c) g->setTextMatrix(1, c + 1, k.line[c]);
+        };
+        road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
+        road.ask = validating("1001", "nurse1");
+        road.tellSaved = [&k](ModalAnswers& a) {
+            a.click(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"));
+            if (k.viewer) a.drive(QLatin1String(k.viewer), [](QWidget* viewer) { viewer->close(); });
+        };
+        road.rows = [this, &k] {
+            return db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = '240101B' and "
+                             "RevenueID = ? and ItemID = ? and Remarks = 'OVER THE NETWORK'",
+                             {QLatin1String(k.revenue), k.line[0]})
+                .toInt();
+        };
+        road.expectTyped = [this, &k] {
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), k.line[0]);
+            EXPECT_TRUE(w->cmdSave->isEnabled()) << "the window stays usable";
+        };
+        road.expectSaved = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->result(), QDialog::Accepted);
+            EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
+        };
+        road.close = [this] { closeAnswering(w->vkcmdClose); };
+        road.drop = [this] { dropWindow(w); };
+        return road;
+    }
+};
+
+TEST_F(RequestOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    for (const RequestKind& k : kRequestKinds) {
+        SCOPED_TRACE(k.why);
+        const SaveRoad r = road(k);
+        everyScenario(r);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A discharge: a registered visit cleared by Billing, one for each save
+
+const QString kDischargeQuestion = QStringLiteral("The Patient is about to be discharged. Do you want to proceed?");
+
+struct DischargeOverTheNetwork : SavesOverTheNetwork {
+    QPointer<frmDischargeMenu> w;
+    int stays = 0;
+    SaveRoad road;
+
+    void SetUp() override {
+        SavesOverTheNetwork::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        road.entry = QStringLiteral("the discharge");
+        road.open = [this] {
+            ++stays;
+            const QString hosp = QStringLiteral("000771%1").arg(stays, 2, 10, QLatin1Char('0'));
+            const QString id = QStringLiteral("7710%1B").arg(stays, 2, 10, QLatin1Char('0'));
+            const QDateTime admitted(QDate::currentDate().addDays(-2), QTime(8, 0));
+            db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
+                    "BirthDate, Age, ZipCode, AccountNum) values (?, 'SANTOS', 'MARIA', 'CRUZ', 'F', '1', ?, '45', '1400', ?)",
+                    {hosp, QDate(1980, 2, 3), hosp});
+            db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, BillingDate, OPDStatus, "
+                    "DoctorID1, HemoNum) values (?, ?, ?, ?, ?, 'H', 'D0101', ?)",
+                    {id, hosp, hosp, admitted, admitted.addDays(1), QStringLiteral("771%1").arg(stays)});
+            db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, AccountNum) "
+                    "values (?, ?, ?, ?, 'O', ?)",
+                    {QStringLiteral("771%1").arg(stays), hosp, id, admitted, hosp});
+            w = new frmDischargeMenu(discharge::LoadDischargePatient(hosp, id, QStringLiteral("SANTOS, MARIA CRUZ")));
+            w->setModal(true);   // as the discharge's opener runs it
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Recovered")));
+            w->cmbDisposition->setCurrentIndex(w->cmbDisposition->findText(QStringLiteral("Discharged")));
+            ASSERT_GE(w->cmbResult->currentIndex(), 0);
+            ASSERT_GE(w->cmbDisposition->currentIndex(), 0);
+            QTest::keyClicks(w->txtRemarks, QStringLiteral("HOME WITH FAMILY"));
+        };
+        road.press = [this] { QTest::mouseClick(w->cmdOptions[0], Qt::LeftButton); };
+        road.ask = [](ModalAnswers& a, std::function<void()> arm) {
+            a.click(kDischargeQuestion, QStringLiteral("Yes"));
+            validating("1001", "nurse1")(a, std::move(arm));
+        };
+        road.tellSaved = [](ModalAnswers& a) {
+            a.click(QStringLiteral("Patient Successfully Discharged !"), QStringLiteral("OK"));
+        };
+        road.rows = [this] {
+            return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like 'Discharge Patient : 7710%'")
+                .toInt();
+        };
+        road.expectTyped = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->txtRemarks->text(), "HOME WITH FAMILY");
+            EXPECT_EQ(w->cmbResult->currentText(), "Recovered");
+        };
+        road.expectSaved = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->result(), QDialog::Accepted);
+            EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
+            const QString id = QStringLiteral("7710%1B").arg(stays, 2, 10, QLatin1Char('0'));
+            EXPECT_FALSE(db.scalar("select DcrDate from Hemodialysis..tbHemoMaster where IdNum = ?", {id}).isNull());
+        };
+        road.close = [this] { closeAnswering(w->cmdOptions[1]); };
+        road.drop = [this] { dropWindow(w); };
+    }
+    void TearDown() override {
+        dropWindow(w);
+        SavesOverTheNetwork::TearDown();
+    }
+};
+
+TEST_F(DischargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
+}
+
+// ---------------------------------------------------------------------------
+// The user settings: the clerk 1003 given the Reports right (or it taken back),
+// each save one audit line
+
+struct UserSettingOverTheNetwork : SavesOverTheNetwork {
+    QPointer<frmUserSetting> w;
+    SaveRoad road;
+
+    void SetUp() override {
+        SavesOverTheNetwork::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        road.entry = QStringLiteral("the user settings");
+        road.open = [this] {
+            w = new frmUserSetting;
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            {
+                ModalAnswers search;
+                search.drive(QStringLiteral("frmUserSearching"), [](QWidget* dialog) {
+                    testsupport::click(testsupport::find<QPushButton>(dialog, "cmdSelect"));
+                });
+                testsupport::typeText(w->txtSeach, QStringLiteral("1003"));
+                testsupport::pressKey(w->txtSeach, Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&search] { return search.done(); }, 10000));
+            }
+            ASSERT_EQ(w->txtEmpID->text(), "1003");
+            QTest::mouseClick(w->chkReports, Qt::LeftButton);
+        };
+        road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
+        road.ask = [](ModalAnswers&, const std::function<void()>& arm) { arm(); };
+        road.tellSaved = [](ModalAnswers& a) {
+            a.click(QStringLiteral("User Settings Successfully Saved! "), QStringLiteral("OK"));
+        };
+        road.rows = [this] {
+            return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like 'User Setting : 1003 %'")
+                .toInt();
+        };
+        road.expectTyped = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_FALSE(w->txtEmpName->text().isEmpty()) << "the employee chosen is still shown";
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+        };
+        road.expectSaved = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->txtEmpName->text().isEmpty()) << "the window starts over after its save";
+            const bool stored = db.scalar("select isReports from Hemodialysis..tbHemoUserSetting where EmpID = '1003'")
+                                    .toInt() != 0;
+            EXPECT_EQ(w->chkReports->isChecked(), stored) << "the boxes show what is stored";
+        };
+        road.close = [this] { QTest::mouseClick(w->cmdClose, Qt::LeftButton); };
+        road.drop = [this] { dropWindow(w); };
+    }
+    void TearDown() override {
+        dropWindow(w);
+        SavesOverTheNetwork::TearDown();
+    }
+};
+
+TEST_F(UserSettingOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
+}
+
+} // namespace requestsoverthenetwork
