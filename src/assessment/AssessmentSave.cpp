@@ -71,6 +71,8 @@ QString saveAssessment(const Assessment& a, const QString& userID) {
         session::refuseBlankLine(i + 1, l.code, QStringLiteral("code"), what);
     }
     const QString number = drawAssessmentNumber(a.idNum);
+    // A later try of this save that finds it stored goes on under this number.
+    c.noteSaveReference(number);
     for (const AssessmentLine& l : a.lines) {
         if (l.department.isEmpty()) continue;
         c.call(kSaveLine, {number, a.patientName.trimmed(), l.code, l.department, ToNumber(l.quantity),

@@ -40,6 +40,7 @@
 #include "session/SharedComponents.h"
 #include "session/Surcharge.h"
 #include "session/TextHelpers.h"
+#include "session/WindowSave.h"
 #include "session/clsUserLogs.h"
 #include "session/frmUserValidation.h"
 
@@ -217,6 +218,7 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
                           {{kDept, QStringLiteral("RevenueID")}, {kCode, QStringLiteral("ItemID")}});
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
+    m_save = new session::WindowSave(this, QStringLiteral("the assessment"));
 
     ui::routeBoxKeys(
         txtDoctorID,
@@ -244,8 +246,10 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     connect(cmdDelete, &QPushButton::clicked, this, &frmAssessmentEntry::cmdDelete_Click);
     connect(cmdPackage, &QPushButton::clicked, this, &frmAssessmentEntry::cmdPackage_Click);
     connect(chkStat, &QCheckBox::clicked, this, &frmAssessmentEntry::chkStat_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmAssessmentEntry::cmdSave_Click);
-    connect(cmdSavePrint, &QPushButton::clicked, this, &frmAssessmentEntry::cmdSavePrint_Click);
+    // A read the database could not answer is told in words, never thrown out of the click.
+    connect(cmdSave, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdSave_Click(); }); });
+    connect(cmdSavePrint, &QPushButton::clicked, this,
+            [this] { ui::runShowingErrors([this] { cmdSavePrint_Click(); }); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(Timer1, &QTimer::timeout, this, &frmAssessmentEntry::Timer1_Timer);
 
@@ -917,16 +921,20 @@ assessment::Assessment frmAssessmentEntry::collect() const {
 bool frmAssessmentEntry::SaveAssessment(QString& number) {
     session::State& s = session::state();
     const Assessment a = collect();
-    if (const auto refusal = checkAssessment(a)) {
+    // Checked already for the assessment whose save is in doubt: its save's receipt answers now.
+    if (const auto refusal = m_save->retrying() ? std::nullopt : checkAssessment(a)) {
         ui::MsgBox(*refusal, ui::IconWarning, QStringLiteral("Assessment"));
         return false;
     }
     frmUserValidation validation(this);
+    // A server out of reach leaves a save in doubt as it was: the validation says so.
+    if (m_save->inDoubt()) validation.setServerAwayMessage(db::outcomeUnknownMessage());
     validation.exec();
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool wentOn = false;
     try {
-        number = saveAssessment(a, s.ValidatedUserID);
+        wentOn = m_save->run(s.ValidatedUserID, [&] { number = saveAssessment(a, s.ValidatedUserID); });
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
         ui::MsgBox(ui::saveRefusal(QStringLiteral("The assessment was not saved: "), e), ui::IconCritical,
@@ -934,6 +942,10 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
         return false;
     }
     QApplication::restoreOverrideCursor();
+    // Changed since an earlier try that is stored: the changes stay for a save of their own.
+    if (!wentOn) return false;
+    // An earlier try is stored: the window goes on under its number.
+    if (const QString stored = m_save->foundReference(); !stored.isEmpty()) number = stored;
     AssessmentNumber = number;
     return true;
 }
@@ -956,8 +968,14 @@ void frmAssessmentEntry::cmdSave_Click() {
     txtSname->clear();
     frmChargeSlipNo slip(number.trimmed(), this);
     slip.exec();
-    session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Assessment Entry;"));
-    session::db().call(kStampLogin, {s.SignedInEmployeeCode});
+    // Saved: the window closes, so the saved lines are never saved again. The login's
+    // remarks are its log: a server away loses them (the connection logs why), never the close.
+    try {
+        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode,
+                                                 QStringLiteral("Click Save Button On Assessment Entry;"));
+        session::db().call(kStampLogin, {s.SignedInEmployeeCode});
+    } catch (const db::Error&) {
+    }
     accept();
 }
 

@@ -13,6 +13,7 @@ class QTimer;
 class clsRevenueCode;
 namespace ui { class FlexGrid; class EntryGrid; }
 namespace assessment { struct Assessment; }
+namespace session { class WindowSave; }
 
 // "Assessment Entry ": the priced list of a patient's charges prepared for the
 // cashier. The requesting doctor first, then the lines through the entry box
@@ -118,6 +119,7 @@ private:
 
     std::unique_ptr<ui::EntryGrid> m_entry;
     std::unique_ptr<clsRevenueCode> m_revenue;
+    session::WindowSave* m_save{};   ///< the assessment's save, under a key of its own
     bool m_activated = false;
     bool m_stockItemFound = false;   // the last lookup's stock step found its item
     bool m_refusalTold = false;      // the last lookup refused its code with a message of its own

@@ -594,6 +594,8 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
         if (result.slip.isEmpty()) {
             result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
             c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
+            // A later try of this save that finds it stored prints this slip.
+            c.noteSaveReference(result.slip);
         }
         try {
             postLine(c, ctx, reads, l, result.slip, at, validatedUser);

@@ -38,6 +38,7 @@
 #include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/clsUserLogs.h"
 #include "session/frmUserValidation.h"
 
@@ -197,6 +198,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
                                                [this] { return pricedAsInpatient(); }, rule};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
+    m_save = new session::WindowSave(this, QStringLiteral("the charge slip"));
     m_entry->loadPackage = [this](const QString& code) {
         charging::clsBuildPack& pack = charging::SharedBuildPack();
         pack.strDescription.clear();
@@ -423,7 +425,11 @@ void frmCharge::done(int result) {
     }
     if (!m_unloaded) {
         m_unloaded = true;
-        session::UpdateLoginRemarks(session::state().SignedInEmployeeCode, QStringLiteral("Exit program;"));
+        // The exit's remark is the login's log: a server away loses it (the connection logs why), never the close.
+        try {
+            session::UpdateLoginRemarks(session::state().SignedInEmployeeCode, QStringLiteral("Exit program;"));
+        } catch (const db::Error&) {
+        }
     }
     QDialog::done(result);
 }
@@ -441,8 +447,14 @@ void frmCharge::backToTheCaret() {
         txtEntry->selectAll();
 }
 
+// The button follows the right as last read: a read that fails (the server away)
+// leaves it as it was, unsaid, as the cancellation reads the right again itself.
+// Nothing is thrown out of the activation or the click whose end reads it.
 void frmCharge::CheckCancelChargesRight(const QString& employeeCode) {
-    showCancelRight(session::db().query(kCancelRight, {employeeCode}));
+    try {
+        showCancelRight(session::db().query(kCancelRight, {employeeCode}));
+    } catch (const db::Error&) {
+    }
 }
 
 void frmCharge::showCancelRight(const db::Recordset& rs) {
@@ -506,6 +518,8 @@ charging::ChargeContext frmCharge::context() const {
 bool frmCharge::validateUser(bool reasonRequired) {
     session::State& s = session::state();
     frmUserValidation validation(this);
+    // A posting's validation while an earlier try of it is in doubt: a server out of reach leaves it so.
+    if (!reasonRequired && m_save->inDoubt()) validation.setServerAwayMessage(db::outcomeUnknownMessage());
     if (reasonRequired) {
         s.ReasonRequired = true;
         validation.setFixedHeight(ui::twips(4020));
@@ -523,7 +537,8 @@ bool frmCharge::saveCharges() {
     charging::PostResult result;
     const QList<charging::Charge> lines = charging::read(m_entry->lines());
     try {
-        result = charging::post(context(), lines, s.ValidatedUserID);
+        if (!m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); }))
+            return false;   // an earlier try is stored and the lines were changed since: they stay for a save of their own
     } catch (const charging::Refused& r) {
         showRefusedLine(r.refusal);
         return false;
@@ -532,7 +547,12 @@ bool frmCharge::saveCharges() {
                    QStringLiteral("Message"));
         return false;
     }
-    if (result.posted.isEmpty()) {
+    // An earlier try of these lines is stored under this slip: the window goes on as after that posting.
+    if (const QString stored = m_save->foundReference(); !stored.isEmpty()) {
+        result.slip = stored;
+        result.skipped = charging::linesToPost(context(), lines).incomplete;
+    }
+    if (result.slip.isEmpty()) {
         tellNothingComplete(lines, result.skipped);
         return false;
     }
@@ -613,8 +633,11 @@ bool frmCharge::runCommand(int index) {
     // A save first enters what the open cell shows typed, as Enter would.
     if ((index == 0 || index == 5) && !m_entry->enterTyping()) return false;
     // What the posting would refuse (a blank amount among it), and a posting
-    // that would write no line, are said before anyone types an access code.
-    if (index == 0 || index == 5) {
+    // that would write no line, are said before anyone types an access code; not
+    // again for lines whose posting is in doubt: it reads what that posting may
+    // have stored, and the posting checks them again after its receipt has told
+    // whether it is stored.
+    if ((index == 0 || index == 5) && !m_save->retrying()) {
         const charging::ChargeContext ctx = context();
         const QList<charging::Charge> lines = charging::read(m_entry->lines());
         if (const auto refusal = charging::checkPosting(ctx, lines)) {
@@ -631,11 +654,13 @@ bool frmCharge::runCommand(int index) {
         if (!validateUser(false)) return false;
         if (!saveCharges()) return false;
         txtTotal->setText(QStringLiteral("0"));
-        // Dated as the posting it tells of.
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID,
-                                            QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
-                                                .arg(txtPxName->text(), s.PostingReferenceNum),
-                                            m_postedAt);
+        // Dated as the posting it tells of; one found stored, by the server's clock now.
+        const QString told = QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
+                                 .arg(txtPxName->text(), s.PostingReferenceNum);
+        if (m_postedAt.isValid())
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, told, m_postedAt);
+        else
+            session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, told);
         printPostedSlip();
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, m_printSaveRemark);
         break;

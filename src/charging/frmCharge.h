@@ -19,6 +19,7 @@ class QTabWidget;
 namespace ui { class FlexGrid; }
 namespace db { class Recordset; }
 namespace hospitaldb { struct Read; }
+namespace session { class WindowSave; }
 namespace charging {
 class ChargeEntryGrid;
 struct Charge;
@@ -188,6 +189,7 @@ private:
     void tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
+    session::WindowSave* m_save{};   ///< the slip's save, under a key of its own
     QString m_selectedPackageLineID;
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show

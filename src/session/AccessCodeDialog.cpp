@@ -100,6 +100,13 @@ AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* procedure, cons
     return Codes::Right;
 }
 
+bool AccessCodeDialog::closedOverServerAway(const db::Error& e) {
+    if (!e.unreachable() || m_serverAway.isEmpty()) return false;
+    ui::MsgBox(m_serverAway, ui::IconCritical);
+    reject();
+    return true;
+}
+
 void AccessCodeDialog::done(int) {
     m_loaded = false;
     QDialog::done(m_accepted ? QDialog::Accepted : QDialog::Rejected);

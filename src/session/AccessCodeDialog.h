@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+namespace db { class Error; }
 
 namespace session {
 
@@ -27,8 +28,19 @@ public:
 
     void done(int result) override;
 
+    /// For a save whose outcome is in doubt: what the user is told when the codes
+    /// cannot be checked because the database cannot be reached, in place of the
+    /// database's own words; the dialog then closes unvalidated, as nothing can be
+    /// checked or saved before the server is back.
+    void setServerAwayMessage(const QString& message) { m_serverAway = message; }
+
 protected:
     AccessCodeDialog(QWidget* parent, Qt::WindowFlags flags, int frameTwips);
+
+    /// A check the database could not answer because it cannot be reached, where
+    /// the caller gave its own words for that: told, and the dialog closed. False
+    /// for any other failure, which the dialog tells as it does.
+    bool closedOverServerAway(const db::Error& e);
 
     /// The user code row with its box at boxTop, the access code row below it.
     void makeCodeBoxes(int labelLeft, int labelWidth, int boxLeft, int boxWidth, int boxTop);
@@ -61,6 +73,7 @@ private:
 
     int m_frameTwips;
     bool m_loaded = false;
+    QString m_serverAway;
 };
 
 } // namespace session

@@ -100,6 +100,8 @@ QByteArray typedWorkOf(const QWidget* window) {
     QDataStream out(&work, QIODevice::WriteOnly);
     if (!window) return work;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
+        // A dialog the window owns (an access validation still open) holds none of its work.
+        if (w->window() != window) continue;
         if (const auto* box = qobject_cast<const QLineEdit*>(w)) {
             // A grid's floating edit box is read through its grid.
             if (!box->isReadOnly() && !qobject_cast<const ui::FlexGrid*>(box->parentWidget())) addText(out, box->text());
@@ -197,7 +199,8 @@ void WindowSave::askAfter() {
 
 bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
     // Closed (or hidden by the program) with a save in doubt: asked after once the
-    // close is done, the question holding its own copy of the key.
+    // close is done, the question holding its own copy of the key. Hidden behind
+    // the lock, it is not closed: its save stays with it for its next try.
     if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt &&
         !hiddenByTheLock(m_window)) {
         closedInDoubt().push_back({m_key, m_entry});

@@ -52,6 +52,9 @@ public:
     QString foundReference() const { return m_found; }
     /// Whether the last save's outcome is not known yet.
     bool inDoubt() const { return m_key.inDoubt; }
+    /// The last save of the very work now on screen is in doubt: the window's own
+    /// checks passed for this work then, and the save's receipt answers now.
+    bool retrying() const { return m_key.inDoubt && m_key.work == workNow(); }
     /// The key, for tests and for telling it at the end.
     const db::SaveKey& key() const { return m_key; }
     /// The work is done with (a new entry begins): the next save takes a new key. A

@@ -135,7 +135,7 @@ void frmUserValidation::AcceptUser() {
     } catch (const db::Error& e) {
         s.ValidatedUserID.clear();
         s.CancelReason.clear();
-        ui::MsgBox(e.message(), ui::IconCritical);
+        if (!closedOverServerAway(e)) ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,7 @@ TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 
 struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmCharge> w;
+    bool modal = true;   // as the main window opens it; the workspace opens it beside itself
     SaveRoad road;
 
     void SetUp() override {
@@ -129,14 +131,18 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
         s.CurrentRoomClass = QStringLiteral("A");
         road.open = [this] {
             w = std::make_unique<frmCharge>("O", "240101B");
+            w->setModal(modal);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
             charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
         };
         road.press = [this] { QTest::mouseClick(w->vkCommand1[5], Qt::LeftButton); };
         road.ask = validating("1002", "nurse2");
-        road.tellSaved = [](ModalAnswers& a) {
-            a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+        road.tellSaved = [this](ModalAnswers& a) {
+            a.drive(QStringLiteral("Print ChargeSlip"), [this](QWidget* viewer) {
+                expectANewSlipPrinted();
+                viewer->close();
+            });
         };
         road.rows = [this] {
             return db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber where IdNum = '240101B'").toInt();
@@ -150,16 +156,149 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the entries start over";
             EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "");
         };
+        road.close = [this] {
+            // Exit, and Yes to the lines typed being lost.
+            testsupport::ModalAnswers lost;
+            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
+            QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
+        };
         road.drop = [this] { w.reset(); };
+        road.entry = QStringLiteral("the charge slip");
     }
     void TearDown() override {
         w.reset();
         SavesOverTheNetwork::TearDown();
+        // An unlock gave the session the connection of its own sign-in.
+        if (session::state().CurrentUser) session::state().HemoConnection = session::state().CurrentUser->SQLConnection();
+    }
+
+    // The slip printed is the one just stored (found stored too), never the one before.
+    QString lastPrinted;
+    void expectANewSlipPrinted() {
+        const QString slip = session::state().PostingReferenceNum;
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber where ChargeSlip = ? and "
+                            "IdNum = '240101B'", {slip}).toInt(), 1) << slip.toStdString();
+        EXPECT_NE(slip, lastPrinted);
+        lastPrinted = slip;
+    }
+
+    // Ctrl+L on the main window, and the lock's Unlock with the sign-in typed as
+    // `employee`; `then` answers what follows the sign-in.
+    void lockAndUnlockAs(const char* employee, const char* code, const std::function<void(ModalAnswers&)>& then) {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [](QWidget* lock) {
+            testsupport::click(testsupport::find<QPushButton>(lock, "vkCmdOK"));
+        });
+        answers.drive(QStringLiteral("Sign In"), [employee, code](QWidget* signIn) {
+            testsupport::typeText(testsupport::find<QLineEdit>(signIn, "txtEmployeeCode"), QLatin1String(employee));
+            testsupport::typeText(testsupport::find<QLineEdit>(signIn, "txtAccessCode"), QLatin1String(code));
+            testsupport::click(testsupport::find<QPushButton>(signIn, "cmdOK"));
+        });
+        then(answers);
+        frmMain* main = MainWindowTest::w.get();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+            << answers.answered().join(" | ").toStdString();
     }
 };
 
 TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// A save in doubt while the server is still away: the window taken up again reads
+// what it can (its activation's read of the cancel right fails unsaid) and keeps
+// the lines; closed by its title bar, it closes (its exit's remark is lost with the
+// server, never the close) and says its save may or may not have reached the database.
+TEST_F(PostChargeOverTheNetwork, WhileTheServerIsStillAwayTheWindowIsTakenUpAndClosed) {
+    modal = false;   // opened beside the workspace: the nurse goes to the main window and back
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    relay().holdOff();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers none;   // any message box fails it
+        frmMain* main = MainWindowTest::w.get();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        road.expectTyped();
+    }
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
+        answers.drive(QStringLiteral("may or may not have reached the database"), [](QWidget* box) {
+            EXPECT_TRUE(testsupport::modalText(box).startsWith("The charge slip, whose save's answer was lost"))
+                << testsupport::modalText(box).toStdString();
+            box->close();
+        });
+        QTimer::singleShot(0, w.get(), [this] { w->close(); });   // as the title bar's close comes
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+            << answers.answered().join(" | ").toStdString();
+    }
+    EXPECT_FALSE(w->isVisible());
+    relay().letIn();
+    EXPECT_EQ(road.rows(), before + 1);
+}
+
+// The workstation locked over Post Charge (opened beside the workspace) whose save
+// is in doubt, and unlocked: the same nurse finds the window as she left it, and its
+// next save is told the earlier one is stored, or stores it; another employee's
+// sign-in closes the window, which tells what became of its save. Stored once.
+TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
+    modal = false;
+    const struct {
+        const char* why;
+        Relay::Cut cut;
+        const char* employee;
+        const char* code;
+        bool sameNurse;
+    } kCases[] = {
+        {"committed; the same nurse unlocks", Relay::Cut::AfterCommit, "1001", "nurse1", true},
+        {"not committed; the same nurse unlocks", Relay::Cut::BeforeCommit, "1001", "nurse1", true},
+        {"committed; the clerk unlocks and closes the window", Relay::Cut::AfterCommit, "1003", "clerk3", false},
+        {"not committed; the head nurse unlocks after the clerk and closes the window", Relay::Cut::BeforeCommit,
+         "1001", "nurse1", false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        const int before = saveInDoubt(road, k.cut);
+        ASSERT_FALSE(HasFailure());
+        const bool stored = k.cut == Relay::Cut::AfterCommit;
+        const QPointer<frmCharge> window = w.get();
+        lockAndUnlockAs(k.employee, k.code, [&](ModalAnswers& a) {
+            if (k.sameNurse) return;
+            a.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
+            a.drive(QLatin1String(stored ? "did reach the database: it is stored." : "did not reach the database"),
+                    [](QWidget* box) {
+                        EXPECT_TRUE(testsupport::modalText(box).startsWith("The charge slip, whose save's answer was lost"))
+                            << testsupport::modalText(box).toStdString();
+                        box->close();
+                    });
+        });
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(session::state().SignedInEmployeeCode, k.employee);
+        EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "the unlock saved nothing";
+        if (k.sameNurse) {
+            ASSERT_TRUE(window && window->isVisible()) << "the window as she left it";
+            road.expectTyped();
+            network->reconnect(db);   // the session a network away again
+            save(road, stored ? foundStored(road) : road.tellSaved);
+            EXPECT_EQ(road.rows(), before + 1) << "stored once";
+            road.expectSaved();
+            road.drop();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&window] { return !window; }, 5000)) << "the window closed";
+            (void)w.release();   // deleted by the unlock
+            network->reconnect(db);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -409,8 +548,14 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
         };
         road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
         road.ask = validating("1002", "nurse2");
-        road.tellSaved = [](ModalAnswers& a) {
-            a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); });
+        road.tellSaved = [this](ModalAnswers& a) {
+            a.drive(QStringLiteral("frmChargeSlipNo"), [this](QWidget* slip) {
+                // The number shown is the one stored, found stored too.
+                EXPECT_EQ(testsupport::find<QLabel>(slip, "lblChargeSlip")->text(),
+                          db.scalar("select RefNum from Billing..tbCashAssessment where IdNum = '240101B' "
+                                    "order by AssessmentID desc").toString());
+                slip->close();
+            });
         };
         road.rows = [this] {
             return db.scalar("select count(distinct RefNum) from Billing..tbCashAssessment where IdNum = '240101B'").toInt();
@@ -423,7 +568,15 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->result(), QDialog::Accepted);
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
+        road.close = [this] {
+            // Exit, and Yes to the lines typed being lost.
+            testsupport::ModalAnswers lost;
+            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
+            QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
+        };
         road.drop = [this] { w.reset(); };
+        road.entry = QStringLiteral("the assessment");
     }
     void TearDown() override {
         w.reset();
@@ -434,6 +587,39 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(CashAssessmentOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// The server gone before Save sent anything: the doctor's check cannot be read, which
+// is told in words (nothing is thrown out of the click) and the lines stay. Gone again
+// once the save went through, while its number shows: the login's remarks are lost
+// with it, and the window closes all the same, so the lines are never saved twice.
+TEST_F(CashAssessmentOverTheNetwork, AServerGoneAroundTheSaveLeavesNoWindowHalfWay) {
+    road.open();
+    ASSERT_FALSE(HasFatalFailure());
+    const int before = road.rows();
+    relay().endConnections();
+    relay().holdOff();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.click(db::serverUnreachableMessage(db::Lost::Read), QStringLiteral("OK"));
+        road.press();
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+            << answers.answered().join(" | ").toStdString();
+    }
+    relay().letIn();
+    EXPECT_EQ(road.rows(), before);
+    road.expectTyped();
+    save(road, [this](ModalAnswers& a) {
+        a.drive(QStringLiteral("frmChargeSlipNo"), [this](QWidget* slip) {
+            relay().endConnections();
+            relay().holdOff();
+            slip->close();
+        });
+    });
+    relay().letIn();
+    EXPECT_EQ(road.rows(), before + 1);
+    road.expectSaved();
 }
 
 } // namespace overthenetwork

@@ -1,0 +1,112 @@
+// The receivable entry's save on a shared server a network away (see SaveRoads.h):
+// late charges to a stay chosen in the window, posted under one slip with the access
+// validation and printed; a line left out is named whenever the window goes on as
+// after the save, an earlier try found stored too.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "MainWindowFixture.h"
+#include "SaveRoads.h"
+#include "charging/ChargeEntryGrid.h"
+#include "charging/ChargeTestData.h"
+#include "charging/frmPostReceivable.h"
+#include "platform/ui/FlexGrid.h"
+#include "session/Session.h"
+#include "support/ModalAnswers.h"
+
+// (Named: the test files of a folder are compiled together.)
+namespace chargingovernetwork {
+
+using saveroads::SaveRoad;
+using saveroads::SavesOverTheNetwork;
+using testsupport::ModalAnswers;
+
+// ---------------------------------------------------------------------------
+// Receivable entry: a one-line slip of late charges to the visit 246004B, Print/Save
+// with the access validation
+
+struct ReceivableOverTheNetwork : SavesOverTheNetwork {
+    std::unique_ptr<frmPostReceivable> w;
+    QString lastPrinted;
+    SaveRoad road;
+
+    void SetUp() override {
+        SavesOverTheNetwork::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        road.open = [this] {
+            w = std::make_unique<frmPostReceivable>();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            // The stay searched by its number among the visits, and picked.
+            {
+                testsupport::RealMessageBoxes real;
+                ModalAnswers picked;
+                picked.drive(QStringLiteral("frmARPatients"), [](QWidget* picker) {
+                    testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect"));
+                });
+                testsupport::click(w->optType[0]);
+                testsupport::typeText(w->txtPxName, QStringLiteral("246004B"));
+                testsupport::pressKey(w->txtPxName, Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
+            }
+            ASSERT_EQ(w->txtIDnum->text(), "246004B");
+            w->txtDoctorID->setText(QStringLiteral("D0101"));
+            // A line and one without a price: the posting leaves it out, and says so.
+            charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N"),
+                                                     chargetest::line("XR", "XR001", "1", "0", "0", "N")});
+        };
+        road.press = [this] { QTest::mouseClick(w->vkCommand1[5], Qt::LeftButton); };
+        road.ask = validating("1002", "nurse2");
+        road.tellSaved = [this](ModalAnswers& a) {
+            a.click(QStringLiteral("These incomplete lines were not saved: XR XR001."), QStringLiteral("OK"));
+            a.drive(QStringLiteral("Print ChargeSlip"), [this](QWidget* viewer) {
+                // The slip printed is the one just stored (found stored too), never the one before.
+                const QString slip = session::state().PostingReferenceNum;
+                EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber where ChargeSlip = ? "
+                                    "and IdNum = '246004B'", {slip}).toInt(), 1) << slip.toStdString();
+                EXPECT_NE(slip, lastPrinted);
+                lastPrinted = slip;
+                viewer->close();
+            });
+        };
+        road.rows = [this] {
+            return db.scalar("select count(*) from Hemodialysis..tbKidneyChargeSlipNumber where IdNum = '246004B'").toInt();
+        };
+        road.expectTyped = [this] {
+            ASSERT_EQ(w->mshflexEntry->Rows(), 4) << "the lines and the empty row";
+            EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "HD001");
+            EXPECT_EQ(w->mshflexEntry->TextMatrix(2, 2), "XR001");
+            EXPECT_TRUE(w->vkCommand1[5]->isEnabled()) << "the window stays usable";
+        };
+        road.expectSaved = [this] {
+            EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the entries start over";
+            EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "");
+            EXPECT_EQ(w->txtIDnum->text(), "246004B") << "on the same stay";
+        };
+        road.close = [this] {
+            // Exit, and Yes to the line typed being lost.
+            ModalAnswers lost;
+            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
+            QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
+        };
+        road.drop = [this] { w.reset(); };
+        road.entry = QStringLiteral("the charge slip");
+    }
+    void TearDown() override {
+        w.reset();
+        SavesOverTheNetwork::TearDown();
+    }
+};
+
+TEST_F(ReceivableOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
+    everyScenario(road);
+}
+
+} // namespace chargingovernetwork
