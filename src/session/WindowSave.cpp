@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "Session.h"
+#include "frmStandBy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
@@ -141,6 +142,9 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
         db::SavingUnder under(db(), m_key);
         save();
     } catch (const db::Error& e) {
+        // A try that did not reach the server says nothing of the earlier one: still not known.
+        if (e.kind() == db::Error::Kind::Unreachable && m_key.inDoubt)
+            throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
         if (e.kind() != db::Error::Kind::EarlierSaveStored) throw;
         // An earlier try went through: nothing more was written.
         m_found = m_key.reference;
@@ -157,6 +161,21 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     return true;
 }
 
+db::SaveFate WindowSave::askFirst() {
+    if (!m_key.inDoubt) return db::SaveFate::NotStored;
+    // Asked on a copy: stored or not, the key stays in doubt with the work it named,
+    // and its receipt tells the save at its try.
+    db::SaveKey probe = m_key;
+    db::SaveFate fate = db::SaveFate::NotKnown;
+    try {
+        fate = db().askAfter(probe);
+    } catch (const db::Error&) {
+        fate = db::SaveFate::NotKnown;
+    }
+    if (fate == db::SaveFate::NotKnown) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
+    return fate;
+}
+
 void WindowSave::forget() {
     askAfter();
     m_key.clear();
@@ -171,7 +190,9 @@ void WindowSave::askAfter() {
 bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
     // Closed (or hidden by the program) with a save in doubt: asked after once the
     // close is done, the question holding its own copy of the key.
-    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt) {
+    // (The lock hides the windows it keeps for the same nurse: that is no close.)
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt &&
+        !frmStandBy::windowsHiddenNow().contains(m_window)) {
         closedInDoubt().push_back({m_key, m_entry});
         m_key.clear();
         askClosedFromTheLoop();

@@ -37,8 +37,17 @@ public:
     /// stored and the work was changed since: the nurse is told, and the changes
     /// stay on screen for a save of their own, under a new key. A refusal is thrown
     /// as the database layer throws it; a commit whose answer was lost keeps the key
-    /// for the next try.
+    /// for the next try, and so does a try over a save in doubt that could not reach
+    /// the server (told as not known yet, never as "nothing was saved").
     bool run(const QString& employee, const std::function<void()>& save);
+
+    /// For a window whose Save has steps of its own before the save (an access
+    /// validation, a question, a check): over a save in doubt, asks the database
+    /// first and throws db::Error::Kind::OutcomeUnknown when it still cannot say,
+    /// so that nothing more is asked of the nurse. Otherwise what became of it
+    /// (NotStored when no save is in doubt); the key stays, and the save's own
+    /// receipt tells the save at its try.
+    db::SaveFate askFirst();
 
     /// What a stored save noted (a slip's number) when it was found stored.
     QString foundReference() const { return m_found; }

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/UserRights.h"
 #include "session/WindowSave.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
@@ -68,18 +71,27 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     void TearDown() override { network.reset(); }
     Relay& relay() { return network->relay(); }
 
-    // Presses Save and answers its windows: what the window asks, then `then`.
-    // The texts of the windows answered, in order.
+    // Presses Save and answers its windows: what the window asks (unless `asking`
+    // is false), then `then`. The texts of the windows answered, in order.
     QStringList save(const SaveRoad& road, const std::function<void(ModalAnswers&)>& then,
-                     std::function<void()> arm = [] {}) {
+                     std::function<void()> arm = [] {}, bool asking = true) {
         testsupport::RealMessageBoxes real;
         ModalAnswers answers;
-        if (road.ask) road.ask(answers, std::move(arm));
+        if (road.ask && asking) road.ask(answers, std::move(arm));
         then(answers);
         road.press();
         EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
             << answers.answered().join(" | ").toStdString();
         return answers.answered();
+    }
+    // The window brought forward as a click on it does, its keys its own. (Its
+    // activateWindow() does nothing while the main window it stands over is active,
+    // and back from the lock the platform may not give it the keys by itself.)
+    static bool activate(QWidget* window) {
+        window->windowHandle()->requestActivate();
+        if (QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 500)) return true;
+        QApplication::setActiveWindow(window);
+        return QApplication::activeWindow() == window;
     }
     // The access validation answered by keys; the save's own commit comes next.
     static auto validating(const char* user, const char* code) {
@@ -166,7 +178,8 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             EXPECT_EQ(road.rows(), before + 1);
             road.expectSaved();
             road.drop();
-            relay().endConnections();
+            // Between the saves only: the next scenario's save finds a live connection, as cut at its commit.
+            if (save == 0) relay().endConnections();
         }
     }
 
@@ -196,8 +209,9 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         EXPECT_NO_THROW(session::db().query("select count(*) from Station..tbNurseVitalSigns"));
         EXPECT_NO_THROW(otherSave.run(QStringLiteral("1001"), [] {
             db::Transaction tx(session::db());
-            session::db().send("insert into Station..tbNurseVitalSigns (IdNum, HospNum, BloodPressure, UserID) "
-                               "values ('240104B', '00012348', '100/060', '1001')");
+            session::db().send("insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, UserID) "
+                               "values ('240104B', ?, '100/060', '1001')",
+                               {session::db().now()});
             tx.commit();
         }));
         EXPECT_FALSE(otherSave.inDoubt());
@@ -223,9 +237,10 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (HasFailure()) return;
             const bool stored = k.cut == Relay::Cut::AfterCommit;
             EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
-            // The server still away: the next try says it cannot tell yet, never "nothing was saved".
+            // The server still away: the next try says it cannot tell yet, never "nothing was
+            // saved", and asks nothing more of the nurse (no validation the server cannot check).
             relay().holdOff();
-            save(road, told(db::outcomeUnknownMessage(), road));
+            save(road, told(db::outcomeUnknownMessage(), road), [] {}, false);
             relay().letIn();
             road.expectTyped();
             if (k.unlock) network->reconnect(db);
@@ -238,20 +253,25 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         }
     }
 
-    // The window closed over a save in doubt: it says what became of it, naming the entry.
+    // The window closed over a save in doubt: it says what became of it, naming the
+    // entry; with the server back, or still away.
     void closedInDoubt(const SaveRoad& road) {
         const struct {
             const char* why;
             Relay::Cut cut;
+            bool serverBack;
             const char* said;
         } kCases[] = {
-            {"committed", Relay::Cut::AfterCommit, "did reach the database: it is stored."},
-            {"not committed", Relay::Cut::BeforeCommit, "did not reach the database: it is not stored."},
+            {"committed", Relay::Cut::AfterCommit, true, "did reach the database: it is stored."},
+            {"not committed", Relay::Cut::BeforeCommit, true, "did not reach the database: it is not stored."},
+            {"committed, the server still away", Relay::Cut::AfterCommit, false,
+             "may or may not have reached the database"},
         };
         for (const auto& k : kCases) {
             SCOPED_TRACE(k.why);
             const int before = saveInDoubt(road, k.cut);
             if (HasFailure()) return;
+            if (k.serverBack) relay().letIn();
             {
                 testsupport::RealMessageBoxes real;
                 ModalAnswers answers;
@@ -263,7 +283,78 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
                 road.close();
                 EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
             }
+            relay().letIn();
             EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
+            road.drop();
+        }
+    }
+
+    // The main window's Lock, and the lock's Unlock signed in as `employee`;
+    // `then` answers what the sign-in brings. True when every window was answered.
+    bool lockAndUnlock(const QString& employee, const QString& code, const std::function<void(ModalAnswers&)>& then) {
+        using testsupport::find;
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"),
+                      [](QWidget* lock) { testsupport::click(find<QPushButton>(lock, "vkCmdOK")); });
+        answers.drive(QStringLiteral("Sign In"), [employee, code](QWidget* dialog) {
+            testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
+            testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
+            testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        then(answers);
+        w->mnuLock->trigger();   // Maintenance > Lock: the lock's own loop runs in here
+        const bool done = QTest::qWaitFor([&answers] { return answers.done(); }, 20000);
+        network->signedInAgain();
+        return done;
+    }
+
+    // The workstation locked over a save in doubt, the server back, and unlocked: by
+    // the same nurse, who finds the window as she left it and whose Save is answered
+    // by the save's key; by another employee, whose sign-in closes the window (asked
+    // first when it holds typed work) and says what became of the save.
+    void unlockedBetween(const SaveRoad& road) {
+        const struct {
+            const char* why;
+            Relay::Cut cut;
+            bool sameNurse;
+        } kCases[] = {
+            {"committed; the same nurse unlocks", Relay::Cut::AfterCommit, true},
+            {"not committed; the same nurse unlocks", Relay::Cut::BeforeCommit, true},
+            {"committed; another employee unlocks", Relay::Cut::AfterCommit, false},
+            {"not committed; another employee unlocks", Relay::Cut::BeforeCommit, false},
+        };
+        for (const auto& k : kCases) {
+            SCOPED_TRACE(k.why);
+            const int before = saveInDoubt(road, k.cut);
+            if (HasFailure()) return;
+            relay().letIn();
+            const bool stored = k.cut == Relay::Cut::AfterCommit;
+            if (k.sameNurse) {
+                ASSERT_TRUE(lockAndUnlock(QStringLiteral("1001"), QStringLiteral("nurse1"), [](ModalAnswers&) {}));
+                road.expectTyped();
+                EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "the lock took nothing of the save";
+                save(road, stored ? foundStored(road) : road.tellSaved);
+                EXPECT_EQ(road.rows(), before + 1) << "stored once";
+                road.expectSaved();
+            } else {
+                // The window's own account of its work, as the lock reads it.
+                const bool asked = !session::WindowsWithTypedWork(session::OpenPatientForms()).isEmpty();
+                const QString said = stored ? QStringLiteral("did reach the database: it is stored.")
+                                            : QStringLiteral("did not reach the database: it is not stored.");
+                ASSERT_TRUE(lockAndUnlock(QStringLiteral("1002"), QStringLiteral("nurse2"), [&](ModalAnswers& a) {
+                    if (asked) a.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
+                    a.drive(said, [&road](QWidget* box) {
+                        EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
+                            << testsupport::modalText(box).toStdString();
+                        box->close();
+                    });
+                }));
+                EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
+                // The head nurse back for the next case; nothing of hers is open.
+                ASSERT_TRUE(lockAndUnlock(QStringLiteral("1001"), QStringLiteral("nurse1"), [](ModalAnswers&) {}));
+            }
+            network->reconnect(db);   // a network away again
             road.drop();
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 #include "Relay.h"
 #include "TestDb.h"
+#include "platform/components/clsCurrentUser.h"
 #include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,9 @@ public:
     explicit SessionOverRelay(const TestDb& db)
         : m_connection(m_relay.connect(db)), m_previous(session::state().HemoConnection) {
         if (m_previous && m_previous->clockPinned()) m_connection->pinClock(m_previous->now());
-        session::state().HemoConnection = m_connection.get();
+        moveSession(m_previous, m_connection.get());
     }
-    ~SessionOverRelay() { session::state().HemoConnection = m_previous; }
+    ~SessionOverRelay() { moveSession(m_connection.get(), m_previous); }
     SessionOverRelay(const SessionOverRelay&) = delete;
     SessionOverRelay& operator=(const SessionOverRelay&) = delete;
 
@@ -32,11 +34,27 @@ public:
     void reconnect(const TestDb& db) {
         auto next = m_relay.connect(db);
         if (m_connection->clockPinned()) next->pinClock(m_connection->now());
-        session::state().HemoConnection = next.get();
+        moveSession(session::state().HemoConnection, next.get());
         m_connection = std::move(next);
     }
 
+    /// The session signed in again (an unlock): the connection it had before went
+    /// with the old sign-in; on the way out the session is left on the new one's.
+    void signedInAgain() {
+        const session::State& s = session::state();
+        m_previous = s.CurrentUser ? s.CurrentUser->SQLConnection() : nullptr;
+    }
+
 private:
+    // The session's connection, and what was handed it (the dialysis session
+    // component), moved as a sign-in moves them.
+    static void moveSession(db::Connection* from, db::Connection* to) {
+        session::State& s = session::state();
+        s.HemoConnection = to;
+        if (s.HemoSessionObject && s.HemoSessionObject->IsConnected() && &s.HemoSessionObject->ActiveConnection() == from)
+            s.HemoSessionObject->setConnection(to);
+    }
+
     Relay m_relay;
     std::unique_ptr<db::Connection> m_connection;
     db::Connection* m_previous;
