@@ -116,7 +116,7 @@ session::SavedRows readDischargeOrder(db::Connection& c, const QString& idNum) {
 }
 
 bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::SavedRows& opened,
-                        const QString& user, const QString& patientName) {
+                        const QString& user, const QString& patientName, const session::SaveTry& eachTry) {
     const QString idNum = values.value(0).toString().trimmed();
     return session::rewriteUnlessChanged(
         c, QString::fromLatin1(kOrderLock), idNum, QStringLiteral("discharge order"), opened,
@@ -126,7 +126,8 @@ bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::
             session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
                                                 QStringLiteral("Send Discharge Notice / Order to Patient : ") +
                                                     patientName);
-        });
+        },
+        eachTry);
 }
 
 } // namespace discharge

@@ -57,7 +57,8 @@ session::SavedRows readDischargeOrder(db::Connection& c, const QString& idNum);
 /// line in one transaction under the stay's lock. When another workstation sent
 /// the order after `opened` was read, the user is told who and when and asked
 /// before it is replaced (false: nothing written). A final order is refused.
+/// `eachTry` runs each try, as the window runs its save.
 bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::SavedRows& opened,
-                        const QString& user, const QString& patientName);
+                        const QString& user, const QString& patientName, const session::SaveTry& eachTry = {});
 
 } // namespace discharge

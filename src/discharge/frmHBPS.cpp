@@ -30,6 +30,7 @@
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 #include "workspace/frmFinal.h"
 
@@ -94,6 +95,7 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
+    m_save = new session::WindowSave(this, QStringLiteral("the discharge order"));
 
     auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
         auto* l = new QLabel(QLatin1String(text), parent);
@@ -348,6 +350,7 @@ void frmHBPS::SendDischargeOrder(int index) {
 // Both sends: the validated user, then the order and its audit line in one transaction.
 bool frmHBPS::send(const QString& status) {
     session::State& s = session::state();
+    m_save->askFirst();   // over a send in doubt: nothing asked of the nurse while the server cannot say
     {
         frmUserValidation validation(this);
         validation.exec();
@@ -366,7 +369,8 @@ bool frmHBPS::send(const QString& status) {
             {m_patient.IdNum, m_patient.PatientName, s.ValidatedUserID, c.now(), at(dtpOrder, dtpOrderTime), bill,
              at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
              txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status},
-            m_opened, s.ValidatedUserID, m_patient.PatientName);
+            m_opened, s.ValidatedUserID, m_patient.PatientName,
+            [this, user = s.ValidatedUserID](const std::function<void()>& once) { return m_save->run(user, once); });
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return false;

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class frmFinal;
+namespace session { class WindowSave; }
 
 namespace discharge {
 
@@ -89,5 +90,6 @@ private:
 
     discharge::DischargeOrderPatient m_patient;
     session::SavedRows m_opened;   ///< the order as this window read it
+    session::WindowSave* m_save{};   ///< the order's send, known by its own key
     bool m_dropAgreed = false;   ///< the close question was answered: close without asking again
 };

@@ -31,23 +31,47 @@ SavedRows savedRowsOf(const db::Recordset& rs, const char* byColumn, const char*
     return rows;
 }
 
+namespace {
+// A try that found the rows changed: thrown out of its transaction, which is rolled back.
+struct RowsChangedSince {};
+} // namespace
+
 bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QString& key, const QString& what,
                           SavedRows& read, const std::function<SavedRows()>& reread,
-                          const std::function<void()>& rewrite) {
+                          const std::function<void()>& rewrite, const SaveTry& eachTry) {
     SavedRows expected = read;
     for (;;) {
         std::optional<SavedRows> changed;
-        db::rewriteRows(c, lockName, key, [&] {
-            SavedRows now = reread();
-            if (now.content != expected.content) {
-                changed = now;
-                return;   // nothing written; the question is asked outside the lock
+        bool wrote = false;
+        const auto once = [&] {
+            changed.reset();
+            std::optional<SavedRows> written;
+            try {
+                db::rewriteRows(c, lockName, key, [&] {
+                    SavedRows now = reread();
+                    if (now.content != expected.content) {
+                        changed = now;
+                        throw RowsChangedSince{};   // nothing written; the question is asked outside the lock
+                    }
+                    rewrite();
+                    written = reread();
+                });
+            } catch (const RowsChangedSince&) {
+                return;
             }
-            rewrite();
-            read = reread();
-        });
-        if (!changed)
+            // Only once committed: a commit that failed leaves what the window read.
+            read = *written;
+            wrote = true;
+        };
+        if (!eachTry)
+            once();
+        else if (!eachTry(once))
+            return false;
+        if (!changed) {
+            // An earlier try found stored wrote the rows: they are what the next save compares.
+            if (!wrote) read = reread();
             return true;
+        }
         const QString by = changed->savedBy.isEmpty() ? QStringLiteral("another workstation")
                                                       : QStringLiteral("employee ") + changed->savedBy;
         const QString at = changed->savedAt.isValid()

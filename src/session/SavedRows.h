@@ -25,13 +25,20 @@ SavedRows readSavedRows(db::Connection& c, const char* sql, const QVariantList& 
 /// The same of rows read already.
 SavedRows savedRowsOf(const db::Recordset& rs, const char* byColumn, const char* atColumn);
 
+/// How each try of a rewrite runs: `once` is the try (one transaction), run as
+/// the window runs its save (under the save's key, see WindowSave::run); false
+/// when the window does not go on as after a save.
+using SaveTry = std::function<bool(const std::function<void()>& once)>;
+
 /// Rewrites the thing's rows under its lock (db::rewriteRows with lockName and
 /// key) when they are still the rows `read` holds. When another workstation
-/// changed them, says who and when, and asks first ("what" names the thing);
-/// No writes nothing and gives false. On success `read` holds the rows written.
-/// `reread` reads the rows as the window did; `rewrite` writes the window's rows.
+/// changed them, the try writes nothing (it is rolled back), says who and when,
+/// and asks first ("what" names the thing); No writes nothing and gives false.
+/// On success `read` holds the rows written (or stored by an earlier try that
+/// `eachTry` found stored). `reread` reads the rows as the window did; `rewrite`
+/// writes the window's rows; `eachTry` runs each try (by default, as it is).
 bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QString& key, const QString& what,
                           SavedRows& read, const std::function<SavedRows()>& reread,
-                          const std::function<void()>& rewrite);
+                          const std::function<void()>& rewrite, const SaveTry& eachTry = {});
 
 } // namespace session

@@ -171,19 +171,30 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     return true;
 }
 
-bool WindowSave::unknownYet() {
-    if (!m_key.inDoubt) return false;
-    // Asked on a copy: the key stays in doubt for the save's receipt to answer.
-    db::SaveKey asked = m_key;
+db::SaveFate WindowSave::askFirst() {
+    if (!m_key.inDoubt) return db::SaveFate::NotStored;
+    // Asked on a copy: stored or not, the key stays in doubt with the work it named,
+    // and its receipt tells the save at its try.
+    db::SaveKey probe = m_key;
     db::SaveFate fate = db::SaveFate::NotKnown;
     try {
-        if (state().HemoConnection) fate = db().askAfter(asked);
+        if (state().HemoConnection) fate = db().askAfter(probe);
     } catch (const db::Error&) {
         fate = db::SaveFate::NotKnown;
     }
-    if (fate != db::SaveFate::NotKnown) return false;
-    ui::MsgBox(db::outcomeUnknownMessage(), ui::IconWarning);
-    return true;
+    if (fate == db::SaveFate::NotKnown) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
+    return fate;
+}
+
+bool WindowSave::unknownYet() {
+    try {
+        askFirst();
+        return false;
+    } catch (const db::Error& e) {
+        if (e.kind() != db::Error::Kind::OutcomeUnknown) throw;
+        ui::MsgBox(db::outcomeUnknownMessage(), ui::IconWarning);
+        return true;
+    }
 }
 
 void WindowSave::forget() {

@@ -48,6 +48,14 @@ public:
     /// save goes on, and its receipt finds the earlier try stored or stores it.
     bool unknownYet();
 
+    /// For a window whose Save has steps of its own before the save (an access
+    /// validation, a question, a check): over a save in doubt, asks the database
+    /// first and throws db::Error::Kind::OutcomeUnknown when it still cannot say,
+    /// so that nothing more is asked of the nurse. Otherwise what became of it
+    /// (NotStored when no save is in doubt); the key stays, and the save's own
+    /// receipt tells the save at its try.
+    db::SaveFate askFirst();
+
     /// What a stored save noted (a slip's number) when it was found stored.
     QString foundReference() const { return m_found; }
     /// Whether the last save's outcome is not known yet.

@@ -39,7 +39,8 @@ session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum,
     return nursingProfileRows(c.queryAll(nursingProfileQueries(hospNum, idNum)));
 }
 
-bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user) {
+bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user,
+                        const session::SaveTry& eachTry) {
     return session::rewriteUnlessChanged(
         c, QString::fromLatin1(kAllergyLock), p.hospNum.trimmed(), QStringLiteral("nursing profile"), read,
         [&] { return readNursingProfile(c, p.hospNum, p.idNum); }, [&] {
@@ -58,7 +59,8 @@ bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::Sav
             // The moment of the save, not a date nobody set.
             profileValues << text::serverDateTime(c.now()) << user << p.familyOthers << p.otherFindings;
             c.call(kSaveProfile, profileValues);
-        });
+        },
+        eachTry);
 }
 
 } // namespace workspace

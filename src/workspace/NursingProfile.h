@@ -35,7 +35,9 @@ session::SavedRows nursingProfileRows(const QList<db::Recordset>& read);
 /// Writes the profile and the allergy row in one transaction under the patient's
 /// lock, so saves for any of the patient's stays queue. When the rows are no
 /// longer those `read` holds, the user is asked before they are replaced (false:
-/// nothing written). A stay that does not exist is a db::Error.
-bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user);
+/// nothing written). A stay that does not exist is a db::Error. `eachTry` runs
+/// each try, as the window runs its save.
+bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user,
+                        const session::SaveTry& eachTry = {});
 
 } // namespace workspace

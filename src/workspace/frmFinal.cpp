@@ -46,6 +46,7 @@
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "workspace/orders/ExamItem.h"
 #include "workspace/VitalSigns.h"
 #include "workspace/frmPostDiet.h"
@@ -118,6 +119,7 @@ frmFinal::frmFinal(QWidget* parent) : QDialog(parent) {
 
     buildHeader();
     buildTabs();
+    makeSaves();
 
     // Work that must follow the loading: the header, once per start.
     Timer1 = new QTimer(this);
@@ -128,6 +130,34 @@ frmFinal::frmFinal(QWidget* parent) : QDialog(parent) {
 }
 
 frmFinal::~frmFinal() = default;
+
+namespace {
+
+// What a grid holds, cell by cell, as one save's typed work.
+QByteArray gridWork(const ui::FlexGrid& g) {
+    QStringList cells;
+    for (int row = 0; row < g.Rows(); ++row)
+        for (int col = 0; col < g.Cols(); ++col) cells << g.TextMatrix(row, col);
+    return cells.join(QChar(0x1f)).toUtf8();
+}
+
+} // namespace
+
+void frmFinal::makeSaves() {
+    // One window, four saves: a save in doubt is told apart from another tab's typing.
+    m_vitalSave = new session::WindowSave(this, QStringLiteral("the vital signs"));
+    m_vitalSave->setWork([this] {
+        return QStringList{mskBloodP->text(), mskTemp->text(), txtPulserate->text(), txtRespiratoryrate->text()}
+            .join(QChar(0x1f))
+            .toUtf8();
+    });
+    m_profileSave = new session::WindowSave(this, QStringLiteral("the nursing profile"));
+    m_profileSave->setWork([this] { return session::typedWorkOf(tabSSTab1->widget(4)); });
+    m_summarySave = new session::WindowSave(this, QStringLiteral("the summary of medicines"));
+    m_summarySave->setWork([this] { return gridWork(*flxSummary); });
+    m_ordersSave = new session::WindowSave(this, QStringLiteral("the examination requests"));
+    m_ordersSave->setWork([this] { return gridWork(*mshflexOrders); });
+}
 
 frmFinal& frmFinal::instance() {
     if (!g_instance)
@@ -323,6 +353,8 @@ void frmFinal::openForCurrentPatient(bool modal) {
 
 void frmFinal::Form_Load() {
     session::State& s = session::state();
+    // Another patient: what became of a save in doubt is told before its work goes.
+    for (session::WindowSave* save : {m_vitalSave, m_profileSave, m_summarySave, m_ordersSave}) save->forget();
     m_loaded = true;
     m_patientType = s.CurrentPatientType;
     m_loadedIdNum = s.CurrentIdNum;
@@ -610,17 +642,20 @@ void frmFinal::cmdSaveVitalSign_Click() {
     }
     bool saved = false;
     ui::runShowingErrors([&] {
-        db::Connection& c = session::db();
-        db::Transaction t(c);
-        session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
-        // The server's clock at the save, and the employee signed in now.
-        c.call(kUpdateVitalSigns, {txtId->text(), text::serverDateTime(c.now()), entry.bloodPressure, entry.temperature,
-                                   entry.pulseRate, entry.respiratoryRate, session::CurrentEmployeeCode()});
-        t.commit();
-        saved = true;
+        // The employee signed in now writes them.
+        const QString employee = session::CurrentEmployeeCode();
+        saved = m_vitalSave->run(employee, [&] {
+            db::Connection& c = session::db();
+            db::Transaction t(c);
+            session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
+            // The server's clock at the save.
+            c.call(kUpdateVitalSigns, {txtId->text(), text::serverDateTime(c.now()), entry.bloodPressure,
+                                       entry.temperature, entry.pulseRate, entry.respiratoryRate, employee});
+            t.commit();
+        });
     });
     if (!saved)
-        return;   // the entries stay for another try
+        return;   // the entries stay for another try (or, changed since a save found stored, for their own)
     clearVitalEntries();
     mskBloodP->setFocus();
     ui::runShowingErrors([this] {

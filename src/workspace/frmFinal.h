@@ -33,6 +33,7 @@ namespace ui { class FlexGrid; }
 namespace hospitaldb { struct Read; }
 namespace db { struct Statement; }
 namespace workspace { class ResultsTabs; }
+namespace session { class WindowSave; }
 
 namespace workspace {
 /// The session's results-list flag that reloads the clinical summary's list of
@@ -250,6 +251,14 @@ private:
     void OpenPharmacyEntry();
     void OpenCentralSuppliesEntry();
     void OpenChargeEntry();
+
+    /// Each save of the workspace, known by its own key and made of its own boxes:
+    /// the vital signs, the profile, the summary of medicines and the orders.
+    void makeSaves();
+    session::WindowSave* m_vitalSave{};
+    session::WindowSave* m_profileSave{};
+    session::WindowSave* m_summarySave{};
+    session::WindowSave* m_ordersSave{};
 
     bool m_loaded = false;
     QList<QVariant> m_pendingRequestTimes;   ///< the stored times of the pending grid's rows

@@ -20,6 +20,7 @@
 #include "session/AuditTrail.h"
 #include "session/RequestNumber.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 #include "workspace/orders/AccountGates.h"
 #include "workspace/orders/ExamItem.h"
@@ -376,7 +377,12 @@ void frmFinal::cmdSave_Click() {
         ui::MsgBox(QStringLiteral("No data to be saved!"), ui::OkOnly);
         return;
     }
-    CheckPatientRoom();
+    // Over a send in doubt the database is asked first; a send found stored is not
+    // taken back by the room check (the lines went out before the patient moved).
+    if (m_ordersSave->askFirst() == db::SaveFate::Stored)
+        PatientMovedFlag = false;
+    else
+        CheckPatientRoom();
     {
         frmUserValidation validation(this);
         validation.exec();
@@ -423,12 +429,25 @@ bool frmFinal::SaveNurseRequests() {
     ctx.printRequestForm = s.AllowPrintRequestForm;
     ctx.drawNumber = session::DrawRequestNumber;
     workspace::ExamSaveResult saved;
+    bool sentNow = false, goesOn = false;
     try {
-        saved = workspace::saveExamRequests(session::db(), ctx, lines);
+        goesOn = m_ordersSave->run(ctx.user, [&] {
+            saved = workspace::saveExamRequests(session::db(), ctx, lines);
+            sentNow = true;
+        });
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Saving Request  ") + e.message(), ui::OkOnly);
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving Request  "), e), ui::OkOnly);
         return false;
     }
+    if (!goesOn) {
+        // An earlier try went out as it was then: the lines changed since stay, to be sent on their own.
+        ui::runShowingErrors([this] { LoadNurseRequests(); });
+        return false;
+    }
+    // An earlier try found stored: the form printed is its own.
+    if (!sentNow)
+        ui::runShowingErrors(
+            [&] { saved = workspace::storedExamRequest(session::db(), ctx.idNum, m_ordersSave->foundReference()); });
     if (saved.formRows == 0)
         return true;
     // The form follows the commit: a preview that fails loses no request.

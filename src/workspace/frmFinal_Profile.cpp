@@ -17,6 +17,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "workspace/NursingProfile.h"
 
 namespace {
@@ -261,7 +262,11 @@ void frmFinal::cmdSaveprofile_Click() {
     // Allergies and profile stand or fall together; the later of two workstations is asked before it
     // replaces what the other saved. The nurse signed in now writes it, not an earlier validation.
     ui::runShowingErrors([&] {
-        saved = workspace::saveNursingProfile(session::db(), p, m_profileRead, session::CurrentEmployeeCode());
+        const QString employee = session::CurrentEmployeeCode();
+        saved = workspace::saveNursingProfile(session::db(), p, m_profileRead, employee,
+                                              [&](const std::function<void()>& once) {
+                                                  return m_profileSave->run(employee, once);
+                                              });
     });
     if (!saved)
         return;

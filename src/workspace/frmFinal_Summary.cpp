@@ -18,6 +18,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
+#include "session/WindowSave.h"
 
 namespace {
 
@@ -190,10 +191,12 @@ bool frmFinal::saveSummary() {
     }
     bool saved = false;
     ui::runShowingErrors([&] {
+        const QString employee = session::CurrentEmployeeCode();
         saved = session::rewriteUnlessChanged(
             session::db(), QString::fromLatin1(kSummaryTable), txtId->text(), QStringLiteral("summary of medicines"),
             m_summaryRead, [this] { return readSummaryRows(); },
-            [&] { session::HemoSessionObject().SaveSummary(txtId->text(), lines); });
+            [&] { session::HemoSessionObject().SaveSummary(txtId->text(), lines); },
+            [&](const std::function<void()>& once) { return m_summarySave->run(employee, once); });
     });
     return saved;
 }

@@ -17,6 +17,7 @@
 #include "session/SaveChecks.h"
 #include "session/SharedComponents.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "workspace/frmFinal.h"
 
 namespace {
@@ -31,6 +32,7 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Post New Diet"));
     setFixedSize(ui::twips(6000), ui::twips(4200));
+    m_save = new session::WindowSave(this, QStringLiteral("the new diet"));
 
     auto label = [this](const char* name, const char* text, int top) {
         auto* l = ui::make<QLabel>(this, QLatin1String(name), 240, top + 30, 1200, 255);
@@ -106,16 +108,22 @@ void frmPostDiet::Command1_Click(int index) {
     }
     session::State& s = session::state();
     try {
-        db::Connection& c = session::db();
-        db::Transaction t(c);
-        session::refuseUnknownStay(c, m_workspace.txtPno->text(), m_workspace.txtId->text(), QStringLiteral("The diet"));
-        // The server's clock at the save, the nurse signed in now.
-        c.call(kAppendDiet, {m_workspace.txtId->text(), m_workspace.txtPno->text(), txtDietCode->text(),
-                             text::serverDateTime(c.now()), txtRemarks->toPlainText(),
-                             s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(), extraMeal});
-        t.commit();
+        // The nurse signed in now posts it.
+        if (!m_save->run(session::CurrentEmployeeCode(), [&] {
+                db::Connection& c = session::db();
+                db::Transaction t(c);
+                session::refuseUnknownStay(c, m_workspace.txtPno->text(), m_workspace.txtId->text(),
+                                           QStringLiteral("The diet"));
+                // The server's clock at the save.
+                c.call(kAppendDiet,
+                       {m_workspace.txtId->text(), m_workspace.txtPno->text(), txtDietCode->text(),
+                        text::serverDateTime(c.now()), txtRemarks->toPlainText(),
+                        s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(), extraMeal});
+                t.commit();
+            }))
+            return;   // an earlier try is stored as it was; what changed since stays for a save of its own
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("Error While Saving New Diet  ") + e.message(), ui::OkOnly);
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving New Diet  "), e), ui::OkOnly);
         return;
     }
     m_workspace.txtAdiet->setText(txtNewDiet->text());

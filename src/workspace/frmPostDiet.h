@@ -8,6 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class frmFinal;
+namespace session { class WindowSave; }
 
 /// "Post New Diet": a new diet for the stay open in the workspace, found through
 /// the code search's list of diets and saved in one transaction; the header then
@@ -32,6 +33,7 @@ public:
 
 private:
     frmFinal& m_workspace;
+    session::WindowSave* m_save{};   ///< the diet's save, known by its own key
     QString m_lookedUp;   ///< the text the last successful lookup put in the box
     QString m_asked;      ///< the text the last lookup was asked for, whatever it gave
 };

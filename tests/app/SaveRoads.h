@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,19 +83,28 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     }
     Relay& relay() { return network->relay(); }
 
-    // Presses Save and answers its windows: what the window asks, then `then`.
-    // The texts of the windows answered, in order.
+    // Presses Save and answers its windows: what the window asks (unless `asking`
+    // is false), then `then`. The texts of the windows answered, in order.
     QStringList save(const SaveRoad& road, const std::function<void(ModalAnswers&)>& then,
-                     std::function<void()> arm = [] {}) {
+                     std::function<void()> arm = [] {}, bool asking = true) {
         testsupport::RealMessageBoxes real;
         ModalAnswers answers;
-        if (road.ask) road.ask(answers, std::move(arm));
+        if (road.ask && asking) road.ask(answers, std::move(arm));
         else arm();   // nothing asked first: the save's own commit comes next
         then(answers);
         road.press();
         EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
             << answers.answered().join(" | ").toStdString();
         return answers.answered();
+    }
+    // The window brought forward as a click on it does, its keys its own. (Its
+    // activateWindow() does nothing while the main window it stands over is active,
+    // and back from the lock the platform may not give it the keys by itself.)
+    static bool activate(QWidget* window) {
+        window->windowHandle()->requestActivate();
+        if (QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 500)) return true;
+        QApplication::setActiveWindow(window);
+        return QApplication::activeWindow() == window;
     }
     // The access validation answered by keys; the save's own commit comes next.
     static auto validating(const char* user, const char* code) {
@@ -181,7 +191,8 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             EXPECT_EQ(road.rows(), before + 1);
             road.expectSaved();
             road.drop();
-            relay().endConnections();
+            // Between the saves only: the next scenario's save finds a live connection, as cut at its commit.
+            if (save == 0) relay().endConnections();
         }
         // The next action opens the connection again (the scenarios after this one cut it themselves).
         session::db().query("select count(*) from Hemodialysis..tbSchemaVersion");
@@ -245,16 +256,9 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             const bool stored = k.cut == Relay::Cut::AfterCommit;
             EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
             // The server still away: the next try says it cannot tell yet, never "nothing was
-            // saved", and asks nothing of the nurse (no question, no validation) first.
+            // saved", and asks nothing more of the nurse (no validation the server cannot check).
             relay().holdOff();
-            {
-                testsupport::RealMessageBoxes real;
-                ModalAnswers answers;
-                told(db::outcomeUnknownMessage(), road)(answers);
-                road.press();
-                EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
-                    << answers.answered().join(" | ").toStdString();
-            }
+            save(road, told(db::outcomeUnknownMessage(), road), [] {}, false);
             relay().letIn();
             road.expectTyped();
             if (k.unlock) network->reconnect(db);
@@ -267,21 +271,25 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         }
     }
 
-    // The window closed over a save in doubt: it says what became of it, naming the entry.
+    // The window closed over a save in doubt: it says what became of it, naming the
+    // entry; with the server back, or still away.
     void closedInDoubt(const SaveRoad& road) {
         const struct {
             const char* why;
             Relay::Cut cut;
+            bool serverBack;
             const char* said;
         } kCases[] = {
-            {"committed", Relay::Cut::AfterCommit, "did reach the database: it is stored."},
-            {"not committed", Relay::Cut::BeforeCommit, "did not reach the database: it is not stored."},
+            {"committed", Relay::Cut::AfterCommit, true, "did reach the database: it is stored."},
+            {"not committed", Relay::Cut::BeforeCommit, true, "did not reach the database: it is not stored."},
+            {"committed, the server still away", Relay::Cut::AfterCommit, false,
+             "may or may not have reached the database"},
         };
         for (const auto& k : kCases) {
             SCOPED_TRACE(k.why);
             const int before = saveInDoubt(road, k.cut);
             if (HasFailure()) return;
-            relay().letIn();   // the server back, and asked when the window closes
+            if (k.serverBack) relay().letIn();
             {
                 testsupport::RealMessageBoxes real;
                 ModalAnswers answers;
@@ -293,6 +301,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
                 road.close();
                 EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
             }
+            relay().letIn();
             EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
             road.drop();
         }

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -61,14 +62,14 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         s.CurrentHospNum = QStringLiteral("00012346");
         s.CurrentIdNum = QStringLiteral("240102B");
         s.CurrentPatientType = QStringLiteral("O");
+        road.entry = QStringLiteral("the vital signs");
         road.open = [this] {
-            if (!ws) {
+            if (!ws || !ws->isVisible()) {
                 ws = &frmFinal::instance();
                 ws->openForCurrentPatient(false);
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
             }
-            ws->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(ws));
+            ASSERT_TRUE(activate(ws));
             QTest::keyClick(ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
             ASSERT_EQ(QApplication::focusWidget(), ws->mskBloodP);
             for (const char* typed : {"130080", "3710"}) {
@@ -81,7 +82,7 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         road.tellSaved = [](ModalAnswers&) {};
         road.rows = [this] {
             return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
-                             "BloodPressure = '130/080' and Temperature = '37.10'").toInt();
+                             "BloodPressure = '130/080' and Temperature = '37.10' and UserID = '1001'").toInt();
         };
         road.expectTyped = [this] {
             EXPECT_EQ(ws->mskBloodP->displayText(), "130/080");
@@ -91,11 +92,20 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(ws->mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
             EXPECT_EQ(ws->mshflexProcessed3->TextMatrix(1, 2), "130/080") << "the saved signs head the list";
         };
+        road.close = [this] {
+            // The exit names the vital signs typed as lost; Yes.
+            ModalAnswers question;
+            question.click(QStringLiteral("The vital signs typed are not saved and will be lost."), QStringLiteral("Yes"));
+            QTest::mouseClick(ws->cmdVitalExit[0], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
+        };
         road.drop = [this] {
+            if (!ws) return;   // closed by another employee's sign-in
             // What a refusal left typed goes, as a nurse empties the boxes.
             ws->mskBloodP->clear();
             ws->mskTemp->clear();
-            ws->mskBloodP->setFocus();
+            // And on to another tab: the next Alt+L comes back to the blood pressure.
+            ws->tabSSTab1->setCurrentIndex(0);
         };
     }
     void TearDown() override {

@@ -1,7 +1,9 @@
 #pragma once
 #include "Relay.h"
 #include "TestDb.h"
+#include "platform/components/clsCurrentUser.h"
 #include "session/Session.h"
+#include "session/Tirranel_clshemomain.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,12 @@ public:
     explicit SessionOverRelay(const TestDb& db)
         : m_connection(m_relay.connect(db)), m_previous(session::state().HemoConnection) {
         if (m_previous && m_previous->clockPinned()) m_connection->pinClock(m_previous->now());
-        session::state().HemoConnection = m_connection.get();
+        moveSession(m_previous, m_connection.get());
     }
     // An unlock's sign-in may have put a connection of its own in place of this
     // one (its component owns it, and closed the one this found): that one stays.
     ~SessionOverRelay() {
-        if (session::state().HemoConnection == m_connection.get()) session::state().HemoConnection = m_previous;
+        if (session::state().HemoConnection == m_connection.get()) moveSession(m_connection.get(), m_previous);
     }
     SessionOverRelay(const SessionOverRelay&) = delete;
     SessionOverRelay& operator=(const SessionOverRelay&) = delete;
@@ -38,11 +40,27 @@ public:
         if (session::state().HemoConnection != m_connection.get()) m_previous = session::state().HemoConnection;
         auto next = m_relay.connect(db);
         if (m_connection->clockPinned()) next->pinClock(m_connection->now());
-        session::state().HemoConnection = next.get();
+        moveSession(session::state().HemoConnection, next.get());
         m_connection = std::move(next);
     }
 
+    /// The session signed in again (an unlock): the connection it had before went
+    /// with the old sign-in; on the way out the session is left on the new one's.
+    void signedInAgain() {
+        const session::State& s = session::state();
+        m_previous = s.CurrentUser ? s.CurrentUser->SQLConnection() : nullptr;
+    }
+
 private:
+    // The session's connection, and what was handed it (the dialysis session
+    // component), moved as a sign-in moves them.
+    static void moveSession(db::Connection* from, db::Connection* to) {
+        session::State& s = session::state();
+        s.HemoConnection = to;
+        if (s.HemoSessionObject && s.HemoSessionObject->IsConnected() && &s.HemoSessionObject->ActiveConnection() == from)
+            s.HemoSessionObject->setConnection(to);
+    }
+
     Relay m_relay;
     std::unique_ptr<db::Connection> m_connection;
     db::Connection* m_previous;

@@ -22,6 +22,10 @@ constexpr auto kCleanUpForm = "LABORATORY..Lab_CleanUp_tbLabRequestForm";
 constexpr auto kSaveFormRow = "LABORATORY..Lab_SaveRequestForm";
 constexpr auto kPrintGroup =
     "update STATION..tbNurseCommunicationFile set PrintGroup = ? where RequestNum = ? and RevenueID = 'LB' and IDNum = ?";
+// The laboratory lines of one stored request, as its form listed them.
+constexpr auto kStoredFormLines =
+    "select SectionID, Stat, RequestDate from STATION..tbNurseCommunicationFile "
+    "where IDNum = ? and RequestNum = ? and RevenueID = 'LB' order by CommunicationID";
 
 } // namespace
 
@@ -37,8 +41,10 @@ ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, c
     const QDateTime at = result.savedAt;
     // The dialysis registration's type, for these lines only.
     const QString patientType = c.scalar(kHemoPatientType, {ctx.idNum.trimmed()}).toString();
-    if (ctx.printRequestForm)
+    if (ctx.printRequestForm) {
         result.requestNum = ctx.drawNumber(c);
+        c.noteSaveReference(result.requestNum);   // the form printed again when a later try finds this one stored
+    }
     // The validated user writes the stat rows; the form reads that user's rows of this save.
     c.exec(kClearStatRows, {ctx.user});
     for (const ExamOrderLine& l : lines) {
@@ -74,6 +80,19 @@ ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, c
         }
     }
     tx.commit();
+    return result;
+}
+
+ExamSaveResult storedExamRequest(db::Connection& c, const QString& idNum, const QString& requestNum) {
+    ExamSaveResult result;
+    result.requestNum = requestNum;
+    if (requestNum.isEmpty()) return result;
+    for (db::Recordset rows = c.query(kStoredFormLines, {idNum.trimmed(), requestNum}); !rows.Eof(); rows.MoveNext()) {
+        result.savedAt = rows.dateTime("RequestDate");
+        ++result.formRows;
+        result.lastSection = rows.text("SectionID");
+        result.anyStat = result.anyStat || rows.text("Stat") == QLatin1String("Y");
+    }
     return result;
 }
 

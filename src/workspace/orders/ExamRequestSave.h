@@ -38,7 +38,13 @@ struct ExamSaveResult {
 /// Sends the lines to the departments in one transaction: the request lines
 /// (one request number for all of them), an audit line each, the laboratory's stat
 /// rows and request form with its print group. No stay or no line is a db::Error
-/// before any number is drawn; a db::Error leaves the database as it was.
+/// before any number is drawn; a db::Error leaves the database as it was. Under a
+/// save's key, the request number is noted on its receipt.
 ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines);
+
+/// What the save of the request `requestNum` of the stay gave for its form, read
+/// back from its stored lines (an earlier try of the save found stored); nothing
+/// to print without a number.
+ExamSaveResult storedExamRequest(db::Connection& c, const QString& idNum, const QString& requestNum);
 
 } // namespace workspace

@@ -1,0 +1,417 @@
+// The nurse's workspace's saves on a shared server a network away (see SaveRoads.h):
+// the nursing profile, the summary of medicines, the examination orders, a new diet
+// and the discharge order, each cut at its commit both ways, with what comes between
+// such a save and its next try, the window closed over it and a database upgraded
+// past the program. Each save is read back (stored once, or not at all) and the
+// window looked at and listened to. (The vital signs are a road of
+// SavesOverTheNetwork_test.cpp.)
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "SaveRoads.h"
+#include "discharge/frmHBPS.h"
+#include "platform/components/clsCurrentUser.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/FlexGrid.h"
+#include "reports/frmReportviewer.h"
+#include "support/WidgetDriver.h"
+#include "workspace/frmFinal.h"
+#include "workspace/frmPostDiet.h"
+#include "workspace/orders/ExamItem.h"
+
+// (Named: the test files of a folder are compiled together.)
+namespace workspacesaves {
+
+using saveroads::SaveRoad;
+using saveroads::SavesOverTheNetwork;
+using testsupport::ModalAnswers;
+using testsupport::Relay;
+
+struct Stay {
+    const char* idNum;
+    const char* hospNum;
+    const char* name;
+};
+const Stay kVisit{"240102B", "00012346", "BAUTISTA ,ELENA SORIANO"};
+const Stay kSummaryVisit{"240101B", "00012345", "DELOS REYES ,MARIO CRUZ"};   // its summary is saved already
+const Stay kOrderVisit{"240103B", "00012347", "NAVARRO ,JOSE PASCUAL"};       // no discharge order yet
+
+// Nothing is asked before the save: its commit is the next one.
+void nothingAsked(ModalAnswers&, const std::function<void()>& arm) { arm(); }
+
+// The workspace's own question before it closes, answered Yes; `lost` names the
+// typed work it counts as lost, if any.
+void exitTheWorkspace(QPushButton* exit, const QString& lost = {}) {
+    ModalAnswers question;
+    question.click(lost.isEmpty() ? QStringLiteral("Do you want to cancel?") : lost + QStringLiteral(" and will be lost."),
+                   QStringLiteral("Yes"));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
+}
+
+// Typed as a nurse types over a box's text: a click in it, Ctrl+A, the keys.
+void typeOver(QWidget* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
+    QPointer<frmFinal> ws;
+    SaveRoad road;
+    int opened = 0;     // each opening types work of its own, told apart from the last one's
+    QString printed;    // what the last paper shown after a save printed
+    std::unique_ptr<frmPostDiet> dietWindow;
+    std::unique_ptr<frmHBPS> orderWindow;
+    std::optional<Brenmark::clsCodeSearch::Picker> previousPicker;
+
+    void TearDown() override {
+        dietWindow.reset();
+        orderWindow.reset();
+        dropWorkspace();
+        if (previousPicker) Brenmark::clsCodeSearch::setPicker(*previousPicker);
+        SavesOverTheNetwork::TearDown();
+    }
+
+    QString typed(const char* what) const { return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(opened); }
+
+    // The workspace open on the stay, on its tab, as an opener leaves it.
+    void openWorkspace(const Stay& stay, int tab) {
+        if (!ws || !ws->isVisible()) {
+            session::State& s = session::state();
+            s.CurrentIdNum = QLatin1String(stay.idNum);
+            s.CurrentHospNum = QLatin1String(stay.hospNum);
+            s.CurrentPatientType = QStringLiteral("O");
+            ws = &frmFinal::instance();
+            ws->openForCurrentPatient(false);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !ws->Timer1->isActive(); }, 5000)) << "the header loaded";
+        }
+        ASSERT_TRUE(activate(ws));
+        ws->tabSSTab1->setCurrentIndex(tab);
+    }
+    // The workspace gone with whatever it holds, to be loaded afresh.
+    void dropWorkspace() {
+        if (!ws) return;
+        ui::forgetTypedWork(ws);
+        ws->Unload();
+    }
+    // A paper shown after a save: its text kept, the viewer closed.
+    auto readPaper(const QString& title) {
+        return [this, title](ModalAnswers& a) {
+            a.drive(title, [this](QWidget* viewer) {
+                printed = testsupport::modalAs<frmReportviewer>(viewer)->CRViewer1->pages()->bodyText().simplified();
+                viewer->close();
+            });
+        };
+    }
+
+    // The profile's brief history, after Edit, on the visit.
+    SaveRoad profile() {
+        SaveRoad r;
+        r.entry = QStringLiteral("the nursing profile");
+        r.open = [this] {
+            openWorkspace(kVisit, 4);
+            if (HasFatalFailure()) return;
+            ++opened;
+            QTest::mouseClick(ws->cmdEdit, Qt::LeftButton);
+            ASSERT_TRUE(ws->Frame7->isEnabled());
+            typeOver(ws->txtBriefHistory, typed("ON DIALYSIS FOR"));
+        };
+        r.press = [this] { QTest::mouseClick(ws->cmdSaveprofile, Qt::LeftButton); };
+        r.ask = nothingAsked;
+        r.tellSaved = [](ModalAnswers& a) { a.click(QStringLiteral("Patient Profile successfully save.."), QStringLiteral("OK")); };
+        r.rows = [this] {
+            return db.scalar("select count(*) from Station..tbNurseProfile where HospNum = ? and IDNum = ? and "
+                             "briefhistory = ? and UserID = '1001'",
+                             {kVisit.hospNum, kVisit.idNum, typed("ON DIALYSIS FOR")})
+                .toInt();
+        };
+        r.expectTyped = [this] {
+            EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS FOR"));
+            EXPECT_TRUE(ws->Frame7->isEnabled()) << "still open for editing";
+        };
+        r.expectSaved = [this] {
+            EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS FOR"));
+            EXPECT_FALSE(ws->Frame7->isEnabled()) << "read-only again after the save";
+        };
+        r.close = [this] { exitTheWorkspace(ws->cmdEXitProfile); };
+        r.drop = [this] { dropWorkspace(); };
+        return r;
+    }
+
+    // The first medicine of the saved summary typed over, then Print/Save.
+    SaveRoad summary() {
+        SaveRoad r;
+        r.entry = QStringLiteral("the summary of medicines");
+        r.open = [this] {
+            openWorkspace(kSummaryVisit, 6);
+            if (HasFatalFailure()) return;
+            ++opened;
+            ui::FlexGrid* g = ws->flxSummary;
+            ASSERT_GE(g->Rows(), 2);
+            g->setFocus();
+            g->setRow(1);
+            g->setCol(2);
+            QTest::keyClicks(g, typed("RENAL").left(1));
+            ASSERT_TRUE(g->isEditing());
+            QTest::keyClicks(g->editor(), typed("RENAL").mid(1));
+            QTest::keyClick(g->editor(), Qt::Key_Return);
+        };
+        r.press = [this] { QTest::mouseClick(ws->cmdSummary[2], Qt::LeftButton); };
+        r.ask = nothingAsked;
+        r.tellSaved = readPaper(QStringLiteral("Print ChargeSlip"));
+        r.rows = [this] {
+            return db.scalar("select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ? and Medicine = ? "
+                             "and SavedBy = '1001'",
+                             {kSummaryVisit.idNum, typed("RENAL")})
+                .toInt();
+        };
+        r.expectTyped = [this] { EXPECT_EQ(ws->flxSummary->TextMatrix(1, 2), typed("RENAL")); };
+        r.expectSaved = [this] {
+            EXPECT_TRUE(printed.contains(typed("RENAL"))) << "the summary printed is the one stored: " << printed.toStdString();
+        };
+        r.close = [this] { exitTheWorkspace(ws->cmdSummary[0]); };
+        r.drop = [this] { dropWorkspace(); };
+        return r;
+    }
+
+    // A complete blood count ticked on the laboratory list, sent with the access validation.
+    SaveRoad orders() {
+        SaveRoad r;
+        r.entry = QStringLiteral("the examination requests");
+        r.open = [this] {
+            // The last case's request cancelled by the laboratory: the exam may be asked for again.
+            db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'R' where IDNum = ? and ItemID = 'LB10'",
+                    {kVisit.idNum});
+            openWorkspace(kVisit, 0);
+            if (HasFatalFailure()) return;
+            ++opened;
+            QListWidgetItem* cbc = nullptr;
+            for (int i = 0; i < ws->lstListLaboratory->count(); ++i)
+                if (workspace::examOf(ws->lstListLaboratory->item(i)).code == QLatin1String("LB10"))
+                    cbc = ws->lstListLaboratory->item(i);
+            ASSERT_TRUE(cbc);
+            ModalAnswers remarks;
+            remarks.drive(QStringLiteral("frmRemarks"),
+                          [](QWidget* d) { testsupport::click(testsupport::find<QPushButton>(d, "Command1")); });
+            ws->lstListLaboratory->setCurrentItem(cbc);
+            ws->lstListLaboratory->setFocus();
+            QTest::keyClick(ws->lstListLaboratory, Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&remarks] { return remarks.done(); }, 10000));
+        };
+        r.press = [this] { QTest::mouseClick(ws->cmdSave, Qt::LeftButton); };
+        r.ask = validating("1002", "nurse2");
+        r.tellSaved = readPaper(QStringLiteral("LABORATORY REQUEST FORM"));
+        r.rows = [this] {
+            return db.scalar("select count(*) from Station..tbNurseCommunicationFile where IDNum = ? and ItemID = 'LB10' "
+                             "and UserID = '1002'",
+                             {kVisit.idNum})
+                .toInt();
+        };
+        r.expectTyped = [this] {
+            EXPECT_EQ(ws->mshflexOrders->TextMatrix(1, workspace::orders::Code), "LB10");
+            EXPECT_TRUE(ws->cmdSave->isEnabled());
+        };
+        r.expectSaved = [this] {
+            EXPECT_TRUE(workspace::orders::isEmpty(*ws->mshflexOrders)) << "the orders start over";
+            // The form is the stored request's, with its own number.
+            const QString number = db.scalar("select RequestNum from Station..tbNurseCommunicationFile where "
+                                             "IDNum = ? and ItemID = 'LB10' and UserID = '1002' "
+                                             "order by CommunicationID desc limit 1",
+                                             {kVisit.idNum})
+                                       .toString();
+            EXPECT_FALSE(number.isEmpty());
+            EXPECT_TRUE(printed.contains(number)) << number.toStdString() << " in " << printed.toStdString();
+        };
+        r.close = [this] { exitTheWorkspace(ws->cmdExit, QStringLiteral("1 examination order line typed is not saved")); };
+        r.drop = [this] { dropWorkspace(); };
+        return r;
+    }
+
+    // A new diet looked up by its code, from the workspace open on the visit.
+    SaveRoad diet() {
+        // A code names one diet: its one candidate is taken.
+        previousPicker = Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+        SaveRoad r;
+        r.entry = QStringLiteral("the new diet");
+        r.open = [this] {
+            openWorkspace(kVisit, 0);
+            if (HasFatalFailure()) return;
+            dietWindow = std::make_unique<frmPostDiet>(*ws);
+            dietWindow->setWindowModality(Qt::ApplicationModal);   // as the workspace shows it, without its loop
+            dietWindow->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dietWindow.get()));
+            typeOver(dietWindow->txtNewDiet, QStringLiteral("DT02"));
+            QTest::keyClick(dietWindow->txtNewDiet, Qt::Key_Return);
+            ASSERT_EQ(dietWindow->txtNewDiet->text(), "Diabetic renal diet");
+        };
+        r.press = [this] { QTest::mouseClick(dietWindow->Command1[0], Qt::LeftButton); };
+        r.ask = nothingAsked;
+        r.tellSaved = [](ModalAnswers&) {};
+        r.rows = [this] {
+            // Posted under the name of the nurse signed in.
+            return db.scalar("select count(*) from Station..tbNurseDiet where IdNum = ? and DietID = 'DT02' and UserID = ?",
+                             {kVisit.idNum, session::state().CurrentUser->EmployeeName()})
+                .toInt();
+        };
+        r.expectTyped = [this] {
+            EXPECT_TRUE(dietWindow->isVisible());
+            EXPECT_EQ(dietWindow->txtNewDiet->text(), "Diabetic renal diet");
+        };
+        r.expectSaved = [this] {
+            EXPECT_EQ(dietWindow->result(), QDialog::Accepted);
+            EXPECT_FALSE(dietWindow->isVisible()) << "the window closes after its save";
+            EXPECT_EQ(ws->txtAdiet->text(), "Diabetic renal diet") << "the header shows the diet posted";
+        };
+        r.close = [this] {
+            ModalAnswers question;
+            question.click(QStringLiteral("The diet typed is not saved and will be lost."), QStringLiteral("Yes"));
+            QTest::mouseClick(dietWindow->Command1[1], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
+        };
+        r.drop = [this] { dietWindow.reset(); };
+        return r;
+    }
+
+    // The discharge order of a visit, its remarks typed, sent by Save with the access validation.
+    SaveRoad dischargeOrder() {
+        SaveRoad r;
+        r.entry = QStringLiteral("the discharge order");
+        r.open = [this] {
+            ++opened;
+            orderWindow = std::make_unique<frmHBPS>(
+                discharge::DischargeOrderPatient{kOrderVisit.idNum, kOrderVisit.hospNum, kOrderVisit.name,
+                                                 QStringLiteral("Single"), QStringLiteral("O")});
+            orderWindow->setWindowModality(Qt::ApplicationModal);   // as the workspace shows it, without its loop
+            orderWindow->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(orderWindow.get()));
+            typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE"));
+        };
+        r.press = [this] { QTest::mouseClick(orderWindow->Command1[0], Qt::LeftButton); };
+        r.ask = validating("1002", "nurse2");
+        r.tellSaved = [](ModalAnswers&) {};
+        // Each send writes its audit line: a send stored twice shows.
+        r.rows = [this] {
+            return db.scalar("select count(*) from Clinical_Area..tbUserLogs where UserID = '1002' and Remarks = ?",
+                             {QStringLiteral("Send Discharge Notice / Order to Patient : ") + kOrderVisit.name})
+                .toInt();
+        };
+        r.expectTyped = [this] {
+            EXPECT_TRUE(orderWindow->isVisible());
+            EXPECT_EQ(orderWindow->txtRemarks->toPlainText(), typed("FOR HOME CARE"));
+        };
+        r.expectSaved = [this] {
+            EXPECT_EQ(orderWindow->result(), QDialog::Accepted);
+            EXPECT_FALSE(orderWindow->isVisible()) << "the window closes after its send";
+            const db::Recordset stored = db.conn().query(
+                "select Remarks, RecordStatus, DischargeNurse from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+                {kOrderVisit.idNum});
+            ASSERT_FALSE(stored.Eof());
+            EXPECT_EQ(stored.text("Remarks"), typed("FOR HOME CARE"));
+            EXPECT_EQ(stored.text("RecordStatus"), "S");
+            EXPECT_EQ(stored.text("DischargeNurse"), "1002") << "the validated nurse's";
+        };
+        r.close = [this] {
+            ModalAnswers question;
+            question.click(QStringLiteral("The discharge order typed is not saved and will be lost."),
+                           QStringLiteral("Yes"));
+            QTest::mouseClick(orderWindow->Command1[2], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
+        };
+        r.drop = [this] { orderWindow.reset(); };
+        return r;
+    }
+};
+
+TEST_F(WorkspaceSavesOverTheNetwork, NursingProfile) {
+    road = profile();
+    everyScenario(road);
+}
+
+// The profile that Save again found stored is the one the window holds as saved:
+// the nurse's next save replaces it without asking whether another workstation
+// saved it since she opened it.
+TEST_F(WorkspaceSavesOverTheNetwork, AProfileFoundStoredIsTheOneItsNextSaveReplaces) {
+    road = profile();
+    saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    relay().letIn();
+    save(road, foundStored(road));
+    road.expectSaved();
+    road.open();   // Edit, and the history typed anew
+    save(road, road.tellSaved);
+    EXPECT_EQ(road.rows(), 1);
+    road.expectSaved();
+}
+
+// The workspace opened for another patient over a save in doubt: before its work
+// goes, the nurse is told what became of it.
+TEST_F(WorkspaceSavesOverTheNetwork, AnotherPatientOpenedOverASaveInDoubtIsToldWhatBecameOfIt) {
+    road = profile();
+    const struct {
+        Relay::Cut cut;
+        const char* said;
+    } kCases[] = {
+        {Relay::Cut::AfterCommit, "did reach the database: it is stored."},
+        {Relay::Cut::BeforeCommit, "did not reach the database: it is not stored."},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.said);
+        const int before = saveInDoubt(road, k.cut);
+        ASSERT_FALSE(HasFailure());
+        relay().letIn();
+        {
+            testsupport::RealMessageBoxes real;
+            ModalAnswers answers;
+            answers.drive(QString::fromLatin1(k.said), [](QWidget* box) {
+                EXPECT_TRUE(testsupport::modalText(box).startsWith("The nursing profile, whose save"))
+                    << testsupport::modalText(box).toStdString();
+                box->close();
+            });
+            session::State& s = session::state();
+            s.CurrentIdNum = QLatin1String(kSummaryVisit.idNum);
+            s.CurrentHospNum = QLatin1String(kSummaryVisit.hospNum);
+            ws->openForCurrentPatient(false);
+            EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000));
+        }
+        EXPECT_EQ(ws->txtId->text(), kSummaryVisit.idNum);
+        EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
+        road.drop();
+    }
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, SummaryOfMedicines) {
+    road = summary();
+    everyScenario(road);
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, ExaminationRequests) {
+    road = orders();
+    everyScenario(road);
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, NewDiet) {
+    road = diet();
+    everyScenario(road);
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, DischargeOrder) {
+    road = dischargeOrder();
+    everyScenario(road);
+}
+
+} // namespace workspacesaves
