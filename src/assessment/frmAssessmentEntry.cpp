@@ -920,6 +920,8 @@ assessment::Assessment frmAssessmentEntry::collect() const {
 
 bool frmAssessmentEntry::SaveAssessment(QString& number) {
     session::State& s = session::state();
+    // Over a save in doubt the server is asked first: while it cannot say, nothing is asked.
+    if (m_save->unknownYet()) return false;
     const Assessment a = collect();
     // Checked already for the assessment whose save is in doubt: its save's receipt answers now.
     if (const auto refusal = m_save->retrying() ? std::nullopt : checkAssessment(a)) {

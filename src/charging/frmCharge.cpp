@@ -632,6 +632,9 @@ bool frmCharge::runCommand(int index) {
     session::State& s = session::state();
     // A save first enters what the open cell shows typed, as Enter would.
     if ((index == 0 || index == 5) && !m_entry->enterTyping()) return false;
+    // Over a save in doubt the server is asked first: while it cannot say, the nurse is
+    // told so again and asked nothing (no access code the server could not check).
+    if ((index == 0 || index == 5) && m_save->unknownYet()) return false;
     // What the posting would refuse (a blank amount among it), and a posting
     // that would write no line, are said before anyone types an access code; not
     // again for lines whose posting is in doubt: it reads what that posting may

@@ -289,7 +289,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             SCOPED_TRACE(k.why);
             const int before = saveInDoubt(road, k.cut);
             if (HasFailure()) return;
-            if (k.serverBack) relay().letIn();
+            if (!k.serverBack) relay().holdOff();
             {
                 testsupport::RealMessageBoxes real;
                 ModalAnswers answers;
@@ -352,8 +352,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             EXPECT_TRUE(signIn.done()) << signIn.answered().join(" | ").toStdString();
         });
         if (after) after(answers);
-        w->activateWindow();
-        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == w.get(); }, 5000)) return false;
+        if (!activate(w.get())) return false;
         QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
         return QTest::qWaitFor([&answers] { return answers.done(); }, 20000) &&
                QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000);
