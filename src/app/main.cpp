@@ -1,11 +1,10 @@
 #include "app/Startup.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     app::setApplicationInfo();
     ui::applyDesignLook();
     ui::keyRoads();
