@@ -21,6 +21,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/AssistantCharacter.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
@@ -59,11 +60,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ui::menuBarByKeys(menuBar());
     // The program ends only over work the user let go, whichever way its end comes.
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    connect(qApp, &QGuiApplication::commitDataRequest, this, ui::guarded([this](QSessionManager& manager) {
         if (!sessionMayEnd([&manager] { return manager.allowsInteraction(); }))
             manager.cancel();
         manager.release();
-    });
+    }));
 }
 
 frmMain::~frmMain() = default;
@@ -97,7 +98,7 @@ void frmMain::buildFrame() {
 
     Agent1 = new ui::AssistantCharacter(this);
     Agent1->setObjectName(QStringLiteral("Agent1"));
-    connect(Agent1, &ui::AssistantCharacter::DblClick, this, &frmMain::Agent1_DblClick);
+    connect(Agent1, &ui::AssistantCharacter::DblClick, this, ui::guarded(this, &frmMain::Agent1_DblClick));
 
     // Intervals in milliseconds; all of them off as designed. Only the notice
     // check and the announcement have work to do, and they run when called.

@@ -16,6 +16,7 @@
 #include "patients/frmHemoPatients.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/text/Val.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/MsgBox.h"
@@ -73,9 +74,9 @@ void frmMain::onTrigger(QAction* action, void (frmMain::*fn)()) {
 }
 
 void frmMain::connectReportRange(QAction* action, int reportType, const QString& whatReport, bool modal) {
-    connect(action, &QAction::triggered, this, [this, reportType, whatReport, modal] {
+    connect(action, &QAction::triggered, this, ui::guarded([this, reportType, whatReport, modal] {
         app::showReportRange(*this, reportType, whatReport, modal);
-    });
+    }));
 }
 
 void frmMain::buildMenus() {

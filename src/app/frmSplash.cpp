@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 
 namespace {
@@ -80,7 +81,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, ui::guarded(this, &frmSplash::Timer1_Timer));
 }
 
 // Each letter sits right after the one before it, in a label as large as the letter needs.
@@ -131,7 +132,7 @@ void frmSplash::Form_Load() {
     setEnabled(false);
     m_fade = fadeAlphas();
     m_fadeStep = new QTimer(this);
-    connect(m_fadeStep, &QTimer::timeout, this, &frmSplash::fadeStep);
+    connect(m_fadeStep, &QTimer::timeout, this, ui::guarded(this, &frmSplash::fadeStep));
     m_fadeStep->start(0);
 }
 

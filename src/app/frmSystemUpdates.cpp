@@ -6,6 +6,7 @@
 
 #include "hospitaldb/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 
@@ -18,7 +19,7 @@ frmSystemUpdates::frmSystemUpdates(QWidget* parent) : QDialog(parent) {
     lblVersion->setWordWrap(true);
     cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 3960, 1500, 1215, 435);
     cmdClose->setText(QStringLiteral("&Close"));
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::accept));
 
     const int latest = hospitaldb::latestSchemaVersion();
     const int step = hospitaldb::schemaVersion(session::db());

@@ -1,12 +1,11 @@
 #include "app/Startup.h"
 #include "platform/db/Log.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     // The log the messages send the unit's keeper to: beside the database the sign-in opens.
     db::logBesideDatabase();
     app::setApplicationInfo();

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -66,11 +67,11 @@ frmAssessStatus::frmAssessStatus(QWidget* parent) : QDialog(parent) {
             LoadAssessmentStatus();
         },
         nullptr);
-    connect(chkShowPrevious, &QCheckBox::clicked, this, &frmAssessStatus::chkShowPrevious_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmAssessStatus::cmdPrint_Click);
-    connect(cmdRevoke, &QPushButton::clicked, this, &frmAssessStatus::cmdRevoke_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Timer1, &QTimer::timeout, this, &frmAssessStatus::Timer1_Timer);
+    connect(chkShowPrevious, &QCheckBox::clicked, this, ui::guarded(this, &frmAssessStatus::chkShowPrevious_Click));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmAssessStatus::cmdPrint_Click));
+    connect(cmdRevoke, &QPushButton::clicked, this, ui::guarded(this, &frmAssessStatus::cmdRevoke_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(Timer1, &QTimer::timeout, this, ui::guarded(this, &frmAssessStatus::Timer1_Timer));
     LoadAssessmentStatus();
     Timer1->start();
 }

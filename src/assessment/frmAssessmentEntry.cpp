@@ -29,6 +29,7 @@
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -173,7 +174,7 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     lblRevenuecodes->installEventFilter(this);
     grdRevenue = ui::make<ui::FlexGrid>(this, QStringLiteral("grdRevenue"), 3300, 2000, 3300, 3600);
     grdRevenue->hide();
-    connect(grdRevenue, &ui::FlexGrid::Click, grdRevenue, &QWidget::hide);
+    connect(grdRevenue, &ui::FlexGrid::Click, grdRevenue, ui::guarded(grdRevenue, &QWidget::hide));
 
     chkStat = ui::make<QCheckBox>(this, QStringLiteral("chkStat"), 6600, 5640, 1000, 285);
     chkStat->setText(QStringLiteral("Stat"));
@@ -242,16 +243,14 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
         },
         [](int& ascii) { ascii = session::UpperCaseKey(ascii); });
 
-    connect(cmdDoctor, &QPushButton::clicked, this, &frmAssessmentEntry::cmdDoctor_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmAssessmentEntry::cmdDelete_Click);
-    connect(cmdPackage, &QPushButton::clicked, this, &frmAssessmentEntry::cmdPackage_Click);
-    connect(chkStat, &QCheckBox::clicked, this, &frmAssessmentEntry::chkStat_Click);
-    // A read the database could not answer is told in words, never thrown out of the click.
-    connect(cmdSave, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdSave_Click(); }); });
-    connect(cmdSavePrint, &QPushButton::clicked, this,
-            [this] { ui::runShowingErrors([this] { cmdSavePrint_Click(); }); });
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Timer1, &QTimer::timeout, this, &frmAssessmentEntry::Timer1_Timer);
+    connect(cmdDoctor, &QPushButton::clicked, this, ui::guarded(this, &frmAssessmentEntry::cmdDoctor_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, ui::guarded(this, &frmAssessmentEntry::cmdDelete_Click));
+    connect(cmdPackage, &QPushButton::clicked, this, ui::guarded(this, &frmAssessmentEntry::cmdPackage_Click));
+    connect(chkStat, &QCheckBox::clicked, this, ui::guarded(this, &frmAssessmentEntry::chkStat_Click));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmAssessmentEntry::cmdSave_Click));
+    connect(cmdSavePrint, &QPushButton::clicked, this, ui::guarded(this, &frmAssessmentEntry::cmdSavePrint_Click));
+    connect(cmdExit, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(Timer1, &QTimer::timeout, this, ui::guarded(this, &frmAssessmentEntry::Timer1_Timer));
 
     fraExams->setEnabled(false);
     enableButtons(false);
@@ -300,7 +299,7 @@ void frmAssessmentEntry::Form_Load() {
 // The caret opens in the doctor's box: the keys typed as the window opens go there.
 void frmAssessmentEntry::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    Form_Activate();
+    ui::runHandler([this] { Form_Activate(); });
 }
 
 void frmAssessmentEntry::Form_Activate() {

@@ -28,6 +28,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -228,27 +229,27 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     for (int i : {0, 1})
         connect(vkcmdOption[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { ui::runShowingErrors([this, i] { vkcmdOption_Click(i); }); });
-    connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, &QWidget::show);
+    connect(vkcmdHelpCode, &QPushButton::clicked, fraDept, ui::guarded(fraDept, &QWidget::show));
     connect(vkbtnHemoPckge, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkbtnHemoPckge_Click(); }); });
-    connect(cmdDoctor, &QPushButton::clicked, this, [this] { cmdDoctor_Click(1); });
-    connect(cmdDoctor2, &QPushButton::clicked, this, [this] { cmdDoctor_Click(2); });
+    connect(cmdDoctor, &QPushButton::clicked, this, ui::guarded([this] { cmdDoctor_Click(1); }));
+    connect(cmdDoctor2, &QPushButton::clicked, this, ui::guarded([this] { cmdDoctor_Click(2); }));
     ui::routeBoxKeys(txtDoctorID, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(1); } }, {});
     ui::routeBoxKeys(txtDoctorID2, [this](int& code, int) { if (code == 13) { code = 0; txtDoctorID_Enter(2); } }, {});
     for (QLineEdit* name : {txtDoctor, txtDoctor2})
         ui::routeBoxKeys(name, {}, [this](int& key) { txtDoctor_KeyPress(key); });
     txtEntry->installEventFilter(this);
-    m_caretWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_caretWatch = connect(qApp, &QApplication::focusChanged, this, ui::guarded([this](QWidget*, QWidget* now) {
         auto* box = qobject_cast<QLineEdit*>(now);
         if (box && !box->isReadOnly() && isAncestorOf(box)) m_caret = box;
-    });
+    }));
     // A read refused on a click is told in words; the grids keep what they show.
     const auto told = [this](void (frmCharge::*handler)()) {
         return [this, handler] { ui::runShowingErrors([this, handler] { (this->*handler)(); }); };
     };
     connect(mshflexList, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexList_Click));
     connect(mshflexList, &ui::FlexGrid::DblClick, this, told(&frmCharge::mshflexList_Click));
-    connect(mshflexEntry, &ui::FlexGrid::Click, this, [this] { for (QPushButton* b : vkcmdOption) b->hide(); });
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { if (tab == 0) m_selectedPackageLineID.clear(); });
+    connect(mshflexEntry, &ui::FlexGrid::Click, this, ui::guarded([this] { for (QPushButton* b : vkcmdOption) b->hide(); }));
+    connect(SSTab1, &QTabWidget::currentChanged, this, ui::guarded([this](int tab) { if (tab == 0) m_selectedPackageLineID.clear(); }));
     connect(mshflexPackage, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackage_Click));
     connect(mshflexPackage, &ui::FlexGrid::DblClick, this, told(&frmCharge::mshflexPackage_DblClick));
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, told(&frmCharge::mshflexPackageList_Click));
@@ -376,7 +377,7 @@ void frmCharge::showEvent(QShowEvent* e) {
 void frmCharge::focusAtOpen() { m_entry->openEntryRow(); }
 
 bool frmCharge::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    if (e->type() == QEvent::WindowActivate) ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
     return QDialog::event(e);
 }
 
@@ -396,7 +397,7 @@ void frmCharge::txtEntry_Click() {
 void frmCharge::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F3) {
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus == this) m_entry->DeleteRow(mshflexEntry->Row());
+        if (!focus || focus == this) ui::runHandler([this] { m_entry->DeleteRow(mshflexEntry->Row()); });
         return;
     }
     QDialog::keyPressEvent(e);
@@ -623,8 +624,10 @@ void frmCharge::vkCommand1_Click(int index) {
     }
     m_commandRunning = false;
     // A load the click ran read the right already; a window closed reads nothing.
+    // (The activation's read, put off: its refusal is told as the activation's.)
     if (std::exchange(m_cancelRightRead, false) || m_unloaded || !(ended || m_activatedInCommand)) return;
-    if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
+    if (session::state().CurrentUser)
+        ui::runOnItsOwn(this, "activation", [this] { CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode()); });
 }
 
 // The work of a button of vkCommand1; false when it stopped before its end.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 
 frmChargeSlipNo::frmChargeSlipNo(const QString& chargeSlip, QWidget* parent) : QDialog(parent) {
@@ -17,5 +18,5 @@ frmChargeSlipNo::frmChargeSlipNo(const QString& chargeSlip, QWidget* parent) : Q
     lblChargeSlip->setText(chargeSlip);
     cmdOK = ui::make<QPushButton>(this, QStringLiteral("cmdOK"), 2880, 1860, 1440, 495);
     cmdOK->setText(QStringLiteral("&Ok"));
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded(this, &QDialog::accept));
 }

@@ -8,6 +8,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
@@ -51,7 +52,7 @@ frmChargeSlipVerification::frmChargeSlipVerification(QWidget* parent) : QDialog(
     lblExit[1]->setText(QStringLiteral("Save"));
     for (int i : {0, 1}) {
         lblExit[size_t(i)]->setAutoDefault(false);
-        connect(lblExit[size_t(i)], &QPushButton::clicked, this, [this, i] { lblExit_Click(i); });
+        connect(lblExit[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { lblExit_Click(i); }));
     }
     ui::routeBoxKeys(txtChargeSlip, {}, [this](int& key) {
         if (key == 27) {
@@ -72,7 +73,7 @@ frmChargeSlipVerification::frmChargeSlipVerification(QWidget* parent) : QDialog(
 }
 
 bool frmChargeSlipVerification::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    if (e->type() == QEvent::WindowActivate) ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
     return QDialog::event(e);
 }
 

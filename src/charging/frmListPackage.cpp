@@ -11,6 +11,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -82,29 +83,29 @@ frmListPackage::frmListPackage(charging::PickerCaller caller, QWidget* parent) :
         Close = ui::make<QPushButton>(this, QStringLiteral("Close"), 8800, 5900, 1200, 495);
         Close->setText(QStringLiteral("Exit"));
         Close->setAutoDefault(true);
-        connect(Close, &QPushButton::clicked, this, &frmListPackage::Close_Click);
+        connect(Close, &QPushButton::clicked, this, ui::guarded(this, &frmListPackage::Close_Click));
     }
     // A read refused is told in words; the item list keeps what it shows.
     connect(mshflexPackage, &ui::FlexGrid::Click, this, [this] {
         m_clicking = false;
         ui::runShowingErrors([this] { mshflexPackage_Click(); });
     });
-    connect(mshflexPackageItems, &ui::FlexGrid::Click, this, &frmListPackage::mshflexPackageItems_Click);
+    connect(mshflexPackageItems, &ui::FlexGrid::Click, this, ui::guarded(this, &frmListPackage::mshflexPackageItems_Click));
     // A package reached with the arrow keys is chosen as a clicked one is: the items
     // shown and what Accept takes are always the highlighted package's. A click
     // reads once, at its release: a read refused is told once.
-    connect(mshflexPackage, &ui::FlexGrid::MouseDown, this, [this](int button, int, int, int) {
+    connect(mshflexPackage, &ui::FlexGrid::MouseDown, this, ui::guarded([this](int button, int, int, int) {
         if (button == 1) m_clicking = true;
-    });
+    }));
     connect(mshflexPackage, &ui::FlexGrid::RowColChange, this, [this] {
         if (mshflexPackage->hasFocus() && !m_clicking) ui::runShowingErrors([this] { mshflexPackage_Click(); });
     });
     // Enter takes the highlighted package, as Accept does (nothing before a package is chosen).
-    connect(mshflexPackage, &ui::FlexGrid::KeyDown, this, [this](int& code, int shift) {
+    connect(mshflexPackage, &ui::FlexGrid::KeyDown, this, ui::guarded([this](int& code, int shift) {
         if (code != ui::kEnterKey || shift != 0) return;
         code = 0;
         if (cmdOption[1]->isEnabled()) cmdOption[1]->click();
-    });
+    }));
     Form_Load();
 }
 

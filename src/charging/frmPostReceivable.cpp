@@ -17,6 +17,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
@@ -63,9 +64,9 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
 
     ui::routeBoxKeys(txtPxName, {}, [this](int& key) { txtPxName_KeyPress(key); });
     ui::setNotWork(txtPxName);   // the search for a stay, no part of the charges
-    connect(vkCommand1[1], &QPushButton::clicked, this, &frmPostReceivable::cmdClear_Click);
-    connect(mshflexPackage, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackage_Picked);
-    connect(mshflexPackageList, &ui::FlexGrid::Click, this, &frmPostReceivable::mshflexPackageList_Picked);
+    connect(vkCommand1[1], &QPushButton::clicked, this, ui::guarded(this, &frmPostReceivable::cmdClear_Click));
+    connect(mshflexPackage, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackage_Picked));
+    connect(mshflexPackageList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackageList_Picked));
 
     Form_Load();
 }

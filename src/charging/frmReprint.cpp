@@ -14,6 +14,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -65,10 +66,10 @@ frmReprint::frmReprint(QWidget* parent) : QDialog(parent) {
         }
     }, [](int& key) { if (key >= 'a' && key <= 'z') key -= 32; });
     connect(grdTable, &ui::FlexGrid::RowColChange, this,
-            [this] { cmdPrint->setEnabled(!grdTable->TextMatrix(grdTable->Row(), 1).isEmpty()); });
-    connect(grdTable, &ui::FlexGrid::DblClick, this, [this] { if (cmdPrint->isEnabled()) cmdPrint_Click(); });
-    connect(cmdPrint, &QPushButton::clicked, this, &frmReprint::cmdPrint_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+            ui::guarded([this] { cmdPrint->setEnabled(!grdTable->TextMatrix(grdTable->Row(), 1).isEmpty()); }));
+    connect(grdTable, &ui::FlexGrid::DblClick, this, ui::guarded([this] { if (cmdPrint->isEnabled()) cmdPrint_Click(); }));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmReprint::cmdPrint_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 }
 
 void frmReprint::txtIDnum_Enter() {

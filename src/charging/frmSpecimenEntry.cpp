@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/TypedPick.h"
 #include "session/Session.h"
@@ -35,17 +36,17 @@ frmSpecimenEntry::frmSpecimenEntry(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {cmdSearch, cmdEnter}) b->setAutoDefault(false);
     // Enter in the list, as anywhere in the window, is "&Enter".
     cmdEnter->setDefault(true);
-    connect(grdSpecimen, &ui::FlexGrid::DblClick, this, &frmSpecimenEntry::grdSpecimen_DblClick);
-    connect(cmdEnter, &QPushButton::clicked, this, &frmSpecimenEntry::cmdEnter_Click);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmSpecimenEntry::showList);
-    connect(txtSpecimen, &QLineEdit::textChanged, this, &frmSpecimenEntry::showList);
+    connect(grdSpecimen, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmSpecimenEntry::grdSpecimen_DblClick));
+    connect(cmdEnter, &QPushButton::clicked, this, ui::guarded(this, &frmSpecimenEntry::cmdEnter_Click));
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmSpecimenEntry::showList));
+    connect(txtSpecimen, &QLineEdit::textChanged, this, ui::guarded(this, &frmSpecimenEntry::showList));
     // What is typed is the list's search: the list shows the specimen the text
     // names or begins, and Enter takes it.
-    connect(txtSpecimen, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    connect(txtSpecimen, &QLineEdit::textEdited, this, ui::guarded([this](const QString& typed) {
         if (!m_moreThan1) return;
         grdSpecimen->show();
         ui::openOnTyped(grdSpecimen, 1, typed);
-    });
+    }));
 }
 
 void frmSpecimenEntry::LoadData() {

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -64,15 +65,15 @@ frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
         (*kButtons[i].button)->setText(QLatin1String(kButtons[i].caption));
     }
 
-    connect(cmdSearch, &QPushButton::clicked, this, &frmBuildMachine::LoadData);
-    connect(txtSearch, &QLineEdit::returnPressed, this, &frmBuildMachine::LoadData);
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmBuildMachine::LoadData));
+    connect(txtSearch, &QLineEdit::returnPressed, this, ui::guarded(this, &frmBuildMachine::LoadData));
     ui::routeBoxKeys(txtSearch, nullptr, [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
-    connect(cmdAdd, &QPushButton::clicked, this, &frmBuildMachine::cmdAdd_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmBuildMachine::cmdSave_Click);
-    connect(cmdEdit, &QPushButton::clicked, this, &frmBuildMachine::cmdEdit_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmBuildMachine::cmdCancel_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(MSHFlexGrid1, &ui::FlexGrid::Click, this, &frmBuildMachine::MSHFlexGrid1_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, ui::guarded(this, &frmBuildMachine::cmdAdd_Click));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmBuildMachine::cmdSave_Click));
+    connect(cmdEdit, &QPushButton::clicked, this, ui::guarded(this, &frmBuildMachine::cmdEdit_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded(this, &frmBuildMachine::cmdCancel_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(MSHFlexGrid1, &ui::FlexGrid::Click, this, ui::guarded(this, &frmBuildMachine::MSHFlexGrid1_Click));
 
     Form_Load();
 }

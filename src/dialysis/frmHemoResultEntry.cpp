@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -111,13 +112,13 @@ frmHemoResultEntry::frmHemoResultEntry(QWidget* parent) : QDialog(parent) {
         if (!entryMode()) ui::runShowingErrors([this] { searchResults(); });
     });
     for (int i = 0; i < 2; ++i) {
-        connect(optType[size_t(i)], &QRadioButton::clicked, this, [this, i] { optType_Click(i); });
+        connect(optType[size_t(i)], &QRadioButton::clicked, this, ui::guarded([this, i] { optType_Click(i); }));
         connect(cmdExit[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { ui::runShowingErrors([this, i] { cmdExit_Click(i); }); });
     }
     connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, told(&frmHemoResultEntry::MSHKidneyPatient_Click));
     connect(MSHKidneyPatient, &ui::FlexGrid::DblClick, this, told(&frmHemoResultEntry::MSHKidneyPatient_DblClick));
-    connect(MSHFlexKidneyList, &ui::FlexGrid::Click, this, &frmHemoResultEntry::MSHFlexKidneyList_Click);
+    connect(MSHFlexKidneyList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmHemoResultEntry::MSHFlexKidneyList_Click));
     connect(MSHFlexKidneyList, &ui::FlexGrid::DblClick, this, told(&frmHemoResultEntry::MSHFlexKidneyList_DblClick));
 
     Form_Load();

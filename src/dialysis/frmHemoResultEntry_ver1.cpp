@@ -8,6 +8,7 @@
 #include "dialysis/frmHemoSheet.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -53,11 +54,11 @@ frmHemoResultEntry_ver1::frmHemoResultEntry_ver1(QWidget* parent) : QDialog(pare
         QStringLiteral("Type the Lastname to search then Press the <Enter> Key / click the search button"));
     lblGuide->setWordWrap(true);
 
-    connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, &frmHemoResultEntry_ver1::MSHKidneyPatient_Click);
-    connect(txtSearch, &QLineEdit::textEdited, this, &frmHemoResultEntry_ver1::txtSearch_Change);
-    connect(MSHFlexKidneyList, &ui::FlexGrid::DblClick, this, &frmHemoResultEntry_ver1::MSHFlexKidneyList_DblClick);
-    connect(cmdExit[1], &QPushButton::clicked, this, &frmHemoResultEntry_ver1::MSHFlexKidneyList_DblClick);
-    connect(cmdExit[0], &QPushButton::clicked, this, &QDialog::reject);
+    connect(MSHKidneyPatient, &ui::FlexGrid::Click, this, ui::guarded(this, &frmHemoResultEntry_ver1::MSHKidneyPatient_Click));
+    connect(txtSearch, &QLineEdit::textEdited, this, ui::guarded(this, &frmHemoResultEntry_ver1::txtSearch_Change));
+    connect(MSHFlexKidneyList, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmHemoResultEntry_ver1::MSHFlexKidneyList_DblClick));
+    connect(cmdExit[1], &QPushButton::clicked, this, ui::guarded(this, &frmHemoResultEntry_ver1::MSHFlexKidneyList_DblClick));
+    connect(cmdExit[0], &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
     Form_Load();
 }
 

@@ -29,6 +29,7 @@
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/DateTyping.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/ValueCheck.h"
@@ -96,9 +97,9 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
             ui::make<QPushButton>(this, ui::indexedName("cmdDialysis", i), 11880 + kMachineRoom, tops[i], 1335, 615);
         cmdDialysis[size_t(i)]->setText(QLatin1String(captions[i]));
         cmdDialysis[size_t(i)]->setAutoDefault(false);
-        connect(cmdDialysis[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdDialysis_Click(i); });
+        connect(cmdDialysis[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { cmdDialysis_Click(i); }));
     }
-    connect(cmdSearch, &QPushButton::clicked, this, &frmHemoSheet::cmdSearch_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmHemoSheet::cmdSearch_Click));
     shapeGrids();
     checkReadingsAsTyped();
 

@@ -28,6 +28,7 @@
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/CellEditor.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListChoice.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/DateTyping.h"
@@ -212,9 +213,9 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
     // Enter in a box is no click on a button: it printed the sheet.
     for (QPushButton* b : {cmdPrint, cmdSave}) b->setAutoDefault(false);
 
-    connect(cmbPaymentMode, &QComboBox::editTextChanged, this, &frmTreatmentSheet::cmbPaymentMode_Change);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmTreatmentSheet::cmdPrint_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmTreatmentSheet::cmdSave_Click);
+    connect(cmbPaymentMode, &QComboBox::editTextChanged, this, ui::guarded(this, &frmTreatmentSheet::cmbPaymentMode_Change));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmTreatmentSheet::cmdPrint_Click));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmTreatmentSheet::cmdSave_Click));
     // The staff boxes take letters as capitals.
     for (QLineEdit* staff : {txtPrimed, txtInitiated, txtProcessed, txtTerminated})
         ui::routeBoxKeys(staff, nullptr, [](int& keyAscii) { keyAscii = components::KeyPressHelper().AllUppers(keyAscii); });

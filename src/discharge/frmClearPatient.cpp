@@ -9,6 +9,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -90,8 +91,8 @@ frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialo
     cmdSave->setText(QStringLiteral("&Save"));
     cmdIgnore = ui::make<QPushButton>(this, QStringLiteral("cmdIgnore"), 7800, 6480, 1335, 420);
     cmdIgnore->setText(QStringLiteral("&Ignore"));
-    connect(cmdSave, &QPushButton::clicked, this, &frmClearPatient::cmdSave_Click);
-    connect(cmdIgnore, &QPushButton::clicked, this, &frmClearPatient::cmdIgnore_Click);
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdSave_Click));
+    connect(cmdIgnore, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdIgnore_Click));
 
     ui::runShowingErrors([this] { Form_Load(); });
     // The caret opens in the box the nurse types in: the clearing's remarks, or, on a

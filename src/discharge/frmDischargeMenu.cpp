@@ -14,6 +14,7 @@
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListChoice.h"
 #include "platform/ui/MsgBox.h"
@@ -133,10 +134,10 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     for (int i = 0; i < 2; ++i) {
         cmdOptions[size_t(i)] = ui::make<QPushButton>(this, ui::indexedName("cmdOptions", i), 4800 + i * 1500, 6360, 1380, 420);
         cmdOptions[size_t(i)]->setText(QLatin1String(captions[i]));
-        connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
+        connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { cmdOptions_Click(i); }));
     }
-    connect(cmbResult, &QComboBox::currentTextChanged, this, [this] { cmbResult_Change(); });
-    connect(cmbDisposition, &QComboBox::currentTextChanged, this, [this] { cmbDisposition_Change(); });
+    connect(cmbResult, &QComboBox::currentTextChanged, this, ui::guarded([this] { cmbResult_Change(); }));
+    connect(cmbDisposition, &QComboBox::currentTextChanged, this, ui::guarded([this] { cmbDisposition_Change(); }));
 
     ui::runShowingErrors([this] { Form_Load(); });
 }

@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -55,9 +56,9 @@ frmDischargeNotice::frmDischargeNotice(QWidget* parent) : QDialog(parent) {
         *b.button = ui::make<QPushButton>(this, QLatin1String(b.name), b.left, 4560, 1335, 420);
         (*b.button)->setText(QLatin1String(b.caption));
     }
-    connect(cmdSelect, &QPushButton::clicked, this, &frmDischargeNotice::cmdSelect_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmDischargeNotice::cmdClose_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmDischargeNotice::cmdPrint_Click);
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmDischargeNotice::cmdSelect_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmDischargeNotice::cmdClose_Click));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmDischargeNotice::cmdPrint_Click));
 
     ui::runShowingErrors([this] { Form_Load(); });
 }

@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -139,10 +140,10 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent) {
     txtNotes = ui::make<QPlainTextEdit>(frmNotes, QStringLiteral("txtNotes"), 120, 270, 6600, 2010);
 
     ui::routeBoxKeys(txtIDnum, {}, [this](int& keyAscii) { txtIDnum_KeyPress(keyAscii); });
-    connect(txtIDnum, &QLineEdit::textChanged, this, &frmLedger::txtIDnum_Change);
+    connect(txtIDnum, &QLineEdit::textChanged, this, ui::guarded(this, &frmLedger::txtIDnum_Change));
     connect(cmdView, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdView_Click(); }); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, &frmLedger::Form_Unload);
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(this, &QDialog::finished, this, ui::guarded(this, &frmLedger::Form_Unload));
 
     setTabOrder(cmbPatientCode, txtIDnum);
     setTabOrder(txtIDnum, optMode[0]);
@@ -178,15 +179,18 @@ void frmLedger::openOnCurrentPatient() {
 }
 
 bool frmLedger::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cmbPatientCode && event->type() == QEvent::KeyPress) {
-        int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
-        if (keyAscii) {
-            cmbPatientCode_KeyPress(keyAscii);
-            if (keyAscii == 0)
-                return true;
+    // Enter in the list looks the stay up: a refusal is told and the key goes no further.
+    return ui::runFilter(event, [&] {
+        if (watched == cmbPatientCode && event->type() == QEvent::KeyPress) {
+            int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(event));
+            if (keyAscii) {
+                cmbPatientCode_KeyPress(keyAscii);
+                if (keyAscii == 0)
+                    return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 // Enter, "I" or "O" choose and go on to the number; other keys are the list's.
@@ -425,7 +429,7 @@ void showLedger(QWidget* parent, bool modal) {
     }
     auto* window = new frmLedger(parent);
     openLedger() = window;
-    QObject::connect(window, &QDialog::finished, window, &QObject::deleteLater);
+    QObject::connect(window, &QDialog::finished, window, ui::guarded(window, &QObject::deleteLater));
     window->show();
 }
 

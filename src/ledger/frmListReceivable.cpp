@@ -11,6 +11,7 @@
 #include "charging/Receivable.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -45,8 +46,8 @@ frmListReceivable::frmListReceivable(const ReceivableStay& stay, QWidget* parent
     cmdCancel->setText(QStringLiteral("Select"));
     cmdCancel->setAutoDefault(false);
 
-    connect(grdCharges, &ui::FlexGrid::DblClick, this, &frmListReceivable::CancelCharges);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmListReceivable::CancelCharges);
+    connect(grdCharges, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmListReceivable::CancelCharges));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded(this, &frmListReceivable::CancelCharges));
     layOutList();
     ListCharges();
 }

@@ -18,6 +18,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -134,12 +135,12 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
 
     ui::routeBoxKeys(txtSname, {}, [this](int& key) { txtSname_KeyPress(key); });
     ui::setNotWork(txtSname);   // the search for a stay, no part of the charges
-    connect(cmdSave, &QPushButton::clicked, this, &frmReceivable::cmdSave_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmReceivable::cmdPrint_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmReceivable::cmdDelete_Click);
-    connect(cmdListCharges, &QPushButton::clicked, this, &frmReceivable::cmdListCharges_Click);
-    connect(vkbtnHemoPckge, &QPushButton::clicked, this, &frmReceivable::vkbtnHemoPckge_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmReceivable::cmdSave_Click));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmReceivable::cmdPrint_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, ui::guarded(this, &frmReceivable::cmdDelete_Click));
+    connect(cmdListCharges, &QPushButton::clicked, this, ui::guarded(this, &frmReceivable::cmdListCharges_Click));
+    connect(vkbtnHemoPckge, &QPushButton::clicked, this, ui::guarded(this, &frmReceivable::vkbtnHemoPckge_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 
     Form_Load();
 }
@@ -273,7 +274,7 @@ void frmReceivable::cmdDelete_Click() {
 // cell editor it deletes nothing.
 bool frmReceivable::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3 && watched == grdTable) {
-        removeCurrentRow();
+        ui::runHandler([this] { removeCurrentRow(); });
         return true;
     }
     return QDialog::eventFilter(watched, e);

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -70,10 +71,10 @@ frmReceivableEntry::frmReceivableEntry(QWidget* parent) : QWidget(parent) {
             cmdSearchIdnum_Click();
         }
     }, {});
-    connect(cmdSearch, &QPushButton::clicked, this, &frmReceivableEntry::cmdSearch_Click);
-    connect(cmdSearchIdnum, &QPushButton::clicked, this, &frmReceivableEntry::cmdSearchIdnum_Click);
-    connect(mshflexList, &ui::FlexGrid::Click, this, &frmReceivableEntry::mshflexList_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmReceivableEntry::cmdClose_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmReceivableEntry::cmdSearch_Click));
+    connect(cmdSearchIdnum, &QPushButton::clicked, this, ui::guarded(this, &frmReceivableEntry::cmdSearchIdnum_Click));
+    connect(mshflexList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmReceivableEntry::mshflexList_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmReceivableEntry::cmdClose_Click));
     Form_Load();
 }
 

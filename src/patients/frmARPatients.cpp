@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -47,16 +48,16 @@ frmARPatients::frmARPatients(QWidget* parent) : QDialog(parent) {
 
     ui::routeBoxKeys(txtSearch, [this](int& keyCode, int) { txtSearch_KeyDown(keyCode); },
                      [this](int& keyAscii) { txtSearch_KeyPress(keyAscii); });
-    connect(grdTable, &ui::FlexGrid::DblClick, this, &frmARPatients::cmdSelect_Click);
+    connect(grdTable, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmARPatients::cmdSelect_Click));
     // Enter on the list takes its highlighted row, as Select does; Enter in the
     // search box searches, or takes that row when the list already shows the text's search.
-    connect(grdTable, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+    connect(grdTable, &ui::FlexGrid::KeyPress, this, ui::guarded([this](int& keyAscii) {
         if (keyAscii != ui::kEnterKey) return;
         keyAscii = 0;
         cmdSelect_Click();
-    });
-    connect(cmdSelect, &QPushButton::clicked, this, &frmARPatients::cmdSelect_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmARPatients::cmdSelect_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 
     setTabOrder(txtSearch, cmbSearch);
     setTabOrder(cmbSearch, grdTable);

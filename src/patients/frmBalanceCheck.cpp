@@ -7,6 +7,7 @@
 #include "SearchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -49,8 +50,8 @@ frmBalanceCheck::frmBalanceCheck(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {Command1, Command2, Command3})
         b->setAutoDefault(false);
 
-    connect(Command1, &QPushButton::clicked, this, &frmBalanceCheck::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmBalanceCheck::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, ui::guarded(this, &frmBalanceCheck::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, ui::guarded(this, &frmBalanceCheck::Command2_Click));
     connect(Command3, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { Command3_Click(); }); });
     Form_Load();
 }

@@ -29,6 +29,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Mnemonics.h"
@@ -181,8 +182,8 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     verdana.setFamily(QStringLiteral("Verdana"));
     ListView1->setFont(verdana);
     connect(ListView1, &ui::ListView::Click, this, [this] { guarded(&frmHemoPatients::ListView1_Click); });
-    connect(ListView1, &ui::ListView::ColumnClick, this, &frmHemoPatients::ListView1_ColumnClick);
-    connect(ListView1, &ui::ListView::MouseDown, this, &frmHemoPatients::ListView1_MouseDown);
+    connect(ListView1, &ui::ListView::ColumnClick, this, ui::guarded(this, &frmHemoPatients::ListView1_ColumnClick));
+    connect(ListView1, &ui::ListView::MouseDown, this, ui::guarded(this, &frmHemoPatients::ListView1_MouseDown));
     // A row reached with the arrow, page, home or end keys is chosen as a click chooses it, once the key has moved the highlight;
     // Enter or Space chooses the row the caret stands on.
     connect(ListView1, &ui::ListView::KeyDown, this, [this](int& keyCode, int) {
@@ -216,7 +217,7 @@ frmHemoPatients::frmHemoPatients(QWidget* parent) : QWidget(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded(&frmHemoPatients::Timer1_Timer); });
+    connect(Timer1, &QTimer::timeout, this, [this] { ui::runOnItsOwn(this, "refresh", [this] { Timer1_Timer(); }); });
     Timer1->start();
 }
 
@@ -257,8 +258,8 @@ void frmHemoPatients::buildSearchPanel() {
     for (QPushButton* unseen : {Command2, cmdClear}) unseen->setFocusPolicy(Qt::NoFocus);
     connect(vkcmdSearch, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::vkcmdSearch_Click); });
     connect(Command2, &QPushButton::clicked, this, [this] { guarded(&frmHemoPatients::Command2_Click); });
-    connect(vkCmdClear, &QPushButton::clicked, this, &frmHemoPatients::vkCmdClear_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmHemoPatients::cmdClear_Click);
+    connect(vkCmdClear, &QPushButton::clicked, this, ui::guarded(this, &frmHemoPatients::vkCmdClear_Click));
+    connect(cmdClear, &QPushButton::clicked, this, ui::guarded(this, &frmHemoPatients::cmdClear_Click));
 }
 
 void frmHemoPatients::buildLinks() {
@@ -349,14 +350,14 @@ void frmHemoPatients::showEvent(QShowEvent* event) {
         m_activationHooked = true;
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
             if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
-                guarded(&frmHemoPatients::Form_Activate);
+                ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
         });
     }
 }
 
 bool frmHemoPatients::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isWindow())
-        guarded(&frmHemoPatients::Form_Activate);
+        ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
     return QWidget::event(event);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -87,9 +88,9 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
         auto* label = ui::make<QLabel>(this, QStringLiteral("lblName(%1)").arg(i), 240 + i * 3120, 720, 2895, 255);
         label->setText(QLatin1String(nameLabels[i]));
         txtName[size_t(i)] = ui::make<QLineEdit>(this, QStringLiteral("txtName(%1)").arg(i), 240 + i * 3120, 990, 2895, 375);
-        connect(txtName[size_t(i)], &QLineEdit::textChanged, this, &frmMasterSearch::txtName_Change);
+        connect(txtName[size_t(i)], &QLineEdit::textChanged, this, ui::guarded(this, &frmMasterSearch::txtName_Change));
         connect(txtName[size_t(i)], &QLineEdit::editingFinished, this,
-                [box = txtName[size_t(i)]] { box->setText(box->text().trimmed()); });
+                ui::guarded([box = txtName[size_t(i)]] { box->setText(box->text().trimmed()); }));
     }
 
     auto* gender = ui::make<QLabel>(this, QStringLiteral("lblGender"), 9600, 720, 1200, 255);
@@ -126,7 +127,7 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     auto* scan = ui::make<QLabel>(this, QStringLiteral("lblScan"), 8880, 1800, 800, 255);
     scan->setText(QStringLiteral("SCAN"));
     txtHospNum = ui::make<QLineEdit>(this, QStringLiteral("txtHospNum"), 6000, 1770, 2760, 375);
-    connect(txtHospNum, &QLineEdit::textChanged, this, &frmMasterSearch::txtHospNum_Change);
+    connect(txtHospNum, &QLineEdit::textChanged, this, ui::guarded(this, &frmMasterSearch::txtHospNum_Change));
 
     Animation1 = ui::make<QProgressBar>(this, QStringLiteral("Animation1"), 10200, 1770, 3000, 375);
     Animation1->setRange(0, 0);
@@ -146,14 +147,14 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     connect(vkCommand1_0, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(0); }); });
     connect(vkCommand1_3, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand1_Click(3); }); });
     connect(vkCommand2, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkCommand2_Click(); }); });
-    connect(cmdClose, &QPushButton::clicked, this, &frmMasterSearch::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmMasterSearch::cmdClose_Click));
 
     grdPatient = ui::make<ui::FlexGrid>(this, QStringLiteral("grdPatient"), 240, 3000, 13200, 4260);
     grdPatient->setFixedRows(1);
     grdPatient->setFixedCols(0);
     grdPatient->setSelectionMode(ui::flexSelectionByRow);
     connect(grdPatient, &ui::FlexGrid::DblClick, this, [this] { ui::runShowingErrors([this] { grdPatient_DblClick(); }); });
-    connect(grdPatient, &ui::FlexGrid::KeyPress, this, &frmMasterSearch::grdPatient_KeyPress);
+    connect(grdPatient, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmMasterSearch::grdPatient_KeyPress));
 
     Frame1 = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 240, 7380, 13200, 1620);
     Frame1->setTitle(QStringLiteral("Guideline:"));
@@ -168,11 +169,13 @@ bool frmMasterSearch::NewRegistration() const { return session::state().Register
 
 void frmMasterSearch::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    FormatMasterGrid();
+    ui::runHandler([this] {
+        if (!m_loaded) {
+            m_loaded = true;
+            Form_Load();
+        }
+        FormatMasterGrid();
+    });
 }
 
 void frmMasterSearch::Form_Load() {
@@ -247,7 +250,7 @@ void frmMasterSearch::routeKeys() {
 
 bool frmMasterSearch::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusOut && watched == txtBirthYear)
-        txtBirthYear_Validate();
+        ui::runHandler([this] { txtBirthYear_Validate(); });
     return QDialog::eventFilter(watched, e);
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 
 frmMessage::frmMessage(QWidget* parent) : QDialog(parent) {
@@ -32,7 +33,7 @@ frmMessage::frmMessage(QWidget* parent) : QDialog(parent) {
     cmdClose->setText(QStringLiteral("&Close"));
     cmdClose->setDefault(true);
 
-    connect(cmdClose, &QPushButton::clicked, this, &frmMessage::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmMessage::cmdClose_Click));
 }
 
 void frmMessage::cmdClose_Click() {

@@ -19,6 +19,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -80,7 +81,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
         txtSearch[size_t(i)] = ui::make<QLineEdit>(category, QStringLiteral("txtSearch(%1)").arg(i), 120, 570 + i * 840, 3360, 375);
         txtSearch[size_t(i)]->installEventFilter(this);
         ui::routeBoxKeys(txtSearch[size_t(i)], {}, [this, i](int& key) { txtSearch_KeyPress(i, key); });
-        connect(txtSearch[size_t(i)], &QLineEdit::textChanged, this, [this, i] { txtSearch_Change(i); });
+        connect(txtSearch[size_t(i)], &QLineEdit::textChanged, this, ui::guarded([this, i] { txtSearch_Change(i); }));
     }
 
     auto* type = ui::make<QGroupBox>(this, QStringLiteral("Frame2"), 240, 3960, 3600, 735);
@@ -95,7 +96,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
 
     chkAdmDate = ui::make<QCheckBox>(this, QStringLiteral("chkAdmDate"), 240, 4800, 3600, 315);
     chkAdmDate->setText(QStringLiteral("Date Registered"));
-    connect(chkAdmDate, &QCheckBox::clicked, this, &frmPreviousPatient::chkAdmDate_Click);
+    connect(chkAdmDate, &QCheckBox::clicked, this, ui::guarded(this, &frmPreviousPatient::chkAdmDate_Click));
     fmAdmDate = ui::make<QGroupBox>(this, QStringLiteral("fmAdmDate"), 240, 5160, 3600, 735);
     dtpDateRegistered = ui::make<QDateEdit>(fmAdmDate, QStringLiteral("dtpDateRegistered"), 120, 240, 3360, 375);
     dtpDateRegistered->setAccessibleName(QStringLiteral("Date Registered"));   // its caption is its tick box's
@@ -108,7 +109,7 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
         Command1[size_t(i)] = ui::make<QPushButton>(this, QStringLiteral("Command1(%1)").arg(i), 240 + i * 1860, 6060, 1740, 495);
         Command1[size_t(i)]->setText(QLatin1String(buttons[i]));
         Command1[size_t(i)]->setAutoDefault(false);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { Command1_Click(i); }));
     }
 
     ui::make<QLabel>(this, QStringLiteral("lblRecCaption"), 240, 6720, 900, 255)->setText(QStringLiteral("Rec. No."));
@@ -120,10 +121,10 @@ frmPreviousPatient::frmPreviousPatient(QWidget* parent) : QDialog(parent) {
     mshflexList->setFixedRows(1);
     mshflexList->setFixedCols(1);
     mshflexList->setSelectionMode(ui::flexSelectionByRow);
-    connect(mshflexList, &ui::FlexGrid::EnterCell, this, &frmPreviousPatient::mshflexList_EnterCell);
-    connect(mshflexList, &ui::FlexGrid::Click, this, &frmPreviousPatient::mshflexList_Click);
-    connect(mshflexList, &ui::FlexGrid::KeyPress, this, &frmPreviousPatient::mshflexList_KeyPress);
-    connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmPreviousPatient::mshflexList_DblClick);
+    connect(mshflexList, &ui::FlexGrid::EnterCell, this, ui::guarded(this, &frmPreviousPatient::mshflexList_EnterCell));
+    connect(mshflexList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPreviousPatient::mshflexList_Click));
+    connect(mshflexList, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmPreviousPatient::mshflexList_KeyPress));
+    connect(mshflexList, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmPreviousPatient::mshflexList_DblClick));
 
     Form_Load();
 }

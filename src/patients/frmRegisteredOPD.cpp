@@ -10,6 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -56,11 +57,11 @@ frmRegisteredOPD::frmRegisteredOPD(QWidget* parent) : QDialog(parent) {
     ui::routeBoxKeys(
         txtSearch, [this](int& keyCode, int shift) { txtSearch_KeyDown(keyCode, shift); },
         [](int& keyAscii) { keyAscii = session::UpperCaseKey(keyAscii); });
-    connect(chkCurrent, &QCheckBox::clicked, this, &frmRegisteredOPD::LoadRegisteredOutpatients);
-    connect(grdTable, &ui::FlexGrid::DblClick, this, &frmRegisteredOPD::grdTable_DblClick);
-    connect(grdTable, &ui::FlexGrid::KeyPress, this, &frmRegisteredOPD::grdTable_KeyPress);
-    connect(cmdSelect, &QPushButton::clicked, this, &frmRegisteredOPD::cmdSelect_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmRegisteredOPD::cmdClose_Click);
+    connect(chkCurrent, &QCheckBox::clicked, this, ui::guarded(this, &frmRegisteredOPD::LoadRegisteredOutpatients));
+    connect(grdTable, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmRegisteredOPD::grdTable_DblClick));
+    connect(grdTable, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmRegisteredOPD::grdTable_KeyPress));
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmRegisteredOPD::cmdSelect_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmRegisteredOPD::cmdClose_Click));
 
     setTabOrder(cmbSearch, txtSearch);
     setTabOrder(txtSearch, chkCurrent);

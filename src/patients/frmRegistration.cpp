@@ -40,6 +40,7 @@
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListChoice.h"
 #include "platform/ui/MaskedDate.h"
@@ -521,27 +522,27 @@ void frmRegistration::connectHandlers() {
     // The picker follows the search box's text as it now stands.
     connect(txtSearch, &QLineEdit::textChanged, this,
             [this](const QString& t) { ui::runShowingErrors([this, t] { LoadMedicareType(t); }); });
-    connect(grdTable, &ui::FlexGrid::DblClick, this, &frmRegistration::grdTable_DblClick);
-    connect(imgLegend1, &QToolButton::clicked, this, [this] { frameMed->setVisible(false); });
-    connect(optHospPlan[0], &QRadioButton::clicked, this, [this] { optHospPlan_Click(0); });
-    connect(optHospPlan[1], &QRadioButton::clicked, this, [this] { optHospPlan_Click(1); });
-    connect(chkClaimant, &QCheckBox::toggled, this, &frmRegistration::chkClaimant_Click);
-    connect(optMale, &QRadioButton::toggled, this, [this](bool on) {
+    connect(grdTable, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmRegistration::grdTable_DblClick));
+    connect(imgLegend1, &QToolButton::clicked, this, ui::guarded([this] { frameMed->setVisible(false); }));
+    connect(optHospPlan[0], &QRadioButton::clicked, this, ui::guarded([this] { optHospPlan_Click(0); }));
+    connect(optHospPlan[1], &QRadioButton::clicked, this, ui::guarded([this] { optHospPlan_Click(1); }));
+    connect(chkClaimant, &QCheckBox::toggled, this, ui::guarded(this, &frmRegistration::chkClaimant_Click));
+    connect(optMale, &QRadioButton::toggled, this, ui::guarded([this](bool on) {
         if (on)
             optFemale->setChecked(false);
-    });
-    connect(optFemale, &QRadioButton::toggled, this, [this](bool on) {
+    }));
+    connect(optFemale, &QRadioButton::toggled, this, ui::guarded([this](bool on) {
         if (on)
             optMale->setChecked(false);
-    });
+    }));
 
     connect(cmdClear, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdClear_Click(); }); });
-    connect(vkcmdClose, &QPushButton::clicked, this, &frmRegistration::vkcmdClose_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmRegistration::cmdClose_Click);
-    connect(vkCmdSave, &QPushButton::clicked, this, &frmRegistration::vkCmdSave_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmRegistration::cmdSave_Click);
+    connect(vkcmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmRegistration::vkcmdClose_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmRegistration::cmdClose_Click));
+    connect(vkCmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmRegistration::vkCmdSave_Click));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmRegistration::cmdSave_Click));
     connect(vkRevoke, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { vkRevoke_Click(); }); });
-    connect(Timer1, &QTimer::timeout, this, &frmRegistration::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, ui::guarded(this, &frmRegistration::Timer1_Timer));
 
     for (QWidget* w : std::initializer_list<QWidget*>{txtBirthDate, txtMobile, txtZipCode, txtNationalityID, txtReligionID,
                                                       optMale, optFemale})
@@ -643,13 +644,13 @@ void frmRegistration::setPersonEditable(bool editable) {
 
 void frmRegistration::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ui::runShowingErrors([this] { Form_Activate(); });
+    ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
 }
 
 void frmRegistration::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        ui::runShowingErrors([this] { Form_Activate(); });
+        ui::runOnItsOwn(this, "activation", [this] { Form_Activate(); });
 }
 
 void frmRegistration::Form_Activate() {

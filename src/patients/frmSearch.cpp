@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -65,12 +66,12 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
         txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); },
         [](int& keyAscii) { keyAscii = session::UpperCaseKey(keyAscii); });
     txtSearchStr->installEventFilter(this);
-    connect(txtSearchStr, &QLineEdit::textEdited, this, &frmSearch::txtSearchStr_Change);
-    connect(grdDispWindow, &ui::FlexGrid::RowColChange, this, &frmSearch::grdDispWindow_RowColChange);
-    connect(grdDispWindow, &ui::FlexGrid::DblClick, this, &frmSearch::grdDispWindow_DblClick);
-    connect(grdDispWindow, &ui::FlexGrid::KeyPress, this, &frmSearch::grdDispWindow_KeyPress);
-    connect(cmdSelect, &QPushButton::clicked, this, &frmSearch::cmdSelect_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSearch::cmdCancel_Click);
+    connect(txtSearchStr, &QLineEdit::textEdited, this, ui::guarded(this, &frmSearch::txtSearchStr_Change));
+    connect(grdDispWindow, &ui::FlexGrid::RowColChange, this, ui::guarded(this, &frmSearch::grdDispWindow_RowColChange));
+    connect(grdDispWindow, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmSearch::grdDispWindow_DblClick));
+    connect(grdDispWindow, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmSearch::grdDispWindow_KeyPress));
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmSearch::cmdSelect_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded(this, &frmSearch::cmdCancel_Click));
 
     setTabOrder(txtSearchStr, grdDispWindow);
     setTabOrder(grdDispWindow, cmdSelect);
@@ -122,7 +123,7 @@ void frmSearch::Form_Load() {
 
 void frmSearch::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    Form_Activate();
+    ui::runHandler([this] { Form_Activate(); });
 }
 
 void frmSearch::Form_Activate() {

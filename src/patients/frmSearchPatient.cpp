@@ -21,6 +21,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/TextHelpers.h"
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
@@ -135,7 +136,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
         optPatientType[size_t(i)] =
             ui::make<QRadioButton>(Frame1, QStringLiteral("optPatientType(%1)").arg(i), 120 + (i == 0 ? 0 : 1500), 300, 1400, 315);
         optPatientType[size_t(i)]->setText(QLatin1String(typeCaptions[i]));
-        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, [this, i] { optPatientType_Click(i); });
+        connect(optPatientType[size_t(i)], &QRadioButton::clicked, this, ui::guarded([this, i] { optPatientType_Click(i); }));
     }
     optPatientType[0]->setChecked(true);
     // The cash letter's option has no place of its own on the window.
@@ -180,8 +181,8 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     ListView1->setFullRowSelect(true);
     connect(ListView1, &ui::ListView::Click, this, [this] { ui::runShowingErrors([this] { ListView1_Click(); }); });
     connect(ListView1, &ui::ListView::DblClick, this, [this] { ui::runShowingErrors([this] { ListView1_DblClick(); }); });
-    connect(ListView1, &ui::ListView::KeyPress, this, &frmSearchPatient::ListView1_KeyPress);
-    connect(ListView1, &ui::ListView::ColumnClick, this, &frmSearchPatient::ListView1_ColumnClick);
+    connect(ListView1, &ui::ListView::KeyPress, this, ui::guarded(this, &frmSearchPatient::ListView1_KeyPress));
+    connect(ListView1, &ui::ListView::ColumnClick, this, ui::guarded(this, &frmSearchPatient::ListView1_ColumnClick));
 }
 
 void frmSearchPatient::Form_Load() {
@@ -269,35 +270,38 @@ void frmSearchPatient::vkCommand1_Click() {
 }
 
 bool frmSearchPatient::eventFilter(QObject* watched, QEvent* e) {
-    for (int i = 0; i < 3; ++i) {
-        if (watched == txtSearch[size_t(i)]) {
-            if (e->type() == QEvent::FocusIn) {
-                txtSearch_GotFocus(i);
-            } else if (e->type() == QEvent::KeyPress) {
-                int key = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
-                if (key) {
-                    txtSearch_KeyPress(i, key);
-                    if (key == 0)
-                        return true;
+    // Enter in a search box searches: a refusal is told and the key goes no further.
+    return ui::runFilter(e, [&] {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == txtSearch[size_t(i)]) {
+                if (e->type() == QEvent::FocusIn) {
+                    txtSearch_GotFocus(i);
+                } else if (e->type() == QEvent::KeyPress) {
+                    int key = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
+                    if (key) {
+                        txtSearch_KeyPress(i, key);
+                        if (key == 0)
+                            return true;
+                    }
                 }
             }
+            if (watched == Label7[size_t(i)]) {
+                if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
+                    Label7_MouseMove(i);
+                else if (e->type() == QEvent::MouseButtonRelease)
+                    ui::afterEvent(this, [this, i] { Label7_Click(i); });
+            }
         }
-        if (watched == Label7[size_t(i)]) {
-            if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
-                Label7_MouseMove(i);
+        if (watched == lblEdit) {
+            if (e->type() == QEvent::Enter)
+                setColour(lblEdit, kRed);
+            else if (e->type() == QEvent::Leave)
+                setColour(lblEdit, kNavy);
             else if (e->type() == QEvent::MouseButtonRelease)
-                ui::afterEvent(this, [this, i] { Label7_Click(i); });
+                ui::afterEvent(this, [this] { lblEdit_Click(); });
         }
-    }
-    if (watched == lblEdit) {
-        if (e->type() == QEvent::Enter)
-            setColour(lblEdit, kRed);
-        else if (e->type() == QEvent::Leave)
-            setColour(lblEdit, kNavy);
-        else if (e->type() == QEvent::MouseButtonRelease)
-            ui::afterEvent(this, [this] { lblEdit_Click(); });
-    }
-    return QWidget::eventFilter(watched, e);
+        return QWidget::eventFilter(watched, e);
+    });
 }
 
 // Enter lists the current registrations of the selected type at once.

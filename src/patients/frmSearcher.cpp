@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -59,11 +60,11 @@ frmSearcher::frmSearcher(QWidget* parent) : QDialog(parent) {
                                       5640, 5700, 1200, 600);
 
     ui::routeBoxKeys(txtSearchStr, [this](int& keyCode, int shift) { txtSearchStr_KeyDown(keyCode, shift); }, {});
-    connect(txtSearchStr, &QLineEdit::textChanged, this, &frmSearcher::txtSearchStr_Change);
-    connect(grdDispWindow, &ui::FlexGrid::DblClick, this, &frmSearcher::grdDispWindow_DblClick);
-    connect(grdDispWindow, &ui::FlexGrid::KeyPress, this, &frmSearcher::grdDispWindow_KeyPress);
-    connect(cmdSelect, &QPushButton::clicked, this, &frmSearcher::cmdSelect_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSearcher::cmdCancel_Click);
+    connect(txtSearchStr, &QLineEdit::textChanged, this, ui::guarded(this, &frmSearcher::txtSearchStr_Change));
+    connect(grdDispWindow, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmSearcher::grdDispWindow_DblClick));
+    connect(grdDispWindow, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmSearcher::grdDispWindow_KeyPress));
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmSearcher::cmdSelect_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded(this, &frmSearcher::cmdCancel_Click));
 
     setTabOrder(txtSearchStr, grdDispWindow);
     setTabOrder(grdDispWindow, cmdSelect);

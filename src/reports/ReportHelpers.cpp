@@ -8,6 +8,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Val.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
@@ -39,7 +40,7 @@ void followOwner(QWidget* window, QWidget* owner)
     auto* dialog = qobject_cast<QDialog*>(owner);
     if (!dialog || dialog == session::mainWindow())
         return;
-    QObject::connect(dialog, &QDialog::finished, window, [window, dialog] {
+    QObject::connect(dialog, &QDialog::finished, window, ui::guarded([window, dialog] {
         QWidget* next = QApplication::activeModalWidget();
         if (!next || next == dialog)
             next = session::mainWindow();
@@ -50,7 +51,7 @@ void followOwner(QWidget* window, QWidget* owner)
         else
             window->show();
         followOwner(window, next);
-    });
+    }));
 }
 
 // What sets the openers apart.

@@ -4,6 +4,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
 
@@ -87,11 +88,11 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& windowName, const QSt
 
     dlgOpen1 = new reporting::CommonDialog(this, QStringLiteral("dlgOpen1"));
 
-    connect(cmdMore, &QPushButton::clicked, this, &ReportWindow::cmdMore_Click);
-    connect(imgPrint, &QToolButton::clicked, this, &ReportWindow::imgPrint_Click);
-    connect(imgExcel, &QToolButton::clicked, this, &ReportWindow::imgExcel_Click);
-    connect(imgRTF, &QToolButton::clicked, this, &ReportWindow::imgRTF_Click);
-    connect(imgPDF, &QToolButton::clicked, this, &ReportWindow::imgPDF_Click);
+    connect(cmdMore, &QPushButton::clicked, this, ui::guarded(this, &ReportWindow::cmdMore_Click));
+    connect(imgPrint, &QToolButton::clicked, this, ui::guarded(this, &ReportWindow::imgPrint_Click));
+    connect(imgExcel, &QToolButton::clicked, this, ui::guarded(this, &ReportWindow::imgExcel_Click));
+    connect(imgRTF, &QToolButton::clicked, this, ui::guarded(this, &ReportWindow::imgRTF_Click));
+    connect(imgPDF, &QToolButton::clicked, this, ui::guarded(this, &ReportWindow::imgPDF_Click));
     placeControls();
 }
 

@@ -12,6 +12,7 @@
 #include <QTimeEdit>
 
 #include "platform/reporting/Report.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
 
@@ -49,8 +50,8 @@ frmCensus::frmCensus(frmReportRange& range, QWidget* parent) : QDialog(parent), 
     for (QPushButton* b : {cmdView, cmdClose})
         b->setAutoDefault(false);
 
-    connect(cmdView, &QPushButton::clicked, this, &frmCensus::cmdView_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdView, &QPushButton::clicked, this, ui::guarded(this, &frmCensus::cmdView_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::close));
     Form_Load();
 }
 

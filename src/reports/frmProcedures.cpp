@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -83,9 +84,9 @@ frmProcedures::frmProcedures(frmReportRange& range, Mode mode, QWidget* parent)
     ListView1->setVisible(mode == Mode::Revenue);
     ListView2->setVisible(mode == Mode::Procedure);
 
-    connect(txtSearch, &QLineEdit::returnPressed, this, &frmProcedures::reload);
-    connect(ListView1, &ui::ListView::DblClick, this, &frmProcedures::ListView1_DblClick);
-    connect(ListView2, &ui::ListView::DblClick, this, &frmProcedures::ListView2_DblClick);
+    connect(txtSearch, &QLineEdit::returnPressed, this, ui::guarded(this, &frmProcedures::reload));
+    connect(ListView1, &ui::ListView::DblClick, this, ui::guarded(this, &frmProcedures::ListView1_DblClick));
+    connect(ListView2, &ui::ListView::DblClick, this, ui::guarded(this, &frmProcedures::ListView2_DblClick));
     Form_Load();
 }
 

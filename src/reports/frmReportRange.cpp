@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTimeEdit>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -92,11 +93,11 @@ frmReportRange::frmReportRange(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {cmdRevenueID, cmdProcedures, cmdClear, cmdView, cmdClose})
         b->setAutoDefault(false);
 
-    connect(cmdView, &QPushButton::clicked, this, &frmReportRange::cmdView_Click);
-    connect(cmdRevenueID, &QPushButton::clicked, this, &frmReportRange::cmdRevenueID_Click);
-    connect(cmdProcedures, &QPushButton::clicked, this, &frmReportRange::cmdProcedures_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmReportRange::cmdClear_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdView, &QPushButton::clicked, this, ui::guarded(this, &frmReportRange::cmdView_Click));
+    connect(cmdRevenueID, &QPushButton::clicked, this, ui::guarded(this, &frmReportRange::cmdRevenueID_Click));
+    connect(cmdProcedures, &QPushButton::clicked, this, ui::guarded(this, &frmReportRange::cmdProcedures_Click));
+    connect(cmdClear, &QPushButton::clicked, this, ui::guarded(this, &frmReportRange::cmdClear_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::close));
 }
 
 frmReportRange::~frmReportRange()
@@ -112,7 +113,7 @@ void frmReportRange::showEvent(QShowEvent* event)
     // every showing, so an opener that shows it again keeps the user's range.
     if (!m_loaded) {
         m_loaded = true;
-        Form_Load();
+        ui::runHandler([this] { Form_Load(); });
     }
     QDialog::showEvent(event);
 }

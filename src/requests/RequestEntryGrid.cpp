@@ -14,6 +14,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
@@ -287,20 +288,23 @@ bool RequestEntryGrid::enterStep(int col) {
 // itself, its editor closed, opens the editor on the current cell: Enter belongs
 // to the grid and never presses a button of the window.
 bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
-    // (The event's type first: see ui::EntryGrid::eventFilter.)
-    if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport() && m_grid->isEditing()) {
-        const QString typed = editor()->text();
-        const bool pending = !typed.trimmed().isEmpty() && typed != m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
-        if (pending && !enterStep(m_grid->Col())) return true;
-    }
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!m_grid->isEditing()) refreshEditor();
-            return true;
+    // A click away enters what was typed, which looks it up: a refusal is told and the click goes no further.
+    return ui::runFilter(event, [&] {
+        // (The event's type first: see ui::EntryGrid::eventFilter.)
+        if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport() && m_grid->isEditing()) {
+            const QString typed = editor()->text();
+            const bool pending = !typed.trimmed().isEmpty() && typed != m_grid->TextMatrix(m_grid->Row(), m_grid->Col());
+            if (pending && !enterStep(m_grid->Col())) return true;
         }
-    }
-    return ui::EntryGrid::eventFilter(watched, event);
+        if (watched == m_grid && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (!m_grid->isEditing()) refreshEditor();
+                return true;
+            }
+        }
+        return ui::EntryGrid::eventFilter(watched, event);
+    });
 }
 
 QList<Line> RequestEntryGrid::completeLines() const {

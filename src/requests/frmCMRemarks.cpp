@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -43,9 +44,9 @@ frmCMRemarks::frmCMRemarks(QWidget* parent) : QDialog(parent) {
     imgLegend->setToolTip(QStringLiteral("Exit"));
     imgLegend->setAccessibleName(QStringLiteral("Exit"));
 
-    connect(mshFlexCMRemarks, &ui::FlexGrid::DblClick, this, &frmCMRemarks::mshFlexCMRemarks_DblClick);
-    connect(mshFlexCMRemarks, &ui::FlexGrid::KeyPress, this, &frmCMRemarks::mshFlexCMRemarks_KeyPress);
-    connect(imgLegend, &QToolButton::clicked, this, &frmCMRemarks::imgLegend_Click);
+    connect(mshFlexCMRemarks, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmCMRemarks::mshFlexCMRemarks_DblClick));
+    connect(mshFlexCMRemarks, &ui::FlexGrid::KeyPress, this, ui::guarded(this, &frmCMRemarks::mshFlexCMRemarks_KeyPress));
+    connect(imgLegend, &QToolButton::clicked, this, ui::guarded(this, &frmCMRemarks::imgLegend_Click));
 
     Form_Load();
 }

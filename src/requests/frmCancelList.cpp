@@ -10,6 +10,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/CommandStrings.h"
@@ -47,20 +48,20 @@ frmCancelList::frmCancelList(QWidget* parent) : QDialog(parent) {
             grdTable->setFocus();
         }
     }, [](int& key) { if (key >= 'a' && key <= 'z') key -= 32; });
-    connect(cmdSelect, &QPushButton::clicked, this, &frmCancelList::cmdSelect_Click);
-    connect(grdTable, &ui::FlexGrid::DblClick, this, [this] {
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmCancelList::cmdSelect_Click));
+    connect(grdTable, &ui::FlexGrid::DblClick, this, ui::guarded([this] {
         if (cmdSelect->isEnabled()) cmdSelect_Click();
-    });
-    connect(grdTable, &ui::FlexGrid::KeyPress, this, [this](int& key) {
+    }));
+    connect(grdTable, &ui::FlexGrid::KeyPress, this, ui::guarded([this](int& key) {
         if (key == 13 && cmdSelect->isEnabled()) {
             key = 0;
             cmdSelect_Click();
         }
-    });
-    connect(cmdClose, &QPushButton::clicked, this, [this] {
+    }));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded([this] {
         Valid = false;
         reject();
-    });
+    }));
     FormatCancelGrid();
 }
 

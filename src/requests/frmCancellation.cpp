@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Money.h"
 #include "platform/text/Val.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/CommandStrings.h"
@@ -57,8 +58,8 @@ frmCancellation::frmCancellation(const QString& requestNum, QWidget* parent) : Q
     cmdSave->setText(QStringLiteral("&Cancel Request"));
     cmdClose = ui::make<QPushButton>(this, QStringLiteral("cmdClose"), 7560, 4920, 1320, 495);
     cmdClose->setText(QStringLiteral("Close"));
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded([this] { cmdSave_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
     Form_Load();
 }
 

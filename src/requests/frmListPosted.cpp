@@ -16,6 +16,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/PatientInfoFrame.h"
@@ -97,16 +98,16 @@ frmListPosted::frmListPosted(QWidget* parent) : QDialog(parent) {
     cmdClose->setToolTip(QStringLiteral("Close this Window"));
     for (QPushButton* b : {cdmPrintPosted, cmdDrugProfile, cmdPrint, cmdClose, cmdFind}) b->setAutoDefault(false);
 
-    connect(cmdFind, &QPushButton::clicked, this, &frmListPosted::cmdFind_Click);
-    connect(txtFind, &QLineEdit::textChanged, this, [this] { cmdFind->setEnabled(true); });
-    connect(txtFind, &QLineEdit::returnPressed, this, &frmListPosted::cmdFind_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmListPosted::cmdPrint_Click);
-    connect(cdmPrintPosted, &QPushButton::clicked, this, &frmListPosted::cdmPrintPosted_Click);
-    connect(cmdDrugProfile, &QPushButton::clicked, this, &frmListPosted::cmdDrugProfile_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(flexMSHList, &ui::FlexGrid::Click, this, &frmListPosted::flexMSHList_Click);
-    connect(flexMSHList, &ui::FlexGrid::EnterCell, this, [this] { HighlightPostedCell(true); });
-    connect(flexMSHList, &ui::FlexGrid::LeaveCell, this, [this] { HighlightPostedCell(false); });
+    connect(cmdFind, &QPushButton::clicked, this, ui::guarded(this, &frmListPosted::cmdFind_Click));
+    connect(txtFind, &QLineEdit::textChanged, this, ui::guarded([this] { cmdFind->setEnabled(true); }));
+    connect(txtFind, &QLineEdit::returnPressed, this, ui::guarded(this, &frmListPosted::cmdFind_Click));
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmListPosted::cmdPrint_Click));
+    connect(cdmPrintPosted, &QPushButton::clicked, this, ui::guarded(this, &frmListPosted::cdmPrintPosted_Click));
+    connect(cmdDrugProfile, &QPushButton::clicked, this, ui::guarded(this, &frmListPosted::cmdDrugProfile_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(flexMSHList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmListPosted::flexMSHList_Click));
+    connect(flexMSHList, &ui::FlexGrid::EnterCell, this, ui::guarded([this] { HighlightPostedCell(true); }));
+    connect(flexMSHList, &ui::FlexGrid::LeaveCell, this, ui::guarded([this] { HighlightPostedCell(false); }));
     flexMSHList->viewport()->installEventFilter(this);
 }
 

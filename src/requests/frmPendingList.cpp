@@ -13,6 +13,7 @@
 #include "platform/text/Val.h"
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -65,17 +66,17 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
             cmdSearch_Click();
         }
     }, [](int& key) { if (key >= 'a' && key <= 'z') key -= 32; });
-    connect(cmdSearch, &QPushButton::clicked, this, &frmPendingList::cmdSearch_Click);
-    connect(chkView, &QCheckBox::clicked, this, &frmPendingList::cmdSearch_Click);
-    connect(grdPendingList, &ui::FlexGrid::DblClick, this, [this] { cmdPending_Click(); });
-    connect(grdPendingList, &ui::FlexGrid::KeyPress, this, [this](int& key) {
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmPendingList::cmdSearch_Click));
+    connect(chkView, &QCheckBox::clicked, this, ui::guarded(this, &frmPendingList::cmdSearch_Click));
+    connect(grdPendingList, &ui::FlexGrid::DblClick, this, ui::guarded([this] { cmdPending_Click(); }));
+    connect(grdPendingList, &ui::FlexGrid::KeyPress, this, ui::guarded([this](int& key) {
         if (key == 13 && grdPendingList->Row() > 0) {
             key = 0;
             cmdPending_Click();
         }
-    });
-    connect(cmdPending, &QPushButton::clicked, this, [this] { cmdPending_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, &frmPendingList::reject);
+    }));
+    connect(cmdPending, &QPushButton::clicked, this, ui::guarded([this] { cmdPending_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmPendingList::reject));
     grdPendingList->setFixedCols(0);   // the list's columns by position, from column 0
     grdPendingList->setRows(1);
 }

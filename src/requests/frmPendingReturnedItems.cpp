@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/PatientInfoFrame.h"
@@ -48,9 +49,9 @@ frmPendingReturnedItems::frmPendingReturnedItems(QWidget* parent) : QDialog(pare
     cmdClose->setText(QStringLiteral("&Close"));
     for (QPushButton* b : {cmdRefresh, cmdRevoke, cmdClose}) b->setAutoDefault(false);
 
-    connect(cmdRefresh, &QPushButton::clicked, this, &frmPendingReturnedItems::cmdRefresh_Click);
-    connect(cmdRevoke, &QPushButton::clicked, this, &frmPendingReturnedItems::cmdRevoke_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdRefresh, &QPushButton::clicked, this, ui::guarded(this, &frmPendingReturnedItems::cmdRefresh_Click));
+    connect(cmdRevoke, &QPushButton::clicked, this, ui::guarded(this, &frmPendingReturnedItems::cmdRevoke_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 }
 
 void frmPendingReturnedItems::setIdNum(const QString& v) {

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "requests/frmRequestEntry.h"
@@ -55,7 +56,7 @@ void frmPharmacyRequest::setUp() {
         cmdRequest[i] = ui::make<QPushButton>(this, ui::indexedName("cmdRequest", i), 360, 600 + i * 660, 2880, 540);
         cmdRequest[i]->setText(QLatin1String(captions[i]));
         cmdRequest[i]->setEnabled(i == 2);
-        connect(cmdRequest[i], &QPushButton::clicked, this, [this, i] { cmdRequest_Click(i); });
+        connect(cmdRequest[i], &QPushButton::clicked, this, ui::guarded([this, i] { cmdRequest_Click(i); }));
     }
     LoadUserRequestRights(session::CurrentEmployeeCode());
     if (m_csrMenu) {

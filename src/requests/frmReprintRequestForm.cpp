@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -30,9 +31,9 @@ frmReprintRequestForm::frmReprintRequestForm(const QString& whatRevenueID, const
     cmdRePrint->setText(QStringLiteral("&Reprint"));
     vkcmdClose = ui::make<QPushButton>(this, QStringLiteral("vkcmdClose"), 11700, 4680, 1380, 495);
     vkcmdClose->setText(QStringLiteral("&Close"));
-    connect(cmdRePrint, &QPushButton::clicked, this, &frmReprintRequestForm::cmdRePrint_Click);
-    connect(MSHFlexGrid1, &ui::FlexGrid::DblClick, this, &frmReprintRequestForm::cmdRePrint_Click);
-    connect(vkcmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdRePrint, &QPushButton::clicked, this, ui::guarded(this, &frmReprintRequestForm::cmdRePrint_Click));
+    connect(MSHFlexGrid1, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmReprintRequestForm::cmdRePrint_Click));
+    connect(vkcmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
     Form_Load(idNum);
 }
 

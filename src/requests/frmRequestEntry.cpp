@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -57,7 +58,7 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
         cmdMedOption[size_t(i)]->setText(QLatin1String(kOptions[i]));
         cmdMedOption[size_t(i)]->setShortcut(QKeySequence());
         cmdMedOption[size_t(i)]->setAutoDefault(false);
-        connect(cmdMedOption[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdMedOption_Click(i); });
+        connect(cmdMedOption[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { cmdMedOption_Click(i); }));
     }
     cmdMedOption[1]->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
@@ -67,11 +68,11 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
 
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     f3->setContext(Qt::WindowShortcut);
-    connect(f3, &QShortcut::activated, this, [this] { m_entry->DeleteRow(mshflexEntry->Row()); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(vkcmdDelete, &QPushButton::clicked, this, [this] { m_entry->deleteCurrentRow(); });
-    connect(vkcmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdRePrint, &QPushButton::clicked, this, [this] { cmdRePrint_Click(); });
+    connect(f3, &QShortcut::activated, this, ui::guarded([this] { m_entry->DeleteRow(mshflexEntry->Row()); }));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded([this] { save(); }));
+    connect(vkcmdDelete, &QPushButton::clicked, this, ui::guarded([this] { m_entry->deleteCurrentRow(); }));
+    connect(vkcmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
+    connect(cmdRePrint, &QPushButton::clicked, this, ui::guarded([this] { cmdRePrint_Click(); }));
 }
 
 frmRequestEntry::~frmRequestEntry() = default;

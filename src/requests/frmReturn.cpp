@@ -23,6 +23,7 @@
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
@@ -216,7 +217,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == editor() && event->type() == QEvent::Hide) hideCompanions();
         if (watched == editor() && event->type() == QEvent::MouseButtonDblClick) {
-            m_w->Commit();
+            ui::runHandler([this] { m_w->Commit(); });
             return true;
         }
         return ui::EntryGrid::eventFilter(watched, event);
@@ -289,11 +290,11 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
 
     m_entry = std::make_unique<ReturnEntryGrid>(this, flexMSEntry);
 
-    connect(cmdEntry, &QToolButton::clicked, this, &frmReturn::Pick);
-    connect(up, &QToolButton::clicked, this, &frmReturn::UpDown_Up);
-    connect(down, &QToolButton::clicked, this, &frmReturn::UpDown_Down);
-    connect(flexMSEntry, &ui::FlexGrid::Click, this, [this] { m_entry->open(); });
-    connect(flexMSEntry, &ui::FlexGrid::KeyDown, this, [this](int& keyCode, int) {
+    connect(cmdEntry, &QToolButton::clicked, this, ui::guarded(this, &frmReturn::Pick));
+    connect(up, &QToolButton::clicked, this, ui::guarded(this, &frmReturn::UpDown_Up));
+    connect(down, &QToolButton::clicked, this, ui::guarded(this, &frmReturn::UpDown_Down));
+    connect(flexMSEntry, &ui::FlexGrid::Click, this, ui::guarded([this] { m_entry->open(); }));
+    connect(flexMSEntry, &ui::FlexGrid::KeyDown, this, ui::guarded([this](int& keyCode, int) {
         if (keyCode == 27) {
             keyCode = 0;
             cmdClose->setFocus();
@@ -303,21 +304,21 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
             if (m_entry->editor()->isVisible()) m_entry->holdFocus();
             else m_entry->open();
         }
-    });
+    }));
     // The character whose key opened the editor is the editor's first: none typed on
     // the grid vanishes (in Code it is the pick list's search).
-    connect(flexMSEntry, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+    connect(flexMSEntry, &ui::FlexGrid::KeyPress, this, ui::guarded([this](int& keyAscii) {
         QLineEdit* box = m_entry->editor();
         if (keyAscii < 32 || !box->isVisible()) return;
         QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(char16_t(keyAscii))));
         keyAscii = 0;
         QCoreApplication::sendEvent(box, &typed);
-    });
-    connect(cmdPrintSave, &QPushButton::clicked, this, &frmReturn::cmdPrintSave_Click);
-    connect(cmdClearRow, &QPushButton::clicked, this, &frmReturn::cmdClearRow_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmReturn::cmdClose_Click);
-    connect(cmdPosted, &QPushButton::clicked, this, &frmReturn::cmdPosted_Click);
-    connect(cmdRevoke, &QPushButton::clicked, this, &frmReturn::cmdRevoke_Click);
+    }));
+    connect(cmdPrintSave, &QPushButton::clicked, this, ui::guarded(this, &frmReturn::cmdPrintSave_Click));
+    connect(cmdClearRow, &QPushButton::clicked, this, ui::guarded(this, &frmReturn::cmdClearRow_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmReturn::cmdClose_Click));
+    connect(cmdPosted, &QPushButton::clicked, this, ui::guarded(this, &frmReturn::cmdPosted_Click));
+    connect(cmdRevoke, &QPushButton::clicked, this, ui::guarded(this, &frmReturn::cmdRevoke_Click));
 }
 
 frmReturn::~frmReturn() = default;
@@ -790,7 +791,7 @@ void frmReturn::done(int result) {
 
 void frmReturn::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        cmdClose_Click();
+        ui::runHandler([this] { cmdClose_Click(); });
         return;
     }
     QDialog::keyPressEvent(e);

@@ -6,6 +6,7 @@
 #include "platform/components/WrongTries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -69,7 +70,7 @@ void AccessCodeDialog::showEvent(QShowEvent* e) {
     if (!m_loaded) {
         m_loaded = true;
         m_accepted = false;
-        Form_Load();
+        ui::runHandler([this] { Form_Load(); });
         hideWhatLiesBelow();
     }
     QDialog::showEvent(e);

@@ -6,6 +6,7 @@
 
 #include "platform/components/WrongTries.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -30,13 +31,13 @@ frmDeletePassword::frmDeletePassword(QWidget* parent) : QDialog(parent) {
     cmdEnter->setText(QStringLiteral("&Enter"));
     cmdEnter->setDefault(true);
 
-    connect(cmdEnter, &QPushButton::clicked, this, &frmDeletePassword::cmdEnter_Click);
+    connect(cmdEnter, &QPushButton::clicked, this, ui::guarded(this, &frmDeletePassword::cmdEnter_Click));
 }
 
 void frmDeletePassword::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Form_Activate();
+        ui::runHandler([this] { Form_Activate(); });
 }
 
 // Every showing starts unvalidated and with an empty box.

@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
@@ -73,7 +74,7 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
     vkCmdOK->setText(QStringLiteral("&Unlock"));
     vkCmdOK->setDefault(true);
 
-    connect(vkCmdOK, &QPushButton::clicked, this, &frmStandBy::vkCmdOK_Click);
+    connect(vkCmdOK, &QPushButton::clicked, this, ui::guarded(this, &frmStandBy::vkCmdOK_Click));
 }
 
 void frmStandBy::reject() {}

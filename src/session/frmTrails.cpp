@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -47,8 +48,8 @@ frmTrails::frmTrails(QWidget* parent) : QDialog(parent) {
     Frame1->setTitle(QStringLiteral("   User Log Details"));
     ListView1 = ui::make<ui::ListView>(Frame1, QStringLiteral("ListView1"), 120, 300, 13020, 6495);
 
-    connect(cmdPrint, &QPushButton::clicked, this, &frmTrails::cmdPrint_Click);
-    connect(ListView1, &ui::ListView::ColumnClick, this, &frmTrails::ListView1_ColumnClick);
+    connect(cmdPrint, &QPushButton::clicked, this, ui::guarded(this, &frmTrails::cmdPrint_Click));
+    connect(ListView1, &ui::ListView::ColumnClick, this, ui::guarded(this, &frmTrails::ListView1_ColumnClick));
 
     setTabOrder(txtUserID, dptStart);
     setTabOrder(dptStart, dptEnd);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/db/Error.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -62,8 +63,8 @@ frmTransaction_UserValidation::frmTransaction_UserValidation(QWidget* parent)
     for (QWidget* box : {static_cast<QWidget*>(txtUserID), static_cast<QWidget*>(txtAccessCode),
                          static_cast<QWidget*>(txtRemarks)})
         box->installEventFilter(this);
-    connect(cmdOK, &QPushButton::clicked, this, &frmTransaction_UserValidation::cmdOK_Click);
-    connect(Command1, &QPushButton::clicked, this, &frmTransaction_UserValidation::Command1_Click);
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded(this, &frmTransaction_UserValidation::cmdOK_Click));
+    connect(Command1, &QPushButton::clicked, this, ui::guarded(this, &frmTransaction_UserValidation::Command1_Click));
 }
 
 // Every showing starts afresh: no earlier user stays validated through this one.
@@ -81,24 +82,27 @@ void frmTransaction_UserValidation::Form_Load() {
 
 // Every key typed in a box passes here first.
 bool frmTransaction_UserValidation::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
-        if (keyAscii == kApostrophe)
-            return true;
-        if (keyAscii == kEscape) {
-            reject();
-            return true;
+    // Enter checks the access code: a refusal is told and the key goes no further.
+    return ui::runFilter(e, [&] {
+        if (e->type() == QEvent::KeyPress) {
+            const int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
+            if (keyAscii == kApostrophe)
+                return true;
+            if (keyAscii == kEscape) {
+                reject();
+                return true;
+            }
+            if (keyAscii == kEnter && watched == txtUserID) {
+                focusNextChild();
+                return true;
+            }
+            if (keyAscii == kEnter && watched == txtAccessCode) {
+                AcceptUser();
+                return true;
+            }
         }
-        if (keyAscii == kEnter && watched == txtUserID) {
-            focusNextChild();
-            return true;
-        }
-        if (keyAscii == kEnter && watched == txtAccessCode) {
-            AcceptUser();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+        return QDialog::eventFilter(watched, e);
+    });
 }
 
 void frmTransaction_UserValidation::cmdOK_Click() { AcceptUser(); }

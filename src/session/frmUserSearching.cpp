@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/TypedPick.h"
@@ -43,13 +44,13 @@ frmUserSearching::frmUserSearching(frmUserSetting& editor) : QDialog(&editor), m
     cmdClose->setText(QStringLiteral("&Close"));
     cmdClose->setAutoDefault(false);
 
-    connect(txtSearchID, &QLineEdit::returnPressed, this, &frmUserSearching::txtSearchID_KeyPress);
-    connect(txtSearchName, &QLineEdit::returnPressed, this, &frmUserSearching::txtSearchName_KeyPress);
+    connect(txtSearchID, &QLineEdit::returnPressed, this, ui::guarded(this, &frmUserSearching::txtSearchID_KeyPress));
+    connect(txtSearchName, &QLineEdit::returnPressed, this, ui::guarded(this, &frmUserSearching::txtSearchName_KeyPress));
     for (QLineEdit* box : {txtSearchID, txtSearchName})
-        connect(box, &QLineEdit::editingFinished, this, [box] { box->setText(box->text().trimmed()); });
-    connect(mshflexList, &ui::FlexGrid::DblClick, this, &frmUserSearching::mshflexList_DblClick);
-    connect(cmdSelect, &QPushButton::clicked, this, &frmUserSearching::cmdSelect_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+        connect(box, &QLineEdit::editingFinished, this, ui::guarded([box] { box->setText(box->text().trimmed()); }));
+    connect(mshflexList, &ui::FlexGrid::DblClick, this, ui::guarded(this, &frmUserSearching::mshflexList_DblClick));
+    connect(cmdSelect, &QPushButton::clicked, this, ui::guarded(this, &frmUserSearching::cmdSelect_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 
     setTabOrder(txtSearchID, txtSearchName);
     setTabOrder(txtSearchName, mshflexList);

@@ -10,6 +10,7 @@
 
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
@@ -93,12 +94,12 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
     cmdClose->setText(QStringLiteral("&Close"));
     cmdClose->setAutoDefault(false);
 
-    connect(txtSeach, &QLineEdit::returnPressed, this, &frmUserSetting::txtSeach_KeyPress);
-    connect(txtSeach, &QLineEdit::editingFinished, this, [this] { txtSeach->setText(txtSeach->text().trimmed()); });
-    connect(cmdSearch, &QPushButton::clicked, this, &frmUserSetting::cmdSearch_Click);
-    connect(chkAll, &QCheckBox::clicked, this, &frmUserSetting::chkAll_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmUserSetting::cmdSave_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(txtSeach, &QLineEdit::returnPressed, this, ui::guarded(this, &frmUserSetting::txtSeach_KeyPress));
+    connect(txtSeach, &QLineEdit::editingFinished, this, ui::guarded([this] { txtSeach->setText(txtSeach->text().trimmed()); }));
+    connect(cmdSearch, &QPushButton::clicked, this, ui::guarded(this, &frmUserSetting::cmdSearch_Click));
+    connect(chkAll, &QCheckBox::clicked, this, ui::guarded(this, &frmUserSetting::chkAll_Click));
+    connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmUserSetting::cmdSave_Click));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 
     setTabOrder(txtSeach, cmdSearch);
     setTabOrder(cmdSearch, chkRegister);
@@ -123,7 +124,7 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
 void frmUserSetting::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Form_Activate();
+        ui::runHandler([this] { Form_Activate(); });
 }
 
 // On opening and again when the employee search closes: show the chosen

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "platform/db/Error.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -58,8 +59,8 @@ frmUserValidation::frmUserValidation(QWidget* parent)
     for (QLineEdit* box : {txtUserID, txtAccessCode, txtReason})
         box->installEventFilter(this);
     // OK validates as Enter in the access code does; only Close leaves without a check.
-    connect(cmdOK, &QPushButton::clicked, this, &frmUserValidation::AcceptUser);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded(this, &frmUserValidation::AcceptUser));
+    connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
 }
 
 // Every showing starts afresh: no earlier user stays validated through this one.
@@ -79,20 +80,23 @@ void frmUserValidation::Form_Load() {
 }
 
 bool frmUserValidation::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
-        if (keyAscii) {
-            if (watched == txtUserID)
-                txtUserID_KeyPress(keyAscii);
-            else if (watched == txtAccessCode)
-                txtAccessCode_KeyPress(keyAscii);
-            else if (watched == txtReason)
-                txtReason_KeyPress(keyAscii);
-            if (keyAscii == 0)
-                return true;
+    // Enter checks the access code: a refusal is told and the key goes no further.
+    return ui::runFilter(e, [&] {
+        if (e->type() == QEvent::KeyPress) {
+            int keyAscii = ui::characterCodeOf(static_cast<QKeyEvent*>(e));
+            if (keyAscii) {
+                if (watched == txtUserID)
+                    txtUserID_KeyPress(keyAscii);
+                else if (watched == txtAccessCode)
+                    txtAccessCode_KeyPress(keyAscii);
+                else if (watched == txtReason)
+                    txtReason_KeyPress(keyAscii);
+                if (keyAscii == 0)
+                    return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, e);
+        return QDialog::eventFilter(watched, e);
+    });
 }
 
 void frmUserValidation::txtUserID_KeyPress(int& keyAscii) {

@@ -28,6 +28,7 @@
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "assessment/frmAssessStatus.h"
 #include "assessment/frmAssessmentEntry.h"
+#include "platform/ui/Handlers.h"
 #include "requests/frmPharmacyRequest.h"
 #include "requests/frmRequestEntry.h"
 #include "platform/components/clsCurrentUser.h"
@@ -205,18 +206,18 @@ void frmFinal::buildHeader() {
     cmdPostDiet = ui::make<QPushButton>(frame, QStringLiteral("cmdPostDiet"), 12550, 1300, 1050, 355);
     cmdPostDiet->setText(QStringLiteral("Post &Diet"));
     cmdPostDiet->setAutoDefault(false);
-    connect(cmdPostDiet, &QPushButton::clicked, this, [this] {
+    connect(cmdPostDiet, &QPushButton::clicked, this, ui::guarded([this] {
         frmPostDiet diet(*this);
         diet.exec();
-    });
+    }));
     // Typed names are capitals.
-    connect(txtPatient, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(txtPatient, &QLineEdit::textEdited, this, ui::guarded([this](const QString& t) {
         if (t != t.toUpper()) {
             const int at = txtPatient->cursorPosition();
             txtPatient->setText(t.toUpper());
             txtPatient->setCursorPosition(at);
         }
-    });
+    }));
 
     pctMeter = ui::make<QWidget>(this, QStringLiteral("pctMeter"), 4800, 3600, 4300, 600);
     lblMeter = ui::make<QLabel>(pctMeter, QStringLiteral("lblMeter"), 120, 150, 4000, 300);
@@ -251,7 +252,7 @@ void frmFinal::buildTabs() {
     cmdExit = ui::make<QPushButton>(tabs[0], QStringLiteral("cmdExit"), 11400, 5040, 1980, 495);
     cmdExit->setText(QStringLiteral("&Exit"));
     cmdExit->setAutoDefault(false);
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, ui::guarded([this] { cmdExit_Click(); }));
 
     tabSSTab2 = new workspace::ResultsTabs(*this, [this] { cmdExit_Click(); }, tabs[2]);
     tabSSTab2->setGeometry(ui::twipsRect(60, 60, 13560, 5580));
@@ -309,7 +310,7 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
     cmdSaveVitalSign = ui::make<QPushButton>(frame, QStringLiteral("cmdSaveVitalSign"), 180, 2400, 1500, 495);
     cmdSaveVitalSign->setText(QStringLiteral("&Save"));
     cmdSaveVitalSign->setAutoDefault(false);
-    connect(cmdSaveVitalSign, &QPushButton::clicked, this, [this] { cmdSaveVitalSign_Click(); });
+    connect(cmdSaveVitalSign, &QPushButton::clicked, this, ui::guarded([this] { cmdSaveVitalSign_Click(); }));
     for (int i : {0, 1}) {
         auto* button = ui::make<QPushButton>(frame, QStringLiteral("cmdVitalExit(%1)").arg(i), i == 0 ? 1850 : 180,
                                              i == 0 ? 2400 : 2940, 1500, 315);

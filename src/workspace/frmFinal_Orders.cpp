@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -105,7 +106,7 @@ void frmFinal::buildRequests(QWidget* tab) {
     auto* ordersHeading = ui::make<QLabel>(tab, QStringLiteral("lblOrders"), 8480, 120, kOrdersWidth, 255);
     ordersHeading->setText(QStringLiteral("Orders:            Examination's Name"));
     mshflexOrders = ui::make<ui::FlexGrid>(tab, QStringLiteral("mshflexOrders"), 8480, 375, kOrdersWidth, 1980);
-    connect(mshflexOrders, &ui::FlexGrid::DblClick, this, [this] { mshflexOrders_DblClick(); });
+    connect(mshflexOrders, &ui::FlexGrid::DblClick, this, ui::guarded([this] { mshflexOrders_DblClick(); }));
     cmdSave = ui::make<QPushButton>(tab, QStringLiteral("cmdSave"), 8480, 2460, 1500, 495);
     cmdSave->setText(QStringLiteral("&Save"));
     cmdSave->setAutoDefault(false);
@@ -113,7 +114,7 @@ void frmFinal::buildRequests(QWidget* tab) {
     cmdDelete = ui::make<QPushButton>(tab, QStringLiteral("cmdDelete"), 10100, 2460, 1500, 495);
     cmdDelete->setText(QStringLiteral("&Delete"));
     cmdDelete->setAutoDefault(false);
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, ui::guarded([this] { cmdDelete_Click(); }));
 
     for (size_t i = 0; i < pickers.size(); ++i)
         pickers[i] = new frmExamPicker(frmExamPicker::kLayouts[i], *this);

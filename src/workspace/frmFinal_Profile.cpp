@@ -13,6 +13,7 @@
 #include "hospitaldb/procedures/Reads.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
@@ -133,11 +134,11 @@ void frmFinal::buildProfile(QWidget* tab) {
     txtFMOthers = ui::make<QPlainTextEdit>(Frame11, QStringLiteral("txtFMOthers"), 120, 1230, 3060, 250);
 
     for (int i = 0; i < 12; ++i)
-        connect(chkAllergy[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkAllergy, 12, 5, "Choose only Five", i); });
+        connect(chkAllergy[i], &QCheckBox::toggled, this, ui::guarded([this, i] { limitTicks(chkAllergy, 12, 5, "Choose only Five", i); }));
     for (int i = 0; i < 18; ++i)
-        connect(chkPh[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkPh, 18, 4, "Choose only Four", i); });
+        connect(chkPh[i], &QCheckBox::toggled, this, ui::guarded([this, i] { limitTicks(chkPh, 18, 4, "Choose only Four", i); }));
     for (int i = 0; i < 8; ++i)
-        connect(chkFH[i], &QCheckBox::toggled, this, [this, i] { limitTicks(chkFH, 8, 4, "Choose only Four", i); });
+        connect(chkFH[i], &QCheckBox::toggled, this, ui::guarded([this, i] { limitTicks(chkFH, 8, 4, "Choose only Four", i); }));
 
     // Editing is reachable: Edit opens the frames, Save stores them.
     cmdEdit = ui::make<QPushButton>(tab, QStringLiteral("cmdEdit"), 6840, 5100, 1100, 400);
@@ -155,12 +156,12 @@ void frmFinal::buildProfile(QWidget* tab) {
     cmdUpdate->hide();
     txtOtherPE = ui::make<QLineEdit>(tab, QStringLiteral("txtOtherPE"), 120, 9000, 6000, 315);
     txtOtherPE->hide();
-    connect(cmdEdit, &QPushButton::clicked, this, [this] { setProfileEditable(true); });
-    connect(cmdSaveprofile, &QPushButton::clicked, this, [this] { cmdSaveprofile_Click(); });
-    connect(cmdEXitProfile, &QPushButton::clicked, this, [this] {
+    connect(cmdEdit, &QPushButton::clicked, this, ui::guarded([this] { setProfileEditable(true); }));
+    connect(cmdSaveprofile, &QPushButton::clicked, this, ui::guarded([this] { cmdSaveprofile_Click(); }));
+    connect(cmdEXitProfile, &QPushButton::clicked, this, ui::guarded([this] {
         if (!txtPatient->text().startsWith(QLatin1Char(' ')))
             cmdExit_Click();
-    });
+    }));
 }
 
 void frmFinal::setProfileEditable(bool on) {

@@ -14,6 +14,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/AfterEvent.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -74,9 +75,9 @@ void frmFinal::buildRequestStatus(QWidget* tab) {
         auto* grid = ui::make<ui::FlexGrid>(tab, QStringLiteral("mshflexProcessed(%1)").arg(i), r.left, r.top, r.width, r.height);
         grid->setSelectionMode(ui::flexSelectionByRow);
         mshflexProcessed[size_t(i)] = grid;
-        connect(grid, &ui::FlexGrid::DblClick, this, [this, i] { mshflexProcessed_DblClick(i); });
+        connect(grid, &ui::FlexGrid::DblClick, this, ui::guarded([this, i] { mshflexProcessed_DblClick(i); }));
     }
-    connect(mshflexProcessed3, &ui::FlexGrid::DblClick, this, [this] { mshflexProcessed_DblClick(3); });
+    connect(mshflexProcessed3, &ui::FlexGrid::DblClick, this, ui::guarded([this] { mshflexProcessed_DblClick(3); }));
     for (int i = 0; i < 2; ++i) {
         auto* button = ui::make<QPushButton>(tab, QStringLiteral("cmdView(%1)").arg(i), i == 0 ? 11760 : 12720, 4980, 855, 615);
         button->setText(i == 0 ? QStringLiteral("Refresh") : QStringLiteral("Exit"));

@@ -13,6 +13,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "reports/ReportHelpers.h"
@@ -50,16 +51,16 @@ void frmFinal::buildSummary(QWidget* tab) {
         button->setText(QLatin1String(kCaptions[i]));
         button->setAutoDefault(false);
         cmdSummary[i] = button;
-        connect(button, &QPushButton::clicked, this, [this, i] { cmdSummary_Click(i); });
+        connect(button, &QPushButton::clicked, this, ui::guarded([this, i] { cmdSummary_Click(i); }));
     }
 
     flxSummary->installEventFilter(this);   // Tab and Shift+Tab move between its cells
-    connect(flxSummary, &ui::FlexGrid::EnterCell, this, [this] {
+    connect(flxSummary, &ui::FlexGrid::EnterCell, this, ui::guarded([this] {
         if (flxSummary->Col() == 3)
             flxSummary->setCol(4);
         flxSummary->setTag(flxSummary->Text());
-    });
-    connect(flxSummary, &ui::FlexGrid::KeyDown, this, [this](int& keyCode, int) {
+    }));
+    connect(flxSummary, &ui::FlexGrid::KeyDown, this, ui::guarded([this](int& keyCode, int) {
         if (keyCode == 113 && editable(flxSummary->Col())) {   // F2 keeps the text
             ShowSummaryCellEditor(flxSummary->Text());
             keyCode = 0;
@@ -67,8 +68,8 @@ void frmFinal::buildSummary(QWidget* tab) {
             MoveToNextSummaryCell();
             keyCode = 0;
         }
-    });
-    connect(flxSummary, &ui::FlexGrid::KeyPress, this, [this](int& keyAscii) {
+    }));
+    connect(flxSummary, &ui::FlexGrid::KeyPress, this, ui::guarded([this](int& keyAscii) {
         if (keyAscii < 32 && keyAscii != 8)
             return;
         if (editable(flxSummary->Col()) && flxSummary->Row() >= 1) {
@@ -79,8 +80,8 @@ void frmFinal::buildSummary(QWidget* tab) {
             ShowSummaryCellEditor(text);
         }
         keyAscii = 0;
-    });
-    connect(flxSummary, &ui::FlexGrid::CellEdited, this, [this] { MoveToNextSummaryCell(); });
+    }));
+    connect(flxSummary, &ui::FlexGrid::CellEdited, this, ui::guarded([this] { MoveToNextSummaryCell(); }));
     // Escape in the box gives it back the text its cell had when the cell became
     // current, and the cell takes it again; the box stays open for the next keys.
     // Tab enters the box's text into its cell as Enter does, and Shift+Tab enters it

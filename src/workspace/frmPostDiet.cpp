@@ -11,6 +11,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -50,7 +51,7 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
         b->setText(QLatin1String(kCaptions[i]));
         b->setAutoDefault(false);
         Command1[i] = b;
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, ui::guarded([this, i] { Command1_Click(i); }));
     }
     label("lblOldDiet", "Old Diet", 2400);
     txtOldDiet = ui::make<QLineEdit>(this, QStringLiteral("txtOldDiet"), 1500, 2400, 4200, 315);
@@ -60,7 +61,7 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
     setTabOrder(txtNewDiet, txtRemarks);
 
     // Typed names are capitals; a changed name no longer stands for the diet found before.
-    connect(txtNewDiet, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(txtNewDiet, &QLineEdit::textEdited, this, ui::guarded([this](const QString& t) {
         if (t != t.toUpper()) {
             const int at = txtNewDiet->cursorPosition();
             txtNewDiet->setText(t.toUpper());
@@ -68,18 +69,22 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
         }
         if (txtNewDiet->text() != m_lookedUp)
             txtDietCode->clear();
-    });
-    connect(txtNewDiet, &QLineEdit::returnPressed, this, [this] { txtNewDiet_Validate(); });
+    }));
+    connect(txtNewDiet, &QLineEdit::returnPressed, this, ui::guarded([this] { txtNewDiet_Validate(); }));
     // Leaving the box looks it up, unless the text was looked up already (the diet just
     // found, or a list the nurse has just closed, Enter's own included): that lookup
     // would only open the same list again over what she clicked.
-    connect(txtNewDiet, &QLineEdit::editingFinished, this, [this] {
+    connect(txtNewDiet, &QLineEdit::editingFinished, this, ui::guarded([this] {
         if (!txtNewDiet->hasFocus() && txtNewDiet->text() != m_asked && txtNewDiet->text() != m_lookedUp)
             txtNewDiet_Validate();
-    });
+    }));
 
     txtOldDiet->setText(m_workspace.txtAdiet->text());
 }
+
+// Taken down while its box holds the caret, the window hides as its dialog part goes,
+// and the box's leaving would look the name up in a window already half gone.
+frmPostDiet::~frmPostDiet() { txtNewDiet->disconnect(this); }
 
 void frmPostDiet::txtNewDiet_Validate() {
     m_asked = txtNewDiet->text();

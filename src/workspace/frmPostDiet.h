@@ -19,6 +19,7 @@ public:
     /// Closing over typed, unsaved work asks first, however the window is closed.
     void done(int result) override;
     explicit frmPostDiet(frmFinal& workspace);
+    ~frmPostDiet() override;
 
     QLineEdit* txtNewDiet{};
     QPlainTextEdit* txtRemarks{};

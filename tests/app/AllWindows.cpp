@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -370,18 +371,23 @@ const std::vector<Window>& windows() {
         {"frmSearcher", [](DemoUnit& u, const Look& look) { frmSearcher w(&u.main()); shown(w, look); }},
         {"frmReportRange",
          [](DemoUnit&, const Look& look) {
-             frmReportRange* w = frmReportRange::instance();
+             // (Closed by then, it is gone: it goes when it closes.)
+             const QPointer<frmReportRange> w = frmReportRange::instance();
              w->setReportType(1);
-             shown(*w, look);
+             w->show();
+             settle();
+             look(w);
+             if (w) w->close();
          }},
         {"frmCensus",
          [](DemoUnit& u, const Look& look) { frmCensus w(*frmReportRange::instance(), &u.main()); shown(w, look); }},
         {"frmProcedures",
          [](DemoUnit&, const Look& look) {
-             frmProcedures* w = frmProcedures::open(*frmReportRange::instance(), frmProcedures::Mode::Procedure);
+             // (Closed by then, it is gone: it goes when it closes.)
+             const QPointer<frmProcedures> w = frmProcedures::open(*frmReportRange::instance(), frmProcedures::Mode::Procedure);
              settle();
              look(w);
-             w->close();
+             if (w) w->close();
          }},
         {"frmCSREntry",
          [](DemoUnit& u, const Look& look) {

@@ -27,6 +27,8 @@ public:
     ~DemoUnit();
 
     frmMain& main() { return *m_main; }
+    /// The unit's database (to take its server away under a window).
+    testsupport::SessionDb& db() { return m_db; }
     /// Puts a demo stay on the main window's panel and in the session, as a click in the patient list does.
     void choose(const QString& hospNum, const QString& idNum);
 

@@ -8,14 +8,14 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/ui/MsgBox.h"
 
-#include <QApplication>
+#include "platform/ui/Application.h"
 #include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     app::setApplicationInfo();
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
     ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerYes, ui::AnswerYes};

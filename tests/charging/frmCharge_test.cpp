@@ -36,6 +36,7 @@
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/SessionOverRelay.h"
+#include "support/SignIn.h"
 #include "support/WidgetDriver.h"
 #include "HemoPaths.h"
 
@@ -1173,6 +1174,70 @@ TEST_F(ChargeWindowAtWork, AReadRefusedByALostServerLeavesTheChargeListsAsTheyWe
     click(w->vkCommand1[3]);
     EXPECT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
     EXPECT_EQ(testsupport::gridCells(*w->mshflexList), before[0]);
+}
+
+// The server goes away as a line is typed: the department code's look-up on Enter
+// is refused in words, the code stays typed in its cell's editor, and once the server
+// is back Enter goes on from it. (An exception let out of the key's handler would
+// reach the event loop, which fails the test; in the program it ended it.)
+TEST_F(ChargeWindowAtWork, ACodeLookedUpWhileTheServerIsAwayIsRefusedInWordsAndStaysTyped) {
+    testsupport::LostServer away(db);
+    ASSERT_TRUE(away.away());
+    {
+        testsupport::RealMessageBoxes real;
+        testsupport::ClickWhenShown refused{away.readRefusal(), "OK"};
+        typeEnter("CS");
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+    }
+    EXPECT_TRUE(w->txtEntry->isVisible());
+    EXPECT_EQ(w->txtEntry->text(), "CS");
+    EXPECT_EQ(w->mshflexEntry->Col(), 1);
+
+    away.back();
+    typeEnter();
+    EXPECT_EQ(cell(1, 1), "CS");
+    EXPECT_EQ(w->mshflexEntry->Col(), 2);
+}
+
+// Post Charge opened by the signed-in nurse on 240101B: each activation of the
+// window reads her cancel right.
+struct ChargeWindowOfTheNurse : ::testing::Test {
+    testsupport::SessionDb db;
+    testsupport::ComponentOnTestDb component{db};
+    std::unique_ptr<frmCharge> w;
+
+    void SetUp() override {
+        db.seedDemo();
+        ASSERT_TRUE(testsupport::signInDemoNurse(QDateTime(QDate(2024, 5, 8), QTime(10, 0))));
+        auto& s = session::state();
+        s.ChargeIdNum = "240101B";
+        s.ChargeHospNum = "00012345";
+        w = std::make_unique<frmCharge>("O", "240101B");
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+};
+
+// With the server away, a message over Post Charge gives the window its activation
+// back as it closes, and the activation reads the cancel right: the refusal is told
+// once, in words, and the window is left active with no message over it, never one
+// message after another.
+TEST_F(ChargeWindowOfTheNurse, TheServerAwayIsToldOnceNotAtEveryActivation) {
+    testsupport::LostServer away(db);
+    ASSERT_TRUE(away.away());
+    testsupport::RealMessageBoxes real;
+    {
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Row cannot be deleted because there are no entries yet."), QStringLiteral("OK"))
+            .click(away.readRefusal(), QStringLiteral("OK"));
+        click(w->vkCommand1[8]);   // "&Delete" with no line typed
+        ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+    }
+    // (The window is modal itself, as its opener shows it.)
+    const auto nothingOver = [this] { return QApplication::activeModalWidget() == w.get() || !QApplication::activeModalWidget(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isActiveWindow() && nothingOver(); }, 5000))
+        << testsupport::modalText(QApplication::activeModalWidget()).toStdString();
 }
 
 // The round trips to the server that Post Charge's opening (what its grid's cells

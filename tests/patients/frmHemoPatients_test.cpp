@@ -23,6 +23,8 @@
 #include "session/Session.h"
 #include "support/DeferredDeletion.h"
 #include "support/Legibility.h"
+#include "support/LostServer.h"
+#include "support/ModalAnswers.h"
 #include "support/PatientListTimer.h"
 
 using apptest::MainWindowTest;
@@ -126,6 +128,36 @@ TEST_F(PatientListTest, AWindowClosedByItsHandlerOutlivesTheListsRefreshUnderIt)
     EXPECT_TRUE(testsupport::closedWindowSurvives([this] { list->Load_Patient(); })) << "the list's own refresh";
     EXPECT_TRUE(testsupport::closedWindowSurvives([this] { w->LoadPatientList(); })) << "the main window's reload";
     EXPECT_FALSE(list->fraLoad->isVisible()) << "the loading panel is taken away";
+}
+
+// The list's refresh timer ticks on while the server is away: the refused refresh is
+// told once, in words, never one message over another, and the list keeps its rows;
+// the server back, the next tick reads the list without a word.
+TEST_F(PatientListTest, ARefreshRefusedWhileTheServerIsAwayIsToldOnceAndTheListStays) {
+    const QStringList before = listed();
+    ASSERT_FALSE(before.isEmpty());
+    int ticks = 0;
+    QObject::connect(list->Timer1, &QTimer::timeout, list, [&ticks] { ++ticks; });
+    {
+        testsupport::LostServer away(db);
+        ASSERT_TRUE(away.away());
+        testsupport::RealMessageBoxes real;
+        // (Worded as a read after a save where the sign-in's own rows were the last written.)
+        testsupport::ClickWhenShown told{QStringLiteral("cannot be reached"), "OK"};
+        list->LastLoadAt = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
+        list->Timer1->start(1);
+        ASSERT_TRUE(QTest::qWaitFor([&told] { return told.done(); }, 10000));
+        // Ticking on, with the list as old as before, it says nothing more.
+        const int answeredAt = ticks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= answeredAt + 5; }, 5000));
+        EXPECT_FALSE(QApplication::activeModalWidget())
+            << testsupport::modalText(QApplication::activeModalWidget()).toStdString();
+        EXPECT_EQ(listed(), before);
+    }
+    ui::MsgBoxScript boxes;
+    EXPECT_TRUE(testsupport::fireRefreshTimer(*list));
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join('\n').toStdString();
+    EXPECT_EQ(listed(), before);
 }
 
 TEST_F(PatientListTest, ClickMakesTheRowTheCurrentPatientEverywhere) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "hospitaldb/AccessCodes.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
 #include "support/GridWarnings.h"
@@ -93,7 +94,11 @@ private:
 int main(int argc, char** argv) {
     // Tests drive windows without a display, on the workstations' smallest screen.
     testsupport::useSmallestScreen();
-    QApplication app(argc, argv);
+    // The program's application: an exception that reaches the event loop fails the test under way.
+    ui::Application app(argc, argv);
+    ui::Application::setUncaughtWitness([](const QString& words) {
+        ADD_FAILURE() << "an exception reached the event loop: " << words.toStdString();
+    });
     // A run on a decimal-comma workstation (hemo_add_decimal_comma_test) without its locale
     // installed would test nothing: it stops instead.
     if (qEnvironmentVariableIsSet("HEMO_TEST_DECIMAL_COMMA")

@@ -779,6 +779,28 @@ TEST_F(WorkspaceTest, NewDietNeedsAFoundDietAndPostsItAtTheServersTime) {
     EXPECT_EQ(db->scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '245001'").toString(), "DT04");
 }
 
+// Taken down while its box holds the caret with a name typed, the window looks
+// nothing up: the box's leaving comes as its dialog part goes, the rest already gone.
+TEST_F(WorkspaceTest, ADietWindowTakenDownWithANameTypedLooksNothingUp) {
+    openFor("245001", "00012349", "I");
+    int lookUps = 0;
+    const Brenmark::clsCodeSearch::Picker previous =
+        Brenmark::clsCodeSearch::setPicker([&lookUps](const QString&, const db::Recordset&) { return ++lookUps, -1; });
+    struct Restore {
+        Brenmark::clsCodeSearch::Picker p;
+        ~Restore() { Brenmark::clsCodeSearch::setPicker(p); }
+    } restore{previous};
+    auto diet = std::make_unique<frmPostDiet>(w);
+    diet->show();
+    diet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(diet.get()));
+    QTest::mouseClick(diet->txtNewDiet, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&diet] { return QApplication::focusWidget() == diet->txtNewDiet; }, 5000));
+    QTest::keyClicks(diet->txtNewDiet, QStringLiteral("soft"));
+    diet.reset();
+    EXPECT_EQ(lookUps, 0);
+}
+
 // A diet chosen through its look-up's list is the nurse's work, though the program
 // wrote the name: Cancel and the title bar's close name it and ask, No keeps it;
 // Yes drops it and nothing is posted.

@@ -12,6 +12,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/TypedPick.h"
 #include "platform/ui/Twips.h"
 
@@ -176,9 +177,9 @@ int showPickList(const QString& title, const db::Recordset& candidates, clsCodeS
     auto* cancel = ui::make<QPushButton>(&dialog, QStringLiteral("cmdCancel"), right - 1260, 5280, 1260, 500);
     cancel->setText(QStringLiteral("Cancel"));
     const auto take = [&dialog, grid] { ui::takeHighlighted(&dialog, grid); };
-    QObject::connect(select, &QPushButton::clicked, &dialog, take);
-    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(select, &QPushButton::clicked, &dialog, ui::guarded(take));
+    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, ui::guarded(take));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, ui::guarded(&dialog, &QDialog::reject));
     if (dialog.exec() != QDialog::Accepted || grid->Row() < 1)
         return -1;
     return grid->Row() - 1;

@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/TypedPick.h"
 
@@ -68,18 +69,18 @@ bool ICDCodeSearch::ValidateICDCode() {
         ui::openOnTyped(grid, 0, search->text(), {1});
     };
     fill();
-    QObject::connect(search, &QLineEdit::textChanged, &dialog, fill);
-    QObject::connect(search, &QLineEdit::returnPressed, grid, [grid] { grid->setFocus(); });
+    QObject::connect(search, &QLineEdit::textChanged, &dialog, ui::guarded(fill));
+    QObject::connect(search, &QLineEdit::returnPressed, grid, ui::guarded([grid] { grid->setFocus(); }));
     const auto take = [&dialog, grid] { ui::takeHighlighted(&dialog, grid); };
-    QObject::connect(select, &QPushButton::clicked, &dialog, take);
-    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, take);
-    QObject::connect(grid, &ui::FlexGrid::KeyDown, &dialog, [take](int& keyCode, int) {
+    QObject::connect(select, &QPushButton::clicked, &dialog, ui::guarded(take));
+    QObject::connect(grid, &ui::FlexGrid::DblClick, &dialog, ui::guarded(take));
+    QObject::connect(grid, &ui::FlexGrid::KeyDown, &dialog, ui::guarded([take](int& keyCode, int) {
         if (keyCode == 13) {
             keyCode = 0;
             take();
         }
-    });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    }));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, ui::guarded(&dialog, &QDialog::reject));
     search->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 
@@ -47,9 +48,9 @@ ServerWaitDialog::ServerWaitDialog(const OpenAttempt& first, Try tryAgain, QWidg
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kRetrySeconds * 1000);
-    connect(m_retry, &QTimer::timeout, this, &ServerWaitDialog::cmdTryAgain_Click);
-    connect(cmdTryAgain, &QPushButton::clicked, this, &ServerWaitDialog::cmdTryAgain_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_retry, &QTimer::timeout, this, ui::guarded(this, &ServerWaitDialog::cmdTryAgain_Click));
+    connect(cmdTryAgain, &QPushButton::clicked, this, ui::guarded(this, &ServerWaitDialog::cmdTryAgain_Click));
+    connect(cmdExit, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
     showAttempt(first);
 }
 

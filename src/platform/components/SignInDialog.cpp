@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
 #include "platform/ui/BoxLength.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 
@@ -75,8 +76,8 @@ SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCode
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdOK, &QPushButton::clicked, this, ui::guarded(this, &SignInDialog::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
     txtEmployeeCode->installEventFilter(this);
     txtEmployeeCode->setFocus();
 }

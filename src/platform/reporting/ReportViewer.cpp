@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Handlers.h"
+
 namespace reporting {
 
 namespace {
@@ -102,17 +104,17 @@ ReportViewer::ReportViewer(QWidget* parent, const QString& objectName) : QWidget
     top->addLayout(bar);
     top->addWidget(split, 1);
 
-    connect(m_first, &QToolButton::clicked, this, [this] { ShowFirstPage(); });
-    connect(m_previous, &QToolButton::clicked, this, [this] { ShowPreviousPage(); });
-    connect(m_next, &QToolButton::clicked, this, [this] { ShowNextPage(); });
-    connect(m_last, &QToolButton::clicked, this, [this] { ShowLastPage(); });
-    connect(m_zoomBox, &QComboBox::activated, this, &ReportViewer::zoomChosen);
-    connect(m_treeButton, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_first, &QToolButton::clicked, this, ui::guarded([this] { ShowFirstPage(); }));
+    connect(m_previous, &QToolButton::clicked, this, ui::guarded([this] { ShowPreviousPage(); }));
+    connect(m_next, &QToolButton::clicked, this, ui::guarded([this] { ShowNextPage(); }));
+    connect(m_last, &QToolButton::clicked, this, ui::guarded([this] { ShowLastPage(); }));
+    connect(m_zoomBox, &QComboBox::activated, this, ui::guarded(this, &ReportViewer::zoomChosen));
+    connect(m_treeButton, &QToolButton::toggled, this, ui::guarded([this](bool on) {
         m_displayTree = on;
         updateTreeVisibility();
-    });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { groupChosen(item); });
-    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { groupChosen(item); });
+    }));
+    connect(m_tree, &QTreeWidget::itemClicked, this, ui::guarded([this](QTreeWidgetItem* item) { groupChosen(item); }));
+    connect(m_tree, &QTreeWidget::itemActivated, this, ui::guarded([this](QTreeWidgetItem* item) { groupChosen(item); }));
 
     updateTreeVisibility();
     refresh();
@@ -268,7 +270,7 @@ bool ReportViewer::eventFilter(QObject* watched, QEvent* event)
         const QSize room = m_scroll->viewport()->size();
         if (room != m_fittedTo) {   // a scroll bar that comes and goes does not start a loop
             m_fittedTo = room;
-            refresh();
+            ui::runHandler([this] { refresh(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -278,13 +280,13 @@ void ReportViewer::keyPressEvent(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (event->key() == Qt::Key_PageDown)
-        ShowNextPage();
+        ui::runHandler([this] { ShowNextPage(); });
     else if (event->key() == Qt::Key_PageUp)
-        ShowPreviousPage();
+        ui::runHandler([this] { ShowPreviousPage(); });
     else if (ctrl && event->key() == Qt::Key_Home)
-        ShowFirstPage();
+        ui::runHandler([this] { ShowFirstPage(); });
     else if (ctrl && event->key() == Qt::Key_End)
-        ShowLastPage();
+        ui::runHandler([this] { ShowLastPage(); });
     else
         QWidget::keyPressEvent(event);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/Handlers.h"
 
 namespace ui {
 
@@ -504,7 +505,7 @@ AssistantCharacter::AssistantCharacter(QObject* parent) : QObject(parent), d(std
     connect(&d->timer, &QTimer::timeout, this, [this] { d->onTimer(); });
     d->window->onDoubleClick = [this](QMouseEvent* e) {
         const QPoint at = e->globalPosition().toPoint();
-        emit DblClick(d->id, mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), at.x(), at.y());
+        runHandler([&] { emit DblClick(d->id, mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), at.x(), at.y()); });
     };
     // Until moved, the character waits near the bottom right corner of the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 
 #include "platform/text/TextHelpers.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -20,7 +21,7 @@ public:
         : QObject(box), m_box(box), m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress)), m_takes(takes),
           m_shown(box->text()) {
         if (!m_keyPress) return;
-        connect(box, &QLineEdit::textEdited, this, &BoxKeyFilter::edited);
+        connect(box, &QLineEdit::textEdited, this, guarded(this, &BoxKeyFilter::edited));
         connect(box, &QLineEdit::textChanged, this, [this] { m_shown = m_box->text(); });
     }
 
@@ -40,7 +41,16 @@ protected:
         }
         if (event->type() != QEvent::KeyPress)
             return false;
-        auto* e = static_cast<QKeyEvent*>(event);
+        // The window's handlers may look something up or save: a refusal is told and
+        // the key goes no further, the box keeping what it holds.
+        bool taken = true;
+        runHandler([&] { taken = keyPressed(static_cast<QKeyEvent*>(event)); });
+        return taken;
+    }
+
+private:
+    // A key for the box: true when the handlers took it (or dropped it), false when the box handles it.
+    bool keyPressed(QKeyEvent* e) {
         if (m_keyPress && e->matches(QKeySequence::Paste))
             return paste();
         if (m_keyDown) {
@@ -71,7 +81,6 @@ protected:
         return false;
     }
 
-private:
     // A paste is typed text: each character goes through the box's KeyPress handler
     // as if typed (upper-cased, or refused), and what it gives is inserted at once.
     bool paste() {

@@ -13,6 +13,7 @@
 #include "platform/text/TypedEntry.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -298,9 +299,15 @@ bool CellEditor::tabKey(QObject* watched, QEvent* event) {
     return true;
 }
 
+// Moving on raises the grid's cell events, whose window handlers may read or
+// save: a refusal is told, and the key stops there.
+bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
+    return runFilter(event, [&] { return filter(watched, event); });
+}
+
 // While the grid is being destroyed its children's last events still come here,
 // after its own part is gone: nothing here asks the grid before the event is a key.
-bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
+bool CellEditor::filter(QObject* watched, QEvent* event) {
     if (tabKey(watched, event)) return true;
     if (timeKey(watched, event)) return true;
     // The caret gone from the grid to another box or a button (a save): the time cell settles.

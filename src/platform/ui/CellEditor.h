@@ -65,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool filter(QObject* watched, QEvent* event);
     void grid_EnterCell();
     void grid_LeaveCell();
     void grid_KeyDown(int& keyCode, int shift);

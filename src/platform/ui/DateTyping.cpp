@@ -19,6 +19,7 @@
 #include "platform/text/Dates.h"
 #include "platform/text/TypedEntry.h"
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 
@@ -79,7 +80,14 @@ public:
     }
 
 protected:
+    // What the box takes tells the window's handlers of its value, which may read:
+    // a refusal is told, and the key goes no further.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        return runFilter(event, [&] { return filter(watched, event); });
+    }
+
+private:
+    bool filter(QObject* watched, QEvent* event) {
         if (watched == m_box && !m_held.isEmpty()) {
             // The picker writes its value over its text when it is left or shown, and
             // may on a key it handles; what was typed stays in view until it is corrected.
@@ -123,7 +131,6 @@ protected:
         }
     }
 
-private:
     static bool rewritesText(QEvent::Type type) {
         switch (type) {
         case QEvent::FocusIn: case QEvent::FocusOut: case QEvent::Show: case QEvent::StyleChange:

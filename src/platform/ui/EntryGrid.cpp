@@ -14,6 +14,7 @@
 #include "platform/ui/BoxKeys.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -87,10 +88,11 @@ bool EntryGrid::eventFilter(QObject* watched, QEvent* event) {
     // button disabled, or no button has it) types nothing, in the cell or on the grid.
     if (isAltLetter(event) && (watched == m_box || watched == m_grid)) return true;
     if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
-        editor()->clear();
+        // (Clearing the editor tells the window's handlers of its text.)
+        if (!runHandler([this] { editor()->clear(); })) return true;
         m_grid->hideEditor();
     } else if (event->type() == QEvent::FocusOut && watched == m_box) {
-        dropUnentered(static_cast<QFocusEvent*>(event)->reason());
+        runHandler([this, event] { dropUnentered(static_cast<QFocusEvent*>(event)->reason()); });
     }
     return QObject::eventFilter(watched, event);
 }

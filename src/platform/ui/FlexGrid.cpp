@@ -21,6 +21,7 @@
 #include <numeric>
 
 #include "platform/db/Recordset.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Twips.h"
@@ -508,7 +509,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         switch (e->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: m_grid->commitEdit(); return;
+        case Qt::Key_Enter: runHandler([this] { m_grid->commitEdit(); }); return;
         case Qt::Key_Escape:
             m_grid->hideEditor();
             m_grid->setFocus();
@@ -845,7 +846,8 @@ void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (m_quiet || !current.isValid())
         return;
-    moveTo(current.row(), current.column());
+    // A move by the grid's own keys: the window's cell handlers run as a key's handlers.
+    runHandler([&] { moveTo(current.row(), current.column()); });
 }
 
 QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -1086,7 +1088,13 @@ void FlexGrid::keyPressEvent(QKeyEvent* e) {
         QTableView::keyPressEvent(e);
 }
 
+// The window's handlers of a click may read or save: a refusal is told, and the
+// grid stays as the click left it.
 void FlexGrid::mouseOnCell(QMouseEvent* e, const QPoint& at, bool allowMove) {
+    runHandler([&] { mouseOnCellHandled(e, at, allowMove); });
+}
+
+void FlexGrid::mouseOnCellHandled(QMouseEvent* e, const QPoint& at, bool allowMove) {
     const QPoint cell = cellAt(at);
     m_mouseRow = cell.y();
     m_mouseCol = cell.x();

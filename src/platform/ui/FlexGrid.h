@@ -269,6 +269,7 @@ private:
     QRect cellRect(int row, int col) const;
     QPoint cellAt(const QPoint& gridPos) const;
     void mouseOnCell(QMouseEvent* e, const QPoint& gridPos, bool allowMove);
+    void mouseOnCellHandled(QMouseEvent* e, const QPoint& gridPos, bool allowMove);
     void placeEditor();
 
     FlexGridModel* m_model;

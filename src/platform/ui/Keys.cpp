@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "platform/ui/Handlers.h"
+
 namespace ui {
 
 int keyCodeOf(const QKeyEvent* e) {
@@ -179,23 +181,23 @@ void keepOpenOnEscape(QWidget* window) { window->installEventFilter(new EscapeKe
 
 bool offerKey(QKeyEvent* e, const std::function<void(int& keyCode, int shift)>& keyDown,
               const std::function<void(int& keyAscii)>& keyPress) {
-    int code = keyCodeOf(e);
-    if (code) {
-        keyDown(code, shiftStateOf(e->modifiers()));
-        if (code == 0) {
-            e->accept();
-            return true;
+    // The handlers may look something up or save: a refusal is told and the key goes no further.
+    bool dropped = true;
+    runHandler([&] {
+        int code = keyCodeOf(e);
+        if (code) {
+            keyDown(code, shiftStateOf(e->modifiers()));
+            if (code == 0) return;
         }
-    }
-    int ascii = characterCodeOf(e);
-    if (ascii) {
-        keyPress(ascii);
-        if (ascii == 0) {
-            e->accept();
-            return true;
+        int ascii = characterCodeOf(e);
+        if (ascii) {
+            keyPress(ascii);
+            if (ascii == 0) return;
         }
-    }
-    return false;
+        dropped = false;
+    });
+    if (dropped) e->accept();
+    return dropped;
 }
 
 } // namespace ui

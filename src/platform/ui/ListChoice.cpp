@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include "platform/ui/DateTyping.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 
@@ -84,12 +85,16 @@ public:
     }
 
 protected:
+    // Choosing an entry tells the window's handlers of the list, which may read:
+    // a refusal is told, and the key goes no further.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut) {
-            choose();
+            runHandler([this] { choose(); });
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) choose();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+                !runHandler([this] { choose(); }))
+                return true;
         }
         return QObject::eventFilter(watched, event);
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Twips.h"
@@ -260,7 +261,7 @@ ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(new ListViewMod
     header()->setMinimumSectionSize(0);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { emit ColumnClick(column); });
+    connect(header(), &QHeaderView::sectionClicked, this, guarded([this](int column) { emit ColumnClick(column); }));
 }
 
 ListView::~ListView() = default;
@@ -423,7 +424,7 @@ void ListView::mousePressEvent(QMouseEvent* e) {
         setFocus(Qt::MouseFocusReason);
     m_pressedOnView = true;
     const QPoint at = viewport()->mapTo(this, e->position().toPoint());
-    emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y()));
+    runHandler([&] { emit MouseDown(mouseButtonCodeOf(e->button()), shiftStateOf(e->modifiers()), toTwips(at.x()), toTwips(at.y())); });
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {
@@ -432,16 +433,19 @@ void ListView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     m_pressedOnView = false;
     const QModelIndex i = indexAt(e->position().toPoint());
-    if (i.isValid())
-        emit ItemClick(ListItem(this, m_model->at(i.row()), i.row()));
-    emit Click();
+    // The window's handlers of the click may read: a refusal is told, the list kept as it is.
+    runHandler([&] {
+        if (i.isValid())
+            emit ItemClick(ListItem(this, m_model->at(i.row()), i.row()));
+        emit Click();
+    });
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
     QTreeView::mouseDoubleClickEvent(e);
     m_pressedOnView = false;   // its release is no click
     if (e->button() == Qt::LeftButton)
-        emit DblClick();
+        runHandler([this] { emit DblClick(); });
 }
 
 } // namespace ui

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/ui/AfterEvent.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/KeysAhead.h"
 
 namespace ui {
@@ -55,7 +56,7 @@ void clickSoon(QAbstractButton* button) {
 // typed behind it, even those the display delivers in one batch with it, come after
 // the click (Tab behind "&More" goes through the panel it opened).
 void clickNow(QAbstractButton* button) {
-    if (button->isVisible() && button->isEnabled()) button->click();
+    if (button->isVisible() && button->isEnabled()) runHandler([button] { button->click(); });
 }
 
 // The controls Tab stops at, in the window's focus chain, that `keep` accepts.
@@ -337,7 +338,7 @@ private:
         }
         if (tie || best < 0) return false;
         if (bestButton) clickNow(bestButton);
-        else bestBar->setCurrentIndex(bestTab);
+        else runHandler([bestBar, bestTab] { bestBar->setCurrentIndex(bestTab); });
         return true;
     }
 

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "platform/db/Error.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Look.h"
 
 namespace ui {
@@ -190,6 +191,7 @@ int MsgBoxScript::present(const QString& prompt, int buttons, const QString& tit
 
 void runShowingErrors(const std::function<void()>& handler) {
     try {
+        const detail::HandlerScope running;
         handler();
     } catch (const db::Error& e) {
         MsgBox(e.message(), IconCritical);

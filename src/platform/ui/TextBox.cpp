@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "platform/text/TextHelpers.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 
 namespace ui {
@@ -20,7 +21,11 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     int key = typed;
-    m_keyPress(key);
+    // (A refusal by the window's handler is told; the key goes no further.)
+    if (!runHandler([&] { m_keyPress(key); })) {
+        e->accept();
+        return;
+    }
     if (key == 0) {
         refuseTypedKey(this, QChar(char16_t(typed)), m_takes);
         e->accept();

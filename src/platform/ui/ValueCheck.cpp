@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/Handlers.h"
 
 namespace ui {
 
@@ -20,6 +21,11 @@ public:
 protected:
     // A box being destroyed is no line box any more by then: its last events pass.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        return runFilter(event, [&] { return filter(watched, event); });
+    }
+
+private:
+    bool filter(QObject* watched, QEvent* event) {
         auto* box = qobject_cast<QLineEdit*>(watched);
         if (!box) return false;
         if (event->type() == QEvent::KeyPress) {
@@ -46,7 +52,6 @@ protected:
         return false;
     }
 
-private:
     // True when what the user typed is refused; the refusal is then said at the box.
     bool refused(QLineEdit* box) const {
         if (!box->isModified()) return false;

@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
@@ -44,7 +45,7 @@ frmExamPicker::frmExamPicker(const Layout& layout, frmFinal& workspace)
     exitButton = ui::make<QPushButton>(this, QLatin1String(layout.exit), 5640, 4700, 1260, 495);
     exitButton->setText(QStringLiteral("&Exit"));
     exitButton->setAutoDefault(false);
-    connect(exitButton, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(exitButton, &QPushButton::clicked, this, ui::guarded([this] { cmdExit_Click(); }));
 }
 
 void frmExamPicker::IsExamOrdered() { m_ordered = workspace::orders::findLine(*m_workspace.mshflexOrders, m_lastItem) > 0; }

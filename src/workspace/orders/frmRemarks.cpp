@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
@@ -31,7 +32,7 @@ frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = ui::make<QRadioButton>(this, QStringLiteral("Option1(%1)").arg(i), 1800 + i * 1400, 90, 1300, 315);
         Option1[size_t(i)]->setText(QLatin1String(kOptions[i]));
-        connect(Option1[size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        connect(Option1[size_t(i)], &QRadioButton::clicked, this, ui::guarded([this, i] { Option1_Click(i); }));
     }
     lblSpecimen[0] = ui::make<QLabel>(this, QStringLiteral("lblSpecimen(0)"), 120, 540, 1500, 255);
     lblSpecimen[0]->setText(QStringLiteral("Specimen"));
@@ -58,13 +59,13 @@ frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     for (QPlainTextEdit* box : {txtRemarks, txtReason}) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
-        connect(box, &QPlainTextEdit::textChanged, this, [this, box] { limitText(box); });
+        connect(box, &QPlainTextEdit::textChanged, this, ui::guarded([this, box] { limitText(box); }));
     }
     txtRemarks->installEventFilter(this);
 
     Command1 = ui::make<QPushButton>(this, QStringLiteral("Command1"), 4560, 3180, 1215, 405);
     Command1->setText(QStringLiteral("Enter"));
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, ui::guarded([this] { Command1_Click(); }));
 
     picSpecimen = ui::make<QWidget>(this, QStringLiteral("picSpecimen"), 1050, 480, 3795, 2745);
     picSpecimen->setAutoFillBackground(true);
@@ -74,7 +75,7 @@ frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     lblHeading->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     mshflexSpecimen = ui::make<ui::FlexGrid>(picSpecimen, QStringLiteral("mshflexSpecimen"), 120, 360, 3555, 2265);
     mshflexSpecimen->setStyleSheet(QString());
-    connect(mshflexSpecimen, &ui::FlexGrid::Click, this, [this] { mshflexSpecimen_Click(); });
+    connect(mshflexSpecimen, &ui::FlexGrid::Click, this, ui::guarded([this] { mshflexSpecimen_Click(); }));
 
     setTabOrder(Command1, txtReason);
     setTabOrder(txtReason, txtRemarks);

@@ -12,6 +12,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/ui/BoxLength.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
@@ -278,7 +279,7 @@ void frmRequest::Form_Load() {
 
 void frmRequest::keyPressEvent(QKeyEvent* event) {
     if (ui::keyCodeOf(event) == 114) {   // F3 deletes the current line
-        entry->DeleteRow(mshflexEntry->Row());
+        ui::runHandler([this] { entry->DeleteRow(mshflexEntry->Row()); });
         return;
     }
     QDialog::keyPressEvent(event);

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/RichText.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
@@ -415,13 +416,13 @@ void ResultsTabs::buildLaboratory() {
     cmdExitResultL[0] = button(page, QStringLiteral("cmdExitResultL(0)"), QString(), 12200, 4740);
     cmdLabView->setEnabled(false);
     cmdPrintTab->setEnabled(false);
-    connect(mshflexLab, &ui::FlexGrid::Click, this, [this] { mshflexLab_Click(); });
+    connect(mshflexLab, &ui::FlexGrid::Click, this, ui::guarded([this] { mshflexLab_Click(); }));
     connect(mshflexLabTabular, &ui::FlexGrid::Click, this, [this] { ui::runShowingErrors([this] { mshflexLabTabular_Click(); }); });
     connect(cmdLabView, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdLabView_Click(); }); });
-    connect(cmdTabular, &QPushButton::clicked, this, [this] { cmdTabular_Click(); });
+    connect(cmdTabular, &QPushButton::clicked, this, ui::guarded([this] { cmdTabular_Click(); }));
     connect(cmdPrintTab, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { cmdPrintTab_Click(); }); });
     connect(cmdExitResultL[1], &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { LoadLaboratoryResults(); }); });
-    connect(cmdExitResultL[0], &QPushButton::clicked, this, [this] { m_exit(); });
+    connect(cmdExitResultL[0], &QPushButton::clicked, this, ui::guarded([this] { m_exit(); }));
 }
 
 void ResultsTabs::LoadLaboratoryResults() {
@@ -657,7 +658,7 @@ void ResultsTabs::buildRehabilitation() {
         fraPT[i]->setTitle(QLatin1String(captions[i]));
         txtPT[i] = textBox(fraPT[i], ui::indexedName("txtPT", i), 120, 300, 4100, 1680);
     }
-    connect(mshflexPT, &ui::FlexGrid::Click, this, [this] { mshflexPT_Click(); });
+    connect(mshflexPT, &ui::FlexGrid::Click, this, ui::guarded([this] { mshflexPT_Click(); }));
 }
 
 void ResultsTabs::Get_PTResults() {
@@ -721,7 +722,7 @@ void ResultsTabs::buildClinical(bool nuclear) {
         mshflexPulmo = grid;
         txtPulmoInterpretation = box;
     }
-    connect(grid, &ui::FlexGrid::Click, this, [this, nuclear] { clinicalClick(nuclear); });
+    connect(grid, &ui::FlexGrid::Click, this, ui::guarded([this, nuclear] { clinicalClick(nuclear); }));
 }
 
 void ResultsTabs::Get_NuclearResults() { loadClinical(true); }

@@ -1,0 +1,64 @@
+#include "platform/ui/Application.h"
+
+#include <QThread>
+#include <QtDebug>
+
+#include <exception>
+#include <utility>
+
+#include "platform/db/Error.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/MsgBox.h"
+
+namespace ui {
+
+namespace {
+Application::UncaughtWitness& witnessRef() {
+    static Application::UncaughtWitness witness;
+    return witness;
+}
+int uncaughtCount = 0;
+
+// What the nurse reads of an exception nobody caught: a database's words as they are,
+// which never hold a statement or a code.
+QString wordsOf(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const db::Error& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The action stopped on an error of the program; the window stays as it was.");
+}
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { detail::eventsScoped(true); }
+
+Application::~Application() { detail::eventsScoped(false); }
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+    try {
+        const detail::EventScope delivering;
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QString words = wordsOf(std::current_exception());
+        ++uncaughtCount;
+        qWarning("An exception reached the event loop (event %d): %s", int(event->type()), qPrintable(words));
+        if (witnessRef()) witnessRef()(words);
+        // Shown once the delivery is over: a modal box inside a paint or a focus
+        // change under way is no place for one.
+        QMetaObject::invokeMethod(this, [words] { MsgBox(words, IconCritical); }, Qt::QueuedConnection);
+        return false;
+    }
+}
+
+Application::UncaughtWitness Application::setUncaughtWitness(UncaughtWitness witness) {
+    return std::exchange(witnessRef(), std::move(witness));
+}
+
+int Application::uncaught() { return uncaughtCount; }
+
+} // namespace ui
