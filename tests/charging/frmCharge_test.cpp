@@ -1220,17 +1220,16 @@ struct ChargeWindowOfTheNurse : ::testing::Test {
 };
 
 // With the server away, a message over Post Charge gives the window its activation
-// back as it closes, and the activation reads the cancel right: the refusal is told
-// once, in words, and the window is left active with no message over it, never one
-// message after another.
+// back as it closes, and the activation reads the cancel right: its refusal leaves the
+// button as it was, unsaid (the cancellation reads the right itself), and the window
+// is left active with no message over it, never one message after another.
 TEST_F(ChargeWindowOfTheNurse, TheServerAwayIsToldOnceNotAtEveryActivation) {
     testsupport::LostServer away(db);
     ASSERT_TRUE(away.away());
     testsupport::RealMessageBoxes real;
     {
         testsupport::ModalAnswers road;
-        road.click(QStringLiteral("Row cannot be deleted because there are no entries yet."), QStringLiteral("OK"))
-            .click(away.readRefusal(), QStringLiteral("OK"));
+        road.click(QStringLiteral("Row cannot be deleted because there are no entries yet."), QStringLiteral("OK"));
         click(w->vkCommand1[8]);   // "&Delete" with no line typed
         ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
     }

@@ -103,7 +103,9 @@ TEST_F(LogTest, ARefusedRowLeavesItsStatementAndCodeButNoValueTyped) {
             c->exec(k.sql, k.values);
             ADD_FAILURE() << "expected a refusal";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), db::engineRefusedMessage());
+            // A refused read saved nothing to begin with: it says the list could not be read.
+            EXPECT_EQ(e.message(), k.sql.startsWith("select") ? db::engineRefusedReadMessage()
+                                                                : db::engineRefusedMessage());
         }
         const QString log = readAll(path);
         EXPECT_TRUE(log.contains(" warning hemo.db: ")) << log.toStdString();
