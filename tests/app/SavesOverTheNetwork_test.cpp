@@ -192,28 +192,6 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
         EXPECT_NE(slip, lastPrinted);
         lastPrinted = slip;
     }
-
-    // Ctrl+L on the main window, and the lock's Unlock with the sign-in typed as
-    // `employee`; `then` answers what follows the sign-in.
-    void lockAndUnlockAs(const char* employee, const char* code, const std::function<void(ModalAnswers&)>& then) {
-        testsupport::RealMessageBoxes real;
-        ModalAnswers answers;
-        answers.drive(QStringLiteral("frmStandBy"), [](QWidget* lock) {
-            testsupport::click(testsupport::find<QPushButton>(lock, "vkCmdOK"));
-        });
-        answers.drive(QStringLiteral("Sign In"), [employee, code](QWidget* signIn) {
-            testsupport::typeText(testsupport::find<QLineEdit>(signIn, "txtEmployeeCode"), QLatin1String(employee));
-            testsupport::typeText(testsupport::find<QLineEdit>(signIn, "txtAccessCode"), QLatin1String(code));
-            testsupport::click(testsupport::find<QPushButton>(signIn, "cmdOK"));
-        });
-        then(answers);
-        frmMain* main = MainWindowTest::w.get();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
-        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
-            << answers.answered().join(" | ").toStdString();
-    }
 };
 
 TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
@@ -282,9 +260,9 @@ TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
         ASSERT_FALSE(HasFailure());
         const bool stored = k.cut == Relay::Cut::AfterCommit;
         const QPointer<frmCharge> window = w.get();
-        lockAndUnlockAs(k.employee, k.code, [&](ModalAnswers& a) {
+        // (Another employee is asked about the window's typed work first, and answers Yes.)
+        const bool unlocked = lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), [&](ModalAnswers& a) {
             if (k.sameNurse) return;
-            a.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
             a.drive(QLatin1String(stored ? "did reach the database: it is stored." : "did not reach the database"),
                     [](QWidget* box) {
                         EXPECT_TRUE(testsupport::modalText(box).startsWith("The charge slip, whose save's answer was lost"))
@@ -292,6 +270,7 @@ TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
                         box->close();
                     });
         });
+        ASSERT_TRUE(unlocked) << "still locked";
         ASSERT_FALSE(HasFailure());
         EXPECT_EQ(session::state().SignedInEmployeeCode, k.employee);
         EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "the unlock saved nothing";
