@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
+#include "platform/ui/WaitForServer.h"
 
 #include <QApplication>
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     app::setApplicationInfo();
     ui::applyDesignLook();
     ui::keyRoads();
+    ui::showServerWaits();
     return app::run();
 }

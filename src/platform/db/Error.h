@@ -46,6 +46,12 @@ QString earlierSaveStoredMessage();
 QString diskFullMessage(const QString& folder);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
+/// What the user reads when she stopped waiting for the server and the server
+/// stopped the step under way (its transaction then rolls back).
+QString waitStoppedMessage();
+/// What the user reads of a step asked for while the program waits for the
+/// server's answer to another: it was not started.
+QString stillWaitingMessage();
 
 /// An engine's failure: `message` for the user, and what the engine said with the
 /// statement (its text, never its values) written to the program's log.

@@ -1,17 +1,20 @@
 #include "PgLink.h"
 
 #include "Connection.h"
+#include "ServerWait.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <libpq-fe.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 
@@ -190,6 +193,62 @@ bool refusedUs(const QString& text) {
     return refused.match(text).hasMatch();
 }
 
+// After the user gave a round trip up, how long the server has to answer the request
+// to stop it (a server that is there answers at once) before its link is taken for
+// silent and dropped.
+constexpr int kStopAnswerMs = 2000;
+
+// The SQLSTATE of a statement the server stopped on request.
+constexpr auto kQueryCanceled = "57014";
+
+// Whether the socket is ready for the connection's next step, without waiting.
+bool socketReady(int socket, bool write) {
+    pollfd p{socket, short(write ? POLLOUT : POLLIN), 0};
+    return socket >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
+// The connection's own time limit in milliseconds (its connect_timeout); none when 0.
+// The client library leaves it to its caller when the connection is made step by step.
+qint64 connectLimitMs(PGconn* conn) {
+    qint64 seconds = 0;
+    if (PQconninfoOption* options = PQconninfo(conn)) {
+        for (const PQconninfoOption* o = options; o->keyword; ++o)
+            if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val) seconds = std::atoll(o->val);
+        PQconninfoFree(options);
+    }
+    // As the client library's own wait: never under two seconds.
+    return seconds > 0 ? qMax<qint64>(seconds, 2) * 1000 : 0;
+}
+
+// The connection made step by step as its socket allows, without holding the
+// program: one that lasts is waited for in sight (ServerWait), where the user may
+// give it up. Returns it as PQconnectdbParams would (failed ones too); throws an
+// unreachable db::Error when its time runs out or the user gives it up.
+PGconn* connectWaiting(const Settings& s, const char* const* keys, const char* const* values) {
+    PGconn* conn = PQconnectStartParams(keys, values, 0);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD) return conn;
+    const qint64 limitMs = connectLimitMs(conn);
+    ServerWait wait(Awaiting::Connection);
+    auto fail = [&](const QString& why) {
+        PQfinish(conn);
+        throw Error(QStringLiteral("Cannot open the %1: %2").arg(s.describe(), why), Error::Kind::Unreachable);
+    };
+    // Before the first step, the socket is awaited as for writing.
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        const bool write = step == PGRES_POLLING_WRITING;
+        if (!socketReady(PQsocket(conn), write)) {
+            if (limitMs > 0 && wait.elapsedMs() >= limitMs)
+                fail(QStringLiteral("the server did not answer within %1 seconds.").arg(limitMs / 1000));
+            if (wait.wait(PQsocket(conn), write) != Waited::On)
+                fail(QStringLiteral("the wait for the server was given up."));
+            if (!socketReady(PQsocket(conn), write)) continue;
+        }
+        step = PQconnectPoll(conn);
+    }
+    return conn;
+}
+
 } // namespace
 
 PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
@@ -218,7 +277,7 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     set("options", options);
     keys << nullptr;
     values << nullptr;
-    PGconn* conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
+    PGconn* conn = connectWaiting(s, keys.constData(), values.constData());
     if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
     if (PQstatus(conn) != CONNECTION_OK) {
         static const QRegularExpression spaces(QStringLiteral("\\s+"));
@@ -227,6 +286,8 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
         throw Error(QStringLiteral("Cannot open the %1: %2").arg(s.describe(), text),
                     refusedUs(text) ? Error::Kind::Refused : Error::Kind::Unreachable);
     }
+    // Never blocking on the socket: its waits are ServerWait's, with the program's events.
+    PQsetnonblocking(conn, 1);
     std::unique_ptr<PgLink> link(new PgLink(conn));
     PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
     return link;
@@ -242,10 +303,11 @@ void PgLink::onNotice(void* self, const pg_result* result) {
     qCDebug(noticeLog).noquote() << QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
 }
 
-bool PgLink::lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
+bool PgLink::lost() const { return m_dropped || PQstatus(m_conn) != CONNECTION_OK; }
 
 bool PgLink::endedByServer() {
     if (m_ended || lost()) return true;
+    if (m_running) return false;
     pollfd p{PQsocket(m_conn), POLLIN, 0};
     if (p.fd < 0) return true;
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -254,11 +316,84 @@ bool PgLink::endedByServer() {
     return m_ended || lost();
 }
 
+// Sends what the client library holds and waits until the next answer can be taken
+// without blocking, or the connection failed (PQgetResult then says so).
+void PgLink::awaitAnswer(ServerWait& wait, const QString& original) {
+    for (;;) {
+        const int unsent = PQflush(m_conn);
+        if (unsent < 0 || (unsent == 0 && !PQisBusy(m_conn))) return;
+        waitOnce(wait, unsent > 0, original);
+        if (!PQconsumeInput(m_conn)) return;
+    }
+}
+
+// One slice of a round trip's wait, and what the user said meanwhile.
+void PgLink::waitOnce(ServerWait& wait, bool write, const QString& original) {
+    if (m_stopAsked.isValid() && m_stopAsked.hasExpired(kStopAnswerMs)) drop(original);
+    switch (wait.wait(PQsocket(m_conn), write)) {
+    case Waited::On:
+        return;
+    case Waited::Stop:
+        askToStop(wait);
+        return;
+    case Waited::Leave:
+        drop(original);
+    }
+}
+
+// The request to stop what the server runs for this connection goes on a connection
+// of its own, from a thread of its own: on a silent link nothing answers it, and the
+// wait goes on in sight meanwhile.
+void PgLink::askToStop(ServerWait& wait) {
+    if (m_stopAsked.isValid()) return;
+    m_stopAsked.start();
+    wait.stopping();
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    m_stopSent = sent;
+    PGcancel* cancel = PQgetCancel(m_conn);
+    if (!cancel) {
+        *sent = true;
+        return;
+    }
+    std::thread([cancel, sent] {
+        char why[256];
+        PQcancel(cancel, why, sizeof why);
+        PQfreeCancel(cancel);
+        *sent = true;
+    }).detach();
+}
+
+// The answers came after a request to stop: it must not stop the next round trip's
+// statements, so its own end is awaited; one that does not end in time leaves the
+// connection spent, and the next statement opens a new one.
+void PgLink::awaitStopRequest(ServerWait& wait) {
+    while (m_stopSent && !*m_stopSent && !lost()) {
+        if (m_stopAsked.hasExpired(kStopAnswerMs)) {
+            m_dropped = true;
+            return;
+        }
+        if (wait.wait(PQsocket(m_conn), false) == Waited::Leave) m_dropped = true;
+        PQconsumeInput(m_conn);   // what the server says meanwhile (its last words) is read
+    }
+}
+
+void PgLink::drop(const QString& original) {
+    m_dropped = true;
+    throw failure(serverUnreachableMessage(), QStringLiteral("The server did not answer: its connection was given up."),
+                  original, Error::Kind::Unreachable);
+}
+
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
+    refuseWhileWaiting();
     auto gone = [&](const PGresult* r, const QString& original) {
         return failure(serverUnreachableMessage(), said(r, m_conn), original, Error::Kind::Unreachable);
     };
     if (m_ended || lost()) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
+    m_running = true;
+    m_stopAsked.invalidate();
+    m_stopSent.reset();
+    const auto ended = qScopeGuard([this] { m_running = false; });
+    ServerWait wait(Awaiting::Answer);
 
     // In pipeline mode only while the round trip lasts: between two, what the
     // server sends unasked (its last words before it ends the session) is read.
@@ -278,7 +413,10 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
         const QString& original = statements[i].original;
         PgAnswer& a = answers[i];
         bool answered = false;
-        while (PGresult* r = PQgetResult(m_conn)) {
+        for (;;) {
+            awaitAnswer(wait, original);
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) break;
             std::unique_ptr<PGresult, decltype(&PQclear)> hold(r, &PQclear);
             answered = true;
             switch (PQresultStatus(r)) {
@@ -314,18 +452,25 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
                 break;
             default:
                 if (lost() || lostConnectionCode(sqlState(r))) throw gone(r, original);
-                if (!a.failure) a.failure = refusal(r, m_conn, original);
+                if (a.failure) break;
+                // Stopped because the user gave the wait up: said so, not as a refusal.
+                if (m_stopAsked.isValid() && sqlState(r) == QLatin1String(kQueryCanceled))
+                    a.failure = failure(waitStoppedMessage(), said(r, m_conn), original);
+                else
+                    a.failure = refusal(r, m_conn, original);
                 break;
             }
         }
         if (lost()) throw gone(nullptr, original);
         if (!answered) throw gone(nullptr, original);
     }
+    const QString last = statements.empty() ? QString() : statements.back().original;
+    awaitAnswer(wait, last);
     PGresult* sync = PQgetResult(m_conn);
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
-    if (!synced || lost() || !PQexitPipelineMode(m_conn))
-        throw gone(nullptr, statements.empty() ? QString() : statements.back().original);
+    if (!synced || lost() || !PQexitPipelineMode(m_conn)) throw gone(nullptr, last);
+    awaitStopRequest(wait);
     return answers;
 }
 
