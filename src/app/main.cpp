@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
+#include "platform/ui/WaitForServer.h"
 
 int main(int argc, char** argv) {
     ui::Application app(argc, argv);
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     app::setApplicationInfo();
     ui::applyDesignLook();
     ui::keyRoads();
+    ui::showServerWaits();
     return app::run();
 }

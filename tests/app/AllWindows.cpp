@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,6 +64,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitForServer.h"
 #include "reports/frmCensus.h"
 #include "reports/frmProcedures.h"
 #include "reports/frmReportRange.h"
@@ -511,6 +513,20 @@ const std::vector<Window>& windows() {
              LUMORA_User::clsCurrentUser user;
              user.setSettingsFile(settings.fileName());
              duringCall([&user] { user.ShowMain(); }, look);
+         }},
+        // A wait for the database server that lasts, for an answer and for a connection,
+        // and once the nurse stopped it.
+        {"WaitForServer",
+         [](DemoUnit&, const Look& look) {
+             QElapsedTimer since;
+             since.start();
+             for (const db::Awaiting what : {db::Awaiting::Answer, db::Awaiting::Connection}) {
+                 ui::WaitForServer w(what, since);
+                 shown(w, look);
+             }
+             ui::WaitForServer stopped(db::Awaiting::Answer, since);
+             stopped.showStopping();
+             shown(stopped, look);
          }},
         {"frmCodeSearch",
          [](DemoUnit&, const Look& look) {

@@ -3,8 +3,11 @@
 // back) and before the commit reached it, and what comes between such a save and its
 // next try. Each save is read back (stored once, or not at all), and the window is
 // looked at and listened to: as after its save when the save went through, with the
-// typed work still there when it did not.
+// typed work still there when it did not. And a save and a search that wait on the
+// server (a network gone silent, another workstation's lock): the wait is shown, the
+// program answers, and the nurse may stop it.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "NewPerson.h"
@@ -27,6 +31,7 @@
 #include "charging/ChargeTestData.h"
 #include "charging/frmCharge.h"
 #include "patients/RegistrationRequest.h"
+#include "patients/frmHemoPatients.h"
 #include "patients/frmRegistration.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
@@ -47,6 +52,9 @@ using saveroads::SaveRoad;
 using saveroads::SavesOverTheNetwork;
 using testsupport::ModalAnswers;
 using testsupport::Relay;
+
+// The title of the window of a wait for the server that lasts.
+const QString kWaitTitle = QStringLiteral("Waiting for an answer from the database server");
 
 // ---------------------------------------------------------------------------
 // Vital signs in the nurse's workspace, on the visit 240102B
@@ -119,6 +127,95 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// A save that waits on the server: behind another workstation's lock on the table,
+// or on a network gone silent. After about a second a window says that the program
+// waits and for how long, and the program answers meanwhile: Escape pressed in it is
+// handled at once (it says that the connection stops). The wait then ends in words:
+// behind the lock at once, the server having stopped the save; on the silent link
+// once the server has had its moment to answer, as a lost server. Nothing is saved,
+// the typed work stays, and the next Save stores it once. A lock released during
+// the wait lets the save go through in sight.
+TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurseStopsIt) {
+    const struct {
+        const char* why;
+        bool silent;
+        bool stop;         // else the other workstation's lock goes during the wait
+        QString told;      // empty: the save went through
+        qint64 withinMs;   // from the key (or the lock's end) to the end of the wait
+    } kCases[] = {
+        {"behind another workstation's lock, stopped", false, true, db::waitStoppedMessage(), 1000},
+        {"behind another workstation's lock, which goes", false, false, {}, 1000},
+        {"on a network gone silent, stopped", true, true, db::serverUnreachableMessage(), 2700},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        road.open();
+        if (HasFatalFailure()) return;
+        const int before = road.rows();
+        std::unique_ptr<db::Connection> other;   // another workstation's, holding the table
+        QElapsedTimer clock;
+        qint64 shownAtMs = -1, actedAtMs = -1, endedAtMs = -1;
+        QString waiting, stopping;
+        const auto arm = [&] {
+            if (k.silent) {
+                relay().goSilent();
+            } else {
+                other = db::Connection::open(db.settings());
+                other->begin();
+                other->exec("lock table Station..tbNurseVitalSigns in exclusive mode");
+            }
+            clock.start();
+        };
+        const auto answer = [&](ModalAnswers& a) {
+            a.drive(kWaitTitle, [&](QWidget* wait) {
+                shownAtMs = clock.elapsed();
+                auto* label = testsupport::find<QLabel>(wait, "lblWaiting");
+                waiting = label->text();
+                actedAtMs = clock.elapsed();
+                if (k.stop) {
+                    QTest::keyClick(wait, Qt::Key_Escape);
+                    stopping = label->text();
+                } else {
+                    // The other workstation's transaction ends (off this thread: its
+                    // own connection's work, not this program's).
+                    std::thread([&other] { other->rollback(); }).join();
+                }
+            });
+            if (!k.told.isEmpty())
+                a.drive(k.told, [&](QWidget* box) {
+                    endedAtMs = clock.elapsed();
+                    QTest::keyClick(box, Qt::Key_Return);   // its OK
+                });
+        };
+        save(road, answer, arm);
+        if (k.told.isEmpty()) endedAtMs = clock.elapsed();
+        if (other) other->rollback();
+
+        EXPECT_GE(shownAtMs, 1000) << "a wait is shown after about a second";
+        EXPECT_LT(shownAtMs, 1500);
+        EXPECT_TRUE(waiting.startsWith("The database server has not answered for 1 s.")) << waiting.toStdString();
+        if (k.stop) {
+            EXPECT_TRUE(stopping.startsWith("Stopping:")) << "the key was handled at once";
+        }
+        EXPECT_LT(endedAtMs - actedAtMs, k.withinMs);
+        if (k.silent) {
+            EXPECT_GE(endedAtMs - actedAtMs, 2000) << "the server had its moment to answer";
+        }
+        if (!k.told.isEmpty()) {
+            EXPECT_EQ(road.rows(), before) << "nothing was saved";
+            road.expectTyped();
+            if (k.silent) {
+                network.reset();   // the network is back (a new one)
+                network.emplace(db);
+            }
+            save(road, road.tellSaved);
+        }
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        road.expectSaved();
+        road.drop();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -609,6 +706,51 @@ TEST_F(CashAssessmentOverTheNetwork, AServerGoneAroundTheSaveLeavesNoWindowHalfW
     relay().letIn();
     EXPECT_EQ(road.rows(), before + 1);
     road.expectSaved();
+}
+
+// ---------------------------------------------------------------------------
+// The patient list's search by admission number, on a network gone silent
+
+// Enter in the admission-number box: the list shows that it loads, after about a
+// second a window says that the program waits for the server, and Alt+S in it
+// (Stop Waiting) is handled; once the server has had its moment to answer, the
+// search ends in the words of a read from a lost server. The list keeps its rows
+// and the box what was typed.
+TEST_F(SavesOverTheNetwork, ASearchOnANetworkGoneSilentIsShownAndEndsInWords) {
+    frmHemoPatients* list = w->patientList();
+    ASSERT_TRUE(list);
+    const int rows = list->ListView1->itemCount();
+    ASSERT_GT(rows, 0);
+    testsupport::typeText(list->txtSearch[2], QStringLiteral("240101B"));
+    relay().goSilent();
+    QElapsedTimer clock;
+    qint64 shownAtMs = -1, actedAtMs = -1, endedAtMs = -1;
+    bool loading = false;
+    testsupport::RealMessageBoxes real;
+    ModalAnswers answers;
+    answers
+        .drive(kWaitTitle, [&](QWidget* wait) {
+            shownAtMs = clock.elapsed();
+            loading = list->fraLoad->isVisible();
+            actedAtMs = clock.elapsed();
+            QTest::keyClick(wait, Qt::Key_S, Qt::AltModifier);
+        })
+        .drive(db::serverUnreachableMessage(db::Lost::Read), [&](QWidget* box) {
+            endedAtMs = clock.elapsed();
+            QTest::keyClick(box, Qt::Key_Return);   // its OK
+        });
+    clock.start();
+    testsupport::pressKey(list->txtSearch[2], Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000)) << answers.answered().join(" | ").toStdString();
+
+    EXPECT_TRUE(loading) << "the list says that it loads";
+    EXPECT_GE(shownAtMs, 1000);
+    EXPECT_LT(shownAtMs, 1500);
+    EXPECT_GE(endedAtMs - actedAtMs, 2000) << "the server had its moment to answer";
+    EXPECT_LT(endedAtMs - actedAtMs, 2800);
+    EXPECT_EQ(list->ListView1->itemCount(), rows) << "the list keeps its rows";
+    EXPECT_EQ(list->txtSearch[2]->text(), "240101B");
+    EXPECT_FALSE(list->fraLoad->isVisible());
 }
 
 } // namespace overthenetwork

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -317,6 +318,52 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
             EXPECT_EQ(w->exitCode(), 1);
         w.reset();
     }
+}
+
+// The program started against a server that takes the connection and never answers
+// (a network gone silent): after about a second the start's wait window shows the
+// try and how long it has waited, counting on while it waits, and Exit ends the
+// program within a second, though the try's connection never got an answer.
+TEST_F(MainWindowTest, AStartAgainstASilentServerShowsItsWaitAndExitEndsItAtOnce) {
+    if (!testsupport::TestDb::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::Relay relay;
+    const db::Settings s = relay.settings(db);
+    writeSettings(serverSettings(s, s.password));
+    relay.goSilent();
+    w = std::make_unique<frmMain>();
+    QElapsedTimer clock;
+    qint64 shownAtMs = -1, exitAtMs = -1;
+    QStringList shown;
+    testsupport::ModalAnswers answers;
+    answers.drive("Waiting for the database server", [&](QWidget* wait) {
+        shownAtMs = clock.elapsed();
+        auto* message = find<QLabel>(wait, "lblMessage");
+        shown << message->text();
+        // Exit once the window has counted on to two seconds, the try waiting all along.
+        auto* look = new QTimer(wait);
+        QObject::connect(look, &QTimer::timeout, wait, [&, wait, message, look] {
+            if (!message->text().contains("No answer for 2 s") && clock.elapsed() < 5000)
+                return;
+            look->stop();
+            shown << message->text();
+            exitAtMs = clock.elapsed();
+            testsupport::click(find<QPushButton>(wait, "cmdExit"));
+        });
+        look->start(20);
+    });
+    clock.start();
+    EXPECT_FALSE(w->Form_Load());
+    const qint64 endedAtMs = clock.elapsed();
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(w->exitCode(), 1);
+    ASSERT_EQ(shown.size(), 2) << "Exit was never pressed";
+    EXPECT_GE(shownAtMs, 900) << "a quick answer is never shown";
+    EXPECT_LT(shownAtMs, 1500) << "the wait is shown after about a second";
+    EXPECT_TRUE(shown[0].startsWith("Trying to reach the database server... No answer for 1 s")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("No answer for 2 s")) << shown[1].toStdString();
+    EXPECT_LT(endedAtMs - exitAtMs, 1000) << "Exit ends the program within a second";
+    w.reset();
 }
 
 TEST_F(MainWindowTest, MissingCharacterFileIsNamedAndEndsBeforeTheLoginRecord) {

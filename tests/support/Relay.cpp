@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -80,6 +81,15 @@ void setNoDelay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+// The socket's system drops everything that reaches it, acknowledging nothing: the
+// other side's system hears nothing more from this end, as over a pulled cable.
+void deafen(int fd) {
+    if (fd < 0) return;
+    sock_filter dropAll[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+    const sock_fprog program{1, dropAll};
+    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+}
+
 // Bytes on their way one direction: held until due (the delay), then written.
 struct Way {
     struct Held {
@@ -103,10 +113,18 @@ struct Link {
     bool awaitingCommit = false;   // a commit went up to be cut after: the server's answer is kept back
     bool commitRefused = false;    // the server refused something on the way to that commit
     bool closed = false;
+    bool deaf = false;             // silent: its end can only be told by a reset
 
     void close() {
-        if (client >= 0) ::close(client);
-        if (server >= 0) ::close(server);
+        for (int fd : {client, server}) {
+            if (fd < 0) continue;
+            if (deaf) {
+                // A close would never get through: what it sent is still unacknowledged.
+                const linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            ::close(fd);
+        }
         client = server = -1;
         closed = true;
     }
@@ -131,6 +149,7 @@ struct Relay::Impl {
     std::atomic<bool> keepClients{false};
     std::atomic<int> serverCloses{0};
     std::atomic<bool> stopping{false};
+    bool silent = false;   // the relay's thread alone touches it
 
     // Work handed to the relay's thread by others, and the count of what it finished.
     std::mutex mutex;
@@ -222,8 +241,12 @@ void Relay::Impl::run() {
             timeout = timeout < 0 ? until : std::min(timeout, until);
         };
         for (const auto& l : links) {
-            polled.push_back({l->up.ended ? -1 : l->client, short(POLLIN | (l->down.due.empty() ? 0 : POLLOUT)), 0});
-            polled.push_back({l->down.ended ? -1 : l->server, short(POLLIN | (l->up.due.empty() ? 0 : POLLOUT)), 0});
+            // Silent: nothing read, nothing written, nothing held is due.
+            polled.push_back({l->up.ended || silent ? -1 : l->client,
+                              short(POLLIN | (l->down.due.empty() ? 0 : POLLOUT)), 0});
+            polled.push_back({l->down.ended || silent ? -1 : l->server,
+                              short(POLLIN | (l->up.due.empty() ? 0 : POLLOUT)), 0});
+            if (silent) continue;
             waitFor(l->up);
             waitFor(l->down);
         }
@@ -250,6 +273,7 @@ void Relay::Impl::run() {
             if (!l.closed && polled[3 + 2 * i].revents && !readInto(l, false, now)) l.close();
         }
         for (auto& l : links) {
+            if (silent) break;
             if (!l->closed) deliver(*l, l->up, false, now);
             if (!l->closed) deliver(*l, l->down, true, now);
             // A side that closed ends the link once what it sent has gone on.
@@ -276,6 +300,15 @@ void Relay::Impl::accept() {
         if (client < 0) return;
         if (heldOff) {
             ::close(client);
+            continue;
+        }
+        if (silent) {
+            // Taken, and never carried anywhere.
+            deafen(client);
+            auto l = std::make_unique<Link>();
+            l->client = client;
+            l->deaf = true;
+            links.push_back(std::move(l));
             continue;
         }
         const int server = ::socket(target.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -458,6 +491,17 @@ void Relay::keepClientsOpen() { d->keepClients = true; }
 int Relay::serverCloses() const { return d->serverCloses; }
 
 void Relay::letIn() { d->heldOff = false; }
+
+void Relay::goSilent() {
+    d->runOnRelayThread([this] {
+        d->silent = true;
+        for (auto& l : d->links) {
+            deafen(l->client);
+            deafen(l->server);
+            l->deaf = true;
+        }
+    });
+}
 
 void Relay::endConnections() {
     d->runOnRelayThread([this] {

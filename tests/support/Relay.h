@@ -19,9 +19,9 @@ class TestDb;
 /// It counts round trips (each time a client starts sending after it heard from
 /// the server, its first send included), adds a delay each way as a distant
 /// server does, cuts a connection at a commit, holds off new connections and
-/// ends the ones it carries, as a server restart does, and presents the server
-/// as another version. Every member may be
-/// called from any thread.
+/// ends the ones it carries, as a server restart does, presents the server as
+/// another version, and goes silent as a network that fails without a word.
+/// Every member may be called from any thread.
 class Relay {
 public:
     /// Where the next commit's connection is cut.
@@ -62,12 +62,20 @@ public:
 
     void holdOff();          ///< new connections are closed as soon as they come
     void letIn();            ///< and taken again
-    void endConnections();   ///< ends every connection it carries; returns when they are closed
+    void endConnections();   ///< ends every connection it carries (reset, once silent); returns when they are closed
     /// From now on, a connection the server closes stays open towards its client,
     /// which gets all the server said but never hears the close (as when the close
     /// is still on the way).
     void keepClientsOpen();
     int serverCloses() const;   ///< connections the server closed so far
+
+    /// Goes silent, as a pulled cable or a sleeping switch does, until it is
+    /// destroyed: no byte passes either way on the connections it carries, new ones
+    /// are taken and carry nothing, and nothing is closed. Neither side's system
+    /// hears from the other any more (what one sends is never acknowledged), so
+    /// each side's keepalives and time-outs find the connection dead as they would
+    /// on such a network; the server's side is left open for it to find so.
+    void goSilent();
 
 private:
     struct Impl;

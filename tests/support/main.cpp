@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
+#include "platform/ui/WaitForServer.h"
 #include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
 #include "support/Legibility.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     ui::applyDesignLook();
     // The keyboard's roads through the windows, as the program sets them.
     ui::keyRoads();
+    // A wait for the database server that lasts is shown as the program shows it.
+    ui::showServerWaits();
     // Access codes hashed at the least cost: every test signs in (the program's own cost is
     // checked where the admin tool, a program of its own, stores the demo unit's codes).
     hospitaldb::setSecretHashCost(hospitaldb::SecretHashCost::Minimal);

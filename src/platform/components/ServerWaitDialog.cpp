@@ -1,20 +1,53 @@
 #include "ServerWaitDialog.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "platform/ui/Handlers.h"
+#include "platform/db/ServerWait.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
 
-ServerWaitDialog::ServerWaitDialog(const OpenAttempt& first, Try tryAgain, QWidget* parent)
-    : QDialog(parent), m_tryAgain(std::move(tryAgain)) {
+namespace {
+const QString kTrying = QStringLiteral("Trying to reach the database server...");
+}
+
+// A try's wait for the server, once it lasts: the window itself shows it, with the
+// time waited, and its Exit (or its close box) gives the try up at once.
+class ServerWaitDialog::TryInSight : public db::WaitWindow {
+public:
+    TryInSight(ServerWaitDialog& dialog, const QElapsedTimer& since) : m_dialog(&dialog), m_since(since) {
+        m_leave = QObject::connect(&dialog, &ServerWaitDialog::leaving, &dialog, [this] { giveUp(db::Waited::Leave); });
+        m_clock.setInterval(250);
+        QObject::connect(&m_clock, &QTimer::timeout, &m_clock, [this] { showTime(); });
+        m_clock.start();
+        showTime();
+        if (!dialog.isVisible()) dialog.show();
+    }
+    ~TryInSight() override { QObject::disconnect(m_leave); }
+
+private:
+    void showTime() {
+        if (m_dialog)
+            m_dialog->lblMessage->setText(kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.")
+                                                        .arg(m_since.elapsed() / 1000));
+    }
+
+    QPointer<ServerWaitDialog> m_dialog;
+    QElapsedTimer m_since;
+    QTimer m_clock;
+    QMetaObject::Connection m_leave;
+};
+
+ServerWaitDialog::ServerWaitDialog(Try tryOpen, QWidget* parent) : QDialog(parent), m_tryAgain(std::move(tryOpen)) {
     setObjectName(QStringLiteral("ServerWaitDialog"));
     const QString program = ui::programTitle();
     const QString title = QStringLiteral("Waiting for the database server");
@@ -51,24 +84,63 @@ ServerWaitDialog::ServerWaitDialog(const OpenAttempt& first, Try tryAgain, QWidg
     connect(m_retry, &QTimer::timeout, this, ui::guarded(this, &ServerWaitDialog::cmdTryAgain_Click));
     connect(cmdTryAgain, &QPushButton::clicked, this, ui::guarded(this, &ServerWaitDialog::cmdTryAgain_Click));
     connect(cmdExit, &QPushButton::clicked, this, ui::guarded(this, &QDialog::reject));
-    showAttempt(first);
 }
 
 bool ServerWaitDialog::retryingByItself() const { return m_retry->isActive(); }
+
+// One try, shown by this window once it lasts.
+OpenAttempt ServerWaitDialog::tryOnce() {
+    m_trying = true;
+    m_retry->stop();
+    cmdTryAgain->setEnabled(false);
+    lblMessage->setText(kTrying);
+    if (isVisible())
+        lblMessage->repaint();   // the try holds the program for about a second before its wait is in sight
+    OpenAttempt attempt;
+    {
+        const db::WaitWindowsWhile inSight([this](db::Awaiting, const QElapsedTimer& since) {
+            return std::make_unique<TryInSight>(*this, since);
+        });
+        attempt = m_tryAgain();
+    }
+    m_trying = false;
+    cmdTryAgain->setEnabled(true);
+    return attempt;
+}
+
+OpenAttempt ServerWaitDialog::firstTry() {
+    const OpenAttempt attempt = tryOnce();
+    if (m_gaveUp || attempt.outcome == OpenAttempt::Outcome::Opened || attempt.outcome == OpenAttempt::Outcome::Failed)
+        hide();
+    return attempt;
+}
+
+int ServerWaitDialog::waitAfter(const OpenAttempt& attempt) {
+    showAttempt(attempt);
+    return exec();
+}
+
+// Exit, Escape and the close box. During a try, the try is given up first; the
+// window closes once it has ended.
+void ServerWaitDialog::reject() {
+    if (!m_trying) {
+        QDialog::reject();
+        return;
+    }
+    m_gaveUp = true;
+    emit leaving();
+}
 
 void ServerWaitDialog::cmdTryAgain_Click() {
     // A try may show windows of its own (the database being upgraded elsewhere):
     // no second try starts under them.
     if (m_trying)
         return;
-    m_trying = true;
-    m_retry->stop();
-    cmdTryAgain->setEnabled(false);
-    lblMessage->setText(QStringLiteral("Trying to reach the database server..."));
-    lblMessage->repaint();   // the try holds the program until the server answers or gives up
-    const OpenAttempt attempt = m_tryAgain();
-    m_trying = false;
-    cmdTryAgain->setEnabled(true);
+    const OpenAttempt attempt = tryOnce();
+    if (m_gaveUp) {
+        QDialog::reject();
+        return;
+    }
     if (attempt.outcome == OpenAttempt::Outcome::Opened) {
         accept();
         return;

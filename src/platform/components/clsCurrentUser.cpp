@@ -154,17 +154,18 @@ void clsCurrentUser::ShowMain() {
     m_employeeName.clear();
     m_connection.reset();
 
-    const OpenAttempt first = tryOpen();
+    // A first try that lasts is shown by the wait's window, whose Exit gives the start up.
+    ServerWaitDialog wait([this] { return tryOpen(); }, m_parent);
+    const OpenAttempt first = wait.firstTry();
+    if (wait.gaveUp())
+        return;
     if (first.outcome == OpenAttempt::Outcome::Failed) {
         ui::MsgBox(first.message, ui::IconCritical, QStringLiteral("Sign In"));
         return;
     }
-    if (first.outcome != OpenAttempt::Outcome::Opened) {
-        // The server may come back (or its keeper set the user right): the start waits in sight.
-        ServerWaitDialog wait(first, [this] { return tryOpen(); }, m_parent);
-        if (wait.exec() != QDialog::Accepted)
-            return;
-    }
+    // The server may come back (or its keeper set the user right): the start waits in sight.
+    if (first.outcome != OpenAttempt::Outcome::Opened && wait.waitAfter(first) != QDialog::Accepted)
+        return;
 
     m_failed = false;
     SignInDialog dialog(*m_connection, m_accessCodeKey, m_passwordDeptCode, m_parent);

@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include "PgLink.h"
+#include "ServerWait.h"
 #include "SqliteStatements.h"
 
 #include <QAtomicInteger>
@@ -480,7 +481,8 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            startUserAction();
+            // A key or a click that answers a wait in sight belongs to the action waiting.
+            if (!waitInSight()) startUserAction();
             break;
         default:
             break;
@@ -617,6 +619,7 @@ void Connection::disconnect() {
 }
 
 void Connection::reopen(const std::function<void()>& whileClosed) {
+    refuseWhileWaiting();
     if (m_depth > 0) throw Error(QStringLiteral("The connection cannot be opened again inside a transaction."));
     disconnect();
     if (whileClosed) whileClosed();
@@ -682,6 +685,8 @@ void Connection::checkFile(bool read) {
 
 template <class Run>
 auto Connection::statement(bool read, Run run) -> decltype(run()) {
+    // Never inside another statement's wait (a timer's, under the wait's window).
+    refuseWhileWaiting();
     ready(read);
     ++m_statements;
     if (engine() == Engine::SQLite) ++m_roundTrips;
@@ -1148,6 +1153,7 @@ void Connection::control(const QString& sql) {
 }
 
 void Connection::begin() {
+    refuseWhileWaiting();
     if (m_depth > 0) {
         const QString savepoint = QStringLiteral("savepoint hemo_sp%1").arg(m_depth);
         if (engine() == Engine::PostgreSQL) d->queued.push_back(pgStatement(savepoint, {}));
@@ -1190,6 +1196,7 @@ void Connection::endTransaction() {
 }
 
 void Connection::commit() {
+    refuseWhileWaiting();
     if (m_depth == 0) throw Error(QStringLiteral("There is no open transaction to commit."));
     if (m_depth > 1) {
         const QString release = QStringLiteral("release savepoint hemo_sp%1").arg(m_depth - 1);
@@ -1305,6 +1312,7 @@ void Connection::settleLostCommit(const QVariant&) {
 }
 
 void Connection::rollback() {
+    refuseWhileWaiting();
     if (m_depth == 0) return;
     if (m_depth > 1) {
         --m_depth;

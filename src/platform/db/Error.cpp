@@ -80,6 +80,16 @@ QString engineRefusedReadMessage() {
                           "are in the program's log.");
 }
 
+QString waitStoppedMessage() {
+    return QStringLiteral("You stopped waiting for the database server, and the server stopped this step: it changed "
+                          "nothing. What you typed is still here; try again when you are ready.");
+}
+
+QString stillWaitingMessage() {
+    return QStringLiteral("The program is still waiting for the database server's answer to an earlier step, so this "
+                          "one was not started. Try again once that wait is over.");
+}
+
 Error failure(const QString& message, const QString& what, const QString& statement, Error::Kind kind) {
     if (statement.isEmpty())
         qCWarning(dbLog).noquote() << what.trimmed();

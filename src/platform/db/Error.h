@@ -55,6 +55,12 @@ QString diskFullMessage(const QString& folder);
 QString engineRefusedMessage();
 /// As above, for a read alone.
 QString engineRefusedReadMessage();
+/// What the user reads when she stopped waiting for the server and the server
+/// stopped the step under way (its transaction then rolls back).
+QString waitStoppedMessage();
+/// What the user reads of a step asked for while the program waits for the
+/// server's answer to another: it was not started.
+QString stillWaitingMessage();
 
 /// An engine's failure: `message` for the user; `what` (the program's own words
 /// and the engine's code, never the engine's message, which may quote a value)

@@ -1,6 +1,7 @@
 #include "PgLink.h"
 
 #include "Connection.h"
+#include "ServerWait.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <libpq-fe.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include <thread>
 
 #include <poll.h>
 
@@ -287,22 +290,39 @@ StartParameters startParameters(const Settings& s) {
     return p;
 }
 
-// Starts a connection and waits for it, at most kStartSeconds (`timedOut` then).
-// Its messages are libpq's verbose ones, which carry the server's code (startCode).
-PGconn* start(const StartParameters& p, bool& timedOut) {
+// Whether the socket is ready for the connection's next step, without waiting.
+bool socketReady(int socket, bool write) {
+    pollfd p{socket, short(write ? POLLOUT : POLLIN), 0};
+    return socket >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
+// Starts a connection and waits for it, at most kStartSeconds (`timedOut` then),
+// step by step as its socket allows, without holding the program: one that lasts is
+// waited for in sight (ServerWait), where the user may give it up (an unreachable
+// db::Error then). Its messages are libpq's verbose ones, which carry the server's
+// code (startCode).
+PGconn* start(const StartParameters& p, const Settings& s, bool& timedOut) {
     const auto [keys, values] = p.lists();
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!conn) return nullptr;
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
-    const QDeadlineTimer deadline(kStartSeconds * 1000);
+    if (PQstatus(conn) == CONNECTION_BAD) return conn;
+    ServerWait wait(Awaiting::Connection);
+    // Before the first step, the socket is awaited as for writing.
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (PQstatus(conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-        pollfd f{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = ::poll(&f, 1, int(deadline.remainingTime()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            timedOut = true;
-            break;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const bool write = state == PGRES_POLLING_WRITING;
+        if (!socketReady(PQsocket(conn), write)) {
+            if (wait.elapsedMs() >= kStartSeconds * 1000) {
+                timedOut = true;
+                break;
+            }
+            if (wait.wait(PQsocket(conn), write) != Waited::On) {
+                PQfinish(conn);
+                throw Error(QStringLiteral("Cannot open the %1: the wait for the server was given up.").arg(s.describe()),
+                            Error::Kind::Unreachable);
+            }
+            if (!socketReady(PQsocket(conn), write)) continue;
         }
         state = PQconnectPoll(conn);
     }
@@ -389,6 +409,14 @@ Error startFailure(const Verdict& v, const Settings& s, const QString& libraryTe
                    libraryText, {}, Error::Kind::Unreachable);
 }
 
+// After the user gave a round trip up, how long the server has to answer the request
+// to stop it (a server that is there answers at once) before its link is taken for
+// silent and dropped.
+constexpr int kStopAnswerMs = 2000;
+
+// The SQLSTATE of a statement the server stopped on request.
+constexpr auto kQueryCanceled = "57014";
+
 } // namespace
 
 PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
@@ -397,7 +425,7 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     const StartParameters p = startParameters(s);
     for (int attempt = 1;; ++attempt) {
         bool timedOut = false;
-        PGconn* conn = start(p, timedOut);
+        PGconn* conn = start(p, s, timedOut);
         if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
         if (!timedOut && PQstatus(conn) == CONNECTION_OK) {
             if (PQserverVersion(conn) < kOldestServer) {
@@ -410,6 +438,8 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
                                 .arg(version)
                                 .arg(kOldestServer / 10000));
             }
+            // Never blocking on the socket: its waits are ServerWait's, with the program's events.
+            PQsetnonblocking(conn, 1);
             std::unique_ptr<PgLink> link(new PgLink(conn));
             PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
             return link;
@@ -438,12 +468,13 @@ void PgLink::onNotice(void* self, const pg_result* result) {
     qCDebug(noticeLog).noquote() << "The server's notice, SQLSTATE" << (code ? code : "unknown");
 }
 
-bool PgLink::lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
+bool PgLink::lost() const { return m_dropped || PQstatus(m_conn) != CONNECTION_OK; }
 
 int PgLink::socket() const { return PQsocket(m_conn); }
 
 bool PgLink::endedByServer() {
     if (m_ended || lost()) return true;
+    if (m_running) return false;
     pollfd p{PQsocket(m_conn), POLLIN, 0};
     if (p.fd < 0) return true;
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -452,7 +483,75 @@ bool PgLink::endedByServer() {
     return m_ended || lost();
 }
 
+// Sends what the client library holds and waits until the next answer can be taken
+// without blocking, or the connection failed (PQgetResult then says so).
+void PgLink::awaitAnswer(ServerWait& wait, const QString& original) {
+    for (;;) {
+        const int unsent = PQflush(m_conn);
+        if (unsent < 0 || (unsent == 0 && !PQisBusy(m_conn))) return;
+        waitOnce(wait, unsent > 0, original);
+        if (!PQconsumeInput(m_conn)) return;
+    }
+}
+
+// One slice of a round trip's wait, and what the user said meanwhile.
+void PgLink::waitOnce(ServerWait& wait, bool write, const QString& original) {
+    if (m_stopAsked.isValid() && m_stopAsked.hasExpired(kStopAnswerMs)) drop(original);
+    switch (wait.wait(PQsocket(m_conn), write)) {
+    case Waited::On:
+        return;
+    case Waited::Stop:
+        askToStop(wait);
+        return;
+    case Waited::Leave:
+        drop(original);
+    }
+}
+
+// The request to stop what the server runs for this connection goes on a connection
+// of its own, from a thread of its own: on a silent link nothing answers it, and the
+// wait goes on in sight meanwhile.
+void PgLink::askToStop(ServerWait& wait) {
+    if (m_stopAsked.isValid()) return;
+    m_stopAsked.start();
+    wait.stopping();
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    m_stopSent = sent;
+    PGcancel* cancel = PQgetCancel(m_conn);
+    if (!cancel) {
+        *sent = true;
+        return;
+    }
+    std::thread([cancel, sent] {
+        char why[256];
+        PQcancel(cancel, why, sizeof why);
+        PQfreeCancel(cancel);
+        *sent = true;
+    }).detach();
+}
+
+// The answers came after a request to stop: it must not stop the next round trip's
+// statements, so its own end is awaited; one that does not end in time leaves the
+// connection spent, and the next statement opens a new one.
+void PgLink::awaitStopRequest(ServerWait& wait) {
+    while (m_stopSent && !*m_stopSent && !lost()) {
+        if (m_stopAsked.hasExpired(kStopAnswerMs)) {
+            m_dropped = true;
+            return;
+        }
+        if (wait.wait(PQsocket(m_conn), false) == Waited::Leave) m_dropped = true;
+        PQconsumeInput(m_conn);   // what the server says meanwhile (its last words) is read
+    }
+}
+
+void PgLink::drop(const QString& original) {
+    m_dropped = true;
+    throw failure(serverUnreachableMessage(), QStringLiteral("The server did not answer: its connection was given up."),
+                  original, Error::Kind::Unreachable);
+}
+
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
+    refuseWhileWaiting();
     auto gone = [&](const PGresult* r, const QString& original) {
         // Not the client library's message either: it repeats the server's last error.
         return failure(serverUnreachableMessage(), logged("The connection to the server was lost", r), original,
@@ -460,6 +559,11 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     };
     m_handedOver = false;
     if (m_ended || lost()) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
+    m_running = true;
+    m_stopAsked.invalidate();
+    m_stopSent.reset();
+    const auto ended = qScopeGuard([this] { m_running = false; });
+    ServerWait wait(Awaiting::Answer);
 
     // In pipeline mode only while the round trip lasts: between two, what the
     // server sends unasked (its last words before it ends the session) is read.
@@ -481,7 +585,10 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
         const QString& original = statements[i].original;
         PgAnswer& a = answers[i];
         bool answered = false;
-        while (PGresult* r = PQgetResult(m_conn)) {
+        for (;;) {
+            awaitAnswer(wait, original);
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) break;
             std::unique_ptr<PGresult, decltype(&PQclear)> hold(r, &PQclear);
             answered = true;
             switch (PQresultStatus(r)) {
@@ -517,18 +624,25 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
                 break;
             default:
                 if (lost() || lostConnectionCode(sqlState(r))) throw gone(r, original);
-                if (!a.failure) a.failure = refusal(r, m_conn, original);
+                if (a.failure) break;
+                // Stopped because the user gave the wait up: said so, not as a refusal.
+                if (m_stopAsked.isValid() && sqlState(r) == QLatin1String(kQueryCanceled))
+                    a.failure = failure(waitStoppedMessage(), logged("The server stopped the statement as asked", r), original);
+                else
+                    a.failure = refusal(r, m_conn, original);
                 break;
             }
         }
         if (lost()) throw gone(nullptr, original);
         if (!answered) throw gone(nullptr, original);
     }
+    const QString last = statements.empty() ? QString() : statements.back().original;
+    awaitAnswer(wait, last);
     PGresult* sync = PQgetResult(m_conn);
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
-    if (!synced || lost() || !PQexitPipelineMode(m_conn))
-        throw gone(nullptr, statements.empty() ? QString() : statements.back().original);
+    if (!synced || lost() || !PQexitPipelineMode(m_conn)) throw gone(nullptr, last);
+    awaitStopRequest(wait);
     return answers;
 }
 

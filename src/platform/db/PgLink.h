@@ -3,10 +3,12 @@
 #include "Recordset.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +19,7 @@ struct pg_result;
 namespace db {
 
 struct Settings;
+class ServerWait;
 
 /// One statement as the server takes it: its text with numbered marks ($1, $2, ...)
 /// and its values as text (a null QByteArray is NULL).
@@ -62,6 +65,11 @@ public:
     /// Sends the statements and waits for all their answers: one round trip. After
     /// a refusal the statements behind it are not run (their answers say so).
     /// Throws an unreachable db::Error when the connection is lost on the way.
+    ///
+    /// A wait that lasts is shown (ServerWait), and the program's events run while
+    /// it lasts. When the user gives it up, the server is asked to stop what it runs:
+    /// a statement it stops is refused in words (waitStoppedMessage()); a server that
+    /// does not answer within a moment has its link dropped, as a lost one.
     std::vector<PgAnswer> run(const std::vector<PgStatement>& statements);
 
     /// Whether the server has already ended this connection (a restart, a session
@@ -79,9 +87,18 @@ private:
     explicit PgLink(pg_conn* conn);
     static void onNotice(void* self, const pg_result* result);
     bool lost() const;
+    void awaitAnswer(ServerWait& wait, const QString& original);
+    void waitOnce(ServerWait& wait, bool write, const QString& original);
+    void askToStop(ServerWait& wait);
+    void awaitStopRequest(ServerWait& wait);
+    [[noreturn]] void drop(const QString& original);
 
     pg_conn* m_conn;
-    bool m_ended = false;   // the server said it ends the session (FATAL) while we were not asking
+    bool m_ended = false;     // the server said it ends the session (FATAL) while we were not asking
+    bool m_dropped = false;   // given up on a silent server: nothing more goes on it
+    bool m_running = false;   // a round trip is under way
+    QElapsedTimer m_stopAsked;                        // since the user gave the round trip up
+    std::shared_ptr<std::atomic<bool>> m_stopSent;    // the request to stop has been handled
     bool m_handedOver = false;
 };
 

@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::Relay;
@@ -44,6 +51,42 @@ public:
 private:
     QString m_name;
     QSqlDatabase m_db;
+};
+
+// A bare TCP connection to the relay, with the system's keepalives when asked.
+class Socket {
+public:
+    explicit Socket(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~Socket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    bool connected() const { return m_connected; }
+    // A probe after a second of silence, and the link is dead when it goes unanswered.
+    void keepAlive() {
+        const int on = 1, idle = 1, interval = 1, count = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    }
+    void send(const QByteArray& bytes) { EXPECT_EQ(::send(m_fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size()); }
+    // What the socket reports within `ms`: POLLIN, POLLERR, ..., or 0 for nothing.
+    short heard(int ms) {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0 ? p.revents : 0;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
 };
 
 struct RelayTest : ::testing::Test {
@@ -132,6 +175,33 @@ TEST_F(RelayTest, HoldsOffNewConnectionsAndEndsThoseItCarries) {
     PlainConnection again(relay.settings(db));
     ASSERT_TRUE(again.isOpen());
     EXPECT_TRUE(again.run("select 1"));
+}
+
+// As a network that fails without a word: nothing passes either way, a new
+// connection is taken and carries nothing, and nothing is closed: the server keeps
+// its session until it finds the link dead itself, and a client whose keepalives
+// ask finds it dead by itself, its probes never answered.
+TEST_F(RelayTest, GoesSilentAsAPulledCableDoes) {
+    PlainConnection session(relay.settings(db));
+    ASSERT_TRUE(session.isOpen());
+    const qint64 backend = session.value("select pg_backend_pid()").toLongLong();
+    Socket before(relay.port());
+    ASSERT_TRUE(before.connected());
+    EXPECT_EQ(before.heard(100), 0);
+
+    relay.goSilent();
+    before.keepAlive();
+    Socket after(relay.port());
+    EXPECT_TRUE(after.connected()) << "a new connection is taken";
+    after.send(QByteArray::fromHex("0000000804d2162f"));   // a request for an encrypted session
+    EXPECT_EQ(after.heard(500), 0) << "and never answered";
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(before.heard(6000) & POLLERR) << "the client's keepalives found the link dead";
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(db.scalar("select count(*) from pg_stat_activity where pid = ?", {backend}).toInt(), 1)
+        << "the server's side is left open";
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "platform/ui/WaitForServer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/ui/Look.h"
+
+namespace ui {
+
+WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since) : m_what(what), m_since(since) {
+    setObjectName(QStringLiteral("WaitForServer"));
+    setWindowTitle(QStringLiteral("Waiting for an answer from the database server"));
+    // Nothing else of the program takes a click or a key until the answer comes.
+    setWindowModality(Qt::ApplicationModal);
+
+    lblWaiting = new QLabel(this);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting->setWordWrap(true);
+    lblWaiting->setMinimumWidth(420);
+    cmdStopWaiting = new QPushButton(QStringLiteral("&Stop Waiting"), this);
+    cmdStopWaiting->setObjectName(QStringLiteral("cmdStopWaiting"));
+    // Keys typed ahead for the window underneath never press it: a click, Alt+S or Escape does.
+    cmdStopWaiting->setAutoDefault(false);
+    cmdStopWaiting->setFocusPolicy(Qt::ClickFocus);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdStopWaiting);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblWaiting);
+    // Room below the text that gives way first: a desktop at a fractional scale gives a
+    // window a pixel less than it asks, and the text's last line is never the one cut.
+    layout->addSpacerItem(new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Preferred));
+    layout->addLayout(buttons);
+    setMinimumWidth(titleBarWidth(windowTitle()));
+
+    connect(cmdStopWaiting, &QPushButton::clicked, this, &WaitForServer::reject);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(250);
+    connect(m_clock, &QTimer::timeout, this, &WaitForServer::showTime);
+    m_clock->start();
+    showTime();
+}
+
+void WaitForServer::showTime() {
+    const qint64 seconds = m_since.elapsed() / 1000;
+    if (m_stopping) {
+        lblWaiting->setText(QStringLiteral("Stopping: the program asks the database server to stop this step, and "
+                                           "gives the connection up if the server does not answer at once (%1 s).")
+                                .arg(seconds));
+        return;
+    }
+    const QString what = m_what == db::Awaiting::Connection
+                             ? QStringLiteral("The database server has not taken the connection for %1 s. The program "
+                                              "waits for it: the server may be starting, or the network may be down.")
+                             : QStringLiteral("The database server has not answered for %1 s. The program waits for "
+                                              "its answer: the server may be busy, or the network may be down.");
+    lblWaiting->setText(what.arg(seconds) +
+                        QStringLiteral("\n\nStop Waiting gives this step up; what you typed stays on screen."));
+}
+
+void WaitForServer::showStopping() {
+    m_stopping = true;
+    cmdStopWaiting->setEnabled(false);
+    showTime();
+}
+
+// Escape, the close box and Stop Waiting: said at once, and the window stays until the
+// connection has stopped; it is closed by the wait it shows.
+void WaitForServer::reject() {
+    if (m_stopping) return;
+    showStopping();
+    emit stopWaiting();
+}
+
+namespace {
+
+// A lasting wait, in sight while it lasts. The window goes later, outside the event
+// that ended the wait.
+class WaitInSight : public db::WaitWindow {
+public:
+    WaitInSight(db::Awaiting what, const QElapsedTimer& since) : m_window(new WaitForServer(what, since)) {
+        m_stop = QObject::connect(m_window, &WaitForServer::stopWaiting, m_window, [this] { giveUp(db::Waited::Stop); });
+        m_window->show();
+        m_window->activateWindow();
+    }
+    ~WaitInSight() override {
+        QObject::disconnect(m_stop);
+        if (!m_window) return;
+        m_window->hide();
+        m_window->deleteLater();
+    }
+    void stopping() override {
+        if (m_window) m_window->showStopping();
+    }
+
+private:
+    QPointer<WaitForServer> m_window;
+    QMetaObject::Connection m_stop;
+};
+
+} // namespace
+
+void showServerWaits() {
+    db::setWaitWindows([](db::Awaiting what, const QElapsedTimer& since) -> std::unique_ptr<db::WaitWindow> {
+        return std::make_unique<WaitInSight>(what, since);
+    });
+}
+
+} // namespace ui
