@@ -236,8 +236,8 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     }
 
     // What comes between a save in doubt and its next try, each way its commit was
-    // cut: other windows' work, an unlock (a new connection), Save pressed again,
-    // and once more after the window went on; stored once.
+    // cut: Save pressed again while the server is still away, then other windows'
+    // work or an unlock (a new connection), then Save a third time; stored once.
     void whatComesBetween(const SaveRoad& road) {
         const struct {
             const char* why;
