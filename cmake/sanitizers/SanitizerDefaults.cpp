@@ -26,6 +26,20 @@ const char* __asan_default_options() {
            "intercept_tls_get_addr=0:quarantine_size_mb=16";
 }
 
+// Leaks the leak check does not report: blocks that the system's libraries make and
+// keep, with no frame of ours in their stack.
+// - The count block of a weak pointer that Qt's accessibility takes on a widget whose
+//   text is set while its window is built (met by the sweep of every window with the
+//   server gone, on the assessment list and the receivable entry). The stack the check
+//   records ends in Qt's getAndRef, the frames that took it being Qt's own; a leaked
+//   object of ours is still reported (the block alone is 16 bytes, never an object).
+// - The font configuration library's pattern, which Qt's font database lets go of only
+//   when the application object goes (see desktop-leaks.supp).
+const char* __lsan_default_suppressions() {
+    return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:libfontconfig.so\n";
+}
+
 const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
 }
