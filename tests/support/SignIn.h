@@ -66,6 +66,12 @@ private:
 /// Answers the next sign-in dialog with the codes; an empty employee code cancels it.
 inline void whenSignIn(const QString& employee, const QString& accessCode) {
     testsupport::whenModal([employee, accessCode](QWidget* dialog) {
+        // A start whose connection lasts (a loaded machine) shows its wait first, and
+        // closes it itself: the sign-in is the next window.
+        if (dialog->objectName() == QLatin1String("ServerWaitDialog")) {
+            whenSignIn(employee, accessCode);
+            return;
+        }
         if (employee.isEmpty()) {
             testsupport::click(testsupport::find<QPushButton>(dialog, "cmdCancel"));
             return;
