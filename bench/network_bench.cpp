@@ -7,24 +7,35 @@
 // action (the sign-in before a search, the lines typed before a save) runs
 // without the delay and is not counted.
 //
-// Goals: every action within 12 round trips and under 1 s at 40 ms each way; a
-// twenty-line save within 2 s. Needs HEMO_TEST_PG (the tests' PostgreSQL server).
+// Goals: every action within 12 round trips and under 1 s at 40 ms each way, every
+// save behind the access validation within 6; a twenty-line save within 2 s. Needs HEMO_TEST_PG (the tests' PostgreSQL server).
 #include "app/Startup.h"
 #include "app/frmMain.h"
+#include "assessment/frmAssessmentEntry.h"
 #include "charging/frmCharge.h"
 #include "ledger/frmLedger.h"
+#include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
+#include "patients/frmRegistration.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/MaskedDate.h"
 #include "platform/ui/MsgBox.h"
+#include "requests/RequestSave.h"
+#include "requests/frmRequestEntry.h"
+#include "requests/frmReturn.h"
 #include "session/Session.h"
 #include "workspace/frmFinal.h"
 #include "workspace/results/ResultsTabs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -39,6 +50,7 @@
 #include "BenchProgramFolder.h"
 #include "BenchSignIn.h"
 #include "HemoPaths.h"
+#include "support/ModalAnswers.h"
 #include "support/Relay.h"
 #include "support/SignIn.h"
 #include "support/TestDb.h"
@@ -440,6 +452,163 @@ void saveTyped(benchmark::State& state, int lines) {
 void BM_ChargeSaveOneLine(benchmark::State& state) { saveTyped(state, 1); }
 void BM_ChargeSaveTwentyLines(benchmark::State& state) { saveTyped(state, 20); }
 
+// ---- the other saves behind the access validation ------------------------------------
+
+// A save pressed and its windows answered as the nurse answers them (`road`), timed
+// from the press until the last of them is answered; false when one never came.
+template <class Press>
+bool timedSave(Action& action, testsupport::ModalAnswers& road, Press press) {
+    action.begin();
+    press();
+    const bool done = QTest::qWaitFor([&road] { return road.done(); }, kWindowWaitMs);
+    action.end();
+    return done;
+}
+
+// A new person registered with a new visit: her hospital, visit and dialysis
+// numbers drawn, her particulars typed, the admission time confirmed, Save validated,
+// until the patient list shows her.
+void BM_RegistrationSave(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    Action action(state);
+    int person = 0;
+    for (auto _ : state) {
+        patients::RegistrationRequest r;
+        r.mode = patients::RegistrationMode::FromMaster;
+        r.hospNum = r.idNum = patients::kAutoNumber;
+        r.hemoNum = patients::kAutoHemoNumber;
+        r.patientType = QStringLiteral("O");
+        r.lastName = QStringLiteral("MAGBANUA");
+        // Each a person of her own: no earlier one is a similar patient.
+        r.firstName = QStringLiteral("ROSARIO %1").arg(++person) + QString::number(QDateTime::currentMSecsSinceEpoch());
+        r.zipCode = r.nationalityID = r.religionID = QStringLiteral("01");
+        r.civilStatus = patients::CivilStatus::Married;
+        r.sex = patients::Sex::Female;
+        r.status = QStringLiteral("NEW");
+        r.editable = true;
+        QPointer<frmRegistration> w = new frmRegistration(r);
+        w->setModal(true);
+        w->show();
+        w->txtBirthDate->setFocus();
+        w->txtBirthDate->setCursorPosition(0);
+        QTest::keyClicks(w->txtBirthDate, QStringLiteral("07211968"));
+        for (const char* box : {"txtZipCode", "txtNationalityID", "txtReligionID"}) {
+            auto* b = find<QLineEdit>(w.data(), QLatin1String(box));
+            testsupport::typeInto(b, box == std::string("txtZipCode") ? QStringLiteral("1400") : QStringLiteral("01"));
+            pressKey(b, Qt::Key_Return);
+        }
+        w->cboCivilStatus->setCurrentIndex(1);
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
+            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+        if (!timedSave(action, road, [&w] { click(w->vkCmdSave); }) || (w && w->isVisible()))
+            state.SkipWithError("the registration was not saved");
+        delete w.data();
+    }
+}
+
+// A cash assessment of one laboratory exam for him, Save validated, until its number shows.
+void BM_CashAssessmentSave(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    const auto previous = Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+    session::State& s = session::state();
+    s.ChargeHospNum = QString::fromLatin1(kHospNum);
+    s.ChargeIdNum = QString::fromLatin1(kIdNum);
+    Action action(state);
+    for (auto _ : state) {
+        frmAssessmentEntry w;
+        w.Timer1->stop();
+        w.txtDoctorID->setText(QStringLiteral("D0101"));
+        w.cmdDoctor_Click();
+        w.show();
+        {
+            ui::MsgBoxScript boxes;
+            for (const char* typed : {"LB", "LB20", "1"}) {
+                w.txtEntry->setText(QLatin1String(typed));
+                int enter = 13;
+                w.entry().keyDown(enter);
+            }
+        }
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
+            .drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); });
+        if (!timedSave(action, road, [&w] { click(w.cmdSave); }) || w.result() != QDialog::Accepted)
+            state.SkipWithError("the assessment was not saved");
+    }
+    Brenmark::clsCodeSearch::setPicker(previous);
+}
+
+// One unit of calcium carbonate returned from the admitted patient 245001's slip
+// K000201, sent with the transaction's validation, until the credit memo is told.
+void BM_ReturnSend(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    session::state().UnitStationID = QStringLiteral("HD");
+    Action action(state);
+    for (auto _ : state) {
+        // The last return is no longer pending: the unit is free to go back again.
+        g_net->db.exec("delete from Inventory..tbPharmaCommunication where IdNum = '245001' and ItemID = '20005' and "
+                       "Reason = 'DOSE CHANGED'");
+        frmReturn w;
+        w.setIsCSRMode(false);
+        w.setPatientID(QStringLiteral("245001"));
+        w.setReturnOrAdjustment(1);
+        w.Form_Load();
+        w.setModal(true);
+        w.show();
+        ui::FlexGrid* g = w.flexMSEntry;
+        g->setTextMatrix(1, 0, QStringLiteral("K000201"));
+        g->setRow(1);
+        g->setCol(1);
+        g->editor()->setText(QStringLiteral("20005"));
+        w.Pick();
+        g->setCol(4);
+        g->editor()->setText(QStringLiteral("1"));
+        w.Commit();
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.drive(QStringLiteral("frmTransaction_UserValidation"),
+                   [](QWidget* dialog) {
+                       testsupport::typeInto(find<QLineEdit>(dialog, QStringLiteral("txtUserID")), QStringLiteral("1001"));
+                       testsupport::typeInto(find<QLineEdit>(dialog, QStringLiteral("txtAccessCode")), QStringLiteral("nurse1"));
+                       find<QPlainTextEdit>(dialog, QStringLiteral("txtRemarks"))->setPlainText(QStringLiteral("DOSE CHANGED"));
+                       click(find<QPushButton>(dialog, QStringLiteral("cmdOK")));
+                   })
+            .click(QStringLiteral("The returned items were sent under credit memo"), QStringLiteral("OK"));
+        if (!timedSave(action, road, [&w] { click(w.cmdPrintSave); }) || !w.flexMSEntry->TextMatrix(1, 1).isEmpty())
+            state.SkipWithError("the return was not sent");
+        // Closed without the unsaved-entry question.
+        for (int r = 1; r < g->Rows(); ++r) g->setTextMatrix(r, 4, QString());
+    }
+}
+
+// A supply request of one line for him, Save validated, until it is told saved.
+void BM_RequestSave(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    session::State& s = session::state();
+    s.UnitStationID = QStringLiteral("HD");
+    s.RequestRevenueID = QStringLiteral("HD");
+    s.AllowZeroOnHand = QStringLiteral("True");
+    s.AllowPrintRequestForm = false;
+    Action action(state);
+    for (auto _ : state) {
+        QPointer<requests::frmRequestEntry> w =
+            new requests::frmCSREntry(requests::Patient{QString::fromLatin1(kHospNum), QString::fromLatin1(kIdNum)});
+        w->show();
+        const QStringList line{"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "OVER THE NETWORK"};
+        for (int c = 0; c < line.size(); ++c) w->mshflexEntry->setTextMatrix(1, c + 1, line[c]);
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(QStringLiteral("Successfully Saved..."), QStringLiteral("OK"));
+        if (!timedSave(action, road, [&w] { click(w->cmdSave); }) || (w && w->isVisible()))
+            state.SkipWithError("the request was not saved");
+        delete w.data();
+    }
+}
+
 // ---- the ledger ---------------------------------------------------------------------
 
 frmLedger* openLedger() {
@@ -514,6 +683,10 @@ BENCHMARK(BM_PostChargeOpened)->Apply(network);
 BENCHMARK(BM_ChargeLineTyped)->Apply(network);
 BENCHMARK(BM_ChargeSaveOneLine)->Apply(network);
 BENCHMARK(BM_ChargeSaveTwentyLines)->Apply(slowNetwork);
+BENCHMARK(BM_RegistrationSave)->Apply(network);
+BENCHMARK(BM_CashAssessmentSave)->Apply(network);
+BENCHMARK(BM_ReturnSend)->Apply(network);
+BENCHMARK(BM_RequestSave)->Apply(network);
 BENCHMARK(BM_LedgerOpened)->Apply(network);
 BENCHMARK(BM_LedgerView)->Apply(network);
 

@@ -60,10 +60,12 @@ QString saveAssessment(const Assessment& a, const QString& userID) {
         if (!l.department.isEmpty()) ++lines;
     session::refuseWithoutLines(lines, what);
     db::Connection& c = session::db();
-    session::LoadHemoSettings();
     const QString user = userID.trimmed();
     db::Transaction tx(c);
-    session::refuseUnknownStay(c, a.hospNum, a.idNum, what);
+    // The unit's settings and the stay read with the transaction's start.
+    const QList<db::Recordset> read = c.queryAll({session::HemoSettingsQuery(), session::KnownStayQuery(a.hospNum, a.idNum)});
+    session::LoadHemoSettings(read[0]);
+    session::refuseUnknownStay(read[1], a.hospNum, a.idNum, what);
     for (qsizetype i = 0; i < a.lines.size(); ++i) {
         const AssessmentLine& l = a.lines[i];
         if (l.department.isEmpty()) continue;
@@ -82,7 +84,7 @@ QString saveAssessment(const Assessment& a, const QString& userID) {
                                             QStringLiteral("Save Assessment for Patient: %1( %2 - %3 ) ")
                                                 .arg(a.patientName, number, l.code));
     }
-    c.exec(kRemark, {a.remarks.trimmed(), number});
+    c.send(kRemark, {a.remarks.trimmed(), number});
     tx.commit();
     return number;
 }

@@ -42,7 +42,6 @@
 #include "session/Surcharge.h"
 #include "session/TextHelpers.h"
 #include "session/WindowSave.h"
-#include "session/clsUserLogs.h"
 #include "session/frmUserValidation.h"
 
 using namespace assessment;
@@ -57,7 +56,6 @@ constexpr auto kPatientName =
 constexpr auto kDepartmentLocation =
     "select coalesce(locationid, '') as LocationID, StockCardRevenueid from BUILD_FILE..tbCoRevenueCode where revenueid = ?";
 constexpr auto kOnHand = "select coalesce(OnHand, 0) as Onhand from INVENTORY..tbinvent where ItemID = ? and LocationID = ?";
-constexpr auto kStampLogin = "Hemodialysis..SP_Hemo_UserLogin_Update";
 constexpr auto kAssessmentSlipReport = "Chargeslip.RPT";
 
 // The exam departments and the code-search list and name field of each.
@@ -972,9 +970,7 @@ void frmAssessmentEntry::cmdSave_Click() {
     // Saved: the window closes, so the saved lines are never saved again. The login's
     // remarks are its log: a server away loses them (the connection logs why), never the close.
     try {
-        session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode,
-                                                 QStringLiteral("Click Save Button On Assessment Entry;"));
-        session::db().call(kStampLogin, {s.SignedInEmployeeCode});
+        session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Assessment Entry;"));
     } catch (const db::Error&) {
     }
     accept();

@@ -182,15 +182,20 @@ PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QLis
     return r;
 }
 
-void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& reads, const Charge& l,
-              const QString& slip, const QDateTime& at, const QString& user) {
-    const QString dept = l.dept;
-    const auto stock = reads.stockOf.value(dept.trimmed());
-    const QString packageDept = session::state().HemoPackageId.trimmed();
-    LineKind kind = lineKind(dept, stock.has_value(), packageDept);
+// What a line posts as, by its department.
+LineKind postedKind(const ChargeContext& ctx, const PostingReads& reads, const Charge& l) {
+    const LineKind kind = lineKind(l.dept, reads.stockOf.value(l.dept.trimmed()).has_value(),
+                                   session::state().HemoPackageId.trimmed());
     if (!ctx.sendsRequests && (kind == LineKind::Laboratory || kind == LineKind::Radiology || kind == LineKind::Pulmonary))
-        kind = LineKind::Other;
-    switch (kind) {
+        return LineKind::Other;
+    return kind;
+}
+
+// A line posted under the slip; a pulmonary line's request number was drawn with the slip's.
+void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& reads, const Charge& l,
+              const QString& slip, const QString& requestNum, const QDateTime& at, const QString& user) {
+    const auto stock = reads.stockOf.value(l.dept.trimmed());
+    switch (postedKind(ctx, reads, l)) {
     case LineKind::Stock: {
         Talvex::StockMovement m;
         m.HospNum = ctx.hospNum;
@@ -226,8 +231,6 @@ void postLine(db::Connection& c, const ChargeContext& ctx, const PostingReads& r
         c.call("Hemodialysis..spKidney_Append_Charging", chargingRow(ctx, l, at, user, QStringLiteral("D"), slip));
         break;
     case LineKind::Pulmonary: {
-        const auto rs = c.call("CLINICAL_AREA..sp_pulmogetrequestnum");
-        const QString requestNum = rs.text("RequestNum").trimmed();
         if (requestNum.isEmpty()) throw db::Error(QStringLiteral("No pulmonary request number came back."));
         c.call("CLINICAL_AREA..sp_PulmoAddRequest",
                {ctx.hospNum, ctx.idNum, requestNum, l.item, l.amount.value.toDouble(), ctx.doctorId,
@@ -589,16 +592,30 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     result.at = at;
     const LinesToPost sorted = linesToPost(ctx, lines);
     result.skipped = sorted.incomplete;
+    // The slip's number and each pulmonary line's request number, drawn together
+    // (the tax-registered slips have a series of their own).
+    QHash<int, QString> requestNumOf;
+    if (!sorted.complete.isEmpty()) {
+        const bool forBIR = session::state().isForBIR;
+        QList<hospitaldb::NumberSeries> series;
+        if (!forBIR) series << hospitaldb::series::chargeSlip(slipSuffix());
+        QList<int> pulmonary;
+        for (int i : sorted.complete)
+            if (postedKind(ctx, reads, prepared(lines[i])) == LineKind::Pulmonary) {
+                pulmonary << i;
+                series << hospitaldb::series::pulmonaryRequest();
+            }
+        QStringList drawn = series.isEmpty() ? QStringList() : hospitaldb::drawNumbers(c, series);
+        result.slip = forBIR ? drawChargeSlip(c, true, patientTypeOf(ctx.idNum), slipSuffix()) : drawn.takeFirst();
+        for (qsizetype k = 0; k < pulmonary.size(); ++k) requestNumOf.insert(pulmonary[k], drawn[k]);
+        c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
+        // A later try of this save that finds it stored prints this slip.
+        c.noteSaveReference(result.slip);
+    }
     for (int i : sorted.complete) {
         const Charge l = prepared(lines[i]);
-        if (result.slip.isEmpty()) {
-            result.slip = drawChargeSlip(c, session::state().isForBIR, patientTypeOf(ctx.idNum), slipSuffix());
-            c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
-            // A later try of this save that finds it stored prints this slip.
-            c.noteSaveReference(result.slip);
-        }
         try {
-            postLine(c, ctx, reads, l, result.slip, at, validatedUser);
+            postLine(c, ctx, reads, l, result.slip, requestNumOf.value(i), at, validatedUser);
         } catch (const db::Error& e) {
             // The database's own refusal (a value too long or too large) names no line.
             // Named from the line itself: after a failed statement the engine may take no other.

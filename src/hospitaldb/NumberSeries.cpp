@@ -47,11 +47,6 @@ qint64 stepped(const NumberSeries& s, const db::Recordset& rs) {
     return rs.value(0, 0).toLongLong();
 }
 
-qint64 step(db::Connection& c, const NumberSeries& s) {
-    const db::Statement st = stepStatement(s);
-    return stepped(s, c.query(st.sql, st.params));
-}
-
 // The number the counter gives as it stands (Number), and whether a place of
 // the series holds it (Held, 1 or 0): sent with the step, it reads the step's
 // number in the same round trip. For a series without zero padding only, which
@@ -110,7 +105,11 @@ void raiseAboveUsed(db::Connection& c, const NumberSeries& s) {
     c.exec(sql, db::Params{target, target} + s.whereParams);
 }
 
-QString drawNumber(db::Connection& c, const NumberSeries& s) {
+namespace {
+
+// See drawNumber; nothing, and nothing drawn, when the series has no counter row
+// and `noCounterIsNone`.
+std::optional<QString> draw(db::Connection& c, const NumberSeries& s, bool noCounterIsNone) {
     // A transaction of its own only when the caller has none: a step with more
     // than one counter row must not stay.
     std::optional<db::Transaction> own;
@@ -124,11 +123,15 @@ QString drawNumber(db::Connection& c, const NumberSeries& s) {
         if (s.width == 0 && !s.usedIn.isEmpty()) {
             // The step and the look at its number go together.
             const QList<db::Recordset> rs = c.queryAll({stepStatement(s), heldAfterStep(s)});
+            if (noCounterIsNone && rs[0].RecordCount() == 0) return std::nullopt;
             number = s.format(stepped(s, rs[0]) + s.offset);
             const bool told = !rs[1].Eof() && rs[1].text("Number") == number;
             taken = told ? rs[1].value(0, 1).toInt() != 0 : held(c, s, number);
         } else {
-            number = s.format(step(c, s) + s.offset);
+            const db::Statement st = stepStatement(s);
+            const db::Recordset rs = c.query(st.sql, st.params);
+            if (noCounterIsNone && rs.RecordCount() == 0) return std::nullopt;
+            number = s.format(stepped(s, rs) + s.offset);
             taken = held(c, s, number);
         }
         if (!taken) {
@@ -138,13 +141,53 @@ QString drawNumber(db::Connection& c, const NumberSeries& s) {
     }
 }
 
+} // namespace
+
+QString drawNumber(db::Connection& c, const NumberSeries& s) { return *draw(c, s, false); }
+
+QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
+    std::optional<db::Transaction> own;
+    if (c.transactionDepth() == 0) own.emplace(c);
+    // Each step with the look at its number, every series' in turn, in one round
+    // trip; a series of another form, or a number already held, is drawn alone.
+    QList<db::Statement> steps;
+    QList<qsizetype> together;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const NumberSeries& s = series[i];
+        if (s.width != 0 || s.usedIn.isEmpty() || s.aboveLargest) continue;
+        steps << stepStatement(s) << heldAfterStep(s);
+        together << i;
+    }
+    const QList<db::Recordset> rs = steps.isEmpty() ? QList<db::Recordset>() : c.queryAll(steps);
+    QStringList out;
+    out.resize(series.size());
+    for (qsizetype k = 0; k < together.size(); ++k) {
+        const NumberSeries& s = series[together[k]];
+        const QString number = s.format(stepped(s, rs[2 * k]) + s.offset);
+        const db::Recordset& look = rs[2 * k + 1];
+        const bool told = !look.Eof() && look.text("Number") == number;
+        const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
+        out[together[k]] = taken ? drawNumber(c, s) : number;
+    }
+    for (qsizetype i = 0; i < series.size(); ++i)
+        if (!together.contains(i)) out[i] = drawNumber(c, series[i]);
+    if (own) own->commit();
+    return out;
+}
+
+std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries& s) { return draw(c, s, true); }
+
 qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column) {
     NumberSeries s;
     s.counterTable = counterTable;
     s.counterColumn = QStringLiteral("LastNumber");
-    s.aboveLargest = true;
-    s.usedIn = {{table, column}};
-    return drawNumber(c, s).toLongLong();
+    // The counter raised above the column's largest number and stepped in one
+    // statement: its number is above every all-digit value held, so none holds it.
+    const QString largest = QStringLiteral("(") + QString::fromLatin1(kLargestDigits).arg(table, column) + u')';
+    const QString sql = QStringLiteral("update %1 set LastNumber = case when coalesce(LastNumber, 0) > %2 "
+                                       "then coalesce(LastNumber, 0) else %2 end + 1 returning LastNumber")
+                            .arg(counterTable, largest);
+    return stepped(s, c.query(sql));
 }
 
 namespace series {

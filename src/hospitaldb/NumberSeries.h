@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -39,6 +40,13 @@ struct NumberSeries {
 /// caller's transaction (a failed save gives it back). A missing counter row is
 /// a db::Error, never an empty number.
 QString drawNumber(db::Connection& c, const NumberSeries& s);
+/// The same, or nothing (and nothing drawn) when the series has no counter row:
+/// the caller tells of it, at no round trip of its own.
+std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries& s);
+
+/// The next number of each series given (a series named twice gives two), drawn
+/// together: one round trip where the series allow it, whatever their count.
+QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series);
 
 /// Moves the counter so that the next draw is above every number of the
 /// series' form already held in its places (data loaded from elsewhere).

@@ -17,7 +17,7 @@ constexpr auto kAllowed = "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1";
 
 void addStayAllowances(db::Connection& c, const QString& idNum) {
     // Two saves of one stay at once: the second finds the row and leaves it.
-    c.exec(QStringLiteral("insert into Patient_Data..tbPatient2 (%1) values (?, %2) on conflict (IdNum) do nothing")
+    c.send(QStringLiteral("insert into Patient_Data..tbPatient2 (%1) values (?, %2) on conflict (IdNum) do nothing")
                .arg(QLatin1String(kColumns), QLatin1String(kAllowed)),
            {idNum.trimmed()});
 }

@@ -9,7 +9,6 @@ namespace patients {
 namespace {
 
 constexpr auto kNewHospNum = "Patient_Data..sp_adm_GetNewHospNum";
-constexpr auto kOpdCounterRows = "select count(*) from Patient_data..tbAdmLastNumber";
 
 } // namespace
 
@@ -34,13 +33,14 @@ bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
 }
 
 bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
-    if (c.scalar(QString::fromLatin1(kOpdCounterRows)).toInt() == 0) {
+    const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
+    const std::optional<QString> drawn = hospitaldb::drawNumberIfCounted(c, visits);
+    if (!drawn) {
         ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::IconInformation,
                    QStringLiteral("Notification"));
         return false;
     }
-    const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
-    newOpdNumber = QString::number(*visits.parse(hospitaldb::drawNumber(c, visits)));
+    newOpdNumber = QString::number(*visits.parse(*drawn));
     return true;
 }
 

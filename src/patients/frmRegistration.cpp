@@ -1423,22 +1423,22 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             if (idAuto) {
                 callRegistration(c, QString::fromLatin1(kSaveHemoMaster), txtHemoRegister->text(), false);
                 registered = true;
-                c.exec(QString::fromLatin1(kVisitInsert),
+                c.send(QString::fromLatin1(kVisitInsert),
                        {RegHospNum, RegIdNum, c.now(), accountForSave(), s.ValidatedUserID, orNull(txtDoctorID->text()),
                         RegHemoNum, txtAge->text()});
                 audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
             }
             if (hospAuto) {
-                c.exec(QString::fromLatin1(kMasterInsert),
+                c.send(QString::fromLatin1(kMasterInsert),
                        {RegHospNum, txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(),
                         txtBarangay->text(), txtZipCode->text(), txtBirthDate->date().isValid() ? QVariant(txtBirthDate->date()) : QVariant(),
                         txtAge->text(), cboCivilStatus->currentIndex() >= 0 ? QVariant(QString::number(cboCivilStatus->currentIndex())) : QVariant(),
                         txtMobile->text(), txtTelNum->text(), txtEmail->text(),
                         optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(),
                         txtOccupation->text(), accountForSave(), txtPWDID->text()});
-                c.exec(QString::fromLatin1(kMaster2Insert),
+                c.send(QString::fromLatin1(kMaster2Insert),
                        {RegHospNum, txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text()});
-                c.exec(QString::fromLatin1(kVisitHistoryInsert), {RegIdNum, txtChiefComplain->text(), txtDiagnosis->toPlainText()});
+                c.send(QString::fromLatin1(kVisitHistoryInsert), {RegIdNum, txtChiefComplain->text(), txtDiagnosis->toPlainText()});
                 audit(registrationLine(QStringLiteral("Register Patient : ")));
             } else if (!text::IsNumeric(RegHospNum)) {
                 // The person's particulars belong to the unit only for its own
@@ -1457,11 +1457,11 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
                 else
                     callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
             }
-            c.exec(QString::fromLatin1(kMedicalTexts),
+            c.send(QString::fromLatin1(kMedicalTexts),
                    {txtHistory->toPlainText().trimmed(), txtPE->toPlainText().trimmed(), txtDiagnosis->toPlainText().trimmed(),
                     txtMedication->toPlainText().trimmed(), txtChiefComplain->text().trimmed(), RegHemoNum});
             if (m_patientType == QLatin1String("O"))
-                c.exec(QString::fromLatin1(kVisitDoctor), {orNull(txtDoctorID->text()), RegIdNum});
+                c.send(QString::fromLatin1(kVisitDoctor), {orNull(txtDoctorID->text()), RegIdNum});
             if (c.scalar(QString::fromLatin1(kRegistrationExists), {RegHemoNum}).toInt() == 0)
                 throw db::Error(QStringLiteral("The registration of dialysis number %1 was not stored.").arg(RegHemoNum));
             // What a later try finds stored, when this one's answer is lost.
@@ -1509,34 +1509,34 @@ void frmRegistration::writeMasterUpdates(db::Connection& c) {
     // No list entry chosen: the person's stored code stays.
     const int civil = cboCivilStatus->currentIndex();
     const QVariant civilCode = civil >= 0 ? QVariant(QString::number(civil)) : orNull(m_storedCivilCode);
-    c.exec(QString::fromLatin1(kMasterUpdate),
+    c.send(QString::fromLatin1(kMasterUpdate),
            {txtLastName->text(), txtFirstName->text(), txtMiddleName->text(), txtHouseStreet->text(), txtPWDID->text(),
             txtBarangay->text(), txtZipCode->text(), born.isValid() ? QVariant(born) : QVariant(), txtAge->text(), civilCode,
             txtOccupation->text(), txtMobile->text(), txtTelNum->text(), txtEmail->text(),
             optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString(), RegHospNum});
-    c.exec(QString::fromLatin1(kMaster2Update),
+    c.send(QString::fromLatin1(kMaster2Update),
            {txtBirthPlace->text(), txtNationalityID->text(), txtReligionID->text(), RegHospNum});
     if (m_patientType == QLatin1String("I"))
-        c.exec(QString::fromLatin1(kAdmissionHistoryUpdate), {txtChiefComplain->text(), txtIDnum->text().trimmed()});
+        c.send(QString::fromLatin1(kAdmissionHistoryUpdate), {txtChiefComplain->text(), txtIDnum->text().trimmed()});
     else
-        c.exec(QString::fromLatin1(kVisitHistoryUpdate),
+        c.send(QString::fromLatin1(kVisitHistoryUpdate),
                {txtDiagnosis->toPlainText(), txtChiefComplain->text(), txtIDnum->text().trimmed()});
 }
 
 void frmRegistration::writeEditStep(db::Connection& c) {
     const session::State& s = session::state();
     const bool inpatient = m_patientType == QLatin1String("I");
-    c.exec(QString::fromLatin1(kHistoryCopy), {c.now(), RegIdNum});
+    c.send(QString::fromLatin1(kHistoryCopy), {c.now(), RegIdNum});
     writeMasterUpdates(c);
     if (inpatient)
-        c.exec(QString::fromLatin1(kAdmissionAccount), {txtAccountID->text(), s.ValidatedUserID, RegIdNum});
+        c.send(QString::fromLatin1(kAdmissionAccount), {txtAccountID->text(), s.ValidatedUserID, RegIdNum});
     else
-        c.exec(QString::fromLatin1(kVisitAccount), {txtAccountID->text(), RegHemoNum, s.ValidatedUserID, RegIdNum});
-    c.exec(QString::fromLatin1(kRegistrationDoctor), {orNull(txtDoctorID->text()), RegHemoNum});
+        c.send(QString::fromLatin1(kVisitAccount), {txtAccountID->text(), RegHemoNum, s.ValidatedUserID, RegIdNum});
+    c.send(QString::fromLatin1(kRegistrationDoctor), {orNull(txtDoctorID->text()), RegHemoNum});
     if (inpatient)
-        c.exec(QString::fromLatin1(kAdmissionFlag), {RegIdNum});
+        c.send(QString::fromLatin1(kAdmissionFlag), {RegIdNum});
     else
-        c.exec(QString::fromLatin1(kVisitFlag), {txtAccountID->text(), orNull(txtDoctorID->text()), RegIdNum});
+        c.send(QString::fromLatin1(kVisitFlag), {txtAccountID->text(), orNull(txtDoctorID->text()), RegIdNum});
     callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
     writeFieldAudit();
     audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));

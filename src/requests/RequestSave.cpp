@@ -17,6 +17,11 @@ constexpr auto kPatientType = "select PatientType from HEMODIALYSIS..tbHemoMaste
 constexpr auto kDoctor = "select coalesce(DoctorID1, '') as DoctorID1 from PATIENT_DATA..tbOutPatient where IDnum = ?";
 constexpr auto kAccount = "select AccountNum from PATIENT_DATA..tbOutPatient where IDNum = ?";
 
+// The first field of the first row, as a scalar read gives it; empty for none.
+QString firstValue(const db::Recordset& rs) {
+    return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.value(0, 0).toString() : QString();
+}
+
 } // namespace
 
 QString typeOf(Kind kind) { return kind == Kind::Supply ? QStringLiteral("CS") : QStringLiteral("PH"); }
@@ -41,10 +46,14 @@ Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, c
 
     Saved saved;
     db::Transaction tx(c);
-    session::refuseUnknownStay(c, patient.hospNum, patient.idNum, what);
+    // The stay, its registration's patient type and its doctor, read with the transaction's start.
+    const QList<db::Recordset> read = c.queryAll({session::KnownStayQuery(patient.hospNum, patient.idNum),
+                                                  {QString::fromLatin1(kPatientType), {patient.idNum}},
+                                                  {QString::fromLatin1(kDoctor), {patient.idNum}}});
+    session::refuseUnknownStay(read[0], patient.hospNum, patient.idNum, what);
     session::refuseBlankLines(lines, {{"item code", &Line::code}}, what);
-    const QString patientType = GetHemoPatientType(patient.idNum);
-    const QString doctor = GetDoctorID(patient.idNum);
+    const QString patientType = firstValue(read[1]);
+    const QString doctor = firstValue(read[2]);
     if (s.AllowPrintRequestForm) saved.requestNumber = session::DrawRequestNumber(c);
     const QString when = text::serverDateTime(c.now());
     const QString prefix = pharmacy ? QStringLiteral("Request Medicine :") : QStringLiteral("Request Supply :");

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "hospitaldb/AccessCheck.h"
 #include "platform/components/WrongTries.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Cipher.h"
@@ -77,20 +78,23 @@ void AccessCodeDialog::showEvent(QShowEvent* e) {
 }
 
 // The user code and the enciphered access code against the access list.
-AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* procedure, const char* placeKind,
-                                                     const QString& place, const QString& title) {
+AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* placeKind, const QString& place, const QString& title) {
     using LUMORA_User::WrongTries;
     const QString user = txtUserID->text().trimmed();
     m_checkedUserID.clear();
     WrongTries tries(session::db(), WrongTries::Secret::AccessCode, user);
     const QString failure = QStringLiteral("Failed User Validation : %1 %2").arg(QLatin1String(placeKind), place);
-    if (const int wait = tries.secondsToWait()) {
+    // The counts and the employee's access are read together: one wait on the server.
+    // A try before its turn is refused without a look at what was read of its codes.
+    const QList<db::Recordset> read =
+        session::db().queryAll({tries.countsQuery(), hospitaldb::departmentAccessQuery(user, place)});
+    if (const int wait = tries.secondsToWait(read[0])) {
         tries.triedTooSoon(user, failure);
         ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation, title);
         return Codes::MustWait;
     }
     const QString code = CryptText(QStringLiteral("E"), AccessCodeKey(), txtAccessCode->text().trimmed()).trimmed();
-    const db::Recordset rs = session::db().call(QString::fromLatin1(procedure), {user, code, place});
+    const db::Recordset rs = hospitaldb::judgeDepartmentAccess(read[1], code, place);
     if (rs.Eof()) {
         tries.failed(user, failure);
         return Codes::Wrong;

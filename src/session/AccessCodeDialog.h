@@ -48,7 +48,7 @@ protected:
     /// What a try of the typed codes came to.
     enum class Codes { Right, Wrong, MustWait };
 
-    /// Whether the typed codes are on the access list that the procedure reads
+    /// Whether the typed codes are on the access list that the access check reads
     /// for the place (a department or a station code). A refusal is written to
     /// the audit trail as "Failed User Validation : <placeKind> <place>", with
     /// the user code (a code that names nobody as "(unknown employee code)") and
@@ -58,7 +58,7 @@ protected:
     /// a box titled `title`, and the answer is MustWait. Database errors are
     /// db::Error. Codes compare without regard to case; the accepted one, as
     /// stored, is left in m_checkedUserID (empty otherwise).
-    Codes checkCodes(const char* procedure, const char* placeKind, const QString& place, const QString& title);
+    Codes checkCodes(const char* placeKind, const QString& place, const QString& title);
 
     /// Runs each time the dialog is shown, before it appears.
     virtual void Form_Load() = 0;

@@ -8,7 +8,7 @@ namespace db { class Connection; }
 class clsUserLogs {
 public:
     /// Appends the remarks, with nothing between, to the employee's current open
-    /// login row, on the session's connection. Without an open row nothing is sent.
+    /// login row, on the session's connection. Without an open row nothing changes.
     void Update_LogFile(const QString& employeeID, const QString& remarks);
 };
 
@@ -17,8 +17,7 @@ namespace session {
 /// The one clsUserLogs of the session, created on first use.
 clsUserLogs& SharedUserLogs();
 
-/// Update_LogFile on a given connection; false when the employee has no open
-/// login row (and nothing was written).
-bool appendLoginRemarks(db::Connection& c, const QString& employeeID, const QString& remarks);
+/// Update_LogFile on a given connection (see db::Connection::defer).
+void appendLoginRemarks(db::Connection& c, const QString& employeeID, const QString& remarks);
 
 } // namespace session

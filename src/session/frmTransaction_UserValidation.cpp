@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr auto kCheckAccess = "STATION..sp_Check_User_Department_Access";
 constexpr int kClientWidth = 3465;
 constexpr int kRemarksHeight = 4155;   // the remark frame in view
 constexpr int kPlainHeight = 2505;     // the remark frame below the visible area
@@ -111,7 +110,7 @@ QString frmTransaction_UserValidation::typedRemarks() const { return txtRemarks-
 
 // The codes against the unit station's access list.
 frmTransaction_UserValidation::Codes frmTransaction_UserValidation::ValidateUser() {
-    return checkCodes(kCheckAccess, "Station", session::state().UnitStationID, QStringLiteral("Notification"));
+    return checkCodes("Station", session::state().UnitStationID, QStringLiteral("Notification"));
 }
 
 QString frmTransaction_UserValidation::LettersOnly(const QString& text) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr auto kCheckAccess = "HemoDialysis..sp_Check_User_Department_Access";
 constexpr auto kUnitDepartment = "9";
 constexpr int kClientWidth = 5520;
 constexpr int kClientHeight = 2100;
@@ -128,7 +127,7 @@ void frmUserValidation::txtReason_KeyPress(int& keyAscii) {
 
 // The codes against the unit department's access list.
 frmUserValidation::Codes frmUserValidation::ValidateUser() {
-    return checkCodes(kCheckAccess, "Department", QString::fromLatin1(kUnitDepartment), QStringLiteral("Message"));
+    return checkCodes("Department", QString::fromLatin1(kUnitDepartment), QStringLiteral("Message"));
 }
 
 void frmUserValidation::AcceptUser() {

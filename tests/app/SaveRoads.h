@@ -38,6 +38,9 @@ namespace saveroads {
 using testsupport::ModalAnswers;
 using testsupport::Relay;
 
+// The round trips a save behind the access validation may take (see roundTripsOfASave).
+constexpr quint64 kSaveRoundTrips = 6;
+
 // One window's save as a nurse makes it.
 struct SaveRoad {
     std::function<void()> open;                       // the window open, the work typed
@@ -412,6 +415,26 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             EXPECT_EQ(session::state().SignedInEmployeeCode, nurse);
             road.drop();
         }
+    }
+
+    // The round trips of one save on a server a network away, from Save until the
+    // window shows it went through: the access validation, the save, what the window
+    // reads again and the log of the click. Counted at the second save (the first
+    // of a run also reads what the tables declare).
+    quint64 roundTripsOfASave(const SaveRoad& road) {
+        quint64 counted = 0;
+        for (int save = 0; save < 2; ++save) {
+            road.open();
+            if (::testing::Test::HasFatalFailure()) return 0;
+            const int before = road.rows();
+            relay().resetRoundTrips();
+            this->save(road, road.tellSaved);
+            counted = relay().roundTrips();
+            EXPECT_EQ(road.rows(), before + 1);
+            road.expectSaved();
+            road.drop();
+        }
+        return counted;
     }
 
     // Every scenario of one road.

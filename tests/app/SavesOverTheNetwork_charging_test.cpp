@@ -109,4 +109,11 @@ TEST_F(ReceivableOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
     everyScenario(road);
 }
 
+// Print/Save: beyond the posting's (the stay's reads with its start, its late
+// charges, the slip's number, the writes, the stay's mark, the commit), the bill's
+// check and the validation before it, the lists read again, and the slip's report.
+TEST_F(ReceivableOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    EXPECT_LE(roundTripsOfASave(road), 10u);
+}
+
 } // namespace chargingovernetwork

@@ -138,6 +138,14 @@ TEST_F(RequestOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverC
     }
 }
 
+TEST_F(RequestOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    for (const RequestKind& k : kRequestKinds) {
+        SCOPED_TRACE(k.why);
+        EXPECT_LE(roundTripsOfASave(road(k)), saveroads::kSaveRoundTrips);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A discharge: a registered visit cleared by Billing, one for each save
 

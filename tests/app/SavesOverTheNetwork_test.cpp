@@ -519,6 +519,22 @@ TEST_F(RegistrationOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhat
     }
 }
 
+// Beyond the save's own three (its start with the dialysis number, the other
+// numbers, the check that the registration is stored, with the writes, and the
+// commit): the admission time's two looks at the server's date, the validation,
+// a new person's search for similar patients, and the list read again.
+TEST_F(RegistrationOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    const struct { const char* why; const RegistrationKind& kind; quint64 roundTrips; } kBudgets[] = {
+        {"from a visit", kRegistrationKinds[0], 9},
+        {"a new person typed", kRegistrationKinds[1], 11},
+    };
+    for (const auto& b : kBudgets) {
+        SCOPED_TRACE(b.why);
+        EXPECT_LE(roundTripsOfASave(road(b.kind)), b.roundTrips);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A return of one unit of calcium carbonate from the admitted patient 245001's slip
 // K000201, sent with the transaction's validation
@@ -601,6 +617,13 @@ TEST_F(ReturnOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverCo
     everyScenario(road);
 }
 
+// Beyond the send's three (the stay's reads with its start, the memo's number, the
+// writes with the commit): the account's check before the validation, the
+// validation, the validated user's rights, and the patient read again (four reads).
+TEST_F(ReturnOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    EXPECT_LE(roundTripsOfASave(road), 9u);
+}
+
 // ---------------------------------------------------------------------------
 // A cash assessment of one laboratory exam for the visit 240101B
 
@@ -673,6 +696,10 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(CashAssessmentOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+TEST_F(CashAssessmentOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
 // The server gone before Save sent anything: the doctor's check cannot be read, which

@@ -1245,9 +1245,10 @@ TEST_F(ChargeWindowOfTheNurse, TheServerAwayIsToldOnceNotAtEveryActivation) {
 // for the next slip (the access validation, the posting, the lists read again
 // and the login's remarks included): a workstation a network away waits for
 // each. Counted once the workstation has saved on its tables (the first save of
-// a run also reads what they declare). The save counts 11 as a rule; the window's
-// activation after its dialogs may come late and read the cancel right once more.
-constexpr quint64 kOpenedRoundTrips = 3, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 13;
+// a run also reads what they declare). The save counts 6 (the bill's check before
+// the validation, the validation, the stay's reads with the transaction's start,
+// the numbers, the writes with the commit, the lists read again), whatever its lines.
+constexpr quint64 kOpenedRoundTrips = 3, kLineTypedRoundTrips = 7, kOneLineSaveRoundTrips = 6;
 
 using ChargeWindowOverTheNetwork = testsupport::OverTheNetwork<ChargeWindowByHand>;
 
@@ -1275,6 +1276,28 @@ TEST_F(ChargeWindowOverTheNetwork, OpeningALineTypedAndAOneLineSaveTakeAFewRound
     ASSERT_TRUE(save());
     EXPECT_LE(network->relay().roundTrips(), kOneLineSaveRoundTrips);
     EXPECT_EQ(charged(), before + 1);
+    EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the window is ready for the next slip";
+
+    // Twenty lines take no more: nothing of the save waits on the server line by line.
+    // (A supply or a medicine is charged once on a slip.)
+    db.exec("update Inventory..tbinvent set OnHand = 1000");
+    const struct { const char* dept, *item, *dosage; } kLines[] = {
+        {"CS", "21001", ""}, {"CS", "21002", ""}, {"CS", "21003", ""}, {"CS", "21004", ""}, {"CS", "21005", ""},
+        {"PH", "20001", "OD"}, {"PH", "20002", "OD"}, {"LB", "LB40", ""}, {"PH", "20004", "OD"}, {"PH", "20005", "OD"},
+        {"HD", "HD001", ""}, {"HD", "HD003", ""}, {"LB", "LB10", ""}, {"LB", "LB20", ""}, {"LB", "LB21", ""},
+        {"LB", "LB30", ""}, {"XR", "XR001", ""}, {"XR", "XR002", ""}, {"PA", "PA001", ""}, {"PA", "PA002", ""}};
+    for (const auto& l : kLines) {
+        typeEnter(QLatin1String(l.dept));
+        typeEnter(QLatin1String(l.item));
+        typeEnter(QLatin1String(l.dosage));
+        typeEnter(QStringLiteral("1"));
+    }
+    ASSERT_EQ(w->mshflexEntry->Rows(), int(std::size(kLines)) + 2) << "every line typed";
+    const QString slipBefore = session::state().PostingReferenceNum;
+    network->relay().resetRoundTrips();
+    ASSERT_TRUE(save());
+    EXPECT_LE(network->relay().roundTrips(), kOneLineSaveRoundTrips);
+    EXPECT_NE(session::state().PostingReferenceNum, slipBefore) << "a new slip was posted";
     EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the window is ready for the next slip";
 }
 

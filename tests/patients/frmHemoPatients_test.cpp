@@ -552,8 +552,9 @@ TEST_F(PatientListTest, ReceivableEntryNeedsItsOwnRightAndRestoresTheButtons) {
     EXPECT_FALSE(w->cmdRegister->isEnabled());
     EXPECT_FALSE(w->cmdPostCharge->isEnabled());
     EXPECT_TRUE(w->txtReceive->text().isEmpty());
-    EXPECT_TRUE(db.scalar("select Remarks from Hemodialysis..tbHemo_UserLogin where EmployeeID = '1001' "
-                          "and LogOutDate is null")
+    // Read as the workstation's next statement: the remarks go with it.
+    EXPECT_TRUE(session::db().scalar("select Remarks from Hemodialysis..tbHemo_UserLogin where EmployeeID = '1001' "
+                                     "and LogOutDate is null")
                     .toString()
                     .endsWith("Click Receivable Button Entry;"));
 }

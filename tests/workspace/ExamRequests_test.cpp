@@ -557,9 +557,10 @@ TEST_F(ExamRequestTest, AnOutpatientsLaboratoryFormNamesTheRoomAndAccommodationA
 }
 
 TEST_F(ExamRequestTest, MovedPatientsOrdersAreDroppedAfterTheValidationWithAWord) {
-    auto loginRemarks = [this] {
-        return db.scalar("select coalesce(max(Remarks), '') from Hemodialysis..tbHemo_UserLogin "
-                         "where EmployeeID = '1001' and LogOutDate is null").toString();
+    // Read as the workstation's next statement: the remarks go with it.
+    auto loginRemarks = [] {
+        return session::db().scalar("select coalesce(max(Remarks), '') from Hemodialysis..tbHemo_UserLogin "
+                                    "where EmployeeID = '1001' and LogOutDate is null").toString();
     };
     // The signed-in nurse's open login record, as the main window writes it at sign-in.
     session::db().call(QStringLiteral("Hemodialysis..SP_Hemo_UserLogin"),

@@ -1,10 +1,31 @@
 #include "Procedures.h"
 
+#include "hospitaldb/AccessCheck.h"
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "platform/db/Connection.h"
 
 namespace hospitaldb {
+
+db::Statement departmentAccessQuery(const QString& employee, const QString& place) {
+    // The employee and the department's access in one statement (an empty code names nobody).
+    static const QString sql = QStringLiteral("select m.EmployeeID, m.AccessCode, case when %1 then 1 else 0 end as "
+                                              "DepartmentAccess from Password..tbPasswordMaster m where %2")
+                                   .arg(departmentAccessOf(QStringLiteral("m.EmployeeID")),
+                                        employeeCodeIs(QStringLiteral("m.EmployeeID")));
+    const QString department = place.trimmed();
+    return {sql, {department, department, employee.trimmed()}};
+}
+
+db::Recordset judgeDepartmentAccess(const db::Recordset& read, const QString& enciphered, const QString& place) {
+    const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("DepartmentCode")};
+    const QString code = enciphered.trimmed();
+    const QString department = place.trimmed();
+    const QString stored = read.Eof() ? QString() : read.text("AccessCode").trimmed();
+    const bool match = verifyStoredSecret(code, stored) && !code.isEmpty();
+    if (!match || department.isEmpty() || read.integer("DepartmentAccess") == 0) return db::Recordset(columns, {});
+    return db::Recordset(columns, {read.text("EmployeeID"), department});
+}
 
 namespace {
 
@@ -13,23 +34,8 @@ namespace {
 // when the code matches the employee's stored hash and the employee has access
 // to the department; no row otherwise.
 db::Recordset sp_Check_User_Department_Access(db::Connection& c, const db::Args& a) {
-    const QString employee = a.text(0).trimmed();
-    const QString enciphered = a.text(1).trimmed();
-    const QString department = a.text(2).trimmed();
-    const QStringList columns{QStringLiteral("EmployeeID"), QStringLiteral("DepartmentCode")};
-
-    // The employee and the department's access in one statement.
-    static const QString sql = QStringLiteral("select m.EmployeeID, m.AccessCode, case when %1 then 1 else 0 end as "
-                                              "DepartmentAccess from Password..tbPasswordMaster m where %2")
-                                   .arg(departmentAccessOf(QStringLiteral("m.EmployeeID")),
-                                        employeeCodeIs(QStringLiteral("m.EmployeeID")));
-    const db::Recordset rs = employee.isEmpty() ? db::Recordset() : c.query(sql, {department, department, employee});
-    const QString stored = rs.Eof() ? QString() : rs.text("AccessCode").trimmed();
-    // An unknown employee, or one without a code, takes as long to refuse as a wrong code.
-    const bool match = verifyStoredSecret(enciphered, stored) && !enciphered.isEmpty();
-    if (!match || department.isEmpty() || rs.integer("DepartmentAccess") == 0)
-        return db::Recordset(columns, {});
-    return db::Recordset(columns, {rs.text("EmployeeID"), department});
+    const db::Statement read = departmentAccessQuery(a.text(0), a.text(2));
+    return judgeDepartmentAccess(c.query(read.sql, read.params), a.text(1), a.text(2));
 }
 
 // The credit-memo remarks of one kind (7: returns of the nursing stations), for

@@ -15,7 +15,7 @@ namespace {
 // admission, hospital number, doctor's ID, doctor's name, specimen, package code.
 // Stamped with the server's time of the call.
 db::Recordset spPatient_data_Assessment(db::Connection& c, const db::Args& a) {
-    c.exec("insert into Billing..tbCashAssessment (RefNum, PatientName, ItemID, RevenueID, Quantity, Amount, SlipType, "
+    c.send("insert into Billing..tbCashAssessment (RefNum, PatientName, ItemID, RevenueID, Quantity, Amount, SlipType, "
            "UserID, IdNum, HospNum, DoctorID, DoctorName, SpecimenID, PackageCode, TransDate) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.text(3), a.number(4), a.number(5), a.text(6), a.text(7), a.text(8),

@@ -8,8 +8,10 @@ namespace hospitaldb {
 
 // One audit-trail line (department, user, remarks), dated by the server clock,
 // or by a fourth value: the server's time that the caller's save read already.
+// A record nobody waits for: it goes with the next statement, or the open
+// transaction's commit.
 db::Recordset spSaveUserLogs(db::Connection& c, const db::Args& a) {
-    c.send("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
+    c.defer("insert into Clinical_Area..tbUserLogs (Department, UserID, Remarks, TransDate) values (?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.has(3) ? a.dateTime(3) : c.now()});
     return {};
 }

@@ -171,7 +171,7 @@ db::Recordset spHemo_SaveHemoMaster(db::Connection& c, const db::Args& a) {
     QVariant at = dateValue(a.at(16), true);
     if (at.isNull())
         at = c.now();
-    c.exec(kSaveRegistration,
+    c.send(kSaveRegistration,
            {hemoNum, a.text(0).trimmed(), a.text(1).trimmed(), a.text(3), a.text(4).trimmed(), a.text(5), a.text(6),
             a.text(7), textOrNull(a.text(8)), textOrNull(a.text(10)), dateValue(a.at(11), false), textOrNull(a.text(12)),
             textOrNull(a.text(13)), textOrNull(a.text(14)), textOrNull(a.text(15)), at});

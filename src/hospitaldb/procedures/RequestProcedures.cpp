@@ -41,7 +41,7 @@ bool isSupplyOrMedicine(const QString& type) { return type == QLatin1String("CS"
 void appendSupplyOrMedicineLine(db::Connection& c, const db::Args& a) {
     if (a.size() != 18 && a.size() != 19)
         throw db::Error(QStringLiteral("A supply or medicine request line takes 18 or 19 values, not %1.").arg(a.size()));
-    c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, PatientType, ItemID, Amount, Quantity, "
+    c.send("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, PatientType, ItemID, Amount, Quantity, "
            "Dosage, SectionID, TransDate, RevenueID, DoctorID, Extra, UserID, Remarks, Description, StationID, StatFlag, "
            "FlagValue, RequestNum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.text(3), amountOf(a, 4), numberOf(a, 5, "quantity"), a.text(6),
@@ -61,13 +61,13 @@ void appendExaminationLine(db::Connection& c, const db::Args& a) {
     const double amount = amountOf(a, 4);
     const double quantity = numberOf(a, 5, "quantity");
     db::Transaction tx(c);
-    c.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, PatientType, ItemID, Amount, Quantity, "
+    c.send("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, PatientType, ItemID, Amount, Quantity, "
            "Dosage, SectionID, TransDate, RevenueID, DoctorID, Extra, UserID, Remarks, Reasons, Description, StationID, "
            "StatFlag, FlagValue, RequestNum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {a.text(0), a.text(1), a.text(2), a.text(3), amount, quantity, a.text(6), a.text(7), now, a.text(9),
             a.text(10), a.text(11), a.text(12), a.text(13), a.text(14), a.text(15), a.text(16), a.text(17), a.text(18),
             optionalText(a, 19)});
-    c.exec("insert into Station..tbNurseCommunicationFile (RequestNum, IDNum, HospNum, RevenueID, ItemID, Description, "
+    c.send("insert into Station..tbNurseCommunicationFile (RequestNum, IDNum, HospNum, RevenueID, ItemID, Description, "
            "Quantity, Amount, RequestDate, UserID, RecordStatus, Remarks) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?)",
            {optionalText(a, 19), a.text(1), a.text(0), a.text(9), a.text(3), a.text(15), quantity, amount, now,
             a.text(12), a.text(13)});

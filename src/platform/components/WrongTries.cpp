@@ -44,8 +44,16 @@ WrongTries::WrongTries(db::Connection& c, Secret secret, const QString& employee
         m_employee = QStringLiteral("");
 }
 
+db::Statement WrongTries::countsQuery() const {
+    return {QString::fromLatin1(kRead), {m_employee, workstation(), m_secret, m_employee}};
+}
+
 void WrongTries::read() {
-    const db::Recordset rs = m_c.query(QString::fromLatin1(kRead), {m_employee, workstation(), m_secret, m_employee});
+    const db::Statement counts = countsQuery();
+    take(m_c.query(counts.sql, counts.params));
+}
+
+void WrongTries::take(const db::Recordset& rs) {
     m_known = !m_accessCode || rs.integer(QStringLiteral("Known")) > 0;
     // Every unknown code is counted on one row: a typed secret never becomes a
     // key, the rows stay one per workstation, and a guesser's run of codes that
@@ -75,7 +83,12 @@ int WrongTries::waitAfter(int failures) {
 }
 
 int WrongTries::secondsToWait() {
-    read();
+    const db::Statement counts = countsQuery();
+    return secondsToWait(m_c.query(counts.sql, counts.params));
+}
+
+int WrongTries::secondsToWait(const db::Recordset& counts) {
+    take(counts);
     const int wait = waitAfter(m_failures);
     if (wait == 0 || !m_lastFailure.isValid())
         return 0;

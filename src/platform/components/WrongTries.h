@@ -2,9 +2,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace db {
-class Connection;
-}
+#include "platform/db/Connection.h"
 
 namespace LUMORA_User {
 
@@ -27,6 +25,11 @@ public:
 
     /// The seconds before the next try may be checked; 0 when it may be now.
     int secondsToWait();
+    /// The same from the counts as countsQuery() read them, with the caller's other
+    /// reads (a try's check, which is then not looked at while the try must wait).
+    int secondsToWait(const db::Recordset& counts);
+    /// The statement that reads this workstation's counts for the code.
+    db::Statement countsQuery() const;
     /// The refusal of a try made before its turn.
     static QString waitMessage(int seconds);
 
@@ -49,6 +52,7 @@ public:
 
 private:
     void read();
+    void take(const db::Recordset& counts);
     QString auditUser(const QString& user) const;
 
     db::Connection& m_c;

@@ -563,6 +563,8 @@ struct Connection::Impl {
 
     // PostgreSQL's open transaction.
     std::vector<PgStatement> queued;   // to go with the next round trip: writes nobody waits for, savepoints
+    // Outside any transaction: records to go ahead of the next round trip (see defer).
+    std::vector<PgStatement> deferred;
     bool sent = false;                 // something of it went to the server
     std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
     // A save's key, armed for the next outermost transaction (see SavingUnder),
@@ -596,7 +598,21 @@ Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), 
 }
 
 Connection::~Connection() {
-    if (d) disconnect();
+    if (!d) return;
+    sendDeferred();
+    disconnect();
+}
+
+// What is deferred still goes before the connection closes.
+void Connection::sendDeferred() {
+    if (d->deferred.empty() || !d->pg || m_lost || m_depth > 0) return;
+    try {
+        statement(false, [&] { return pgRun({}); });
+    } catch (const Error& e) {
+        qCWarning(connectionLog).noquote() << "Deferred records were not written:" << e.message();
+    } catch (...) {
+        qCWarning(connectionLog).noquote() << "Deferred records were not written.";
+    }
 }
 
 std::unique_ptr<Connection> Connection::open(const Settings& settings) {
@@ -621,6 +637,7 @@ void Connection::disconnect() {
 void Connection::reopen(const std::function<void()>& whileClosed) {
     refuseWhileWaiting();
     if (m_depth > 0) throw Error(QStringLiteral("The connection cannot be opened again inside a transaction."));
+    sendDeferred();
     disconnect();
     if (whileClosed) whileClosed();
     connect();
@@ -872,7 +889,11 @@ void Connection::doom(const Error& e) {
 // question after an earlier commit not yet known, its id and its check), what was
 // sent ahead, and the statements waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
-    std::vector<PgStatement> all;
+    // Records deferred outside a transaction go first, each in one of its own;
+    // they are gone from here on, whatever becomes of this round trip.
+    std::vector<PgStatement> all = std::exchange(d->deferred, {});
+    const size_t deferred = all.size();
+    for (PgStatement& record : all) record.endsAlone = true;
     qsizetype check = -1, receipt = -1, session = -1;
     SaveKey* key = nullptr;
     if (m_depth > 0 && !d->sent) {
@@ -905,7 +926,7 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     // again: now() then needs no round trip of its own. Not beside a statement
     // that must run alone (outside a transaction, a pipeline is one).
     bool withClock = !d->clockFresh();
-    for (size_t i = 0; withClock && m_depth == 0 && i < all.size(); ++i) withClock = sqlText(all[i].original).reads;
+    for (size_t i = deferred; withClock && m_depth == 0 && i < all.size(); ++i) withClock = sqlText(all[i].original).reads;
     if (withClock) all.push_back(pgStatement(QLatin1String(kServerClock), {}));
 
     ++m_roundTrips;
@@ -923,7 +944,10 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     }
     for (qsizetype i = 0; i < from; ++i) {
         const PgAnswer& a = answers[size_t(i)];
-        if (a.failure) {
+        if (size_t(i) < deferred) {
+            if (a.failure)
+                qCWarning(connectionLog).noquote() << "A deferred record was not written:" << a.failure->message();
+        } else if (a.failure) {
             doom(*a.failure);
         } else if (i == receipt) {
             judgeReceipt(*key, a.affected, answers[size_t(i) + 1].first);
@@ -1108,6 +1132,29 @@ void Connection::send(const QString& sql, const Params& given) {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         d->queued.push_back(pgStatement(sql, params));
+        return 0;
+    });
+}
+
+void Connection::defer(const QString& sql, const Params& given) {
+    if (m_depth > 0) {
+        send(sql, given);
+        return;
+    }
+    refuseNul(given);
+    if (engine() == Engine::SQLite) {
+        // A value that does not fit is refused here, as on the server's road; only the engine's refusal is logged.
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        try {
+            exec(sql, params);
+        } catch (const Error& e) {
+            if (e.unreachable()) throw;
+            qCWarning(connectionLog).noquote() << "A deferred record was not written:" << e.message();
+        }
+        return;
+    }
+    statement(false, [&] {
+        d->deferred.push_back(pgStatement(sql, checkFits(*this, d->targets, d->declared, sql, given)));
         return 0;
     });
 }

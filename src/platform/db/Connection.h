@@ -111,6 +111,16 @@ public:
     /// reported there and the transaction rolls back. Elsewhere it runs at once.
     void send(const QString& sql, const Params& params = {});
 
+    /// A write that only keeps a record of what the user did (a login's remarks),
+    /// whose answer nobody waits for anywhere. Inside a transaction it is send().
+    /// Outside one on PostgreSQL it goes to the server with the next round trip,
+    /// ahead of that one's statements and in a transaction of its own: nothing else
+    /// depends on it, and its refusal goes to the program's log, told to
+    /// nobody. Held while the connection is opened again; one the server may have
+    /// run before the connection was lost is not sent again. On SQLite it runs at
+    /// once, and a refusal is logged alike.
+    void defer(const QString& sql, const Params& params = {});
+
     /// Reads that do not wait on one another's answers, in one round trip where the
     /// engine allows: their recordsets in the order given.
     QList<Recordset> queryAll(const QList<Statement>& statements);
@@ -220,6 +230,7 @@ private:
     void judgeReceipt(SaveKey& key, int inserted, const QVariant& reference);
     void sqliteReceipt();
     void learnServerClock(const QVariant& read, qint64 sentAt);
+    void sendDeferred();
     [[noreturn]] void doom(const Error& e);
 
     struct Impl;

@@ -575,6 +575,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
         if (!PQsendQueryParams(m_conn, s.sql.constData(), int(values.size()), nullptr, values.constData(), nullptr,
                                nullptr, 0))
             throw gone(nullptr, s.original);
+        if (s.endsAlone && &s != &statements.back() && !PQpipelineSync(m_conn)) throw gone(nullptr, s.original);
     }
     // From here on the server may have run them all, whatever becomes of the answers.
     m_handedOver = true;
@@ -635,6 +636,13 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
         }
         if (lost()) throw gone(nullptr, original);
         if (!answered) throw gone(nullptr, original);
+        if (statements[i].endsAlone && i + 1 < statements.size()) {
+            awaitAnswer(wait, original);
+            PGresult* sync = PQgetResult(m_conn);
+            const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+            if (!synced || lost()) throw gone(nullptr, original);
+        }
     }
     const QString last = statements.empty() ? QString() : statements.back().original;
     awaitAnswer(wait, last);

@@ -27,6 +27,9 @@ struct PgStatement {
     QByteArray sql;
     QList<QByteArray> values;
     QString original;   ///< as the program wrote it, for the log
+    /// What goes before it is a transaction of its own, ended here: a refusal
+    /// in it stops nothing after it.
+    bool endsAlone = false;
 };
 
 /// What the server answered to one statement of a pipeline.

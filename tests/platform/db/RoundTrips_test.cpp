@@ -100,6 +100,18 @@ TEST_F(PipelineTest, EachWaitIsOneRoundTripAndWhatIsSentAheadGoesWithIt) {
              c->exec(kVitalsWrite, {++id, "140/90"});
          },
          2, 0},
+        // A record outside a transaction waits for the next statement, and goes with it.
+        {"records deferred", [&] { for (int i = 0; i < 3; ++i) c->defer(kVitalsWrite, {++id, "150/90"}); }, 0, 0},
+        {"the read after them",
+         [&] { EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals where BP = '150/90'").toInt(), 3); }, 1,
+         3},
+        {"records deferred, then a save", [&] {
+             c->defer(kVitalsWrite, {++id, "150/90"});
+             db::Transaction tx(*c);
+             write(*c);
+             tx.commit();
+         },
+         2, 2},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
@@ -113,6 +125,22 @@ TEST_F(PipelineTest, EachWaitIsOneRoundTripAndWhatIsSentAheadGoesWithIt) {
     }
     // The clock is the server's, however it is read.
     EXPECT_LE(std::abs(c->now().secsTo(c->scalar("select localtimestamp(0)").toDateTime())), 1);
+}
+
+// A deferred record that the engine refuses is told to nobody: the statement it
+// went with, and the records before it, are not touched by it. What is deferred
+// when the connection closes still goes.
+TEST_F(PipelineTest, ADeferredRecordRefusedStopsNothingAndOneLeftGoesAtTheClose) {
+    db.exec(kVitalsWrite, {1, "120/80"});
+    {
+        const auto c = db::Connection::open(db.settings());
+        c->defer(kVitalsWrite, {2, "130/80"});
+        c->defer(kVitalsWrite, {1, "999/99"});   // a key already held
+        EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals").toInt(), 2);
+        c->defer(kVitalsWrite, {3, "140/90"});
+    }
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(db.scalar("select BP from Hemodialysis..tbVitals where ID = 1").toString(), "120/80");
 }
 
 // A write sent ahead that the engine refuses is told where the save next waits
