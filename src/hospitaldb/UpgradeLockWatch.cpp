@@ -11,7 +11,7 @@ namespace {
 // The sessions that the upgrade's session waits for, as the server knows them:
 // what they are and where from, never what they run.
 constexpr auto kBlockers =
-    "select a.pid, a.application_name, host(a.client_addr) as address from pg_stat_activity a "
+    "select a.pid, a.application_name, host(a.client_addr) as address, a.client_port from pg_stat_activity a "
     "where a.pid = any(pg_blocking_pids(?)) order by a.pid";
 
 // A name another program gave itself goes to a terminal: nothing in it may steer that.
@@ -66,11 +66,15 @@ QString UpgradeLockWatch::whoHolds() {
     QStringList holders;
     for (auto rs = m_look->query(QLatin1String(kBlockers), {m_waiter}); !rs.Eof(); rs.MoveNext()) {
         const QString name = rs.text("application_name");
+        // No address: a local socket (port -1), or a session of another role whose
+        // address the server shows only to its own role and to its administrators.
         const QString address = rs.text("address");
-        holders << QStringLiteral("the server's session %1 (%2 from %3)")
+        const QString from = !address.isEmpty()                ? QStringLiteral("from %1").arg(address)
+                             : rs.text("client_port") == "-1" ? QStringLiteral("from the server's own machine")
+                                                              : QStringLiteral("from an address not shown to this user");
+        holders << QStringLiteral("the server's session %1 (%2 %3)")
                        .arg(rs.text("pid"),
-                            name.isEmpty() ? QStringLiteral("no program name") : '"' + printable(name) + '"',
-                            address.isEmpty() ? QStringLiteral("the server's own machine") : address);
+                            name.isEmpty() ? QStringLiteral("no program name") : '"' + printable(name) + '"', from);
     }
     // None: the upgrade is not waiting on a lock (any more).
     if (holders.isEmpty()) return {};

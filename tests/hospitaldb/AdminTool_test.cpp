@@ -458,6 +458,7 @@ TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
     if (pg) {
         const auto me = holder->query("select pg_backend_pid() as pid, current_setting('application_name') as name, "
                                       "host(inet_client_addr()) as address");
+        // (Through a local socket the holder has no address.)
         said = QStringLiteral("Waiting for the schema's lock, held by the server's session %1 (\"%2\" from %3)")
                    .arg(me.text("pid"), me.text("name"),
                         me.text("address").isEmpty() ? QStringLiteral("the server's own machine") : me.text("address"));
