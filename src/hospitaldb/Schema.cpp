@@ -5,8 +5,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+
 #include "IssueCredits.h"
 #include "StayAllowances.h"
+#include "UpgradeLockWatch.h"
 #include "demo/Demo.h"
 #include "platform/db/Connection.h"
 #include "procedures/Procedures.h"
@@ -275,9 +278,14 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const Upgra
     // Workstations starting together: one applies the steps, the others wait
     // here (told how far it is, however long it takes) and then find the database current.
     UpgradeTurn turn(c, progress);
+    // Another connection may hold the schema (a save, a demo unit being loaded):
+    // the lock is awaited as any other, and the wait is told while it lasts.
+    std::optional<UpgradeLockWatch> watch;
+    if (progress.lockAwaited) watch.emplace(c, progress.interval, progress.lockAwaited);
     db::Transaction tx(c);
     c.lock(QString::fromLatin1(kSchemaLock));
-    const int have = schemaVersion(c);
+    const int have = schemaVersion(c);   // (on PostgreSQL the lock goes with this read)
+    watch.reset();
     const int latest = int(steps.size());
     if (have > latest)
         throw db::Error(QStringLiteral("The database has schema version %1, but this program knows only up to "

@@ -29,8 +29,9 @@ public:
 
     /// A line of the upgrade ("Step 44 of 48: ..."), printed at once.
     void line(const QString& text);
-    /// What another workstation's upgrade has made known: printed when it differs
-    /// from what was printed last, then repeated when due.
+    /// What the upgrade waits for (another workstation's upgrade, as far as that one
+    /// has made known; the schema's lock and who holds it): printed when it differs
+    /// from what was printed last, then repeated when due. Any thread may call it.
     void waiting(const QString& text);
 
     /// When the next line falls due, if nothing is printed before.

@@ -22,6 +22,11 @@ struct UpgradeProgress {
     /// the other upgrade has ended. It returns after a short wait, keeping its window
     /// alive meanwhile. Without it the upgrade waits for the other's end unheard.
     std::function<void(const QString& text)> waiting;
+    /// While the upgrade waits for the schema's lock, which another connection holds:
+    /// called from a thread of its own, at most once every `interval` (at least a
+    /// second), with what it waits for and who holds it (see UpgradeLockWatch).
+    /// Without it that wait goes unheard.
+    std::function<void(const QString& text)> lockAwaited;
 };
 
 /// This workstation's turn to upgrade a database. While one is held, an upgrade on

@@ -443,3 +443,43 @@ TEST_F(AdminTool, AnUpgradeWaitsForAnotherWorkstationsSayingHowFarItIs) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest));
 }
+
+// While another connection holds the schema's lock, the upgrade says before its
+// first step that it waits, and for whom (on PostgreSQL the holder's session as the
+// server knows it; SQLite cannot say who), a line at least every --progress
+// seconds; once the other lets go it upgrades.
+TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
+    const auto steps = embeddedSchemaSteps();
+    const int latest = int(steps.size());
+    auto holder = open();
+    upgradeSchema(*holder, steps.mid(0, latest - 1));
+    QString said = QStringLiteral("Waiting for the database's write lock, held by another connection (SQLite cannot "
+                                  "say which)");
+    if (pg) {
+        const auto me = holder->query("select pg_backend_pid() as pid, current_setting('application_name') as name, "
+                                      "host(inet_client_addr()) as address");
+        // (Through a local socket the holder has no address.)
+        said = QStringLiteral("Waiting for the schema's lock, held by the server's session %1 (\"%2\" from %3)")
+                   .arg(me.text("pid"), me.text("name"),
+                        me.text("address").isEmpty() ? QStringLiteral("the server's own machine") : me.text("address"));
+    }
+    std::unique_ptr<QProcess> p;
+    {
+        db::Transaction held(*holder);
+        holder->lock(QStringLiteral("Hemodialysis..tbSchemaVersion"));
+        schemaVersion(*holder);   // (on PostgreSQL the lock goes to the server with a statement)
+        p = start(target() << "upgrade" << "--progress" << "1");
+        p->setReadChannel(QProcess::StandardError);
+        QString err;
+        while (!err.contains(said) && p->waitForReadyRead(20000)) err += QString::fromUtf8(p->readAllStandardError());
+        ASSERT_TRUE(err.contains(said)) << err.toStdString();
+        EXPECT_FALSE(err.contains(QLatin1String("Step "))) << err.toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << "it gave up waiting";
+        held.commit();
+    }
+    const Result r = finish(*p);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Step %1 of %1: %2").arg(latest).arg(steps.last().name)))
+        << r.err.toStdString();
+}

@@ -48,8 +48,9 @@ const char* const kUsage =
     "                               the session waits for its dialysis sheet\n"
     "  upgrade [--progress SECONDS] bring the schema to this program's version; each step,\n"
     "                               the rows it places and, while a step runs long or\n"
-    "                               another workstation's upgrade is awaited, a line at\n"
-    "                               least every SECONDS (3) go to standard error\n"
+    "                               another workstation's upgrade or the schema's lock is\n"
+    "                               awaited, a line at least every SECONDS (3) go to\n"
+    "                               standard error\n"
     "  version                      show the schema versions of the program and the database\n"
     "\n"
     "Without --sqlite or --pg the database of the program's settings file is used.\n"
@@ -360,6 +361,7 @@ int run(const Command& cmd) {
                 printer.waiting(text);
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));   // then the turn is tried again
             };
+            progress.lockAwaited = [&printer](const QString& text) { printer.waiting(text); };
             from = hospitaldb::upgradeSchema(*c, progress);
         }
         const int to = hospitaldb::schemaVersion(*c);
