@@ -18,11 +18,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace db {
 
@@ -409,6 +413,28 @@ Error startFailure(const Verdict& v, const Settings& s, const QString& libraryTe
                    libraryText, {}, Error::Kind::Unreachable);
 }
 
+// While a round trip's statements are queued, the socket holds what the client
+// library writes (it writes at each sync and at every 8 KB): the server gets them
+// together, as one round trip, and never a part whose answer could come back before
+// the rest has left. (Over a local socket there is nothing to hold.)
+class HeldWrites {
+public:
+    explicit HeldWrites(int socket) : m_socket(socket) { hold(1); }
+    ~HeldWrites() { hold(0); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+private:
+    void hold(int on) const {
+#ifdef TCP_CORK
+        if (m_socket >= 0) ::setsockopt(m_socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+#else
+        (void)on;
+#endif
+    }
+    int m_socket;
+};
+
 // After the user gave a round trip up, how long the server has to answer the request
 // to stop it (a server that is there answers at once) before its link is taken for
 // silent and dropped.
@@ -568,6 +594,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     // In pipeline mode only while the round trip lasts: between two, what the
     // server sends unasked (its last words before it ends the session) is read.
     if (!PQenterPipelineMode(m_conn)) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
+    std::optional<HeldWrites> held(std::in_place, PQsocket(m_conn));
     for (const PgStatement& s : statements) {
         QList<const char*> values;
         values.reserve(s.values.size());
@@ -580,6 +607,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     // From here on the server may have run them all, whatever becomes of the answers.
     m_handedOver = true;
     if (!PQpipelineSync(m_conn)) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
+    held.reset();   // all of it goes now
 
     std::vector<PgAnswer> answers(statements.size());
     for (size_t i = 0; i < statements.size(); ++i) {
