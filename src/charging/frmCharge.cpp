@@ -624,10 +624,9 @@ void frmCharge::vkCommand1_Click(int index) {
     }
     m_commandRunning = false;
     // A load the click ran read the right already; a window closed reads nothing.
-    // (The activation's read, put off: its refusal is told as the activation's.)
+    // (The activation's read, put off; a refusal of it leaves the button as it was.)
     if (std::exchange(m_cancelRightRead, false) || m_unloaded || !(ended || m_activatedInCommand)) return;
-    if (session::state().CurrentUser)
-        ui::runOnItsOwn(this, "activation", [this] { CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode()); });
+    if (session::state().CurrentUser) CheckCancelChargesRight(session::state().CurrentUser->EmployeeCode());
 }
 
 // The work of a button of vkCommand1; false when it stopped before its end.
