@@ -136,24 +136,31 @@ TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 // behind the lock at once, the server having stopped the save; on the silent link
 // once the server has had its moment to answer, as a lost server. Nothing is saved,
 // the typed work stays, and the next Save stores it once. A lock released during
-// the wait lets the save go through in sight.
+// the wait lets the save go through in sight, and so does the lock of a workstation
+// whose save was cut by its network going silent: the server ends that session
+// after the settings' time inside a transaction (shortened here), never leaving
+// the table held until the statement's time-out.
 TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurseStopsIt) {
     const struct {
         const char* why;
         bool silent;
         bool stop;         // else the other workstation's lock goes during the wait
+        bool otherCut;     // the other workstation's network goes silent inside its transaction
         QString told;      // empty: the save went through
         qint64 withinMs;   // from the key (or the lock's end) to the end of the wait
     } kCases[] = {
-        {"behind another workstation's lock, stopped", false, true, db::waitStoppedMessage(), 1000},
-        {"behind another workstation's lock, which goes", false, false, {}, 1000},
-        {"on a network gone silent, stopped", true, true, db::serverUnreachableMessage(), 2700},
+        {"behind another workstation's lock, stopped", false, true, false, db::waitStoppedMessage(), 1000},
+        {"behind another workstation's lock, which goes", false, false, false, {}, 1000},
+        {"on a network gone silent, stopped", true, true, false, db::serverUnreachableMessage(), 2700},
+        {"behind a workstation cut off inside its transaction", false, false, true, {}, 3500},
     };
+    constexpr int kCutSessionEndsAfterSeconds = 2;
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
         road.open();
         if (HasFatalFailure()) return;
         const int before = road.rows();
+        std::optional<testsupport::Relay> otherNetwork;
         std::unique_ptr<db::Connection> other;   // another workstation's, holding the table
         QElapsedTimer clock;
         qint64 shownAtMs = -1, actedAtMs = -1, endedAtMs = -1;
@@ -162,9 +169,16 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
             if (k.silent) {
                 relay().goSilent();
             } else {
-                other = db::Connection::open(db.settings());
+                db::Settings at = db.settings();
+                if (k.otherCut) {
+                    otherNetwork.emplace();
+                    at = otherNetwork->settings(db);
+                    at.idleInTransactionSeconds = kCutSessionEndsAfterSeconds;
+                }
+                other = db::Connection::open(at);
                 other->begin();
                 other->exec("lock table Station..tbNurseVitalSigns in exclusive mode");
+                if (otherNetwork) otherNetwork->goSilent();
             }
             clock.start();
         };
@@ -177,6 +191,9 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
                 if (k.stop) {
                     QTest::keyClick(wait, Qt::Key_Escape);
                     stopping = label->text();
+                } else if (k.otherCut) {
+                    // Nothing to do but wait; stopped if the lock outlasts its bound.
+                    QTimer::singleShot(10000, wait, [wait] { QTest::keyClick(wait, Qt::Key_Escape); });
                 } else {
                     // The other workstation's transaction ends (off this thread: its
                     // own connection's work, not this program's).
@@ -191,6 +208,10 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
         };
         save(road, answer, arm);
         if (k.told.isEmpty()) endedAtMs = clock.elapsed();
+        if (otherNetwork) {
+            otherNetwork.reset();   // its link closed: nothing is left to roll back
+            other.reset();
+        }
         if (other) other->rollback();
 
         EXPECT_GE(shownAtMs, 1000) << "a wait is shown after about a second";
@@ -202,6 +223,9 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
         EXPECT_LT(endedAtMs - actedAtMs, k.withinMs);
         if (k.silent) {
             EXPECT_GE(endedAtMs - actedAtMs, 2000) << "the server had its moment to answer";
+        }
+        if (k.otherCut) {
+            EXPECT_GE(endedAtMs, kCutSessionEndsAfterSeconds * 1000) << "the lock held until its session ended";
         }
         if (!k.told.isEmpty()) {
             EXPECT_EQ(road.rows(), before) << "nothing was saved";

@@ -38,6 +38,9 @@ struct Settings {
     QString sslMode = QStringLiteral("prefer");
     QString sslRootCert;
     int timeoutSeconds = 120;
+    /// How long the server keeps a session that stays inside a transaction without a
+    /// word (its workstation gone mid-save) before it ends it, releasing its locks.
+    int idleInTransactionSeconds = 30;
 
     QString describe() const;   ///< for messages: "PostgreSQL hemo@db1:5432", "SQLite /path/hemo.db"
 };

@@ -212,10 +212,9 @@ constexpr int kKeepIdleSeconds = 10;
 constexpr int kKeepIntervalSeconds = 5;
 constexpr int kKeepCount = 2;
 constexpr int kUserTimeoutMs = 20000;
-// A session left inside a transaction (its workstation stuck) ends after 30 s and
-// lets its locks go; one whose workstation is gone is also found while a statement
-// of it waits (on another's lock).
-constexpr int kIdleInTransactionMs = 30000;
+// A session left inside a transaction (its workstation stuck) ends after the
+// settings' time and lets its locks go; one whose workstation is gone is also
+// found while a statement of it waits (on another's lock).
 constexpr int kClientCheckMs = 5000;
 
 // The oldest server the program works with: it asks after a transaction by its id
@@ -268,7 +267,8 @@ StartParameters startParameters(const Settings& s) {
     const QByteArray options =
         QByteArrayLiteral("-c DateStyle=ISO,MDY -c statement_timeout=") +
         QByteArray::number(qint64(s.timeoutSeconds) * 1000) +
-        QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") + QByteArray::number(kIdleInTransactionMs) +
+        QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") +
+        QByteArray::number(qint64(s.idleInTransactionSeconds) * 1000) +
         QByteArrayLiteral(" -c client_connection_check_interval=") + QByteArray::number(kClientCheckMs) +
         QByteArrayLiteral(" -c tcp_keepalives_idle=") + QByteArray::number(kKeepIdleSeconds) +
         QByteArrayLiteral(" -c tcp_keepalives_interval=") + QByteArray::number(kKeepIntervalSeconds) +
