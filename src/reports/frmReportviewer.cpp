@@ -6,6 +6,7 @@
 #include "session/Session.h"
 
 #include <QApplication>
+#include <QWindow>
 
 frmReportviewer::frmReportviewer(QWidget* parent)
     : ReportWindow(parent, QStringLiteral("frmReportviewer"), QStringLiteral("CRViewer1"))
@@ -14,11 +15,66 @@ frmReportviewer::frmReportviewer(QWidget* parent)
     setModal(true);
 }
 
+// The window comes up as soon as it is asked for, so that what printed it (a save)
+// is over in sight; the report is read and laid out in it right after.
 int frmReportviewer::exec()
 {
-    if (!Form_Load())
+    m_loadPending = true;
+    setEnabled(false);
+    const int result = QDialog::exec();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    if (!m_unreadable.isEmpty()) {
+        ui::MsgBox(m_unreadable, ui::IconCritical);
         return QDialog::Rejected;
-    return QDialog::exec();
+    }
+    return result;
+}
+
+void frmReportviewer::showEvent(QShowEvent* event)
+{
+    ReportWindow::showEvent(event);
+    if (!m_loadPending)
+        return;
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed())
+        window->installEventFilter(this);   // the load waits for the window's first painting
+    else
+        loadWhenPainted();
+}
+
+bool frmReportviewer::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        loadWhenPainted();   // queued: this expose paints the window first
+    }
+    return ReportWindow::eventFilter(watched, event);
+}
+
+void frmReportviewer::loadWhenPainted()
+{
+    if (!std::exchange(m_loadPending, false))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            bool loaded = false;
+            try {
+                loaded = Form_Load();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+            if (!loaded) {
+                reject();
+                return;
+            }
+            setEnabled(true);
+            if (!focusWidget())
+                focusNextPrevChild(true);
+        },
+        Qt::QueuedConnection);
 }
 
 bool frmReportviewer::Form_Load()
@@ -35,7 +91,7 @@ bool frmReportviewer::Form_Load()
     } catch (const db::Error& e) {
         CRViewer1->setReportSource(nullptr);
         s.CurrentReport.reset();
-        ui::MsgBox(e.message(), ui::IconCritical);
+        m_unreadable = e.message();
         return false;
     }
     // Asked to print directly, the report goes to the default printer without

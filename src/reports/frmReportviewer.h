@@ -1,6 +1,8 @@
 #pragma once
 #include "ReportWindow.h"
 
+#include <exception>
+
 /// The report viewer: shows CurrentReport modally (or prints it first), with
 /// zoom, page navigation and, when asked for, the group tree. ShowReportViewer
 /// creates one for every report.
@@ -11,11 +13,21 @@ public:
 
     reporting::ReportViewer* CRViewer1{};
 
-    /// Loads the report and shows the window modally. A report that cannot be
-    /// read is reported in a message; the window is then not shown and
-    /// CurrentReport is released.
+    /// Shows the window modally at once; the viewer displays the report once the
+    /// window is on screen, and the window takes no input until then. A report
+    /// that cannot be read is reported in a message once the window has closed,
+    /// and CurrentReport is released.
     int exec() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Form_Load();
+    void loadWhenPainted();
+
+    bool m_loadPending = false;
+    QString m_unreadable;           ///< why the report could not be read
+    std::exception_ptr m_failure;   ///< what else stopped the load, for exec's caller
 };

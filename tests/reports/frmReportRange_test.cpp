@@ -112,8 +112,8 @@ struct ReportRangeTest : ::testing::Test {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&shown] {
             auto* v = qobject_cast<frmReportviewer*>(QApplication::activeModalWidget());
-            if (!v)
-                return;
+            if (!v || !v->isEnabled())
+                return;   // none, or one still reading its report
             Shown s;
             const auto report = v->CRViewer1->ReportSource();
             s.file = report ? QFileInfo(report->fileName()).fileName() : QString();

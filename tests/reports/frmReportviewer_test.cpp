@@ -12,6 +12,7 @@
 #include "session/Session.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
+#include "support/WidgetDriver.h"
 #include "support/XlsxReader.h"
 
 #include <QApplication>
@@ -82,8 +83,8 @@ struct ViewerTest : ::testing::Test {
         else
             ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* w = qobject_cast<frmReportviewer*>(QApplication::activeModalWidget());
+        testsupport::whenModal([&](QWidget* shown) {
+            auto* w = qobject_cast<frmReportviewer*>(shown);
             if (!w) {
                 ADD_FAILURE() << "no viewer shown";
                 return;
@@ -450,10 +451,10 @@ TEST_F(ViewerTest, AReportThatCannotBeReadIsReportedAndReleased)
     db.exec("alter table Hemodialysis..tbHemoMaster rename to tbHemoMasterGone");
     ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
     ui::MsgBoxScript boxes;
-    QTimer guard;   // should no window come up, close it so the test ends
+    QTimer guard;   // should the window take input, close it so the test ends
     QObject::connect(&guard, &QTimer::timeout, [] {
-        if (auto* w = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "a window was shown";
+        if (auto* w = QApplication::activeModalWidget(); w && w->isEnabled()) {
+            ADD_FAILURE() << "a window was offered";
             w->close();
         }
     });
@@ -463,6 +464,34 @@ TEST_F(ViewerTest, AReportThatCannotBeReadIsReportedAndReleased)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].prompt.startsWith("The table \"Notes\" of the report \"Notes.rpt\" cannot be read."))
         << boxes.shown()[0].prompt.toStdString();
+}
+
+// The window comes up before its report is read, and takes input once the report
+// is in: what printed it (a save) is over in sight, whatever the reads cost.
+TEST_F(ViewerTest, ComesUpAtOnceAndIsUsableOnceItsReportIsIn)
+{
+    struct FirstPainting : QObject {
+        int pages = -1;
+        bool enabled = true;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* viewer = qobject_cast<frmReportviewer*>(watched);
+            if (viewer && event->type() == QEvent::Paint && pages < 0) {
+                pages = viewer->CRViewer1->pageCount();
+                enabled = viewer->isEnabled();
+            }
+            return false;
+        }
+    } first;
+    qApp->installEventFilter(&first);
+    show(false, false, [&](frmReportviewer& w) {
+        EXPECT_EQ(w.CRViewer1->pageCount(), 1);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_TRUE(w.focusWidget()) << "a key reaches the window";
+    });
+    qApp->removeEventFilter(&first);
+    EXPECT_EQ(first.pages, 0) << "painted before its report was read";
+    EXPECT_FALSE(first.enabled);
 }
 
 TEST_F(ViewerTest, TheOlderWindowKeepsItsReportAfterTheRelease)

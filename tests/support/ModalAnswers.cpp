@@ -98,7 +98,9 @@ void ModalAnswers::poll() {
     // The window just acted on is answered again only after another has shown above it.
     if (modal && modal != m_lastActed)
         m_lastActed.clear();
-    const bool fresh = modal && modal->isVisible() && modal != m_lastActed;
+    // A window that takes no input yet (a report viewer still reading its report) is
+    // answered once it does, as a user would.
+    const bool fresh = modal && modal->isVisible() && modal->isEnabled() && modal != m_lastActed;
     if (fresh && !m_steps.empty() && matches(modal, m_steps.front().text)) {
         Step step = std::move(m_steps.front());
         m_steps.pop_front();

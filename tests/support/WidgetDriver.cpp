@@ -213,7 +213,9 @@ void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, before, fn = std::move(fn), timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
+        // A window that takes no input yet (a report viewer reading its report) is
+        // driven once it does.
+        if (modal && modal != before && modal->isVisible() && modal->isEnabled()) {
             poll->stop();
             poll->deleteLater();
             const QPointer<QWidget> guard = modal;

@@ -113,9 +113,10 @@ void clickInPart(QWidget* box, int part);
 void clickLink(QWidget* link);
 
 /// Runs fn on the next modal window (a dialog shown with exec(), a message box)
-/// once it is up. Call it before the action that opens the dialog. The test fails
-/// when no new modal window appears within timeoutMs, or when the dialog is still
-/// open timeoutMs after fn (it is then closed so the test does not hang).
+/// once it is up and takes input. Call it before the action that opens the
+/// dialog. The test fails when no new modal window appears within timeoutMs, or
+/// when the dialog is still open timeoutMs after fn (it is then closed so the test
+/// does not hang).
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs = 5000);
 
 /// Ends the whenModal calls still waiting for their window, as a test ends, and
