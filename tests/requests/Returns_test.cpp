@@ -179,6 +179,27 @@ TEST_F(ReturnsTest, WindowLoadsTheStayAndTheNextCreditMemo) {
         EXPECT_TRUE(r.w.flexMSEntry->isEnabled());
         EXPECT_FALSE(r.w.cmdPrintSave->isEnabled());
     }
+    // The person and the doctor are those of the stay's own kind, an admission's or a visit's;
+    // the number shown is the counter's of the window's mode.
+    const struct {
+        const char* stay;
+        int mode;   // 1 returns (the credit memo), else adjustments
+        const char *name, *doctor, *number, *age;
+    } kStays[] = {
+        {"245001", 1, " RAMOS, PEDRO GARCIA", " Dr. ROBERTO TAN", " 100003", " 73"},
+        {"240101B", 2, " DELOS REYES, MARIO CRUZ", " Dr. MIGUEL SANTOS", " 500001", " 63"},
+    };
+    for (const auto& k : kStays) {
+        SCOPED_TRACE(k.stay);
+        frmReturn w;
+        w.setPatientID(QString::fromLatin1(k.stay));
+        w.setReturnOrAdjustment(k.mode);
+        w.Form_Load();
+        EXPECT_EQ(w.lblPatInfo[2]->text(), QString::fromLatin1(k.name));
+        EXPECT_EQ(w.lblPatInfo[3]->text(), QString::fromLatin1(k.doctor));
+        EXPECT_EQ(w.lblPatInfo[5]->text(), QString::fromLatin1(k.number));
+        EXPECT_EQ(w.lblPatInfo[7]->text(), QString::fromLatin1(k.age));
+    }
     ReturnWindow none(false, "999999");
     EXPECT_FALSE(none.w.flexMSEntry->isEnabled());
     EXPECT_EQ(none.w.lblPatInfo[9]->text(), "");
