@@ -391,8 +391,12 @@ void frmReturn::Form_Load() {
     for (QLabel* l : lblPatInfo) l->clear();
     if (!m_patientID.isEmpty()) {
         try {
+            // The patient and the slip counters in one round trip.
+            QList<db::Statement> reads = Pavrello::Patient::InfoQueries(m_patientID);
+            reads << Talvex::SlipCounters::CurrentQuery();
+            const QList<db::Recordset> read = session::db().queryAll(reads);
             Pavrello::Patient& p = session::PatientComponent();
-            if (p.LoadInfo(m_patientID)) {
+            if (p.LoadInfo(read)) {
                 lblPatInfo[0]->setText(QStringLiteral(" ") + p.HospitalNumber);
                 lblPatInfo[1]->setText(QStringLiteral(" ") + p.StationID + QStringLiteral(" - ") + p.Station);
                 lblPatInfo[2]->setText(QStringLiteral(" ") + p.PatientName);
@@ -401,9 +405,8 @@ void frmReturn::Form_Load() {
                 lblPatInfo[7]->setText(QStringLiteral(" ") + p.Age);
                 lblPatInfo[8]->setText(QStringLiteral(" ") + p.Sex.left(1));
                 lblPatInfo[9]->setText(QStringLiteral(" ") + p.AdmissionNumber);
-                Talvex::SlipCounters& counters = session::DrugComponent().ChargeSlip;
-                setCreditMemoLabel(m_returnOrAdjustment == 1 ? counters.CurrentCreditMemo()
-                                                             : counters.CurrentAdjustmentSlip());
+                setCreditMemoLabel(m_returnOrAdjustment == 1 ? Talvex::SlipCounters::CreditMemoOf(read.last())
+                                                             : Talvex::SlipCounters::AdjustmentSlipOf(read.last()));
                 flexMSEntry->setEnabled(true);
                 flexMSEntry->setRow(1);
                 flexMSEntry->setCol(1);
@@ -661,26 +664,27 @@ void frmReturn::cmdPrintSave_Click() {
         ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
+    session::UserRights rights;
     for (;;) {
         // A reason typed at a refused validation or a refused right is offered again, not typed twice.
         frmTransaction_UserValidation validation(this);
         validation.setPostOrCancel(1);
         validation.setRemarks(m_typedReason);
+        // The user's rights are read with the codes' check: no wait of their own.
+        validation.setReadsAlong([](const QString& user) { return QList<db::Statement>{session::UserRightsQuery(user)}; });
         validation.exec();
         m_typedReason = validation.typedRemarks();
-        if (!s.ValidatedUserID.isEmpty()) break;
+        if (!s.ValidatedUserID.isEmpty()) {
+            rights = session::userRightsOf(validation.readAlong().value(0));
+            break;
+        }
         if (ui::MsgBox(QStringLiteral("Selected transaction(s) will not be saved. ") + QStringLiteral("\r\n") +
                            QStringLiteral("Are you sure you want to return this medicine(s)?"),
                        ui::YesNo + ui::IconQuestion, QStringLiteral("Confirmation")) != ui::AnswerYes)
             return;
     }
-    try {
-        if (!session::LoadUserRights(s.ValidatedUserID).isAllowReturnPostMedicineSupplies) {
-            ui::MsgBox(QString::fromLatin1(kNoPostChargeRight), ui::IconInformation, QStringLiteral("Notification"));
-            return;
-        }
-    } catch (const db::Error& e) {
-        ui::MsgBox(e.message(), ui::IconCritical);
+    if (!rights.isAllowReturnPostMedicineSupplies) {
+        ui::MsgBox(QString::fromLatin1(kNoPostChargeRight), ui::IconInformation, QStringLiteral("Notification"));
         return;
     }
     cmdPrintSave->setEnabled(false);

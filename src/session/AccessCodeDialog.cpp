@@ -86,8 +86,11 @@ AccessCodeDialog::Codes AccessCodeDialog::checkCodes(const char* placeKind, cons
     const QString failure = QStringLiteral("Failed User Validation : %1 %2").arg(QLatin1String(placeKind), place);
     // The counts and the employee's access are read together: one wait on the server.
     // A try before its turn is refused without a look at what was read of its codes.
-    const QList<db::Recordset> read =
-        session::db().queryAll({tries.countsQuery(), hospitaldb::departmentAccessQuery(user, place)});
+    QList<db::Statement> reads{tries.countsQuery(), hospitaldb::departmentAccessQuery(user, place)};
+    m_readAlong.clear();
+    if (m_readsAlong) reads << m_readsAlong(user);
+    const QList<db::Recordset> read = session::db().queryAll(reads);
+    m_readAlong = read.mid(2);
     if (const int wait = tries.secondsToWait(read[0])) {
         tries.triedTooSoon(user, failure);
         ui::MsgBox(WrongTries::waitMessage(wait), ui::IconInformation, title);

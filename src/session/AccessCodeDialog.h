@@ -1,10 +1,16 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 #include <QString>
+
+#include <functional>
+#include <utility>
+
+#include "platform/db/Recordset.h"
 
 class QLabel;
 class QLineEdit;
-namespace db { class Error; }
+namespace db { class Error; struct Statement; }
 
 namespace session {
 
@@ -33,6 +39,14 @@ public:
     /// database's own words; the dialog then closes unvalidated, as nothing can be
     /// checked or saved before the server is back.
     void setServerAwayMessage(const QString& message) { m_serverAway = message; }
+
+    /// Reads that go with each check of the codes, in its round trip: made from the
+    /// user code typed (trimmed), as a window that goes on to look at that user's
+    /// rights reads them. What the last check read of them, in their order, is in
+    /// readAlong() (nothing before a check).
+    using ReadsAlong = std::function<QList<db::Statement>(const QString& user)>;
+    void setReadsAlong(ReadsAlong reads) { m_readsAlong = std::move(reads); }
+    const QList<db::Recordset>& readAlong() const { return m_readAlong; }
 
 protected:
     AccessCodeDialog(QWidget* parent, Qt::WindowFlags flags, int frameTwips);
@@ -74,6 +88,8 @@ private:
     int m_frameTwips;
     bool m_loaded = false;
     QString m_serverAway;
+    ReadsAlong m_readsAlong;
+    QList<db::Recordset> m_readAlong;
 };
 
 } // namespace session

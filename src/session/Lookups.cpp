@@ -47,6 +47,12 @@ AdmissionBillingDateReader& billingDateReader() {
     return reader;
 }
 
+// Whether the reader is the signed-in user's patient search's (it reads the admission again).
+bool& readerIsCurrentUsers() {
+    static bool is = false;
+    return is;
+}
+
 bool hasRows(const db::Recordset& rs) { return rs.RecordCount() > 0; }
 
 // A date the way the hospital's programs show a server date in a message:
@@ -231,16 +237,26 @@ QString accountClosedMessage() {
            QStringLiteral(" immediately for further instructions.");
 }
 
-bool IsAccountClosed() {
-    const AdmissionBillingDateReader& reader = billingDateReader();
-    if (!reader || !isBillingDateSet(reader())) return false;
+namespace {
+bool toldClosed(const QVariant& billingDate) {
+    if (!isBillingDateSet(billingDate)) return false;
     ui::MsgBox(accountClosedMessage(), ui::OkOnly + ui::IconWarning, QStringLiteral("Notification"));
     return true;
+}
+} // namespace
+
+bool IsAccountClosed() {
+    const AdmissionBillingDateReader& reader = billingDateReader();
+    return reader && toldClosed(reader());
 }
 
 bool IsAccountClosedFor(const QString& idNum) {
     State& s = state();
-    if (s.CurrentUser) s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(idNum.trimmed());
+    if (!s.CurrentUser) return IsAccountClosed();
+    LUMORA_User::clsPatientSearch& search = s.CurrentUser->lumoraclasses().clsPatientSearch;
+    search.ValidateAdmission(idNum.trimmed());
+    // Its reader would read the admission just read again: its billing date as read is the answer.
+    if (readerIsCurrentUsers()) return toldClosed(search.Admission.BillingDate);
     return IsAccountClosed();
 }
 
@@ -276,7 +292,10 @@ bool IsDateInRange(const QString& date, const QString& from, const QString& to, 
     return bound(from) <= d && d <= bound(to);
 }
 
-void setAdmissionBillingDateReader(AdmissionBillingDateReader reader) { billingDateReader() = std::move(reader); }
+void setAdmissionBillingDateReader(AdmissionBillingDateReader reader) {
+    billingDateReader() = std::move(reader);
+    readerIsCurrentUsers() = false;
+}
 
 void useCurrentUserBillingDateReader() {
     setAdmissionBillingDateReader([]() -> QVariant {
@@ -287,6 +306,7 @@ void useCurrentUserBillingDateReader() {
         admission.Refresh();
         return admission.BillingDate;
     });
+    readerIsCurrentUsers() = true;
 }
 
 } // namespace session

@@ -641,11 +641,13 @@ TEST_F(ReturnOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverCo
     everyScenario(road);
 }
 
-// Beyond the send's three (the stay's reads with its start, the memo's number, the
-// writes with the commit): the account's check before the validation, the
-// validation, the validated user's rights, and the patient read again (four reads).
+// In order: the validation, with the validated user's rights; the stay's reads with
+// the send's start; the memo's number; the writes with the commit; the patient and
+// the memo counter read again, together. (The account's check before the
+// validation, one read of the stay's admission, goes over the sign-in's own
+// connection, which here does not go through the relay.)
 TEST_F(ReturnOverTheNetwork, ASaveTakesAFewRoundTrips) {
-    EXPECT_LE(roundTripsOfASave(road), 9u);
+    EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
 // ---------------------------------------------------------------------------

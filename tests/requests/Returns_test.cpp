@@ -21,6 +21,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/Talvex_clsDrug.h"
+#include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/text/Val.h"
@@ -177,6 +178,27 @@ TEST_F(ReturnsTest, WindowLoadsTheStayAndTheNextCreditMemo) {
         EXPECT_EQ(r.w.lblPatInfo[8]->text().size(), 2) << "one letter after the blank";
         EXPECT_TRUE(r.w.flexMSEntry->isEnabled());
         EXPECT_FALSE(r.w.cmdPrintSave->isEnabled());
+    }
+    // The person and the doctor are those of the stay's own kind, an admission's or a visit's;
+    // the number shown is the counter's of the window's mode.
+    const struct {
+        const char* stay;
+        int mode;   // 1 returns (the credit memo), else adjustments
+        const char *name, *doctor, *number, *age;
+    } kStays[] = {
+        {"245001", 1, " RAMOS, PEDRO GARCIA", " Dr. ROBERTO TAN", " 100003", " 73"},
+        {"240101B", 2, " DELOS REYES, MARIO CRUZ", " Dr. MIGUEL SANTOS", " 500001", " 63"},
+    };
+    for (const auto& k : kStays) {
+        SCOPED_TRACE(k.stay);
+        frmReturn w;
+        w.setPatientID(QString::fromLatin1(k.stay));
+        w.setReturnOrAdjustment(k.mode);
+        w.Form_Load();
+        EXPECT_EQ(w.lblPatInfo[2]->text(), QString::fromLatin1(k.name));
+        EXPECT_EQ(w.lblPatInfo[3]->text(), QString::fromLatin1(k.doctor));
+        EXPECT_EQ(w.lblPatInfo[5]->text(), QString::fromLatin1(k.number));
+        EXPECT_EQ(w.lblPatInfo[7]->text(), QString::fromLatin1(k.age));
     }
     ReturnWindow none(false, "999999");
     EXPECT_FALSE(none.w.flexMSEntry->isEnabled());
@@ -344,6 +366,32 @@ TEST_F(ReturnsTest, RefusedSendsWriteNothingAndKeepTheLines) {
     r.w.cmdPrintSave_Click();
     EXPECT_TRUE(prompts(boxes).last().startsWith("The patient's account has already been closed. "));
     EXPECT_EQ(scalar(kRequests).toInt(), requests);
+}
+
+// The account's check before the validation reads the stay's admission once (no
+// second look for its billing date), and answers for that stay: a closed bill is
+// told, an open one lets the send go on without a word.
+TEST_F(ReturnsTest, AccountCheckReadsTheStayOnce) {
+    session::State& s = session::state();
+    db::Connection& user = *s.CurrentUser->SQLConnection();
+    quint64 before = user.statementsRun();
+    s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(QString::fromLatin1(kStay));
+    const quint64 oneRead = user.statementsRun() - before;
+    const struct {
+        const char* why;
+        QVariant billed;
+    } kBills[] = {{"open", QVariant()}, {"closed", kReturnedAt}};
+    for (const auto& k : kBills) {
+        SCOPED_TRACE(k.why);
+        c().exec("update Patient_Data..tbPatient set BillingDate = ? where IdNum = ?", {k.billed, kStay});
+        // The search held another stay last.
+        s.CurrentUser->lumoraclasses().clsPatientSearch.ValidateAdmission(QStringLiteral("240101B"));
+        const qsizetype told = boxes.shown().size();
+        before = user.statementsRun();
+        EXPECT_EQ(session::IsAccountClosedFor(QString::fromLatin1(kStay)), !k.billed.isNull());
+        EXPECT_EQ(user.statementsRun() - before, oneRead);
+        EXPECT_EQ(qsizetype(boxes.shown().size()) - told, k.billed.isNull() ? 0 : 1);
+    }
 }
 
 TEST_F(ReturnsTest, FailedSendRollsBackEverythingAndKeepsTheLines) {

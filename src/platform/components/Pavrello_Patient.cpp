@@ -19,14 +19,29 @@ constexpr auto kStay =
     "union all "
     "select o.IdNum, o.HospNum, 'OPD' as RoomID, '' as StationID, '' as Station, '' as RoomClass, o.DoctorID1 as DoctorID "
     "from Patient_Data..tbOutPatient o where o.IdNum = ?";
-constexpr auto kPerson = "select LastName, FirstName, MiddleName, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum = ?";
-constexpr auto kDoctor = "select FirstName, LastName from Build_File..tbCoDoctor where DoctorID = ?";
+// The person and the doctor of whichever stay of the number is found, read with
+// it: the one of the stay read first is picked from them.
+constexpr auto kPerson =
+    "select HospNum, LastName, FirstName, MiddleName, Sex, BirthDate, Age from Patient_Data..tbMaster where HospNum in "
+    "(select p.HospNum from Patient_Data..tbPatient p where p.IdNum = ? "
+    "union all select o.HospNum from Patient_Data..tbOutPatient o where o.IdNum = ?)";
+constexpr auto kDoctor =
+    "select DoctorID, FirstName, LastName from Build_File..tbCoDoctor where DoctorID in "
+    "(select trim(p.AttendingDr1) from Patient_Data..tbPatient p where p.IdNum = ? "
+    "union all select trim(o.DoctorID1) from Patient_Data..tbOutPatient o where o.IdNum = ?)";
 
 QString words(const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
         if (!p.trimmed().isEmpty()) kept << p.trimmed();
     return kept.join(QLatin1Char(' '));
+}
+
+// The row of `read` whose `column` is `key` (blanks aside) made current; false when none is.
+bool rowOf(db::Recordset& read, const QString& column, const QString& key) {
+    for (read.MoveFirst(); !read.Eof(); read.MoveNext())
+        if (read.text(column).trimmed() == key.trimmed()) return true;
+    return false;
 }
 
 } // namespace
@@ -46,13 +61,24 @@ void Patient::clear() {
     Sex.clear();
 }
 
+QList<db::Statement> Patient::InfoQueries(const QString& idNum) {
+    const QString id = idNum.trimmed();
+    return {{QLatin1String(kStay), {id, id}}, {QLatin1String(kPerson), {id, id}}, {QLatin1String(kDoctor), {id, id}}};
+}
+
 bool Patient::LoadInfo(const QString& idNum) {
     clear();
     db::Connection* c = m_source ? m_source() : nullptr;
     if (!c) throw db::Error(QStringLiteral("The patient record has no connection: nobody is signed in."));
-    const QString id = idNum.trimmed();
-    if (id.isEmpty()) return false;
-    const auto stay = c->query(kStay, {id, id});
+    if (idNum.trimmed().isEmpty()) return false;
+    return LoadInfo(c->queryAll(InfoQueries(idNum)));
+}
+
+bool Patient::LoadInfo(const QList<db::Recordset>& read) {
+    clear();
+    db::Connection* c = m_source ? m_source() : nullptr;
+    if (!c) throw db::Error(QStringLiteral("The patient record has no connection: nobody is signed in."));
+    const db::Recordset& stay = read.at(0);
     if (stay.Eof()) return false;
     AdmissionNumber = stay.text("IdNum");
     HospitalNumber = stay.text("HospNum");
@@ -60,8 +86,8 @@ bool Patient::LoadInfo(const QString& idNum) {
     Room = stay.text("RoomClass");
     StationID = stay.text("StationID");
     Station = stay.text("Station");
-    const auto person = c->query(kPerson, {HospitalNumber});
-    if (!person.Eof()) {
+    db::Recordset person = read.at(1);
+    if (rowOf(person, QStringLiteral("HospNum"), HospitalNumber)) {
         const QString first = words({person.text("FirstName"), person.text("MiddleName")});
         PatientName = person.text("LastName").trimmed() + (first.isEmpty() ? QString() : QStringLiteral(", ") + first);
         Sex = person.text("Sex");
@@ -69,10 +95,9 @@ bool Patient::LoadInfo(const QString& idNum) {
         Age = born.isValid() ? QString::number(text::completedYears(born, c->today())) : person.text("Age");
     }
     const QString doctorId = stay.text("DoctorID").trimmed();
-    if (!doctorId.isEmpty()) {
-        const auto doctor = c->query(kDoctor, {doctorId});
-        if (!doctor.Eof()) Doctor = QStringLiteral("Dr. ") + words({doctor.text("FirstName"), doctor.text("LastName")});
-    }
+    db::Recordset doctor = read.at(2);
+    if (!doctorId.isEmpty() && rowOf(doctor, QStringLiteral("DoctorID"), doctorId))
+        Doctor = QStringLiteral("Dr. ") + words({doctor.text("FirstName"), doctor.text("LastName")});
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <functional>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Recordset; struct Statement; }
 
 namespace Pavrello {
 
@@ -17,6 +18,10 @@ public:
     /// Loads the admission or visit with this number. False, with every value
     /// emptied, when there is none: a failed look-up never shows the last patient.
     bool LoadInfo(const QString& idNum);
+    /// The reads behind it, in one round trip, for a window that reads them with
+    /// its other reads; and the load from what they gave, in their order.
+    static QList<db::Statement> InfoQueries(const QString& idNum);
+    bool LoadInfo(const QList<db::Recordset>& read);
 
     QString AdmissionNumber;
     QString HospitalNumber;

@@ -47,6 +47,16 @@ constexpr auto kPosted =
     "ChargeSlip, Remarks, LocationID, PackageID "
     "from Inventory..vwPostedStock where IdNum = ? and InventoryType = ? order by TransDate, StockCardID";
 
+// Both counters' last numbers given, in one read.
+constexpr auto kCounters = "select CreditMemo, AdjustmentSlip from Inventory..tbInvSlipCounter";
+
+// The number after the counter's last, from its first row.
+QString nextOf(const db::Recordset& read, const char* column, const char* noRow) {
+    const QVariant last = read.RecordCount() > 0 ? read.value(0, QLatin1String(column)) : QVariant();
+    if (last.isNull()) throw db::Error(QString::fromLatin1(noRow));
+    return QString::number(last.toLongLong() + 1);
+}
+
 db::Connection& sourced(const std::function<db::Connection*()>& source, const char* who) {
     db::Connection* c = source ? source() : nullptr;
     if (!c) throw db::Error(QStringLiteral("The %1 has no connection: nobody is signed in.").arg(QLatin1String(who)));
@@ -57,20 +67,22 @@ db::Connection& sourced(const std::function<db::Connection*()>& source, const ch
 
 db::Connection& SlipCounters::connection() { return sourced(m_source, "slip counter"); }
 
-QString SlipCounters::CurrentCreditMemo() {
-    const QVariant last = connection().scalar("select CreditMemo from Inventory..tbInvSlipCounter");
-    if (last.isNull()) throw db::Error(QStringLiteral("The credit-memo counter has no row."));
-    return QString::number(last.toLongLong() + 1);
-}
+QString SlipCounters::CurrentCreditMemo() { return CreditMemoOf(connection().query(QLatin1String(kCounters))); }
 
 void SlipCounters::UpdateCreditMemo() {
     connection().increment(QStringLiteral("Inventory..tbInvSlipCounter"), QStringLiteral("CreditMemo"));
 }
 
-QString SlipCounters::CurrentAdjustmentSlip() {
-    const QVariant last = connection().scalar("select AdjustmentSlip from Inventory..tbInvSlipCounter");
-    if (last.isNull()) throw db::Error(QStringLiteral("The adjustment-slip counter has no row."));
-    return QString::number(last.toLongLong() + 1);
+QString SlipCounters::CurrentAdjustmentSlip() { return AdjustmentSlipOf(connection().query(QLatin1String(kCounters))); }
+
+db::Statement SlipCounters::CurrentQuery() { return {QLatin1String(kCounters), {}}; }
+
+QString SlipCounters::CreditMemoOf(const db::Recordset& read) {
+    return nextOf(read, "CreditMemo", "The credit-memo counter has no row.");
+}
+
+QString SlipCounters::AdjustmentSlipOf(const db::Recordset& read) {
+    return nextOf(read, "AdjustmentSlip", "The adjustment-slip counter has no row.");
 }
 
 clsDrug::clsDrug(ConnectionSource source) : ChargeSlip(source), m_source(std::move(source)) {}

@@ -69,6 +69,12 @@ public:
     void UpdateCreditMemo();
     QString CurrentAdjustmentSlip();
 
+    /// The read behind both current numbers, for a window that reads it with its
+    /// other reads, and the numbers it gives (the same refusal without a row).
+    static db::Statement CurrentQuery();
+    static QString CreditMemoOf(const db::Recordset& read);
+    static QString AdjustmentSlipOf(const db::Recordset& read);
+
 private:
     db::Connection& connection();
     ConnectionSource m_source;
