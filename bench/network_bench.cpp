@@ -12,7 +12,9 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "assessment/frmAssessmentEntry.h"
+#include "charging/ChargeEntryGrid.h"
 #include "charging/frmCharge.h"
+#include "charging/frmPostReceivable.h"
 #include "ledger/frmLedger.h"
 #include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
@@ -40,6 +42,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -609,6 +612,43 @@ void BM_RequestSave(benchmark::State& state) {
     }
 }
 
+// Late charges of one line to the visit 246004B in the Receivable Entry (the stay
+// searched by its number and picked, without the delay), Print/Save validated,
+// until the slip's report shows.
+void BM_ReceivableSave(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    Action action(state);
+    for (auto _ : state) {
+        frmPostReceivable w;
+        w.show();
+        {
+            testsupport::RealMessageBoxes real;
+            testsupport::ModalAnswers picked;
+            picked.drive(QStringLiteral("frmARPatients"),
+                         [](QWidget* picker) { click(find<QPushButton>(picker, QStringLiteral("cmdSelect"))); });
+            click(w.optType[0]);
+            typeText(w.txtPxName, QStringLiteral("246004B"));
+            pressKey(w.txtPxName, Qt::Key_Return);
+            if (!QTest::qWaitFor([&picked] { return picked.done(); }, kWindowWaitMs) ||
+                w.txtIDnum->text() != QLatin1String("246004B")) {
+                state.SkipWithError("the stay was not picked");
+                break;
+            }
+        }
+        w.txtDoctorID->setText(QStringLiteral("D0101"));
+        charging::ChargeLine line;
+        line.dept = QStringLiteral("HD"), line.item = QStringLiteral("HD001"), line.description = QStringLiteral("HEMODIALYSIS");
+        line.quantity = QStringLiteral("1"), line.unitPrice = line.amount = QStringLiteral("3500"), line.stat = QStringLiteral("N");
+        charging::appendLines(*w.mshflexEntry, {line});
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"))
+            .drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+        if (!timedSave(action, road, [&w] { click(w.vkCommand1[5]); }) || w.mshflexEntry->Rows() != 2)
+            state.SkipWithError("the late charges were not saved");
+    }
+}
+
 // ---- the ledger ---------------------------------------------------------------------
 
 frmLedger* openLedger() {
@@ -687,6 +727,7 @@ BENCHMARK(BM_RegistrationSave)->Apply(network);
 BENCHMARK(BM_CashAssessmentSave)->Apply(network);
 BENCHMARK(BM_ReturnSend)->Apply(network);
 BENCHMARK(BM_RequestSave)->Apply(network);
+BENCHMARK(BM_ReceivableSave)->Apply(network);
 BENCHMARK(BM_LedgerOpened)->Apply(network);
 BENCHMARK(BM_LedgerView)->Apply(network);
 

@@ -5,9 +5,8 @@
 
 #include <functional>
 
+#include "platform/db/Connection.h"
 #include "platform/text/Figure.h"
-
-namespace db { class Connection; }
 
 // One line of a charge entry grid and the patient and doctors it is posted for.
 // The grid's line holds every value as the grid's text, as typed or as the line
@@ -75,6 +74,15 @@ struct ChargeContext {
     /// Runs inside the posting's transaction before anything is written, so a
     /// stay closed since the window read it is refused (throws Refused).
     std::function<void(db::Connection&)> recheck;
+    /// The same from reads that go with the posting's own first reads (in the
+    /// round trip of its start): given the connection, to hold what must stay
+    /// as read until the end, it gives their statements and what to make of
+    /// their answers, which runs where recheck does.
+    struct StartReads {
+        QList<db::Statement> statements;
+        std::function<void(db::Connection&, const QList<db::Recordset>&)> weigh;
+    };
+    std::function<StartReads(db::Connection&)> recheckWithStart;
     /// Runs once inside the posting's transaction after its lines, and only
     /// when a line was posted.
     std::function<void(db::Connection&, const QString& slip)> afterLines;

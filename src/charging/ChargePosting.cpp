@@ -103,11 +103,13 @@ db::Params printRow(const Charge& l, const QString& slip) {
             l.packageCode, l.packagePrice.blank ? QVariant(QString()) : QVariant(l.packagePrice.value.toDouble()), slip};
 }
 
-// What a posting reads before it writes, in two round trips after the stay's
-// lock: the facts its checks weigh, the unit's settings, and what each line's
-// department and stock item are. Nothing read here changes during the posting.
+// What a posting reads before it writes, with the transaction's start (and the
+// caller's own statements), and a second round trip only for stock found
+// otherwise: the facts its checks weigh, the unit's settings, and what each
+// line's department and stock item are. Nothing read here changes during the posting.
 struct PostingReads {
     db::Recordset closedBill, knownStay, hemoSettings;
+    QList<db::Recordset> more;                                 ///< the caller's statements' answers, in order
     QHash<QString, std::optional<RevenueLocation>> stockOf;   ///< by department
     QHash<QString, QString> inventoryType;                     ///< by stock location
     QHash<QString, db::Recordset> stockRows;                   ///< by item and location
@@ -141,7 +143,9 @@ struct StockReads {
     }
 };
 
-PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines) {
+// `more`: the caller's own statements, sent last in the first round trip.
+PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QList<Charge>& lines,
+                         const QList<db::Statement>& more) {
     PostingReads r;
     QList<db::Statement> reads{hospitaldb::closedBillQuery(ctx.idNum), session::KnownStayQuery(ctx.hospNum, ctx.idNum),
                                session::HemoSettingsQuery()};
@@ -157,11 +161,12 @@ PostingReads readPosting(db::Connection& c, const ChargeContext& ctx, const QLis
         depts << l.dept.trimmed();
         reads.append({QString::fromLatin1(kRevenueLocation), {l.dept.trimmed()}});
     }
-    const QList<db::Recordset> facts = c.queryAll(reads + stock.statements);
+    const QList<db::Recordset> facts = c.queryAll(reads + stock.statements + more);
     r.closedBill = facts[0];
     r.knownStay = facts[1];
     r.hemoSettings = facts[2];
     for (qsizetype i = 0; i < depts.size(); ++i) r.stockOf.insert(depts[i], revenueLocation(facts[3 + i]));
+    r.more = facts.mid(reads.size() + stock.statements.size());
     stock.take(facts, reads.size());
 
     // The stock locations' inventory types and the stock lines' items there.
@@ -583,22 +588,38 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     // of its money: a bill closed or a discount posted meanwhile is weighed.
     db::Transaction tx(c);
     if (!ctx.idNum.trimmed().isEmpty()) hospitaldb::lockStayMoney(c, ctx.idNum);
-    const PostingReads reads = readPosting(c, ctx, lines);
+    const LinesToPost sorted = linesToPost(ctx, lines);
+    const ChargeContext::StartReads start = ctx.recheckWithStart ? ctx.recheckWithStart(c) : ChargeContext::StartReads{};
+    // The unit's slip number is drawn with the first reads, as the unit's
+    // settings stood when the posting began; under a savepoint, so that settings
+    // read since that take the slip from the tax-registered series give it back.
+    const QList<hospitaldb::NumberSeries> unitSlip{hospitaldb::series::chargeSlip(slipSuffix())};
+    const QList<db::Statement> slipDraw = sorted.complete.isEmpty() || session::state().isForBIR
+                                              ? QList<db::Statement>()
+                                              : hospitaldb::drawStatements(unitSlip);
+    std::optional<db::Transaction> drawnEarly;
+    if (!slipDraw.isEmpty()) drawnEarly.emplace(c);
+    const PostingReads reads = readPosting(c, ctx, lines, start.statements + slipDraw);
     if (const auto refusal = checkPosting(ctx, lines, !reads.closedBill.Eof())) throw Refused(*refusal);
     session::refuseUnknownStay(reads.knownStay, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
     if (ctx.recheck) ctx.recheck(c);
+    if (start.weigh) start.weigh(c, reads.more.mid(0, start.statements.size()));
     session::LoadHemoSettings(reads.hemoSettings);
     const QDateTime at = c.now();
     result.at = at;
-    const LinesToPost sorted = linesToPost(ctx, lines);
     result.skipped = sorted.incomplete;
-    // The slip's number and each pulmonary line's request number, drawn together
-    // (the tax-registered slips have a series of their own).
+    if (drawnEarly && session::state().isForBIR) drawnEarly.reset();
+    if (drawnEarly) {
+        drawnEarly->commit();
+        result.slip = hospitaldb::drawnNumbers(c, unitSlip, reads.more.mid(start.statements.size())).constFirst();
+    }
+    // The slip's number, where not drawn already, and each pulmonary line's
+    // request number, drawn together (the tax-registered slips have a series of their own).
     QHash<int, QString> requestNumOf;
     if (!sorted.complete.isEmpty()) {
         const bool forBIR = session::state().isForBIR;
         QList<hospitaldb::NumberSeries> series;
-        if (!forBIR) series << hospitaldb::series::chargeSlip(slipSuffix());
+        if (!forBIR && result.slip.isEmpty()) series << unitSlip.constFirst();
         QList<int> pulmonary;
         for (int i : sorted.complete)
             if (postedKind(ctx, reads, prepared(lines[i])) == LineKind::Pulmonary) {
@@ -606,7 +627,8 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
                 series << hospitaldb::series::pulmonaryRequest();
             }
         QStringList drawn = series.isEmpty() ? QStringList() : hospitaldb::drawNumbers(c, series);
-        result.slip = forBIR ? drawChargeSlip(c, true, patientTypeOf(ctx.idNum), slipSuffix()) : drawn.takeFirst();
+        if (forBIR) result.slip = drawChargeSlip(c, true, patientTypeOf(ctx.idNum), slipSuffix());
+        else if (result.slip.isEmpty()) result.slip = drawn.takeFirst();
         for (qsizetype k = 0; k < pulmonary.size(); ++k) requestNumOf.insert(pulmonary[k], drawn[k]);
         c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
         // A later try of this save that finds it stored prints this slip.

@@ -1,6 +1,7 @@
 #include "Receivable.h"
 
 #include "charging/ChargePosting.h"
+#include "hospitaldb/LateChargesMark.h"
 #include "hospitaldb/StayMoney.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Val.h"
@@ -8,6 +9,10 @@
 #include "session/CommandStrings.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace charging {
 
@@ -20,16 +25,24 @@ constexpr auto kPaidFee = "Hemodialysis..sp_Check_PF_Payment";
 // The stay lists by the kind of patient chosen: visits, admissions.
 const char* const kStayList[] = {"RADIOLOGY..spGlobal_RegisteredOPD", "RADIOLOGY..spGlobal_ConfinedPatients"};
 
+// The stay's Latecharges; nothing to read for a number that is neither an
+// admission (all digits) nor a visit (ending in "B").
+std::optional<db::Statement> lateChargesQuery(const QString& idNum) {
+    if (text::IsNumeric(idNum)) return db::Statement{QString::fromLatin1(kAdmissionLateCharges), {idNum}};
+    if (idNum.endsWith(QLatin1Char('B'))) return db::Statement{QString::fromLatin1(kVisitLateCharges), {idNum}};
+    return std::nullopt;
+}
+
+bool lateChargesClosed(const db::Recordset& rs, const QString& idNum) {
+    if (rs.Eof()) throw db::Error(QStringLiteral("No admission or visit %1 was found.").arg(idNum));
+    return !rs.isNull("Latecharges") && !rs.flag("Latecharges");
+}
+
 } // namespace
 
 bool lateChargesClosed(db::Connection& c, const QString& idNum) {
-    const char* sql = nullptr;
-    if (text::IsNumeric(idNum)) sql = kAdmissionLateCharges;
-    else if (idNum.endsWith(QLatin1Char('B'))) sql = kVisitLateCharges;
-    else return false;
-    const auto rs = c.query(sql, {idNum});
-    if (rs.Eof()) throw db::Error(QStringLiteral("No admission or visit %1 was found.").arg(idNum));
-    return !rs.isNull("Latecharges") && !rs.flag("Latecharges");
+    const auto read = lateChargesQuery(idNum);
+    return read && lateChargesClosed(c.query(read->sql, read->params), idNum);
 }
 
 QString lateChargesClosedMessage() {
@@ -60,12 +73,30 @@ void setReceivableMode(ChargeContext& ctx) {
     ctx.patientType = patientTypeOf(ctx.idNum);
     ctx.auditText = QStringLiteral("Save Receivable Charges for Patient: ");
     const QString idNum = ctx.idNum;
-    ctx.recheck = [idNum](db::Connection& c) {
-        if (lateChargesClosed(c, idNum.trimmed()))
-            throw Refused({lateChargesClosedMessage(), ui::IconInformation, QStringLiteral("Message")});
+    // The stay's late charges and the row billing's mark changes are read with
+    // the posting's first reads; that row is held from then on, so the mark,
+    // sent after the lines, changes the row counted and waits for no answer.
+    // (Called without that read, the mark reads its row itself.)
+    auto markRow = std::make_shared<std::optional<db::Recordset>>();
+    ctx.recheckWithStart = [idNum, markRow](db::Connection& c) {
+        const QString id = idNum.trimmed();
+        hospitaldb::holdLateChargesRow(c, id);
+        ChargeContext::StartReads start;
+        start.statements << hospitaldb::lateChargesRowCount(id);
+        const auto lateCharges = lateChargesQuery(id);
+        if (lateCharges) start.statements << *lateCharges;
+        start.weigh = [id, markRow, read = lateCharges.has_value()](db::Connection&, const QList<db::Recordset>& rs) {
+            *markRow = rs[0];
+            if (read && lateChargesClosed(rs[1], id))
+                throw Refused({lateChargesClosedMessage(), ui::IconInformation, QStringLiteral("Message")});
+        };
+        return start;
     };
-    ctx.afterLines = [idNum](db::Connection& c, const QString&) {
-        c.call(kMarkLateCharges, {idNum.trimmed(), QStringLiteral("0")});
+    ctx.afterLines = [idNum, markRow](db::Connection& c, const QString&) {
+        if (const auto counted = std::exchange(*markRow, std::nullopt))
+            hospitaldb::sendLateChargesMark(c, idNum, QStringLiteral("0"), *counted);
+        else
+            c.call(kMarkLateCharges, {idNum.trimmed(), QStringLiteral("0")});
     };
     ctx.cancelCheck = [idNum](const ListedCharge& line) {
         if (line.dept != QLatin1String("MD")) return;

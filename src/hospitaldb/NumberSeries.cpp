@@ -145,32 +145,44 @@ std::optional<QString> draw(db::Connection& c, const NumberSeries& s, bool noCou
 
 QString drawNumber(db::Connection& c, const NumberSeries& s) { return *draw(c, s, false); }
 
+namespace {
+// A series whose step and look at its number go with the others'.
+bool drawnTogether(const NumberSeries& s) { return s.width == 0 && !s.usedIn.isEmpty() && !s.aboveLargest; }
+} // namespace
+
+QList<db::Statement> drawStatements(const QList<NumberSeries>& series) {
+    // Each step with the look at its number, every series' in turn; a series of
+    // another form is drawn alone, after.
+    QList<db::Statement> steps;
+    for (const NumberSeries& s : series)
+        if (drawnTogether(s)) steps << stepStatement(s) << heldAfterStep(s);
+    return steps;
+}
+
+QStringList drawnNumbers(db::Connection& c, const QList<NumberSeries>& series, const QList<db::Recordset>& rs) {
+    QStringList out;
+    out.resize(series.size());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const NumberSeries& s = series[i];
+        if (!drawnTogether(s)) continue;
+        const QString number = s.format(stepped(s, rs[2 * k]) + s.offset);
+        const db::Recordset& look = rs[2 * k + 1];
+        ++k;
+        const bool told = !look.Eof() && look.text("Number") == number;
+        const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
+        out[i] = taken ? drawNumber(c, s) : number;
+    }
+    for (qsizetype i = 0; i < series.size(); ++i)
+        if (!drawnTogether(series[i])) out[i] = drawNumber(c, series[i]);
+    return out;
+}
+
 QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
     std::optional<db::Transaction> own;
     if (c.transactionDepth() == 0) own.emplace(c);
-    // Each step with the look at its number, every series' in turn, in one round
-    // trip; a series of another form, or a number already held, is drawn alone.
-    QList<db::Statement> steps;
-    QList<qsizetype> together;
-    for (qsizetype i = 0; i < series.size(); ++i) {
-        const NumberSeries& s = series[i];
-        if (s.width != 0 || s.usedIn.isEmpty() || s.aboveLargest) continue;
-        steps << stepStatement(s) << heldAfterStep(s);
-        together << i;
-    }
-    const QList<db::Recordset> rs = steps.isEmpty() ? QList<db::Recordset>() : c.queryAll(steps);
-    QStringList out;
-    out.resize(series.size());
-    for (qsizetype k = 0; k < together.size(); ++k) {
-        const NumberSeries& s = series[together[k]];
-        const QString number = s.format(stepped(s, rs[2 * k]) + s.offset);
-        const db::Recordset& look = rs[2 * k + 1];
-        const bool told = !look.Eof() && look.text("Number") == number;
-        const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
-        out[together[k]] = taken ? drawNumber(c, s) : number;
-    }
-    for (qsizetype i = 0; i < series.size(); ++i)
-        if (!together.contains(i)) out[i] = drawNumber(c, series[i]);
+    const QList<db::Statement> steps = drawStatements(series);
+    const QStringList out = drawnNumbers(c, series, steps.isEmpty() ? QList<db::Recordset>() : c.queryAll(steps));
     if (own) own->commit();
     return out;
 }

@@ -6,7 +6,11 @@
 
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+class Recordset;
+struct Statement;
+} // namespace db
 
 // The hospital's number series (charge slips, requests, assessments, credit
 // memos, visits, hospital and dialysis numbers, ...) and the one way they are
@@ -47,6 +51,13 @@ std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries
 /// The next number of each series given (a series named twice gives two), drawn
 /// together: one round trip where the series allow it, whatever their count.
 QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series);
+
+/// drawNumbers for a caller that sends the draw with statements of its own, in
+/// its transaction: the draw's statements, to go with the caller's in one
+/// queryAll, and the numbers from their answers (a number already held, or a
+/// series of another form, is then drawn alone).
+QList<db::Statement> drawStatements(const QList<NumberSeries>& series);
+QStringList drawnNumbers(db::Connection& c, const QList<NumberSeries>& series, const QList<db::Recordset>& answers);
 
 /// Moves the counter so that the next draw is above every number of the
 /// series' form already held in its places (data loaded from elsewhere).

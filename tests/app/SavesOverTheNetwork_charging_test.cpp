@@ -109,11 +109,12 @@ TEST_F(ReceivableOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
     everyScenario(road);
 }
 
-// Print/Save: beyond the posting's (the stay's reads with its start, its late
-// charges, the slip's number, the writes, the stay's mark, the commit), the bill's
-// check and the validation before it, the lists read again, and the slip's report.
+// Print/Save: the bill's check, the validation, the posting's start (the stay's
+// reads, its late charges and the row of its mark, with the slip's number), the
+// writes and the stay's mark with the commit, the lists read again, and the slip's
+// report (its tables together).
 TEST_F(ReceivableOverTheNetwork, ASaveTakesAFewRoundTrips) {
-    EXPECT_LE(roundTripsOfASave(road), 10u);
+    EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
 } // namespace chargingovernetwork

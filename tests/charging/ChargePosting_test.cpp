@@ -1,5 +1,6 @@
 #include "charging/ChargePosting.h"
 #include "charging/PackageItems.h"
+#include "charging/Receivable.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,36 @@ TEST_F(ChargePostingTest, AFailureMidwayChangesNothing) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0);
     }
     EXPECT_EQ(onHand("21001"), 10);
+}
+
+// A receivable posting marks its stay as holding late charges, with its lines;
+// one billing cannot mark (a visit numbered without its "B", which billing looks
+// for among the admissions) fails whole: no slip, line or number of it is kept.
+TEST_F(ChargePostingTest, AReceivablePostingMarksItsStayOrKeepsNothing) {
+    db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AdmDate) values ('2402A', '00000001', ?)",
+            {QDateTime(QDate(2024, 5, 6), QTime(7, 0))});
+    db.exec("update Patient_Data..tbOutPatient set Latecharges = 1");
+    const QList<ChargeLine> lines{line("HD", "HD001", "1", "3500", "3500")};
+    auto marked = visit();
+    charging::setReceivableMode(marked);
+    EXPECT_EQ(charging::post(marked, lines, "N1").slip, "C41K");
+    EXPECT_EQ(db.scalar("select LateChargesStatus from Patient_Data..tbOutPatient where IdNum = '2401B'").toString(), "0");
+
+    auto unmarked = visit();
+    unmarked.idNum = "2402A";
+    charging::setReceivableMode(unmarked);
+    try {
+        charging::post(unmarked, lines, "N1");
+        ADD_FAILURE() << "posted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Billing has no stay 2402A to mark its late charges.");
+    }
+    EXPECT_EQ(db.scalar("select ChargeSlip from Hemodialysis..tbKidneyChargeSlip").toInt(), 42);
+    for (const char* table : {"Hemodialysis..tbKidneyCharges", "Hemodialysis..tbKidneyChargeSlipNumber"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where IdNum = '2402A'").arg(QLatin1String(table))), 0);
+    }
+    EXPECT_TRUE(db.scalar("select LateChargesStatus from Patient_Data..tbOutPatient where IdNum = '2402A'").isNull());
 }
 
 TEST_F(ChargePostingTest, RefusalsComeBeforeAnythingIsWritten) {

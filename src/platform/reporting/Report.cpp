@@ -343,6 +343,42 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
         return conn->call(p.name, args);
     };
 
+    const auto unreadable = [this](const DatabaseTable& t, const db::Error& e) {
+        return ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" cannot be read.\n%3")
+                               .arg(t.Name(), name(), e.message()));
+    };
+    const auto statementOf = [&](const DatabaseTable& t) {
+        QStringList names;
+        db::Statement s{positionalSql(db::portableDates(t.Query(), conn->engine()), &names), {}};
+        for (const QString& n : names)
+            s.params << valueOf(n);
+        return s;
+    };
+
+    // Tables that are only queries do not wait on one another: read together, in
+    // one round trip. A failure among them is named by reading them again one
+    // after the other, as the tables are read otherwise.
+    QList<db::Statement> together;
+    std::vector<const DatabaseTable*> queried;
+    try {
+        for (const auto& t : m_tables)
+            if (!t->m_dataSource && conn && !usesProcedures) {
+                together << statementOf(*t);
+                queried.push_back(t.get());
+            }
+    } catch (const db::Error&) {
+        together.clear();   // told with its table below
+    }
+    QList<db::Recordset> readTogether;
+    if (together.size() > 1) {
+        try {
+            readTogether = conn->queryAll(together);
+        } catch (const db::Error& e) {
+            if (e.unreachable())
+                throw unreadable(*queried.front(), e);
+        }
+    }
+
     for (const auto& t : m_tables) {
         if (t->m_dataSource) {
             out->tables.push_back(normalise(*t->m_dataSource));
@@ -351,6 +387,10 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
         if (!conn)
             throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" has no database connection.")
                                   .arg(t->Name(), name()));
+        if (!readTogether.isEmpty()) {
+            out->tables.push_back(normalise(readTogether.takeFirst()));
+            continue;
+        }
         try {
             if (!t->m_def.prepare.isEmpty())
                 call(*t, t->m_def.prepare);
@@ -358,17 +398,12 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
                 out->tables.push_back(normalise(call(*t, t->m_def.procedure)));
                 continue;
             }
-            QStringList names;
-            const QString sql = positionalSql(db::portableDates(t->Query(), conn->engine()), &names);
-            db::Params params;
-            for (const QString& n : names)
-                params << valueOf(n);
-            out->tables.push_back(normalise(conn->query(sql, params)));
+            const db::Statement s = statementOf(*t);
+            out->tables.push_back(normalise(conn->query(s.sql, s.params)));
         } catch (const ReportError&) {
             throw;
         } catch (const db::Error& e) {
-            throw ReportError(QStringLiteral("The table \"%1\" of the report \"%2\" cannot be read.\n%3")
-                                  .arg(t->Name(), name(), e.message()));
+            throw unreadable(*t, e);
         }
     }
     return out;

@@ -638,6 +638,50 @@ TEST_F(ReportDbTest, QueriesBindTheParameterValuesByName)
     EXPECT_EQ(lines(r->render()->bodyText()), QStringList({"A O'Brien's note 02/29/2024 12.50"}));
 }
 
+// A report's tables that are queries are read in one round trip, each given its
+// own rows between tables fed otherwise; one that fails is still named, whichever it is.
+TEST_F(ReportDbTest, QueriesAreReadTogetherAndAFailedOneIsNamed)
+{
+    const auto report = [this](const char* first, const char* second) {
+        auto r = Report::fromText(QStringLiteral("[parameter Code]\n"
+                                                 "[table First]\nlocation = Inventory.dbo.tbNotes\nquery = %1\n"
+                                                 "[table Given]\nlocation = Inventory.dbo.tbNotes\n"
+                                                 "[table Second]\nlocation = Inventory.dbo.tbNotes\nquery = %2\n"
+                                                 "[layout]\n{{#rows First}}<p>1 {{Code}}</p>{{/rows}}"
+                                                 "{{#rows Given}}<p>2 {{Code}}</p>{{/rows}}"
+                                                 "{{#rows Second}}<p>3 {{Code}}</p>{{/rows}}\n")
+                                      .arg(QLatin1String(first), QLatin1String(second)),
+                                  "Notes.rpt", &db.conn());
+        r->ParameterFields()[0]->AddCurrentValue("A");
+        r->DatabaseTables()[1]->SetDataSource(db::Recordset({QStringLiteral("Code")}, {QStringLiteral("G")}));
+        return r;
+    };
+    const char* kCodeA = "select Code from Inventory..tbNotes where Code = :Code";
+    const char* kOthers = "select Code from Inventory..tbNotes where Code <> :Code order by Code";
+    const char* kBroken = "select Nothing from Inventory..tbNotes";
+
+    auto read = report(kCodeA, kOthers);
+    const quint64 before = db->roundTrips();
+    EXPECT_EQ(lines(read->render()->bodyText()), QStringList({"1 A", "2 G", "3 B"}));
+    if (testsupport::TestDb::onPostgres()) {
+        EXPECT_EQ(db->roundTrips() - before, 1u);
+    }
+
+    const struct { const char* first; const char* second; const char* named; } kFailures[] = {
+        {kBroken, kOthers, "First"}, {kCodeA, kBroken, "Second"}};
+    for (const auto& f : kFailures) {
+        SCOPED_TRACE(f.named);
+        try {
+            report(f.first, f.second)->render();
+            ADD_FAILURE() << "rendered";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The table \"%1\" of the report \"Notes.rpt\" cannot be read.")
+                                                   .arg(QLatin1String(f.named))))
+                << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(ReportDbTest, ATableWithoutQueryReadsItsLocation)
 {
     auto r = Report::fromText("[table Notes]\nlocation = Elsewhere.dbo.tbNotes\n"
