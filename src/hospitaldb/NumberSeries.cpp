@@ -162,12 +162,7 @@ QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
     QStringList out;
     out.resize(series.size());
     for (qsizetype k = 0; k < together.size(); ++k) {
-        const NumberSeries& s = series[together[k]];
-        const QString number = s.format(stepped(s, rs[2 * k]) + s.offset);
-        const db::Recordset& look = rs[2 * k + 1];
-        const bool told = !look.Eof() && look.text("Number") == number;
-        const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
-        out[together[k]] = taken ? drawNumber(c, s) : number;
+        out[together[k]] = *drawnNumber(c, series[together[k]], rs.mid(2 * k, 2));
     }
     for (qsizetype i = 0; i < series.size(); ++i)
         if (!together.contains(i)) out[i] = drawNumber(c, series[i]);
@@ -177,17 +172,57 @@ QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
 
 std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries& s) { return draw(c, s, true); }
 
+QList<db::Statement> drawStatements(const NumberSeries& s) {
+    if (s.width != 0 || s.usedIn.isEmpty() || s.aboveLargest) return {};
+    return {stepStatement(s), heldAfterStep(s)};
+}
+
+std::optional<QString> drawnNumber(db::Connection& c, const NumberSeries& s, const QList<db::Recordset>& answers,
+                                   bool noCounterIsNone) {
+    if (answers.size() < 2) return draw(c, s, noCounterIsNone);
+    if (noCounterIsNone && answers[0].RecordCount() == 0) return std::nullopt;
+    const QString number = s.format(stepped(s, answers[0]) + s.offset);
+    const db::Recordset& look = answers[1];
+    const bool told = !look.Eof() && look.text("Number") == number;
+    const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
+    return taken ? drawNumber(c, s) : number;
+}
+
 qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column) {
-    NumberSeries s;
-    s.counterTable = counterTable;
-    s.counterColumn = QStringLiteral("LastNumber");
+    const db::Statement st = numberAboveStatement(counterTable, table, column);
+    return numberAboveDrawn(counterTable, c.query(st.sql, st.params));
+}
+
+db::Statement numberAboveStatement(const QString& counterTable, const QString& table, const QString& column) {
     // The counter raised above the column's largest number and stepped in one
     // statement: its number is above every all-digit value held, so none holds it.
     const QString largest = QStringLiteral("(") + QString::fromLatin1(kLargestDigits).arg(table, column) + u')';
-    const QString sql = QStringLiteral("update %1 set LastNumber = case when coalesce(LastNumber, 0) > %2 "
-                                       "then coalesce(LastNumber, 0) else %2 end + 1 returning LastNumber")
-                            .arg(counterTable, largest);
-    return stepped(s, c.query(sql));
+    return {QStringLiteral("update %1 set LastNumber = case when coalesce(LastNumber, 0) > %2 "
+                           "then coalesce(LastNumber, 0) else %2 end + 1 returning LastNumber")
+                .arg(counterTable, largest),
+            {}};
+}
+
+qint64 numberAboveDrawn(const QString& counterTable, const db::Recordset& answer) {
+    NumberSeries s;
+    s.counterTable = counterTable;
+    s.counterColumn = QStringLiteral("LastNumber");
+    return stepped(s, answer);
+}
+
+namespace {
+const QString kHospNumCounter = QStringLiteral("Patient_Data..tbLastHospNum");
+} // namespace
+
+db::Statement hospitalNumberStatement() {
+    return numberAboveStatement(kHospNumCounter, QStringLiteral("Patient_Data..tbMaster"), QStringLiteral("HospNum"));
+}
+
+QString hospitalNumberDrawn(const db::Recordset& answer) {
+    const qint64 n = numberAboveDrawn(kHospNumCounter, answer);
+    if (n > 99999999)
+        throw db::Error(QStringLiteral("The hospital numbers of eight digits are used up."));
+    return QString::number(n).rightJustified(8, QLatin1Char('0'));
 }
 
 namespace series {
