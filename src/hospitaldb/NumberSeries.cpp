@@ -145,42 +145,11 @@ std::optional<QString> draw(db::Connection& c, const NumberSeries& s, bool noCou
 
 QString drawNumber(db::Connection& c, const NumberSeries& s) { return *draw(c, s, false); }
 
-namespace {
-// A series whose step and look at its number go with the others'.
-bool drawnTogether(const NumberSeries& s) { return s.width == 0 && !s.usedIn.isEmpty() && !s.aboveLargest; }
-} // namespace
-
-QList<db::Statement> drawStatements(const QList<NumberSeries>& series) {
-    // Each step with the look at its number, every series' in turn; a series of
-    // another form is drawn alone, after.
-    QList<db::Statement> steps;
-    for (const NumberSeries& s : series)
-        if (drawnTogether(s)) steps << stepStatement(s) << heldAfterStep(s);
-    return steps;
-}
-
-QStringList drawnNumbers(db::Connection& c, const QList<NumberSeries>& series, const QList<db::Recordset>& rs) {
-    QStringList out;
-    out.resize(series.size());
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < series.size(); ++i) {
-        const NumberSeries& s = series[i];
-        if (!drawnTogether(s)) continue;
-        const QString number = s.format(stepped(s, rs[2 * k]) + s.offset);
-        const db::Recordset& look = rs[2 * k + 1];
-        ++k;
-        const bool told = !look.Eof() && look.text("Number") == number;
-        const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
-        out[i] = taken ? drawNumber(c, s) : number;
-    }
-    for (qsizetype i = 0; i < series.size(); ++i)
-        if (!drawnTogether(series[i])) out[i] = drawNumber(c, series[i]);
-    return out;
-}
-
 QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
     std::optional<db::Transaction> own;
     if (c.transactionDepth() == 0) own.emplace(c);
+    // Each step with the look at its number, every series' in turn, in one round
+    // trip; a series of another form, or a number already held, is drawn alone.
     const QList<db::Statement> steps = drawStatements(series);
     const QStringList out = drawnNumbers(c, series, steps.isEmpty() ? QList<db::Recordset>() : c.queryAll(steps));
     if (own) own->commit();
@@ -189,17 +158,74 @@ QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series) {
 
 std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries& s) { return draw(c, s, true); }
 
+QList<db::Statement> drawStatements(const NumberSeries& s) {
+    if (s.width != 0 || s.usedIn.isEmpty() || s.aboveLargest) return {};
+    return {stepStatement(s), heldAfterStep(s)};
+}
+
+std::optional<QString> drawnNumber(db::Connection& c, const NumberSeries& s, const QList<db::Recordset>& answers,
+                                   bool noCounterIsNone) {
+    if (answers.size() < 2) return draw(c, s, noCounterIsNone);
+    if (noCounterIsNone && answers[0].RecordCount() == 0) return std::nullopt;
+    const QString number = s.format(stepped(s, answers[0]) + s.offset);
+    const db::Recordset& look = answers[1];
+    const bool told = !look.Eof() && look.text("Number") == number;
+    const bool taken = told ? look.value(0, 1).toInt() != 0 : held(c, s, number);
+    return taken ? drawNumber(c, s) : number;
+}
+
+QList<db::Statement> drawStatements(const QList<NumberSeries>& series) {
+    QList<db::Statement> steps;
+    for (const NumberSeries& s : series) steps << drawStatements(s);
+    return steps;
+}
+
+QStringList drawnNumbers(db::Connection& c, const QList<NumberSeries>& series, const QList<db::Recordset>& answers) {
+    QStringList out;
+    qsizetype next = 0;
+    for (const NumberSeries& s : series) {
+        const qsizetype sent = drawStatements(s).size();
+        out << *drawnNumber(c, s, answers.mid(next, sent));
+        next += sent;
+    }
+    return out;
+}
+
 qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column) {
-    NumberSeries s;
-    s.counterTable = counterTable;
-    s.counterColumn = QStringLiteral("LastNumber");
+    const db::Statement st = numberAboveStatement(counterTable, table, column);
+    return numberAboveDrawn(counterTable, c.query(st.sql, st.params));
+}
+
+db::Statement numberAboveStatement(const QString& counterTable, const QString& table, const QString& column) {
     // The counter raised above the column's largest number and stepped in one
     // statement: its number is above every all-digit value held, so none holds it.
     const QString largest = QStringLiteral("(") + QString::fromLatin1(kLargestDigits).arg(table, column) + u')';
-    const QString sql = QStringLiteral("update %1 set LastNumber = case when coalesce(LastNumber, 0) > %2 "
-                                       "then coalesce(LastNumber, 0) else %2 end + 1 returning LastNumber")
-                            .arg(counterTable, largest);
-    return stepped(s, c.query(sql));
+    return {QStringLiteral("update %1 set LastNumber = case when coalesce(LastNumber, 0) > %2 "
+                           "then coalesce(LastNumber, 0) else %2 end + 1 returning LastNumber")
+                .arg(counterTable, largest),
+            {}};
+}
+
+qint64 numberAboveDrawn(const QString& counterTable, const db::Recordset& answer) {
+    NumberSeries s;
+    s.counterTable = counterTable;
+    s.counterColumn = QStringLiteral("LastNumber");
+    return stepped(s, answer);
+}
+
+namespace {
+const QString kHospNumCounter = QStringLiteral("Patient_Data..tbLastHospNum");
+} // namespace
+
+db::Statement hospitalNumberStatement() {
+    return numberAboveStatement(kHospNumCounter, QStringLiteral("Patient_Data..tbMaster"), QStringLiteral("HospNum"));
+}
+
+QString hospitalNumberDrawn(const db::Recordset& answer) {
+    const qint64 n = numberAboveDrawn(kHospNumCounter, answer);
+    if (n > 99999999)
+        throw db::Error(QStringLiteral("The hospital numbers of eight digits are used up."));
+    return QString::number(n).rightJustified(8, QLatin1Char('0'));
 }
 
 namespace series {

@@ -10,7 +10,7 @@ namespace db {
 class Connection;
 class Recordset;
 struct Statement;
-} // namespace db
+}
 
 // The hospital's number series (charge slips, requests, assessments, credit
 // memos, visits, hospital and dialysis numbers, ...) and the one way they are
@@ -52,10 +52,17 @@ std::optional<QString> drawNumberIfCounted(db::Connection& c, const NumberSeries
 /// together: one round trip where the series allow it, whatever their count.
 QStringList drawNumbers(db::Connection& c, const QList<NumberSeries>& series);
 
-/// drawNumbers for a caller that sends the draw with statements of its own, in
-/// its transaction: the draw's statements, to go with the caller's in one
-/// queryAll, and the numbers from their answers (a number already held, or a
-/// series of another form, is then drawn alone).
+/// A draw sent with other statements of the caller's transaction, in one round
+/// trip: drawStatements gives its statements (none for a series that must be
+/// drawn alone), and drawnNumber reads its number from their answers, in order
+/// (drawing again, alone, when a place already holds it). Nothing, and nothing
+/// drawn, when the series has no counter row and `noCounterIsNone`; else a
+/// missing counter row is a db::Error.
+QList<db::Statement> drawStatements(const NumberSeries& s);
+std::optional<QString> drawnNumber(db::Connection& c, const NumberSeries& s, const QList<db::Recordset>& answers,
+                                   bool noCounterIsNone = false);
+/// The same for several series, drawn as drawNumbers draws them: their statements
+/// in turn, and the numbers from their answers, in the series' order.
 QList<db::Statement> drawStatements(const QList<NumberSeries>& series);
 QStringList drawnNumbers(db::Connection& c, const QList<NumberSeries>& series, const QList<db::Recordset>& answers);
 
@@ -67,6 +74,16 @@ void raiseAboveUsed(db::Connection& c, const NumberSeries& s);
 /// larger of its counter (column LastNumber of counterTable's one row) and the
 /// largest all-digit value of the column; other values never raise it.
 qint64 drawNumberAbove(db::Connection& c, const QString& counterTable, const QString& table, const QString& column);
+/// The same as one statement, to go with others (drawStatements'), and its number
+/// read from the statement's answer.
+db::Statement numberAboveStatement(const QString& counterTable, const QString& table, const QString& column);
+qint64 numberAboveDrawn(const QString& counterTable, const db::Recordset& answer);
+
+/// A new hospital number: eight digits with leading zeros, the next of
+/// Patient_Data..tbLastHospNum above every person's all-digit number. A db::Error
+/// when no number comes back or the eight digits are used up.
+db::Statement hospitalNumberStatement();
+QString hospitalNumberDrawn(const db::Recordset& answer);
 
 /// The series of the unit, each with the places its numbers are kept.
 namespace series {

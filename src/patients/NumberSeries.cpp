@@ -10,10 +10,18 @@ namespace {
 
 constexpr auto kNewHospNum = "Patient_Data..sp_adm_GetNewHospNum";
 
+const QString kHemoCounter = QStringLiteral("Hemodialysis..tbHemoLastNumber");
+
+void noHospNum() { ui::MsgBox(QStringLiteral("Unable to assign a new hospnum"), ui::IconCritical, QStringLiteral("Error")); }
+
+void noVisitNumber() {
+    ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::IconInformation, QStringLiteral("Notification"));
+}
+
 } // namespace
 
 qint64 GetNextHemoNum(db::Connection& c) {
-    return hospitaldb::drawNumberAbove(c, QStringLiteral("Hemodialysis..tbHemoLastNumber"),
+    return hospitaldb::drawNumberAbove(c, kHemoCounter,
                                        QStringLiteral("Hemodialysis..tbHemoMaster"), QStringLiteral("HemoNum"));
 }
 
@@ -27,7 +35,7 @@ bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
         regHospNum = number;
         return true;
     } catch (const db::Error&) {
-        ui::MsgBox(QStringLiteral("Unable to assign a new hospnum"), ui::IconCritical, QStringLiteral("Error"));
+        noHospNum();
         return false;
     }
 }
@@ -36,12 +44,42 @@ bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
     const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
     const std::optional<QString> drawn = hospitaldb::drawNumberIfCounted(c, visits);
     if (!drawn) {
-        ui::MsgBox(QStringLiteral("Unable to generate new OPD number."), ui::IconInformation,
-                   QStringLiteral("Notification"));
+        noVisitNumber();
         return false;
     }
     newOpdNumber = QString::number(*visits.parse(*drawn));
     return true;
+}
+
+std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit) {
+    const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
+    const db::Statement hemoDraw = hospitaldb::numberAboveStatement(kHemoCounter, QStringLiteral("Hemodialysis..tbHemoMaster"),
+                                                                    QStringLiteral("HemoNum"));
+    QList<db::Statement> draws;
+    if (hemoNum) draws << hemoDraw;
+    if (hospNum) draws << hospitaldb::hospitalNumberStatement();
+    if (visit) draws << hospitaldb::drawStatements(visits);
+    const QList<db::Recordset> drawn = draws.isEmpty() ? QList<db::Recordset>() : c.queryAll(draws);
+    qsizetype next = 0;
+    RegistrationNumbers out;
+    if (hemoNum) out.hemoNum = QString::number(hospitaldb::numberAboveDrawn(kHemoCounter, drawn[next++]));
+    if (hospNum) {
+        try {
+            out.hospNum = hospitaldb::hospitalNumberDrawn(drawn[next++]);
+        } catch (const db::Error&) {
+            noHospNum();
+            return std::nullopt;
+        }
+    }
+    if (visit) {
+        const std::optional<QString> number = hospitaldb::drawnNumber(c, visits, drawn.mid(next), true);
+        if (!number) {
+            noVisitNumber();
+            return std::nullopt;
+        }
+        out.opdNumber = QString::number(*visits.parse(*number));
+    }
+    return out;
 }
 
 } // namespace patients

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 namespace db { class Connection; }
 
 // The registration's three number series. Each draw is one atomic statement in
@@ -24,5 +26,18 @@ bool GetNewHospNum(db::Connection& c, QString& regHospNum);
 /// counter row shows "Unable to generate new OPD number." and returns false,
 /// newOpdNumber keeping its value; another failure is a db::Error.
 bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber);
+
+/// The numbers a registration draws, each when asked for (an empty text otherwise).
+struct RegistrationNumbers {
+    QString hemoNum;     ///< the dialysis number
+    QString hospNum;     ///< a new hospital number
+    QString opdNumber;   ///< the visit counter's value (the visit number without its "B")
+};
+
+/// The draws above together, in one round trip of the caller's transaction, and
+/// told as each tells its own: a dialysis number that cannot be drawn is a
+/// db::Error; then a hospital number, or a visit number, that cannot be shows
+/// its message and gives nothing.
+std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit);
 
 } // namespace patients

@@ -469,7 +469,9 @@ void frmHemoPatients::Timer1_Timer() {
 // ---------------------------------------------------------------------------
 // The current patient
 
-void frmHemoPatients::ListView1_Click() {
+void frmHemoPatients::ListView1_Click() { chooseHighlighted(nullptr); }
+
+void frmHemoPatients::chooseHighlighted(const db::Recordset* pwdRead) {
     const ui::ListItem row = ListView1->SelectedItem();
     if (!row)
         return;
@@ -484,7 +486,7 @@ void frmHemoPatients::ListView1_Click() {
     // Cleared first: the last patient's status must never stay on this one.
     s.CurrentPWDStatus.clear();
     setStatusText(QString());
-    const db::Recordset rs = session::db().query(QString::fromLatin1(kPwdId), {row.Text()});
+    const db::Recordset rs = pwdRead ? *pwdRead : session::db().query(QString::fromLatin1(kPwdId), {row.Text()});
     if (!rs.Eof() && s.AllowRegisterPatient && !rs.text(QStringLiteral("PWDID")).isEmpty()) {
         s.CurrentPWDStatus = QStringLiteral("PWD Patient");
         setStatusText(s.CurrentPWDStatus);
@@ -523,14 +525,30 @@ void frmHemoPatients::followPanel() {
     }
 }
 
-void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum) {
+void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum) { chooseStay(hospNum, idNum, nullptr); }
+
+void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum, const db::Recordset& pwdRead) {
+    chooseStay(hospNum, idNum, &pwdRead);
+}
+
+void frmHemoPatients::chooseStay(const QString& hospNum, const QString& idNum, const db::Recordset* pwdRead) {
     for (int r = 0; r < ListView1->itemCount(); ++r)
         if (const ui::ListItem row = ListView1->item(r); row.Text() == hospNum && row.SubItems(1) == idNum) {
             ListView1->setSelectedItem(row);
-            ListView1_Click();
+            chooseHighlighted(pwdRead);
             return;
         }
     followPanel();
+}
+
+db::Recordset frmHemoPatients::reloadReadingPwd(const QString& hospNum) {
+    ShowLoadingPanel();
+    const auto hide = qScopeGuard([this] { HideLoadingPanel(); });
+    const QList<db::Recordset> read = hospitaldb::readAll(
+        session::db(), {listRead(txtSearch[0]->text(), txtSearch[1]->text(), txtSearch[2]->text()),
+                        hospitaldb::Read::query(QString::fromLatin1(kPwdId), {hospNum})});
+    fillList(ListColumns::Window, read[0]);
+    return read[1];
 }
 
 void frmHemoPatients::showStay(const QString& hospNum, const QString& idNum) {

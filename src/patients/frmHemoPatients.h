@@ -46,6 +46,11 @@ public:
     /// Chooses the stay's row as a click on it does; a stay the list does not show
     /// leaves the panel as followPanel leaves it.
     void chooseStay(const QString& hospNum, const QString& idNum);
+    /// The same with the person's PWD number read already (reloadReadingPwd).
+    void chooseStay(const QString& hospNum, const QString& idNum, const db::Recordset& pwdRead);
+    /// Command2_Click, with the PWD number of the person `hospNum` read in the same
+    /// round trip for a chooseStay of that person right after: its answer.
+    db::Recordset reloadReadingPwd(const QString& hospNum);
     /// Makes the list show the stay: a stay its search texts leave out (a newly
     /// registered one) clears them and reloads the whole list.
     void showStay(const QString& hospNum, const QString& idNum);
@@ -150,6 +155,9 @@ protected:
 private:
     void buildSearchPanel();
     void chooseHighlightedRow();
+    // A click on the highlighted row; its person's PWD number read already when given.
+    void chooseHighlighted(const db::Recordset* pwdRead);
+    void chooseStay(const QString& hospNum, const QString& idNum, const db::Recordset* pwdRead);
     void buildLinks();
     void showPicture();
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 
+#include "hospitaldb/procedures/Reads.h"
 #include "patients/NumberSeries.h"
 #include "patients/SearchSupport.h"
 #include "patients/frmHemoPatients.h"
@@ -654,14 +656,21 @@ void frmRegistration::changeEvent(QEvent* event) {
 }
 
 void frmRegistration::Form_Activate() {
-    LoadRevokeRight(session::CurrentEmployeeCode());
+    // Its right is not asked for where it would be hidden anyway (each message of a
+    // save gives the window back its activation).
+    if (!nothingToRevoke())
+        LoadRevokeRight(session::CurrentEmployeeCode());
     showRevokeForNumber();
 }
 
 // A registration still to be made (either form of the marker) has nothing to
 // revoke, whatever the user's right.
+bool frmRegistration::nothingToRevoke() const {
+    return isAutoNumber(txtHemoNum->text()) || txtHemoNum->text().trimmed().isEmpty();
+}
+
 void frmRegistration::showRevokeForNumber() {
-    if (isAutoNumber(txtHemoNum->text()) || txtHemoNum->text().trimmed().isEmpty())
+    if (nothingToRevoke())
         vkRevoke->setVisible(false);
 }
 
@@ -1201,11 +1210,8 @@ bool frmRegistration::ValidateRegistration() {
             optMale->setChecked(false);
         return false;
     }
-    // The window's own stay, not the session's current patient, which another
-    // window may have changed while this one was open.
-    // A save whose answer was lost may be this very registration: its receipt answers, not this check.
-    if (!m_edit && !m_save->inDoubt() && !isAutoNumber(txtIDnum->text()) &&
-        session::IsActiveHemoAdmission(txtHospNum->text().trimmed(), txtIDnum->text().trimmed())) {
+    readForSave();
+    if (m_saveReads->registered && session::IsActiveHemoAdmission(*m_saveReads->registered)) {
         inform(QStringLiteral("This patient is already registered as Hemodialysis patient."));
         return false;
     }
@@ -1227,6 +1233,44 @@ bool frmRegistration::ValidateRegistration() {
     return false;
 }
 
+void frmRegistration::readForSave() {
+    m_saveReads.reset();
+    const bool hospAuto = isAutoNumber(txtHospNum->text());
+    QList<hospitaldb::Read> reads;
+    // Only a box with a birth date looks at the server's date.
+    const bool dated = !txtBirthDate->isBlank();
+    if (dated) reads << hospitaldb::Read::query(session::ServerDateQuery());
+    // The window's own stay, not the session's current patient, which another
+    // window may have changed while this one was open.
+    // A save whose answer was lost may be this very registration: its receipt answers, not this check.
+    const bool registeredAsked = !m_edit && !m_save->inDoubt() && !isAutoNumber(txtIDnum->text());
+    if (registeredAsked)
+        reads << hospitaldb::Read::query(
+            session::ActiveHemoAdmissionQuery(txtHospNum->text().trimmed(), txtIDnum->text().trimmed()));
+    // Nor is a save in doubt asked about as a similar patient: it may be this one. The
+    // look-alikes are read at the press, and the nurse is asked after her access
+    // validation, as before.
+    const bool similarAsked = hospAuto && !m_save->inDoubt();
+    if (similarAsked)
+        reads << hospitaldb::Read::call(QString::fromLatin1(kSearchSimilar),
+                                        {txtLastName->text(), txtFirstName->text(), ageNumber()});
+    QList<db::Recordset> read = reads.isEmpty() ? QList<db::Recordset>() : hospitaldb::readAll(session::db(), reads);
+    SaveReads r;
+    if (dated) r.hospitalRow = read.takeFirst();
+    if (registeredAsked) r.registered = read.takeFirst();
+    if (similarAsked) r.similar = read.takeFirst();
+    m_saveReads = std::move(r);
+}
+
+QDate frmRegistration::serverDate() const {
+    return m_saveReads && m_saveReads->hospitalRow ? session::GetServerDate(*m_saveReads->hospitalRow)
+                                                   : session::GetServerDate();
+}
+
+int frmRegistration::ageNumber() const {
+    return txtAge->text().trimmed().toInt();   // anything but a whole number is 0
+}
+
 // A box must hold what the save writes: a half-typed or impossible date or time
 // is refused, never stored as an empty date or as midnight. A mobile number loaded
 // with the person saves as it is stored; one typed here must be a mobile number,
@@ -1240,7 +1284,7 @@ std::optional<frmRegistration::Mistyped> frmRegistration::mistypedEntry() const 
         if (!txtBirthDate->date().isValid())
             return Mistyped{QStringLiteral("Birth Date must be a date written mm/dd/yyyy, such as 02/28/1960."),
                             notification, txtBirthDate};
-        if (txtBirthDate->date() > session::GetServerDate())
+        if (txtBirthDate->date() > serverDate())
             return Mistyped{kFutureBirthDate, notification, txtBirthDate};
     }
     if (txtMobile->isModified() && !txtMobile->text().trimmed().isEmpty() && !mobileNumberValid())
@@ -1268,6 +1312,10 @@ void frmRegistration::vkCmdSave_Click() {
     session::State& s = session::state();
     if (m_save->unknownYet())
         return;
+    // The window may be gone by the end (closed after its save).
+    const auto readsDone = qScopeGuard([self = QPointer<frmRegistration>(this)] {
+        if (self) self->m_saveReads.reset();
+    });
     if (ValidateRegistration()) {
         const SaveOutcome outcome = SaveRegistration();
         if (outcome == SaveOutcome::Saved) {
@@ -1286,7 +1334,10 @@ void frmRegistration::vkCmdSave_Click() {
 }
 
 void frmRegistration::cmdSave_Click() {
-    if (m_save->unknownYet() || !ValidateRegistration())
+    if (m_save->unknownYet())
+        return;
+    const auto readsDone = qScopeGuard([this] { m_saveReads.reset(); });
+    if (!ValidateRegistration())
         return;
     const SaveOutcome outcome = SaveRegistration();
     if (outcome == SaveOutcome::Saved) {
@@ -1306,10 +1357,12 @@ void frmRegistration::finishSave(bool resetAll) {
     close();
     frmSearchPatient::unload();
     frmHemoPatients* list = frmHemoPatients::existing();
-    // The list shows the stay just registered, whatever it was last searched for.
+    // The list shows the stay just registered, whatever it was last searched for;
+    // the person's PWD number, for choosing her below, comes with its read.
+    std::optional<db::Recordset> pwdRead;
     if (list)
-        ui::runShowingErrors([this, list] {
-            list->Command2_Click();
+        ui::runShowingErrors([this, list, &pwdRead] {
+            pwdRead = list->reloadReadingPwd(RegHospNum);
             list->showStay(RegHospNum, RegIdNum);
         });
     if (resetAll) {
@@ -1319,7 +1372,9 @@ void frmRegistration::finishSave(bool resetAll) {
         for (const char* name : {"txtHospNum", "txtPatName", "txtIDnum", "txtPatInOut"})
             if (auto* b = patients::mainControl<QLineEdit>(name))
                 b->clear();
-        if (list)
+        if (list && pwdRead)
+            list->chooseStay(RegHospNum, RegIdNum, *pwdRead);
+        else if (list)
             list->chooseStay(RegHospNum, RegIdNum);
     }
 }
@@ -1374,10 +1429,10 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         db::Connection& c = session::db();
         // Nor is a save in doubt asked about as a similar patient: it may be this one.
         if (hospAuto && !m_save->inDoubt()) {
-            const QString age = txtAge->text().trimmed();
-            const int ageNumber = age.toInt();   // anything but a whole number is 0
             const db::Recordset similar =
-                c.call(QString::fromLatin1(kSearchSimilar), {txtLastName->text(), txtFirstName->text(), ageNumber});
+                m_saveReads && m_saveReads->similar
+                    ? *m_saveReads->similar
+                    : c.call(QString::fromLatin1(kSearchSimilar), {txtLastName->text(), txtFirstName->text(), ageNumber()});
             if (similar.RecordCount() > 0 &&
                 ui::MsgBox(QStringLiteral("There is a registered patient(s) with the same last name, first name and age. "
                                           "Would you like to continue?"),
@@ -1395,20 +1450,17 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         bool numbered = true;
         const bool goesOn = m_save->run(s.ValidatedUserID, [&] {
             db::Transaction tx(c);
-            RegHemoNum = hemoAuto ? QString::number(patients::GetNextHemoNum(c)) : txtHemoNum->text().trimmed();
-            if (hospAuto) {
-                if (!patients::GetNewHospNum(c, RegHospNum)) {
-                    numbered = false;
-                    return;
-                }
-            } else {
-                RegHospNum = txtHospNum->text().trimmed();
+            // Drawn together, with the transaction's start.
+            const std::optional<patients::RegistrationNumbers> drawn =
+                patients::DrawRegistrationNumbers(c, hemoAuto, hospAuto, idAuto);
+            if (!drawn) {
+                numbered = false;
+                return;
             }
+            RegHemoNum = hemoAuto ? drawn->hemoNum : txtHemoNum->text().trimmed();
+            RegHospNum = hospAuto ? drawn->hospNum : txtHospNum->text().trimmed();
             if (idAuto) {
-                if (!patients::GetNextOpdNumber(c, NewOpdNumber)) {
-                    numbered = false;
-                    return;
-                }
+                NewOpdNumber = drawn->opdNumber;
                 RegIdNum = NewOpdNumber + QLatin1Char('B');
             } else {
                 RegIdNum = txtIDnum->text().trimmed();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QDialog>
 #include <QString>
 
@@ -6,6 +7,7 @@
 #include <optional>
 
 #include "patients/RegistrationRequest.h"
+#include "platform/db/Recordset.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 namespace ui { class FlexGrid; class MaskedDate; }
-namespace db { class Connection; class Recordset; }
+namespace db { class Connection; }
 namespace session { class WindowSave; }
 
 /// "Hemodialysis Registration": registers a patient of the hospital for dialysis,
@@ -180,6 +182,7 @@ private:
     void setServerDateTime();
     void setPersonEditable(bool editable);
     void setCivilStatus(const QString& loaded, bool matchList);
+    bool nothingToRevoke() const;
     void showRevokeForNumber();
 
     // Fields
@@ -199,6 +202,15 @@ private:
     };
     /// The first box whose text cannot be saved as what it stands for; none when all can.
     std::optional<Mistyped> mistypedEntry() const;
+    // What a press of Save looks up before its transaction, read together once at
+    // its checks: the hospital row behind the server's date, the stay's active
+    // registration and a new person's look-alikes (each only where it is asked).
+    struct SaveReads {
+        std::optional<db::Recordset> hospitalRow, registered, similar;
+    };
+    void readForSave();
+    QDate serverDate() const;
+    int ageNumber() const;
     void tellMistyped(const Mistyped& m);
     bool mobileNumberValid() const;
     /// Refused: the database refused the save or could not be reached (told), and
@@ -227,4 +239,5 @@ private:
     bool m_saved = false;
     bool m_inValidate = false;
     session::WindowSave* m_save{};
+    std::optional<SaveReads> m_saveReads;   // the press of Save under way
 };

@@ -93,6 +93,12 @@ bool IsActiveHemoAdmission(const QString& hospNum, const QString& idNum) {
     return hasRows(db().query(kActiveHemoAdmission, {hospNum, idNum}));
 }
 
+db::Statement ActiveHemoAdmissionQuery(const QString& hospNum, const QString& idNum) {
+    return {QString::fromLatin1(kActiveHemoAdmission), {hospNum, idNum}};
+}
+
+bool IsActiveHemoAdmission(const db::Recordset& read) { return hasRows(read); }
+
 bool IsPNFItem(const QString& itemCode) {
     return hasRows(db().call("Station..CheckIfPNF", {itemCode}));
 }

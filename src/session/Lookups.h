@@ -14,6 +14,9 @@ namespace session {
 // Checks that answer whether a row exists (or what the first row says).
 bool IsValidDoctorID(const QString& doctorID);
 bool IsActiveHemoAdmission(const QString& hospNum, const QString& idNum);
+/// The same with the caller's other reads: its statement, and its answer read.
+db::Statement ActiveHemoAdmissionQuery(const QString& hospNum, const QString& idNum);
+bool IsActiveHemoAdmission(const db::Recordset& read);
 bool IsPNFItem(const QString& itemCode);
 bool IsValidPHICPatient(const QString& idNum);
 bool IsClassificationType(const QString& code);

@@ -45,10 +45,6 @@ constexpr auto kHospitalInfo =
 const QString kClientQVTRNB = QStringLiteral("QVTRNB");
 const QString kClientZRX = QStringLiteral("ZRX");
 
-bool hospitalRowExists() {
-    return !session::db().query(kHospitalRowExists).Eof();
-}
-
 QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace
@@ -178,8 +174,12 @@ void LoadServerDate(const db::Recordset& hospitalRow) {
     state().ServerDateTime = session::db().now();
 }
 
-QDate GetServerDate() {
-    if (!hospitalRowExists())
+QDate GetServerDate() { return GetServerDate(session::db().query(kHospitalRowExists)); }
+
+db::Statement ServerDateQuery() { return {QString::fromLatin1(kHospitalRowExists), {}}; }
+
+QDate GetServerDate(const db::Recordset& hospitalRow) {
+    if (hospitalRow.Eof())
         throw db::Error(QStringLiteral("The server's date cannot be read: the hospital row (%1) is missing.")
                             .arg(QLatin1String(kHospitalTable)));
     return session::db().today();

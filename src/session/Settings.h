@@ -37,6 +37,10 @@ void LoadServerDate(const db::Recordset& hospitalRow);
 
 /// The server's date (time of day zero). An error without a hospital row.
 QDate GetServerDate();
+/// The same with the hospital row looked for already (ServerDateQuery), with the
+/// caller's other reads.
+QDate GetServerDate(const db::Recordset& hospitalRow);
+db::Statement ServerDateQuery();
 
 /// Age in completed calendar years on the server's date, for a birth date typed
 /// as the date boxes give it ("mm/dd/yyyy"). 0 for an invalid date or the blank

@@ -543,18 +543,15 @@ TEST_F(RegistrationOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhat
     }
 }
 
-// Beyond the save's own three (its start with the dialysis number, the other
-// numbers, the check that the registration is stored, with the writes, and the
-// commit): the admission time's two looks at the server's date, the validation,
-// a new person's search for similar patients, and the list read again.
+// In order: the checks' reads at the press (the hospital row behind the server's
+// date, with the stay's active registration, or a new person's look-alikes), the
+// validation, the save's start with every number drawn, the check that the
+// registration is stored, with the writes, the commit, and the list read again
+// with the person's PWD number.
 TEST_F(RegistrationOverTheNetwork, ASaveTakesAFewRoundTrips) {
-    const struct { const char* why; const RegistrationKind& kind; quint64 roundTrips; } kBudgets[] = {
-        {"from a visit", kRegistrationKinds[0], 9},
-        {"a new person typed", kRegistrationKinds[1], 11},
-    };
-    for (const auto& b : kBudgets) {
-        SCOPED_TRACE(b.why);
-        EXPECT_LE(roundTripsOfASave(road(b.kind)), b.roundTrips);
+    for (const RegistrationKind& k : kRegistrationKinds) {
+        SCOPED_TRACE(k.why);
+        EXPECT_LE(roundTripsOfASave(road(k)), saveroads::kSaveRoundTrips);
         if (HasFatalFailure()) return;
     }
 }

@@ -101,6 +101,53 @@ TEST_F(NumberSeriesTest, DrawsJoinTheCallersTransaction) {
     EXPECT_EQ(db.scalar("select LastNumber from Patient_Data..tbLastHospNum").toLongLong(), 0);
 }
 
+// A registration's three numbers go to the shared server together, a visit number
+// already held still passed over; a counter that is missing is told as its own draw
+// tells it, and the save that fails gives every number back.
+TEST_F(NumberSeriesTest, ARegistrationsNumbersAreDrawnTogetherEachToldAsItsOwn) {
+    db.exec("insert into Patient_Data..tbAdmLastNumber (opdID) values (4520)");
+    db::Connection& c = session::db();
+    {
+        db::Transaction tx(c);
+        const quint64 trips = c.roundTrips();
+        const std::optional<patients::RegistrationNumbers> drawn = patients::DrawRegistrationNumbers(c, true, true, true);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->hemoNum, "1");
+        EXPECT_EQ(drawn->hospNum, "00000001");
+        EXPECT_EQ(drawn->opdNumber, "4521");
+        EXPECT_EQ(c.roundTrips() - trips, testsupport::TestDb::onPostgres() ? 1u : 4u);
+        // Only what is asked for is drawn.
+        db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('4522B', '00000009')");
+        const std::optional<patients::RegistrationNumbers> visitOnly = patients::DrawRegistrationNumbers(c, false, false, true);
+        ASSERT_TRUE(visitOnly);
+        EXPECT_TRUE(visitOnly->hemoNum.isEmpty());
+        EXPECT_TRUE(visitOnly->hospNum.isEmpty());
+        EXPECT_EQ(visitOnly->opdNumber, "4523") << "a visit number already held is passed over";
+    }
+    EXPECT_EQ(db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toLongLong(), 4520);
+    EXPECT_EQ(db.scalar("select LastNumber from Hemodialysis..tbHemoLastNumber").toLongLong(), 0);
+    EXPECT_EQ(db.scalar("select LastNumber from Patient_Data..tbLastHospNum").toLongLong(), 0);
+
+    const struct { const char* why; const char* counter; const char* told; } kMissing[] = {
+        {"no dialysis counter: the save's error", "Hemodialysis..tbHemoLastNumber", nullptr},
+        {"no hospital number counter", "Patient_Data..tbLastHospNum", "Unable to assign a new hospnum"},
+        {"no visit counter", "Patient_Data..tbAdmLastNumber", "Unable to generate new OPD number."},
+    };
+    for (const auto& m : kMissing) {
+        SCOPED_TRACE(m.why);
+        db::Transaction tx(c);
+        c.exec(QStringLiteral("delete from %1").arg(QLatin1String(m.counter)));
+        ui::MsgBoxScript boxes;
+        if (!m.told) {
+            EXPECT_THROW(patients::DrawRegistrationNumbers(c, true, true, true), db::Error);
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        EXPECT_FALSE(patients::DrawRegistrationNumbers(c, true, true, true));
+        EXPECT_EQ(testsupport::prompts(boxes), QStringList{QLatin1String(m.told)});
+    }
+}
+
 TEST_F(NumberSeriesTest, StayChargesTotalIsNetOfCancellations) {
     const struct { const char* idNum; double amount; const char* status; } kLines[] = {
         {"240101B", 3500, "X"}, {"240101B", 450.25, "X"}, {"240102B", 3500, "X"}, {"240102B", -3500, "C"},

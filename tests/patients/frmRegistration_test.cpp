@@ -379,6 +379,18 @@ TEST_F(RegistrationTest, RefusedSavesWriteNothing) {
                                "like to continue?",
                                "Registration Cancelled.", kNotSaved}));
     }
+    {
+        // Its look-alikes are read at the press, but asked about only once the
+        // access validation is passed: closed, nothing is asked.
+        frmRegistration w(newPerson(kAutoHemoNumber));
+        w.txtLastName->setText("SANTOS");
+        w.txtFirstName->setText("MARIA");
+        w.txtAge->setText("45");
+        ui::MsgBoxScript boxes({ui::AnswerYes});
+        apptest::whenValidated(QString(), QString());
+        w.vkCmdSave_Click();
+        EXPECT_EQ(prompts(boxes), (QStringList{kTimeQuestion, kNotSaved}));
+    }
     EXPECT_EQ(count("select count(*) from Hemodialysis..tbHemoMaster"), registrations);
     EXPECT_EQ(count("select opdID from Patient_Data..tbAdmLastNumber"), 269003);
 }

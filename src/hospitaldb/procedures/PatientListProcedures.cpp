@@ -40,11 +40,8 @@ db::Statement spHemo_LoadPatientList(const db::Args& a) {
 // One row (HospNum): a hospital number that no person has yet, eight digits with
 // leading zeros, drawn atomically in the caller's transaction.
 db::Recordset sp_adm_GetNewHospNum(db::Connection& c, const db::Args&) {
-    const qint64 n = drawNumberAbove(c, QStringLiteral("Patient_Data..tbLastHospNum"),
-                                     QStringLiteral("Patient_Data..tbMaster"), QStringLiteral("HospNum"));
-    if (n > 99999999)
-        throw db::Error(QStringLiteral("The hospital numbers of eight digits are used up."));
-    return db::Recordset({QStringLiteral("HospNum")}, {QString::number(n).rightJustified(8, QLatin1Char('0'))});
+    const db::Statement draw = hospitalNumberStatement();
+    return db::Recordset({QStringLiteral("HospNum")}, {hospitalNumberDrawn(c.query(draw.sql, draw.params))});
 }
 
 } // namespace

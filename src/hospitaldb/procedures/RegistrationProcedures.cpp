@@ -2,6 +2,7 @@
 // look-alike search before a new hospital number, and the save of the
 // registration row itself.
 #include "Procedures.h"
+#include "Reads.h"
 
 #include <QDateTime>
 
@@ -155,8 +156,8 @@ db::Recordset spHemo_GetPatientInfo_byCard(db::Connection& c, const db::Args& a)
 
 // One row per person of the master file with the same last name, first name
 // (letter case and outer blanks aside) and age (a whole number).
-db::Recordset sp_AOPD_SearchSimilarRecords(db::Connection& c, const db::Args& a) {
-    return c.query(kSimilar, {a.text(0), a.text(1), QString::number(a.integer(2))});
+db::Statement sp_AOPD_SearchSimilarRecords(const db::Args& a) {
+    return {QString::fromLatin1(kSimilar), {a.text(0), a.text(1), QString::number(a.integer(2))}};
 }
 
 // Stores the registration of a dialysis number, new or existing, from the
@@ -185,7 +186,7 @@ db::Recordset spHemo_SaveHemoMaster(db::Connection& c, const db::Args& a) {
 void registerRegistrationProcedures(db::ProcedureRegistry& r) {
     r.add("Hemodialysis..spHemo_GetPatientInfo", spHemo_GetPatientInfo, 3);
     r.add("Hemodialysis..spHemo_GetPatientInfo_byCard", spHemo_GetPatientInfo_byCard, 1);
-    r.add("PATIENT_DATA..sp_AOPD_SearchSimilarRecords", sp_AOPD_SearchSimilarRecords, 3);
+    addRead<sp_AOPD_SearchSimilarRecords>(r, "PATIENT_DATA..sp_AOPD_SearchSimilarRecords", 3);
     r.add("Hemodialysis..spHemo_SaveHemoMaster", spHemo_SaveHemoMaster, 17);
     r.add("Hemodialysis..spHemo_SaveHemoMasterNewSession", spHemo_SaveHemoMaster, 17);
 }
