@@ -51,6 +51,19 @@ bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
     return true;
 }
 
+namespace {
+
+// The registration's numbers drawn one by one, each refusal told by its own draw.
+std::optional<RegistrationNumbers> drawEachAlone(db::Connection& c, bool hemoNum, bool hospNum, bool visit) {
+    RegistrationNumbers out;
+    if (hemoNum) out.hemoNum = QString::number(GetNextHemoNum(c));
+    if (hospNum && !GetNewHospNum(c, out.hospNum)) return std::nullopt;
+    if (visit && !GetNextOpdNumber(c, out.opdNumber)) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
 std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit) {
     const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
     const db::Statement hemoDraw = hospitaldb::numberAboveStatement(kHemoCounter, QStringLiteral("Hemodialysis..tbHemoMaster"),
@@ -59,7 +72,17 @@ std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bo
     if (hemoNum) draws << hemoDraw;
     if (hospNum) draws << hospitaldb::hospitalNumberStatement();
     if (visit) draws << hospitaldb::drawStatements(visits);
-    const QList<db::Recordset> drawn = draws.isEmpty() ? QList<db::Recordset>() : c.queryAll(draws);
+    QList<db::Recordset> drawn;
+    try {
+        // Under a savepoint: a draw the server refuses (not a missing counter, an
+        // error) is taken back, and each number drawn alone, to be told as its own.
+        db::Transaction together(c);
+        if (!draws.isEmpty()) drawn = c.queryAll(draws);
+        together.commit();
+    } catch (const db::Error& e) {
+        if (e.kind() != db::Error::Kind::Refused) throw;
+        return drawEachAlone(c, hemoNum, hospNum, visit);
+    }
     qsizetype next = 0;
     RegistrationNumbers out;
     if (hemoNum) out.hemoNum = QString::number(hospitaldb::numberAboveDrawn(kHemoCounter, drawn[next++]));

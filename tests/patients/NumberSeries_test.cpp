@@ -115,7 +115,8 @@ TEST_F(NumberSeriesTest, ARegistrationsNumbersAreDrawnTogetherEachToldAsItsOwn) 
         EXPECT_EQ(drawn->hemoNum, "1");
         EXPECT_EQ(drawn->hospNum, "00000001");
         EXPECT_EQ(drawn->opdNumber, "4521");
-        EXPECT_EQ(c.roundTrips() - trips, testsupport::TestDb::onPostgres() ? 1u : 4u);
+        // On the embedded file each statement counts, the savepoint's two with them.
+        EXPECT_EQ(c.roundTrips() - trips, testsupport::TestDb::onPostgres() ? 1u : 6u);
         // Only what is asked for is drawn.
         db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum) values ('4522B', '00000009')");
         const std::optional<patients::RegistrationNumbers> visitOnly = patients::DrawRegistrationNumbers(c, false, false, true);
@@ -128,15 +129,21 @@ TEST_F(NumberSeriesTest, ARegistrationsNumbersAreDrawnTogetherEachToldAsItsOwn) 
     EXPECT_EQ(db.scalar("select LastNumber from Hemodialysis..tbHemoLastNumber").toLongLong(), 0);
     EXPECT_EQ(db.scalar("select LastNumber from Patient_Data..tbLastHospNum").toLongLong(), 0);
 
-    const struct { const char* why; const char* counter; const char* told; } kMissing[] = {
-        {"no dialysis counter: the save's error", "Hemodialysis..tbHemoLastNumber", nullptr},
-        {"no hospital number counter", "Patient_Data..tbLastHospNum", "Unable to assign a new hospnum"},
-        {"no visit counter", "Patient_Data..tbAdmLastNumber", "Unable to generate new OPD number."},
+    // A counter without its row, or its table gone (the server refuses the draw).
+    const struct { const char* why; const char* counter; bool gone; const char* told; } kMissing[] = {
+        {"no dialysis counter: the save's error", "Hemodialysis..tbHemoLastNumber", false, nullptr},
+        {"no hospital number counter", "Patient_Data..tbLastHospNum", false, "Unable to assign a new hospnum"},
+        {"no visit counter", "Patient_Data..tbAdmLastNumber", false, "Unable to generate new OPD number."},
+        {"the dialysis counter's table gone: the save's error", "Hemodialysis..tbHemoLastNumber", true, nullptr},
+        {"the hospital number counter's table gone", "Patient_Data..tbLastHospNum", true, "Unable to assign a new hospnum"},
     };
     for (const auto& m : kMissing) {
         SCOPED_TRACE(m.why);
         db::Transaction tx(c);
-        c.exec(QStringLiteral("delete from %1").arg(QLatin1String(m.counter)));
+        if (m.gone)
+            c.exec(QStringLiteral("alter table %1 rename to tbCounterGone").arg(QLatin1String(m.counter)));
+        else
+            c.exec(QStringLiteral("delete from %1").arg(QLatin1String(m.counter)));
         ui::MsgBoxScript boxes;
         if (!m.told) {
             EXPECT_THROW(patients::DrawRegistrationNumbers(c, true, true, true), db::Error);
