@@ -6,6 +6,7 @@
 #include "session/Session.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWindow>
 
 frmReportviewer::frmReportviewer(QWidget* parent)
@@ -37,19 +38,20 @@ void frmReportviewer::showEvent(QShowEvent* event)
     if (!m_loadPending)
         return;
     QWindow* window = windowHandle();
-    if (window && !window->isExposed())
-        window->installEventFilter(this);   // the load waits for the window's first painting
-    else
+    if (window && !window->isExposed()) {
+        window->installEventFilter(this);   // the load waits for the window's first painting,
+        // or not long, should the system keep the window off the screen (its owner minimised)
+        QTimer::singleShot(500, this, [this] { loadWhenPainted(); });
+    } else {
         loadWhenPainted();
+    }
 }
 
 bool frmReportviewer::eventFilter(QObject* watched, QEvent* event)
 {
     QWindow* window = windowHandle();
-    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
-        window->removeEventFilter(this);
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed())
         loadWhenPainted();   // queued: this expose paints the window first
-    }
     return ReportWindow::eventFilter(watched, event);
 }
 
@@ -57,6 +59,8 @@ void frmReportviewer::loadWhenPainted()
 {
     if (!std::exchange(m_loadPending, false))
         return;
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
     QMetaObject::invokeMethod(
         this,
         [this] {

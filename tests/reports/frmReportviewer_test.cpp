@@ -494,6 +494,23 @@ TEST_F(ViewerTest, ComesUpAtOnceAndIsUsableOnceItsReportIsIn)
     EXPECT_FALSE(first.enabled);
 }
 
+// A window the system keeps off the screen (its owner minimised) is never painted:
+// it reads its report all the same, and takes input.
+TEST_F(ViewerTest, AWindowKeptOffTheScreenReadsItsReportAllTheSame)
+{
+    ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
+    frmReportviewer viewer;
+    viewer.setAttribute(Qt::WA_DontShowOnScreen);
+    int pages = -1;
+    testsupport::whenModal([&](QWidget* shown) {
+        ASSERT_EQ(shown, &viewer);
+        pages = viewer.CRViewer1->pageCount();
+        viewer.close();
+    });
+    viewer.exec();
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(ViewerTest, TheOlderWindowKeepsItsReportAfterTheRelease)
 {
     ASSERT_TRUE(OpenReport(path, {"MERIDIAN GENERAL HOSPITAL"}));
