@@ -16,6 +16,7 @@
 #include "charging/frmCharge.h"
 #include "charging/frmPostReceivable.h"
 #include "ledger/frmLedger.h"
+#include "NewPerson.h"
 #include "patients/RegistrationRequest.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmRegistration.h"
@@ -476,30 +477,19 @@ void BM_RegistrationSave(benchmark::State& state) {
     Action action(state);
     int person = 0;
     for (auto _ : state) {
-        patients::RegistrationRequest r;
-        r.mode = patients::RegistrationMode::FromMaster;
-        r.hospNum = r.idNum = patients::kAutoNumber;
-        r.hemoNum = patients::kAutoHemoNumber;
-        r.patientType = QStringLiteral("O");
-        r.lastName = QStringLiteral("MAGBANUA");
-        // Each a person of her own: no earlier one is a similar patient.
+        patients::RegistrationRequest r = apptest::newPersonFromMaster();
+        // Each a person of her own: no earlier one is a similar patient. Her birth date is typed.
         r.firstName = QStringLiteral("ROSARIO %1").arg(++person) + QString::number(QDateTime::currentMSecsSinceEpoch());
-        r.zipCode = r.nationalityID = r.religionID = QStringLiteral("01");
-        r.civilStatus = patients::CivilStatus::Married;
-        r.sex = patients::Sex::Female;
-        r.status = QStringLiteral("NEW");
-        r.editable = true;
+        r.birthDate = QDate();
         QPointer<frmRegistration> w = new frmRegistration(r);
         w->setModal(true);
         w->show();
         w->txtBirthDate->setFocus();
         w->txtBirthDate->setCursorPosition(0);
         QTest::keyClicks(w->txtBirthDate, QStringLiteral("07211968"));
-        for (const char* box : {"txtZipCode", "txtNationalityID", "txtReligionID"}) {
-            auto* b = find<QLineEdit>(w.data(), QLatin1String(box));
-            testsupport::typeInto(b, box == std::string("txtZipCode") ? QStringLiteral("1400") : QStringLiteral("01"));
-            pressKey(b, Qt::Key_Return);
-        }
+        apptest::typeCode(w.data(), "txtZipCode", QStringLiteral("1400"));
+        apptest::typeCode(w.data(), "txtNationalityID", QStringLiteral("01"));
+        apptest::typeCode(w.data(), "txtReligionID", QStringLiteral("01"));
         w->cboCivilStatus->setCurrentIndex(1);
         testsupport::RealMessageBoxes real;
         testsupport::ModalAnswers road;
