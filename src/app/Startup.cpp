@@ -6,6 +6,7 @@
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Log.h"
 #include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -56,7 +57,8 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         if (!hospitaldb::hasUnit(c))
             offerDemoUnit(c);
     }
-    hospitaldb::prepareConnection(c);
+    // The keys of writes in doubt are kept beside the program's log.
+    hospitaldb::prepareConnection(c, db::keyJournalFolder(db::logFilePath(c.settings())));
 }
 
 void setApplicationInfo() {

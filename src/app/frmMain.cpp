@@ -26,6 +26,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
 #include "reports/ReportHelpers.h"
+#include "session/WritesInDoubt.h"
 #include "session/BackgroundPicture.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
@@ -220,6 +221,8 @@ bool frmMain::startUp() {
     session::db().call(QString::fromLatin1(kUserLogin),
                        {session::GetNextLogSequence(), s.SignedInEmployeeCode, s.LoginAction, s.LoginExtra, QString()});
     lblStatus->clear();
+    // What an earlier run left in doubt (it ended before the server's answer came) is asked now, and told.
+    session::tellWritesLeftInDoubt();
     Timer2->setEnabled(true);
     return true;
 }

@@ -331,7 +331,7 @@ QString upgradedUnderUsMessage(int version) {
         .arg(version);
 }
 
-void prepareConnection(db::Connection& c) {
+void prepareConnection(db::Connection& c, const QString& journalFolder) {
     registerProcedures(c.procedures());
     // One look at the newest step per transaction: the key's last entry.
     const int known = latestSchemaVersion();
@@ -341,6 +341,8 @@ void prepareConnection(db::Connection& c) {
                                if (have > known)
                                    throw db::Error(upgradedUnderUsMessage(have));
                            }});
+    // Every write asked after by its own key (the schema holds the receipts by now).
+    c.keyEveryWrite(journalFolder);
 }
 
 void registerProcedures(db::ProcedureRegistry& r) {

@@ -37,7 +37,9 @@ void registerProcedures(db::ProcedureRegistry& r);
 /// the procedures, and the check that every transaction makes first, inside
 /// it: once another workstation upgraded the database past this program's
 /// version, every save is refused, naming the version, and writes nothing.
-void prepareConnection(db::Connection& c);
+/// On the shared server every write is keyed from then on, the keys of writes in
+/// doubt kept in `journalFolder` (in memory when empty): see Connection::keyEveryWrite.
+void prepareConnection(db::Connection& c, const QString& journalFolder = {});
 /// The refusal of a save on a database upgraded to `version` under the program.
 QString upgradedUnderUsMessage(int version);
 /// Loads the demo unit into a new database; a database that already has a

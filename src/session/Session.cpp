@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "WritesInDoubt.h"
 
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
@@ -13,7 +14,10 @@ namespace {
 // globals half gone, and closing the connection there crashed. The program lets go
 // of the session in main()'s own scope; see releaseConnection() for exit().
 State& instance() {
-    static State* const s = new State;
+    static State* const s = [] {
+        signStepsBySession();
+        return new State;
+    }();
     return *s;
 }
 } // namespace

@@ -114,6 +114,19 @@ struct Link {
     bool commitRefused = false;    // the server refused something on the way to that commit
     bool closed = false;
     bool deaf = false;             // silent: its end can only be told by a reset
+    bool heldBack = false;         // nothing more passes either way (see Cut::CommitHeld)
+    bool holdAnswer = false;       // the commit's answer, and all after it, to be held back
+    bool keepServer = false;       // the client's end closes only the client's side
+
+    // The client's side alone: the server's session lives on, what it sends read and dropped.
+    void closeClient() {
+        if (client >= 0) ::close(client);
+        client = -1;
+        up.ended = true;   // (what it sent before still goes on)
+        down.held.clear();
+        down.due.clear();
+        heldBack = true;
+    }
 
     void close() {
         for (int fd : {client, server}) {
@@ -130,7 +143,7 @@ struct Link {
     }
 };
 
-enum class Armed { None, BeforeCommit, AfterCommit };
+enum class Armed { None, BeforeCommit, AfterCommit, CommitHeld, AnswerHeld };
 
 } // namespace
 
@@ -147,6 +160,7 @@ struct Relay::Impl {
     std::atomic<int> cuts{0};
     std::atomic<bool> heldOff{false};
     std::atomic<bool> keepClients{false};
+    std::atomic<bool> keepServers{false};
     std::atomic<int> serverCloses{0};
     std::atomic<bool> stopping{false};
     bool silent = false;   // the relay's thread alone touches it
@@ -171,7 +185,8 @@ struct Relay::Impl {
     void fromServer(Link& l, const char* data, size_t n, Clock::time_point now);
     void cut(Link& l) {
         ++cuts;   // counted before the client can hear of it
-        l.close();
+        if (keepServers) l.closeClient();
+        else l.close();
     }
     bool readInto(Link& l, bool fromClientSide, Clock::time_point now);
     void deliver(Link& l, Way& w, bool toClient, Clock::time_point now);
@@ -242,7 +257,7 @@ void Relay::Impl::run() {
         };
         for (const auto& l : links) {
             // Silent: nothing read, nothing written, nothing held is due.
-            polled.push_back({l->up.ended || silent ? -1 : l->client,
+            polled.push_back({l->up.ended || silent || l->client < 0 ? -1 : l->client,
                               short(POLLIN | (l->down.due.empty() ? 0 : POLLOUT)), 0});
             polled.push_back({l->down.ended || silent ? -1 : l->server,
                               short(POLLIN | (l->up.due.empty() ? 0 : POLLOUT)), 0});
@@ -276,8 +291,12 @@ void Relay::Impl::run() {
             if (silent) break;
             if (!l->closed) deliver(*l, l->up, false, now);
             if (!l->closed) deliver(*l, l->down, true, now);
-            // A side that closed ends the link once what it sent has gone on.
-            if (!l->closed && l->up.ended && l->up.held.empty() && l->up.due.empty()) l->close();
+            // A side that closed ends the link once what it sent has gone on (a held
+            // link's server side stays, when asked to).
+            if (!l->closed && l->client >= 0 && l->up.ended && l->up.held.empty() && l->up.due.empty()) {
+                if (l->keepServer) l->closeClient();
+                else l->close();
+            }
             if (!l->closed && l->down.ended && l->down.held.empty() && l->down.due.empty() && l->server >= 0) {
                 ++serverCloses;
                 if (!keepClients) {
@@ -345,6 +364,7 @@ bool Relay::Impl::readInto(Link& l, bool fromClientSide, Clock::time_point now) 
 // The client's bytes go on whole message by whole message: a commit is found
 // in them, and a request for encryption is answered here.
 void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_point now) {
+    if (l.heldBack) return;
     if (l.clientHeard) {
         ++roundTrips;
         l.clientHeard = false;
@@ -382,6 +402,18 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
                 case Armed::AfterCommit:
                     l.awaitingCommit = true;
                     break;
+                case Armed::CommitHeld:
+                    // What came before the commit goes on; the commit and all after it never do.
+                    ++cuts;
+                    l.heldBack = true;
+                    l.keepServer = true;
+                    b.clear();
+                    if (!onward.empty()) l.up.held.push_back({now + delay(), std::move(onward)});
+                    return;
+                case Armed::AnswerHeld:
+                    l.holdAnswer = true;
+                    l.keepServer = true;
+                    break;
                 case Armed::None:
                     break;
                 }
@@ -397,6 +429,13 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
 // The server's bytes go on whole message by whole message, except the answer to
 // a commit that is to be cut after: the link is closed when it comes.
 void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_point now) {
+    if (l.heldBack) return;   // read, and dropped
+    if (l.holdAnswer) {
+        // From the commit's answer on, nothing reaches the client (what came before it was passed on already).
+        ++cuts;
+        l.heldBack = true;
+        return;
+    }
     std::string& b = l.down.partial;
     b.append(data, n);
     std::string onward;
@@ -475,8 +514,15 @@ void Relay::resetRoundTrips() { d->roundTrips = 0; }
 void Relay::setDelay(std::chrono::milliseconds eachWay) { d->delayMs = int(eachWay.count()); }
 
 void Relay::cutAtNextCommit(Cut where) {
-    d->armed = where == Cut::BeforeCommit ? Armed::BeforeCommit : Armed::AfterCommit;
+    switch (where) {
+    case Cut::BeforeCommit: d->armed = Armed::BeforeCommit; break;
+    case Cut::AfterCommit: d->armed = Armed::AfterCommit; break;
+    case Cut::CommitHeld: d->armed = Armed::CommitHeld; break;
+    case Cut::AnswerHeld: d->armed = Armed::AnswerHeld; break;
+    }
 }
+
+void Relay::keepServerSessions() { d->keepServers = true; }
 
 int Relay::cuts() const { return d->cuts; }
 

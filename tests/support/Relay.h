@@ -28,6 +28,13 @@ public:
     enum class Cut {
         BeforeCommit,   ///< the commit never reaches the server: it rolls the transaction back
         AfterCommit,    ///< the server commits, and its answer never reaches the client
+        /// Nothing more passes from the commit on, and nothing is closed: the
+        /// client waits for its answer, and the server's session waits inside its
+        /// transaction. When the client goes (killed), its server side stays.
+        CommitHeld,
+        /// The server commits; its answer, and all after it, are held back, and
+        /// nothing is closed: the client waits. When the client goes, its server side stays.
+        AnswerHeld,
     };
 
     Relay();                                  ///< in front of the server that HEMO_TEST_PG names
@@ -67,6 +74,11 @@ public:
     /// which gets all the server said but never hears the close (as when the close
     /// is still on the way).
     void keepClientsOpen();
+    /// From now on, a connection cut at a commit is closed towards its client
+    /// only: the server's session lives on (inside its transaction, when the
+    /// commit never reached it) as when its client vanished without a word, until
+    /// the server ends it.
+    void keepServerSessions();
     int serverCloses() const;   ///< connections the server closed so far
 
     /// Goes silent, as a pulled cable or a sleeping switch does, until it is

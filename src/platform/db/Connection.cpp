@@ -500,31 +500,28 @@ void watchUserInput() {
     app->installEventFilter(watch);
 }
 
-// Asking a new connection what became of a transaction whose end was not heard:
-// a session that still holds it (its client gone, the server not yet aware) is
-// ended first, so that the answer is committed or aborted; only our own role's
-// sessions can be ended, and only the one holding that transaction.
-constexpr auto kEndHolder = "select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
-                            "where backend_xid = ?::xid8::xid and usename = current_user";
-constexpr auto kStatus = "select pg_xact_status(?::xid8)";
-// A transaction's id, asked with its commit: none when it wrote nothing (a read
-// takes no id, and its commit writes nothing to the server's log).
-constexpr auto kTransactionId = "select pg_current_xact_id_if_assigned()";
-// A save's receipt (see SaveKey): written first in the save's transaction. Its
+// A write's receipt (see SaveKey): written first in the write's transaction. Its
 // unique key makes a second try wait for the first one's end, and then store
 // nothing when the first one was stored.
-constexpr auto kReceiptTable = "Hemodialysis..tbSaveReceipt";
 constexpr auto kReceiptInsertPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
                                   "values (?, ?, ?, localtimestamp(0)) on conflict (SaveKey) do nothing";
 constexpr auto kReceiptInsertSqlite = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
                                       "values (?, ?, ?, datetime('now', 'localtime')) on conflict (SaveKey) do nothing";
+// A record's receipt: a copy already stored refuses it (unique_violation), and
+// with it the record that goes in the same transaction.
+constexpr auto kRecordReceiptPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                  "values (?, ?, ?, localtimestamp(0))";
+constexpr auto kUniqueViolation = "23505";
 constexpr auto kReceiptReference = "select Reference from Hemodialysis..tbSaveReceipt where SaveKey = ?";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
 // The server's session of this connection, named so that no later session
 // (a pid is used again, after a restart at once) can be taken for it.
 constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_start)::text "
                           "from pg_stat_activity where pid = pg_backend_pid()";
-constexpr auto kEndSession = "select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+// Ending it: true when it is gone (or was gone already), false when it did not
+// end within 5 s. Only a session of our own role, named by its process and its
+// start, is ever ended.
+constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_stat_activity "
                              "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
@@ -563,18 +560,29 @@ struct Connection::Impl {
 
     // PostgreSQL's open transaction.
     std::vector<PgStatement> queued;   // to go with the next round trip: writes nobody waits for, savepoints
-    // Outside any transaction: records to go ahead of the next round trip (see defer).
-    std::vector<PgStatement> deferred;
+    // Outside any transaction: records to go ahead of the next round trip (see
+    // defer), each under the key of its receipt when every write is keyed.
+    struct Record {
+        PgStatement statement;
+        SaveKey key;
+    };
+    std::vector<Record> deferred;
     bool sent = false;                 // something of it went to the server
     std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
     // A save's key, armed for the next outermost transaction (see SavingUnder),
     // and the key of the open transaction, whose receipt it writes.
     SaveKey* armed = nullptr;
     SaveKey* saving = nullptr;
-    // Any other transaction's id, once it has one (learnt with its round trips),
-    // and whether its commit's round trip carries writes of its own.
-    QString xid;
-    bool wroteAhead = false;
+    // Every write keyed (see keyEveryWrite): a transaction that no window's save
+    // names takes this key of its own; and the journal of the writes in doubt.
+    bool keyEveryWrite = false;
+    SaveKey stepKey;
+    std::unique_ptr<KeyJournal> journal;
+    // The open transaction's receipt was answered: the fate of an earlier try
+    // under its key is known from here on.
+    bool receiptAnswered = false;
+    // Whether the open transaction wrote anything (its receipt aside).
+    bool wrote = false;
     // The server's session that ran the open save's receipt (see kSession).
     int sessionPid = 0;
     QString sessionStart;
@@ -885,15 +893,34 @@ void Connection::doom(const Error& e) {
     throw e;
 }
 
-// One round trip: the open transaction's begin when it has not gone yet (with the
-// question after an earlier commit not yet known, its id and its check), what was
-// sent ahead, and the statements waited for, whose answers it returns.
+// Whether a statement the program gave writes (its transaction's own controls aside).
+bool Connection::writes(const PgStatement& s) {
+    static const QRegularExpression control(QStringLiteral("^\\s*(?:savepoint|release|rollback)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !sqlText(s.original).reads && !control.match(s.original).hasMatch();
+}
+
+// One round trip: the records deferred outside a transaction, each in a
+// transaction of its own; the open transaction's begin when it has not gone yet
+// (with its check and its receipt); what was sent ahead; and the statements
+// waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
-    // Records deferred outside a transaction go first, each in one of its own;
-    // they are gone from here on, whatever becomes of this round trip.
-    std::vector<PgStatement> all = std::exchange(d->deferred, {});
+    // A record under a key goes with its receipt, in a transaction that a copy
+    // already stored refuses: one whose answer is lost goes again with the next
+    // round trip, and the server keeps it once. One without a key is gone from
+    // here on, whatever becomes of this round trip.
+    std::vector<Impl::Record> records = std::exchange(d->deferred, {});
+    std::vector<PgStatement> all;
+    std::vector<size_t> recordAt;
+    for (const Impl::Record& r : records) {
+        if (r.key.made())
+            all.push_back(pgStatement(QLatin1String(kRecordReceiptPg),
+                                      {r.key.id, r.key.window, r.key.employee.isEmpty() ? QVariant() : r.key.employee}));
+        recordAt.push_back(all.size());
+        all.push_back(r.statement);
+        all.back().endsAlone = true;
+    }
     const size_t deferred = all.size();
-    for (PgStatement& record : all) record.endsAlone = true;
     qsizetype check = -1, receipt = -1, session = -1;
     SaveKey* key = nullptr;
     if (m_depth > 0 && !d->sent) {
@@ -903,8 +930,8 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
             all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
         }
         if ((key = d->saving)) {
-            // The save's receipt first (after the session that may hold an earlier
-            // try of it is ended), then what it already noted, then this session's name.
+            // The receipt first (after the session that may hold an earlier try of
+            // it is ended), then what it already noted, then this session's name.
             const QList<Statement> r = receiptStatements(*key, false);
             receipt = qsizetype(all.size()) + (r.size() - 2);
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
@@ -914,14 +941,12 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         }
         d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
     }
+    const size_t given = all.size();
     for (PgStatement& s : d->queued) all.push_back(std::move(s));
     d->queued.clear();
     const qsizetype from = qsizetype(all.size());
     for (PgStatement& s : waiting) all.push_back(std::move(s));
-    // A transaction's id once it wrote, for asking after its commit (a save is
-    // asked after by its key instead).
-    const bool withXid = m_depth > 0 && !d->saving && d->xid.isEmpty();
-    if (withXid) all.push_back(pgStatement(QLatin1String(kTransactionId), {}));
+    for (size_t i = given; m_depth > 0 && !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
     // The server's clock goes with the statements when it is due to be read
     // again: now() then needs no round trip of its own. Not beside a statement
     // that must run alone (outside a transaction, a pipeline is one).
@@ -931,25 +956,40 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
 
     ++m_roundTrips;
     const qint64 sentAt = d->steady.elapsed();
-    std::vector<PgAnswer> answers = d->pg->run(all);
+    std::vector<PgAnswer> answers;
+    try {
+        answers = d->pg->run(all);
+    } catch (...) {
+        // The keyed records go again, ahead of any deferred since.
+        std::vector<Impl::Record> again;
+        for (Impl::Record& r : records)
+            if (r.key.made()) again.push_back(std::move(r));
+        for (Impl::Record& r : d->deferred) again.push_back(std::move(r));
+        d->deferred = std::move(again);
+        throw;
+    }
     if (withClock) {
         const PgAnswer clock = std::move(answers.back());
         answers.pop_back();
         if (!clock.failure) learnServerClock(clock.first, sentAt);
     }
-    if (withXid) {
-        const PgAnswer id = std::move(answers.back());
-        answers.pop_back();
-        if (!id.failure && !id.first.isNull()) d->xid = id.first.toString();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const size_t at = recordAt[i];
+        const bool keyed = records[i].key.made();
+        const PgAnswer* refused = keyed && answers[at - 1].failure ? &answers[at - 1]
+                                  : answers[at].failure            ? &answers[at]
+                                                                   : nullptr;
+        // Refused by its receipt: an earlier copy is stored.
+        if (refused && !(keyed && refused == &answers[at - 1] && refused->state == QLatin1String(kUniqueViolation)))
+            qCWarning(connectionLog).noquote() << "A deferred record was not written:" << refused->failure->message();
+        if (keyed && d->journal) d->journal->drop(records[i].key.id);
     }
-    for (qsizetype i = 0; i < from; ++i) {
+    for (qsizetype i = qsizetype(deferred); i < from; ++i) {
         const PgAnswer& a = answers[size_t(i)];
-        if (size_t(i) < deferred) {
-            if (a.failure)
-                qCWarning(connectionLog).noquote() << "A deferred record was not written:" << a.failure->message();
-        } else if (a.failure) {
+        if (a.failure) {
             doom(*a.failure);
         } else if (i == receipt) {
+            d->receiptAnswered = true;
             judgeReceipt(*key, a.affected, answers[size_t(i) + 1].first);
         } else if (i == session) {
             d->sessionPid = a.rows.RecordCount() > 0 ? a.rows.value(0, 0).toInt() : 0;
@@ -985,12 +1025,16 @@ QList<Statement> Connection::receiptStatements(const SaveKey& key, bool probe) c
     return out;
 }
 
-// The receipt's insert wrote nothing: the key is stored, so an earlier try of
-// this save went through. This one is refused, and rolled back.
+// The receipt's insert answered: what became of an earlier try under this key is
+// known now. It wrote nothing: the key is stored, so an earlier try went through,
+// and this one is refused and rolled back. It wrote the receipt: no earlier try
+// is stored, nor ever will be (its transaction had ended, or the insert would
+// have waited for its end).
 void Connection::judgeReceipt(SaveKey& key, int inserted, const QVariant& reference) {
+    key.inDoubt = false;
+    if (d->journal) d->journal->drop(key.id);
     if (inserted > 0) return;
     key.reference = reference.toString();
-    key.inDoubt = false;
     doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
 }
 
@@ -1012,17 +1056,28 @@ void Connection::noteSaveReference(const QString& reference) {
     send(QLatin1String(kReceiptNote), {reference, key->id});
 }
 
+// The question is a transaction of its own whose rollback goes apart from it: a
+// statement of it that fails (stopped by the nurse, past the time limit, refused)
+// never leaves the session inside a transaction. Any failure of it is "not known
+// yet", and the connection is let go so that the next step opens a clean one.
 SaveFate Connection::askAfter(SaveKey& key) {
-    if (!key.made() || !key.sent) return SaveFate::NotStored;
+    if (!key.made() || !key.sent) {
+        if (d->journal && key.made()) d->journal->drop(key.id);
+        return SaveFate::NotStored;
+    }
     if (m_depth > 0) throw Error(QStringLiteral("A save is asked after only outside a transaction."));
     const QList<Statement> r = receiptStatements(key, true);
     int inserted = 0;
     QVariant reference;
+    bool asked = false;
     try {
+        refuseWhileWaiting();   // (another step's wait: nothing was asked)
+        asked = true;
         if (engine() == Engine::PostgreSQL) {
             std::vector<PgStatement> all;
             all.push_back(pgStatement(QStringLiteral("begin"), {}));
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
+            all.back().endsAlone = true;
             all.push_back(pgStatement(QStringLiteral("rollback"), {}));
             const std::vector<PgAnswer> a = statement(false, [&] { return pgRun(std::move(all)); });
             const size_t at = a.size() - 3;
@@ -1034,10 +1089,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
             reference = scalar(r.back().sql, r.back().params);
         }   // rolled back: asking stores nothing
     } catch (const Error& e) {
-        if (!e.unreachable()) throw;
+        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:" << e.message();
+        if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
     key.inDoubt = false;
+    if (d->journal) d->journal->drop(key.id);
     if (inserted > 0) return SaveFate::NotStored;
     key.reference = reference.toString();
     return SaveFate::Stored;
@@ -1051,28 +1108,6 @@ SavingUnder::SavingUnder(Connection& c, SaveKey& key) : m_c(c) {
 SavingUnder::~SavingUnder() {
     m_c.d->armed = nullptr;
     m_c.d->saving = nullptr;
-}
-
-void SaveKey::renew() {
-    quint32 bits[4];
-    QRandomGenerator::system()->fillRange(bits);
-    QByteArray raw(reinterpret_cast<const char*>(bits), sizeof bits);
-    id = QString::fromLatin1(raw.toHex());
-    sent = false;
-    inDoubt = false;
-    holderPid = 0;
-    holderStart.clear();
-    reference.clear();
-}
-
-void SaveKey::clear() {
-    id.clear();
-    work.clear();
-    sent = false;
-    inDoubt = false;
-    holderPid = 0;
-    holderStart.clear();
-    reference.clear();
 }
 
 Recordset Connection::query(const QString& sql, const Params& given) {
@@ -1154,9 +1189,49 @@ void Connection::defer(const QString& sql, const Params& given) {
         return;
     }
     statement(false, [&] {
-        d->deferred.push_back(pgStatement(sql, checkFits(*this, d->targets, d->declared, sql, given)));
+        const Params params = checkFits(*this, d->targets, d->declared, sql, given);
+        Impl::Record r{pgStatement(sql, params), {}};
+        if (d->keyEveryWrite) {
+            // Kept on disk before it can go: a kill of the program loses no record.
+            const StepSignature who = signStep();
+            r.key.renew();
+            r.key.window = who.window;
+            r.key.employee = who.employee;
+            KeptWrite kept;
+            kept.kind = KeptWrite::Kind::Record;
+            kept.key = r.key;
+            kept.at = QDateTime::currentDateTime();
+            kept.sql = sql;
+            kept.params = params;
+            d->journal->keep(kept);
+        }
+        d->deferred.push_back(std::move(r));
         return 0;
     });
+}
+
+void Connection::keyEveryWrite(const QString& journalFolder) {
+    if (engine() != Engine::PostgreSQL) return;
+    d->keyEveryWrite = true;
+    d->journal = std::make_unique<KeyJournal>(journalFolder, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
+    // The records an earlier run could not hand over go with the next round trip.
+    for (const KeptWrite& w : d->journal->kept()) {
+        if (w.kind != KeptWrite::Kind::Record) continue;
+        try {
+            d->deferred.push_back({pgStatement(w.sql, w.params), w.key});
+        } catch (const Error& e) {
+            qCWarning(connectionLog).noquote() << "A record kept from an earlier run cannot be sent:" << e.message();
+            d->journal->drop(w.key.id);
+        }
+    }
+}
+
+QList<KeptWrite> Connection::writesInDoubt() const {
+    QList<KeptWrite> out;
+    if (!d->journal) return out;
+    for (const KeptWrite& w : d->journal->kept())
+        if (w.kind == KeptWrite::Kind::Commit) out << w;
+    return out;
 }
 
 QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
@@ -1209,9 +1284,17 @@ void Connection::begin() {
         return;
     }
     if (engine() == Engine::PostgreSQL) {
-        // Sent with the transaction's first statement, its check and a save's receipt: one round trip.
+        // Sent with the transaction's first statement, its check and its receipt: one round trip.
         endTransaction();
         d->saving = std::exchange(d->armed, nullptr);
+        if (!d->saving && d->keyEveryWrite) {
+            // A step that no window's save names: a key of its own, signed by who takes it where.
+            const StepSignature who = signStep();
+            d->stepKey.renew();
+            d->stepKey.window = who.window;
+            d->stepKey.employee = who.employee;
+            d->saving = &d->stepKey;
+        }
         ++m_depth;
         return;
     }
@@ -1238,8 +1321,8 @@ void Connection::endTransaction() {
     d->sent = false;
     d->doom.reset();
     d->saving = nullptr;
-    d->xid.clear();
-    d->wroteAhead = false;
+    d->receiptAnswered = false;
+    d->wrote = false;
 }
 
 void Connection::commit() {
@@ -1266,8 +1349,10 @@ void Connection::commit() {
 
 // What was sent ahead and the commit, in one round trip (after the begin's own,
 // when nothing else has gone yet: the transaction's check is judged before
-// anything of it can be committed). An answer lost after the commit was handed
-// over is asked after before anything is told (see settleLostCommit).
+// anything of it can be committed). A write's key is kept on this workstation's
+// disk before its commit goes, until the answer is known; an answer lost after
+// the commit was handed over is asked after by the key before anything is told
+// (see settleLostCommit).
 void Connection::pgCommit() {
     ready(false);
     if (!d->sent && d->queued.empty()) {
@@ -1277,27 +1362,40 @@ void Connection::pgCommit() {
     if (!d->sent) statement(false, [&] { return pgRun({}); });
     std::vector<PgStatement> all = std::move(d->queued);
     d->queued.clear();
-    // A save is asked after by its key; any other transaction by its id, when it has one.
+    for (size_t i = 0; !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
+    // A transaction that wrote nothing but its receipt ends without keeping it.
+    SaveKey* key = d->saving;
+    const bool readOnly = key == &d->stepKey && !d->wrote;
     const size_t commitAt = all.size();
-    all.push_back(pgStatement(QStringLiteral("commit"), {}));
+    all.push_back(pgStatement(readOnly ? QStringLiteral("rollback") : QStringLiteral("commit"), {}));
     ++m_statements;
     ++m_roundTrips;
+    if (key && d->journal && !readOnly) {
+        KeptWrite kept;
+        kept.key = *key;
+        kept.key.holderPid = d->sessionPid;
+        kept.key.holderStart = d->sessionStart;
+        kept.at = QDateTime::currentDateTime();
+        d->journal->keep(kept);
+    }
     std::vector<PgAnswer> answers;
-    d->wroteAhead = d->wroteAhead || std::any_of(all.begin(), all.end(), [this](const PgStatement& st) {
-                        return !sqlText(st.original).reads;
-                    });
     try {
         answers = d->pg->run(all);
     } catch (const Error& e) {
         if (!e.unreachable()) throw;
-        settleLostCommit({});
+        settleLostCommit(readOnly);
         return;
+    }
+    // Answered: committed or rolled back, the key's fate is known.
+    if (key) {
+        key->inDoubt = false;
+        if (d->journal) d->journal->drop(key->id);
     }
     for (size_t i = 0; i < commitAt; ++i)
         if (answers[i].failure) doom(*answers[i].failure);
     if (answers[commitAt].failure) throw *answers[commitAt].failure;
     // A transaction the server had already failed is rolled back by its commit, without an error.
-    if (answers[commitAt].command != "COMMIT")
+    if (answers[commitAt].command != (readOnly ? "ROLLBACK" : "COMMIT"))
         throw failure(engineRefusedMessage(), QStringLiteral("The server rolled the transaction back at its commit."),
                       QStringLiteral("commit"));
     endTransaction();
@@ -1305,57 +1403,35 @@ void Connection::pgCommit() {
 }
 
 // The commit was handed to the server and its answer lost with the connection.
-// A new connection asks the server what it did before anything is told:
-// committed, and the save goes on as saved; aborted, and nothing was saved; no
-// answer yet, and the outcome is not known. A save is asked after by its key,
-// which then stays with its window: its next try asks again, and nothing else
-// does. Another transaction is asked after by its id, when it wrote before its
-// commit's round trip; a transaction without one wrote nothing but in that round
-// trip, and nobody can say.
-void Connection::settleLostCommit(const QVariant&) {
-    const QString xid = d->xid;
+// A new connection asks the server what it did, by the transaction's key, before
+// anything is told: committed, and the write goes on as written; aborted, and
+// nothing was written; no answer yet, and the outcome is not known. A window's
+// key then stays with its window, whose next try asks again; a step's key stays
+// in the journal, which the next start asks. Nothing else asks, and no session is
+// ended but this workstation's own that held the transaction.
+void Connection::settleLostCommit(bool readOnly) {
     SaveKey* key = d->saving;
-    const bool wrote = d->wroteAhead;
+    const bool step = key == &d->stepKey;
+    const bool wrote = d->wrote;
     endTransaction();
     disconnect();
     m_lost = true;
-    if (key) {
-        key->inDoubt = true;
-        key->holderPid = d->sessionPid;
-        key->holderStart = d->sessionStart;
-        switch (askAfter(*key)) {
-        case SaveFate::Stored:
-            key->inDoubt = false;
-            saved();
-            return;
-        case SaveFate::NotStored:
-            throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
-        case SaveFate::NotKnown:
-            key->inDoubt = true;
-            throw Error(outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
-        }
-    }
-    if (xid.isEmpty()) {
-        if (!wrote) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
-        throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
-    }
-    QString status;
-    try {
-        status = statement(false, [&] {
-                     return pgRun({pgStatement(QLatin1String(kEndHolder), {xid}),
-                                   pgStatement(QLatin1String(kStatus), {xid})});
-                 })
-                     .back()
-                     .first.toString();
-    } catch (const Error& e) {
-        qCWarning(connectionLog).noquote() << "The outcome of a commit could not be asked:" << e.message();
-    }
-    if (status == QLatin1String("committed")) {
+    if (readOnly || (!key && !wrote)) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+    // Without keys (the admin tool's own work), nobody can say.
+    if (!key) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
+    key->inDoubt = true;
+    key->holderPid = d->sessionPid;
+    key->holderStart = d->sessionStart;
+    switch (askAfter(*key)) {
+    case SaveFate::Stored:
         saved();
         return;
+    case SaveFate::NotStored:
+        throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
+    case SaveFate::NotKnown:
+        key->inDoubt = true;
+        throw Error(step ? stepOutcomeUnknownMessage() : outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
     }
-    if (status == QLatin1String("aborted")) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
-    throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
 }
 
 void Connection::rollback() {

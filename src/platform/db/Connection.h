@@ -79,9 +79,12 @@ void startUserAction();
 /// first statement, send() with the next statement or the commit. A commit whose
 /// answer is lost is asked after on a new connection before anything is told: it
 /// returns when the server committed, and throws otherwise (OutcomeUnknown when
-/// the server cannot say yet). A save's transaction (see SavingUnder) is asked
-/// after by its key; the key stays with its window, which asks again by saving
-/// again: no other transaction is asked, refused or told anything because of it.
+/// the server cannot say yet). A transaction is asked after by its key alone,
+/// never by its transaction id (a crash hands that to another workstation): a
+/// window's save by the key it holds (see SavingUnder), which stays with the
+/// window, whose next save asks again; any other step by a key of its own (see
+/// keyEveryWrite), which the journal keeps for the next start. No other
+/// transaction is asked, refused or told anything because of it.
 ///
 /// SQL text names tables as the hospital's programs do, database first
 /// ("Hemodialysis..tbHemoMaster"); the connection maps that to the engine's form.
@@ -119,9 +122,13 @@ public:
     /// Outside one on PostgreSQL it goes to the server with the next round trip,
     /// ahead of that one's statements and in a transaction of its own: nothing else
     /// depends on it, and its refusal goes to the program's log, told to
-    /// nobody. Held while the connection is opened again; one the server may have
-    /// run before the connection was lost is not sent again. On SQLite it runs at
-    /// once, and a refusal is logged alike.
+    /// nobody. Held while the connection is opened again. Where every write is
+    /// keyed (keyEveryWrite), it goes with a receipt under a key of its own and is
+    /// kept in the journal until the server has answered it: one whose answer was
+    /// lost goes again, and the server keeps it once; one a killed program left
+    /// goes at the next start. Otherwise one the server may have run before the
+    /// connection was lost is not sent again. On SQLite it runs at once, and a
+    /// refusal is logged alike.
     void defer(const QString& sql, const Params& params = {});
 
     /// Reads that do not wait on one another's answers, in one round trip where the
@@ -149,8 +156,22 @@ public:
     /// What became of the save of `key` whose commit's answer was lost, asked now
     /// without saving anything (a window closed over it). Stored or not stored is
     /// final, and the key is then done with; not known when the database cannot
-    /// be asked yet.
+    /// be asked yet, or the question fails in any way (the connection is then let
+    /// go, and the next statement opens a clean one).
     SaveFate askAfter(SaveKey& key);
+
+    /// On the shared server, from now on every transaction that writes carries a
+    /// key (a window's save its own, see SavingUnder; any other step one of its
+    /// own), and so does every deferred record: a write whose answer was lost is
+    /// asked after by its key alone. The keys of writes in doubt are kept in
+    /// `journalFolder` (in memory only when it is empty) from before their commit
+    /// goes until their fate is known; records an earlier run left there go with
+    /// the next round trip. Needs the receipts' table. Nothing on SQLite, where
+    /// nothing is ever in doubt.
+    void keyEveryWrite(const QString& journalFolder = {});
+    /// The writes whose commit's answer was lost and whose fate is not known yet,
+    /// this run's and those an earlier run left (a crash, a kill), oldest first.
+    QList<KeptWrite> writesInDoubt() const;
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same
@@ -228,7 +249,8 @@ private:
     PgStatement pgStatement(const SqlText& text, const QString& sql, const Params& params);
     std::vector<PgAnswer> pgRun(std::vector<PgStatement> waiting);
     void pgCommit();
-    void settleLostCommit(const QVariant& xid);
+    void settleLostCommit(bool readOnly);
+    bool writes(const PgStatement& s);
     QList<Statement> receiptStatements(const SaveKey& key, bool probe) const;
     void judgeReceipt(SaveKey& key, int inserted, const QVariant& reference);
     void sqliteReceipt();

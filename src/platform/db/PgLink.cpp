@@ -654,6 +654,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
             default:
                 if (lost() || lostConnectionCode(sqlState(r))) throw gone(r, original);
                 if (a.failure) break;
+                a.state = sqlState(r);
                 // Stopped because the user gave the wait up: said so, not as a refusal.
                 if (m_stopAsked.isValid() && sqlState(r) == QLatin1String(kQueryCanceled))
                     a.failure = failure(waitStoppedMessage(), logged("The server stopped the statement as asked", r), original);

@@ -39,6 +39,7 @@ struct PgAnswer {
     int affected = 0;               ///< rows written (or read)
     QByteArray command;             ///< what the server says it did ("INSERT 0 1", "COMMIT", "ROLLBACK")
     std::optional<Error> failure;   ///< refused, in words; or not run after a refusal before it
+    QString state;                  ///< the server's code (SQLSTATE) of a refusal
 };
 
 /// A PostgreSQL connection of our own through libpq, in pipeline mode: the

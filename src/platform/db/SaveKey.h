@@ -1,27 +1,35 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 namespace db {
 
 class Connection;
 
-/// The key of one window's save: made when its typed work is first saved, and
-/// kept with that work until the window goes on as after its save. The save
-/// writes it in its own transaction, as a receipt under a unique key, so that a
-/// save whose answer was lost is known by the key alone: saved again (on any
-/// connection, after a reconnect or an unlock), its receipt's insert waits for
+/// The key of one write: a window's save of its typed work, or a step that a
+/// button or a list takes (a cancellation, a clearance, a posting). A window's key
+/// is made when its typed work is first saved, and kept with that work until the
+/// window goes on as after its save; a step's key lives with its transaction. The
+/// write stores it in its own transaction, as a receipt under a unique key, so
+/// that a write whose answer was lost is known by the key alone: written again (on
+/// any connection, after a reconnect or an unlock), its receipt's insert waits for
 /// the earlier transaction's end and then finds it stored, or stores it now.
 struct SaveKey {
     QString id;          ///< 32 hexadecimal digits; empty until the work is first saved
-    QString window;      ///< whose save it is, for the receipt ("Vital Signs")
-    QString employee;    ///< who saves it, for the receipt
+    QString window;      ///< whose write it is, for the receipt ("Vital Signs")
+    QString employee;    ///< who writes it, for the receipt
     QByteArray work;     ///< what the window held when it was saved under this key
     bool sent = false;   ///< its receipt went to the database at least once
     bool inDoubt = false;   ///< its commit's answer was lost and no one could say what became of it
-    /// The server's session whose transaction held the receipt when the commit's
-    /// answer was lost: ended before the key is asked after, so that its answer
-    /// is final (a session whose client is gone may hold it for a while).
+    /// The server's session of this workstation whose transaction held the receipt
+    /// when the commit's answer was lost, named by its process and its start (a
+    /// process number is used again): ended before the key is asked after, so that
+    /// the answer is final. No other session is ever ended.
     int holderPid = 0;
     QString holderStart;
     /// What the stored save made (a slip's number), read back when a save under
@@ -53,5 +61,59 @@ private:
 
 /// What became of a save whose commit's answer was lost, as the database tells now.
 enum class SaveFate { Stored, NotStored, NotKnown };
+
+/// Who takes a step that no window's save names: the window it is taken in, as
+/// its title reads, and the employee signed in. The program sets it once; by
+/// default a step is named by nothing more than "(a step)".
+struct StepSignature {
+    QString window;
+    QString employee;
+};
+void setStepSigner(std::function<StepSignature()> signer);
+StepSignature signStep();
+
+/// One write whose fate this workstation does not know yet, as its journal keeps it.
+struct KeptWrite {
+    enum class Kind {
+        Commit,   ///< a transaction whose commit was sent: its receipt tells whether it is stored
+        Record,   ///< a record nobody waits for (an audit line), to go to the server until it has it
+    };
+    Kind kind = Kind::Commit;
+    SaveKey key;
+    QDateTime at;            ///< when the workstation sent it, on its own clock
+    QString sql;             ///< a record's statement, as the program wrote it
+    QVariantList params;     ///< and its values
+};
+
+/// The writes of this workstation whose fate is not known yet, one file each in a
+/// folder of the user's own (readable by its owner only), for one database. A
+/// write is kept before its commit (or its record) goes to the server and dropped
+/// once the server's answer is known, so that a crash, a kill or a power cut of
+/// the workstation loses no question: the next start finds what is left. Without
+/// a folder it keeps them in memory only.
+class KeyJournal {
+public:
+    KeyJournal(QString folder, QString database);
+
+    /// Keeps `write` (replacing what is kept under its key); on disk, durably, before it returns.
+    void keep(const KeptWrite& write);
+    /// Forgets what is kept under `id` (nothing when nothing is).
+    void drop(const QString& id);
+    /// What is kept for this database, oldest first.
+    QList<KeptWrite> kept() const;
+
+    QString folder() const { return m_folder; }
+
+private:
+    QString fileOf(const QString& id) const;
+
+    QString m_folder;
+    QString m_database;
+    QList<KeptWrite> m_memory;   // without a folder
+};
+
+/// The journal's folder for the program's writes to the database that `settings` names:
+/// beside the program's log.
+QString keyJournalFolder(const QString& logFile);
 
 } // namespace db

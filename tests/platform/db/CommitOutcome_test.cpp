@@ -159,26 +159,6 @@ TEST_F(CommitOutcomeTest, ASaveInDoubtIsAskedAfterWithoutSavingAnything) {
     }
 }
 
-// A transaction that only reads takes no transaction id (its commit writes nothing
-// to the server's log); one that writes is asked after by its id when its
-// commit's answer is lost.
-TEST_F(CommitOutcomeTest, OnlyATransactionThatWritesTakesAnId) {
-    {
-        db::Transaction tx(*c);
-        c->query("select count(*) from Hemodialysis..tbVitals");
-        EXPECT_TRUE(c->scalar("select pg_current_xact_id_if_assigned() is null").toBool());
-        tx.commit();
-    }
-    // A write without a key, committed and cut: asked after by its id, told stored.
-    {
-        relay->cutAtNextCommit(Relay::Cut::AfterCommit);
-        db::Transaction tx(*c);
-        c->exec(kVitalSign, {"130/80", 36.5});
-        EXPECT_NO_THROW(tx.commit());
-    }
-    EXPECT_EQ(rows(), 1);
-}
-
 // A connection the server ended between two actions (its restart, a session
 // ended) is found gone before anything is sent, and opened again: the next read
 // and the next save go through. Only an action cut in the middle is refused.

@@ -8,6 +8,7 @@
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,40 @@ TEST_F(ServerCrashTest, ASaveCutByACrashIsNeverToldStoredAndIsStoredOnceByItsNex
     c->exec(kVitalSign, {"130/80", 37.1});
     EXPECT_NO_THROW(tx.commit()) << "the save is stored now, not told it was stored before";
     EXPECT_EQ(rows(), 1);
+}
+
+// A step that no window's save names (a cancellation from a list), cut by a
+// crash in its commit: never told done. Other workstations then take the
+// transaction ids the crash took back; the step is asked after by its own key,
+// at the next start, and found not stored.
+TEST_F(ServerCrashTest, AStepCutByACrashIsNeverToldDone) {
+    Relay relay(QStringLiteral("127.0.0.1"), server->port());
+    QTemporaryDir journal;
+    auto c = db::Connection::open(relay.route(server->settings()));
+    c->keyEveryWrite(journal.path());
+    try {
+        db::Transaction tx(*c);
+        c->exec(kVitalSign, {"130/80", 37.1});
+        relay.holdOff();
+        server->crash();
+        ASSERT_TRUE(server->start());
+        tx.commit();
+        ADD_FAILURE() << "the commit cannot have been answered";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.kind(), db::Error::Kind::OutcomeUnknown) << e.message().toStdString();
+        EXPECT_EQ(e.message(), db::stepOutcomeUnknownMessage());
+    }
+    direct->reopen();
+    otherWorkstations(20);
+    relay.letIn();
+    auto next = db::Connection::open(relay.route(server->settings()));
+    next->keyEveryWrite(journal.path());
+    const QList<db::KeptWrite> left = next->writesInDoubt();
+    ASSERT_EQ(left.size(), 1);
+    db::SaveKey key = left.front().key;
+    EXPECT_EQ(next->askAfter(key), db::SaveFate::NotStored);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(next->writesInDoubt().isEmpty());
 }
 
 // The server crashed and came back while the program was idle: the first save
