@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DeclaredLengths.h"
+#include "KeyRoad.h"
 #include "Log.h"
 
 #include "PgLink.h"
@@ -500,29 +501,9 @@ void watchUserInput() {
     app->installEventFilter(watch);
 }
 
-// A write's receipt (see SaveKey): written first in the write's transaction. Its
-// unique key makes a second try wait for the first one's end, and then store
-// nothing when the first one was stored.
-constexpr auto kReceiptInsertPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
-                                  "values (?, ?, ?, localtimestamp(0)) on conflict (SaveKey) do nothing";
-constexpr auto kReceiptInsertSqlite = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
-                                      "values (?, ?, ?, datetime('now', 'localtime')) on conflict (SaveKey) do nothing";
-// A record's receipt: a copy already stored refuses it (unique_violation), and
-// with it the record that goes in the same transaction.
-constexpr auto kRecordReceiptPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
-                                  "values (?, ?, ?, localtimestamp(0))";
+// A record refused by its receipt: a copy of it is stored already.
 constexpr auto kUniqueViolation = "23505";
-constexpr auto kReceiptReference = "select Reference from Hemodialysis..tbSaveReceipt where SaveKey = ?";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
-// The server's session of this connection, named so that no later session
-// (a pid is used again, after a restart at once) can be taken for it.
-constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_start)::text "
-                          "from pg_stat_activity where pid = pg_backend_pid()";
-// Ending it: true when it is gone (or was gone already), false when it did not
-// end within 5 s. Only a session of our own role, named by its process and its
-// start, is ever ended.
-constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_stat_activity "
-                             "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
 // How long a reading of the server's clock is carried forward on this
@@ -569,28 +550,17 @@ struct Connection::Impl {
     std::vector<Record> deferred;
     bool sent = false;                 // something of it went to the server
     std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
-    // A save's key, armed for the next outermost transaction (see SavingUnder),
-    // and the key of the open transaction, whose receipt it writes.
-    SaveKey* armed = nullptr;
-    SaveKey* saving = nullptr;
-    // Every write keyed (see keyEveryWrite): a transaction that no window's save
-    // names takes this key of its own; and the journal of the writes in doubt.
-    bool keyEveryWrite = false;
-    SaveKey stepKey;
-    std::unique_ptr<KeyJournal> journal;
-    // The open transaction's receipt was answered: the fate of an earlier try
-    // under its key is known from here on.
-    bool receiptAnswered = false;
+    // The keys of its writes: the open transaction's, a record's, those in doubt.
+    KeyRoad keys;
     // Whether the open transaction wrote anything (its receipt aside).
     bool wrote = false;
-    // The server's session that ran the open save's receipt (see kSession).
-    int sessionPid = 0;
-    QString sessionStart;
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
     QDateTime serverClock;
     qint64 serverClockAtMs = 0;
     QElapsedTimer steady;
+
+    explicit Impl(Engine engine) : keys(engine) {}
 
     bool clockFresh() const { return serverClock.isValid() && steady.elapsed() - serverClockAtMs < kClockFreshMs; }
 
@@ -601,7 +571,7 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>()), m_settings(settings) {
+Connection::Connection(const Settings& settings) : d(std::make_unique<Impl>(settings.engine)), m_settings(settings) {
     d->steady.start();
 }
 
@@ -913,9 +883,10 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     std::vector<PgStatement> all;
     std::vector<size_t> recordAt;
     for (const Impl::Record& r : records) {
-        if (r.key.made())
-            all.push_back(pgStatement(QLatin1String(kRecordReceiptPg),
-                                      {r.key.id, r.key.window, r.key.employee.isEmpty() ? QVariant() : r.key.employee}));
+        if (r.key.made()) {
+            const Statement receipt = d->keys.recordReceipt(r.key);
+            all.push_back(pgStatement(receipt.sql, receipt.params));
+        }
         recordAt.push_back(all.size());
         all.push_back(r.statement);
         all.back().endsAlone = true;
@@ -929,14 +900,13 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
             check = qsizetype(all.size());
             all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
         }
-        if ((key = d->saving)) {
+        if ((key = d->keys.current())) {
             // The receipt first (after the session that may hold an earlier try of
             // it is ended), then what it already noted, then this session's name.
-            const QList<Statement> r = receiptStatements(*key, false);
-            receipt = qsizetype(all.size()) + (r.size() - 2);
+            const QList<Statement> r = d->keys.receipt(*key, false);
+            receipt = qsizetype(all.size()) + (r.size() - 3);
+            session = qsizetype(all.size()) + (r.size() - 1);
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
-            session = qsizetype(all.size());
-            all.push_back(pgStatement(QLatin1String(kSession), {}));
             key->sent = true;
         }
         d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
@@ -982,18 +952,17 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         // Refused by its receipt: an earlier copy is stored.
         if (refused && !(keyed && refused == &answers[at - 1] && refused->state == QLatin1String(kUniqueViolation)))
             qCWarning(connectionLog).noquote() << "A deferred record was not written:" << refused->failure->message();
-        if (keyed && d->journal) d->journal->drop(records[i].key.id);
+        d->keys.recordAnswered(records[i].key);
     }
     for (qsizetype i = qsizetype(deferred); i < from; ++i) {
         const PgAnswer& a = answers[size_t(i)];
         if (a.failure) {
             doom(*a.failure);
         } else if (i == receipt) {
-            d->receiptAnswered = true;
-            judgeReceipt(*key, a.affected, answers[size_t(i) + 1].first);
+            if (d->keys.receiptAnswered(*key, a.affected, answers[size_t(i) + 1].first))
+                doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
         } else if (i == session) {
-            d->sessionPid = a.rows.RecordCount() > 0 ? a.rows.value(0, 0).toInt() : 0;
-            d->sessionStart = a.rows.RecordCount() > 0 ? a.rows.value(0, 1).toString() : QString();
+            if (a.rows.RecordCount() > 0) d->keys.runsOn(a.rows.value(0, 0).toInt(), a.rows.value(0, 1).toString());
         } else if (i == check) {
             try {
                 m_transactionCheck->judge(a.rows);
@@ -1011,46 +980,20 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     return out;
 }
 
-// The statements of a save's receipt: the end of the session that may still hold
-// an earlier try of it, the insert, and what a stored receipt noted (read after
-// the insert, so after the earlier try's end). `probe`: asked without saving.
-QList<Statement> Connection::receiptStatements(const SaveKey& key, bool probe) const {
-    QList<Statement> out;
-    const bool pg = engine() == Engine::PostgreSQL;
-    if (pg && key.holderPid > 0)
-        out << Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
-    out << Statement{QLatin1String(pg ? kReceiptInsertPg : kReceiptInsertSqlite),
-                     {key.id, probe ? QStringLiteral("(asked after)") : key.window, key.employee}};
-    out << Statement{QLatin1String(kReceiptReference), {key.id}};
-    return out;
-}
-
-// The receipt's insert answered: what became of an earlier try under this key is
-// known now. It wrote nothing: the key is stored, so an earlier try went through,
-// and this one is refused and rolled back. It wrote the receipt: no earlier try
-// is stored, nor ever will be (its transaction had ended, or the insert would
-// have waited for its end).
-void Connection::judgeReceipt(SaveKey& key, int inserted, const QVariant& reference) {
-    key.inDoubt = false;
-    if (d->journal) d->journal->drop(key.id);
-    if (inserted > 0) return;
-    key.reference = reference.toString();
-    doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
-}
-
 // SQLite: the save's receipt, first in its transaction (see pgRun).
 void Connection::sqliteReceipt() {
-    SaveKey* key = d->saving;
+    SaveKey* key = d->keys.current();
     if (!key) return;
-    const QList<Statement> r = receiptStatements(*key, false);
+    const QList<Statement> r = d->keys.receipt(*key, false);
     key->sent = true;
     const int inserted = exec(r[0].sql, r[0].params);
     const QVariant reference = inserted > 0 ? QVariant() : scalar(r[1].sql, r[1].params);
-    judgeReceipt(*key, inserted, reference);
+    if (d->keys.receiptAnswered(*key, inserted, reference))
+        doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
 }
 
 void Connection::noteSaveReference(const QString& reference) {
-    SaveKey* key = m_depth > 0 ? d->saving : nullptr;
+    SaveKey* key = m_depth > 0 ? d->keys.current() : nullptr;
     if (!key) return;
     key->reference = reference;
     send(QLatin1String(kReceiptNote), {reference, key->id});
@@ -1061,12 +1004,9 @@ void Connection::noteSaveReference(const QString& reference) {
 // never leaves the session inside a transaction. Any failure of it is "not known
 // yet", and the connection is let go so that the next step opens a clean one.
 SaveFate Connection::askAfter(SaveKey& key) {
-    if (!key.made() || !key.sent) {
-        if (d->journal && key.made()) d->journal->drop(key.id);
-        return SaveFate::NotStored;
-    }
+    if (!key.made() || !key.sent) return d->keys.questionAnswered(key, 1, {});
     if (m_depth > 0) throw Error(QStringLiteral("A save is asked after only outside a transaction."));
-    const QList<Statement> r = receiptStatements(key, true);
+    const QList<Statement> r = d->keys.question(key);
     int inserted = 0;
     QVariant reference;
     bool asked = false;
@@ -1075,7 +1015,6 @@ SaveFate Connection::askAfter(SaveKey& key) {
         asked = true;
         if (engine() == Engine::PostgreSQL) {
             std::vector<PgStatement> all;
-            all.push_back(pgStatement(QStringLiteral("begin"), {}));
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
             all.back().endsAlone = true;
             all.push_back(pgStatement(QStringLiteral("rollback"), {}));
@@ -1093,21 +1032,17 @@ SaveFate Connection::askAfter(SaveKey& key) {
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
-    key.inDoubt = false;
-    if (d->journal) d->journal->drop(key.id);
-    if (inserted > 0) return SaveFate::NotStored;
-    key.reference = reference.toString();
-    return SaveFate::Stored;
+    return d->keys.questionAnswered(key, inserted, reference);
 }
 
 SavingUnder::SavingUnder(Connection& c, SaveKey& key) : m_c(c) {
     if (!key.made()) key.renew();
-    c.d->armed = &key;
+    c.d->keys.arm(&key);
 }
 
 SavingUnder::~SavingUnder() {
-    m_c.d->armed = nullptr;
-    m_c.d->saving = nullptr;
+    m_c.d->keys.arm(nullptr);
+    m_c.d->keys.end();
 }
 
 Recordset Connection::query(const QString& sql, const Params& given) {
@@ -1190,49 +1125,28 @@ void Connection::defer(const QString& sql, const Params& given) {
     }
     statement(false, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-        Impl::Record r{pgStatement(sql, params), {}};
-        if (d->keyEveryWrite) {
-            // Kept on disk before it can go: a kill of the program loses no record.
-            const StepSignature who = signStep();
-            r.key.renew();
-            r.key.window = who.window;
-            r.key.employee = who.employee;
-            KeptWrite kept;
-            kept.kind = KeptWrite::Kind::Record;
-            kept.key = r.key;
-            kept.at = QDateTime::currentDateTime();
-            kept.sql = sql;
-            kept.params = params;
-            d->journal->keep(kept);
-        }
+        Impl::Record r{pgStatement(sql, params), d->keys.keepRecord(sql, params)};
         d->deferred.push_back(std::move(r));
         return 0;
     });
 }
 
 void Connection::keyEveryWrite(const QString& journalFolder) {
-    if (engine() != Engine::PostgreSQL) return;
-    d->keyEveryWrite = true;
-    d->journal = std::make_unique<KeyJournal>(journalFolder, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
     // The records an earlier run could not hand over go with the next round trip.
-    for (const KeptWrite& w : d->journal->kept()) {
-        if (w.kind != KeptWrite::Kind::Record) continue;
+    const QString database = m_settings.describe() + QLatin1Char(' ') + m_settings.user;
+    for (const KeptWrite& w : d->keys.keyEveryWrite(journalFolder, database)) {
         try {
             d->deferred.push_back({pgStatement(w.sql, w.params), w.key});
         } catch (const Error& e) {
             qCWarning(connectionLog).noquote() << "A record kept from an earlier run cannot be sent:" << e.message();
-            d->journal->drop(w.key.id);
+            d->keys.recordAnswered(w.key);
         }
     }
 }
 
-QList<KeptWrite> Connection::writesInDoubt() const {
-    QList<KeptWrite> out;
-    if (!d->journal) return out;
-    for (const KeptWrite& w : d->journal->kept())
-        if (w.kind == KeptWrite::Kind::Commit) out << w;
-    return out;
-}
+void Connection::stopKeyingWrites() { d->keys.stopKeyingWrites(); }
+
+QList<KeptWrite> Connection::writesInDoubt() const { return d->keys.inDoubt(); }
 
 QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
     QList<Recordset> out;
@@ -1286,21 +1200,13 @@ void Connection::begin() {
     if (engine() == Engine::PostgreSQL) {
         // Sent with the transaction's first statement, its check and its receipt: one round trip.
         endTransaction();
-        d->saving = std::exchange(d->armed, nullptr);
-        if (!d->saving && d->keyEveryWrite) {
-            // A step that no window's save names: a key of its own, signed by who takes it where.
-            const StepSignature who = signStep();
-            d->stepKey.renew();
-            d->stepKey.window = who.window;
-            d->stepKey.employee = who.employee;
-            d->saving = &d->stepKey;
-        }
+        d->keys.begin();
         ++m_depth;
         return;
     }
     control(QStringLiteral("begin immediate"));
     ++m_depth;
-    d->saving = std::exchange(d->armed, nullptr);
+    d->keys.begin();
     try {
         if (m_transactionCheck)
             m_transactionCheck->judge(query(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
@@ -1320,8 +1226,7 @@ void Connection::endTransaction() {
     d->queued.clear();
     d->sent = false;
     d->doom.reset();
-    d->saving = nullptr;
-    d->receiptAnswered = false;
+    d->keys.end();
     d->wrote = false;
 }
 
@@ -1343,7 +1248,7 @@ void Connection::commit() {
     checkFile();
     control(QStringLiteral("commit"));
     --m_depth;
-    d->saving = nullptr;
+    d->keys.end();
     saved();
 }
 
@@ -1364,20 +1269,12 @@ void Connection::pgCommit() {
     d->queued.clear();
     for (size_t i = 0; !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
     // A transaction that wrote nothing but its receipt ends without keeping it.
-    SaveKey* key = d->saving;
-    const bool readOnly = key == &d->stepKey && !d->wrote;
+    const bool readOnly = d->keys.stepOwnKey() && !d->wrote;
     const size_t commitAt = all.size();
     all.push_back(pgStatement(readOnly ? QStringLiteral("rollback") : QStringLiteral("commit"), {}));
     ++m_statements;
     ++m_roundTrips;
-    if (key && d->journal && !readOnly) {
-        KeptWrite kept;
-        kept.key = *key;
-        kept.key.holderPid = d->sessionPid;
-        kept.key.holderStart = d->sessionStart;
-        kept.at = QDateTime::currentDateTime();
-        d->journal->keep(kept);
-    }
+    if (!readOnly) d->keys.beforeCommit();
     std::vector<PgAnswer> answers;
     try {
         answers = d->pg->run(all);
@@ -1387,10 +1284,7 @@ void Connection::pgCommit() {
         return;
     }
     // Answered: committed or rolled back, the key's fate is known.
-    if (key) {
-        key->inDoubt = false;
-        if (d->journal) d->journal->drop(key->id);
-    }
+    d->keys.commitAnswered();
     for (size_t i = 0; i < commitAt; ++i)
         if (answers[i].failure) doom(*answers[i].failure);
     if (answers[commitAt].failure) throw *answers[commitAt].failure;
@@ -1410,18 +1304,16 @@ void Connection::pgCommit() {
 // in the journal, which the next start asks. Nothing else asks, and no session is
 // ended but this workstation's own that held the transaction.
 void Connection::settleLostCommit(bool readOnly) {
-    SaveKey* key = d->saving;
-    const bool step = key == &d->stepKey;
+    SaveKey* key = d->keys.current();
+    const bool step = d->keys.stepOwnKey();
     const bool wrote = d->wrote;
+    d->keys.commitLost();
     endTransaction();
     disconnect();
     m_lost = true;
     if (readOnly || (!key && !wrote)) throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
     // Without keys (the admin tool's own work), nobody can say.
     if (!key) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
-    key->inDoubt = true;
-    key->holderPid = d->sessionPid;
-    key->holderStart = d->sessionStart;
     switch (askAfter(*key)) {
     case SaveFate::Stored:
         saved();

@@ -169,6 +169,9 @@ public:
     /// the next round trip. Needs the receipts' table. Nothing on SQLite, where
     /// nothing is ever in doubt.
     void keyEveryWrite(const QString& journalFolder = {});
+    /// Writes go without keys again, as an earlier version of the program wrote
+    /// them (its database has no receipts' table).
+    void stopKeyingWrites();
     /// The writes whose commit's answer was lost and whose fate is not known yet,
     /// this run's and those an earlier run left (a crash, a kill), oldest first.
     QList<KeptWrite> writesInDoubt() const;
@@ -251,8 +254,6 @@ private:
     void pgCommit();
     void settleLostCommit(bool readOnly);
     bool writes(const PgStatement& s);
-    QList<Statement> receiptStatements(const SaveKey& key, bool probe) const;
-    void judgeReceipt(SaveKey& key, int inserted, const QVariant& reference);
     void sqliteReceipt();
     void learnServerClock(const QVariant& read, qint64 sentAt);
     void sendDeferred();

@@ -85,33 +85,6 @@ struct KeptWrite {
     QVariantList params;     ///< and its values
 };
 
-/// The writes of this workstation whose fate is not known yet, one file each in a
-/// folder of the user's own (readable by its owner only), for one database. A
-/// write is kept before its commit (or its record) goes to the server and dropped
-/// once the server's answer is known, so that a crash, a kill or a power cut of
-/// the workstation loses no question: the next start finds what is left. Without
-/// a folder it keeps them in memory only.
-class KeyJournal {
-public:
-    KeyJournal(QString folder, QString database);
-
-    /// Keeps `write` (replacing what is kept under its key); on disk, durably, before it returns.
-    void keep(const KeptWrite& write);
-    /// Forgets what is kept under `id` (nothing when nothing is).
-    void drop(const QString& id);
-    /// What is kept for this database, oldest first.
-    QList<KeptWrite> kept() const;
-
-    QString folder() const { return m_folder; }
-
-private:
-    QString fileOf(const QString& id) const;
-
-    QString m_folder;
-    QString m_database;
-    QList<KeptWrite> m_memory;   // without a folder
-};
-
 /// The journal's folder for the program's writes to the database that `settings` names:
 /// beside the program's log.
 QString keyJournalFolder(const QString& logFile);

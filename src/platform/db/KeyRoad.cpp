@@ -1,4 +1,4 @@
-#include "SaveKey.h"
+#include "KeyRoad.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,28 @@ namespace db {
 namespace {
 
 Q_LOGGING_CATEGORY(journalLog, "hemo.db.journal")
+
+// A write's receipt (see SaveKey): written first in the write's transaction. Its
+// unique key makes a second try wait for the first one's end, and then store
+// nothing when the first one was stored.
+constexpr auto kReceiptInsertPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                  "values (?, ?, ?, localtimestamp(0)) on conflict (SaveKey) do nothing";
+constexpr auto kReceiptInsertSqlite = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                      "values (?, ?, ?, datetime('now', 'localtime')) on conflict (SaveKey) do nothing";
+// A record's receipt: a copy already stored refuses it (unique_violation), and
+// with it the record that goes in the same transaction.
+constexpr auto kRecordReceiptPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
+                                  "values (?, ?, ?, localtimestamp(0))";
+constexpr auto kReceiptReference = "select Reference from Hemodialysis..tbSaveReceipt where SaveKey = ?";
+// The server's session of this connection, named so that no later session
+// (a pid is used again, after a restart at once) can be taken for it.
+constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_start)::text "
+                          "from pg_stat_activity where pid = pg_backend_pid()";
+// Ending it: true when it is gone (or was gone already), false when it did not
+// end within 5 s. Only a session of our own role, named by its process and its
+// start, is ever ended.
+constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_stat_activity "
+                             "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
 
 // A kept write's file: this mark, then its fields in this order.
 constexpr quint32 kMark = 0x48454b31;   // "HEK1"
@@ -187,6 +210,127 @@ QList<KeptWrite> KeyJournal::kept() const {
 
 QString keyJournalFolder(const QString& logFile) {
     return QFileInfo(logFile).absolutePath() + QStringLiteral("/writes-in-doubt");
+}
+
+// --- The road ---------------------------------------------------------------
+
+QList<KeptWrite> KeyRoad::keyEveryWrite(const QString& folder, const QString& database) {
+    QList<KeptWrite> records;
+    if (m_engine != Engine::PostgreSQL) return records;
+    m_every = true;
+    m_journal = std::make_unique<KeyJournal>(folder, database);
+    for (const KeptWrite& w : m_journal->kept())
+        if (w.kind == KeptWrite::Kind::Record) records << w;
+    return records;
+}
+
+SaveKey* KeyRoad::begin() {
+    m_current = std::exchange(m_armed, nullptr);
+    if (!m_current && m_every) {
+        // A step that no window's save names: a key of its own, signed by who takes it where.
+        const StepSignature who = signStep();
+        m_step.renew();
+        m_step.window = who.window;
+        m_step.employee = who.employee;
+        m_current = &m_step;
+    }
+    m_pid = 0;
+    m_start.clear();
+    return m_current;
+}
+
+QList<Statement> KeyRoad::receipt(const SaveKey& key, bool probe) const {
+    QList<Statement> out;
+    const bool pg = m_engine == Engine::PostgreSQL;
+    if (pg && key.holderPid > 0) out << Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
+    out << Statement{QLatin1String(pg ? kReceiptInsertPg : kReceiptInsertSqlite),
+                     {key.id, probe ? QStringLiteral("(asked after)") : key.window, key.employee}};
+    out << Statement{QLatin1String(kReceiptReference), {key.id}};
+    if (pg && !probe) out << Statement{QLatin1String(kSession), {}};
+    return out;
+}
+
+// It wrote nothing: the key is stored, so an earlier try went through. It wrote
+// the receipt: no earlier try is stored, nor ever will be (its transaction had
+// ended, or the insert would have waited for its end).
+bool KeyRoad::receiptAnswered(SaveKey& key, int inserted, const QVariant& reference) {
+    key.inDoubt = false;
+    if (m_journal) m_journal->drop(key.id);
+    if (inserted > 0) return false;
+    key.reference = reference.toString();
+    return true;
+}
+
+void KeyRoad::beforeCommit() {
+    if (!m_current || !m_journal) return;
+    KeptWrite kept;
+    kept.key = *m_current;
+    kept.key.holderPid = m_pid;
+    kept.key.holderStart = m_start;
+    kept.at = QDateTime::currentDateTime();
+    m_journal->keep(kept);
+}
+
+void KeyRoad::commitAnswered() {
+    if (!m_current) return;
+    m_current->inDoubt = false;
+    if (m_journal) m_journal->drop(m_current->id);
+}
+
+void KeyRoad::commitLost() {
+    if (!m_current) return;
+    m_current->inDoubt = true;
+    m_current->holderPid = m_pid;
+    m_current->holderStart = m_start;
+}
+
+QList<Statement> KeyRoad::question(const SaveKey& key) const {
+    QList<Statement> out{Statement{QStringLiteral("begin"), {}}};
+    out << receipt(key, true);
+    return out;
+}
+
+SaveFate KeyRoad::questionAnswered(SaveKey& key, int inserted, const QVariant& reference) {
+    key.inDoubt = false;
+    if (m_journal) m_journal->drop(key.id);
+    if (inserted > 0) return SaveFate::NotStored;
+    key.reference = reference.toString();
+    return SaveFate::Stored;
+}
+
+SaveKey KeyRoad::keepRecord(const QString& sql, const Params& params) {
+    SaveKey key;
+    if (!m_every || !m_journal) return key;
+    // Kept on disk before it can go: a kill of the program loses no record.
+    const StepSignature who = signStep();
+    key.renew();
+    key.window = who.window;
+    key.employee = who.employee;
+    key.sent = true;
+    KeptWrite kept;
+    kept.kind = KeptWrite::Kind::Record;
+    kept.key = key;
+    kept.at = QDateTime::currentDateTime();
+    kept.sql = sql;
+    kept.params = params;
+    m_journal->keep(kept);
+    return key;
+}
+
+Statement KeyRoad::recordReceipt(const SaveKey& key) const {
+    return {QLatin1String(kRecordReceiptPg), {key.id, key.window, key.employee.isEmpty() ? QVariant() : key.employee}};
+}
+
+void KeyRoad::recordAnswered(const SaveKey& key) {
+    if (m_journal && key.made()) m_journal->drop(key.id);
+}
+
+QList<KeptWrite> KeyRoad::inDoubt() const {
+    QList<KeptWrite> out;
+    if (!m_journal) return out;
+    for (const KeptWrite& w : m_journal->kept())
+        if (w.kind == KeptWrite::Kind::Commit) out << w;
+    return out;
 }
 
 } // namespace db
