@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "VitalSignSave.h"
 #include "support/LostServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
@@ -15,28 +16,9 @@ namespace {
 using testsupport::Relay;
 using testsupport::TestDb;
 
-constexpr auto kVitalSign = "insert into Hemodialysis..tbVitals (BP, Temp) values (?, ?)";
-
-struct Outcome {
-    bool refused = false;
-    db::Error::Kind kind = db::Error::Kind::Refused;
-    QString message;
-};
-
-// A nurse's save of one vital sign through the program's connection, under the
-// window's key when one is given.
-Outcome save(db::Connection& c, db::SaveKey* key = nullptr, const char* bp = "130/80") {
-    try {
-        std::optional<db::SavingUnder> under;
-        if (key) under.emplace(c, *key);
-        db::Transaction tx(c);
-        c.send(kVitalSign, {bp, 37.1});
-        tx.commit();
-        return {};
-    } catch (const db::Error& e) {
-        return {true, e.kind(), e.message()};
-    }
-}
+using vitalsave::kVitalSign;
+using vitalsave::Outcome;
+using vitalsave::save;
 
 // The program's connection on a relay in front of the test's server, which can
 // cut it at a commit, hold off new connections and end the ones it carries.

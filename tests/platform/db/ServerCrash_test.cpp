@@ -4,6 +4,7 @@
 // Save again; and a crash while the program is idle.
 #include "platform/db/Connection.h"
 
+#include "VitalSignSave.h"
 #include "support/CrashableServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // (Named: the test files of a folder are compiled together.)
 namespace servercrash {
@@ -21,7 +23,7 @@ namespace servercrash {
 using testsupport::CrashableServer;
 using testsupport::Relay;
 
-constexpr auto kVitalSign = "insert into Hemodialysis..tbVitals (BP, Temp) values (?, ?)";
+using vitalsave::kVitalSign;
 
 struct ServerCrashTest : ::testing::Test {
     // One server for the suite: a cluster takes seconds to make.
@@ -43,6 +45,25 @@ struct ServerCrashTest : ::testing::Test {
                      "EmployeeCode varchar(20), SavedAt timestamp, Reference varchar(60))");
     }
     int rows() { return direct->scalar("select count(*) from Hemodialysis..tbVitals where BP = '130/80'").toInt(); }
+    // A write whose statements reached the server, which crashes and comes back
+    // (new connections held off) before its commit goes: what the nurse is told.
+    QString commitAcrossACrash(Relay& relay, db::Connection& c, db::SaveKey* key = nullptr) {
+        try {
+            std::optional<db::SavingUnder> under;
+            if (key) under.emplace(c, *key);
+            db::Transaction tx(c);
+            c.exec(kVitalSign, {"130/80", 37.1});   // the receipt and the row, sent: the transaction has its id
+            relay.holdOff();
+            server->crash();
+            EXPECT_TRUE(server->start());
+            tx.commit();
+            ADD_FAILURE() << "the commit cannot have been answered";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), db::Error::Kind::OutcomeUnknown) << e.message().toStdString();
+            return e.message();
+        }
+        return {};
+    }
     // Another workstation's short transactions: after a crash they are given the
     // transaction ids that the crash took back.
     void otherWorkstations(int transactions) {
@@ -63,19 +84,7 @@ TEST_F(ServerCrashTest, ASaveCutByACrashIsNeverToldStoredAndIsStoredOnceByItsNex
     Relay relay(QStringLiteral("127.0.0.1"), server->port());
     auto c = db::Connection::open(relay.route(server->settings()));
     db::SaveKey key;
-    try {
-        db::SavingUnder under(*c, key);
-        db::Transaction tx(*c);
-        c->exec(kVitalSign, {"130/80", 37.1});   // the receipt and the row, sent: the transaction has its id
-        relay.holdOff();
-        server->crash();
-        ASSERT_TRUE(server->start());
-        tx.commit();
-        ADD_FAILURE() << "the commit cannot have been answered";
-    } catch (const db::Error& e) {
-        EXPECT_EQ(e.kind(), db::Error::Kind::OutcomeUnknown) << e.message().toStdString();
-        EXPECT_EQ(e.message(), db::outcomeUnknownMessage());
-    }
+    EXPECT_EQ(commitAcrossACrash(relay, *c, &key), db::outcomeUnknownMessage());
     EXPECT_TRUE(key.inDoubt);
     direct->reopen();
     otherWorkstations(20);
@@ -98,18 +107,7 @@ TEST_F(ServerCrashTest, AStepCutByACrashIsNeverToldDone) {
     QTemporaryDir journal;
     auto c = db::Connection::open(relay.route(server->settings()));
     c->keyEveryWrite(journal.path());
-    try {
-        db::Transaction tx(*c);
-        c->exec(kVitalSign, {"130/80", 37.1});
-        relay.holdOff();
-        server->crash();
-        ASSERT_TRUE(server->start());
-        tx.commit();
-        ADD_FAILURE() << "the commit cannot have been answered";
-    } catch (const db::Error& e) {
-        EXPECT_EQ(e.kind(), db::Error::Kind::OutcomeUnknown) << e.message().toStdString();
-        EXPECT_EQ(e.message(), db::stepOutcomeUnknownMessage());
-    }
+    EXPECT_EQ(commitAcrossACrash(relay, *c), db::stepOutcomeUnknownMessage());
     direct->reopen();
     otherWorkstations(20);
     relay.letIn();

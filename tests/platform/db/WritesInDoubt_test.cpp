@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ServerWait.h"
 
+#include "VitalSignSave.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
@@ -27,27 +28,9 @@ using testsupport::Relay;
 using testsupport::TestDb;
 using Kind = db::Error::Kind;
 
-constexpr auto kVitalSign = "insert into Hemodialysis..tbVitals (BP, Temp) values (?, ?)";
-
-struct Outcome {
-    bool refused = false;
-    Kind kind = Kind::Refused;
-    QString message;
-};
-
-// One write in one transaction, under the window's key when one is given (a step's otherwise).
-Outcome write(db::Connection& c, db::SaveKey* key = nullptr, const char* bp = "130/80") {
-    try {
-        std::optional<db::SavingUnder> under;
-        if (key) under.emplace(c, *key);
-        db::Transaction tx(c);
-        c.send(kVitalSign, {bp, 37.1});
-        tx.commit();
-        return {};
-    } catch (const db::Error& e) {
-        return {true, e.kind(), e.message()};
-    }
-}
+using vitalsave::kVitalSign;
+using vitalsave::Outcome;
+using vitalsave::save;
 
 struct WritesInDoubtTest : ::testing::Test {
     TestDb db{TestDb::Schema::None};
@@ -113,7 +96,7 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         c->scalar("select 1");   // connected again after the last case's cut
         relay->cutAtNextCommit(k.cut);
         if (k.serverAway) relay->holdOff();
-        const Outcome told = write(*c);
+        const Outcome told = save(*c);
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
         if (k.told.refused) {
@@ -123,7 +106,7 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         EXPECT_EQ(kept(), k.serverAway ? 1 : 0) << "kept on disk until its fate is known";
 
         // Other workstations take transaction ids meanwhile; the next start asks by the key.
-        for (int i = 0; i < 5; ++i) write(db.conn(), nullptr, "110/70");
+        for (int i = 0; i < 5; ++i) save(db.conn(), nullptr, "110/70");
         relay->letIn();
         auto next = open();
         const QList<db::KeptWrite> left = next->writesInDoubt();
@@ -147,7 +130,7 @@ TEST_F(WritesInDoubtTest, OnlyATransactionThatWritesLeavesAReceipt) {
         tx.commit();
     }
     EXPECT_EQ(receipts(), 0);
-    EXPECT_FALSE(write(*c).refused);
+    EXPECT_FALSE(save(*c).refused);
     EXPECT_EQ(receipts(), 1);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(kept(), 0);
@@ -161,28 +144,23 @@ TEST_F(WritesInDoubtTest, AQuestionThatFailsLeavesTheConnectionClean) {
     struct StopAtOnce : db::WaitWindow {
         StopAtOnce() { QTimer::singleShot(0, [this] { giveUp(db::Waited::Stop); }); }
     };
+    // Another session holds the key's receipt inside its transaction: the question waits on it.
+    const auto holdTheKey = [&](db::SaveKey& key) {
+        db->begin();
+        db->exec("insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, SavedAt) values (?, 'x', now())",
+                 {key.id});
+    };
+    const auto letTheKeyGo = [&] { db->rollback(); };
     const struct {
         const char* why;
         std::function<void(db::SaveKey&)> before;   // makes the question fail
         std::function<void()> after;
     } kCases[] = {
-        {"the question times out behind another's lock on the key",
-         [&](db::SaveKey& key) {
-             db->begin();
-             db->exec("insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, SavedAt) values (?, 'x', now())",
-                      {key.id});
-         },
-         [&] { db->rollback(); }},
+        {"the question times out behind another's lock on the key", holdTheKey, letTheKeyGo},
         {"the question is refused",
          [&](db::SaveKey&) { db.exec("alter table Hemodialysis..tbSaveReceipt rename to tbsavereceipt_away"); },
          [&] { db.exec("alter table Hemodialysis..tbsavereceipt_away rename to tbSaveReceipt"); }},
-        {"the nurse stops the question",
-         [&](db::SaveKey& key) {
-             db->begin();
-             db->exec("insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, SavedAt) values (?, 'x', now())",
-                      {key.id});
-         },
-         [&] { db->rollback(); }},
+        {"the nurse stops the question", holdTheKey, letTheKeyGo},
     };
     for (size_t i = 0; i < std::size(kCases); ++i) {
         const auto& k = kCases[i];
@@ -207,7 +185,7 @@ TEST_F(WritesInDoubtTest, AQuestionThatFailsLeavesTheConnectionClean) {
         k.after();
         EXPECT_NO_THROW(asked->scalar("select count(*) from Hemodialysis..tbVitals")) << "the next read";
         const int before = rows();
-        const Outcome saved = write(*asked);
+        const Outcome saved = save(*asked);
         EXPECT_FALSE(saved.refused) << saved.message.toStdString();
         EXPECT_EQ(rows(), before + 1) << "the next save";
         EXPECT_EQ(asked->askAfter(key), db::SaveFate::NotStored) << "asked again, it answers";
@@ -244,7 +222,7 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
         relay->cutAtNextCommit(k.cut);
         QElapsedTimer took;
         took.start();
-        const Outcome told = write(*saving, &key);
+        const Outcome told = save(*saving, &key);
         EXPECT_LT(took.elapsed(), 15000) << "the old session was ended, not waited for";
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
