@@ -23,6 +23,7 @@
 #include "session/Settings.h"
 #include "session/UserRights.h"
 #include "session/WindowSave.h"
+#include "session/WritesInDoubt.h"
 #include "session/frmUserValidation.h"
 
 namespace {
@@ -68,6 +69,8 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     setObjectName(QStringLiteral("frmDischargeMenu"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Menu (Hemodialysis)"));
+    // Its title comes to name the patient: the records of its saves name the window by this instead.
+    session::setRecordName(this, windowTitle());
     setFixedSize(ui::twips(7800), ui::twips(6900));
     m_save = new session::WindowSave(this, QStringLiteral("the discharge"));
 

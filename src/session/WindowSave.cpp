@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "Session.h"
+#include "WritesInDoubt.h"
 #include "frmStandBy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -147,7 +148,7 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     if (!m_key.made()) m_key.renew();
     // The work a key names is what was on screen at its last try that may be stored.
     if (!m_key.inDoubt) m_key.work = now;
-    m_key.window = m_window ? m_window->windowTitle().left(60) : QString();
+    m_key.window = recordNameOf(m_window).left(60);
     m_key.employee = employee;
     try {
         db::SavingUnder under(db(), m_key);

@@ -9,13 +9,25 @@
 
 namespace session {
 
+namespace {
+constexpr char kRecordName[] = "recordName";
+} // namespace
+
+QString recordNameOf(const QWidget* window) {
+    if (!window) return {};
+    const QString set = window->property(kRecordName).toString();
+    return set.isEmpty() ? window->windowTitle() : set;
+}
+
+void setRecordName(QWidget* window, const QString& name) { window->setProperty(kRecordName, name); }
+
 void signStepsBySession() {
     db::setStepSigner([] {
         db::StepSignature who;
         // The window the nurse works in: a dialog it opened (an access validation) names its owner.
         QWidget* w = QApplication::activeWindow();
         while (w && w->parentWidget() && w->isModal()) w = w->parentWidget()->window();
-        if (w) who.window = w->windowTitle();
+        who.window = recordNameOf(w);
         who.employee = CurrentEmployeeCode();
         return who;
     });

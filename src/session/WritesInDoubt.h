@@ -2,11 +2,18 @@
 #include <QString>
 
 namespace db { struct KeptWrite; }
+class QWidget;
 
 namespace session {
 
-/// Steps are signed by the window they are taken in (its title) and the employee
-/// signed in, on every connection of the program (see db::setStepSigner).
+/// How the records of a window's writes (receipts, the journal of writes in
+/// doubt) name it: its title, or the name set here for a window whose title
+/// comes to hold a patient's data.
+QString recordNameOf(const QWidget* window);
+void setRecordName(QWidget* window, const QString& name);
+
+/// Steps are signed by the window they are taken in (see recordNameOf) and the
+/// employee signed in, on every connection of the program (see db::setStepSigner).
 void signStepsBySession();
 
 /// What the nurse reads of a write whose answer was lost when the program last

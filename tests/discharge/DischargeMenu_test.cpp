@@ -164,6 +164,10 @@ TEST_F(DischargeMenuTest, DischargeWritesTheStayAndItsRegistrationTogether) {
         EXPECT_EQ((visit ? visitDischarge(c.idNum) : admissionDischarge(c.idNum)).toDateTime(), discharged);
         EXPECT_EQ(auditLines(QStringLiteral("Discharge Patient : ") + c.idNum), 1);
     }
+    // The save's receipts name the window, never the patient its title names.
+    EXPECT_EQ(db.conn().query("select distinct WindowName from Hemodialysis..tbSaveReceipt").RecordCount(), 1);
+    EXPECT_EQ(db.scalar("select max(WindowName) from Hemodialysis..tbSaveReceipt").toString(),
+              "Discharge Menu (Hemodialysis)");
 }
 
 // Two windows open on one stay: the later Save finds the stay discharged and
