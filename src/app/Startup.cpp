@@ -55,6 +55,11 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         }
         if (!hospitaldb::hasUnit(c))
             offerDemoUnit(c);
+        else if (!hospitaldb::hasHospital(c))
+            throw db::Error(QStringLiteral("The %1 has its unit's employees but no hospital entered yet, so this "
+                                           "workstation cannot name whose unit it is. Enter the hospital first "
+                                           "(hemodialysis-admin set-hospital NAME ADDRESS).")
+                                .arg(c.settings().describe()));
     }
     hospitaldb::prepareConnection(c);
 }

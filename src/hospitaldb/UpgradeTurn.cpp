@@ -106,6 +106,11 @@ void UpgradeTurn::publish(int step, int latest, qint64 rows, qint64 of) {
     if (of > 0)
         word += QStringLiteral(" %1/%2").arg(rows).arg(of);
     if (d->c.engine() == db::Engine::PostgreSQL) {
+        // Beside the session's own name (the program, its version, the workstation),
+        // which the server's keeper still reads: "hemodialysis upgrade 49/51,
+        // hemodialysis 8.0.281 on ward-3". The server keeps what fits of it.
+        if (!d->appName.isEmpty())
+            word += QStringLiteral(", ") + d->appName;
         d->c.exec("select set_config('application_name', ?, false)", {word});
         return;
     }
@@ -115,7 +120,7 @@ void UpgradeTurn::publish(int step, int latest, qint64 rows, qint64 of) {
 }
 
 QString waitingText(const QString& published) {
-    static const QRegularExpression word(QStringLiteral("^%1 (\\d+)/(\\d+)(?: (\\d+)/(\\d+))?$")
+    static const QRegularExpression word(QStringLiteral("^%1 (\\d+)/(\\d+)(?: (\\d+)/(\\d+))?(?:,.*)?$")
                                              .arg(QRegularExpression::escape(QLatin1String(kPublished))));
     const auto m = word.match(published.trimmed());
     if (!m.hasMatch())

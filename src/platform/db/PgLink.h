@@ -21,6 +21,18 @@ namespace db {
 struct Settings;
 class ServerWait;
 
+/// A start that did not come through, with the server's code (SQLSTATE) where it
+/// refused one, for a caller that acts on it (a database not made yet). Its message
+/// is in words, as every db::Error's; the code is never shown.
+class StartFailure : public Error {
+public:
+    StartFailure(const Error& told, const QString& code) : Error(told), m_code(code) {}
+    QString serverCode() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
 /// One statement as the server takes it: its text with numbered marks ($1, $2, ...)
 /// and its values as text (a null QByteArray is NULL).
 struct PgStatement {
