@@ -385,13 +385,8 @@ TEST_F(FirstStartTest, ADatabaseWithoutItsHospitalIsNamed) {
     }
     ui::MsgBoxScript boxes;
     LUMORA_User::clsCurrentUser user;
-    bool signIn = false;
-    testsupport::whenModal([&](QWidget* d) {
-        signIn = true;
-        qobject_cast<QDialog*>(d)->reject();
-    });
-    user.ShowMain();
-    EXPECT_FALSE(signIn);
+    user.ShowMain();   // (a sign-in window shown would be left open, and fail the test by its title)
+    EXPECT_FALSE(user.Connected());
     EXPECT_TRUE(user.Failed());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt,
