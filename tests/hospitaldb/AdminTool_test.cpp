@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -539,8 +541,20 @@ TEST_F(AdminTool, AnUpgradeWaitsForAnotherWorkstationsSayingHowFarItIs) {
     upgradeSchema(*holder, steps.mid(0, latest - 1));
     std::unique_ptr<QProcess> p;
     {
+        const QVariant pid = pg ? holder->scalar("select pg_backend_pid()") : QVariant();
         UpgradeTurn other(*holder, {});   // the other workstation's upgrade, at its last step
         other.publish(latest, latest, 1200, 5000);
+        if (pg) {
+            // The server's keeper sees the step beside the version and the workstation.
+            const QString name =
+                open()->scalar("select application_name from pg_stat_activity where pid = ?", {pid}).toString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^hemodialysis upgrade %1/%1 1200/5000, \\d+\\.\\d+\\.\\d+ on %2$")
+                                               .arg(latest)
+                                               .arg(QRegularExpression::escape(QSysInfo::machineHostName())))
+                            .match(name)
+                            .hasMatch())
+                << name.toStdString();
+        }
         p = start(target() << "upgrade" << "--progress" << "0");
         p->setReadChannel(QProcess::StandardError);
         const QString waiting = QStringLiteral(
