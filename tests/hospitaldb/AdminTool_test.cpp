@@ -332,6 +332,23 @@ TEST_F(AdminTool, APasswordIsKeptAsTyped) {
             EXPECT_EQ(words.exitCode, 0) << words.err.toStdString();
         }
     }
+
+    // A database not made yet: init names who may make it, where its user may not;
+    // other commands send the keeper to init. Neither is told as a wrong password.
+    const QString missing = QStringLiteral("host=127.0.0.1 port=%1 dbname=ward user=keeper0").arg(server.port());
+    const QByteArray typed = cases[0].password.toUtf8() + '\n';
+    Result r = run({"--pg", missing, "init"}, typed, {"PGPASSWORD"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1, and the "
+                                    "database user \"keeper0\" may not create it. Have the server's administrator "
+                                    "create it, then run init again:\n  sudo -u postgres createdb --owner=keeper0 ward\n")
+                                  .arg(server.port())))
+        << r.err.toStdString();
+    r = run({"--pg", missing, "version"}, typed, {"PGPASSWORD"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1 yet. "
+                                    "Create it and its tables with the command init.\n")
+                         .arg(server.port()));
 }
 
 // With no cashier's program at the unit, post-assessment posts a paid assessment

@@ -309,13 +309,13 @@ std::unique_ptr<db::Connection> openServerDatabase(const Command& cmd, const db:
     } catch (const db::StartFailure& e) {
         if (e.serverCode() != QLatin1String(kUnknownDatabase))
             throw;
+        lines.drop();   // told in the tool's own words
         if (cmd.name != QLatin1String("init"))
             throw Failure{QStringLiteral("The database \"%1\" does not exist on %2:%3 yet. Create it and its tables "
                                          "with the command init.")
                               .arg(target.database, target.host)
                               .arg(target.port)};
     }
-    lines.drop();
     createServerDatabase(target);
     return db::Connection::open(target);
 }
