@@ -35,7 +35,8 @@ constexpr int kBadUsage = 2;
 
 const char* const kUsage =
     "Usage: hemodialysis-admin [--sqlite PATH | --pg \"host=H port=P dbname=D user=U\"] COMMAND [ARGS]\n"
-    "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE)\n"
+    "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE; its words in\n"
+    "       quotes, or as the words that follow it)\n"
     "\n"
     "Commands:\n"
     "  init                         create the schema in a new database (on a server, the\n"
