@@ -286,10 +286,13 @@ QString quotedName(const QString& name) {
 void createServerDatabase(const db::Settings& target) {
     db::Settings server = target;
     server.database = QStringLiteral("postgres");
-    auto c = db::Connection::open(server);
     try {
-        c->exec(QStringLiteral("create database ") + quotedName(target.database));
-    } catch (const db::Error&) {
+        db::Connection::open(server)->exec(QStringLiteral("create database ") + quotedName(target.database));
+    } catch (const db::Error& e) {
+        // A server gone is told as such; refused (its log line says by which code),
+        // the database user may not make databases there.
+        if (e.unreachable())
+            throw;
         throw Failure{QStringLiteral("The database \"%1\" does not exist on %2:%3, and the database user \"%4\" may "
                                      "not create it. Have the server's administrator create it, then run init again:\n"
                                      "  sudo -u postgres createdb --owner=%4 %1")
