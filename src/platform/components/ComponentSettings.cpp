@@ -30,7 +30,10 @@ db::Error settingsError(const QString& file, const QString& what) {
 std::optional<QHash<QString, QString>> readSettings(const QByteArray& content) {
     QHash<QString, QString> values;
     QString section;
-    for (QString line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);   // an editor's mark of UTF-8
+    for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString bare = line.trimmed();
