@@ -114,6 +114,7 @@ struct Link {
     bool commitRefused = false;    // the server refused something on the way to that commit
     bool closed = false;
     bool deaf = false;             // silent: its end can only be told by a reset
+    bool encrypted = false;        // its session is encrypted end to end: its bytes pass unread
 
     void close() {
         for (int fd : {client, server}) {
@@ -146,6 +147,7 @@ struct Relay::Impl {
     std::atomic<Armed> armed{Armed::None};
     std::atomic<int> cuts{0};
     std::atomic<bool> heldOff{false};
+    std::atomic<bool> passingEncryption{false};
     std::atomic<bool> keepClients{false};
     std::atomic<int> serverCloses{0};
     std::atomic<bool> stopping{false};
@@ -349,6 +351,10 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
         ++roundTrips;
         l.clientHeard = false;
     }
+    if (l.encrypted) {
+        l.up.held.push_back({now + delay(), std::string(data, n)});
+        return;
+    }
     std::string& b = l.up.partial;
     b.append(data, n);
     std::string onward;
@@ -363,6 +369,13 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
             if (length < 8) return l.close();
             if (left < length) break;
             const quint32 code = bigEndian32(&b[at + 4]);
+            if (length == 8 && code == kSslRequest && passingEncryption) {
+                // The server answers, and what follows is the encrypted session's.
+                l.encrypted = true;
+                onward.append(b, at, b.size() - at);
+                at = b.size();
+                break;
+            }
             if (length == 8 && (code == kSslRequest || code == kGssEncRequest)) {
                 l.down.held.push_back({now + 2 * delay(), std::string(1, 'N')});
                 at += length;
@@ -397,6 +410,10 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
 // The server's bytes go on whole message by whole message, except the answer to
 // a commit that is to be cut after: the link is closed when it comes.
 void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_point now) {
+    if (l.encrypted) {
+        l.down.held.push_back({now + delay(), std::string(data, n)});
+        return;
+    }
     std::string& b = l.down.partial;
     b.append(data, n);
     std::string onward;
@@ -483,6 +500,8 @@ int Relay::cuts() const { return d->cuts; }
 void Relay::presentVersion(const QString& version) {
     d->runOnRelayThread([this, v = version.toStdString()] { d->version = v; });
 }
+
+void Relay::passEncryption() { d->passingEncryption = true; }
 
 void Relay::holdOff() { d->heldOff = true; }
 

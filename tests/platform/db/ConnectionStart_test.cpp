@@ -338,6 +338,30 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
     }
 }
 
+// A start over an encrypted link whose certificate is checked, a network away (40 ms
+// each way): the request for encryption, the encryption's own exchange, the start
+// with the password's two exchanges, and the settings a server's version allows
+// (PostgreSQL 14's), each once.
+TEST(ConnectionStartTest, AnEncryptedStartTakesEachOfItsRoundTripsOnce) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::PrivateServer server;
+    server.keeper().exec(QStringLiteral("create role nurse login password 'right'"));
+    testsupport::Relay network(QStringLiteral("127.0.0.1"), server.port());
+    network.passEncryption();
+    network.setDelay(std::chrono::milliseconds(40));
+    db::Settings s = network.route(server.settings(QStringLiteral("nurse"), QStringLiteral("right"),
+                                                   QStringLiteral("postgres")));
+    s.sslMode = QStringLiteral("verify-full");
+    s.sslRootCert = server.certificate();
+    const auto link = db::PgLink::open(s);
+    // Seven as the relay counts them: the client's change of cipher in the middle of
+    // the encryption's exchange (which waits for nothing) counts as one of its own.
+    EXPECT_EQ(network.roundTrips(), 7u);
+    network.setDelay(std::chrono::milliseconds(0));
+    EXPECT_EQ(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool(),
+              true);
+}
+
 // Both ends watch the link, and the session is named for its workstation, as the
 // server and the client's own socket show them: a link gone silent is found within
 // about 20 s, and a session left inside a transaction ends within 30 s.
