@@ -1,8 +1,10 @@
 #include "app/Startup.h"
+#include "app/frmMain.h"
 #include "hospitaldb/Schema.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
+#include "session/Session.h"
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "support/ScopedEnv.h"
@@ -267,7 +269,8 @@ QStringList shellWords(const QString& line) {
 // A keeper with only the README sets a ward up on a shared server: its commands as
 // it writes them (the connection's values those of the tests' server, the database a
 // new one), the secrets typed as the tool asks for them, then its settings file on a
-// workstation; the first employee signs in there, and the sign-in names the hospital.
+// workstation; the first employee signs in there, the sign-in naming the hospital,
+// and the program's main window comes up.
 // (The README's first step, the database user made by the server's administrator, is
 // the tests' own user, who may create databases.)
 TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
@@ -350,10 +353,22 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
+    // The workstation's program, its character file beside it.
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
+    const QString bin = home.filePath("bin");
+    QDir().mkpath(bin);
+    for (const char* file : {"merlin.acs", "merlin.png", "merlin_wave.png", "merlin_sparkle.png", "merlin_blink.png"})
+        QFile::copy(QStringLiteral(HEMO_ASSETS_DIR "/") + QLatin1String(file), bin + u'/' + QLatin1String(file));
+    frmMain::setProgramFolder(bin);
+    frmMain::setInstanceLockFolder(home.path());
+    const auto restored = qScopeGuard([] {
+        session::reset();
+        frmMain::setProgramFolder({});
+        frmMain::setInstanceLockFolder({});
+    });
     ui::MsgBoxScript boxes;
     {
-        LUMORA_User::clsCurrentUser user;
+        frmMain w;
         QString shown;
         testsupport::whenModal([&](QWidget* d) {
             shown = d->findChild<QLabel*>(QStringLiteral("lblHospitalName"))->text();
@@ -361,13 +376,13 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("txtAccessCode")), accessCode);
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
-        user.ShowMain();
+        EXPECT_TRUE(w.Form_Load());
         for (const auto& b : boxes.shown()) ADD_FAILURE() << b.prompt.toStdString();
         EXPECT_EQ(shown, hospital);
-        EXPECT_TRUE(user.Connected());
-        EXPECT_EQ(user.EmployeeCode(), employee);
+        EXPECT_EQ(session::state().SignedInEmployeeCode, employee);
+        EXPECT_EQ(session::state().HospitalName, hospital);
         EXPECT_TRUE(hospitaldb::verifySecret(
-            supervisor, user.SQLConnection()->scalar("select OPDPassword from Patient_Data..tbHospitalInfo").toString()));
+            supervisor, session::db().scalar("select OPDPassword from Patient_Data..tbHospitalInfo").toString()));
     }
 }
 
