@@ -62,7 +62,8 @@ int socketOption(int fd, int level, int name) {
 // language of the server and of the workstation; a server that is away, or not ready
 // for it yet, is waited for. A server of the test's own speaks English and then
 // German, and takes its superuser and "nurse" only over encrypted links; the log
-// keeps the server's code and the program's words, never the server's message.
+// keeps the server's code and the program's words, never the server's message. An
+// encrypted start takes each of its round trips once.
 TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
@@ -189,6 +190,24 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             }
         }
     }
+
+    // A start over an encrypted link whose certificate is checked, a network away (40
+    // ms each way): the request for encryption, the encryption's own exchange, the
+    // start with the password's two exchanges, and the settings a server's version
+    // allows (PostgreSQL 14's), each once. Seven as the relay counts them: the
+    // client's change of cipher in the middle of the encryption's exchange (which
+    // waits for nothing) counts as one of its own.
+    testsupport::Relay network(QStringLiteral("127.0.0.1"), server.port());
+    network.passEncryption();
+    network.setDelay(std::chrono::milliseconds(40));
+    db::Settings s = network.route(server.settings(QStringLiteral("nurse"), QStringLiteral("right"),
+                                                   QStringLiteral("postgres")));
+    s.sslMode = QStringLiteral("verify-full");
+    s.sslRootCert = server.certificate();
+    const auto link = db::PgLink::open(s);
+    EXPECT_EQ(network.roundTrips(), 7u);
+    network.setDelay(std::chrono::milliseconds(0));
+    EXPECT_TRUE(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool());
 }
 
 namespace {
@@ -336,30 +355,6 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
         EXPECT_EQ(message, QString::fromLatin1(c.says).arg(server.port()));
         EXPECT_EQ(server.connections(), 1);
     }
-}
-
-// A start over an encrypted link whose certificate is checked, a network away (40 ms
-// each way): the request for encryption, the encryption's own exchange, the start
-// with the password's two exchanges, and the settings a server's version allows
-// (PostgreSQL 14's), each once.
-TEST(ConnectionStartTest, AnEncryptedStartTakesEachOfItsRoundTripsOnce) {
-    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-    testsupport::PrivateServer server;
-    server.keeper().exec(QStringLiteral("create role nurse login password 'right'"));
-    testsupport::Relay network(QStringLiteral("127.0.0.1"), server.port());
-    network.passEncryption();
-    network.setDelay(std::chrono::milliseconds(40));
-    db::Settings s = network.route(server.settings(QStringLiteral("nurse"), QStringLiteral("right"),
-                                                   QStringLiteral("postgres")));
-    s.sslMode = QStringLiteral("verify-full");
-    s.sslRootCert = server.certificate();
-    const auto link = db::PgLink::open(s);
-    // Seven as the relay counts them: the client's change of cipher in the middle of
-    // the encryption's exchange (which waits for nothing) counts as one of its own.
-    EXPECT_EQ(network.roundTrips(), 7u);
-    network.setDelay(std::chrono::milliseconds(0));
-    EXPECT_EQ(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool(),
-              true);
 }
 
 // Both ends watch the link, and the session is named for its workstation, as the
