@@ -54,8 +54,18 @@ void prepareDatabase(db::Connection& c, bool isNew) {
             };
             hospitaldb::upgradeSchema(c, progress);
         }
-        if (!hospitaldb::hasUnit(c))
-            offerDemoUnit(c);
+        // Without its hospital a database that holds no unit at all is offered the
+        // demo unit; one with employees cannot say whose unit it is. (With its
+        // hospital: one question.)
+        if (!hospitaldb::hasHospital(c)) {
+            if (!hospitaldb::hasUnit(c))
+                offerDemoUnit(c);
+            else
+                throw db::Error(QStringLiteral("The %1 has its unit's employees but no hospital entered yet, so this "
+                                               "workstation cannot name whose unit it is. Enter the hospital first "
+                                               "(hemodialysis-admin set-hospital NAME ADDRESS).")
+                                    .arg(c.settings().describe()));
+        }
     }
     // The keys of writes in doubt are kept beside the program's log.
     hospitaldb::prepareConnection(c, db::keyJournalFolder(db::logFilePath(c.settings())));

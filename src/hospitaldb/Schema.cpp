@@ -376,8 +376,11 @@ void registerProcedures(db::ProcedureRegistry& r) {
 }
 
 bool hasUnit(db::Connection& c) {
-    return c.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() > 0 ||
-           c.scalar("select count(*) from Password..tbPasswordMaster").toInt() > 0;
+    return hasHospital(c) || c.scalar("select count(*) from Password..tbPasswordMaster").toInt() > 0;
+}
+
+bool hasHospital(db::Connection& c) {
+    return c.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() > 0;
 }
 
 void createDemoDatabase(db::Connection& c, const QString& accessCodeKey) {

@@ -49,6 +49,9 @@ void seedDemo(db::Connection& c, const QString& accessCodeKey = QString::fromLat
 /// Whether the database holds a unit: a hospital row or an employee. Without
 /// either no one can sign in (a first start that was cut short leaves that).
 bool hasUnit(db::Connection& c);
+/// Whether the hospital has been entered (its row, which names it to every
+/// workstation and on every paper).
+bool hasHospital(db::Connection& c);
 /// The schema and the demo unit of a new database, in one transaction: a start
 /// cut short leaves nothing of either.
 void createDemoDatabase(db::Connection& c, const QString& accessCodeKey = QString::fromLatin1(kDefaultAccessCodeKey));

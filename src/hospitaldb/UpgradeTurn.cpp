@@ -106,6 +106,12 @@ void UpgradeTurn::publish(int step, int latest, qint64 rows, qint64 of) {
     if (of > 0)
         word += QStringLiteral(" %1/%2").arg(rows).arg(of);
     if (d->c.engine() == db::Engine::PostgreSQL) {
+        // Beside the version and the workstation of the session's own name ("hemodialysis
+        // 8.0.281 on ward-3"), which the server's keeper still reads: "hemodialysis upgrade
+        // 49/51, 8.0.281 on ward-3". The server keeps 63 bytes of it.
+        const QString versionAndHost = d->appName.section(QLatin1Char(' '), 1);
+        if (!versionAndHost.isEmpty())
+            word += QStringLiteral(", ") + versionAndHost;
         d->c.exec("select set_config('application_name', ?, false)", {word});
         return;
     }
@@ -115,7 +121,7 @@ void UpgradeTurn::publish(int step, int latest, qint64 rows, qint64 of) {
 }
 
 QString waitingText(const QString& published) {
-    static const QRegularExpression word(QStringLiteral("^%1 (\\d+)/(\\d+)(?: (\\d+)/(\\d+))?$")
+    static const QRegularExpression word(QStringLiteral("^%1 (\\d+)/(\\d+)(?: (\\d+)/(\\d+))?(?:,.*)?$")
                                              .arg(QRegularExpression::escape(QLatin1String(kPublished))));
     const auto m = word.match(published.trimmed());
     if (!m.hasMatch())

@@ -1,8 +1,13 @@
 #include "app/Startup.h"
+#include "app/frmMain.h"
 #include "hospitaldb/Schema.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
+#include "session/Session.h"
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDb.h"
 #include "support/UserPlaces.h"
 #include "support/WidgetDriver.h"
@@ -10,6 +15,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUuid>
+#include <QtTest/QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -222,3 +233,180 @@ TEST_F(FirstStartTest, WorkstationsStartingTogetherOnPostgresAllReachSignIn) {
 }
 
 } // namespace
+
+namespace {
+
+// The README's part on a shared server: its fenced blocks of one kind ("sh", "ini"), line by line.
+QList<QStringList> readmeBlocks(const QString& kind) {
+    QFile f(QStringLiteral(HEMO_SOURCE_DIR "/../README.md"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("\n## A shared PostgreSQL server\n"));
+    const QString part = text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
+    QList<QStringList> blocks;
+    static const QRegularExpression fence(QStringLiteral("```(\\w+)\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (auto m = fence.globalMatch(part); m.hasNext();) {
+        const auto block = m.next();
+        if (block.captured(1) == kind) blocks << block.captured(2).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return blocks;
+}
+
+// A command line's words as the shell splits them (words in double quotes kept whole).
+QStringList shellWords(const QString& line) {
+    QStringList words;
+    static const QRegularExpression word(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+    for (auto m = word.globalMatch(line); m.hasNext();) {
+        const auto w = m.next();
+        words << (w.capturedStart(1) >= 0 ? w.captured(1) : w.captured(2));
+    }
+    return words;
+}
+
+} // namespace
+
+// A keeper with only the README sets a ward up on a shared server: its commands as
+// it writes them (the connection's values those of the tests' server, the database a
+// new one), the secrets typed as the tool asks for them, then its settings file on a
+// workstation; the first employee signs in there, the sign-in naming the hospital,
+// and the program's main window comes up.
+// (The README's first step, the database user made by the server's administrator, is
+// the tests' own user, who may create databases.)
+TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const db::Settings server = testsupport::postgresSettings(QStringLiteral("postgres"));
+    const QString database = QStringLiteral("hemo_readme_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const auto dropped = qScopeGuard([&] {
+        db::Connection::open(server)->exec(QStringLiteral("drop database if exists ") + database);
+    });
+
+    const QList<QStringList> commands = readmeBlocks(QStringLiteral("sh"));
+    QStringList steps;
+    for (const QStringList& block : commands)
+        for (const QString& line : block)
+            if (line.startsWith(QLatin1String("build/bin/hemodialysis-admin "))) steps << line;
+    ASSERT_GE(steps.size(), 4);
+    QString hospital, employee, accessCode = QStringLiteral("ward-first-1");
+    const QString supervisor = QStringLiteral("ward-boss-2");
+    for (const QString& line : steps) {
+        SCOPED_TRACE(line.toStdString());
+        QStringList words = shellWords(line);
+        words.removeFirst();   // the tool, built where the README says: HEMO_ADMIN_TOOL
+        ASSERT_EQ(words.value(0), QLatin1String("--pg"));
+        // The connection's words, each given the value of the tests' server.
+        QStringList connection;
+        for (const QString& kv : words[1].split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = kv.section(u'=', 0, 0);
+            const QString value = key == QLatin1String("host")     ? server.host
+                                  : key == QLatin1String("port")   ? QString::number(server.port)
+                                  : key == QLatin1String("dbname") ? database
+                                  : key == QLatin1String("user")   ? server.user
+                                                                   : kv.section(u'=', 1);
+            connection << key + u'=' + value;
+        }
+        words[1] = connection.join(u' ');
+        // The database password first, then the secret the command asks for.
+        QByteArray typed = server.password.toUtf8() + '\n';
+        const QString command = words.value(2);
+        if (command == QLatin1String("set-hospital")) hospital = words.value(3);
+        if (command == QLatin1String("add-user")) {
+            employee = words.value(3);
+            typed += accessCode.toUtf8() + '\n';
+        }
+        if (command == QLatin1String("set-supervisor-password")) typed += supervisor.toUtf8() + '\n';
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.remove("PGPASSWORD");
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(HEMO_ADMIN_TOOL), words);
+        tool.write(typed);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+    ASSERT_FALSE(hospital.isEmpty());
+    ASSERT_FALSE(employee.isEmpty());
+
+    // The workstation's settings file, as the README writes it, readable by its owner only.
+    const QList<QStringList> ini = readmeBlocks(QStringLiteral("ini"));
+    ASSERT_FALSE(ini.isEmpty());
+    QString settings;
+    for (const QString& line : ini.first()) {
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = key == QLatin1String("host")       ? server.host
+                              : key == QLatin1String("port")     ? QString::number(server.port)
+                              : key == QLatin1String("name")     ? database
+                              : key == QLatin1String("user")     ? server.user
+                              : key == QLatin1String("password") ? server.password
+                                                                 : line.section(u'=', 1);
+        settings += line.contains(u'=') ? key + u'=' + value + u'\n' : line + u'\n';
+    }
+    const QString file = home.filePath("config/hemodialysis/hemodialysis.ini");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(settings.toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    // The workstation's program, its character file beside it.
+    testsupport::NoPasswordFromTheEnvironment noOtherPassword;
+    const QString bin = home.filePath("bin");
+    QDir().mkpath(bin);
+    for (const char* file : {"merlin.acs", "merlin.png", "merlin_wave.png", "merlin_sparkle.png", "merlin_blink.png"})
+        QFile::copy(QStringLiteral(HEMO_ASSETS_DIR "/") + QLatin1String(file), bin + u'/' + QLatin1String(file));
+    frmMain::setProgramFolder(bin);
+    frmMain::setInstanceLockFolder(home.path());
+    const auto restored = qScopeGuard([] {
+        session::reset();
+        frmMain::setProgramFolder({});
+        frmMain::setInstanceLockFolder({});
+    });
+    ui::MsgBoxScript boxes;
+    {
+        frmMain w;
+        QString shown;
+        testsupport::whenModal([&](QWidget* d) {
+            shown = d->findChild<QLabel*>(QStringLiteral("lblHospitalName"))->text();
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("txtEmployeeCode")), employee);
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("txtAccessCode")), accessCode);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        EXPECT_TRUE(w.Form_Load());
+        for (const auto& b : boxes.shown()) ADD_FAILURE() << b.prompt.toStdString();
+        EXPECT_EQ(shown, hospital);
+        EXPECT_EQ(session::state().SignedInEmployeeCode, employee);
+        EXPECT_EQ(session::state().HospitalName, hospital);
+        EXPECT_TRUE(hospitaldb::verifySecret(
+            supervisor, session::db().scalar("select OPDPassword from Patient_Data..tbHospitalInfo").toString()));
+    }
+}
+
+// A database with the unit's employees but no hospital entered (a ward set up
+// without that step) is named at start-up, and the program goes no further.
+TEST_F(FirstStartTest, ADatabaseWithoutItsHospitalIsNamed) {
+    QDir().mkpath(QFileInfo(embedded()).absolutePath());
+    {
+        db::Settings s;
+        s.sqlitePath = embedded();
+        auto c = db::Connection::open(s);
+        hospitaldb::createSchema(*c);
+        hospitaldb::addEmployee(*c, "2001", "SANTOS", "MARIA", {}, hospitaldb::hashAccessCode("ward-first-1", QString::fromLatin1(hospitaldb::kDefaultAccessCodeKey)),
+                                hospitaldb::rightsColumns());
+    }
+    ui::MsgBoxScript boxes;
+    LUMORA_User::clsCurrentUser user;
+    user.ShowMain();   // (a sign-in window shown would be left open, and fail the test by its title)
+    EXPECT_FALSE(user.Connected());
+    EXPECT_TRUE(user.Failed());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt,
+              QStringLiteral("The SQLite database %1 has its unit's employees but no hospital entered yet, so this "
+                             "workstation cannot name whose unit it is. Enter the hospital first (hemodialysis-admin "
+                             "set-hospital NAME ADDRESS).")
+                  .arg(embedded()));
+}

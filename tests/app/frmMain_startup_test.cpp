@@ -266,7 +266,9 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
                              writeSettings(serverSettings(s, s.password + "x"));
                          },
                          [&] { writeSettings(reachable); },
-                         "The database server at " + where + " answered, but did not let this workstation in", false,
+                         "The database server at " + where + " did not accept the password for the database user \"" +
+                             s.user + "\"",
+                         false,
                          "cmdTryAgain"});
         cases.push_back({"a settings file without its password, then with it",
                          [&] { writeSettings(serverSettings(s, {})); }, [&] { writeSettings(reachable); },

@@ -1,9 +1,13 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Schema.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -13,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
 #include "support/LostServer.h"
+#include "support/PrivateServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 #include "upgrade/EarlierDatabase.h"
@@ -67,8 +73,12 @@ struct AdminTool : ::testing::Test {
         e.remove("PGPASSWORD");
         if (pg)
             e.insert("PGPASSWORD", pg->settings().password);
-        for (const QString& kv : env)
-            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        for (const QString& kv : env) {
+            if (kv.contains('='))
+                e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+            else
+                e.remove(kv);   // a name alone: not set
+        }
         p->setProcessEnvironment(e);
         p->start(QStringLiteral(HEMO_ADMIN_TOOL), args);
         p->write(input);
@@ -198,6 +208,13 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"both engines", {"--sqlite", dbPath, "--pg", "dbname=a user=b", "version"}, {}, 2, "not both"},
         {"password as argument", {"--pg", "dbname=a", "user=b", "password=c", "version"}, {}, 2,
          "never given as an argument"},
+        {"the connection's words unquoted, encryption among them",
+         {"--pg", "host=127.0.0.1", "port=1", "dbname=a", "user=b", "sslmode=disable", "version"}, "pw\n", 1,
+         "Cannot open"},
+        {"a hospital without its address", {"--sqlite", bare, "set-hospital", "WARD HOSPITAL"}, {}, 2,
+         "set-hospital needs NAME and ADDRESS"},
+        {"a hospital's name longer than its column", {"--sqlite", bare, "set-hospital", QString(101, 'H'), "A"}, {}, 2,
+         "The hospital's name has 101 characters; it holds at most 100."},
         {"unreachable server", {"--pg", "host=127.0.0.1 port=1 dbname=a user=b", "version"}, "pw\n", 1, "Cannot open"},
     };
     for (const auto& c : cases) {
@@ -218,6 +235,120 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
     QFile check(notSqlite.fileName());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_TRUE(check.readAll().startsWith("These are the ward's notes"));
+}
+
+// The embedded database that init makes, at the program's default place or where
+// --sqlite names it, is its owner's alone, and so are its side files and every
+// folder made for it.
+TEST_F(AdminTool, AnEmbeddedDatabaseIsItsOwnersAlone) {
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    const struct {
+        const char* why;
+        QStringList args;
+        QString file;
+        QStringList foldersMade;
+    } cases[] = {
+        {"the program's default place", {"init"}, home.filePath("data/hemodialysis/hemodialysis.db"),
+         {home.filePath("data"), home.filePath("data/hemodialysis")}},
+        {"a place of the keeper's", {"--sqlite", home.filePath("ward/unit/ward.db"), "init"},
+         home.filePath("ward/unit/ward.db"), {home.filePath("ward"), home.filePath("ward/unit")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Result r = run(c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString& folder : c.foldersMade) {
+            SCOPED_TRACE(folder.toStdString());
+            EXPECT_EQ(QFileInfo(folder).permissions() & others, 0);
+        }
+        // The engine's side files, there while a connection writes.
+        auto db = openSqlite(c.file);
+        db->exec("insert into Patient_Data..tbHospitalInfo (Company) values (?)", {"WARD HOSPITAL"});
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            const QFileInfo file(c.file + QLatin1String(suffix));
+            ASSERT_TRUE(file.exists());
+            EXPECT_EQ(file.permissions() & others, 0);
+            EXPECT_TRUE(file.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        }
+    }
+}
+
+// A password holding any character a keeper may type reaches the server as typed:
+// written in the settings file as the README says, and typed when --pg asks for it.
+TEST_F(AdminTool, APasswordIsKeptAsTyped) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::PrivateServer server;
+    const struct {
+        const char* why;
+        QString password;
+        bool quoted;   // as the README says: blanks at its ends, or a quote at both
+    } cases[] = {
+        {"a comma", "ward,7", false},
+        {"a semicolon", "ward;7", false},
+        {"a backslash", "ward\\7\\", false},
+        {"a double quote", "wa\"rd7", false},
+        {"an apostrophe", "ward's7", false},
+        {"an equals sign", "ward=7", false},
+        {"all of them", "a,b;c\\d\"e'f=g h", false},
+        {"the same in quotes", "a,b;c\\d\"e'f=g h", true},
+        {"blanks at its ends", "  ward 7 ", true},
+        {"quotes at both ends", "\"ward7\"", true},
+        {"letters beyond ASCII", "Ñandú,7", false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.why);
+        const QString role = QStringLiteral("keeper%1").arg(i);
+        // The test's own server, and the password is the test's own.
+        server.keeper().exec(QStringLiteral("create role %1 login password '%2'")
+                                 .arg(role, QString(c.password).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const QString connection = QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2").arg(server.port()).arg(role);
+
+        // Through the settings file, as the program and the tool read it.
+        const QString file = home.filePath(QStringLiteral("pg%1.ini").arg(i));
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[database]\nengine=postgresql\nhost=127.0.0.1\nport=%1\nname=postgres\nuser=%2\n"
+                                 "password=%3\n\n[security]\nAccessCodeKey=WARDKEY\n")
+                      .arg(server.port())
+                      .arg(role, c.quoted ? QLatin1Char('"') + c.password + QLatin1Char('"') : c.password)
+                      .toUtf8());
+        ini.close();
+        ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const auto settings = LUMORA_User::ComponentSettings::load(file);
+        EXPECT_EQ(settings.database.password, c.password);
+        EXPECT_EQ(settings.accessCodeKey, QStringLiteral("WARDKEY"));
+        EXPECT_NO_THROW(db::Connection::open(settings.database));
+
+        // Typed when the tool asks (standard input here).
+        const Result r = run({"--pg", connection, "version"}, c.password.toUtf8() + '\n', {"PGPASSWORD"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        if (i + 1 == std::size(cases)) {
+            // The connection's words unquoted, as many keepers type them.
+            const Result words = run(QStringList{"--pg"} + connection.split(u' ') + QStringList{"sslmode=prefer", "version"},
+                                     c.password.toUtf8() + '\n', {"PGPASSWORD"});
+            EXPECT_EQ(words.exitCode, 0) << words.err.toStdString();
+        }
+    }
+
+    // A database not made yet: init names who may make it, where its user may not;
+    // other commands send the keeper to init. Neither is told as a wrong password.
+    const QString missing = QStringLiteral("host=127.0.0.1 port=%1 dbname=ward user=keeper0").arg(server.port());
+    const QByteArray typed = cases[0].password.toUtf8() + '\n';
+    Result r = run({"--pg", missing, "init"}, typed, {"PGPASSWORD"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1, and the "
+                                    "database user \"keeper0\" may not create it. Have the server's administrator "
+                                    "create it, then run init again:\n  sudo -u postgres createdb --owner=keeper0 ward\n")
+                                  .arg(server.port())))
+        << r.err.toStdString();
+    r = run({"--pg", missing, "version"}, typed, {"PGPASSWORD"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1 yet. "
+                                    "Create it and its tables with the command init.\n")
+                         .arg(server.port()));
 }
 
 // With no cashier's program at the unit, post-assessment posts a paid assessment
@@ -427,8 +558,20 @@ TEST_F(AdminTool, AnUpgradeWaitsForAnotherWorkstationsSayingHowFarItIs) {
     upgradeSchema(*holder, steps.mid(0, latest - 1));
     std::unique_ptr<QProcess> p;
     {
+        const QVariant pid = pg ? holder->scalar("select pg_backend_pid()") : QVariant();
         UpgradeTurn other(*holder, {});   // the other workstation's upgrade, at its last step
         other.publish(latest, latest, 1200, 5000);
+        if (pg) {
+            // The server's keeper sees the step beside the version and the workstation.
+            const QString name =
+                open()->scalar("select application_name from pg_stat_activity where pid = ?", {pid}).toString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^hemodialysis upgrade %1/%1 1200/5000, \\d+\\.\\d+\\.\\d+ on %2$")
+                                               .arg(latest)
+                                               .arg(QRegularExpression::escape(QSysInfo::machineHostName())))
+                            .match(name)
+                            .hasMatch())
+                << name.toStdString();
+        }
         p = start(target() << "upgrade" << "--progress" << "0");
         p->setReadChannel(QProcess::StandardError);
         const QString waiting = QStringLiteral(

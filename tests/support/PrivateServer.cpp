@@ -1,5 +1,6 @@
 #include "PrivateServer.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,28 @@ void PrivateServer::speak(const QString& locale) {
         if (limit.hasExpired()) throw std::runtime_error("the server does not take its new language");
         QThread::msleep(20);
     }
+}
+
+void PrivateServer::admit(const QStringList& lines) {
+    const db::Settings s = settings(QStringLiteral("keeper"), m_keeperPassword, QStringLiteral("postgres"));
+    const auto loaded = [&s] { return db::Connection::open(s)->scalar(QStringLiteral("select pg_conf_load_time()")); };
+    const QDateTime before = loaded().toDateTime();
+    QFile hba(m_dir.filePath(QStringLiteral("data/pg_hba.conf")));
+    const QByteArray rules = "hostssl all keeper 127.0.0.1/32 scram-sha-256\n" + lines.join(u'\n').toUtf8() + '\n';
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules) < 0)
+        throw std::runtime_error("cannot write the server's pg_hba.conf");
+    hba.close();
+    m_keeper->scalar(QStringLiteral("select pg_reload_conf()"));
+    const QDeadlineTimer limit(30000);
+    while (loaded().toDateTime() <= before) {
+        if (limit.hasExpired()) throw std::runtime_error("the server does not take its new rules");
+        QThread::msleep(20);
+    }
+}
+
+int PrivateServer::refusedStarts() const {
+    QFile log(m_dir.filePath(QStringLiteral("server.log")));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("FATAL:  ")) : 0;
 }
 
 QString PrivateServer::certificate() const { return m_dir.filePath(QStringLiteral("server.crt")); }

@@ -31,6 +31,13 @@ public:
     /// "de_DE.UTF-8"); returns once a new session is told them so.
     void speak(const QString& locale);
 
+    /// Its rules of who may come in how (pg_hba.conf) from now on: `lines`, after a
+    /// line that lets its superuser in over an encrypted link. Returns once new
+    /// sessions follow them.
+    void admit(const QStringList& lines);
+    /// The starts it refused so far (its log's FATAL lines; while it speaks English).
+    int refusedStarts() const;
+
     QString certificate() const;   ///< its certificate: the authority that vouches for it
     int port() const { return m_port; }
 

@@ -127,6 +127,7 @@ struct Link {
         down.due.clear();
         heldBack = true;
     }
+    bool encrypted = false;        // its session is encrypted end to end: its bytes pass unread
 
     void close() {
         for (int fd : {client, server}) {
@@ -159,6 +160,7 @@ struct Relay::Impl {
     std::atomic<Armed> armed{Armed::None};
     std::atomic<int> cuts{0};
     std::atomic<bool> heldOff{false};
+    std::atomic<bool> passingEncryption{false};
     std::atomic<bool> keepClients{false};
     std::atomic<bool> keepServers{false};
     std::atomic<int> serverCloses{0};
@@ -369,6 +371,10 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
         ++roundTrips;
         l.clientHeard = false;
     }
+    if (l.encrypted) {
+        l.up.held.push_back({now + delay(), std::string(data, n)});
+        return;
+    }
     std::string& b = l.up.partial;
     b.append(data, n);
     std::string onward;
@@ -383,6 +389,13 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
             if (length < 8) return l.close();
             if (left < length) break;
             const quint32 code = bigEndian32(&b[at + 4]);
+            if (length == 8 && code == kSslRequest && passingEncryption) {
+                // The server answers, and what follows is the encrypted session's.
+                l.encrypted = true;
+                onward.append(b, at, b.size() - at);
+                at = b.size();
+                break;
+            }
             if (length == 8 && (code == kSslRequest || code == kGssEncRequest)) {
                 l.down.held.push_back({now + 2 * delay(), std::string(1, 'N')});
                 at += length;
@@ -434,6 +447,10 @@ void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_po
         // From the commit's answer on, nothing reaches the client (what came before it was passed on already).
         ++cuts;
         l.heldBack = true;
+        return;
+    }
+    if (l.encrypted) {
+        l.down.held.push_back({now + delay(), std::string(data, n)});
         return;
     }
     std::string& b = l.down.partial;
@@ -529,6 +546,8 @@ int Relay::cuts() const { return d->cuts; }
 void Relay::presentVersion(const QString& version) {
     d->runOnRelayThread([this, v = version.toStdString()] { d->version = v; });
 }
+
+void Relay::passEncryption() { d->passingEncryption = true; }
 
 void Relay::holdOff() { d->heldOff = true; }
 

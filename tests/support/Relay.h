@@ -67,6 +67,11 @@ public:
     /// "server_version", as an older server would say it); empty: its own.
     void presentVersion(const QString& version);
 
+    /// From now on a client's request for an encrypted session goes on to the server,
+    /// and the session passes as it is, its bytes unread (its round trips still
+    /// counted; no commit is cut and no version presented on it).
+    void passEncryption();
+
     void holdOff();          ///< new connections are closed as soon as they come
     void letIn();            ///< and taken again
     void endConnections();   ///< ends every connection it carries (reset, once silent); returns when they are closed

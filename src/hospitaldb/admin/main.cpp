@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <termios.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@
 #include "hospitaldb/UpgradeProgressPrinter.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DeclaredLengths.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/PrivateFile.h"
 
 namespace {
 
@@ -31,10 +35,14 @@ constexpr int kBadUsage = 2;
 
 const char* const kUsage =
     "Usage: hemodialysis-admin [--sqlite PATH | --pg \"host=H port=P dbname=D user=U\"] COMMAND [ARGS]\n"
-    "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE)\n"
+    "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE; its words in\n"
+    "       quotes, or as the words that follow it)\n"
     "\n"
     "Commands:\n"
-    "  init                         create the schema in a new database\n"
+    "  init                         create the schema in a new database (on a server, the\n"
+    "                               database too when it is missing and the user may)\n"
+    "  set-hospital NAME ADDRESS [ADDRESS2]\n"
+    "                               enter the hospital (or change its name and address)\n"
     "  demo                         load the demo unit into a new database\n"
     "  add-user CODE LAST FIRST [--rights all|none|RIGHT,RIGHT,...]\n"
     "                               add an employee of the unit (asks for the access code)\n"
@@ -90,7 +98,8 @@ Command parse(const QStringList& argv) {
         else if (a == QLatin1String("--pg")) {
             // One quoted argument, or the key=value words that follow it.
             QString conn = value(a);
-            static const QRegularExpression more(QStringLiteral("^(host|port|dbname|user|password)="));
+            static const QRegularExpression more(
+                QStringLiteral("^(host|port|dbname|user|password|sslmode|sslrootcert)="));
             while (i + 1 < argv.size() && more.match(argv[i + 1]).hasMatch())
                 conn += ' ' + argv[++i];
             cmd.pg = conn;
@@ -234,6 +243,87 @@ QString toolMessage(const db::Error& e) {
     return e.message();
 }
 
+// The log lines of a step, held back until it is known whether they are news: a
+// database found missing and then made is not a failure to report.
+class HeldLogLines {
+public:
+    HeldLogLines() { s_lines = &m_lines; m_before = qInstallMessageHandler(&HeldLogLines::hold); }
+    ~HeldLogLines() {
+        qInstallMessageHandler(m_before);
+        s_lines = nullptr;
+        if (!m_dropped)
+            for (const auto& [type, context, text] : m_lines)
+                qt_message_output(type, QMessageLogContext(nullptr, 0, nullptr, context.constData()), text);
+    }
+    HeldLogLines(const HeldLogLines&) = delete;
+    HeldLogLines& operator=(const HeldLogLines&) = delete;
+    void drop() { m_dropped = true; }
+
+private:
+    struct Line {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (s_lines)
+            s_lines->push_back({type, QByteArray(context.category), text});
+    }
+    static inline std::vector<Line>* s_lines = nullptr;
+    std::vector<Line> m_lines;
+    QtMessageHandler m_before = nullptr;
+    bool m_dropped = false;
+};
+
+// The database's name as an identifier of the server's: in double quotes, each one
+// inside doubled, so that the name is only ever a name.
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Makes the shared server's database that `init` is to fill, from the server's
+// own database "postgres", owned by the database user of the settings.
+void createServerDatabase(const db::Settings& target) {
+    db::Settings server = target;
+    server.database = QStringLiteral("postgres");
+    try {
+        db::Connection::open(server)->exec(QStringLiteral("create database ") + quotedName(target.database));
+    } catch (const db::Error& e) {
+        // A server gone is told as such; refused (its log line says by which code),
+        // the database user may not make databases there.
+        if (e.unreachable())
+            throw;
+        throw Failure{QStringLiteral("The database \"%1\" does not exist on %2:%3, and the database user \"%4\" may "
+                                     "not create it. Have the server's administrator create it, then run init again:\n"
+                                     "  sudo -u postgres createdb --owner=%4 %1")
+                          .arg(target.database, target.host)
+                          .arg(target.port)
+                          .arg(target.user)};
+    }
+    say(QStringLiteral("Created the database \"%1\" on %2:%3.").arg(target.database, target.host).arg(target.port));
+}
+
+// A shared server's database; `init` makes it when it is not there yet, other
+// commands say how.
+std::unique_ptr<db::Connection> openServerDatabase(const Command& cmd, const db::Settings& target) {
+    constexpr auto kUnknownDatabase = "3D000";
+    HeldLogLines lines;
+    try {
+        return db::Connection::open(target);
+    } catch (const db::StartFailure& e) {
+        if (e.serverCode() != QLatin1String(kUnknownDatabase))
+            throw;
+        lines.drop();   // told in the tool's own words
+        if (cmd.name != QLatin1String("init"))
+            throw Failure{QStringLiteral("The database \"%1\" does not exist on %2:%3 yet. Create it and its tables "
+                                         "with the command init.")
+                              .arg(target.database, target.host)
+                              .arg(target.port)};
+    }
+    createServerDatabase(target);
+    return db::Connection::open(target);
+}
+
 std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_User::ComponentSettings& settings) {
     db::Settings target = settings.database;
     QString hint = QStringLiteral("hemodialysis-admin init");
@@ -256,9 +346,9 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
             if (cmd.name != QLatin1String("init"))
                 throw Failure{QStringLiteral("The database file \"%1\" does not exist. Create it with: %2")
                                   .arg(QDir::toNativeSeparators(target.sqlitePath), hint)};
-            if (!QDir().mkpath(file.absolutePath()))
-                throw Failure{QStringLiteral("The folder \"%1\" cannot be created.")
-                                  .arg(QDir::toNativeSeparators(file.absolutePath()))};
+            // Patients and access-code hashes: the file is its owner's alone, and so is
+            // each folder made for it (the program's own data folder whatever it was).
+            db::createPrivateFile(target.sqlitePath, !cmd.sqlite && settings.embeddedDefault);
         } else if (!file.isFile()) {
             throw Failure{QStringLiteral("\"%1\" is not a database file.")
                               .arg(QDir::toNativeSeparators(target.sqlitePath))};
@@ -268,7 +358,7 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
     // tool's: the server is asked to send none to its session.
     if (target.engine == db::Engine::PostgreSQL)
         qputenv("PGOPTIONS", qgetenv("PGOPTIONS") + " -c client_min_messages=error");
-    auto c = db::Connection::open(target);
+    auto c = target.engine == db::Engine::PostgreSQL ? openServerDatabase(cmd, target) : db::Connection::open(target);
     g_opened = true;
     if (target.engine == db::Engine::SQLite)
         g_openedFile = target.sqlitePath;
@@ -308,9 +398,49 @@ QStringList parseRights(const QString& given) {
     return out;
 }
 
+// NAME ADDRESS [ADDRESS2], none of them blank.
+void checkHospitalArgs(const Command& cmd) {
+    if (cmd.args.size() < 2 || cmd.args.size() > 3)
+        throw Failure{QStringLiteral("set-hospital needs NAME and ADDRESS and takes an optional ADDRESS2."), kBadUsage};
+    for (const QString& a : cmd.args)
+        if (a.trimmed().isEmpty())
+            throw Failure{QStringLiteral("The hospital's name and address must not be empty."), kBadUsage};
+}
+
+// Enters the hospital that every workstation and paper names (its name and
+// address), or changes them: the unit's one hospital row. Its switches keep the
+// schema's defaults; the supervisor password is set apart.
+void setHospital(db::Connection& c, const QStringList& args) {
+    const QString table = QStringLiteral("Patient_Data..tbHospitalInfo");
+    const QStringList columns{QStringLiteral("Company"), QStringLiteral("Address1"), QStringLiteral("Address2")};
+    QVariantList values;
+    const auto lengths = db::declaredLengths(c, table);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString value = i < args.size() ? args[i].trimmed() : QString();
+        const int limit = lengths.value(columns[i].toLower());
+        if (limit > 0 && value.size() > limit)
+            throw Failure{QStringLiteral("The hospital's %1 has %2 characters; it holds at most %3.")
+                              .arg(i == 0 ? QStringLiteral("name") : QStringLiteral("address"))
+                              .arg(value.size())
+                              .arg(limit),
+                          kBadUsage};
+        values << value;
+    }
+    db::Transaction tx(c);
+    c.lock(table);
+    const bool entered = c.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() > 0;
+    if (entered)
+        c.exec("update Patient_Data..tbHospitalInfo set Company = ?, Address1 = ?, Address2 = ?", values);
+    else
+        c.exec("insert into Patient_Data..tbHospitalInfo (Company, Address1, Address2) values (?, ?, ?)", values);
+    tx.commit();
+    say(entered ? QStringLiteral("Changed the hospital to %1.").arg(values[0].toString())
+                : QStringLiteral("Entered the hospital %1.").arg(values[0].toString()));
+}
+
 int run(const Command& cmd) {
     static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
-                                   "upgrade", "version", "post-return", "post-assessment"};
+                                   "upgrade", "version", "post-return", "post-assessment", "set-hospital"};
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
@@ -333,6 +463,8 @@ int run(const Command& cmd) {
     } else if (cmd.name == QLatin1String("post-assessment")) {
         if (cmd.args.isEmpty() || cmd.args.size() > 2 || cmd.args[0].trimmed().isEmpty())
             throw Failure{QStringLiteral("post-assessment needs NUMBER and takes an optional USER."), kBadUsage};
+    } else if (cmd.name == QLatin1String("set-hospital")) {
+        checkHospitalArgs(cmd);
     } else {
         expectArgs(cmd, 0, "takes no arguments.");
     }
@@ -416,11 +548,14 @@ int run(const Command& cmd) {
         const QString user = cmd.args.size() > 1 ? cmd.args[1].trimmed() : QStringLiteral("CASHIER");
         const auto rs = c->call(QStringLiteral("Billing..spCashier_PostAssessment"), {number, user});
         say(QStringLiteral("Posted assessment %1: %2 line(s) in the unit's log book.").arg(number).arg(rs.number("Posted")));
+    } else if (cmd.name == QLatin1String("set-hospital")) {
+        requireSchema(*c);
+        setHospital(*c, cmd.args);
     } else if (cmd.name == QLatin1String("set-supervisor-password")) {
         requireSchema(*c);
         if (c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() == 0)
             throw Failure{QStringLiteral("The database has no hospital row yet (load the demo unit or enter the "
-                                         "hospital first).")};
+                                         "hospital first: hemodialysis-admin set-hospital NAME ADDRESS).")};
         const QString secret = readNewSecret(QStringLiteral("Supervisor password"));
         c->exec("update Patient_Data..tbHospitalInfo set OPDPassword = ?", {hospitaldb::hashSecret(secret)});
         say(QStringLiteral("Changed the supervisor password."));

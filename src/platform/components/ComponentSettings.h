@@ -11,6 +11,8 @@ namespace LUMORA_User {
 ///   [database]  engine=sqlite|postgresql, path, host, port, name, user, password,
 ///               sslmode, sslrootcert (libpq's meanings; the file from the settings' folder)
 ///   [security]  AccessCodeKey
+/// Each value is what follows "key=" as typed, the blanks around it aside, or exactly
+/// what double quotes around it hold (a password with blanks at its ends).
 /// Without a file at the default place, the embedded SQLite database is used.
 struct ComponentSettings {
     db::Settings database;

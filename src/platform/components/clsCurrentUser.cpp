@@ -11,6 +11,7 @@
 #include "ServerWaitDialog.h"
 #include "SignInDialog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PrivateFile.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -41,19 +42,6 @@ void removeSqliteFiles(const QString& path) {
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// The embedded database holds patients and access-code hashes: its folder and
-// file are for this workstation user only.
-void createPrivateFile(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw db::Error(QStringLiteral("The folder of the database \"%1\" cannot be created.")
-                            .arg(QDir::toNativeSeparators(path)));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        throw db::Error(QStringLiteral("The database \"%1\" cannot be created.").arg(QDir::toNativeSeparators(path)));
-}
-
 } // namespace
 
 // The embedded database is built beside its place under another name and moved
@@ -64,7 +52,9 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
     const QString building = path + QStringLiteral(".new");
     removeSqliteFiles(building);
     try {
-        createPrivateFile(building);
+        // The embedded database holds patients and access-code hashes: its folder and
+        // file are for this workstation user only.
+        db::createPrivateFile(building, true);
         db::Settings buildSettings = settings;
         buildSettings.sqlitePath = building;
         {

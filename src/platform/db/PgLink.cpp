@@ -247,12 +247,15 @@ struct StartParameters {
     }
 };
 
-// "hemodialysis on ward-3": the keeper tells the workstations apart among the
-// server's sessions. The server keeps 63 bytes of it; a character is never cut.
+// "hemodialysis 8.0.281 on ward-3": the keeper tells the workstations and the
+// versions they run apart among the server's sessions. The server keeps 63 bytes
+// of it; a character is never cut.
 QByteArray applicationName() {
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty()) program = QStringLiteral("hemodialysis");
-    QByteArray name = (program + QStringLiteral(" on ") + QSysInfo::machineHostName()).toUtf8();
+    QByteArray name = (program + QLatin1Char(' ') + QStringLiteral(HEMO_PROGRAM_VERSION) + QStringLiteral(" on ") +
+                       QSysInfo::machineHostName())
+                          .toUtf8();
     if (name.size() > 63) {
         qsizetype cut = 63;
         while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80) --cut;
@@ -262,14 +265,14 @@ QByteArray applicationName() {
 }
 
 StartParameters startParameters(const Settings& s) {
-    // Everything the session needs is said in the start-up message itself: no
-    // statement of our own follows the connection.
+    // What the session needs is said in the start-up message itself, but for what an
+    // older server would refuse there (lateSettings): only settings that PostgreSQL
+    // 12 knows, so that a server older than 14 lets the program ask its version.
     const QByteArray options =
         QByteArrayLiteral("-c DateStyle=ISO,MDY -c statement_timeout=") +
         QByteArray::number(qint64(s.timeoutSeconds) * 1000) +
         QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") +
         QByteArray::number(qint64(s.idleInTransactionSeconds) * 1000) +
-        QByteArrayLiteral(" -c client_connection_check_interval=") + QByteArray::number(kClientCheckMs) +
         QByteArrayLiteral(" -c tcp_keepalives_idle=") + QByteArray::number(kKeepIdleSeconds) +
         QByteArrayLiteral(" -c tcp_keepalives_interval=") + QByteArray::number(kKeepIntervalSeconds) +
         QByteArrayLiteral(" -c tcp_keepalives_count=") + QByteArray::number(kKeepCount) +
@@ -300,12 +303,40 @@ bool socketReady(int socket, bool write) {
     return socket >= 0 && ::poll(&p, 1, 0) > 0;
 }
 
+// The server's code for a start it refused. libpq keeps it to itself but for its
+// message, where the verbose form puts it right after the severity ("FATAL:  28P01:
+// ..."); the words around it follow the server's and the workstation's language.
+QString startCode(PGconn* conn) {
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QString last;
+    for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();)
+        last = m.next().captured(1);
+    return last;
+}
+
+// The code of a start refused because the role may not come in as it came: no
+// line of the server's rules (pg_hba.conf) admits it, or it may not sign in, or
+// (without a password asked) no such role.
+constexpr auto kNotAdmitted = "28000";
+
+// How a try to start ended, as the client library's state tells it (never its words).
+struct StartTry {
+    bool timedOut = false;
+    bool encrypted = false;     ///< the try the server refused went over an encrypted link
+    bool negotiating = false;   ///< it failed while the link's encryption was set up
+};
+
 // Starts a connection and waits for it, at most kStartSeconds (`timedOut` then),
 // step by step as its socket allows, without holding the program: one that lasts is
 // waited for in sight (ServerWait), where the user may give it up (an unreachable
 // db::Error then). Its messages are libpq's verbose ones, which carry the server's
 // code (startCode).
-PGconn* start(const StartParameters& p, const Settings& s, bool& timedOut) {
+//
+// One refusal is one start on the server: with sslmode prefer, the client library
+// starts again without encryption after the server refused an encrypted start; what
+// the server said stays its answer, and that second start is given up before it
+// sends anything.
+PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
     const auto [keys, values] = p.lists();
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!conn) return nullptr;
@@ -318,7 +349,7 @@ PGconn* start(const StartParameters& p, const Settings& s, bool& timedOut) {
         const bool write = state == PGRES_POLLING_WRITING;
         if (!socketReady(PQsocket(conn), write)) {
             if (wait.elapsedMs() >= kStartSeconds * 1000) {
-                timedOut = true;
+                tried.timedOut = true;
                 break;
             }
             if (wait.wait(PQsocket(conn), write) != Waited::On) {
@@ -328,20 +359,21 @@ PGconn* start(const StartParameters& p, const Settings& s, bool& timedOut) {
             }
             if (!socketReady(PQsocket(conn), write)) continue;
         }
+        const ConnStatusType before = PQstatus(conn);
+        const bool encrypted = PQsslInUse(conn);
         state = PQconnectPoll(conn);
+        if (state == PGRES_POLLING_FAILED) {
+            tried.encrypted = encrypted;
+            tried.negotiating = before == CONNECTION_SSL_STARTUP || before == CONNECTION_GSS_STARTUP;
+            break;
+        }
+        // The server refused the encrypted start, and the library begins a plain one.
+        if (encrypted && !PQsslInUse(conn) && state != PGRES_POLLING_OK && !startCode(conn).isEmpty()) {
+            tried.encrypted = true;
+            state = PGRES_POLLING_FAILED;
+        }
     }
     return conn;
-}
-
-// The server's code for a start it refused. libpq keeps it to itself but for its
-// message, where the verbose form puts it right after the severity ("FATAL:  28P01:
-// ..."); the words around it follow the server's and the workstation's language.
-QString startCode(PGconn* conn) {
-    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-    QString last;
-    for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();)
-        last = m.next().captured(1);
-    return last;
 }
 
 bool demandsEncryption(const QString& sslMode) {
@@ -351,66 +383,117 @@ bool demandsEncryption(const QString& sslMode) {
 
 // Why a start failed, as far as the workstation is told.
 enum class Why {
-    Away,         ///< no server answers, or it is not ready for us yet: it passes by itself
-    Refused,      ///< it answers and will not take us: the role, the password, the database
-    NoPassword,   ///< it asks for a password and the settings give none
-    Insecure,     ///< it answers, but not over a secure link as the settings ask
+    Away,                 ///< no server answers, or it is not ready for us yet: it passes by itself
+    WrongPassword,        ///< the password is not the role's (or, as servers say it, no such role)
+    NotAdmitted,          ///< no such role, it may not sign in, or the server's rules do not admit it
+    UnknownDatabase,      ///< no database of that name
+    EncryptionRequired,   ///< the server takes only encrypted links, and the settings ask for none
+    OldServer,            ///< the server does not know a setting of the start-up: older than the program needs
+    Refused,              ///< it answers and will not take us, for another reason of its own
+    NoPassword,           ///< it asks for a password and the settings give none
+    Insecure,             ///< it answers, but not over a secure link as the settings ask
 };
 
-struct Verdict {
-    Why why;
-    bool pinged = false;   ///< told by asking the server afterwards whether it answers
-};
-
-Verdict whyNotStarted(PGconn* conn, const StartParameters& p, bool timedOut, const Settings& s) {
-    if (PQconnectionNeedsPassword(conn)) return {Why::NoPassword};
-    const QString code = startCode(conn);
-    // Starting up or shutting down, out of room (too many connections), the link
-    // itself: these pass. Anything else the server said is its answer.
-    if (!code.isEmpty())
-        return {lostConnectionCode(code) || code.startsWith(QLatin1String("53")) ? Why::Away : Why::Refused};
-    if (timedOut) return {Why::Away};
-    // No word from a server: is one there at all? One that answers asked for what
-    // this end could not give (a way of signing in it does not have).
-    auto ping = [](const StartParameters& with) {
-        const auto [keys, values] = with.lists();
-        return PQpingParams(keys.data(), values.data(), 0);
-    };
-    if (ping(p) == PQPING_OK) return {Why::Refused, true};
-    if (demandsEncryption(s.sslMode)) {
-        StartParameters plain = p;
-        plain.set("sslmode", QByteArrayLiteral("prefer"));
-        if (ping(plain) == PQPING_OK) return {Why::Insecure, true};
+Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, const Settings& s) {
+    if (PQconnectionNeedsPassword(conn)) return Why::NoPassword;
+    if (!code.isEmpty()) {
+        // Starting up or shutting down, out of room (too many connections), the link
+        // itself: these pass. Anything else the server said is its answer.
+        if (lostConnectionCode(code) || code.startsWith(QLatin1String("53"))) return Why::Away;
+        if (code == QLatin1String("28P01")) return Why::WrongPassword;
+        if (code == QLatin1String("3D000")) return Why::UnknownDatabase;
+        if (code == QLatin1String(kNotAdmitted))
+            return !tried.encrypted && s.sslMode == QLatin1String("disable") ? Why::EncryptionRequired
+                                                                             : Why::NotAdmitted;
+        // At the start the only object the server can miss is a setting it was sent.
+        if (code == QLatin1String("42704")) return Why::OldServer;
+        return Why::Refused;
     }
-    return {Why::Away};
+    if (tried.timedOut) return Why::Away;
+    // Broken off while its encryption was set up, as the settings demand it: no
+    // server that offers what they ask, or one whose certificate they do not trust.
+    if (tried.negotiating && demandsEncryption(s.sslMode)) return Why::Insecure;
+    return Why::Away;
 }
 
-Error startFailure(const Verdict& v, const Settings& s, const QString& libraryText) {
+// What the program's log keeps of a failed start: its own words and the server's
+// code. Never the server's message (in its language, naming the database user); the
+// client library's own words only where no server spoke.
+QString startLogged(const Why why, const QString& code, const StartTry& tried, PGconn* conn) {
+    if (!code.isEmpty())
+        return QStringLiteral("The server refused the start%1 (SQLSTATE %2).")
+            .arg(tried.encrypted ? QStringLiteral(" over an encrypted link") : QString(), code);
+    QString text = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+    if (tried.timedOut) return QStringLiteral("No answer within %1 s. %2").arg(kStartSeconds).arg(text).trimmed();
+    if (why == Why::NoPassword) return QStringLiteral("The server asked for a password; the settings give none.");
+    return QStringLiteral("The start failed%1: %2")
+        .arg(tried.negotiating ? QStringLiteral(" while its encryption was set up") : QString(), text);
+}
+
+Error startFailure(Why why, const Settings& s, const QString& logText) {
     const QString place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
-    switch (v.why) {
+    switch (why) {
+    case Why::WrongPassword:
+        return failure(QStringLiteral("The database server at %1 did not accept the password for the database user "
+                                      "\"%2\" (or knows no such user). Correct the password (or the user) in the "
+                                      "settings file.")
+                           .arg(place, s.user),
+                       logText, {});
+    case Why::NotAdmitted:
+        return failure(QStringLiteral("The database server at %1 does not let the database user \"%2\" in to the "
+                                      "database \"%3\": it knows no such user, the user may not sign in, or the "
+                                      "server's rules (pg_hba.conf) do not admit it from this workstation.")
+                           .arg(place, s.user, s.database),
+                       logText, {});
+    case Why::UnknownDatabase:
+        return failure(QStringLiteral("The database server at %1 has no database \"%2\". Correct its name in the "
+                                      "settings file, or create it (hemodialysis-admin init).")
+                           .arg(place, s.database),
+                       logText, {});
+    case Why::EncryptionRequired:
+        return failure(QStringLiteral("The database server at %1 takes this workstation only over an encrypted "
+                                      "connection, and the settings ask for none (sslmode %2). Set sslmode to "
+                                      "verify-full (with sslrootcert) or require in the settings file.")
+                           .arg(place, s.sslMode),
+                       logText, {});
+    case Why::OldServer:
+        return failure(QStringLiteral("The database server at %1 runs a version of PostgreSQL older than this "
+                                      "program needs: it needs PostgreSQL %2 or later.")
+                           .arg(place)
+                           .arg(kOldestServer / 10000),
+                       logText, {});
     case Why::Refused:
         return failure(QStringLiteral("The database server at %1 answered, but did not let this workstation in: the "
                                       "database user \"%2\", its password or the database \"%3\" is not one the "
                                       "server accepts.")
                            .arg(place, s.user, s.database),
-                       libraryText, {});
+                       logText, {});
     case Why::NoPassword:
         return failure(QStringLiteral("The database server at %1 asks for the password of the database user \"%2\", "
                                       "and the settings give none.")
                            .arg(place, s.user),
-                       libraryText, {});
+                       logText, {});
     case Why::Insecure:
         return failure(QStringLiteral("The database server at %1 answered, but no secure connection to it could be "
                                       "made as the settings ask (sslmode %2): it may offer none, or its certificate "
                                       "is not one that the settings trust (sslrootcert).")
                            .arg(place, s.sslMode),
-                       libraryText, {});
+                       logText, {});
     case Why::Away: break;
     }
     return failure(QStringLiteral("Cannot open the %1: the server cannot be reached (it may be starting, or the "
                                   "network may be down).")
                        .arg(s.describe()),
-                   libraryText, {}, Error::Kind::Unreachable);
+                   logText, {}, Error::Kind::Unreachable);
+}
+
+// Settings that a server older than 14 does not know, so never part of the
+// start-up: sent once the server has said its version.
+std::vector<PgStatement> lateSettings() {
+    // A session whose workstation is gone is also found while a statement of it
+    // waits (on another's lock).
+    const QByteArray sql = QByteArrayLiteral("set client_connection_check_interval = ") + QByteArray::number(kClientCheckMs);
+    return {{sql, {}, QString::fromLatin1(sql)}};
 }
 
 // While a round trip's statements are queued, the socket holds what the client
@@ -449,36 +532,34 @@ PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
 
 std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     const StartParameters p = startParameters(s);
-    for (int attempt = 1;; ++attempt) {
-        bool timedOut = false;
-        PGconn* conn = start(p, s, timedOut);
-        if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
-        if (!timedOut && PQstatus(conn) == CONNECTION_OK) {
-            if (PQserverVersion(conn) < kOldestServer) {
-                // As the server names itself ("12.4 (Debian 12.4-1)": its first word).
-                const QString version =
-                    QString::fromUtf8(PQparameterStatus(conn, "server_version")).section(u' ', 0, 0);
-                PQfinish(conn);
-                throw Error(QStringLiteral("The database server runs PostgreSQL %1; this program needs PostgreSQL %2 "
-                                           "or later.")
-                                .arg(version)
-                                .arg(kOldestServer / 10000));
-            }
-            // Never blocking on the socket: its waits are ServerWait's, with the program's events.
-            PQsetnonblocking(conn, 1);
-            std::unique_ptr<PgLink> link(new PgLink(conn));
-            PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
-            return link;
-        }
-        QString text = QString::fromUtf8(PQerrorMessage(conn)).simplified();
-        if (timedOut) text = QStringLiteral("No answer within %1 s. %2").arg(kStartSeconds).arg(text).trimmed();
-        const Verdict v = whyNotStarted(conn, p, timedOut, s);
+    StartTry tried;
+    PGconn* conn = start(p, s, tried);
+    if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
+    if (tried.timedOut || PQstatus(conn) != CONNECTION_OK) {
+        // Told at once, on this one try: a server that refuses says why by its code.
+        const QString code = startCode(conn);
+        const Why why = whyNotStarted(conn, tried, code, s);
+        const QString logText = startLogged(why, code, tried, conn);
         PQfinish(conn);
-        // A server that answers the question but said nothing at the start may
-        // only have come back in between: once more before it is told as a refusal.
-        if (v.pinged && attempt == 1) continue;
-        throw startFailure(v, s, text);
+        throw StartFailure(startFailure(why, s, logText), code);
     }
+    if (PQserverVersion(conn) < kOldestServer) {
+        // As the server names itself ("12.4 (Debian 12.4-1)": its first word).
+        const QString version = QString::fromUtf8(PQparameterStatus(conn, "server_version")).section(u' ', 0, 0);
+        PQfinish(conn);
+        throw failure(QStringLiteral("The database server runs PostgreSQL %1; this program needs PostgreSQL %2 "
+                                     "or later.")
+                          .arg(version)
+                          .arg(kOldestServer / 10000),
+                      QStringLiteral("The server runs PostgreSQL %1.").arg(version), {});
+    }
+    // Never blocking on the socket: its waits are ServerWait's, with the program's events.
+    PQsetnonblocking(conn, 1);
+    std::unique_ptr<PgLink> link(new PgLink(conn));
+    PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
+    for (const PgAnswer& a : link->run(lateSettings()))
+        if (a.failure) throw *a.failure;
+    return link;
 }
 
 PgLink::~PgLink() { PQfinish(m_conn); }

@@ -21,6 +21,18 @@ namespace db {
 struct Settings;
 class ServerWait;
 
+/// A start that did not come through, with the server's code (SQLSTATE) where it
+/// refused one, for a caller that acts on it (a database not made yet). Its message
+/// is in words, as every db::Error's; the code is never shown.
+class StartFailure : public Error {
+public:
+    StartFailure(const Error& told, const QString& code) : Error(told), m_code(code) {}
+    QString serverCode() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
 /// One statement as the server takes it: its text with numbered marks ($1, $2, ...)
 /// and its values as text (a null QByteArray is NULL).
 struct PgStatement {
@@ -50,17 +62,20 @@ struct PgAnswer {
 /// bytea as bytes, everything else as text.
 class PgLink {
 public:
-    /// Opens it; throws db::Error in words: unreachable when no server answers or
-    /// it is not ready for us yet (starting, shutting down, too many connections);
-    /// refused when it answers but will not take us (the role, the password, the
-    /// database, no password in the settings, no secure link as the settings ask)
-    /// or runs a version older than the program needs. Told by the server's
-    /// SQLSTATE and the client library's status, never by the words of a message;
-    /// what the library said goes to the program's log.
+    /// Opens it; throws db::Error in words (a StartFailure when the start did not
+    /// come through): unreachable when no server answers or it is not ready for us
+    /// yet (starting, shutting down, too many connections); refused, each in a
+    /// sentence of its own, when it answers but will not take us (a wrong password,
+    /// a role it does not admit, an unknown database, encrypted links only while the
+    /// settings ask for none, no password in the settings, no secure link as the
+    /// settings ask) or runs a version older than the program needs. Told by the
+    /// server's SQLSTATE and the client library's status, never by the words of a
+    /// message; the program's log keeps the code, never the server's message. A
+    /// refusal is one start on the server, and nothing is tried again.
     ///
-    /// The session names itself to the server (the program and the workstation),
-    /// and both ends find a link gone silent within about 20 seconds; a session
-    /// left idle inside a transaction ends after 30.
+    /// The session names itself to the server (the program, its version and the
+    /// workstation), and both ends find a link gone silent within about 20 seconds;
+    /// a session left idle inside a transaction ends after 30.
     static std::unique_ptr<PgLink> open(const Settings& settings);
     ~PgLink();
     PgLink(const PgLink&) = delete;

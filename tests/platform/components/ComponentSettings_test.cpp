@@ -111,3 +111,36 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
     // The same file without the password may be readable by everyone.
     EXPECT_NO_THROW(ComponentSettings::load(write("shared.ini", pg, everyone)));
 }
+
+// Every value is read as the keeper typed it: a password with any character a keeper
+// may type, written as the README says (between double quotes where it has blanks at
+// its ends or a quote at both), and nothing on the lines after it misread.
+TEST_F(SettingsTest, APasswordIsReadAsTyped) {
+    const struct {
+        const char* why;
+        QString written;   // what follows "password="
+        QString password;
+    } cases[] = {
+        {"a comma", "ward,7", "ward,7"},
+        {"a semicolon", "ward;7", "ward;7"},
+        {"a backslash, one at its end too", "wa\\rd\\", "wa\\rd\\"},
+        {"a double quote", "wa\"rd", "wa\"rd"},
+        {"an apostrophe and an equals sign", "ward's=7", "ward's=7"},
+        {"blanks around it, which are not its own", "  ward 7  ", "ward 7"},
+        {"blanks at its ends, in quotes", "\"  ward 7 \"", "  ward 7 "},
+        {"quotes at both ends, in quotes", "\"\"ward\"\"", "\"ward\""},
+        {"letters beyond ASCII", "Ñandú,7", "Ñandú,7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // (Begun with an editor's mark of UTF-8.)
+        const QString text = QChar(0xFEFF) + QStringLiteral("; the ward's server\n[database]\nengine=postgresql\n"
+                                                            "name=hemo\nuser=nurse\npassword=%1\nhost=db1\n\n"
+                                                            "[security]\nAccessCodeKey=WARDKEY\n")
+                                                 .arg(c.written);
+        const auto s = ComponentSettings::load(write("typed.ini", text.toUtf8()));
+        EXPECT_EQ(s.database.password, c.password);
+        EXPECT_EQ(s.database.host, QStringLiteral("db1"));
+        EXPECT_EQ(s.accessCodeKey, QStringLiteral("WARDKEY"));
+    }
+}

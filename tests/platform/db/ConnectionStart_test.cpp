@@ -8,17 +8,23 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,26 +57,40 @@ int socketOption(int fd, int level, int name) {
 
 } // namespace
 
-// A server that would not take the program is told in words at once, whatever the
-// language of the server and of the workstation; a server that is away, or not
-// ready for it yet, is waited for. A server of the test's own speaks English and then
-// German; what it and the client library said goes to the log, in their language.
+// A server that would not take the program is told in words at once, each refusal
+// by its code in a sentence of its own, on one start of one connection, whatever the
+// language of the server and of the workstation; a server that is away, or not ready
+// for it yet, is waited for. A server of the test's own speaks English and then
+// German, and takes its superuser and "nurse" only over encrypted links; the log
+// keeps the server's code and the program's words, never the server's message. An
+// encrypted start takes each of its round trips once.
 TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
     testsupport::PrivateServer server;
     for (const char* sql : {"create role nurse login password 'right'", "create role resting nologin password 'right'",
-                            "create database closed connection limit 0"})
+                            "create role older login password 'right'", "create database closed connection limit 0"})
         server.keeper().exec(QString::fromLatin1(sql));
+    server.admit({
+        "host all stranger 127.0.0.1/32 trust",            // a role it does not know, said so
+        "host postgres older 127.0.0.1/32 scram-sha-256",  // through the relay, in plain text
+        "hostssl all all 127.0.0.1/32 scram-sha-256",
+    });
     testsupport::Relay heldOff(QStringLiteral("127.0.0.1"), server.port());
     heldOff.holdOff();
     testsupport::Relay older(QStringLiteral("127.0.0.1"), server.port());
     older.presentVersion(QStringLiteral("12.4"));
 
     enum class Told { Opens, Away, Refused };
-    const QString refused = QStringLiteral("The database server at 127.0.0.1:%1 answered, but did not let this "
-                                           "workstation in: the database user \"%2\", its password or the database "
-                                           "\"%3\" is not one the server accepts.");
+    const QString at = QStringLiteral("The database server at %1:%2 ");
+    const QString wrongPassword = at + QStringLiteral("did not accept the password for the database user \"%3\" (or "
+                                                      "knows no such user). Correct the password (or the user) in the "
+                                                      "settings file.");
+    const QString notAdmitted = at + QStringLiteral("does not let the database user \"%3\" in to the database "
+                                                    "\"postgres\": it knows no such user, the user may not sign in, or "
+                                                    "the server's rules (pg_hba.conf) do not admit it from this "
+                                                    "workstation.");
+    const int port = server.port();
     const struct {
         const char* why;
         QString user, password, database, host;
@@ -79,46 +99,56 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
         Told told;
         QString says;   // the message's start; empty when it opens
         bool encrypted;
+        const char* code;   // the server's code in the log; nullptr where no server refused
     } cases[] = {
-        {"the right password, encrypted as the server offers", "nurse", "right", "postgres", "127.0.0.1",
-         server.port(), "prefer", {}, Told::Opens, {}, true},
-        {"the server's certificate checked against its authority", "nurse", "right", "postgres", "127.0.0.1",
-         server.port(), "verify-full", server.certificate(), Told::Opens, {}, true},
-        {"a wrong password", "nurse", "wrong", "postgres", "127.0.0.1", server.port(), "prefer", {}, Told::Refused,
-         refused.arg(server.port()).arg("nurse", "postgres"), false},
-        {"no password in the settings", "nurse", {}, "postgres", "127.0.0.1", server.port(), "prefer", {},
+        {"the right password, encrypted as the server offers", "nurse", "right", "postgres", "127.0.0.1", port,
+         "prefer", {}, Told::Opens, {}, true, nullptr},
+        {"the server's certificate checked against its authority", "nurse", "right", "postgres", "127.0.0.1", port,
+         "verify-full", server.certificate(), Told::Opens, {}, true, nullptr},
+        {"a wrong password", "nurse", "wrong", "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
+         wrongPassword.arg("127.0.0.1").arg(port).arg("nurse"), false, "28P01"},
+        {"a role unknown where a password is asked: the server says the password is wrong", "nobody", "right",
+         "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
+         wrongPassword.arg("127.0.0.1").arg(port).arg("nobody"), false, "28P01"},
+        {"no password in the settings", "nurse", {}, "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
+         at.arg("127.0.0.1").arg(port) +
+             QStringLiteral("asks for the password of the database user \"nurse\", and the settings give none."),
+         false, nullptr},
+        {"a role the server says it does not know", "stranger", "right", "postgres", "127.0.0.1", port, "prefer", {},
+         Told::Refused, notAdmitted.arg("127.0.0.1").arg(port).arg("stranger"), false, "28000"},
+        {"a role that may not sign in", "resting", "right", "postgres", "127.0.0.1", port, "prefer", {},
+         Told::Refused, notAdmitted.arg("127.0.0.1").arg(port).arg("resting"), false, "28000"},
+        {"a database that does not exist", "nurse", "right", "nowhere", "127.0.0.1", port, "prefer", {},
          Told::Refused,
-         QStringLiteral("The database server at 127.0.0.1:%1 asks for the password of the database user \"nurse\", "
-                        "and the settings give none.")
-             .arg(server.port()),
-         false},
-        {"a role the server does not know", "stranger", "right", "postgres", "127.0.0.1", server.port(), "prefer", {},
-         Told::Refused, refused.arg(server.port()).arg("stranger", "postgres"), false},
-        {"a role that may not sign in", "resting", "right", "postgres", "127.0.0.1", server.port(), "prefer", {},
-         Told::Refused, refused.arg(server.port()).arg("resting", "postgres"), false},
-        {"a database that does not exist", "nurse", "right", "nowhere", "127.0.0.1", server.port(), "prefer", {},
-         Told::Refused, refused.arg(server.port()).arg("nurse", "nowhere"), false},
+         at.arg("127.0.0.1").arg(port) + QStringLiteral("has no database \"nowhere\". Correct its name in the settings "
+                                                        "file, or create it (hemodialysis-admin init)."),
+         false, "3D000"},
+        {"no encryption asked of a server that takes only encrypted links", "nurse", "right", "postgres", "127.0.0.1",
+         port, "disable", {}, Told::Refused,
+         at.arg("127.0.0.1").arg(port) + QStringLiteral("takes this workstation only over an encrypted connection, "
+                                                        "and the settings ask for none (sslmode disable)."),
+         false, "28000"},
         {"a certificate for another name than the one the settings give", "nurse", "right", "postgres", "localhost",
-         server.port(), "verify-full", server.certificate(), Told::Refused,
+         port, "verify-full", server.certificate(), Told::Refused,
          QStringLiteral("The database server at localhost:%1 answered, but no secure connection to it could be made "
                         "as the settings ask (sslmode verify-full)")
-             .arg(server.port()),
-         false},
-        {"a server older than the program needs", "nurse", "right", "postgres", "127.0.0.1", older.port(), "prefer",
+             .arg(port),
+         false, nullptr},
+        {"a server older than the program needs", "older", "right", "postgres", "127.0.0.1", older.port(), "prefer",
          {}, Told::Refused, "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.",
-         false},
-        {"a database that takes no connection for now", "nurse", "right", "closed", "127.0.0.1", server.port(),
-         "prefer", {}, Told::Away, "Cannot open the PostgreSQL database closed on 127.0.0.1:", false},
+         false, nullptr},
+        {"a database that takes no connection for now", "nurse", "right", "closed", "127.0.0.1", port, "prefer", {},
+         Told::Away, "Cannot open the PostgreSQL database closed on 127.0.0.1:", false, "53300"},
         {"no server answers", "nurse", "right", "postgres", "127.0.0.1", heldOff.port(), "prefer", {}, Told::Away,
-         "Cannot open the PostgreSQL database postgres on 127.0.0.1:", false},
+         "Cannot open the PostgreSQL database postgres on 127.0.0.1:", false, nullptr},
     };
     const struct {
         const char* language;
         QString locale;
-        QString serverSays, librarySays;   // of a wrong password, in the log
+        QString serverSays;   // of a wrong password, never in the log
     } languages[] = {
-        {"English", "C", "password authentication failed", "port %1 failed:"},
-        {"German", "de_DE.UTF-8", "Passwort-Authentifizierung", "Port %1 fehlgeschlagen:"},
+        {"English", "C", "password authentication failed"},
+        {"German", "de_DE.UTF-8", "Passwort-Authentifizierung"},
     };
     for (const auto& l : languages) {
         SCOPED_TRACE(l.language);
@@ -132,6 +162,7 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             s.sslMode = c.sslMode;
             s.sslRootCert = c.rootCert;
             testsupport::DatabaseLog log;
+            const int refusedBefore = server.refusedStarts();
             Told told = Told::Opens;
             QString message;
             try {
@@ -144,15 +175,185 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             }
             EXPECT_EQ(told, c.told) << message.toStdString();
             EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
-            if (told != Told::Opens) {
-                EXPECT_TRUE(testsupport::inWordsOnly(QString(message).remove(QString::number(c.port))));
+            if (told == Told::Opens) continue;
+            EXPECT_TRUE(testsupport::inWordsOnly(QString(message).remove(QString::number(c.port))));
+            const QString said = log.lines().join(u'\n');
+            if (c.code) {
+                EXPECT_TRUE(said.contains(QStringLiteral("(SQLSTATE %1)").arg(c.code))) << said.toStdString();
             }
-            if (c.password == QLatin1String("wrong")) {
-                const QString said = log.lines().join(u'\n');
-                EXPECT_TRUE(said.contains(l.serverSays)) << said.toStdString();
-                EXPECT_TRUE(said.contains(l.librarySays.arg(c.port))) << said.toStdString();
+            EXPECT_FALSE(said.contains(l.serverSays)) << said.toStdString();
+            EXPECT_FALSE(said.contains(c.user)) << said.toStdString();
+            // One start a refusal: the client library's plain-text try after an
+            // encrypted one is not made.
+            if (c.code && l.locale == QLatin1String("C")) {
+                EXPECT_EQ(server.refusedStarts() - refusedBefore, 1);
             }
         }
+    }
+
+    // A start over an encrypted link whose certificate is checked, a network away (40
+    // ms each way): the request for encryption, the encryption's own exchange, the
+    // start with the password's two exchanges, and the settings a server's version
+    // allows (PostgreSQL 14's), each once. Seven as the relay counts them: the
+    // client's change of cipher in the middle of the encryption's exchange (which
+    // waits for nothing) counts as one of its own.
+    testsupport::Relay network(QStringLiteral("127.0.0.1"), server.port());
+    network.passEncryption();
+    network.setDelay(std::chrono::milliseconds(40));
+    db::Settings s = network.route(server.settings(QStringLiteral("nurse"), QStringLiteral("right"),
+                                                   QStringLiteral("postgres")));
+    s.sslMode = QStringLiteral("verify-full");
+    s.sslRootCert = server.certificate();
+    const auto link = db::PgLink::open(s);
+    EXPECT_EQ(network.roundTrips(), 7u);
+    network.setDelay(std::chrono::milliseconds(0));
+    EXPECT_TRUE(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool());
+}
+
+namespace {
+
+// A server of the test's own that speaks the start of the protocol as an older
+// PostgreSQL does: it answers no request for encryption, refuses a start whose
+// settings name one it does not know (as that version's code says), and otherwise
+// takes it, telling its version. It counts the connections made to it.
+class OlderServer {
+public:
+    OlderServer(const char* version, QStringList unknown) : m_version(version), m_unknown(std::move(unknown)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            throw std::runtime_error("the older server cannot listen");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~OlderServer() {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    OlderServer(const OlderServer&) = delete;
+    OlderServer& operator=(const OlderServer&) = delete;
+
+    int port() const { return m_port; }
+    int connections() const { return m_connections; }
+
+private:
+    static bool readAll(int fd, char* into, size_t n) {
+        while (n > 0) {
+            const ssize_t got = ::recv(fd, into, n, 0);
+            if (got <= 0) return false;
+            into += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    static void message(QByteArray& out, char type, const QByteArray& body) {
+        out += type;
+        const quint32 length = quint32(body.size() + 4);
+        for (int shift : {24, 16, 8, 0}) out += char((length >> shift) & 0xFF);
+        out += body;
+    }
+    void serve() {
+        while (!m_stop) {
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            ++m_connections;
+            answer(fd);
+            ::close(fd);
+        }
+    }
+    void answer(int fd) {
+        for (;;) {
+            char head[8];
+            if (!readAll(fd, head, 4)) return;
+            const auto* u = reinterpret_cast<const unsigned char*>(head);
+            const quint32 length = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | u[3];
+            if (length < 8 || length > 10000) return;
+            QByteArray body(int(length - 4), '\0');
+            if (!readAll(fd, body.data(), size_t(body.size()))) return;
+            if (length == 8) {   // a request for encryption: none here
+                ::send(fd, "N", 1, MSG_NOSIGNAL);
+                continue;
+            }
+            // The protocol's version, then names and values, each ended by a zero byte.
+            const QList<QByteArray> words = body.mid(4).split('\0');
+            QByteArray options;
+            for (int i = 0; i + 1 < words.size(); i += 2)
+                if (words[i] == "options") options = words[i + 1];
+            QByteArray out;
+            for (const QString& name : m_unknown) {
+                if (!options.contains(name.toLatin1())) continue;
+                QByteArray fields;
+                for (const QByteArray& field : {QByteArray("SFATAL"), QByteArray("VFATAL"), QByteArray("C42704"),
+                                                "Munrecognized configuration parameter \"" + name.toLatin1() + '"'})
+                    fields += field + '\0';
+                message(out, 'E', fields + '\0');
+                ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+                return;
+            }
+            message(out, 'R', QByteArray("\0\0\0\0", 4));
+            message(out, 'S', QByteArray("server_version") + '\0' + QByteArray(m_version) + '\0');
+            message(out, 'K', QByteArray("\0\0\0\1\0\0\0\2", 8));
+            message(out, 'Z', "I");
+            ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+            char rest[256];
+            while (::recv(fd, rest, sizeof rest, 0) > 0) {}   // until the client goes
+            return;
+        }
+    }
+
+    const char* m_version;
+    QStringList m_unknown;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A server older than the program needs is told so in words, on one connection:
+// the start sends none of the settings that first came with PostgreSQL 14, so a 13
+// lets the program in far enough to say its version; a server that refuses a setting
+// of the start all the same is told as one too old.
+TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
+    const struct {
+        const char* why;
+        const char* version;
+        QStringList unknown;
+        const char* says;
+    } cases[] = {
+        {"PostgreSQL 13, which knows no setting of 14", "13.8", {"client_connection_check_interval"},
+         "The database server runs PostgreSQL 13.8; this program needs PostgreSQL 14 or later."},
+        {"PostgreSQL 11, which refuses one of the start's settings", "11.2",
+         {"client_connection_check_interval", "tcp_user_timeout"},
+         "The database server at 127.0.0.1:%1 runs a version of PostgreSQL older than this program needs: it needs "
+         "PostgreSQL 14 or later."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        OlderServer server(c.version, c.unknown);
+        db::Settings s;
+        s.engine = db::Engine::PostgreSQL;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.database = s.user = QStringLiteral("hemo");
+        s.password = QStringLiteral("secret");
+        QString message;
+        try {
+            db::Connection::open(s);
+        } catch (const db::Error& e) {
+            EXPECT_FALSE(e.unreachable());
+            message = e.message();
+        }
+        EXPECT_EQ(message, QString::fromLatin1(c.says).arg(server.port()));
+        EXPECT_EQ(server.connections(), 1);
     }
 }
 
@@ -184,9 +385,12 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
         EXPECT_EQ(answers[i].first.toString(), QLatin1String(server[i].shows));
     }
     const int pid = ask(*link, {QStringLiteral("select pg_backend_pid()")})[0].first.toInt();
-    const QString name = QCoreApplication::applicationName() + " on " + QSysInfo::machineHostName();
-    EXPECT_EQ(db.scalar("select application_name from pg_stat_activity where pid = ?", {pid}).toString(),
-              QString::fromUtf8(name.toUtf8().left(63)));
+    // The program, its version and the workstation.
+    const QString name = db.scalar("select application_name from pg_stat_activity where pid = ?", {pid}).toString();
+    const QRegularExpression named(QStringLiteral("^%1 \\d+\\.\\d+\\.\\d+ on %2$")
+                                       .arg(QRegularExpression::escape(QCoreApplication::applicationName()),
+                                            QRegularExpression::escape(QSysInfo::machineHostName())));
+    EXPECT_TRUE(named.match(name).hasMatch()) << name.toStdString();
 
     const struct {
         const char* option;
