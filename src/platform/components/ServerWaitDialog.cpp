@@ -25,6 +25,8 @@ const QString kTrying = QStringLiteral("Trying to reach the database server...")
 class ServerWaitDialog::TryInSight : public db::WaitWindow {
 public:
     TryInSight(ServerWaitDialog& dialog, const QElapsedTimer& since) : m_dialog(&dialog), m_since(since) {
+        own(&dialog);
+        own(&m_clock);
         m_leave = QObject::connect(&dialog, &ServerWaitDialog::leaving, &dialog, [this] { giveUp(db::Waited::Leave); });
         m_clock.setInterval(250);
         QObject::connect(&m_clock, &QTimer::timeout, &m_clock, [this] { showTime(); });

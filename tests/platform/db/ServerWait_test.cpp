@@ -43,6 +43,7 @@ public:
         ++seen.windows;
         seen.shownAtMs = seen.clock.elapsed();
         seen.what = what;
+        own(&m_timer);
         if (!inSight) return;
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, inSight] { inSight(*this); });
