@@ -3,6 +3,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/ui/BoxInTransaction.h"
 
 namespace session {
 
@@ -13,7 +14,15 @@ namespace {
 // globals half gone, and closing the connection there crashed. The program lets go
 // of the session in main()'s own scope; see releaseConnection() for exit().
 State& instance() {
-    static State* const s = new State;
+    static State* const s = [] {
+        auto* made = new State;
+        // Every message box asks first whether a transaction of the session is open.
+        ui::setTransactionOpen([] {
+            const State& now = instance();
+            return now.HemoConnection && now.HemoConnection->transactionDepth() > 0;
+        });
+        return made;
+    }();
     return *s;
 }
 } // namespace
