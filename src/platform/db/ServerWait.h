@@ -26,8 +26,10 @@ enum class Waited {
 
 /// A wait for the database server that lasts, in sight. Made once a wait has lasted
 /// about a second (see setWaitWindows), it runs the program's events while the
-/// connection waits, so that the windows repaint and answer, and it lets the user
-/// give up. What it shows is its subclass's; the events and the socket are its own.
+/// connection waits, so that the windows repaint, and it lets the user give up.
+/// Only its own objects take events meanwhile (owns; the program's application holds
+/// the others back until the wait's end). What it shows is its subclass's; the
+/// events and the socket are its own.
 class WaitWindow {
 public:
     WaitWindow();
