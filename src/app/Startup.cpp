@@ -4,6 +4,7 @@
 #include "app/frmUpgradeWait.h"
 #include "hospitaldb/Schema.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/ServerWaitDialog.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Log.h"
@@ -13,7 +14,10 @@
 #include "session/WindowSave.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScreen>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <memory>
@@ -52,6 +56,10 @@ void prepareDatabase(db::Connection& c, bool isNew) {
                     wait = std::make_unique<frmUpgradeWait>();
                 wait->waitAWhile(text, frmUpgradeWait::pollMilliseconds());
             };
+            // A wait on another's lock (the schema's, or a table's) is said in the start's window, naming whose.
+            progress.interval = std::chrono::seconds(1);
+            progress.lockAwaited = [](const QString& text) { LUMORA_User::ServerWaitDialog::noteWait(text); };
+            const auto noted = qScopeGuard([] { LUMORA_User::ServerWaitDialog::noteWait({}); });
             hospitaldb::upgradeSchema(c, progress);
         }
         // Without its hospital a database that holds no unit at all is offered the

@@ -150,11 +150,6 @@ void frmReprint::cmdPrint_Click() {
 void frmReprint::PrintChargeSlipWithFormulas() {
     session::State& s = session::state();
     try {
-        // The copied lines are this print's alone: they are read and printed
-        // inside one transaction that is then undone, so no other print sees them
-        // and none stays behind.
-        db::Transaction tx(session::db());
-        DumpChargeSlip();
         if (!OpenReport(ReportFilePath(QStringLiteral("ChargeSlip.rpt")), {}))
             return;
         for (reporting::DatabaseTable* table : s.CurrentReport->DatabaseTables())
@@ -173,7 +168,17 @@ void frmReprint::PrintChargeSlipWithFormulas() {
             for (const auto& [name, text] : formulas)
                 if (field->Name().toUpper() == name)
                     field->SetText(text);
-        reporting::printDirect(*s.CurrentReport->render());
+        std::shared_ptr<const reporting::PagedReport> slip;
+        {
+            // The copied lines are this print's alone: they are read into its pages
+            // inside one transaction that is then undone, so no other print sees them
+            // and none stays behind.
+            db::Transaction tx(session::db());
+            DumpChargeSlip();
+            slip = s.CurrentReport->render();
+        }
+        // Printed once the transaction is undone: nothing waits on it while the printer works.
+        reporting::printDirect(*slip);
     } catch (const db::Error& e) {   // a report's errors too
         ui::MsgBox(e.message(), ui::IconCritical);
     }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <exception>
 #include <optional>
 
 #include "IssueCredits.h"
@@ -273,8 +274,44 @@ int schemaVersion(db::Connection& c) {
     return c.scalar("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion").toInt();
 }
 
+namespace {
+
+// Long deliberate work runs under limits that fit it: neither the program's limit on
+// a statement's time nor its limit on a session idle inside a transaction cuts an
+// upgrade (a lock awaited for as long as its keeper holds it, a client slowed by a
+// busy machine between two statements). The server still finds a dead link. The
+// session's own limits come back after.
+class WithoutTheProgramsLimits {
+public:
+    explicit WithoutTheProgramsLimits(db::Connection& c)
+        : m_c(c), m_on(c.engine() == db::Engine::PostgreSQL), m_failures(std::uncaught_exceptions()) {
+        if (m_on)
+            m_c.scalar("select set_config('statement_timeout', '0', false), "
+                       "set_config('idle_in_transaction_session_timeout', '0', false)");
+    }
+    ~WithoutTheProgramsLimits() {
+        // After a failure the connection may be gone: nothing more is sent on it.
+        if (!m_on || std::uncaught_exceptions() > m_failures) return;
+        try {
+            m_c.exec("reset statement_timeout");
+            m_c.exec("reset idle_in_transaction_session_timeout");
+        } catch (const db::Error&) {
+        }
+    }
+    WithoutTheProgramsLimits(const WithoutTheProgramsLimits&) = delete;
+    WithoutTheProgramsLimits& operator=(const WithoutTheProgramsLimits&) = delete;
+
+private:
+    db::Connection& m_c;
+    bool m_on;
+    int m_failures;
+};
+
+} // namespace
+
 int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const UpgradeProgress& progress) {
     checkNumbering(steps);
+    const WithoutTheProgramsLimits deliberate(c);
     // Workstations starting together: one applies the steps, the others wait
     // here (told how far it is, however long it takes) and then find the database current.
     UpgradeTurn turn(c, progress);
@@ -285,7 +322,12 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const Upgra
     db::Transaction tx(c);
     c.lock(QString::fromLatin1(kSchemaLock));
     const int have = schemaVersion(c);   // (on PostgreSQL the lock goes with this read)
-    watch.reset();
+    // A step may still wait on another's lock on a table: on PostgreSQL that wait is
+    // told too, naming whose (SQLite's one write lock is held from here on).
+    if (watch && c.engine() == db::Engine::PostgreSQL)
+        watch->awaiting(QStringLiteral("a lock on a table the upgrade changes"));
+    else
+        watch.reset();
     const int latest = int(steps.size());
     if (have > latest)
         throw db::Error(QStringLiteral("The database has schema version %1, but this program knows only up to "

@@ -27,9 +27,15 @@ UpgradeLockWatch::UpgradeLockWatch(db::Connection& c, std::chrono::milliseconds 
                                    std::function<void(const QString&)> say)
     : m_settings(c.settings()),
       m_beat(std::max<std::chrono::milliseconds>(every, std::chrono::seconds(1))),
-      m_say(std::move(say)) {
+      m_say(std::move(say)),
+      m_what(QStringLiteral("the schema's lock")) {
     if (m_settings.engine == db::Engine::PostgreSQL) m_waiter = c.scalar("select pg_backend_pid()").toLongLong();
     m_thread = std::thread([this] { run(); });
+}
+
+void UpgradeLockWatch::awaiting(const QString& what) {
+    std::lock_guard lock(m_mutex);
+    m_what = what;
 }
 
 UpgradeLockWatch::~UpgradeLockWatch() {
@@ -52,7 +58,9 @@ void UpgradeLockWatch::run() {
             m_look.reset();   // (the upgrade's own connection tells what became of the server)
         }
         lock.lock();
-        if (!m_done && !text.isEmpty()) m_say(text);
+        // A wait told and now over is said to be over (empty), once.
+        if (!m_done && (!text.isEmpty() || m_blocked)) m_say(text);
+        m_blocked = !text.isEmpty();
     }
     lock.unlock();
     m_look.reset();   // closed on the thread that opened it
@@ -62,6 +70,11 @@ QString UpgradeLockWatch::whoHolds() {
     if (m_settings.engine == db::Engine::SQLite)
         return QStringLiteral("Waiting for the database's write lock, held by another connection (SQLite cannot say "
                               "which)");
+    QString what;
+    {
+        std::lock_guard lock(m_mutex);
+        what = m_what;
+    }
     if (!m_look) m_look = db::Connection::open(m_settings);
     QStringList holders;
     for (auto rs = m_look->query(QLatin1String(kBlockers), {m_waiter}); !rs.Eof(); rs.MoveNext()) {
@@ -78,7 +91,7 @@ QString UpgradeLockWatch::whoHolds() {
     }
     // None: the upgrade is not waiting on a lock (any more).
     if (holders.isEmpty()) return {};
-    return QStringLiteral("Waiting for the schema's lock, held by %1").arg(holders.join(QStringLiteral(" and ")));
+    return QStringLiteral("Waiting for %1, held by %2").arg(what, holders.join(QStringLiteral(" and ")));
 }
 
 } // namespace hospitaldb

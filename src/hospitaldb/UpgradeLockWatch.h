@@ -24,6 +24,11 @@ public:
     UpgradeLockWatch(db::Connection& c, std::chrono::milliseconds every, std::function<void(const QString&)> say);
     /// Stops watching (the lock is held, or the wait gave up).
     ~UpgradeLockWatch();
+
+    /// From now on the lock awaited, if any, is `what` ("a lock on a table the
+    /// upgrade changes"): once the schema's lock is held, a step may still wait on
+    /// another's lock on a table. Said empty when a wait is over.
+    void awaiting(const QString& what);
     UpgradeLockWatch(const UpgradeLockWatch&) = delete;
     UpgradeLockWatch& operator=(const UpgradeLockWatch&) = delete;
 
@@ -34,6 +39,8 @@ private:
     const db::Settings m_settings;
     const std::chrono::milliseconds m_beat;
     const std::function<void(const QString&)> m_say;
+    QString m_what;                         ///< the lock awaited (under m_mutex)
+    bool m_blocked = false;                 ///< a wait was told and has not ended yet
     qint64 m_waiter = 0;                    ///< PostgreSQL: the upgrade's session
     std::unique_ptr<db::Connection> m_look; ///< PostgreSQL: the watch's own session, on its thread
     std::mutex m_mutex;

@@ -42,6 +42,10 @@ void UpgradeProgressPrinter::waiting(const QString& text) {
         std::lock_guard lock(m_mutex);
         const QString shown = text.simplified();
         if (shown == m_waiting) return;
+        if (shown.isEmpty()) {   // the wait is over: the step goes on
+            m_waiting.clear();
+            return;
+        }
         m_waiting = shown;
         print(shown);
     }

@@ -24,8 +24,9 @@ struct UpgradeProgress {
     std::function<void(const QString& text)> waiting;
     /// While the upgrade waits for the schema's lock, which another connection holds:
     /// called from a thread of its own, at most once every `interval` (at least a
-    /// second), with what it waits for and who holds it (see UpgradeLockWatch).
-    /// Without it that wait goes unheard.
+    /// second), with what it waits for and who holds it (see UpgradeLockWatch), and
+    /// with an empty text once that wait is over. On PostgreSQL a step's wait on
+    /// another's lock on a table is told so too. Without it that wait goes unheard.
     std::function<void(const QString& text)> lockAwaited;
 };
 

@@ -25,7 +25,10 @@ qint64 GetNextHemoNum(db::Connection& c) {
                                        QStringLiteral("Hemodialysis..tbHemoMaster"), QStringLiteral("HemoNum"));
 }
 
-bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
+namespace {
+
+// A new hospital number, or none (no message).
+bool drawHospNum(db::Connection& c, QString& regHospNum) {
     try {
         const db::Recordset rs = c.call(QString::fromLatin1(kNewHospNum));
         const QString number = rs.Eof() ? QString() : rs.text(QStringLiteral("HospNum")).trimmed();
@@ -35,36 +38,73 @@ bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
         regHospNum = number;
         return true;
     } catch (const db::Error&) {
-        noHospNum();
         return false;
     }
 }
 
-bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
+// The next visit number, or none (no message).
+bool drawOpdNumber(db::Connection& c, QString& newOpdNumber) {
     const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
     const std::optional<QString> drawn = hospitaldb::drawNumberIfCounted(c, visits);
-    if (!drawn) {
-        noVisitNumber();
-        return false;
-    }
+    if (!drawn) return false;
     newOpdNumber = QString::number(*visits.parse(*drawn));
     return true;
 }
 
-namespace {
-
-// The registration's numbers drawn one by one, each refusal told by its own draw.
-std::optional<RegistrationNumbers> drawEachAlone(db::Connection& c, bool hemoNum, bool hospNum, bool visit) {
+// The registration's numbers drawn one by one, each refusal named by its own draw.
+std::optional<RegistrationNumbers> drawEachAlone(db::Connection& c, bool hemoNum, bool hospNum, bool visit,
+                                                 NumberFailure& failed) {
     RegistrationNumbers out;
     if (hemoNum) out.hemoNum = QString::number(GetNextHemoNum(c));
-    if (hospNum && !GetNewHospNum(c, out.hospNum)) return std::nullopt;
-    if (visit && !GetNextOpdNumber(c, out.opdNumber)) return std::nullopt;
+    if (hospNum && !drawHospNum(c, out.hospNum)) {
+        failed = NumberFailure::HospNum;
+        return std::nullopt;
+    }
+    if (visit && !drawOpdNumber(c, out.opdNumber)) {
+        failed = NumberFailure::Visit;
+        return std::nullopt;
+    }
     return out;
 }
 
+std::optional<RegistrationNumbers> drawTogether(db::Connection& c, bool hemoNum, bool hospNum, bool visit,
+                                                NumberFailure& failed);
+
 } // namespace
 
-std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit) {
+bool GetNewHospNum(db::Connection& c, QString& regHospNum) {
+    if (drawHospNum(c, regHospNum)) return true;
+    noHospNum();
+    return false;
+}
+
+bool GetNextOpdNumber(db::Connection& c, QString& newOpdNumber) {
+    if (drawOpdNumber(c, newOpdNumber)) return true;
+    noVisitNumber();
+    return false;
+}
+
+void tellNumberFailure(NumberFailure failure) {
+    switch (failure) {
+    case NumberFailure::HospNum: noHospNum(); break;
+    case NumberFailure::Visit: noVisitNumber(); break;
+    case NumberFailure::None: break;
+    }
+}
+
+std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit,
+                                                           NumberFailure* failed) {
+    NumberFailure failure = NumberFailure::None;
+    std::optional<RegistrationNumbers> drawn = drawTogether(c, hemoNum, hospNum, visit, failure);
+    if (failed) *failed = failure;
+    else tellNumberFailure(failure);
+    return drawn;
+}
+
+namespace {
+
+std::optional<RegistrationNumbers> drawTogether(db::Connection& c, bool hemoNum, bool hospNum, bool visit,
+                                                NumberFailure& failed) {
     const hospitaldb::NumberSeries visits = hospitaldb::series::visit();
     const db::Statement hemoDraw = hospitaldb::numberAboveStatement(kHemoCounter, QStringLiteral("Hemodialysis..tbHemoMaster"),
                                                                     QStringLiteral("HemoNum"));
@@ -81,7 +121,7 @@ std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bo
         together.commit();
     } catch (const db::Error& e) {
         if (e.kind() != db::Error::Kind::Refused) throw;
-        return drawEachAlone(c, hemoNum, hospNum, visit);
+        return drawEachAlone(c, hemoNum, hospNum, visit, failed);
     }
     qsizetype next = 0;
     RegistrationNumbers out;
@@ -90,19 +130,21 @@ std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bo
         try {
             out.hospNum = hospitaldb::hospitalNumberDrawn(drawn[next++]);
         } catch (const db::Error&) {
-            noHospNum();
+            failed = NumberFailure::HospNum;
             return std::nullopt;
         }
     }
     if (visit) {
         const std::optional<QString> number = hospitaldb::drawnNumber(c, visits, drawn.mid(next), true);
         if (!number) {
-            noVisitNumber();
+            failed = NumberFailure::Visit;
             return std::nullopt;
         }
         out.opdNumber = QString::number(*visits.parse(*number));
     }
     return out;
 }
+
+} // namespace
 
 } // namespace patients

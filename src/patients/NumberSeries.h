@@ -34,10 +34,19 @@ struct RegistrationNumbers {
     QString opdNumber;   ///< the visit counter's value (the visit number without its "B")
 };
 
+/// Which of a registration's numbers could not be drawn, to be told once its
+/// transaction has ended (tellNumberFailure): nobody is asked anything while the
+/// counters are locked.
+enum class NumberFailure { None, HospNum, Visit };
+
 /// The draws above together, in one round trip of the caller's transaction, and
 /// told as each tells its own: a dialysis number that cannot be drawn is a
-/// db::Error; then a hospital number, or a visit number, that cannot be shows
-/// its message and gives nothing.
-std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit);
+/// db::Error; then a hospital number, or a visit number, that cannot be gives
+/// nothing, and its message is shown (or, with `failed`, left to the caller).
+std::optional<RegistrationNumbers> DrawRegistrationNumbers(db::Connection& c, bool hemoNum, bool hospNum, bool visit,
+                                                           NumberFailure* failed = nullptr);
+
+/// The message of a number that could not be drawn ("Unable to assign a new hospnum").
+void tellNumberFailure(NumberFailure failure);
 
 } // namespace patients

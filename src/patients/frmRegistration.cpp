@@ -1448,11 +1448,13 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
 
         // The numbers are drawn inside the save: a save that fails gives them back.
         bool numbered = true;
+        // A number that cannot be drawn is told once the transaction is rolled back.
+        patients::NumberFailure numberFailure = patients::NumberFailure::None;
         const bool goesOn = m_save->run(s.ValidatedUserID, [&] {
             db::Transaction tx(c);
             // Drawn together, with the transaction's start.
             const std::optional<patients::RegistrationNumbers> drawn =
-                patients::DrawRegistrationNumbers(c, hemoAuto, hospAuto, idAuto);
+                patients::DrawRegistrationNumbers(c, hemoAuto, hospAuto, idAuto, &numberFailure);
             if (!drawn) {
                 numbered = false;
                 return;
@@ -1520,8 +1522,10 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             c.noteSaveReference(QStringList{RegHospNum, RegIdNum, RegHemoNum}.join(QLatin1Char(' ')));
             tx.commit();
         });
-        if (!numbered)
+        if (!numbered) {
+            patients::tellNumberFailure(numberFailure);
             return SaveOutcome::NotSaved;
+        }
         // An earlier try was found stored and the nurse has changed the entries since: told so, they stay.
         if (!goesOn)
             return SaveOutcome::Told;

@@ -142,16 +142,23 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     line.stat = QStringLiteral("N");
     db::Connection& c = session::db();
     try {
-        db::Transaction tx(c);
-        const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
-        if (posted.slip.isEmpty()) {
+        bool nothingToCharge = false;
+        {
+            db::Transaction tx(c);
+            const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
+            nothingToCharge = posted.slip.isEmpty();
+            if (!nothingToCharge) {
+                c.call(kUpdateNurse, {ctx.idNum, posted.slip, line.item, QString(), s.ValidatedUserID, at(kLineKey),
+                                      at(kRequestDate)});
+                tx.commit();
+                slip = posted.slip;
+            }
+        }
+        // Told once the charge's transaction is rolled back: the stay is not held meanwhile.
+        if (nothingToCharge) {
             ui::MsgBox(QStringLiteral("This request has no amount to charge."), ui::IconInformation, QStringLiteral("Message"));
             return false;
         }
-        c.call(kUpdateNurse, {ctx.idNum, posted.slip, line.item, QString(), s.ValidatedUserID, at(kLineKey),
-                              at(kRequestDate)});
-        tx.commit();
-        slip = posted.slip;
     } catch (const charging::Refused& r) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;

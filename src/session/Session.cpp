@@ -4,6 +4,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/ui/BoxInTransaction.h"
 
 namespace session {
 
@@ -16,7 +17,13 @@ namespace {
 State& instance() {
     static State* const s = [] {
         signStepsBySession();
-        return new State;
+        auto* made = new State;
+        // Every message box asks first whether a transaction of the session is open.
+        ui::setTransactionOpen([] {
+            const State& now = instance();
+            return now.HemoConnection && now.HemoConnection->transactionDepth() > 0;
+        });
+        return made;
     }();
     return *s;
 }

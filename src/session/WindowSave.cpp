@@ -21,6 +21,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitGate.h"
 
 namespace session {
 
@@ -75,7 +76,8 @@ db::SaveFate askAndTell(db::SaveKey& key, const QString& entry) {
 }
 
 void askClosedFromTheLoop() {
-    QTimer::singleShot(0, qApp, [] {
+    // Never inside a wait for the server: there the question could not be asked.
+    ui::runAfterWaits(qApp, [] {
         if (closedInDoubt().empty()) return;
         Doubt d = std::move(closedInDoubt().front());
         closedInDoubt().pop_front();

@@ -7,9 +7,12 @@
 // server (a network gone silent, another workstation's lock): the wait is shown, the
 // program answers, and the nurse may stop it.
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +41,7 @@
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitGate.h"
 #include "requests/frmReturn.h"
 #include "session/Session.h"
 #include "SaveRoads.h"
@@ -218,7 +222,8 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
         EXPECT_LT(shownAtMs, 1500);
         EXPECT_TRUE(waiting.startsWith("The database server has not answered for 1 s.")) << waiting.toStdString();
         if (k.stop) {
-            EXPECT_TRUE(stopping.startsWith("Stopping:")) << "the key was handled at once";
+            EXPECT_TRUE(stopping.startsWith("Stopping (Escape, pressed in this window):"))
+                << "the key was handled at once, and the window says which: " << stopping.toStdString();
         }
         EXPECT_LT(endedAtMs - actedAtMs, k.withinMs);
         if (k.silent) {
@@ -801,6 +806,150 @@ TEST_F(SavesOverTheNetwork, ASearchOnANetworkGoneSilentIsShownAndEndsInWords) {
     EXPECT_EQ(list->ListView1->itemCount(), rows) << "the list keeps its rows";
     EXPECT_EQ(list->txtSearch[2]->text(), "240101B");
     EXPECT_FALSE(list->fraLoad->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// What else happens while a step waits: nothing of the windows runs inside the wait
+
+namespace {
+
+// Keys as the display sends them: to the window, whose focused box takes each when
+// it comes round ("\x1b" is Escape). Queued now, read when the program reads events.
+void typeAtTheDisplay(QWidget* window, const QString& keys) {
+    for (const QChar c : keys) {
+        const bool escape = c == QChar(0x1b);
+        const int key = escape ? int(Qt::Key_Escape) : int(c.toUpper().unicode());
+        const QString text = escape ? QString() : QString(c);
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
+
+bool aMessageBoxShows() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(top) && top->isVisible()) return true;
+    return false;
+}
+
+// Runs `then` once, `ms` into the wait whose window is `wait`: a timer of the wait's own.
+void inTheWait(QWidget* wait, int ms, std::function<void()> then) {
+    auto* later = new QTimer(wait);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, later, std::move(then));
+    later->start(ms);
+}
+
+} // namespace
+
+// The patient list's refresh timer falls due while a save waits behind another
+// workstation's lock: it does not run inside the wait (no refused read, no box over
+// the wait window); the save goes on when the lock goes, and the list reloads after.
+TEST_F(VitalSignsOverTheNetwork, AWindowsTimerDueInsideASavesWaitRunsAfterIt) {
+    frmHemoPatients* list = w->patientList();
+    ASSERT_TRUE(list);
+    road.open();
+    if (HasFatalFailure()) return;
+    const int before = road.rows();
+    std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-6 * 60);
+    bool reloadedInside = true, boxInside = true;
+    const auto arm = [&] {
+        other->begin();
+        other->exec("lock table Station..tbNurseVitalSigns in exclusive mode");
+        // Five minutes old, and its timer due a moment into the save's wait.
+        list->LastLoadAt = stale;
+        list->Timer1->start(1100);
+    };
+    const auto answer = [&](ModalAnswers& a) {
+        a.drive(kWaitTitle, [&](QWidget* wait) {
+            inTheWait(wait, 800, [&] {
+                reloadedInside = list->LastLoadAt != stale;
+                boxInside = aMessageBoxShows();
+                std::thread([&other] { other->rollback(); }).join();
+            });
+        });
+    };
+    save(road, answer, arm);
+    EXPECT_FALSE(reloadedInside) << "the list's timer ran inside the wait";
+    EXPECT_FALSE(boxInside) << "a box showed over the wait";
+    EXPECT_EQ(road.rows(), before + 1) << "the save went on";
+    road.expectSaved();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->LastLoadAt != stale; }, 5000)) << "the list reloads after the wait";
+    EXPECT_FALSE(aMessageBoxShows());
+    list->Timer1->start(60000);
+    road.drop();
+}
+
+// A window closed over a save in doubt asks after it from the event loop; when
+// another step's wait comes first (a search behind another workstation's lock), the
+// question waits for that wait's end and is asked then: the server answers it, and
+// the nurse reads that her save is stored, never that the server cannot be asked.
+TEST_F(VitalSignsOverTheNetwork, AClosedWindowsQuestionWaitsForAnotherWaitsEnd) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    frmHemoPatients* list = w->patientList();
+    ASSERT_TRUE(list);
+    std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+    other->begin();
+    other->exec("lock table Hemodialysis..tbHemoMaster in access exclusive mode");
+    bool askedInside = true;
+    testsupport::RealMessageBoxes real;
+    ModalAnswers answers;
+    answers
+        .drive(kWaitTitle, [&](QWidget* wait) {
+            inTheWait(wait, 300, [&] {
+                askedInside = aMessageBoxShows();
+                std::thread([&other] { other->rollback(); }).join();
+            });
+        })
+        .click(QStringLiteral("The vital signs, whose save's answer was lost, did reach the database: it is stored."),
+               QStringLiteral("OK"));
+    ui::forgetTypedWork(ws);
+    ws->hide();   // closed: its question is queued, and the search below comes first
+    testsupport::pressKey(list->txtSearch[2], Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000)) << answers.answered().join(" | ").toStdString();
+    EXPECT_FALSE(askedInside) << "the question was asked inside the wait";
+    EXPECT_EQ(road.rows(), before + 1) << "stored once";
+}
+
+// A search by name waits behind another workstation's lock on the patients. Keys
+// typed on into the box (an Escape among them) before the wait window shows and
+// after: none is taken by the wait window, the Escape stops nothing, and once the
+// answer comes every character reaches the box, in the order typed.
+TEST_F(SavesOverTheNetwork, KeysTypedDuringASearchsWaitReachTheirBoxInOrder) {
+    frmHemoPatients* list = w->patientList();
+    ASSERT_TRUE(list);
+    list->parentWidget()->show();
+    QLineEdit* box = list->txtSearch[0];
+    ASSERT_TRUE(activate(w.get()));
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->focusWidget() == box; }, 1000));
+    testsupport::typeText(box, QStringLiteral("BAU"));
+    std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+    other->begin();
+    other->exec("lock table Hemodialysis..tbHemoMaster in access exclusive mode");
+    QString inside = QStringLiteral("(not seen)");
+    bool boxInside = true;
+    testsupport::RealMessageBoxes real;
+    ModalAnswers answers;
+    answers.drive(kWaitTitle, [&](QWidget* wait) {
+        typeAtTheDisplay(w.get(), QStringLiteral("STA"));   // typed after the wait window showed
+        inTheWait(wait, 500, [&] {
+            inside = box->text();
+            boxInside = aMessageBoxShows();
+            std::thread([&other] { other->rollback(); }).join();
+        });
+    });
+    typeAtTheDisplay(w.get(), QStringLiteral("\x1bTI"));   // typed ahead, before the wait window
+    testsupport::pressKey(box, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000)) << answers.answered().join(" | ").toStdString();
+
+    EXPECT_EQ(inside, "BAU") << "nothing typed reached the box inside the wait";
+    EXPECT_FALSE(boxInside);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == QLatin1String("BAUTISTA"); }, 3000))
+        << "the box shows " << box->text().toStdString();
+    EXPECT_FALSE(aMessageBoxShows()) << "the Escape typed ahead stopped nothing";
+    EXPECT_EQ(ui::heldInput(), 0);
 }
 
 } // namespace overthenetwork

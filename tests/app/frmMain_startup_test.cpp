@@ -8,9 +8,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
+#include "app/Startup.h"
+#include "hospitaldb/Schema.h"
 #include "app/DesignTimer.h"
 #include "patients/frmHemoPatients.h"
 #include "platform/ui/AssistantCharacter.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/components/ServerWaitDialog.h"
+#include "platform/components/clsCurrentUser.h"
 #include "session/Lookups.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/ModalAnswers.h"
@@ -365,6 +369,51 @@ TEST_F(MainWindowTest, AStartAgainstASilentServerShowsItsWaitAndExitEndsItAtOnce
     EXPECT_TRUE(shown[0].startsWith("Trying to reach the database server... No answer for 1 s")) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].contains("No answer for 2 s")) << shown[1].toStdString();
     EXPECT_LT(endedAtMs - exitAtMs, 1000) << "Exit ends the program within a second";
+    w.reset();
+}
+
+// The program started on a database one step older while another connection holds
+// the schema's lock: the server answers, so the start's window says what the
+// upgrade waits for and whose lock it is (never "no answer"), and the wait lasts
+// past the program's own statement limit until Exit ends it.
+TEST_F(MainWindowTest, AStartsUpgradeWaitingOnAnothersLockSaysWhose) {
+    if (!testsupport::TestDb::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    db.exec("delete from Hemodialysis..tbSchemaVersion where Version = (select max(Version) from "
+            "Hemodialysis..tbSchemaVersion)");
+    db::Settings s = db.settings();
+    s.timeoutSeconds = 2;   // the program's own statement limit, shortened
+    writeSettings(serverSettings(s, s.password));
+    const auto holder = db::Connection::open(db.settings());
+    holder->begin();
+    holder->lock(QStringLiteral("Hemodialysis..tbSchemaVersion"));
+    hospitaldb::schemaVersion(*holder);   // (the lock goes to the server with a statement)
+    const QString whose = QStringLiteral("Waiting for the schema's lock, held by the server's session %1 (")
+                              .arg(holder->scalar("select pg_backend_pid()").toLongLong());
+    LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);   // as the program starts
+    const auto preparerGone = qScopeGuard([] { LUMORA_User::clsCurrentUser::setDatabasePreparer({}); });
+    w = std::make_unique<frmMain>();
+    QElapsedTimer clock;
+    QString said;
+    testsupport::ModalAnswers answers;
+    answers.drive("Waiting for the database server", [&](QWidget* wait) {
+        auto* message = find<QLabel>(wait, "lblMessage");
+        auto* look = new QTimer(wait);
+        QObject::connect(look, &QTimer::timeout, wait, [&, wait, message, look] {
+            // Past the statement limit, and once the window names the lock's keeper.
+            if ((!message->text().startsWith(whose) || clock.elapsed() < 3000) && clock.elapsed() < 8000) return;
+            look->stop();
+            said = message->text();
+            testsupport::click(find<QPushButton>(wait, "cmdExit"));
+        });
+        look->start(20);
+    });
+    clock.start();
+    EXPECT_FALSE(w->Form_Load());
+    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(said.startsWith(whose)) << said.toStdString();
+    EXPECT_TRUE(said.contains("Exit ends the program.")) << said.toStdString();
+    holder->rollback();
     w.reset();
 }
 

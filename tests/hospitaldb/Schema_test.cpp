@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
+#include "platform/db/Connection.h"
 #include "support/TestDb.h"
 
 using namespace hospitaldb;
@@ -207,4 +211,40 @@ TEST(Schema, UpgradeKeysTreatmentSheetsOnTheSessionsItemAndKeepsStoredSheets) {
                 "values ('00012346', 'BAUTISTA', '12 RIZAL ST', '2000')");
     EXPECT_EQ(db.c().scalar("select Address from Patient_Data..vwPatientAddress where HospNum = '00012346'").toString(),
               "12 RIZAL ST, San Fernando, Pampanga");
+}
+
+// An upgrade is long deliberate work: the program's own limits never cut it. Here
+// the limits are a second each (through the settings): another connection holds the
+// schema's lock past the statement limit, and the upgrade's client pauses inside its
+// transaction past the idle limit; the upgrade waits, goes on and ends, and the
+// session's limits are back after it.
+TEST(Schema, AnUpgradeIsCutByNoneOfTheProgramsOwnLimits) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    EmptyDb db;
+    createSchema(db.c());
+    const int before = schemaVersion(db.c());
+    db::Settings limited = db.c().settings();
+    limited.timeoutSeconds = 1;
+    limited.idleInTransactionSeconds = 1;
+    const auto c = db::Connection::open(limited);
+    const auto holder = db::Connection::open(db.c().settings());
+    holder->begin();
+    holder->lock(QStringLiteral("Hemodialysis..tbSchemaVersion"));
+    schemaVersion(*holder);   // (on PostgreSQL the lock goes to the server with a statement)
+    std::thread keeper([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        holder->rollback();
+    });
+    bool paused = false;
+    UpgradeProgress progress;
+    progress.report = [&paused](const QString&) {
+        if (std::exchange(paused, true)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));   // a busy machine, inside the transaction
+    };
+    EXPECT_NO_THROW(upgradeSchema(*c, withLaterSteps("insert into Hemodialysis..tbUpgradeProbe (Note) values ('x');\n"),
+                                  progress));
+    keeper.join();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(schemaVersion(*c), before + 2);
+    EXPECT_THROW(c->scalar("select pg_sleep(1.5)"), db::Error) << "the session's own limit is back";
 }

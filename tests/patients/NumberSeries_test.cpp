@@ -137,20 +137,27 @@ TEST_F(NumberSeriesTest, ARegistrationsNumbersAreDrawnTogetherEachToldAsItsOwn) 
         {"the dialysis counter's table gone: the save's error", "Hemodialysis..tbHemoLastNumber", true, nullptr},
         {"the hospital number counter's table gone", "Patient_Data..tbLastHospNum", true, "Unable to assign a new hospnum"},
     };
+    // Nothing is asked while the counters are locked: the message comes once the save's
+    // transaction has ended.
     for (const auto& m : kMissing) {
         SCOPED_TRACE(m.why);
-        db::Transaction tx(c);
-        if (m.gone)
-            c.exec(QStringLiteral("alter table %1 rename to tbCounterGone").arg(QLatin1String(m.counter)));
-        else
-            c.exec(QStringLiteral("delete from %1").arg(QLatin1String(m.counter)));
         ui::MsgBoxScript boxes;
-        if (!m.told) {
-            EXPECT_THROW(patients::DrawRegistrationNumbers(c, true, true, true), db::Error);
-            EXPECT_TRUE(boxes.shown().empty());
-            continue;
+        patients::NumberFailure failed = patients::NumberFailure::None;
+        {
+            db::Transaction tx(c);
+            if (m.gone)
+                c.exec(QStringLiteral("alter table %1 rename to tbCounterGone").arg(QLatin1String(m.counter)));
+            else
+                c.exec(QStringLiteral("delete from %1").arg(QLatin1String(m.counter)));
+            if (!m.told) {
+                EXPECT_THROW(patients::DrawRegistrationNumbers(c, true, true, true, &failed), db::Error);
+                EXPECT_TRUE(boxes.shown().empty());
+                continue;
+            }
+            EXPECT_FALSE(patients::DrawRegistrationNumbers(c, true, true, true, &failed));
+            EXPECT_TRUE(boxes.shown().empty()) << "nothing shown inside the transaction";
         }
-        EXPECT_FALSE(patients::DrawRegistrationNumbers(c, true, true, true));
+        patients::tellNumberFailure(failed);
         EXPECT_EQ(testsupport::prompts(boxes), QStringList{QLatin1String(m.told)});
     }
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetDriver.h"
+#include "WindowToAnswer.h"
+#include "platform/ui/WaitGate.h"
 
 namespace testsupport {
 
@@ -44,6 +46,8 @@ QString modalText(const QWidget* window) {
 ModalAnswers::ModalAnswers(int timeoutMs) : m_timeoutMs(timeoutMs) {
     m_timer = new QTimer(qApp);
     m_timer->setInterval(10);
+    // The test's hand: it answers the wait window too, while a wait holds the windows' timers.
+    ui::runDuringWaits(m_timer);
     QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { poll(); });
     m_waitingSince = nowMs();
     m_timer->start();
@@ -94,7 +98,7 @@ ModalAnswers& ModalAnswers::validate(const QString& user, const QString& code) {
 }
 
 void ModalAnswers::poll() {
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = windowToAnswer();
     // The window just acted on is answered again only after another has shown above it.
     if (modal && modal != m_lastActed)
         m_lastActed.clear();

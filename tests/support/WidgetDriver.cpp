@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "WindowToAnswer.h"
+#include "platform/ui/WaitGate.h"
+
 namespace testsupport {
 
 namespace detail {
@@ -204,15 +207,23 @@ namespace {
 const QString kWaitingForModal = QStringLiteral("testsupport-whenModal");
 } // namespace
 
+QWidget* windowToAnswer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("WaitForServer") && w->isVisible()) return w;
+    return QApplication::activeModalWidget();
+}
+
 void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
-    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    const QPointer<QWidget> before = windowToAnswer();
     auto* poll = new QTimer(qApp);
     poll->setObjectName(kWaitingForModal);
+    // The test's hand: it answers the wait window too, while a wait holds the windows' timers.
+    ui::runDuringWaits(poll);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, before, fn = std::move(fn), timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = windowToAnswer();
         // A window that takes no input yet (a report viewer reading its report) is
         // driven once it does.
         if (modal && modal != before && modal->isVisible() && modal->isEnabled()) {
@@ -233,7 +244,7 @@ void whenModal(std::function<void(QWidget*)> fn, int timeoutMs) {
             if (guard && guard->isVisible()) {
                 QTimer::singleShot(timeoutMs, guard, [guard] {
                     stopAnswering(guard);
-                    if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
+                    if (guard && guard->isVisible() && windowToAnswer() == guard) {
                         ADD_FAILURE() << "the modal window " << describeWindow(guard).toStdString()
                                       << " is still open";
                         closeModal(guard);

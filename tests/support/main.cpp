@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
+#include "platform/ui/BoxInTransaction.h"
 #include "platform/ui/WaitForServer.h"
 #include "support/GridWarnings.h"
 #include "support/ModalWatchdog.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
     ui::Application app(argc, argv);
     ui::Application::setUncaughtWitness([](const QString& words) {
         ADD_FAILURE() << "an exception reached the event loop: " << words.toStdString();
+    });
+    // A message box shown while a transaction is open fails the test under way.
+    ui::setBoxInTransactionWitness([](const QString& prompt) {
+        ADD_FAILURE() << "a message box showed while a transaction was open: " << prompt.toStdString();
     });
     // A run on a decimal-comma workstation (hemo_add_decimal_comma_test) without its locale
     // installed would test nothing: it stops instead.

@@ -9,6 +9,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 #include "platform/ui/Handlers.h"
 #include "platform/db/ServerWait.h"
 #include "platform/ui/Look.h"
@@ -18,6 +20,19 @@ namespace LUMORA_User {
 
 namespace {
 const QString kTrying = QStringLiteral("Trying to reach the database server...");
+
+std::mutex g_noteMutex;
+QString g_note;   // what the try waits for, while the server answers (under g_noteMutex)
+
+QString waitNote() {
+    std::lock_guard lock(g_noteMutex);
+    return g_note;
+}
+} // namespace
+
+void ServerWaitDialog::noteWait(const QString& text) {
+    std::lock_guard lock(g_noteMutex);
+    g_note = text;
 }
 
 // A try's wait for the server, once it lasts: the window itself shows it, with the
@@ -25,6 +40,8 @@ const QString kTrying = QStringLiteral("Trying to reach the database server...")
 class ServerWaitDialog::TryInSight : public db::WaitWindow {
 public:
     TryInSight(ServerWaitDialog& dialog, const QElapsedTimer& since) : m_dialog(&dialog), m_since(since) {
+        own(&dialog);
+        own(&m_clock);
         m_leave = QObject::connect(&dialog, &ServerWaitDialog::leaving, &dialog, [this] { giveUp(db::Waited::Leave); });
         m_clock.setInterval(250);
         QObject::connect(&m_clock, &QTimer::timeout, &m_clock, [this] { showTime(); });
@@ -36,9 +53,13 @@ public:
 
 private:
     void showTime() {
-        if (m_dialog)
-            m_dialog->lblMessage->setText(kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.")
-                                                        .arg(m_since.elapsed() / 1000));
+        if (!m_dialog) return;
+        const qint64 seconds = m_since.elapsed() / 1000;
+        // The server answers, and the try waits on another's lock: said as it is.
+        const QString note = waitNote();
+        m_dialog->lblMessage->setText(
+            note.isEmpty() ? kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.").arg(seconds)
+                           : note + QStringLiteral(". Waited %1 s so far; Exit ends the program.").arg(seconds));
     }
 
     QPointer<ServerWaitDialog> m_dialog;

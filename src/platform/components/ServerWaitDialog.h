@@ -50,6 +50,11 @@ public:
     /// Seconds between the tries it makes by itself.
     static constexpr int kRetrySeconds = 5;
 
+    /// What a try waits for while the server answers (another's lock, and whose),
+    /// said in place of "no answer" while it lasts; empty when that wait is over.
+    /// Any thread may tell it.
+    static void noteWait(const QString& text);
+
 signals:
     void leaving();
 

@@ -526,6 +526,84 @@ constexpr int kStopAnswerMs = 2000;
 // The SQLSTATE of a statement the server stopped on request.
 constexpr auto kQueryCanceled = "57014";
 
+// How long a request to stop may take in all, answered or not: its thread never
+// outlives a silent network by more.
+constexpr int kStopRequestMs = 4000;
+
+std::atomic<int> g_stopRequests{0};
+
+// A request to stop what a connection's server session runs: a short connection of
+// its own, made with the same settings, that asks the server to cancel the session's
+// statement. Every step of it is bounded by one deadline (the client library's own
+// request waits on a silent network for as long as its connect and read take).
+class StopRequest {
+public:
+    enum Fare : int {
+        UnderWay,    ///< no word from the server yet
+        Answered,    ///< the server took the request's connection: it is there
+        Delivered,   ///< the server has the request
+        Failed,      ///< the server could not be asked, or did not answer in time
+    };
+    static bool over(int fare) { return fare == Delivered || fare == Failed; }
+    static bool answered(int fare) { return fare == Answered || fare == Delivered; }
+
+    explicit StopRequest(PGconn* conn) : m_pid(PQbackendPID(conn)) {
+        PQconninfoOption* options = PQconninfo(conn);
+        if (!options) return;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val && *o->val) m_given.set(o->keyword, QByteArray(o->val));
+        PQconninfoFree(options);
+    }
+    bool ready() const { return m_pid > 0 && !m_given.given.empty(); }
+
+    // Sends it, telling `fare` how it goes; returns how it fared (on the request's own thread).
+    int send(std::atomic<int>& fare) {
+        const QDeadlineTimer deadline(kStopRequestMs);
+        const auto [keys, values] = m_given.lists();
+        PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
+        const auto finish = qScopeGuard([c] { PQfinish(c); });
+        if (!c || PQstatus(c) == CONNECTION_BAD) return Failed;
+        for (PostgresPollingStatusType s = PGRES_POLLING_WRITING; s != PGRES_POLLING_OK;) {
+            if (s == PGRES_POLLING_FAILED || !await(c, s == PGRES_POLLING_WRITING, deadline)) return Failed;
+            s = PQconnectPoll(c);
+        }
+        fare = Answered;
+        const QByteArray pid = QByteArray::number(m_pid);
+        const char* value = pid.constData();
+        if (PQsetnonblocking(c, 1) != 0 ||
+            !PQsendQueryParams(c, "select pg_cancel_backend($1::int)", 1, nullptr, &value, nullptr, nullptr, 0))
+            return Answered;
+        for (;;) {
+            const int unsent = PQflush(c);
+            if (unsent < 0) return Answered;
+            if (unsent == 0 && !PQisBusy(c)) break;
+            if (!await(c, unsent > 0, deadline) || !PQconsumeInput(c)) return Answered;
+        }
+        bool delivered = false;
+        while (PGresult* r = PQgetResult(c)) {
+            delivered = delivered || (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1);
+            PQclear(r);
+        }
+        return delivered ? Delivered : Answered;
+    }
+
+private:
+    static bool await(PGconn* c, bool write, const QDeadlineTimer& deadline) {
+        pollfd p{PQsocket(c), short(write ? POLLOUT : POLLIN), 0};
+        if (p.fd < 0) return false;
+        for (;;) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0) return false;
+            const int ready = ::poll(&p, 1, int(left));
+            if (ready > 0) return true;
+            if (ready == 0 || errno != EINTR) return false;
+        }
+    }
+
+    int m_pid;
+    StartParameters m_given;
+};
+
 } // namespace
 
 PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
@@ -622,18 +700,17 @@ void PgLink::askToStop(ServerWait& wait) {
     if (m_stopAsked.isValid()) return;
     m_stopAsked.start();
     wait.stopping();
-    auto sent = std::make_shared<std::atomic<bool>>(false);
+    auto sent = std::make_shared<std::atomic<int>>(StopRequest::UnderWay);
     m_stopSent = sent;
-    PGcancel* cancel = PQgetCancel(m_conn);
-    if (!cancel) {
-        *sent = true;
+    StopRequest request(m_conn);
+    if (!request.ready()) {
+        *sent = StopRequest::Failed;
         return;
     }
-    std::thread([cancel, sent] {
-        char why[256];
-        PQcancel(cancel, why, sizeof why);
-        PQfreeCancel(cancel);
-        *sent = true;
+    g_stopRequests.fetch_add(1);
+    std::thread([request = std::move(request), sent]() mutable {
+        *sent = request.send(*sent);
+        g_stopRequests.fetch_sub(1);
     }).detach();
 }
 
@@ -641,7 +718,7 @@ void PgLink::askToStop(ServerWait& wait) {
 // statements, so its own end is awaited; one that does not end in time leaves the
 // connection spent, and the next statement opens a new one.
 void PgLink::awaitStopRequest(ServerWait& wait) {
-    while (m_stopSent && !*m_stopSent && !lost()) {
+    while (m_stopSent && !StopRequest::over(*m_stopSent) && !lost()) {
         if (m_stopAsked.hasExpired(kStopAnswerMs)) {
             m_dropped = true;
             return;
@@ -651,9 +728,17 @@ void PgLink::awaitStopRequest(ServerWait& wait) {
     }
 }
 
+int PgLink::stopRequestsUnderWay() { return g_stopRequests.load(); }
+
 void PgLink::drop(const QString& original) {
     m_dropped = true;
-    throw failure(serverUnreachableMessage(), QStringLiteral("The server did not answer: its connection was given up."),
+    // Given up by the user on a server that answered the request to stop (a slow one,
+    // not a lost one): told as a stop, not as a server that cannot be reached.
+    m_givenUpLive = m_stopAsked.isValid() && m_stopSent && StopRequest::answered(*m_stopSent);
+    throw failure(m_givenUpLive ? waitStoppedMessage() : serverUnreachableMessage(),
+                  m_givenUpLive ? QStringLiteral("The server was slow to end the step given up: its connection was "
+                                                 "given up.")
+                                : QStringLiteral("The server did not answer: its connection was given up."),
                   original, Error::Kind::Unreachable);
 }
 
@@ -669,6 +754,7 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     m_running = true;
     m_stopAsked.invalidate();
     m_stopSent.reset();
+    m_givenUpLive = false;
     const auto ended = qScopeGuard([this] { m_running = false; });
     ServerWait wait(Awaiting::Answer);
 

@@ -102,6 +102,15 @@ public:
     /// The connection's socket (its options, for the tests).
     int socket() const;
 
+    /// Whether the last run() was given up by the user on a server that answered
+    /// the request to stop it (a live one, however slow): its link was dropped,
+    /// and the server ends what it ran with it.
+    bool givenUpOnALiveServer() const { return m_givenUpLive; }
+
+    /// Requests to stop a step still under way on their own threads (each ends
+    /// within a few seconds, answered or not).
+    static int stopRequestsUnderWay();
+
 private:
     explicit PgLink(pg_conn* conn);
     static void onNotice(void* self, const pg_result* result);
@@ -117,8 +126,9 @@ private:
     bool m_dropped = false;   // given up on a silent server: nothing more goes on it
     bool m_running = false;   // a round trip is under way
     QElapsedTimer m_stopAsked;                        // since the user gave the round trip up
-    std::shared_ptr<std::atomic<bool>> m_stopSent;    // the request to stop has been handled
+    std::shared_ptr<std::atomic<int>> m_stopSent;     // how the request to stop fares (see PgLink.cpp)
     bool m_handedOver = false;
+    bool m_givenUpLive = false;
 };
 
 } // namespace db

@@ -10,6 +10,8 @@
 
 #include <poll.h>
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -24,8 +26,14 @@ WaitWindows& waitWindows() {
     return windows;
 }
 
+WaitEnded& waitEnded() {
+    static WaitEnded told;
+    return told;
+}
+
 // Waits in sight running the program's events now. Only the main thread shows waits.
 int g_eventsRunning = 0;
+const WaitWindow* g_inSight = nullptr;
 
 bool onMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -40,7 +48,28 @@ void pollSocket(int socket, bool write, int ms) {
 } // namespace
 
 WaitWindow::WaitWindow() = default;
-WaitWindow::~WaitWindow() = default;
+
+WaitWindow::~WaitWindow() {
+    // Its notifiers go first: what was held back may start waits of its own.
+    m_readable.reset();
+    m_writable.reset();
+    if (waitEnded()) waitEnded()();
+}
+
+void WaitWindow::own(const QObject* object) {
+    if (object) m_owned.push_back(object);
+}
+
+bool WaitWindow::owns(const QObject* object) const {
+    for (const QObject* o = object; o; o = o->parent()) {
+        if (o == m_readable.get() || o == m_writable.get() || o == m_slice) return true;
+        for (const QObject* mine : m_owned)
+            if (o == mine) return true;
+    }
+    return false;
+}
+
+const WaitWindow* WaitWindow::inSight() { return onMainThread() ? g_inSight : nullptr; }
 
 void WaitWindow::watch(int socket) {
     if (socket == m_socket) return;
@@ -76,9 +105,13 @@ Waited WaitWindow::runEvents(int socket, bool write, int ms) {
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
     slice.start(ms);
     m_loop = &loop;
+    m_slice = &slice;
+    const WaitWindow* outer = std::exchange(g_inSight, this);
     ++g_eventsRunning;
     const int ran = loop.exec();
     --g_eventsRunning;
+    g_inSight = outer;
+    m_slice = nullptr;
     m_loop = nullptr;
     if (m_readable) m_readable->setEnabled(false);
     if (m_writable) m_writable->setEnabled(false);
@@ -93,6 +126,8 @@ void WaitWindow::giveUp(Waited how) {
     m_told = false;
     if (m_loop) m_loop->quit();
 }
+
+WaitEnded setWaitEnded(WaitEnded told) { return std::exchange(waitEnded(), std::move(told)); }
 
 WaitWindows setWaitWindows(WaitWindows windows) {
     WaitWindows before = std::move(waitWindows());

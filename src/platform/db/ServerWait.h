@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QEventLoop;
+class QObject;
 class QSocketNotifier;
 
 namespace db {
@@ -24,8 +26,10 @@ enum class Waited {
 
 /// A wait for the database server that lasts, in sight. Made once a wait has lasted
 /// about a second (see setWaitWindows), it runs the program's events while the
-/// connection waits, so that the windows repaint and answer, and it lets the user
-/// give up. What it shows is its subclass's; the events and the socket are its own.
+/// connection waits, so that the windows repaint, and it lets the user give up.
+/// Only its own objects take events meanwhile (owns; the program's application holds
+/// the others back until the wait's end). What it shows is its subclass's; the
+/// events and the socket are its own.
 class WaitWindow {
 public:
     WaitWindow();
@@ -40,14 +44,27 @@ public:
     /// when `write`), `ms` have passed or the user gives up, which is told once.
     Waited runEvents(int socket, bool write, int ms);
 
+    /// Whether `object` is the wait's own: its window and what that holds, its
+    /// timers, its socket. Only they take events while the wait runs them; the
+    /// program's other events wait for its end (see setWaitEnded).
+    bool owns(const QObject* object) const;
+
+    /// The wait whose window runs the program's events now on this thread, if any.
+    static const WaitWindow* inSight();
+
 protected:
     /// The user's answer (a click, a key): ends the slice under way.
     void giveUp(Waited how);
+    /// `object` and all it holds are the wait's own (see owns).
+    void own(const QObject* object);
 
 private:
     void watch(int socket);
 
+    std::vector<const QObject*> m_owned;
+
     QEventLoop* m_loop = nullptr;
+    const QObject* m_slice = nullptr;   // the slice's timer, while one runs
     Waited m_answer = Waited::On;
     bool m_told = false;
     int m_socket = -1;
@@ -74,6 +91,11 @@ public:
 private:
     WaitWindows m_before;
 };
+
+/// Told at the end of every wait whose window ran the program's events: what it
+/// held back (a window's timers, keys and clicks) may run now. Returns the one it replaces.
+using WaitEnded = std::function<void()>;
+WaitEnded setWaitEnded(WaitEnded told);
 
 /// How long a wait lasts unseen before its window shows.
 constexpr int kWaitShownAfterMs = 1000;

@@ -4,19 +4,14 @@
 #include <QPointer>
 
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitGate.h"
 
 namespace ui {
 
 void afterEvent(QObject* context, std::function<void()> handler) {
     // Posted to the application, which outlives every window: the call's receiver
-    // is never the window the handler may delete.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard = QPointer<QObject>(context), handler = std::move(handler)] {
-            if (guard)
-                runShowingErrors(handler);
-        },
-        Qt::QueuedConnection);
+    // is never the window the handler may delete. Never inside a wait for the server.
+    runAfterWaits(context, [handler = std::move(handler)] { runShowingErrors(handler); });
 }
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WaitGate.h"
 
 namespace ui {
 
@@ -34,12 +35,17 @@ QString wordsOf(const std::exception_ptr& e) {
 }
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { detail::eventsScoped(true); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    detail::eventsScoped(true);
+    detail::installWaitGate();
+}
 
 Application::~Application() { detail::eventsScoped(false); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+    // Inside a wait for the server only the wait's own objects take events.
+    if (heldByWait(receiver, event)) return true;
     try {
         const detail::EventScope delivering;
         return QApplication::notify(receiver, event);
@@ -50,7 +56,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         if (witnessRef()) witnessRef()(words);
         // Shown once the delivery is over: a modal box inside a paint or a focus
         // change under way is no place for one.
-        QMetaObject::invokeMethod(this, [words] { MsgBox(words, IconCritical); }, Qt::QueuedConnection);
+        runAfterWaits(this, [words] { MsgBox(words, IconCritical); });
         return false;
     }
 }

@@ -15,10 +15,12 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <exception>
 
 #include "platform/db/Error.h"
+#include "platform/ui/BoxInTransaction.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Look.h"
 
@@ -34,6 +36,16 @@ QString& programTitleRef() {
 MsgBoxPresenter& presenterRef() {
     static MsgBoxPresenter presenter;
     return presenter;
+}
+
+TransactionOpen& transactionOpenRef() {
+    static TransactionOpen open;
+    return open;
+}
+
+BoxInTransaction& boxInTransactionRef() {
+    static BoxInTransaction witness;
+    return witness;
 }
 
 // QMessageBox would turn a No or the only button into the Esc button; the
@@ -69,6 +81,12 @@ protected:
 void setProgramTitle(const QString& title) { programTitleRef() = title; }
 
 QString programTitle() { return programTitleRef(); }
+
+TransactionOpen setTransactionOpen(TransactionOpen open) { return std::exchange(transactionOpenRef(), std::move(open)); }
+
+BoxInTransaction setBoxInTransactionWitness(BoxInTransaction witness) {
+    return std::exchange(boxInTransactionRef(), std::move(witness));
+}
 
 MsgBoxPresenter setMsgBoxPresenter(MsgBoxPresenter presenter) {
     MsgBoxPresenter previous = std::move(presenterRef());
@@ -163,6 +181,12 @@ int showMessageBox(const QString& prompt, int buttons, const QString& title) {
 }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    // Nobody is asked anything while a transaction holds its locks (and its session's
+    // time runs): a box comes after the commit or the rollback.
+    if (transactionOpenRef() && transactionOpenRef()()) {
+        qWarning("A message box was shown while a transaction was open.");
+        if (boxInTransactionRef()) boxInTransactionRef()(prompt);
+    }
     const QString shownTitle = title.isEmpty() ? programTitleRef() : title;
     if (presenterRef())
         return presenterRef()(prompt, buttons, shownTitle);

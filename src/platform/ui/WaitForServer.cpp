@@ -1,6 +1,8 @@
 #include "platform/ui/WaitForServer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,11 +14,13 @@
 
 namespace ui {
 
-WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since) : m_what(what), m_since(since) {
+WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since, QWidget* parent)
+    : QDialog(parent), m_what(what), m_since(since) {
     setObjectName(QStringLiteral("WaitForServer"));
     setWindowTitle(QStringLiteral("Waiting for an answer from the database server"));
-    // Nothing else of the program takes a click or a key until the answer comes.
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal, and not taking the keyboard: the keys and clicks made in the program's
+    // other windows meanwhile are theirs, kept until the answer comes (ui::heldByWait).
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     lblWaiting = new QLabel(this);
     lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
@@ -27,6 +31,7 @@ WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since) : m_
     // Keys typed ahead for the window underneath never press it: a click, Alt+S or Escape does.
     cmdStopWaiting->setAutoDefault(false);
     cmdStopWaiting->setFocusPolicy(Qt::ClickFocus);
+    cmdStopWaiting->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -50,8 +55,12 @@ WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since) : m_
 void WaitForServer::showTime() {
     const qint64 seconds = m_since.elapsed() / 1000;
     if (m_stopping) {
-        lblWaiting->setText(QStringLiteral("Stopping: the program asks the database server to stop this step, and "
-                                           "gives the connection up if the server does not answer at once (%1 s).")
+        const QString by = m_stoppedBy.isEmpty() ? QString()
+                                                 : QStringLiteral(" (%1, pressed in this window)").arg(m_stoppedBy);
+        lblWaiting->setText(QStringLiteral("Stopping%1: the program asks the database server to stop this step, and "
+                                           "gives the connection up if the server does not answer at once. Waited "
+                                           "%2 s so far.")
+                                .arg(by)
                                 .arg(seconds));
         return;
     }
@@ -62,6 +71,20 @@ void WaitForServer::showTime() {
                                               "its answer: the server may be busy, or the network may be down.");
     lblWaiting->setText(what.arg(seconds) +
                         QStringLiteral("\n\nStop Waiting gives this step up; what you typed stays on screen."));
+}
+
+// The keys that stop the wait, named in what the window then says: pressed in it,
+// never typed ahead for another window (those are that window's).
+bool WaitForServer::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && !m_stopping)
+        m_stoppedBy = QStringLiteral("Escape");
+    return QDialog::event(e);
+}
+
+bool WaitForServer::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == cmdStopWaiting && e->type() == QEvent::Shortcut && !m_stopping)
+        m_stoppedBy = QStringLiteral("Alt+S");
+    return QDialog::eventFilter(watched, e);
 }
 
 void WaitForServer::showStopping() {
@@ -84,10 +107,14 @@ namespace {
 // that ended the wait.
 class WaitInSight : public db::WaitWindow {
 public:
-    WaitInSight(db::Awaiting what, const QElapsedTimer& since) : m_window(new WaitForServer(what, since)) {
+    WaitInSight(db::Awaiting what, const QElapsedTimer& since)
+        : m_window(new WaitForServer(what, since, overWhich())) {
+        own(m_window);
         m_stop = QObject::connect(m_window, &WaitForServer::stopWaiting, m_window, [this] { giveUp(db::Waited::Stop); });
+        const QPointer<QWidget> inUse = QApplication::activeWindow();
         m_window->show();
-        m_window->activateWindow();
+        // A platform that activates every window it shows gives the keyboard back.
+        if (inUse && QApplication::activeWindow() != inUse) inUse->activateWindow();
     }
     ~WaitInSight() override {
         QObject::disconnect(m_stop);
@@ -100,6 +127,12 @@ public:
     }
 
 private:
+    // Shown over the window in use (a modal one would leave it out of reach).
+    static QWidget* overWhich() {
+        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        return QApplication::activeWindow();
+    }
+
     QPointer<WaitForServer> m_window;
     QMetaObject::Connection m_stop;
 };

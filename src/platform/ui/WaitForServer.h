@@ -12,12 +12,14 @@ namespace ui {
 
 /// The window of a wait for the database server that lasts (see db::WaitWindow):
 /// how long the server has not answered, and "Stop Waiting" (Escape, the close
-/// box), which gives the step up. Application-modal: no other step starts under
-/// it, while every window of the program repaints.
+/// box), which gives the step up. It takes only what is made in it once shown: it
+/// does not take the keyboard as it shows, so keys typed on go to the window they
+/// are typed in and reach it after the wait (ui::heldByWait), as its clicks do. No
+/// other step starts under it, while every window of the program repaints.
 class WaitForServer : public QDialog {
     Q_OBJECT
 public:
-    WaitForServer(db::Awaiting what, const QElapsedTimer& since);
+    WaitForServer(db::Awaiting what, const QElapsedTimer& since, QWidget* parent = nullptr);
 
     QLabel* lblWaiting{};
     QPushButton* cmdStopWaiting{};
@@ -30,10 +32,13 @@ signals:
 
 protected:
     void reject() override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void showTime();
 
+    QString m_stoppedBy;   // the key pressed in this window that stopped the wait
     db::Awaiting m_what;
     QElapsedTimer m_since;
     QTimer* m_clock{};

@@ -1,6 +1,7 @@
 #include "platform/db/ServerWait.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgLink.h"
 
 #include "support/Relay.h"
 #include "support/TestDb.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <chrono>
 #include <thread>
 
 // (Named: the test files of a folder are compiled together.)
@@ -43,6 +45,7 @@ public:
         ++seen.windows;
         seen.shownAtMs = seen.clock.elapsed();
         seen.what = what;
+        own(&m_timer);
         if (!inSight) return;
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, inSight] { inSight(*this); });
@@ -192,11 +195,37 @@ TEST_F(ServerWaitTest, AWaitThatLastsIsShownAfterAboutASecondAndTheUserMayStopIt
             }
         }
         if (k.silent) {
+            // The request to stop, unanswered on the silent network, ends all the same within seconds.
+            QElapsedTimer ending;
+            ending.start();
+            while (db::PgLink::stopRequestsUnderWay() > 0 && ending.elapsed() < 6000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(db::PgLink::stopRequestsUnderWay(), 0);
+            EXPECT_LT(o.atMs - seen.givenUpAtMs + ending.elapsed(), 5000) << "the request's thread ended in time";
             relay.reset();   // the silent network is replaced: the next statement opens a new connection
         } else {
             EXPECT_EQ(backend(), pid) << "the connection goes on";
         }
     }
+}
+
+// A server that is there but slow to end the step given up (here it goes on for a
+// while after the request to stop): once it has had its moment, the connection is
+// given up, and the words say that the nurse stopped the step, never that the
+// server cannot be reached. Nothing was saved; the next statement opens a new one.
+TEST_F(ServerWaitTest, AStepGivenUpOnASlowButLiveServerIsToldAsStopped) {
+    inSight = [](ScriptedWait& w) { w.keyGivesUp(db::Waited::Stop); };
+    const Outcome o = run([this] {
+        db::Transaction tx(*c);
+        c->send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
+        c->exec("do $$ begin perform pg_sleep(30); exception when query_canceled then perform pg_sleep(3); end $$");
+        tx.commit();
+    });
+    EXPECT_TRUE(o.refused);
+    EXPECT_EQ(o.message, db::waitStoppedMessage());
+    EXPECT_GE(o.atMs - seen.givenUpAtMs, 2000) << "the server had its moment to end the step";
+    EXPECT_LT(o.atMs - seen.givenUpAtMs, 2600);
+    EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals").toInt(), 0) << "nothing saved; a new connection";
 }
 
 // A link that its socket reports dead (a reset, or the keepalives that find a
