@@ -367,6 +367,11 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
                               k.lost && road.typedAtClose && text.contains(QLatin1String(k.said)))
                         << text.toStdString();
                 relay().letIn();
+                // The question met no server: the next action opens the connection again
+                // (the next save's cut is armed before it).
+                if (!k.serverBack) {
+                    EXPECT_NO_THROW(session::db().query("select count(*) from Hemodialysis..tbSchemaVersion"));
+                }
                 EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
                 road.drop();
             }

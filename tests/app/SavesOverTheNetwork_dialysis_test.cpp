@@ -215,6 +215,12 @@ struct MachineFileOverTheNetwork : SavesOverTheNetwork {
                 .toInt();
         };
         road.expectTyped = [this] { EXPECT_EQ(w->txtDescription->text(), "NIPRO SURDIAL X"); };
+        road.change = [this] { testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL Y")); };
+        road.changedRows = [this] {
+            return db.scalar("select count(*) from Hemodialysis..tbHemoMachine where Description = 'NIPRO SURDIAL Y'")
+                .toInt();
+        };
+        road.expectChanged = [this] { EXPECT_EQ(w->txtDescription->text(), "NIPRO SURDIAL Y"); };
         road.expectSaved = [this] { EXPECT_EQ(w->txtDescription->text(), "") << "the boxes are emptied after the save"; };
         road.close = [this] { w->close(); };   // its close box (Escape keeps it open)
         road.drop = [this] {
