@@ -86,6 +86,14 @@ void setApplicationInfo() {
     ui::setProgramTitle(QStringLiteral("Hemodialysis"));
 }
 
+int runToTheEnd() {
+    const int code = QApplication::exec();
+    // A window closed over a save whose answer was lost, before the program ended or
+    // as it ended: the nurse is told what became of it before the program goes.
+    session::tellSavesInDoubt();
+    return code;
+}
+
 int run() {
     LUMORA_User::clsCurrentUser::setDatabasePreparer(prepareDatabase);
     reporting::CommonDialog::keepLastFolderIn(LUMORA_User::ComponentSettings::userFile());
@@ -103,10 +111,7 @@ int run() {
             if (const QScreen* screen = w.screen())
                 w.setGeometry(screen->availableGeometry());
             w.showMaximized();
-            code = QApplication::exec();
-            // A window closed as the program ended, over a save whose answer was
-            // lost: the nurse is told what became of it before the program goes.
-            session::tellSavesInDoubt();
+            code = runToTheEnd();
         } else {
             code = w.exitCode();
         }

@@ -14,4 +14,8 @@ void setApplicationInfo();
 /// Starts the main window (which signs the user in) and runs it; the program's exit code.
 int run();
 
+/// The program's event loop until its end, then what became of each save in doubt
+/// of a window that closed with it, told, naming the entry; the loop's exit code.
+int runToTheEnd();
+
 } // namespace app

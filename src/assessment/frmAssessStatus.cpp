@@ -149,7 +149,7 @@ void frmAssessStatus::cmdRevoke_Click() {
         const auto rs = session::db().call(kRevoke, {name, number, hospNum, s.ValidatedUserID.trimmed()});
         result = rs.Eof() ? QString() : rs.text("Result");
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The assessment was not revoked: ") + e.message(), ui::IconCritical);
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The assessment was not revoked: "), e), ui::IconCritical);
         return;
     }
     // The cashier may have taken it up, or someone revoked it, since the list was read.

@@ -997,6 +997,6 @@ void frmAssessmentEntry::done(int result) {
     qsizetype lines = 0;
     for (int r = 1; r < grdTable->Rows(); ++r)
         if (m_entry->rowShowsEntries(r)) ++lines;
-    if (ui::mayClose(this, result, QStringLiteral("The assessment typed is not saved"), lines, QStringLiteral("assessment")))
+    if (m_save->mayClose(result, QStringLiteral("The assessment typed is not saved"), lines, QStringLiteral("assessment")))
         QDialog::done(result);
 }

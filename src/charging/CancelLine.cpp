@@ -25,7 +25,8 @@ bool cancelAsAsked(const ChargeContext& context, const ListedCharge& line, const
     } catch (const Refused& r) {
         return refuse(r.refusal);
     } catch (const db::Error& e) {
-        ui::MsgBox(failure + e.message(), ui::IconCritical, QStringLiteral("Message"));
+        // The server's words alone where they tell what became of the cancellation.
+        ui::MsgBox(ui::saveRefusal(failure, e), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
     if (steps.cancelled) steps.cancelled();

@@ -639,6 +639,7 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
         try {
             postLine(c, ctx, reads, l, result.slip, requestNumOf.value(i), at, validatedUser);
         } catch (const db::Error& e) {
+            if (e.kind() != db::Error::Kind::Refused) throw;   // a server lost is told in its own words
             // The database's own refusal (a value too long or too large) names no line.
             // Named from the line itself: after a failed statement the engine may take no other.
             const QString name = l.description.trimmed().isEmpty()
@@ -689,6 +690,7 @@ Cancelled cancel(const ChargeContext& ctx, const ListedCharge& line, const QStri
     try {
         writeCancel(c, ctx, line, r, validatedUser, reason);
     } catch (const db::Error& e) {
+        if (e.kind() != db::Error::Kind::Refused) throw;   // a server lost is told in its own words
         // The database's own refusal names no line; after it the engine may take no other statement.
         throw db::Error(QStringLiteral("Cancelling %1 on charge slip %2: ").arg(line.item.trimmed(), line.slip.trimmed()) +
                         e.message());

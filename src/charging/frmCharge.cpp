@@ -421,8 +421,8 @@ QString frmCharge::typedWorkNotSaved() const {
 
 void frmCharge::done(int result) {
     if (!m_unloaded && !m_dropAgreed) {
-        const QString typed = typedWorkNotSaved();
-        if (!typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Hemo Dialysis Module"))) return backToTheCaret();
+        // (Over a save in doubt, the database is asked first: what it says is what is told.)
+        if (!m_save->mayCloseOver(typedWorkNotSaved(), QStringLiteral("Hemo Dialysis Module"))) return backToTheCaret();
     }
     if (!m_unloaded) {
         m_unloaded = true;
@@ -702,7 +702,7 @@ bool frmCharge::runCommand(int index) {
         break;
     case 2: {
         // The exit's own question; lines typed and not saved are named before it, as lost on Yes.
-        if (ui::askClosing(typedWorkNotSaved(), QStringLiteral("Are you sure to close this program?"),
+        if (ui::askClosing(m_save->closing(typedWorkNotSaved()), QStringLiteral("Are you sure to close this program?"),
                            ui::IconQuestion | ui::OkCancel, QStringLiteral("Hemo Dialysis Module"))) {
             m_dropAgreed = true;
             done(QDialog::Accepted);

@@ -1,11 +1,11 @@
 #include "SheetClose.h"
 
-#include "platform/ui/MsgBox.h"
+#include "session/WindowSave.h"
 
 namespace treatment {
 
-bool closeWithoutSaving(const QString& title) {
-    return ui::closeOverUnsaved(QStringLiteral("The sheet's entries typed are not saved"), title);
+bool closeWithoutSaving(session::WindowSave& save, const QString& title) {
+    return save.mayCloseOver(QStringLiteral("The sheet's entries typed are not saved"), title);
 }
 
 } // namespace treatment

@@ -78,7 +78,7 @@ session::SavedRows readStoredSheet(const QString& requestNum) {
     return session::readSavedRows(session::db(), kStoredSheet, {requestNum}, "SavedBy", "SavedAt");
 }
 
-QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened) {
+QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened, const session::SaveTry& eachTry) {
     // Refused before the transaction: no sheet number is drawn for a sheet without its keys.
     const QString missing = missingSheetKey(values);
     if (!missing.isEmpty()) throw db::Error(missing);
@@ -96,15 +96,19 @@ QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened
         c.noteSaveReference(number);
     };
     if (number.isEmpty() || !opened) {
-        db::Transaction tx(c);
-        store();
-        tx.commit();
+        const auto once = [&] {
+            db::Transaction tx(c);
+            store();
+            tx.commit();
+        };
+        if (!eachTry) once();
+        else if (!eachTry(once)) return {};
         return number;
     }
     // Another workstation's change since this one opened the sheet is not replaced without a word.
     const bool saved = session::rewriteUnlessChanged(
         c, QString::fromLatin1(kSheetTable), number, QStringLiteral("treatment sheet"), *opened,
-        [&] { return readStoredSheet(values.value(0)); }, store);
+        [&] { return readStoredSheet(values.value(0)); }, store, eachTry);
     return saved ? number : QString();
 }
 

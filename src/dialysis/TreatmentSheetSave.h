@@ -41,7 +41,10 @@ session::SavedRows readStoredSheet(const QString& requestNum);
 /// lock; when `opened` holds the sheet as the window read it and another
 /// workstation saved it since, the user is asked before it is replaced (an empty
 /// number when the answer is No: nothing written). Returns the sheet's number; a
-/// db::Error rolls everything back.
-QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened = nullptr);
+/// db::Error rolls everything back. Each try (its own transaction: the first, and
+/// the one after the answer Yes) runs through `eachTry` (a window's save under its
+/// own key, see session::SaveTry); an empty number when `eachTry` does not go on.
+QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened = nullptr,
+                           const session::SaveTry& eachTry = {});
 
 } // namespace treatment

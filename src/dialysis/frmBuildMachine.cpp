@@ -203,5 +203,5 @@ void frmBuildMachine::afterSave() {
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmBuildMachine::done(int result) {
-    if (ui::mayClose(this, result, QStringLiteral("The machine typed is not saved"))) QDialog::done(result);
+    if (m_save->mayClose(result, QStringLiteral("The machine typed is not saved"))) QDialog::done(result);
 }

@@ -450,7 +450,7 @@ QStringList frmHemoSheet::shownValues() {
 
 void frmHemoSheet::reject() {
     const bool typed = shownValues() != m_shown || !ui::heldRefusal(dtpDate[0]).isEmpty();
-    if (typed && !treatment::closeWithoutSaving(QLatin1String(kSheetTitle))) return;
+    if (typed && !treatment::closeWithoutSaving(*m_save, QLatin1String(kSheetTitle))) return;
     QDialog::reject();
 }
 

@@ -492,7 +492,7 @@ void frmTreatmentSheet::Form_Load() {
 void frmTreatmentSheet::markShown() { m_shown = sheetValues(); }
 
 void frmTreatmentSheet::reject() {
-    if (sheetValues() != m_shown && !treatment::closeWithoutSaving(QLatin1String(kTreatmentTitle))) return;
+    if (sheetValues() != m_shown && !treatment::closeWithoutSaving(*m_save, QLatin1String(kTreatmentTitle))) return;
     QDialog::reject();
 }
 
@@ -670,10 +670,13 @@ void frmTreatmentSheet::cmdSave_Click() {
     if (!checkNumbers()) return;
     const bool newSheet = m_requestNum.isEmpty();
     try {
-        QString number;
-        const bool goOn = m_save->run(session::CurrentEmployeeCode(), [&] {
-            number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened);
-        });
+        // Each try its own save under its own key: the one after "Replace it?" too.
+        const QString employee = session::CurrentEmployeeCode();
+        bool goOn = true;
+        QString number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened,
+                                                       [&](const std::function<void()>& once) {
+                                                           return goOn = m_save->run(employee, once);
+                                                       });
         if (!goOn) return;
         // Stored by an earlier try whose answer was lost: the sheet's number is the one it drew.
         if (number.isEmpty()) number = m_save->foundReference();

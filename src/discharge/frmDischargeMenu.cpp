@@ -302,5 +302,5 @@ void frmDischargeMenu::DischargePatient() {
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmDischargeMenu::done(int result) {
-    if (ui::mayClose(this, result, QStringLiteral("The discharge typed is not saved"))) QDialog::done(result);
+    if (m_save->mayClose(result, QStringLiteral("The discharge typed is not saved"))) QDialog::done(result);
 }

@@ -340,7 +340,7 @@ void frmHBPS::SendDischargeOrder(int index) {
         accept();
         return;
     }
-    if (ui::askClosing(ui::typedNotSaved(this, 0, {}, kNotSaved), QStringLiteral("Are you sure to close this program?"),
+    if (ui::askClosing(m_save->closing(ui::typedNotSaved(this, 0, {}, kNotSaved)), QStringLiteral("Are you sure to close this program?"),
                        ui::OkCancel + ui::IconQuestion, QStringLiteral("OPD Registration System"))) {
         m_dropAgreed = true;
         reject();
@@ -482,5 +482,5 @@ void frmHBPS::timeKeyPress(int& keyAscii) {
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmHBPS::done(int result) {
-    if (m_dropAgreed || ui::mayClose(this, result, kNotSaved)) QDialog::done(result);
+    if (m_dropAgreed || m_save->mayClose(result, kNotSaved)) QDialog::done(result);
 }

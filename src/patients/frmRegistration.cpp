@@ -723,7 +723,7 @@ void frmRegistration::cmdClose_Click() {
 // However it is closed (its buttons, the title bar, Escape), a registration typed and
 // not saved is named first; No keeps the window with what was typed.
 void frmRegistration::done(int result) {
-    if (m_saved || ui::mayClose(this, result, QStringLiteral("The registration typed is not saved"))) QDialog::done(result);
+    if (m_saved || m_save->mayClose(result, QStringLiteral("The registration typed is not saved"))) QDialog::done(result);
 }
 
 void frmRegistration::closeEvent(QCloseEvent* event) {

@@ -86,7 +86,7 @@ void frmRequestEntry::done(int result) {
         for (int r = 1; r < mshflexEntry->Rows(); ++r)
             if (m_entry->rowShowsEntries(r)) ++typed;
         const QString kind = m_kind == Kind::Pharmacy ? QStringLiteral("medicine") : QStringLiteral("supply");
-        if (!ui::closeOverTypedLines(typed, kind, windowTitle())) return;
+        if (!m_save->mayCloseOver(ui::typedLinesNotSaved(typed, kind), windowTitle())) return;
     }
     QDialog::done(result);
 }

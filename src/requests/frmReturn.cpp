@@ -783,6 +783,11 @@ void frmReturn::cmdClose_Click() {
 
 bool frmReturn::confirmUnsavedExit() {
     if (!HasSendableReturnRows()) return true;
+    // Over a send in doubt the database is asked first, and what it says is what is told.
+    if (m_save->inDoubt()) {
+        const QString said = m_save->closing(QStringLiteral("The return typed is not saved"));
+        return said.isEmpty() || ui::askOverWork(said, QStringLiteral("Confirmation"), QStringLiteral("Do you wish to exit?"));
+    }
     return ui::MsgBox(QStringLiteral("You have unsaved entry.  Do you wish to exit?"), ui::YesNo + ui::IconQuestion,
                       QStringLiteral("Confirmation")) == ui::AnswerYes;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "Session.h"
 #include "WritesInDoubt.h"
@@ -44,44 +47,58 @@ QString capitalised(QString text) {
     return text;
 }
 
-// What became of a save in doubt, asked now on the session's connection, and told.
-db::SaveFate askAndTell(db::SaveKey& key, const QString& entry) {
-    db::SaveFate fate = db::SaveFate::NotKnown;
+// How the words of a save in doubt begin: "The vital signs, whose save's answer was lost, ".
+QString whoseAnswerWasLost(const QString& entry) {
+    return QStringLiteral("%1, whose save's answer was lost, ").arg(capitalised(entry));
+}
+
+QString storedWords(const QString& entry) {
+    return whoseAnswerWasLost(entry) + QStringLiteral("did reach the database: it is stored.");
+}
+
+QString notStoredWords(const QString& entry) {
+    return whoseAnswerWasLost(entry) + QStringLiteral("did not reach the database: it is not stored.");
+}
+
+QString notKnownWords(const QString& entry) {
+    return whoseAnswerWasLost(entry) +
+           QStringLiteral("may or may not have reached the database: the server cannot be asked yet. Look for it when "
+                          "the server is back before typing it again.");
+}
+
+// What became of a save in doubt, asked now on the session's connection.
+db::SaveFate fateOf(db::SaveKey& key) {
     try {
-        if (state().HemoConnection) fate = db().askAfter(key);
+        if (state().HemoConnection) return db().askAfter(key);
     } catch (const db::Error&) {
-        fate = db::SaveFate::NotKnown;
     }
+    return db::SaveFate::NotKnown;
+}
+
+// What became of a save in doubt, asked now, and told.
+db::SaveFate askAndTell(db::SaveKey& key, const QString& entry) {
+    const db::SaveFate fate = fateOf(key);
     switch (fate) {
-    case db::SaveFate::Stored:
-        ui::MsgBox(QStringLiteral("%1, whose save's answer was lost, did reach the database: it is stored.")
-                       .arg(capitalised(entry)),
-                   ui::IconInformation);
-        break;
+    case db::SaveFate::Stored: ui::MsgBox(storedWords(entry), ui::IconInformation); break;
     case db::SaveFate::NotStored:
-        ui::MsgBox(QStringLiteral("%1, whose save's answer was lost, did not reach the database: it is not stored. "
-                                  "Type it again to save it.")
-                       .arg(capitalised(entry)),
-                   ui::IconWarning);
+        ui::MsgBox(notStoredWords(entry) + QStringLiteral(" Type it again to save it."), ui::IconWarning);
         break;
-    case db::SaveFate::NotKnown:
-        ui::MsgBox(QStringLiteral("%1, whose save's answer was lost, may or may not have reached the database: the "
-                                  "server cannot be asked yet. Look for it when the server is back before typing it "
-                                  "again.")
-                       .arg(capitalised(entry)),
-                   ui::IconWarning);
-        break;
+    case db::SaveFate::NotKnown: ui::MsgBox(notKnownWords(entry), ui::IconWarning); break;
     }
     return fate;
 }
 
-void askClosedFromTheLoop() {
-    // Never inside a wait for the server: there the question could not be asked.
-    ui::runAfterWaits(qApp, [] {
-        if (closedInDoubt().empty()) return;
-        Doubt d = std::move(closedInDoubt().front());
-        closedInDoubt().pop_front();
-        askAndTell(d.key, d.entry);
+// Asked once the close is done, never inside a wait for the server (there the
+// question could not be asked). Still not known, it stays for the program's end;
+// the program ending first, it is asked there.
+void askClosedFromTheLoop(const QString& id) {
+    ui::runAfterWaits(qApp, [id] {
+        std::deque<Doubt>& doubts = closedInDoubt();
+        const auto it = std::find_if(doubts.begin(), doubts.end(), [&id](const Doubt& d) { return d.key.id == id; });
+        if (it == doubts.end()) return;
+        Doubt d = std::move(*it);
+        doubts.erase(it);
+        if (askAndTell(d.key, d.entry) == db::SaveFate::NotKnown) closedInDoubt().push_back(std::move(d));
     });
 }
 
@@ -136,16 +153,24 @@ WindowSave::WindowSave(QWidget* window, QString entry)
 
 WindowSave::~WindowSave() {
     // A window deleted without closing first: its question outlives it.
-    if (m_key.inDoubt) {
-        closedInDoubt().push_back({m_key, m_entry});
-        askClosedFromTheLoop();
-    }
+    leave();
+}
+
+void WindowSave::leave() {
+    if (!m_key.inDoubt) return;
+    const std::optional<db::SaveFate> told = std::exchange(m_toldAtClose, std::nullopt);
+    // Told at the close that it is stored, or that it is not: nothing is left to ask.
+    // Told that nobody can say yet: asked again at the program's end, not at once.
+    if (!told || *told == db::SaveFate::NotKnown) closedInDoubt().push_back({m_key, m_entry});
+    if (!told) askClosedFromTheLoop(m_key.id);
+    m_key.clear();
 }
 
 QByteArray WindowSave::workNow() const { return m_work ? m_work() : typedWorkOf(m_window); }
 
 bool WindowSave::run(const QString& employee, const std::function<void()>& save) {
     m_found.clear();
+    m_toldAtClose.reset();
     const QByteArray now = workNow();
     if (!m_key.made()) m_key.renew();
     // The work a key names is what was on screen at its last try that may be stored.
@@ -174,17 +199,16 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     return true;
 }
 
-db::SaveFate WindowSave::askFirst() {
-    if (!m_key.inDoubt) return db::SaveFate::NotStored;
+db::SaveFate WindowSave::probe() const {
     // Asked on a copy: stored or not, the key stays in doubt with the work it named,
     // and its receipt tells the save at its try.
-    db::SaveKey probe = m_key;
-    db::SaveFate fate = db::SaveFate::NotKnown;
-    try {
-        if (state().HemoConnection) fate = db().askAfter(probe);
-    } catch (const db::Error&) {
-        fate = db::SaveFate::NotKnown;
-    }
+    db::SaveKey copy = m_key;
+    return fateOf(copy);
+}
+
+db::SaveFate WindowSave::askFirst() {
+    if (!m_key.inDoubt) return db::SaveFate::NotStored;
+    const db::SaveFate fate = probe();
     if (fate == db::SaveFate::NotKnown) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
     return fate;
 }
@@ -211,16 +235,44 @@ void WindowSave::askAfter() {
     if (askAndTell(m_key, m_entry) != db::SaveFate::NotKnown) m_key.clear();
 }
 
+QString WindowSave::closing(const QString& notSaved) {
+    m_toldAtClose.reset();
+    if (notSaved.isEmpty()) return {};
+    if (!m_key.inDoubt) return ui::lostOnClose(notSaved);
+    const db::SaveFate fate = probe();
+    m_toldAtClose = fate;
+    switch (fate) {
+    case db::SaveFate::Stored:
+        if (retrying()) {
+            ui::MsgBox(storedWords(m_entry), ui::IconInformation);
+            return {};
+        }
+        return whoseAnswerWasLost(m_entry) +
+               QStringLiteral("did reach the database: it is stored as it was then. What you changed since is not saved.");
+    case db::SaveFate::NotStored: return notStoredWords(m_entry) + QLatin1Char(' ') + ui::lostOnClose(notSaved);
+    case db::SaveFate::NotKnown: break;
+    }
+    return notKnownWords(m_entry);
+}
+
+bool WindowSave::mayCloseOver(const QString& notSaved, const QString& title, const QString& question) {
+    const QString said = closing(notSaved);
+    return said.isEmpty() || ui::askOverWork(said, title, question);
+}
+
+bool WindowSave::mayClose(int result, const QString& workNotSaved, qsizetype lines, const QString& kind) {
+    if (result == QDialog::Accepted || !m_window) return true;
+    return mayCloseOver(ui::typedNotSaved(m_window, lines, kind, workNotSaved), m_window->windowTitle());
+}
+
 bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
     // Closed (or hidden by the program) with a save in doubt: asked after once the
-    // close is done, the question holding its own copy of the key. Hidden behind
-    // the lock, it is not closed: its save stays with it for its next try.
+    // close is done, the question holding its own copy of the key, unless the close
+    // question told it already. Hidden behind the lock, it is not closed: its save
+    // stays with it for its next try.
     if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous() && m_key.inDoubt &&
-        !hiddenByTheLock(m_window)) {
-        closedInDoubt().push_back({m_key, m_entry});
-        m_key.clear();
-        askClosedFromTheLoop();
-    }
+        !hiddenByTheLock(m_window))
+        leave();
     return QObject::eventFilter(watched, event);
 }
 

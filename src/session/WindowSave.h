@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "platform/db/SaveKey.h"
 
@@ -73,17 +74,40 @@ public:
     /// stored, not stored, or not known yet. Nothing when no save is in doubt.
     void askAfter();
 
+    /// What the window's close question says of its work before its question, over
+    /// `notSaved` (what is typed and not saved, "The vital signs typed are not saved";
+    /// empty when nothing is): ui::lostOnClose's words, unless a save of it is in
+    /// doubt. Then the database is asked first, and the words tell what it said,
+    /// naming the entry: not stored (and what is typed will be lost), stored as it was
+    /// then (what was changed since is not saved), or not known yet. Stored, with
+    /// nothing changed since, nothing is lost: the nurse is told so in a box of its
+    /// own, and nothing is left to say (empty). What was told at the close is not told
+    /// again once the window has closed; with nothing typed, nothing is asked, and a
+    /// save in doubt is told once the window has closed.
+    QString closing(const QString& notSaved);
+    /// ui::closeOverUnsaved's question in closing()'s words: true when the window may close.
+    bool mayCloseOver(const QString& notSaved, const QString& title,
+                      const QString& question = QStringLiteral("Close the window anyway?"));
+    /// ui::mayClose's, for a dialog's done(result), in closing()'s words.
+    bool mayClose(int result, const QString& workNotSaved, qsizetype lines = 0, const QString& kind = {});
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QByteArray workNow() const;
+    // What became of the save in doubt, asked on a copy of its key: it stays in doubt.
+    db::SaveFate probe() const;
+    // The save in doubt leaves with its window (closed, or deleted).
+    void leave();
 
     QPointer<QWidget> m_window;
     QString m_entry;
     db::SaveKey m_key;
     QString m_found;
     std::function<QByteArray()> m_work;
+    // What the close question told of the save in doubt, for the window's close.
+    std::optional<db::SaveFate> m_toldAtClose;
 };
 
 /// The default work of a window (see WindowSave::setWork).

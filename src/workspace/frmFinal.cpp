@@ -862,7 +862,7 @@ void frmFinal::OpenChargeEntry() {
     }
     // The charge window takes the patient from the header; the workspace goes, and
     // orders and vital signs typed and not saved go with it: named first, No the default.
-    if (const QString typed = typedWorkNotSaved(); !typed.isEmpty() && !ui::closeOverUnsaved(typed, QStringLiteral("Message")))
+    if (const QString said = closeWords(); !said.isEmpty() && !ui::askOverWork(said, QStringLiteral("Message")))
         return;
     const auto* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
     const auto* mainIdNum = patients::mainControl<QLineEdit>("txtIDnum");
@@ -888,6 +888,19 @@ QString frmFinal::typedWorkNotSaved() const {
     return lost.join(QStringLiteral(". "));
 }
 
+// What the close question says first: the typed work not saved, as lost; over a save
+// of it in doubt, what the database says became of that save.
+QString frmFinal::closeWords() {
+    if (!m_ordersSave->inDoubt() && !m_vitalSave->inDoubt()) return ui::lostOnClose(typedWorkNotSaved());
+    const int orders = workspace::orders::lineCount(*mshflexOrders);
+    QStringList said;
+    for (const QString& words :
+         {m_ordersSave->closing(orders ? ui::typedLinesNotSaved(orders, QStringLiteral("examination order")) : QString()),
+          m_vitalSave->closing(vitalSignsTyped() ? QStringLiteral("The vital signs typed are not saved") : QString())})
+        if (!words.isEmpty()) said << words;
+    return said.join(QLatin1Char(' '));
+}
+
 bool frmFinal::vitalSignsTyped() const {
     // (A box the load filled with the last saved values holds nothing typed. A masked
     // box's text is made anew at each call: it is read once.)
@@ -902,7 +915,7 @@ bool frmFinal::vitalSignsTyped() const {
 void frmFinal::cmdExit_Click() {
     // The exit's own question; vital signs typed and not saved are named before it, as lost on Yes.
     const QString cancel = QStringLiteral("Do you want to cancel?");
-    if (!ui::askClosing(typedWorkNotSaved(), cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")))
+    if (!ui::askClosing(closeWords(), cancel, ui::YesNo + ui::IconQuestion, QStringLiteral("Message")))
         return;
     // The patient search goes with the workspace.
     for (QWidget* w : QApplication::allWidgets())

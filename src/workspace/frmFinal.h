@@ -234,6 +234,7 @@ private:
     void clearVitalEntries();
     /// Something typed and not saved in a vital-sign box (what the load wrote, and a mask's blanks and separators, are not).
     bool vitalSignsTyped() const;
+    QString closeWords();
     void clearHeader();
     void loadAdmissionHeader(const QList<db::Recordset>& read);
     void showSavedVitalSigns();

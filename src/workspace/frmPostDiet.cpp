@@ -138,5 +138,5 @@ void frmPostDiet::Command1_Click(int index) {
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmPostDiet::done(int result) {
-    if (ui::mayClose(this, result, QStringLiteral("The diet typed is not saved"))) QDialog::done(result);
+    if (m_save->mayClose(result, QStringLiteral("The diet typed is not saved"))) QDialog::done(result);
 }

@@ -6,6 +6,7 @@
 // reads the rows back (stored once, or not at all) and listens to what the window
 // says each time.
 #pragma once
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "hospitaldb/Schema.h"
@@ -57,7 +60,24 @@ struct SaveRoad {
     std::function<int()> rows;                        // the rows its saves write
     std::function<void()> expectTyped;                // the typed work is on screen
     std::function<void()> expectSaved;                // the window as after its save
-    std::function<void()> close;                      // closed by the nurse, as she closes it
+    // Closed by the nurse as she closes it: her click or key alone (the scenario
+    // answers what it asks), and the other ways she may close it (its close box, Escape).
+    std::function<void()> close;
+    std::vector<std::pair<const char*, std::function<void()>>> closeAlso;
+    // What `close` asks of its own before anything of its work, and her answer.
+    QString asksFirst;
+    QString asksFirstButton = QStringLiteral("Yes");
+    // The own question of `close`, asked alone when nothing of the work would be lost, and her answer.
+    QString ownQuestion;
+    QString ownButton = QStringLiteral("Yes");
+    // Its close question names its typed work; else it closes unasked about it, and
+    // says what became of its save once it has closed.
+    bool typedAtClose = true;
+    // The typed work changed as the nurse changes it, the rows the changed work's
+    // save writes, and the changes on screen (none: the road is not tried so).
+    std::function<void()> change;
+    std::function<int()> changedRows;
+    std::function<void()> expectChanged;
     // Gone, whatever it holds (the test's end). Another employee's sign-in at the
     // unlock closes and deletes a window the program does not hold modal: hold it
     // in a QPointer.
@@ -274,40 +294,108 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         }
     }
 
-    // The window closed over a save in doubt: it says what became of it, naming the
-    // entry; with the server back, or still away.
+    // A message box answered as the nurse answers a close question: Yes where it
+    // asks, else OK.
+    static void answerClosing(QWidget* box) {
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+            if (b->text() == QLatin1String("&Yes")) return testsupport::click(b);
+            if (b->text() == QLatin1String("OK")) ok = b;
+        }
+        if (ok) testsupport::click(ok);
+        else box->close();
+    }
+
+    // The window closed over a save in doubt, each way the nurse closes it: before
+    // it closes, its question asks the database first and says what became of the
+    // save, naming the entry, with no "will be lost" unless nothing was stored (a
+    // window that asks nothing of its work says it once it has closed); nothing is
+    // told twice. With the server back, or still away.
     void closedInDoubt(const SaveRoad& road) {
         const struct {
             const char* why;
             Relay::Cut cut;
             bool serverBack;
             const char* said;
+            bool lost;   // nothing was stored: what is typed will be lost
         } kCases[] = {
-            {"committed", Relay::Cut::AfterCommit, true, "did reach the database: it is stored."},
-            {"not committed", Relay::Cut::BeforeCommit, true, "did not reach the database: it is not stored."},
+            {"committed", Relay::Cut::AfterCommit, true, "did reach the database: it is stored.", false},
+            {"not committed", Relay::Cut::BeforeCommit, true, "did not reach the database: it is not stored.", true},
             {"committed, the server still away", Relay::Cut::AfterCommit, false,
-             "may or may not have reached the database"},
+             "may or may not have reached the database", false},
         };
-        for (const auto& k : kCases) {
-            SCOPED_TRACE(k.why);
-            const int before = saveInDoubt(road, k.cut);
-            if (HasFailure()) return;
-            if (!k.serverBack) relay().holdOff();
-            {
-                testsupport::RealMessageBoxes real;
-                ModalAnswers answers;
-                answers.drive(QString::fromLatin1(k.said), [&road](QWidget* box) {
-                    EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
-                        << testsupport::modalText(box).toStdString();
-                    box->close();
-                });
-                road.close();
-                EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        std::vector<std::pair<const char*, std::function<void()>>> ways{{"as the nurse closes it", road.close}};
+        ways.insert(ways.end(), road.closeAlso.begin(), road.closeAlso.end());
+        for (const auto& k : kCases)
+            for (const auto& [how, close] : ways) {
+                SCOPED_TRACE(k.why);
+                SCOPED_TRACE(how);
+                const bool first = how == ways.front().first;
+                const QString asksFirst = first ? road.asksFirst : QString();
+                const QString ownQuestion = first ? road.ownQuestion : QString();
+                const int before = saveInDoubt(road, k.cut);
+                if (HasFailure()) return;
+                if (!k.serverBack) relay().holdOff();
+                QStringList shown;
+                {
+                    testsupport::RealMessageBoxes real;
+                    ModalAnswers answers;
+                    if (!asksFirst.isEmpty()) answers.click(asksFirst, road.asksFirstButton);
+                    // Told first when it closes unasked about its work, or when nothing is lost.
+                    const bool ownFirst = !road.typedAtClose;
+                    const bool ownAfter = road.typedAtClose && !k.lost && k.serverBack;
+                    if (ownFirst && !ownQuestion.isEmpty()) answers.click(ownQuestion, road.ownButton);
+                    answers.drive(QString::fromLatin1(k.said), [&road](QWidget* box) {
+                        EXPECT_TRUE(testsupport::modalText(box).startsWith(
+                            road.entry.left(1).toUpper() + road.entry.mid(1) + QStringLiteral(", whose save's answer was lost")))
+                            << testsupport::modalText(box).toStdString();
+                        answerClosing(box);
+                    });
+                    if (ownAfter && !ownQuestion.isEmpty()) answers.click(ownQuestion, road.ownButton);
+                    close();
+                    EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+                    shown = answers.answered();
+                }
+                {
+                    // Nothing more is told of it once it has closed.
+                    testsupport::RealMessageBoxes real;
+                    ModalAnswers none(1000);
+                    QTest::qWait(100);
+                }
+                for (const QString& text : shown)
+                    EXPECT_EQ(text.contains(QLatin1String("will be lost")),
+                              k.lost && road.typedAtClose && text.contains(QLatin1String(k.said)))
+                        << text.toStdString();
+                relay().letIn();
+                // The question met no server: the next action opens the connection again
+                // (the next save's cut is armed before it).
+                if (!k.serverBack) {
+                    EXPECT_NO_THROW(session::db().query("select count(*) from Hemodialysis..tbSchemaVersion"));
+                }
+                EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
+                road.drop();
             }
-            relay().letIn();
-            EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
-            road.drop();
-        }
+    }
+
+    // A save in doubt found stored at the next Save, the work changed since: the nurse
+    // is told that the earlier save is stored as it was and her changes are not saved
+    // yet; Save again stores the changes, once, as a save of their own.
+    void changedSince(const SaveRoad& road) {
+        if (!road.change) return;
+        const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        EXPECT_EQ(road.rows(), before + 1);
+        const int changedBefore = road.changedRows();
+        road.change();
+        save(road, [](ModalAnswers& a) { a.click(db::earlierSaveStoredChangedMessage(), QStringLiteral("OK")); });
+        EXPECT_EQ(road.rows(), before + 1) << "the earlier save, once";
+        EXPECT_EQ(road.changedRows(), changedBefore) << "the changes are not saved yet";
+        road.expectChanged();
+        save(road, road.tellSaved);
+        EXPECT_EQ(road.changedRows(), changedBefore + 1) << "the changes, once";
+        EXPECT_EQ(road.rows(), before + 1);
+        road.expectSaved();
+        road.drop();
     }
 
     // A database upgraded past the program by another workstation: the save is
@@ -443,6 +531,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         restartBetweenSaves(road);
         whatComesBetween(road);
         closedInDoubt(road);
+        changedSince(road);
         refusedOnAnUpgradedDatabase(road);
         unlockedBetween(road);
     }

@@ -89,13 +89,9 @@ struct ReceivableOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "");
             EXPECT_EQ(w->txtIDnum->text(), "246004B") << "on the same stay";
         };
-        road.close = [this] {
-            // Exit, and Yes to the line typed being lost.
-            ModalAnswers lost;
-            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
-            QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
-        };
+        road.close = [this] { QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton); };
+        road.ownQuestion = QStringLiteral("Are you sure to close this program?");
+        road.ownButton = QStringLiteral("OK");
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the charge slip");
     }

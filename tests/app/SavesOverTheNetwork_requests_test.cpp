@@ -40,14 +40,6 @@ void dropWindow(QPointer<Window>& w) {
     delete w.data();
 }
 
-// Answers the window's own "typed work will be lost" question with Yes, as the
-// nurse closes it over a save in doubt.
-void closeAnswering(QAbstractButton* close) {
-    ModalAnswers lost;
-    lost.click(QStringLiteral("will be lost"), QStringLiteral("Yes"));
-    QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 10000));
-}
 
 // ---------------------------------------------------------------------------
 // A medicine request and a supply request of one line for the visit 240101B; the
@@ -123,7 +115,7 @@ struct RequestOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->result(), QDialog::Accepted);
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
-        road.close = [this] { closeAnswering(w->vkcmdClose); };
+        road.close = [this] { QTest::mouseClick(w->vkcmdClose, Qt::LeftButton); };
         road.drop = [this] { dropWindow(w); };
         return road;
     }
@@ -209,7 +201,7 @@ struct DischargeOverTheNetwork : SavesOverTheNetwork {
             const QString id = QStringLiteral("7710%1B").arg(stays, 2, 10, QLatin1Char('0'));
             EXPECT_FALSE(db.scalar("select DcrDate from Hemodialysis..tbHemoMaster where IdNum = ?", {id}).isNull());
         };
-        road.close = [this] { closeAnswering(w->cmdOptions[1]); };
+        road.close = [this] { QTest::mouseClick(w->cmdOptions[1], Qt::LeftButton); };
         road.drop = [this] { dropWindow(w); };
     }
     void TearDown() override {
@@ -273,6 +265,7 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->chkReports->isChecked(), stored) << "the boxes show what is stored";
         };
         road.close = [this] { QTest::mouseClick(w->cmdClose, Qt::LeftButton); };
+        road.typedAtClose = false;
         road.drop = [this] { dropWindow(w); };
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <thread>
 
 #include "MainWindowFixture.h"
+#include "app/Startup.h"
 #include "NewPerson.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
@@ -104,12 +106,22 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(ws->mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
             EXPECT_EQ(ws->mshflexProcessed3->TextMatrix(1, 2), "130/080") << "the saved signs head the list";
         };
-        road.close = [this] {
-            // The exit names the vital signs typed as lost; Yes.
-            ModalAnswers question;
-            question.click(QStringLiteral("The vital signs typed are not saved and will be lost."), QStringLiteral("Yes"));
-            QTest::mouseClick(ws->cmdVitalExit[0], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
+        // The workspace has no close box, and Escape does nothing: its Exit closes it.
+        road.close = [this] { QTest::mouseClick(ws->cmdVitalExit[0], Qt::LeftButton); };
+        road.ownQuestion = QStringLiteral("Do you want to cancel?");
+        road.change = [this] {
+            QTest::mouseClick(ws->mskTemp, Qt::LeftButton);
+            QTest::keyClick(ws->mskTemp, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(ws->mskTemp, QStringLiteral("3720"));
+            QTest::keyClick(ws->mskTemp, Qt::Key_Return);
+        };
+        road.changedRows = [this] {
+            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
+                             "BloodPressure = '130/080' and Temperature = '37.20' and UserID = '1001'").toInt();
+        };
+        road.expectChanged = [this] {
+            EXPECT_EQ(ws->mskBloodP->displayText(), "130/080");
+            EXPECT_EQ(ws->mskTemp->displayText(), "37.20");
         };
         road.drop = [this] {
             if (!ws) return;   // closed by another employee's sign-in
@@ -131,6 +143,47 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// The workspace closed over a save of vital signs in doubt while the server is away
+// (its question says that nobody can tell yet), and the program ended later, by its
+// close box: before it goes, the server is asked again and the nurse is told what
+// became of the vital signs, naming them. Nothing is left to ask after.
+TEST_F(VitalSignsOverTheNetwork, TheProgramsEndTellsWhatBecameOfASaveClosedInDoubt) {
+    {
+        ui::MsgBoxScript earlier;   // what earlier tests of this run left to ask
+        session::tellSavesInDoubt();
+    }
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    relay().holdOff();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("may or may not have reached the database"), &SavesOverTheNetwork::answerClosing);
+        road.close();
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        ModalAnswers none(1000);   // and nothing more once it has closed
+        QTest::qWait(100);
+    }
+    relay().letIn();
+    EXPECT_FALSE(ws->isVisible());
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("did reach the database: it is stored."), [](QWidget* box) {
+            EXPECT_EQ(testsupport::modalText(box),
+                      "The vital signs, whose save's answer was lost, did reach the database: it is stored.");
+            SavesOverTheNetwork::answerClosing(box);
+        });
+        QTimer::singleShot(0, w.get(), [this] { w->windowHandle()->close(); });
+        app::runToTheEnd();
+        EXPECT_TRUE(answers.done()) << answers.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(road.rows(), before + 1);
+    ui::MsgBoxScript none;
+    session::tellSavesInDoubt();
+    EXPECT_TRUE(none.shown().empty()) << "nothing is left to ask";
 }
 
 // A save that waits on the server: behind another workstation's lock on the table,
@@ -292,13 +345,11 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "the entries start over";
             EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "");
         };
-        road.close = [this] {
-            // Exit, and Yes to the lines typed being lost.
-            testsupport::ModalAnswers lost;
-            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
-            QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
-        };
+        road.close = [this] { QTest::mouseClick(w->vkCommand1[2], Qt::LeftButton); };
+        road.ownQuestion = QStringLiteral("Are you sure to close this program?");
+        road.ownButton = QStringLiteral("OK");
+        // (Escape keeps it open: it closes by its own buttons and its close box.)
+        road.closeAlso = {{"by its close box", [this] { QTimer::singleShot(0, w.get(), [this] { w->close(); }); }}};
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the charge slip");
     }
@@ -346,11 +397,12 @@ TEST_F(PostChargeOverTheNetwork, WhileTheServerIsStillAwayTheWindowIsTakenUpAndC
     {
         testsupport::RealMessageBoxes real;
         ModalAnswers answers;
-        answers.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
+        // One question, which says that nobody can tell yet, never that the lines will be lost.
         answers.drive(QStringLiteral("may or may not have reached the database"), [](QWidget* box) {
             EXPECT_TRUE(testsupport::modalText(box).startsWith("The charge slip, whose save's answer was lost"))
                 << testsupport::modalText(box).toStdString();
-            box->close();
+            EXPECT_FALSE(testsupport::modalText(box).contains("will be lost")) << testsupport::modalText(box).toStdString();
+            SavesOverTheNetwork::answerClosing(box);
         });
         QTimer::singleShot(0, w.get(), [this] { w->close(); });   // as the title bar's close comes
         EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
@@ -359,6 +411,48 @@ TEST_F(PostChargeOverTheNetwork, WhileTheServerIsStillAwayTheWindowIsTakenUpAndC
     EXPECT_FALSE(w->isVisible());
     relay().letIn();
     EXPECT_EQ(road.rows(), before + 1);
+}
+
+// A line of a posted slip cancelled, the cancellation's commit answered by the
+// server but the answer lost, and the server away: the nurse is told in the
+// server's words alone that it may or may not have reached the database, never
+// first that the charge was not cancelled.
+TEST_F(PostChargeOverTheNetwork, ACancellationWhoseAnswerWasLostIsToldInTheServersWordsAlone) {
+    road.open();
+    ASSERT_FALSE(HasFatalFailure());
+    save(road, road.tellSaved);
+    const QString slip = session::state().PostingReferenceNum;
+    int row = 0;
+    for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
+        if (w->mshflexList->TextMatrix(r, 6) == slip && w->mshflexList->TextMatrix(r, 2) == "21004") row = r;
+    ASSERT_GT(row, 0);
+    w->mshflexList->setRow(row);
+    QString told;
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.click(QStringLiteral("Are you sure you want to Cancel this Charge?"), QStringLiteral("Yes"));
+        answers.drive(QStringLiteral("frmUserValidation"), [this](QWidget* dialog) {
+            using testsupport::find;
+            testsupport::typeInto(find<QLineEdit>(dialog, "txtUserID"), QStringLiteral("1001"));
+            testsupport::typeInto(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+            testsupport::typeInto(find<QLineEdit>(dialog, "txtReason"), QStringLiteral("WRONG PATIENT"));
+            relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+            relay().holdOff();
+            testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        answers.drive(QStringLiteral("may or may not have reached the database"), [&told](QWidget* box) {
+            told = testsupport::modalText(box);
+            SavesOverTheNetwork::answerClosing(box);
+        });
+        QTest::mouseClick(w->vkcmdOption[1], Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000))
+            << answers.answered().join(" | ").toStdString();
+    }
+    relay().letIn();
+    EXPECT_EQ(relay().cuts(), 1);
+    EXPECT_FALSE(told.contains("was not cancelled")) << told.toStdString();
+    EXPECT_TRUE(told.startsWith("The database server stopped answering")) << told.toStdString();
 }
 
 // The workstation locked over Post Charge (opened beside the workspace) whose save
@@ -525,12 +619,8 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
         };
         // A visit's window holds nothing typed (the visit filled it) and closes unasked;
         // a new person's asks first.
-        road.close = [this, &k] {
-            ModalAnswers asked;
-            if (k.newPerson) asked.click(QStringLiteral("will be lost"), QStringLiteral("Yes"));
-            QTest::mouseClick(w->vkcmdClose, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked.done(); }, 10000));
-        };
+        road.close = [this] { QTest::mouseClick(w->vkcmdClose, Qt::LeftButton); };
+        road.typedAtClose = k.newPerson;
         road.drop = [this] {
             if (w) ui::dropTypedWork(w);
             delete w.data();
@@ -620,13 +710,8 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
         };
         road.expectSaved = [this] { EXPECT_EQ(w->flexMSEntry->TextMatrix(1, 1), "") << "the window is empty again"; };
         road.entry = QStringLiteral("the return");
-        road.close = [this] {
-            ModalAnswers asked;
-            asked.click(QStringLiteral("Are you sure to leave this window?"), QStringLiteral("Yes"));
-            asked.click(QStringLiteral("You have unsaved entry."), QStringLiteral("Yes"));
-            QTest::mouseClick(w->cmdClose, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked.done(); }, 10000));
-        };
+        road.close = [this] { QTest::mouseClick(w->cmdClose, Qt::LeftButton); };
+        road.asksFirst = QStringLiteral("Are you sure to leave this window?");
         road.drop = [this] {
             // Closed without the unsaved-entry question.
             for (int r = 1; r < w->flexMSEntry->Rows(); ++r) w->flexMSEntry->setTextMatrix(r, 4, QString());
@@ -705,13 +790,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(w->result(), QDialog::Accepted);
             EXPECT_FALSE(w->isVisible()) << "the window closes after its save";
         };
-        road.close = [this] {
-            // Exit, and Yes to the lines typed being lost.
-            testsupport::ModalAnswers lost;
-            lost.click(QStringLiteral("and will be lost"), QStringLiteral("Yes"));
-            QTest::mouseClick(w->cmdExit, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&lost] { return lost.done(); }, 20000));
-        };
+        road.close = [this] { QTest::mouseClick(w->cmdExit, Qt::LeftButton); };
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the assessment");
     }

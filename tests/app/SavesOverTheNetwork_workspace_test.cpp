@@ -52,16 +52,6 @@ const Stay kOrderVisit{"240103B", "00012347", "NAVARRO ,JOSE PASCUAL"};       //
 // Nothing is asked before the save: its commit is the next one.
 void nothingAsked(ModalAnswers&, const std::function<void()>& arm) { arm(); }
 
-// The workspace's own question before it closes, answered Yes; `lost` names the
-// typed work it counts as lost, if any.
-void exitTheWorkspace(QPushButton* exit, const QString& lost = {}) {
-    ModalAnswers question;
-    question.click(lost.isEmpty() ? QStringLiteral("Do you want to cancel?") : lost + QStringLiteral(" and will be lost."),
-                   QStringLiteral("Yes"));
-    QTest::mouseClick(exit, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
-}
-
 // Typed as a nurse types over a box's text: a click in it, Ctrl+A, the keys.
 void typeOver(QWidget* box, const QString& text) {
     QTest::mouseClick(box, Qt::LeftButton);
@@ -148,7 +138,9 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS FOR"));
             EXPECT_FALSE(ws->Frame7->isEnabled()) << "read-only again after the save";
         };
-        r.close = [this] { exitTheWorkspace(ws->cmdEXitProfile); };
+        r.close = [this] { QTest::mouseClick(ws->cmdEXitProfile, Qt::LeftButton); };
+        r.ownQuestion = QStringLiteral("Do you want to cancel?");
+        r.typedAtClose = false;   // the workspace's question names the orders and vital signs typed
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
@@ -184,7 +176,9 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
         r.expectSaved = [this] {
             EXPECT_TRUE(printed.contains(typed("RENAL"))) << "the summary printed is the one stored: " << printed.toStdString();
         };
-        r.close = [this] { exitTheWorkspace(ws->cmdSummary[0]); };
+        r.close = [this] { QTest::mouseClick(ws->cmdSummary[0], Qt::LeftButton); };
+        r.ownQuestion = QStringLiteral("Do you want to cancel?");
+        r.typedAtClose = false;
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
@@ -237,7 +231,8 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_FALSE(number.isEmpty());
             EXPECT_TRUE(printed.contains(number)) << number.toStdString() << " in " << printed.toStdString();
         };
-        r.close = [this] { exitTheWorkspace(ws->cmdExit, QStringLiteral("1 examination order line typed is not saved")); };
+        r.close = [this] { QTest::mouseClick(ws->cmdExit, Qt::LeftButton); };
+        r.ownQuestion = QStringLiteral("Do you want to cancel?");
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
@@ -277,12 +272,7 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_FALSE(dietWindow->isVisible()) << "the window closes after its save";
             EXPECT_EQ(ws->txtAdiet->text(), "Diabetic renal diet") << "the header shows the diet posted";
         };
-        r.close = [this] {
-            ModalAnswers question;
-            question.click(QStringLiteral("The diet typed is not saved and will be lost."), QStringLiteral("Yes"));
-            QTest::mouseClick(dietWindow->Command1[1], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
-        };
+        r.close = [this] { QTest::mouseClick(dietWindow->Command1[1], Qt::LeftButton); };
         r.drop = [this] { dietWindow.reset(); };
         return r;
     }
@@ -325,13 +315,9 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(stored.text("RecordStatus"), "S");
             EXPECT_EQ(stored.text("DischargeNurse"), "1002") << "the validated nurse's";
         };
-        r.close = [this] {
-            ModalAnswers question;
-            question.click(QStringLiteral("The discharge order typed is not saved and will be lost."),
-                           QStringLiteral("Yes"));
-            QTest::mouseClick(orderWindow->Command1[2], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&question] { return question.done(); }, 10000));
-        };
+        r.close = [this] { QTest::mouseClick(orderWindow->Command1[2], Qt::LeftButton); };
+        r.ownQuestion = QStringLiteral("Are you sure to close this program?");
+        r.ownButton = QStringLiteral("OK");
         r.drop = [this] { orderWindow.reset(); };
         return r;
     }

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ReportOutput.h"
 #include "RequestFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Procedures.h"
 #include "platform/text/Money.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/Report.h"
@@ -188,6 +192,61 @@ TEST_F(RequestChargingTest, CancellationReversesTheChargeOnceForAValidatedUserWi
                           {"O", "240101B", "00012345", "C9001K", "HD", "20001", "2", "-700", "", "1001", "OPD", "D", ""}),
                  db::Error);
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where RefNum = 'C9001K'").toInt(), 2);
+}
+
+// A step that failed is told with the window's own words before the database's,
+// unless the database's words tell what became of the step: the server out of
+// reach (nothing was saved), or a commit whose answer was lost (it may or may not
+// have reached the database), where a lead saying it was not done would contradict
+// them. Each act's own write made to fail so, for each of them.
+TEST_F(RequestChargingTest, AStepThatFailedIsToldWithoutContradictingTheDatabase) {
+    const db::Error refused(QStringLiteral("The value does not fit."));
+    const db::Error unreachable(db::serverUnreachableMessage(), db::Error::Kind::Unreachable);
+    const db::Error inDoubt(db::stepOutcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
+    const struct {
+        const char* why;
+        const char* procedure;   // the write made to fail
+        QString lead;
+        std::function<bool()> act;   // false: the step failed
+    } kSteps[] = {
+        {"a request cancelled", "Hemodialysis..spKidney_CancelRequest", QStringLiteral("The request was not cancelled: "),
+         [] {
+             requests::frmCancelList list;
+             list.cmbSearch->setCurrentIndex(1);
+             list.txtSearch->setText("C9001");
+             list.LoadCancelList();
+             list.cmdSelect_Click();
+             requests::frmCancellation w(list.ResultCode);
+             w.show();
+             validateAs("1001", "nurse1", "Wrong item");
+             return w.cmdSave_Click();
+         }},
+        {"a pending request charged", "Hemodialysis..Hemo_UpdateNurse", QStringLiteral("The request was not charged: "),
+         [] {
+             requests::frmPendingList w;
+             w.show();
+             w.txtSearch->setText("DELOS");
+             w.cmdSearch_Click();
+             w.grdPendingList->setRow(rowOf(w.grdPendingList, 5, "21003"));
+             validateAs("1002", "nurse2");
+             return w.cmdPending_Click();
+         }},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.why);
+        db::ProcedureRegistry& procedures = session::db().procedures();
+        const db::Procedure real = *procedures.find(QLatin1String(step.procedure));
+        const int params = procedures.paramCount(QLatin1String(step.procedure));
+        for (const db::Error* e : {&refused, &unreachable, &inDoubt}) {
+            SCOPED_TRACE(e->message().toStdString());
+            procedures.add(QLatin1String(step.procedure), [e](db::Connection&, const db::Args&) -> db::Recordset { throw *e; });
+            ui::MsgBoxScript boxes;
+            EXPECT_FALSE(step.act());
+            ASSERT_FALSE(prompts(boxes).isEmpty());
+            EXPECT_EQ(prompts(boxes).last(), e == &refused ? step.lead + e->message() : e->message());
+        }
+        procedures.add(QLatin1String(step.procedure), real, params);
+    }
 }
 
 TEST_F(RequestChargingTest, MenuGatesTheRequestEntryOnTheStaysOwnAccount) {

@@ -232,10 +232,17 @@ QString saveRefusal(const QString& lead, const db::Error& e) {
     return e.unreachable() || tellsTheSavesOutcome(e) ? e.message() : lead + e.message();
 }
 
-bool closeOverUnsaved(const QString& notSaved, const QString& title, const QString& question) {
+QString lostOnClose(const QString& notSaved) {
+    return notSaved.isEmpty() ? QString() : notSaved + QStringLiteral(" and will be lost.");
+}
+
+bool askOverWork(const QString& said, const QString& title, const QString& question) {
     const QString gap = question.startsWith(QLatin1Char('\r')) ? QString() : QStringLiteral(" ");
-    return MsgBox(notSaved + QStringLiteral(" and will be lost.") + gap + question,
-                  YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
+    return MsgBox(said + gap + question, YesNo | IconWarning | SecondButtonDefault, title) == AnswerYes;
+}
+
+bool closeOverUnsaved(const QString& notSaved, const QString& title, const QString& question) {
+    return askOverWork(lostOnClose(notSaved), title, question);
 }
 
 namespace {
@@ -312,12 +319,12 @@ bool mayClose(const QWidget* window, int result, const QString& workNotSaved, qs
     return notSaved.isEmpty() || closeOverUnsaved(notSaved, window->windowTitle());
 }
 
-bool askClosing(const QString& notSaved, const QString& question, int buttons, const QString& title) {
-    if (notSaved.isEmpty()) {
+bool askClosing(const QString& said, const QString& question, int buttons, const QString& title) {
+    if (said.isEmpty()) {
         const int answer = MsgBox(question, buttons, title);
         return answer == AnswerYes || answer == AnswerOk;
     }
-    return closeOverUnsaved(notSaved, title, QStringLiteral("\r\n") + question);
+    return askOverWork(said, title, QStringLiteral("\r\n") + question);
 }
 
 QString typedLinesNotSaved(qsizetype lines, const QString& kind) {

@@ -45,10 +45,17 @@ int MsgBox(const QString& prompt, int buttons = OkOnly, const QString& title = {
 /// True when the user closes anyway.
 bool closeOverUnsaved(const QString& notSaved, const QString& title,
                       const QString& question = QStringLiteral("Close the window anyway?"));
-/// A window's own close question (`question` with its style word `buttons`): over typed
-/// work not saved (`notSaved` not empty) the work is named first and the question asked
-/// Yes/No, No the default. True when the user closes.
-bool askClosing(const QString& notSaved, const QString& question, int buttons, const QString& title);
+/// What a close question says of typed work not saved (`notSaved`, "1 charge line typed
+/// is not saved"): "... and will be lost."; empty when nothing is.
+QString lostOnClose(const QString& notSaved);
+/// A close question that first says `said` (what closing would lose, or what became of
+/// the window's work), then asks `question`, No the default. True when the user closes.
+bool askOverWork(const QString& said, const QString& title,
+                 const QString& question = QStringLiteral("Close the window anyway?"));
+/// A window's own close question (`question` with its style word `buttons`): when there is
+/// something to say of the window's work first (`said`, as lostOnClose says it) it is said,
+/// and the question asked Yes/No, No the default. True when the user closes.
+bool askClosing(const QString& said, const QString& question, int buttons, const QString& title);
 /// What is lost with `lines` typed lines of a kind: "1 charge line typed is not saved",
 /// "2 charge lines typed are not saved"; empty when there are none.
 QString typedLinesNotSaved(qsizetype lines, const QString& kind);

@@ -215,7 +215,7 @@ TEST(TypedWorkTest, AWindowsOwnQuestionFollowsWhatWouldBeLost) {
     EXPECT_EQ(typedNotSaved(&window, 0, QStringLiteral("charge"), QStringLiteral("The charge slip typed is not saved")), "");
     MsgBoxScript boxes{AnswerOk, AnswerNo};
     EXPECT_TRUE(askClosing({}, QStringLiteral("Are you sure to close this program?"), OkCancel | IconQuestion, "Module"));
-    EXPECT_FALSE(askClosing(QStringLiteral("1 charge line typed is not saved"), QStringLiteral("Are you sure to close this program?"),
+    EXPECT_FALSE(askClosing(lostOnClose(QStringLiteral("1 charge line typed is not saved")), QStringLiteral("Are you sure to close this program?"),
                             OkCancel | IconQuestion, "Module"));
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Are you sure to close this program?");
