@@ -139,7 +139,7 @@ bool frmCancellation::cmdSave_Click() {
                 QStringLiteral("Cancel Request : %1 - %2 ").arg(txtRefNum->text().trimmed(), m_itemID) + s.CancelReason});
         tx.commit();
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request was not cancelled: ") + e.message(), ui::IconWarning,
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The request was not cancelled: "), e), ui::IconWarning,
                    QStringLiteral("Message"));
         return false;
     }

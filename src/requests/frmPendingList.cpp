@@ -156,7 +156,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
         ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
         return false;
     } catch (const db::Error& e) {
-        ui::MsgBox(QStringLiteral("The request was not charged: ") + e.message(), ui::IconWarning,
+        ui::MsgBox(ui::saveRefusal(QStringLiteral("The request was not charged: "), e), ui::IconWarning,
                    QStringLiteral("Message"));
         return false;
     }
