@@ -175,6 +175,14 @@ struct StepsOverTheNetwork : SavesOverTheNetwork {
                 if (!refused) road.expectSaved();
             }
             other.commits(db);
+            // The session the cut left on the server (this workstation's own) was
+            // ended by the question, long before the server's own limit would end it.
+            if (k.serverSideKept) {
+                EXPECT_EQ(db.scalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "state like 'idle in transaction%'")
+                              .toInt(),
+                          0);
+            }
             road.drop();
         }
     }
