@@ -41,6 +41,15 @@ namespace saveroads {
 using testsupport::ModalAnswers;
 using testsupport::Relay;
 
+// A window the program shows modally, shown so by a test; gone without its
+// question at the test's end.
+template <class Window>
+void dropWindow(QPointer<Window>& w) {
+    if (!w) return;
+    ui::dropTypedWork(w);
+    delete w.data();
+}
+
 // The round trips a save behind the access validation may take (see roundTripsOfASave).
 constexpr quint64 kSaveRoundTrips = 6;
 

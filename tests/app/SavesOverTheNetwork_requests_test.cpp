@@ -29,16 +29,9 @@
 namespace requestsoverthenetwork {
 
 using saveroads::SaveRoad;
+using saveroads::dropWindow;
 using saveroads::SavesOverTheNetwork;
 using testsupport::ModalAnswers;
-
-// A window the program shows modally, shown so here; closed without its question at the test's end.
-template <class Window>
-void dropWindow(QPointer<Window>& w) {
-    if (!w) return;
-    ui::dropTypedWork(w);
-    delete w.data();
-}
 
 
 // ---------------------------------------------------------------------------
