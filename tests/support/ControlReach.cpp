@@ -89,6 +89,25 @@ void scrollIntoView(QWidget* control) {
     }
 }
 
+// Scrolls the innermost scroll area around a control, shown whole, back until only the
+// control's upper half shows at the bottom of the area, as a nurse scrolling with the bars
+// may leave it. False when the area cannot scroll so far, or the control is in none.
+bool showHalf(QWidget* control) {
+    for (QWidget* p = control->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p);
+        if (!area || !area->viewport()->isAncestorOf(control))
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = control->mapTo(area->viewport(), QPoint(0, 0)).y();
+        const int move = top - (area->viewport()->height() - control->height() / 2);
+        if (control->height() < 2 || move >= 0 || bar->value() + move < bar->minimum())
+            return false;
+        bar->setValue(bar->value() + move);
+        return true;
+    }
+    return false;
+}
+
 // What shows of a control on the screen, in its window's coordinates.
 QRect partOnScreen(const QWidget* control) {
     QWidget* top = control->window();
@@ -160,45 +179,58 @@ QStringList unclickableControls(QWidget* window, const QString& windowName, cons
     QWindow* handle = top->windowHandle();
     if (!handle)
         return {QStringLiteral("%1: the window has not shown").arg(windowName)};
+    // The desktop makes the window a press lands on the active one, with the keyboard.
+    if (QApplication::activeWindow() != top) {
+        handle->requestActivate();
+        if (!QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 500))
+            return {QStringLiteral("%1: the window never becomes the active one").arg(windowName)};
+    }
     for (const QPointer<QWidget> control : handControls(window, keptOutside)) {
-        if (!control || !control->isVisible() || !control->isEnabled())
-            continue;   // a click or caret before it hid it
-        scrollIntoView(control);
-        QCoreApplication::processEvents();
-        const QRect shown = partOnScreen(control);
-        if (shown.isEmpty()) {
-            fault(control, QStringLiteral("shows nowhere on the screen, scrolled as far as its bars go"));
-            continue;
+        // Whole in view, and half in view at the bottom of its area where it scrolls.
+        for (const bool half : {false, true}) {
+            if (!control || !control->isVisible() || !control->isEnabled())
+                break;   // a click or caret before it hid it
+            scrollIntoView(control);
+            if (half && !showHalf(control))
+                break;
+            QCoreApplication::processEvents();
+            const QString where = half ? QStringLiteral(" (half in view)") : QString();
+            const QRect shown = partOnScreen(control);
+            if (shown.isEmpty()) {
+                fault(control, QStringLiteral("shows nowhere on the screen, scrolled as far as its bars go"));
+                break;
+            }
+            const QPoint at = shown.center();
+            QWidget* under = top->childAt(at);
+            if (!isOrIsIn(under, control)) {
+                fault(control, QStringLiteral("is covered at %1 by %2%3")
+                                   .arg(pointText(at), under ? reachName(under) : QStringLiteral("nothing"), where));
+                break;
+            }
+            const QPoint before = control->mapTo(top, QPoint(0, 0));
+            PressCatcher caught(control);
+            // A hand that holds no button, whatever an earlier test's clicks left held.
+            QTestPrivate::qtestMouseButtons = Qt::NoButton;
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+            if (!control) {
+                fault(under, QStringLiteral("went away at a press"));
+                break;
+            }
+            const QPoint after = control->mapTo(top, QPoint(0, 0));
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+            if (!control) {
+                fault(under, QStringLiteral("went away at a press"));
+                break;
+            }
+            if (!isOrIsIn(caught.pressedOn, control))
+                fault(control, QStringLiteral("does not get the press at %1: %2 does%3")
+                                   .arg(pointText(at), caught.pressedOn ? reachName(caught.pressedOn) : QStringLiteral("nothing"), where));
+            else if (after != before)
+                fault(control, QStringLiteral("moves from under the pointer at a press: from %1 to %2 in the window%3")
+                                   .arg(pointText(before), pointText(after), where));
+            else if (!isOrIsIn(caught.releasedOn, control) || !control->rect().contains(caught.releasedAt))
+                fault(control, QStringLiteral("does not get the release over itself at %1%2").arg(pointText(at), where));
         }
-        const QPoint at = shown.center();
-        QWidget* under = top->childAt(at);
-        if (!isOrIsIn(under, control)) {
-            fault(control, QStringLiteral("is covered at %1 by %2").arg(pointText(at), under ? reachName(under) : QStringLiteral("nothing")));
-            continue;
-        }
-        const QPoint before = control->mapTo(top, QPoint(0, 0));
-        PressCatcher caught(control);
-        // A hand that holds no button, whatever an earlier test's clicks left held.
-        QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
-        if (!control) {
-            fault(under, QStringLiteral("went away at a press"));
-            continue;
-        }
-        const QPoint after = control->mapTo(top, QPoint(0, 0));
-        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
-        if (!control) {
-            fault(under, QStringLiteral("went away at a press"));
-            continue;
-        }
-        if (!isOrIsIn(caught.pressedOn, control))
-            fault(control, QStringLiteral("does not get the press at %1: %2 does")
-                               .arg(pointText(at), caught.pressedOn ? reachName(caught.pressedOn) : QStringLiteral("nothing")));
-        else if (after != before)
-            fault(control, QStringLiteral("moves from under the pointer at a press: from %1 to %2 in the window")
-                               .arg(pointText(before), pointText(after)));
-        else if (!isOrIsIn(caught.releasedOn, control) || !control->rect().contains(caught.releasedAt))
-            fault(control, QStringLiteral("does not get the release over itself at %1").arg(pointText(at)));
     }
     return faults;
 }

@@ -10,8 +10,9 @@ namespace testsupport {
 
 /// The links (labels a click acts on) and buttons of a window, and of every window
 /// inside it, that a nurse could not click: each is scrolled into view as its scroll
-/// bars would bring it, and pressed and released with the left button through the
-/// window system at the middle of what shows of it. A fault names a control that
+/// bars would bring it (whole, and where it scrolls, half at the bottom of its area),
+/// and pressed and released with the left button through the window system at the
+/// middle of what shows of it. A fault names a control that
 /// shows nowhere on the screen, one covered there by another control, one that a
 /// press moves away from under the pointer (a view that jumps), and one that the
 /// release does not reach over itself. The press and the release go no further
