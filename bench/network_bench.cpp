@@ -15,6 +15,8 @@
 #include "charging/ChargeEntryGrid.h"
 #include "charging/frmCharge.h"
 #include "charging/frmPostReceivable.h"
+#include "discharge/DischargePatient.h"
+#include "discharge/frmDischargeMenu.h"
 #include "ledger/frmLedger.h"
 #include "NewPerson.h"
 #include "patients/RegistrationRequest.h"
@@ -39,6 +41,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -639,6 +642,47 @@ void BM_ReceivableSave(benchmark::State& state) {
     }
 }
 
+// A visit cleared by Billing discharged from the discharge menu (its result, disposition
+// and remarks chosen, without the delay): Save, Yes to the question, the validation,
+// until the window says the patient is discharged. Each run a visit of its own.
+void BM_DischargeSave(benchmark::State& state) {
+    if (!chooseHim(state)) return;
+    Action action(state);
+    static int stays = 0;
+    for (auto _ : state) {
+        ++stays;
+        const QString hosp = QStringLiteral("000772%1").arg(stays, 2, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("7720%1B").arg(stays, 2, 10, QLatin1Char('0'));
+        const QString hemo = QStringLiteral("772%1").arg(stays);
+        const QDateTime admitted(QDate::currentDate().addDays(-2), QTime(8, 0));
+        g_net->db.exec("insert into Patient_Data..tbMaster (HospNum, LastName, FirstName, MiddleName, Sex, CivilStatus, "
+                       "BirthDate, Age, ZipCode, AccountNum) values (?, 'SANTOS', 'MARIA', 'CRUZ', 'F', '1', ?, '45', "
+                       "'1400', ?)",
+                       {hosp, QDate(1980, 2, 3), hosp});
+        g_net->db.exec("insert into Patient_Data..tbOutPatient (IdNum, HospNum, AccountNum, AdmDate, BillingDate, "
+                       "OPDStatus, DoctorID1, HemoNum) values (?, ?, ?, ?, ?, 'H', 'D0101', ?)",
+                       {id, hosp, hosp, admitted, admitted.addDays(1), hemo});
+        g_net->db.exec("insert into Hemodialysis..tbHemoMaster (HemoNum, HospNum, IdNum, AdmDate, PatientType, AccountNum) "
+                       "values (?, ?, ?, ?, 'O', ?)",
+                       {hemo, hosp, id, admitted, hosp});
+        QPointer<frmDischargeMenu> w =
+            new frmDischargeMenu(discharge::LoadDischargePatient(hosp, id, QStringLiteral("SANTOS, MARIA CRUZ")));
+        w->setModal(true);   // as the discharge's opener runs it
+        w->show();
+        w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Recovered")));
+        w->cmbDisposition->setCurrentIndex(w->cmbDisposition->findText(QStringLiteral("Discharged")));
+        typeText(w->txtRemarks, QStringLiteral("HOME WITH FAMILY"));
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"), QStringLiteral("Yes"))
+            .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+            .click(QStringLiteral("Patient Successfully Discharged !"), QStringLiteral("OK"));
+        if (!timedSave(action, road, [&w] { click(w->cmdOptions[0]); }) || (w && w->isVisible()))
+            state.SkipWithError("the patient was not discharged");
+        delete w.data();
+    }
+}
+
 // ---- the ledger ---------------------------------------------------------------------
 
 frmLedger* openLedger() {
@@ -718,6 +762,7 @@ BENCHMARK(BM_CashAssessmentSave)->Apply(network);
 BENCHMARK(BM_ReturnSend)->Apply(network);
 BENCHMARK(BM_RequestSave)->Apply(network);
 BENCHMARK(BM_ReceivableSave)->Apply(network);
+BENCHMARK(BM_DischargeSave)->Apply(network);
 BENCHMARK(BM_LedgerOpened)->Apply(network);
 BENCHMARK(BM_LedgerView)->Apply(network);
 

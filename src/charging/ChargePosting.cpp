@@ -590,16 +590,24 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     if (!ctx.idNum.trimmed().isEmpty()) hospitaldb::lockStayMoney(c, ctx.idNum);
     const LinesToPost sorted = linesToPost(ctx, lines);
     const ChargeContext::StartReads start = ctx.recheckWithStart ? ctx.recheckWithStart(c) : ChargeContext::StartReads{};
-    // The unit's slip number is drawn with the first reads, as the unit's
-    // settings stood when the posting began; under a savepoint, so that settings
-    // read since that take the slip from the tax-registered series give it back.
-    const QList<hospitaldb::NumberSeries> unitSlip{hospitaldb::series::chargeSlip(slipSuffix())};
-    const QList<db::Statement> slipDraw = sorted.complete.isEmpty() || session::state().isForBIR
-                                              ? QList<db::Statement>()
-                                              : hospitaldb::drawStatements(unitSlip);
+    // The unit's slip number, and each pulmonary line's request number, are drawn
+    // with the first reads, as the unit's settings stood when the posting began;
+    // under a savepoint, so that settings read since that take the slip from the
+    // tax-registered series, or a department found to keep stock, give them back.
+    const bool slipEarly = !sorted.complete.isEmpty() && !session::state().isForBIR;
+    QList<hospitaldb::NumberSeries> early;
+    if (slipEarly) early << hospitaldb::series::chargeSlip(slipSuffix());
+    QList<int> pulmonaryAhead;
+    for (int i : sorted.complete)
+        if (ctx.sendsRequests &&
+            lineKind(prepared(lines[i]).dept, false, session::state().HemoPackageId.trimmed()) == LineKind::Pulmonary) {
+            pulmonaryAhead << i;
+            early << hospitaldb::series::pulmonaryRequest();
+        }
+    const QList<db::Statement> earlyDraws = hospitaldb::drawStatements(early);
     std::optional<db::Transaction> drawnEarly;
-    if (!slipDraw.isEmpty()) drawnEarly.emplace(c);
-    const PostingReads reads = readPosting(c, ctx, lines, start.statements + slipDraw);
+    if (!earlyDraws.isEmpty()) drawnEarly.emplace(c);
+    const PostingReads reads = readPosting(c, ctx, lines, start.statements + earlyDraws);
     if (const auto refusal = checkPosting(ctx, lines, !reads.closedBill.Eof())) throw Refused(*refusal);
     session::refuseUnknownStay(reads.knownStay, ctx.hospNum, ctx.idNum, QStringLiteral("The charge"));
     if (ctx.recheck) ctx.recheck(c);
@@ -608,28 +616,31 @@ PostResult post(const ChargeContext& ctx, const QList<Charge>& lines, const QStr
     const QDateTime at = c.now();
     result.at = at;
     result.skipped = sorted.incomplete;
-    if (drawnEarly && session::state().isForBIR) drawnEarly.reset();
+    QList<int> pulmonary;
+    for (int i : sorted.complete)
+        if (postedKind(ctx, reads, prepared(lines[i])) == LineKind::Pulmonary) pulmonary << i;
+    const bool forBIR = session::state().isForBIR;
+    QHash<int, QString> requestNumOf;
+    if (drawnEarly && ((slipEarly && forBIR) || pulmonary != pulmonaryAhead)) drawnEarly.reset();
     if (drawnEarly) {
         drawnEarly->commit();
-        result.slip = hospitaldb::drawnNumbers(c, unitSlip, reads.more.mid(start.statements.size())).constFirst();
+        QStringList drawn = hospitaldb::drawnNumbers(c, early, reads.more.mid(start.statements.size()));
+        if (slipEarly) result.slip = drawn.takeFirst();
+        for (qsizetype k = 0; k < pulmonary.size(); ++k) requestNumOf.insert(pulmonary[k], drawn[k]);
     }
     // The slip's number, where not drawn already, and each pulmonary line's
     // request number, drawn together (the tax-registered slips have a series of their own).
-    QHash<int, QString> requestNumOf;
     if (!sorted.complete.isEmpty()) {
-        const bool forBIR = session::state().isForBIR;
         QList<hospitaldb::NumberSeries> series;
-        if (!forBIR && result.slip.isEmpty()) series << unitSlip.constFirst();
-        QList<int> pulmonary;
-        for (int i : sorted.complete)
-            if (postedKind(ctx, reads, prepared(lines[i])) == LineKind::Pulmonary) {
-                pulmonary << i;
-                series << hospitaldb::series::pulmonaryRequest();
-            }
+        if (!forBIR && result.slip.isEmpty()) series << hospitaldb::series::chargeSlip(slipSuffix());
+        const bool requestsDrawn = !pulmonary.isEmpty() && requestNumOf.size() == pulmonary.size();
+        if (!requestsDrawn)
+            for (qsizetype k = 0; k < pulmonary.size(); ++k) series << hospitaldb::series::pulmonaryRequest();
         QStringList drawn = series.isEmpty() ? QStringList() : hospitaldb::drawNumbers(c, series);
         if (forBIR) result.slip = drawChargeSlip(c, true, patientTypeOf(ctx.idNum), slipSuffix());
         else if (result.slip.isEmpty()) result.slip = drawn.takeFirst();
-        for (qsizetype k = 0; k < pulmonary.size(); ++k) requestNumOf.insert(pulmonary[k], drawn[k]);
+        if (!requestsDrawn)
+            for (qsizetype k = 0; k < pulmonary.size(); ++k) requestNumOf.insert(pulmonary[k], drawn[k]);
         c.send(kIssueSlip, {result.slip, ctx.idNum.trimmed(), at});
         // A later try of this save that finds it stored prints this slip.
         c.noteSaveReference(result.slip);

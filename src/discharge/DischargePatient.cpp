@@ -9,6 +9,7 @@
 #include "session/SaveChecks.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/UserRights.h"
 
 namespace discharge {
 
@@ -84,20 +85,25 @@ bool DischargeAllowed(const DischargePatient& patient) {
     return true;
 }
 
-bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
-                   const QDateTime& discharged, const QString& user) {
+DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                             const QDateTime& discharged, const QString& user) {
     db::Transaction tx(c);
     // Windows discharging the same stay queue here; a later one finds it discharged.
     c.lock(QString::fromLatin1(kRegistrationTable), patient.IdNum);
-    session::refuseUnknownStay(c, patient.HospNum, patient.IdNum, QStringLiteral("The discharge"));
-    if (c.scalar(kDischargedRegistration, {patient.IdNum, patient.HospNum}).toInt() > 0)
-        return false;
+    const QList<db::Recordset> read =
+        c.queryAll({session::UserRightsQuery(user.trimmed()), session::KnownStayQuery(patient.HospNum, patient.IdNum),
+                    {QString::fromLatin1(kDischargedRegistration), {patient.IdNum, patient.HospNum}}});
+    if (!session::userRightsOf(read[0]).isNurseActivity)
+        return DischargeSaved::NoRight;
+    session::refuseUnknownStay(read[1], patient.HospNum, patient.IdNum, QStringLiteral("The discharge"));
+    if (read[2].value(0, 0).toInt() > 0)
+        return DischargeSaved::AlreadyDischarged;
     c.call(kDischarge, values);
-    c.exec(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
+    c.send(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
            {discharged, patient.IdNum});
     session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Discharge Patient : ") + patient.IdNum);
     tx.commit();
-    return true;
+    return DischargeSaved::Discharged;
 }
 
 void showDischargeMenu(QWidget* parent, const DischargePatient& patient) {

@@ -37,13 +37,22 @@ DischargePatient LoadDischargePatient(const QString& hospNum, const QString& idN
 /// Billing has not cleared. True when the discharge may go on.
 bool DischargeAllowed(const DischargePatient& patient);
 
+/// What became of a discharge's save.
+enum class DischargeSaved {
+    Discharged,
+    AlreadyDischarged,   ///< another window discharged the stay first: that discharge stands
+    NoRight,             ///< the acting user may not do the nurses' work
+};
+
 /// Writes a discharge in one transaction: the stay's dialysis registration
 /// (Hemodialysis..spDischargeHemoPatients with the values the window sends), the
-/// stay's discharge date and the audit line under the user. False, with nothing
-/// written, when the registration is discharged already: the first discharge
-/// stands. A failure is a db::Error and leaves the database as it was.
-bool saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
-                   const QDateTime& discharged, const QString& user);
+/// stay's discharge date and the audit line under the user. The user's right to
+/// the nurses' work and the stay are read first, with the transaction's start;
+/// nothing is written when the user has no right or the registration is
+/// discharged already. A failure is a db::Error and leaves the database as it was.
+/// Two round trips on a shared server: the checks, and the writes with the commit.
+DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                             const QDateTime& discharged, const QString& user);
 
 /// The discharge menu on the patient, modal, after the gates; "No patient found."
 /// when the opener has no stay.

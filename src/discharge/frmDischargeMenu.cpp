@@ -257,11 +257,6 @@ void frmDischargeMenu::DischargePatient() {
     }
     if (!s.UserValidated)
         return;
-    // The acting user is the one who validated: a discharge is the nurses' work.
-    if (!session::LoadUserRights(s.ValidatedUserID.trimmed()).isNurseActivity) {
-        session::ShowNoRightMessage();
-        return;
-    }
 
     QString manner;
     for (int i = 0; i < 6; ++i)
@@ -277,13 +272,16 @@ void frmDischargeMenu::DischargePatient() {
     values << discharged << user << cmbResultID->itemText(result) << cmbDispositionID->itemText(disposition) << manner
            << txtRemarks->text() << txtTransferID->text() << death;
     try {
-        bool dischargedElsewhere = false;
-        if (!m_save->run(user, [&] {
-                dischargedElsewhere =
-                    !discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID);
-            }))
+        // The acting user is the one who validated: a discharge is the nurses' work,
+        // her right read by the save with the stay.
+        discharge::DischargeSaved saved = discharge::DischargeSaved::Discharged;
+        if (!m_save->run(user, [&] { saved = discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID); }))
             return;
-        if (dischargedElsewhere) {
+        if (saved == discharge::DischargeSaved::NoRight) {
+            session::ShowNoRightMessage();
+            return;
+        }
+        if (saved == discharge::DischargeSaved::AlreadyDischarged) {
             // Another window discharged the stay since this one opened: that discharge stands.
             ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::IconInformation, QStringLiteral("Message"));
             return;

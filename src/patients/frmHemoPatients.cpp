@@ -28,6 +28,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Format.h"
 #include "platform/text/Val.h"
+#include "platform/ui/LinkKeys.h"
 #include "platform/ui/AfterEvent.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
@@ -282,6 +283,7 @@ void frmHemoPatients::buildLinks() {
         setLinkColour(*l.link, kLinkColour);
         (*l.link)->setCursor(Qt::PointingHandCursor);
         (*l.link)->installEventFilter(this);
+        ui::takeKeysAsALink(*l.link);
     }
     setLinkShown(lblDischarge, Shape4, false);
 }

@@ -20,6 +20,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/text/TextHelpers.h"
+#include "platform/ui/LinkKeys.h"
 #include "platform/ui/AfterEvent.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
@@ -161,6 +162,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
         Label7[size_t(i)]->setText(QLatin1String(links[i]));
         Label7[size_t(i)]->setCursor(Qt::PointingHandCursor);
         Label7[size_t(i)]->installEventFilter(this);
+        ui::takeKeysAsALink(Label7[size_t(i)]);
     }
     Shape1 = ui::make<QFrame>(Picture1, QStringLiteral("Shape1"), 120, 6540, 3120, 495);
     Shape1->setFrameShape(QFrame::Box);
@@ -169,6 +171,7 @@ frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     lblEdit->setAlignment(Qt::AlignCenter);
     lblEdit->setCursor(Qt::PointingHandCursor);
     lblEdit->installEventFilter(this);
+    ui::takeKeysAsALink(lblEdit);
     setColour(lblEdit, kNavy);
 
     auto* guide = ui::make<QGroupBox>(Picture1, QStringLiteral("fraGuide"), 120, 7140, 3120, 1140);

@@ -12,6 +12,7 @@
 #include "platform/components/Ferrowin_clsRequest.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/LinkKeys.h"
 #include "platform/ui/AfterEvent.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Handlers.h"
@@ -97,6 +98,7 @@ void frmFinal::buildRequestStatus(QWidget* tab) {
         label->setCursor(Qt::PointingHandCursor);
         label->setMouseTracking(true);
         label->installEventFilter(this);
+        ui::takeKeysAsALink(label);
         lblReports[size_t(i)] = label;
     }
 }

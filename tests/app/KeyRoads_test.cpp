@@ -121,11 +121,12 @@ TEST_F(KeyRoads, KeysTypedAheadReachPostChargeWhicheverRoadOpenedItAndComeBackAf
         const char* road;
         std::function<void(KeyRoads&)> open;
     } kRoads[] = {
-        // Alt+C runs once the key is delivered: the keys come after it.
-        {"Alt+C with the caret in the list's rows",
+        // Alt+C runs as its key is delivered: the keys typed behind it, waiting in the
+        // display's queue when it is delivered (in one batch with it), come after it.
+        {"Alt+C with the caret in the list's rows, the line's keys already waiting behind it",
          [&keys](KeyRoads& t) {
-             QTest::keyClick(t.list()->ListView1, Qt::Key_C, Qt::AltModifier);
              typeAhead(keys);
+             QTest::keyClick(t.list()->ListView1, Qt::Key_C, Qt::AltModifier);
          }},
         // A click or Space opens the window inside its own event: the keys wait behind it.
         {"a click on Post Charge",

@@ -3,19 +3,23 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "AllWindows.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/LinkKeys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/Twips.h"
+#include "support/ControlReach.h"
 #include "support/Legibility.h"
 
 using testsupport::legibilityFaults;
@@ -231,6 +235,125 @@ TEST(ScreenReach, FindsWhatTheScreenCannotShow) {
             EXPECT_TRUE(faults.first().startsWith(QLatin1String(c.fault))) << faults.join('\n').toStdString();
         }
     }
+}
+
+// The click and Tab check itself: each fault it must find, in a window of its own.
+TEST(ScreenReach, FindsALinkOrButtonAHandCannotReach) {
+    // A page whose press takes the caret and scrolls its area back to the top, as a
+    // child window that hands the caret to its first box did.
+    struct JumpingPage : QWidget {
+        QScrollArea* area = nullptr;
+        void focusInEvent(QFocusEvent*) override { area->verticalScrollBar()->setValue(0); }
+    };
+    const auto link = [](QWidget* parent, const char* name, int x, int y) {
+        auto* l = ui::make<QLabel>(parent, name);
+        l->setText(name);
+        l->setGeometry(x, y, 120, 20);
+        l->setCursor(Qt::PointingHandCursor);
+        return l;
+    };
+    const auto button = [](QWidget* parent, const char* name, int x, int y) {
+        auto* b = ui::make<QPushButton>(parent, name);
+        b->setText(name);
+        b->setGeometry(x, y, 90, 25);
+        return b;
+    };
+    const struct {
+        const char* why;
+        std::function<void(QDialog&)> build;
+        const char* clickFault;   // "" for none
+        const char* tabFault;
+    } kCases[] = {
+        {"a button and a link with keys",
+         [&](QDialog& d) {
+             button(&d, "cmdSave", 10, 10);
+             ui::takeKeysAsALink(link(&d, "lblEdit", 10, 50));
+         },
+         "", ""},
+        {"a button under another control",
+         [&](QDialog& d) {
+             button(&d, "cmdSave", 10, 10);
+             ui::make<QLineEdit>(&d, "txtOver")->setGeometry(0, 0, 200, 60);
+         },
+         "w: cmdSave is covered at", ""},
+        {"a button Tab passes by",
+         [&](QDialog& d) {
+             ui::make<QLineEdit>(&d, "txtName")->setGeometry(10, 100, 100, 20);
+             button(&d, "cmdSave", 10, 10)->setFocusPolicy(Qt::NoFocus);
+         },
+         "", "w: cmdSave is never reached by Tab"},
+        {"a button Tab reaches below the fold without scrolling to it",
+         [&](QDialog& d) {
+             // An area that lets Tab go on without bringing the control it reaches into view.
+             struct BlindArea : QScrollArea {
+                 bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+             };
+             auto* area = new BlindArea;
+             area->setParent(&d);
+             area->setObjectName("scrPage");
+             area->setGeometry(0, 0, 300, 200);
+             area->setFocusPolicy(Qt::NoFocus);
+             auto* page = new QWidget;
+             page->resize(280, 600);
+             ui::make<QLineEdit>(page, "txtName")->setGeometry(10, 10, 100, 20);
+             button(page, "cmdSave", 10, 550);
+             area->setWidget(page);
+         },
+         "", "w: cmdSave is reached by Tab out of sight"},
+        {"a link without keys",
+         [&](QDialog& d) {
+             button(&d, "cmdSave", 10, 10);
+             link(&d, "lblEdit", 10, 50);
+         },
+         "", "w: lblEdit is never reached by Tab"},
+        {"a link below the fold whose press scrolls the view back",
+         [&](QDialog& d) {
+             auto* area = ui::make<QScrollArea>(&d, "scrPage");
+             area->setGeometry(0, 0, 300, 200);
+             auto* page = new JumpingPage;
+             page->area = area;
+             page->setFocusPolicy(Qt::ClickFocus);
+             page->resize(280, 600);
+             ui::takeKeysAsALink(link(page, "lblDischarge", 10, 550));
+             area->setWidget(page);
+         },
+         "w: lblDischarge moves from under the pointer at a press", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDialog d;
+        d.setFixedSize(400, 300);
+        c.build(d);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        // Tab first: the clicks scroll each control into view themselves.
+        const QStringList tabFaults = testsupport::untabbableControls(&d, "w");
+        const QStringList clickFaults = testsupport::unclickableControls(&d, "w");
+        for (const auto& [faults, expected] : {std::pair{tabFaults, c.tabFault}, std::pair{clickFaults, c.clickFault}}) {
+            if (QLatin1String(expected).isEmpty()) {
+                EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+                EXPECT_TRUE(faults.first().startsWith(QLatin1String(expected))) << faults.first().toStdString();
+            }
+        }
+    }
+}
+
+// Every link and button of every window answers a click where it shows, once scrolled
+// into view, and the Tab key, on each of the workstations' smallest screens (tests/screens).
+TEST(ScreenReach, EveryLinkAndButtonOfTheProgramTakesAClickAndTab) {
+    allwindows::DemoUnit unit;
+    QStringList faults;
+    for (const allwindows::Window& w : allwindows::windows()) {
+        SCOPED_TRACE(w.name);
+        w.open(unit, [&](QWidget* window) {
+            testsupport::resizeAsAFractionalDesktop(window);
+            faults << testsupport::unclickableControls(window, QLatin1String(w.name), w.keptOutside);
+            faults << testsupport::untabbableControls(window, QLatin1String(w.name), w.keptOutside);
+        });
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
 }
 
 // Every window of the program as the demo unit shows it: one database for the whole table.

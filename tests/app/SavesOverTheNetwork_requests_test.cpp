@@ -207,6 +207,13 @@ TEST_F(DischargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateve
     everyScenario(road);
 }
 
+// From the button: the stay's pending requests with the registration, the
+// validation, the validated nurse's rights, the save (the stay's checks with its
+// writes, the commit) and the patient list read again.
+TEST_F(DischargeOverTheNetwork, ASaveTakesAFewRoundTrips) {
+    EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
 // ---------------------------------------------------------------------------
 // The user settings: the clerk 1003 given the Reports right (or it taken back),
 // each save one audit line

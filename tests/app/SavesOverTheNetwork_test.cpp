@@ -303,9 +303,23 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
 // ---------------------------------------------------------------------------
 // Post Charge: a one-line slip, Print/Save with the access validation, on 240101B
 
+// Twenty items of a slip, a supply or a medicine charged once on it: supplies,
+// medicines of the formulary once a day, services and examinations of every
+// department that takes a request.
+const struct {
+    const char* dept;
+    const char* item;
+    const char* dosage;
+} kTwentyLines[] = {{"CS", "21001", ""}, {"CS", "21002", ""},   {"CS", "21003", ""},   {"CS", "21004", ""},
+                    {"CS", "21005", ""}, {"PH", "20001", "OD"}, {"PH", "20002", "OD"}, {"LB", "LB40", ""},
+                    {"PH", "20004", "OD"}, {"PH", "20005", "OD"}, {"HD", "HD001", ""}, {"HD", "HD003", ""},
+                    {"LB", "LB10", ""},  {"LB", "LB20", ""},   {"LB", "LB21", ""},   {"LB", "LB30", ""},
+                    {"XR", "XR001", ""}, {"XR", "XR002", ""},  {"PA", "PA001", ""},  {"PA", "PA002", ""}};
+
 struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmCharge> w;
     bool modal = true;   // as the main window opens it; the workspace opens it beside itself
+    bool twentyLines = false;
     SaveRoad road;
 
     void SetUp() override {
@@ -323,7 +337,21 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             w->setModal(modal);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-            charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
+            if (!twentyLines) {
+                charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
+                return;
+            }
+            // Typed as a nurse types them, each item looked up by its code.
+            for (const auto& l : kTwentyLines) {
+                for (const char* typed : {l.dept, l.item, l.dosage, "1"}) {
+                    if (*typed) {
+                        w->txtEntry->clear();
+                        QTest::keyClicks(w->txtEntry, QLatin1String(typed));
+                    }
+                    QTest::keyClick(w->txtEntry, Qt::Key_Return);
+                }
+            }
+            ASSERT_EQ(w->mshflexEntry->Rows(), 22) << "twenty lines and the empty row";
         };
         road.press = [this] { QTest::mouseClick(w->vkCommand1[5], Qt::LeftButton); };
         road.ask = validating("1002", "nurse2");
@@ -373,6 +401,14 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// From Print/Save: the validation, the posting's start (the stay's reads with the
+// slip's number and each pulmonary request's), the writes of the twenty lines with
+// the commit, and the slip's report.
+TEST_F(PostChargeOverTheNetwork, ATwentyLineSaveTakesAFewRoundTrips) {
+    twentyLines = true;
+    EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
 // A save in doubt while the server is still away: the window taken up again reads

@@ -42,8 +42,9 @@ QString dischargeStay(db::Connection& c, int n) {
         const QDateTime at = c.now();
         const QVariantList values{p.HospNum, p.IdNum, p.AdmissionTime, at, "1001", "1", "1", "4",
                                   QStringLiteral("from %1").arg(n), "", QVariant()};
-        return discharge::saveDischarge(c, p, values, at, QStringLiteral("1001")) ? QStringLiteral("discharged")
-                                                                                   : QStringLiteral("refused");
+        return discharge::saveDischarge(c, p, values, at, QStringLiteral("1001")) == discharge::DischargeSaved::Discharged
+                   ? QStringLiteral("discharged")
+                   : QStringLiteral("refused");
     } catch (const db::Error& e) {
         return e.message().simplified();
     }

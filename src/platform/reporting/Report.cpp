@@ -307,6 +307,10 @@ std::unique_ptr<Report::Fetched> Report::fetch(const Links& links)
     auto out = std::make_unique<Fetched>();
     for (const auto& p : m_parameters) {
         QVariant v = p->CurrentValue();
+        // A text nobody gave is an empty text, on every engine alike (a null text would
+        // go to PostgreSQL as NULL): the queries read '' as "any".
+        if (p->ValueType() == StringField && (v.isNull() || v.toString().isNull()))
+            v = QStringLiteral("");
         for (const auto& l : links)
             if (l.first.compare(p->Name(), Qt::CaseInsensitive) == 0)
                 v = l.second;

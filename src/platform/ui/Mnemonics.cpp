@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,16 +44,7 @@ const QWidget* lettersPartOf(const QWidget* focus) {
     return childWindowOf(focus);
 }
 
-// A button's Alt letter clicks it once the key has been delivered: at once, so
-// that the keys typed after it go to what the click opens, and never nested
-// inside a window's filter that caught the key (the click may close that window).
-void clickSoon(QAbstractButton* button) {
-    afterEvent(button, [button] {
-        if (button->isVisible() && button->isEnabled()) button->click();
-    });
-}
-
-// Caught by the application's own filter, which no click closes, the letter clicks
+// Caught by a filter the application holds, which no click closes, the letter clicks
 // the button as its key is delivered, as Enter clicks a default button: the keys
 // typed behind it, even those the display delivers in one batch with it, come after
 // the click (Tab behind "&More" goes through the panel it opened).
@@ -95,10 +88,14 @@ QAbstractButton* buttonOf(const QWidget* window, const QKeySequence& key) {
     return own;
 }
 
-// A filter of the application's events for the window of one menu bar, gone with the bar.
+// A filter of the application's events for the window of one menu bar. The
+// application holds it, and lets it go once the bar is gone and the event under way
+// is done: a click it runs may close the bar's window under it.
 class BarFilter : public QObject {
 public:
-    explicit BarFilter(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
+    explicit BarFilter(QMenuBar* bar) : QObject(qApp), m_bar(bar) {
+        connect(bar, &QObject::destroyed, this, &QObject::deleteLater);
+    }
 
 protected:
     // A widget, not the bar: the filter still sees events while the bar is being
@@ -108,7 +105,9 @@ protected:
 
 // The shortcut map hands a letter that several controls share to each in turn,
 // marked ambiguous: the bar would open its menu, a button only take the focus.
-// Either way the button the rule chooses runs.
+// Either way the button the rule chooses runs, as its key is delivered: the keys
+// typed behind the letter, waiting in the display's queue with it, go to what the
+// click opens.
 class ButtonsFirst : public BarFilter {
 public:
     using BarFilter::BarFilter;
@@ -124,7 +123,7 @@ protected:
         if (watched == m_bar) {
             QAbstractButton* button = buttonOf(window, key);
             if (!button) return false;
-            clickSoon(button);
+            clickNow(button);
             return true;
         }
         auto* button = qobject_cast<QAbstractButton*>(watched);
@@ -132,7 +131,7 @@ protected:
             return false;
         QAbstractButton* chosen = buttonOf(window, key);
         if (!chosen) return false;
-        clickSoon(chosen);
+        clickNow(chosen);
         return true;
     }
 
@@ -147,8 +146,8 @@ private:
         const bool back = e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
         if (!back && e->key() != Qt::Key_Tab) return false;
         const QWidget* part = childWindowOf(focus);
-        if (!part) return false;
         QWidget* window = focus->window();
+        if (!part) return tabIntoChildWindow(window, focus, back);
         const QList<QWidget*> inPart = tabStops(window, [part](const QWidget* w) { return part->isAncestorOf(w); });
         if (inPart.isEmpty() || focus != (back ? inPart.first() : inPart.last())) return false;
         // (The area holding the child windows is no stop of its own.)
@@ -156,6 +155,21 @@ private:
             tabStops(window, [part](const QWidget* w) { return !childWindowOf(w) && !w->isAncestorOf(part); });
         if (own.isEmpty()) return false;
         (back ? own.last() : own.first())->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+
+    // From the last of the window's own controls (the first, going back), Tab goes on into
+    // the child window the nurse works in, not into one behind it that the chain holds next.
+    static bool tabIntoChildWindow(QWidget* window, const QWidget* focus, bool back) {
+        const auto* area = window->findChild<QMdiArea*>();
+        const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+        if (!active) return false;
+        const QList<QWidget*> own =
+            tabStops(window, [area](const QWidget* w) { return !childWindowOf(w) && !w->isAncestorOf(area) && w != area; });
+        if (own.isEmpty() || focus != (back ? own.first() : own.last())) return false;
+        const QList<QWidget*> inActive = tabStops(window, [active](const QWidget* w) { return active->isAncestorOf(w); });
+        if (inActive.isEmpty()) return false;
+        (back ? inActive.last() : inActive.first())->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
     }
 };

@@ -14,7 +14,8 @@ namespace ui {
 /// else the window's own; a button placed outside the view of its window is
 /// passed over. Buttons of child windows opened later are ruled alike.
 /// Tab from the last control of a child window goes on to the window's own
-/// controls (its command strip), as Tab from them goes on into the child window.
+/// controls (its command strip), as Tab from them goes on into the child window
+/// the nurse works in (the active one).
 void buttonsBeforeMenus(QMenuBar* bar);
 
 /// A control of a child window whose caret leaves the Alt letters to the main

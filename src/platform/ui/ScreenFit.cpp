@@ -164,8 +164,15 @@ void bringIntoView(QAbstractScrollArea* area, QWidget* control) {
     follow(area->verticalScrollBar(), r.top(), r.bottom() + 1, viewport->height());
 }
 
+// Set while a press of the mouse is delivered to a window, until the event loop
+// takes its next event.
+bool g_pressing = false;
+
 void focusChanged(QWidget*, QWidget* now) {
-    if (!now)
+    // A press gives the caret to what lies under the pointer, or to a child window that
+    // hands it on to the box it last held: the nurse pressed where she looks, and the
+    // view stays there (scrolled away, the release would miss what she pressed).
+    if (!now || g_pressing)
         return;
     for (QWidget* w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
@@ -182,6 +189,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // The window gets the press before the control under the pointer, which takes the caret.
+        if (type == QEvent::MouseButtonPress && watched->isWindowType()) {
+            g_pressing = true;
+            QMetaObject::invokeMethod(this, [] { g_pressing = false; }, Qt::QueuedConnection);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::ChildAdded) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);

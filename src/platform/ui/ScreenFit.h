@@ -35,7 +35,8 @@ void fitToScreen(QWidget* window);
 QScrollArea* screenScroller(const QWidget* window);
 
 /// Every window of the application goes through fitToScreen each time it shows, and
-/// a control that takes the focus inside a scrolled window is scrolled into view.
+/// a control that takes the focus inside a scrolled window is scrolled into view
+/// (one that a press gives it to is not: the view stays where the pointer pressed).
 /// Called once, by applyDesignLook.
 void fitWindowsToScreen();
 

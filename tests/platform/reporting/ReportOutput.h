@@ -2,6 +2,7 @@
 // Reading back what a report wrote: the text of a PDF's pages (poppler's
 // pdftotext), the parts of a spreadsheet file (unzip), a file's bytes.
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,13 @@
 #include "platform/reporting/RtfTokens.h"
 
 namespace reporttest {
+
+/// An amount as every paper prints it ("#,##0.00": 17,343.25), whatever the
+/// workstation's language writes.
+inline QString paperAmount(double value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+}
 
 inline QString run(const QString& program, const QStringList& args)
 {

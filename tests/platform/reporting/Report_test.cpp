@@ -322,8 +322,10 @@ TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
                 pageSum += QLocale::c().toDouble(m.captured(3).remove(','));
             }
             carried += pageSum;
-            EXPECT_EQ(l.last(), QStringLiteral("Page total %L1 carried %L2 page %3 of %4")
-                                    .arg(pageSum, 0, 'f', 2).arg(carried, 0, 'f', 2).arg(i + 1).arg(pages.size()));
+            EXPECT_EQ(l.last(), QStringLiteral("Page total %1 carried %2 page %3 of %4")
+                                    .arg(reporttest::paperAmount(pageSum), reporttest::paperAmount(carried))
+                                    .arg(i + 1)
+                                    .arg(pages.size()));
             if (i > 0) {
                 EXPECT_EQ(l.value(1), "Code Item Amount");
             }
@@ -335,7 +337,7 @@ TEST_F(ReportTest, LongPlainListsWrapBreakAndFollowThePageBands)
         for (int n = 201; n <= 400; ++n)
             pharmacy += 100.25 * (n % 7 + 1);
         const QStringList last = lines(pages.last());
-        EXPECT_LT(last.indexOf(QStringLiteral("Total PHARMACY %L1").arg(pharmacy, 0, 'f', 2)), last.indexOf("End of list"));
+        EXPECT_LT(last.indexOf(QStringLiteral("Total PHARMACY ") + reporttest::paperAmount(pharmacy)), last.indexOf("End of list"));
         const auto& groups = r->render()->groups();
         ASSERT_EQ(groups.size(), 2);
         EXPECT_TRUE(pages[groups[1].page].contains("PHARMACY"));
@@ -636,6 +638,29 @@ TEST_F(ReportDbTest, QueriesBindTheParameterValuesByName)
     r->ParameterFields()[0]->AddCurrentValue("O'Brien's note");
     r->ParameterFields()[1]->AddCurrentValue(QDate(2024, 2, 1));
     EXPECT_EQ(lines(r->render()->bodyText()), QStringList({"A O'Brien's note 02/29/2024 12.50"}));
+}
+
+// A text parameter nobody set reads as an empty text on both engines, as the reports'
+// queries expect ("(:RevenueID = '' or l.RevenueID = :RevenueID)": every department);
+// one set to nothing too.
+TEST_F(ReportDbTest, ATextParameterNeverSetIsAnEmptyTextOnEveryEngine)
+{
+    const auto report = [this] {
+        return Report::fromText("[parameter Code]\ntype = text\n"
+                                "[table Notes]\nlocation = Inventory.dbo.tbNotes\n"
+                                "query = select Code, case when coalesce(:Code, '(null)') = '(null)' then 'null' "
+                                "when :Code = '' then 'empty' else 'text' end as Given "
+                                "from Inventory..tbNotes where (:Code = '' or Code = :Code) order by Code\n"
+                                "[layout]\n{{#rows Notes}}<p>{{Code}} {{Given}}</p>{{/rows}}\n",
+                                "Notes.rpt", &db.conn());
+    };
+    EXPECT_EQ(lines(report()->render()->bodyText()), QStringList({"A empty", "B empty"}));
+    auto setToNothing = report();
+    setToNothing->ParameterFields()[0]->AddCurrentValue(QVariant());
+    EXPECT_EQ(lines(setToNothing->render()->bodyText()), QStringList({"A empty", "B empty"}));
+    auto set = report();
+    set->ParameterFields()[0]->AddCurrentValue("B");
+    EXPECT_EQ(lines(set->render()->bodyText()), QStringList({"B text"}));
 }
 
 // A report's tables that are queries are read in one round trip, each given its

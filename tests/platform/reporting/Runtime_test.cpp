@@ -252,10 +252,11 @@ location = a.b.c
         int rows = 0;
         for (const QString& line : l)
             rows += line.startsWith("Line ") ? 1 : 0;
-        EXPECT_TRUE(hasLine(pages[i], QStringLiteral("Brought forward %L1").arg(carried, 0, 'f', 2)));
+        EXPECT_TRUE(hasLine(pages[i], QStringLiteral("Brought forward ") + reporttest::paperAmount(carried)));
         carried += rows * 10.0;
         const QString footer = l.last();
-        EXPECT_TRUE(footer.startsWith(QStringLiteral("Page total %L1 carried %L2 last Line").arg(rows * 10.0, 0, 'f', 2).arg(carried, 0, 'f', 2)))
+        EXPECT_TRUE(footer.startsWith(QStringLiteral("Page total %1 carried %2 last Line")
+                                          .arg(reporttest::paperAmount(rows * 10.0), reporttest::paperAmount(carried))))
             << footer.toStdString();
     }
     // With no rows the bands still print, empty where they read the rows.

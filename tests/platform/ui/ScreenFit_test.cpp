@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -16,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/FlowLayout.h"
+#include "platform/ui/LinkKeys.h"
 #include "platform/ui/Twips.h"
+#include "support/ControlReach.h"
 #include "support/Legibility.h"
 #include "support/WidgetDriver.h"
 
@@ -205,6 +209,60 @@ TEST(ScreenFitTest, AnAreaOfChildWindowsScrollsOneItCannotHold) {
 
     far->setFocus();
     QTRY_VERIFY(area->viewport()->rect().contains(QRect(far->mapTo(area->viewport(), QPoint(0, 0)), far->size())));
+}
+
+// A link below the fold of a child window, scrolled into view and pressed: the press
+// gives the caret to the child window, which hands it to the box it last held at its
+// top; the view stays where the nurse scrolled it, so the release lands on the link.
+// Tab reaches the link too, and brings it into view.
+TEST(ScreenFitTest, ALinkScrolledIntoViewInAChildWindowTakesItsClickAndTab) {
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.showMaximized();
+    QWidget* list = new QWidget;
+    list->setMinimumSize(main.size() + QSize(0, 400));
+    auto* search = ui::make<QLineEdit>(list, "txtSearch");
+    search->setGeometry(10, 10, 120, 20);
+    auto* link = ui::make<QLabel>(list, "lblDischarge");
+    link->setText("( Discharge Patient )");
+    link->setGeometry(10, main.height() + 300, 160, 20);
+    link->setCursor(Qt::PointingHandCursor);
+    int clicks = 0;
+    struct Click : QObject {
+        int& n;
+        explicit Click(int& count) : n(count) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonRelease &&
+                static_cast<QWidget*>(o)->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
+                ++n;
+            return false;
+        }
+    } click(clicks);
+    link->installEventFilter(&click);
+    ui::takeKeysAsALink(link);
+    QMdiSubWindow* sub = area->addSubWindow(list);
+    sub->showMaximized();
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    search->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), search);
+
+    EXPECT_TRUE(testsupport::unclickableControls(&main, "main").isEmpty())
+        << testsupport::unclickableControls(&main, "main").join('\n').toStdString();
+    EXPECT_TRUE(testsupport::untabbableControls(&main, "main").isEmpty())
+        << testsupport::untabbableControls(&main, "main").join('\n').toStdString();
+
+    // The click itself, as a nurse makes it, and the keys.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint at = link->mapTo(&main, link->rect().center());
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(clicks, 1);
+    area->verticalScrollBar()->setValue(0);
+    link->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(area->viewport()->rect().contains(QRect(link->mapTo(area->viewport(), QPoint(0, 0)), link->size())));
+    QTest::keyClick(main.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(main.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(FlowLayoutTest, KeepsOneRowWhereItFitsAndWrapsWhereNot) {
