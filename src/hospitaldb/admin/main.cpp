@@ -358,6 +358,13 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
     // tool's: the server is asked to send none to its session.
     if (target.engine == db::Engine::PostgreSQL)
         qputenv("PGOPTIONS", qgetenv("PGOPTIONS") + " -c client_min_messages=error");
+    // The keeper's commands are deliberate work that may take long (a demo unit, an
+    // upgrade, a wait on another's lock): no limit of the program's own cuts them on
+    // the shared server (0: none).
+    if (target.engine == db::Engine::PostgreSQL) {
+        target.timeoutSeconds = 0;
+        target.idleInTransactionSeconds = 0;
+    }
     auto c = target.engine == db::Engine::PostgreSQL ? openServerDatabase(cmd, target) : db::Connection::open(target);
     g_opened = true;
     if (target.engine == db::Engine::SQLite)

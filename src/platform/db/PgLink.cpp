@@ -635,8 +635,8 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     PQsetnonblocking(conn, 1);
     std::unique_ptr<PgLink> link(new PgLink(conn));
     PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
-    for (const PgAnswer& a : link->run(lateSettings()))
-        if (a.failure) throw *a.failure;
+    // They go with the session's first round trip: no round trip of their own.
+    link->m_late = lateSettings();
     return link;
 }
 
@@ -743,6 +743,21 @@ void PgLink::drop(const QString& original) {
 }
 
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
+    if (m_late.empty()) return runNow(statements);
+    // The session's late settings go ahead of its first round trip, each apart.
+    std::vector<PgStatement> all = std::exchange(m_late, {});
+    const size_t late = all.size();
+    for (PgStatement& s : all) s.endsAlone = true;
+    all.insert(all.end(), statements.begin(), statements.end());
+    std::vector<PgAnswer> answers = runNow(all);
+    for (size_t i = 0; i < late; ++i)
+        if (answers[i].failure)
+            qCWarning(noticeLog).noquote() << "A setting of the session was not taken:" << answers[i].failure->message();
+    answers.erase(answers.begin(), answers.begin() + qsizetype(late));
+    return answers;
+}
+
+std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements) {
     refuseWhileWaiting();
     auto gone = [&](const PGresult* r, const QString& original) {
         // Not the client library's message either: it repeats the server's last error.

@@ -129,6 +129,8 @@ private:
     std::shared_ptr<std::atomic<int>> m_stopSent;     // how the request to stop fares (see PgLink.cpp)
     bool m_handedOver = false;
     bool m_givenUpLive = false;
+    std::vector<PgStatement> m_late;   // settings to go with the first round trip
+    std::vector<PgAnswer> runNow(const std::vector<PgStatement>& statements);
 };
 
 } // namespace db

@@ -192,11 +192,11 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     }
 
     // A start over an encrypted link whose certificate is checked, a network away (40
-    // ms each way): the request for encryption, the encryption's own exchange, the
-    // start with the password's two exchanges, and the settings a server's version
-    // allows (PostgreSQL 14's), each once. Seven as the relay counts them: the
-    // client's change of cipher in the middle of the encryption's exchange (which
-    // waits for nothing) counts as one of its own.
+    // ms each way): the request for encryption, the encryption's own exchange, and
+    // the start with the password's two exchanges, each once. Six as the relay
+    // counts them: the client's change of cipher in the middle of the encryption's
+    // exchange (which waits for nothing) counts as one of its own. The settings a
+    // server's version allows (PostgreSQL 14's) go with the first statement.
     testsupport::Relay network(QStringLiteral("127.0.0.1"), server.port());
     network.passEncryption();
     network.setDelay(std::chrono::milliseconds(40));
@@ -205,9 +205,11 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     s.sslMode = QStringLiteral("verify-full");
     s.sslRootCert = server.certificate();
     const auto link = db::PgLink::open(s);
-    EXPECT_EQ(network.roundTrips(), 7u);
+    EXPECT_EQ(network.roundTrips(), 6u);
     network.setDelay(std::chrono::milliseconds(0));
     EXPECT_TRUE(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool());
+    EXPECT_EQ(ask(*link, {QStringLiteral("show client_connection_check_interval")})[0].first.toString(), "5s")
+        << "taken with the first statement";
 }
 
 namespace {
