@@ -5,6 +5,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QWidget>
 
 namespace session {
@@ -25,7 +26,7 @@ void signStepsBySession() {
     db::setStepSigner([] {
         db::StepSignature who;
         // The window the nurse works in: a dialog it opened (an access validation) names its owner.
-        QWidget* w = QApplication::activeWindow();
+        QWidget* w = qApp && QThread::currentThread() == qApp->thread() ? QApplication::activeWindow() : nullptr;
         while (w && w->parentWidget() && w->isModal()) w = w->parentWidget()->window();
         who.window = recordNameOf(w);
         who.employee = CurrentEmployeeCode();
