@@ -115,6 +115,21 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     }
     Relay& relay() { return network->relay(); }
 
+    // The demo visit 240101B open again for charges: no bill, not discharged.
+    void reopenTheVisit() {
+        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+        db.exec("delete from Billing..tbBills where IdNum = '240101B'");
+    }
+    // And Post Charge on it, as the main window hands it over.
+    void chargeTheVisit() {
+        reopenTheVisit();
+        session::State& s = session::state();
+        s.isAllowPostChargePersonalAccount = false;   // a personal account may be charged
+        s.ChargeIdNum = QStringLiteral("240101B");
+        s.ChargeHospNum = QStringLiteral("00012345");
+        s.CurrentRoomClass = QStringLiteral("A");
+    }
+
     // Presses Save and answers its windows: what the window asks (unless `asking`
     // is false), then `then`. The texts of the windows answered, in order.
     QStringList save(const SaveRoad& road, const std::function<void(ModalAnswers&)>& then,

@@ -325,13 +325,7 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
-        db.exec("delete from Billing..tbBills where IdNum = '240101B'");
-        session::State& s = session::state();
-        s.isAllowPostChargePersonalAccount = false;   // a personal account may be charged
-        s.ChargeIdNum = QStringLiteral("240101B");
-        s.ChargeHospNum = QStringLiteral("00012345");
-        s.CurrentRoomClass = QStringLiteral("A");
+        chargeTheVisit();
         road.open = [this] {
             w = std::make_unique<frmCharge>("O", "240101B");
             w->setModal(modal);

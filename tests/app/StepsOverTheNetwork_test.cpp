@@ -209,13 +209,7 @@ struct StepsOverTheNetwork : SavesOverTheNetwork {
 // the list of entered charges and cancelled, with the confirmation and the validation
 
 TEST_F(StepsOverTheNetwork, ACancelledChargeLineIsCancelledOnceInTrueWords) {
-    db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
-    db.exec("delete from Billing..tbBills where IdNum = '240101B'");
-    session::State& s = session::state();
-    s.isAllowPostChargePersonalAccount = false;   // a personal account may be charged
-    s.ChargeIdNum = QStringLiteral("240101B");
-    s.ChargeHospNum = QStringLiteral("00012345");
-    s.CurrentRoomClass = QStringLiteral("A");
+    chargeTheVisit();
     std::unique_ptr<frmCharge> charge;
     QString slip;
     StepRoad road;
@@ -267,8 +261,7 @@ TEST_F(StepsOverTheNetwork, ACancelledChargeLineIsCancelledOnceInTrueWords) {
 // validation with a reason
 
 TEST_F(StepsOverTheNetwork, ACancelledRequestIsCancelledOnceInTrueWords) {
-    db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
-    db.exec("delete from Billing..tbBills where IdNum = '240101B'");
+    reopenTheVisit();
     QPointer<requests::frmCancellation> cancellation;
     QString slip;
     int made = 0;
@@ -373,8 +366,7 @@ TEST_F(StepsOverTheNetwork, APatientClearedForDischargeIsClearedOnceInTrueWords)
 // Print behind the validation; its charge slip printed
 
 TEST_F(StepsOverTheNetwork, ARequestChargedFromThePendingListIsChargedOnceInTrueWords) {
-    db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
-    db.exec("delete from Billing..tbBills where IdNum = '240101B'");
+    reopenTheVisit();
     QPointer<requests::frmPendingList> pending;
     QString line;
     int made = 0;

@@ -1,4 +1,5 @@
 #include "ControlReach.h"
+#include "Legibility.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,15 +26,6 @@
 namespace testsupport {
 
 namespace {
-
-QString reachName(const QWidget* w) {
-    if (!w->objectName().isEmpty())
-        return w->objectName();
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            return QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()), p->objectName());
-    return QLatin1String(w->metaObject()->className());
-}
 
 QString pointText(const QPoint& p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); }
 
@@ -173,7 +165,7 @@ const QWidget* keeperOf(const QWidget* w) {
 QStringList unclickableControls(QWidget* window, const QString& windowName, const QStringList& keptOutside) {
     QStringList faults;
     const auto fault = [&](const QWidget* w, const QString& what) {
-        faults << QStringLiteral("%1: %2 %3").arg(windowName, reachName(w), what);
+        faults << QStringLiteral("%1: %2 %3").arg(windowName, controlName(w), what);
     };
     QWidget* top = window->window();
     QWindow* handle = top->windowHandle();
@@ -204,7 +196,7 @@ QStringList unclickableControls(QWidget* window, const QString& windowName, cons
             QWidget* under = top->childAt(at);
             if (!isOrIsIn(under, control)) {
                 fault(control, QStringLiteral("is covered at %1 by %2%3")
-                                   .arg(pointText(at), under ? reachName(under) : QStringLiteral("nothing"), where));
+                                   .arg(pointText(at), under ? controlName(under) : QStringLiteral("nothing"), where));
                 break;
             }
             const QPoint before = control->mapTo(top, QPoint(0, 0));
@@ -224,7 +216,7 @@ QStringList unclickableControls(QWidget* window, const QString& windowName, cons
             }
             if (!isOrIsIn(caught.pressedOn, control))
                 fault(control, QStringLiteral("does not get the press at %1: %2 does%3")
-                                   .arg(pointText(at), caught.pressedOn ? reachName(caught.pressedOn) : QStringLiteral("nothing"), where));
+                                   .arg(pointText(at), caught.pressedOn ? controlName(caught.pressedOn) : QStringLiteral("nothing"), where));
             else if (after != before)
                 fault(control, QStringLiteral("moves from under the pointer at a press: from %1 to %2 in the window%3")
                                    .arg(pointText(before), pointText(after), where));
@@ -260,7 +252,7 @@ QStringList untabbableControls(QWidget* window, const QString& windowName, const
     QStringList path;   // where Tab went, for the faults
     const QWidget* first = top->focusWidget();
     if (!first || first->window() != top)
-        return {QStringLiteral("%1: nothing in the window takes the caret (%2)").arg(windowName, first ? reachName(first) : QStringLiteral("none"))};
+        return {QStringLiteral("%1: nothing in the window takes the caret (%2)").arg(windowName, first ? controlName(first) : QStringLiteral("none"))};
     reached << first;
     const int focusable = int(top->findChildren<QWidget*>().size());
     const QWidget* stuck = nullptr;
@@ -286,14 +278,14 @@ QStringList untabbableControls(QWidget* window, const QString& windowName, const
         if (now == first && step > 0)
             break;
         reached << now;
-        path << reachName(now);
+        path << controlName(now);
         // What Tab reaches is brought into view: the nurse sees where the caret went.
         const QRect whole(now->mapTo(top, QPoint(0, 0)), now->size());
         if (controls.contains(now) && !partOnScreen(now).contains(whole.center()))
             outOfSight << now;
     }
     if (stuck)
-        faults << QStringLiteral("%1: Tab cannot leave %2").arg(windowName, reachName(stuck));
+        faults << QStringLiteral("%1: Tab cannot leave %2").arg(windowName, controlName(stuck));
     for (const QWidget* control : controls) {
         bool ok = reached.contains(control);
         if (const auto* label = qobject_cast<const QLabel*>(control); label && label->buddy())
@@ -304,9 +296,9 @@ QStringList untabbableControls(QWidget* window, const QString& windowName, const
                 ok = ok || (qobject_cast<const QRadioButton*>(w) && w->parentWidget() == option->parentWidget());
         if (!ok)
             faults << QStringLiteral("%1: %2 is never reached by Tab (from %3 it goes to %4)")
-                          .arg(windowName, reachName(control), reachName(first), path.join(QLatin1String(", ")));
+                          .arg(windowName, controlName(control), controlName(first), path.join(QLatin1String(", ")));
         else if (outOfSight.contains(control))
-            faults << QStringLiteral("%1: %2 is reached by Tab out of sight").arg(windowName, reachName(control));
+            faults << QStringLiteral("%1: %2 is reached by Tab out of sight").arg(windowName, controlName(control));
     }
     return faults;
 }

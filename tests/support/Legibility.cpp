@@ -47,6 +47,15 @@
 
 namespace testsupport {
 
+QString controlName(const QWidget* w) {
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            return QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()), p->objectName());
+    return QLatin1String(w->metaObject()->className());
+}
+
 namespace {
 
 // What a caption shows: "&Save" reads "Save", "&&" one ampersand.
@@ -68,15 +77,7 @@ QString quoted(const QString& text) {
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
-// A control's name; one without a name of its own by its kind and the nearest named control above it.
-QString nameOf(const QWidget* w) {
-    if (!w->objectName().isEmpty())
-        return w->objectName();
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            return QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()), p->objectName());
-    return QLatin1String(w->metaObject()->className());
-}
+QString nameOf(const QWidget* w) { return controlName(w); }
 
 // The pages a control lies on: it shows only while each of them is the current one.
 using Pages = QList<QPair<const QStackedWidget*, int>>;

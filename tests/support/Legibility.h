@@ -14,6 +14,10 @@ class QWidget;
 // controls, controls inside the window, input boxes clear of other controls.
 namespace testsupport {
 
+/// A control's name in a check's words; one without a name of its own by its kind
+/// and the nearest named control above it.
+QString controlName(const QWidget* w);
+
 /// Two controls, by name, that the window draws over each other on purpose; an
 /// empty name stands for any control (a background picture under the others).
 struct AllowedOverlap {

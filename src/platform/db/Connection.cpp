@@ -948,12 +948,12 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     for (size_t i = 0; i < records.size(); ++i) {
         const size_t at = recordAt[i];
         const bool keyed = records[i].key.made();
-        const PgAnswer* refused = keyed && answers[at - 1].failure ? &answers[at - 1]
-                                  : answers[at].failure            ? &answers[at]
-                                                                   : nullptr;
-        // Refused by its receipt: an earlier copy is stored.
-        if (refused && !(keyed && refused == &answers[at - 1] && refused->state == QLatin1String(kUniqueViolation)))
-            qCWarning(connectionLog).noquote() << "A deferred record was not written:" << refused->failure->message();
+        // The first refusal of its transaction: its receipt's, or its own.
+        const PgAnswer& told = keyed && answers[at - 1].failure ? answers[at - 1] : answers[at];
+        // Refused by its receipt's unique key: an earlier copy is stored, nothing is amiss.
+        const bool storedBefore = keyed && &told == &answers[at - 1] && told.state == QLatin1String(kUniqueViolation);
+        if (told.failure && !storedBefore)
+            qCWarning(connectionLog).noquote() << "A deferred record was not written:" << told.failure->message();
         d->keys.recordAnswered(records[i].key);
     }
     for (qsizetype i = qsizetype(deferred); i < from; ++i) {
