@@ -34,6 +34,7 @@
 #include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 
 namespace {
 
@@ -354,10 +355,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 bool frmMain::mayEndTheProgram() {
     const QList<QPointer<QWidget>> open = session::OpenPatientForms();
-    const QStringList typedIn = session::WindowsWithTypedWork(open);
-    if (!typedIn.isEmpty() &&
-        ui::MsgBox(QStringLiteral("The program is closing: the windows still open close first.\n\n") +
-                       ui::workTypedInIsLost(typedIn) +
+    const QString atStake = session::WorkClosedWith(open);
+    if (!atStake.isEmpty() &&
+        ui::MsgBox(QStringLiteral("The program is closing: the windows still open close first.\n\n") + atStake +
                        QStringLiteral("\n\nClose the program? No keeps it open, with every window as it was."),
                    ui::YesNo | ui::IconWarning | ui::SecondButtonDefault) != ui::AnswerYes)
         return false;

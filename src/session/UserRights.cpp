@@ -218,7 +218,7 @@ QWidget* workWindow(QWidget* w) {
 
 } // namespace
 
-QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows) {
+QList<QWidget*> WindowsHoldingTypedWork(const QList<QPointer<QWidget>>& windows) {
     QList<QWidget*> holding;
     for (const QPointer<QWidget>& w : windows)
         if (w && ui::holdsWorkNotSaved(workWindow(w)))
@@ -228,10 +228,17 @@ QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows) {
             if (p == owner) return true;
         return false;
     };
-    QStringList captions;
+    QList<QWidget*> named;
     for (QWidget* w : std::as_const(holding))
         if (std::none_of(holding.cbegin(), holding.cend(), [&](const QWidget* other) { return owns(w, other); }))
-            captions << workWindow(w)->windowTitle().trimmed();
+            named << workWindow(w);
+    return named;
+}
+
+QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows) {
+    QStringList captions;
+    for (const QWidget* w : WindowsHoldingTypedWork(windows))
+        captions << w->windowTitle().trimmed();
     return captions;
 }
 

@@ -77,6 +77,9 @@ QList<QPointer<QWidget>> OpenPatientForms();
 /// The captions of the windows among `windows` that hold typed work not saved, in
 /// their order (a window's boxes take in the windows it owns: the owner is named).
 QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows);
+/// The windows WindowsWithTypedWork names, each as the widget whose boxes hold its
+/// work (an MDI child's own widget).
+QList<QWidget*> WindowsHoldingTypedWork(const QList<QPointer<QWidget>>& windows);
 /// Closes each window as its own exit closes it, its typed work given up (the user
 /// agreed to lose it), and deletes it later; one shown modally is left to the code
 /// that shows it. A failure of a window's closing step is shown and the others close.

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Session.h"
+#include "UserRights.h"
 #include "WritesInDoubt.h"
 #include "frmStandBy.h"
 #include "platform/db/Connection.h"
@@ -236,7 +237,10 @@ void WindowSave::askAfter() {
 }
 
 QString WindowSave::closing(const QString& notSaved) {
-    m_toldAtClose.reset();
+    // What was told stays told: a save found stored, or not, stays so (the program's
+    // end or another's sign-in may have told it before the window's own close, which
+    // then finds nothing typed). Only a fate nobody could tell is asked again.
+    if (m_toldAtClose == db::SaveFate::NotKnown) m_toldAtClose.reset();
     if (notSaved.isEmpty()) return {};
     if (!m_key.inDoubt) return ui::lostOnClose(notSaved);
     const db::SaveFate fate = probe();
@@ -274,6 +278,28 @@ bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
         !hiddenByTheLock(m_window))
         leave();
     return QObject::eventFilter(watched, event);
+}
+
+QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask) {
+    QStringList lost;
+    QStringList said;
+    for (QWidget* window : WindowsHoldingTypedWork(windows)) {
+        const QString caption = window->windowTitle().trimmed();
+        bool inDoubt = false;
+        for (QObject* child : window->findChildren<QObject*>()) {
+            // (A WindowSave has no meta-object of its own: found by its C++ type.)
+            auto* save = dynamic_cast<WindowSave*>(child);
+            if (!save || !save->inDoubt()) continue;
+            inDoubt = true;
+            // Stored as it is on screen, the nurse is told so at once: nothing is lost.
+            const QString words = ask ? save->closing(QStringLiteral("The work typed in %1 is not saved").arg(caption))
+                                      : notKnownWords(save->entry());
+            if (!words.isEmpty()) said << words;
+        }
+        if (!inDoubt) lost << caption;
+    }
+    if (!lost.isEmpty()) said.prepend(ui::workTypedInIsLost(lost));
+    return said.join(QStringLiteral("\n\n"));
 }
 
 void tellSavesInDoubt() {

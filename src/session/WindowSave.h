@@ -64,6 +64,8 @@ public:
     /// The last save of the very work now on screen is in doubt: the window's own
     /// checks passed for this work then, and the save's receipt answers now.
     bool retrying() const { return m_key.inDoubt && m_key.work == workNow(); }
+    /// The entry's name as the nurse reads it ("the vital signs").
+    const QString& entry() const { return m_entry; }
     /// The key, for tests and for telling it at the end.
     const db::SaveKey& key() const { return m_key; }
     /// The work is done with (a new entry begins): the next save takes a new key. A
@@ -112,6 +114,13 @@ private:
 
 /// The default work of a window (see WindowSave::setWork).
 QByteArray typedWorkOf(const QWidget* window);
+
+/// What closing `windows` at once (the program's end, another employee's sign-in)
+/// does to their work, for the one question that closes them: the work typed and
+/// not saved, as lost; over a save in doubt, what became of it, naming the entry:
+/// the database asked now (see WindowSave::closing), or, without `ask` (the server
+/// cannot be reached), not known yet. Empty when nothing is at stake.
+QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask = true);
 
 /// Asks after every save still in doubt of windows that closed before their
 /// question could be asked (the program ends), telling the nurse of each.

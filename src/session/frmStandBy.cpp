@@ -22,6 +22,7 @@
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 
 namespace {
 constexpr auto kUserLogin = "Hemodialysis..SP_Hemo_UserLogin";
@@ -158,8 +159,9 @@ void frmStandBy::vkCmdOK_Click() {
         // typed behind the lock that it would drop.
         if (!user->Failed())
             return;
-        const QStringList typedIn = session::WindowsWithTypedWork(session::PatientForms(hiddenWindows()));
-        const QString lost = typedIn.isEmpty() ? QString() : ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\n");
+        // (The server cannot be asked what became of a save in doubt.)
+        const QString atStake = session::WorkClosedWith(session::PatientForms(hiddenWindows()), false);
+        const QString lost = atStake.isEmpty() ? QString() : atStake + QStringLiteral("\n\n");
         if (ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n") + lost +
                            QStringLiteral("End the program?"),
                        ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
@@ -227,10 +229,10 @@ QList<QWidget*> frmStandBy::hiddenWindows() const {
 // The windows with typed work are named, and the work goes only when the user says so;
 // windows without any close unasked.
 bool frmStandBy::mayCloseTheWindowsLeftOpen(const QList<QPointer<QWidget>>& windows) const {
-    const QStringList typedIn = session::WindowsWithTypedWork(windows);
-    return typedIn.isEmpty() ||
+    const QString atStake = session::WorkClosedWith(windows);
+    return atStake.isEmpty() ||
            ui::MsgBox(QStringLiteral("Another employee is signing in: the windows still open close first.\n\n") +
-                          ui::workTypedInIsLost(typedIn) + QStringLiteral("\n\nClose them? No goes back to the lock."),
+                          atStake + QStringLiteral("\n\nClose them? No goes back to the lock."),
                       ui::YesNo | ui::IconWarning | ui::SecondButtonDefault) == ui::AnswerYes;
 }
 

@@ -429,28 +429,34 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         if (HasFatalFailure()) return;
         const int before = road.rows();
         const int newer = hospitaldb::latestSchemaVersion() + 1;
-        db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, 'a newer release', ?)",
-                {newer, QDateTime(QDate(2027, 1, 4), QTime(8, 0))});
+        // The newer release's own step, on a connection of its own: this program's
+        // connections write nothing on a database past it (taking the step back too).
+        const std::unique_ptr<db::Connection> newerRelease = db::Connection::open(db.settings());
+        newerRelease->exec(
+            "insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, 'a newer release', ?)",
+            {newer, QDateTime(QDate(2027, 1, 4), QTime(8, 0))});
         const QString refusal = hospitaldb::upgradedUnderUsMessage(newer);
         save(road, [&](ModalAnswers& a) {
             a.drive(refusal, [](QWidget* box) { box->close(); });
             if (road.tellNotSaved) road.tellNotSaved(a, refusal);
         });
-        db.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
+        newerRelease->exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
         EXPECT_EQ(road.rows(), before) << "nothing written";
         road.expectTyped();
         road.drop();
     }
 
     // Ctrl+L on the main window, and the lock's Unlock with the sign-in typed; the
-    // question about the windows left open, when it is asked, answered Yes. Then
-    // `after`'s windows, in order. True when the lock has gone.
+    // question about the windows left open, when it is asked, answered Yes (or
+    // `closing`'s windows in its place, in order, when given). Then `after`'s
+    // windows, in order. True when the lock has gone.
     bool lockAndUnlock(const QString& employee, const QString& code,
-                       const std::function<void(ModalAnswers&)>& after = {}) {
+                       const std::function<void(ModalAnswers&)>& after = {},
+                       const std::function<void(ModalAnswers&)>& closing = {}) {
         testsupport::RealMessageBoxes real;
         QPointer<QWidget> lock;
         ModalAnswers answers;
-        answers.drive(QStringLiteral("frmStandBy"), [&lock, employee, code](QWidget* standBy) {
+        answers.drive(QStringLiteral("frmStandBy"), [&lock, employee, code, &closing](QWidget* standBy) {
             using testsupport::find;
             lock = standBy;
             // Another employee is asked about the windows holding typed work (it closes them all).
@@ -462,7 +468,8 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
                 testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), code);
                 testsupport::click(find<QPushButton>(dialog, "cmdOK"));
             });
-            if (asked) signIn.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
+            if (closing) closing(signIn);
+            else if (asked) signIn.click(QStringLiteral("Another employee is signing in"), QStringLiteral("Yes"));
             testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
             EXPECT_TRUE(signIn.done()) << signIn.answered().join(" | ").toStdString();
         });
@@ -513,13 +520,41 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             } else {
                 const QString said = QString::fromLatin1(stored ? "did reach the database: it is stored."
                                                                 : "did not reach the database: it is not stored.");
-                ASSERT_TRUE(lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), [&](ModalAnswers& a) {
-                    a.drive(said, [&road](QWidget* box) {
-                        EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
-                            << testsupport::modalText(box).toStdString();
+                const auto namesTheEntry = [&road](QWidget* box) {
+                    EXPECT_TRUE(testsupport::modalText(box).contains(road.entry, Qt::CaseInsensitive))
+                        << testsupport::modalText(box).toStdString();
+                };
+                // The question that closes the nurse's windows asks the database first and
+                // says what became of the save: "will be lost" only where nothing was stored.
+                // Stored as it is on screen, nothing is at stake: she is told so, unasked.
+                const auto closing = [&](ModalAnswers& a) {
+                    if (stored) {
+                        a.drive(said, [&](QWidget* box) {
+                            namesTheEntry(box);
+                            box->close();
+                        });
+                        return;
+                    }
+                    a.drive(QStringLiteral("Another employee is signing in"), [&](QWidget* box) {
+                        const QString text = testsupport::modalText(box);
+                        EXPECT_TRUE(text.contains(said)) << text.toStdString();
+                        EXPECT_TRUE(text.contains(QLatin1String("will be lost"))) << text.toStdString();
+                        namesTheEntry(box);
+                        answerClosing(box);
+                    });
+                };
+                // A window that holds nothing typed is closed unasked, and tells its save after.
+                const auto after = [&](ModalAnswers& a) {
+                    a.drive(said, [&](QWidget* box) {
+                        namesTheEntry(box);
                         box->close();
                     });
-                })) << "still locked";
+                };
+                if (road.typedAtClose)
+                    ASSERT_TRUE(lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), {}, closing))
+                        << "still locked";
+                else
+                    ASSERT_TRUE(lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), after)) << "still locked";
                 EXPECT_EQ(road.rows(), before + (stored ? 1 : 0));
                 // Back to the nurse who locked: nothing of hers is open any more.
                 ASSERT_TRUE(lockAndUnlock(nurse, QStringLiteral("nurse1"))) << "still locked";

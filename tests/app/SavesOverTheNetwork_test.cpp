@@ -186,6 +186,68 @@ TEST_F(VitalSignsOverTheNetwork, TheProgramsEndTellsWhatBecameOfASaveClosedInDou
     EXPECT_TRUE(none.shown().empty()) << "nothing is left to ask";
 }
 
+// The program's end (the desktop session's, which asks as the close box does) with
+// the workspace still open over a save of vital signs in doubt: the question that
+// closes the windows asks the database first and says what became of the save,
+// naming it, with "will be lost" only where nothing was stored; stored as it is on
+// screen, the nurse is told so and asked nothing. The server away, nobody can say
+// yet: the end asks again as the program goes. Nothing is told twice.
+TEST_F(VitalSignsOverTheNetwork, TheProgramsEndOverAnOpenSaveInDoubtSaysWhatBecameOfIt) {
+    {
+        ui::MsgBoxScript earlier;   // what earlier tests of this run left to ask
+        session::tellSavesInDoubt();
+    }
+    const QString kClosing = QStringLiteral("The program is closing");
+    const QString kStored = QStringLiteral("did reach the database: it is stored.");
+    const struct {
+        const char* why;
+        Relay::Cut cut;
+        bool serverBack;
+        const char* said;   // in the question, or in a box of its own where nothing is asked
+        bool asked;
+        bool lost;
+    } kCases[] = {
+        {"committed", Relay::Cut::AfterCommit, true, "did reach the database: it is stored.", false, false},
+        {"not committed", Relay::Cut::BeforeCommit, true, "did not reach the database: it is not stored.", true, true},
+        {"committed, the server away", Relay::Cut::AfterCommit, false, "may or may not have reached the database",
+         true, false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        const int before = saveInDoubt(road, k.cut);
+        ASSERT_FALSE(HasFailure());
+        if (!k.serverBack) relay().holdOff();
+        {
+            testsupport::RealMessageBoxes real;
+            ModalAnswers answers;
+            answers.drive(k.asked ? kClosing : QString::fromLatin1(k.said), [&k](QWidget* box) {
+                const QString text = testsupport::modalText(box);
+                EXPECT_TRUE(text.contains(QLatin1String(k.said))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QLatin1String("The vital signs, whose save's answer was lost")))
+                    << text.toStdString();
+                EXPECT_EQ(text.contains(QLatin1String("will be lost")), k.lost) << text.toStdString();
+                SavesOverTheNetwork::answerClosing(box);
+            });
+            EXPECT_TRUE(w->sessionMayEnd([] { return true; }));
+            EXPECT_TRUE(answers.done()) << answers.answered().join(" | ").toStdString();
+        }
+        relay().letIn();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !ws; }, 5000)) << "the workspace closed and went";
+        {
+            // As the program goes: what nobody could say at its question is asked again.
+            testsupport::RealMessageBoxes real;
+            ModalAnswers answers;
+            if (!k.serverBack) answers.drive(kStored, &SavesOverTheNetwork::answerClosing);
+            session::tellSavesInDoubt();
+            EXPECT_TRUE(answers.done()) << answers.answered().join(" | ").toStdString();
+        }
+        ui::MsgBoxScript none;
+        session::tellSavesInDoubt();
+        EXPECT_TRUE(none.shown().empty()) << "nothing is left to ask";
+        EXPECT_EQ(road.rows(), before + (k.cut == Relay::Cut::AfterCommit ? 1 : 0));
+    }
+}
+
 // A save that waits on the server: behind another workstation's lock on the table,
 // or on a network gone silent. After about a second a window says that the program
 // waits and for how long, and the program answers meanwhile: Escape pressed in it is
@@ -488,7 +550,7 @@ TEST_F(PostChargeOverTheNetwork, ACancellationWhoseAnswerWasLostIsToldInTheServe
 // The workstation locked over Post Charge (opened beside the workspace) whose save
 // is in doubt, and unlocked: the same nurse finds the window as she left it, and its
 // next save is told the earlier one is stored, or stores it; another employee's
-// sign-in closes the window, which tells what became of its save. Stored once.
+// sign-in closes the window, telling first what became of its save. Stored once.
 TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
     modal = false;
     const struct {
@@ -510,16 +572,21 @@ TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
         ASSERT_FALSE(HasFailure());
         const bool stored = k.cut == Relay::Cut::AfterCommit;
         const QPointer<frmCharge> window = w.get();
-        // (Another employee is asked about the window's typed work first, and answers Yes.)
-        const bool unlocked = lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), [&](ModalAnswers& a) {
-            if (k.sameNurse) return;
-            a.drive(QLatin1String(stored ? "did reach the database: it is stored." : "did not reach the database"),
-                    [](QWidget* box) {
-                        EXPECT_TRUE(testsupport::modalText(box).startsWith("The charge slip, whose save's answer was lost"))
-                            << testsupport::modalText(box).toStdString();
-                        box->close();
-                    });
-        });
+        // Another employee's sign-in asks the database first and says what became of the
+        // save: stored as it is on screen, in a box of its own, nothing asked; not stored,
+        // in the question over the window's typed work (answered Yes), which will be lost.
+        const auto closing = [&](ModalAnswers& a) {
+            const QString said = QLatin1String(stored ? "did reach the database: it is stored." : "did not reach the database");
+            a.drive(stored ? said : QStringLiteral("Another employee is signing in"), [&](QWidget* box) {
+                const QString text = testsupport::modalText(box);
+                EXPECT_TRUE(text.contains(QLatin1String("The charge slip, whose save's answer was lost, ") + said))
+                    << text.toStdString();
+                EXPECT_EQ(text.contains(QLatin1String("will be lost")), !stored) << text.toStdString();
+                answerClosing(box);
+            });
+        };
+        const bool unlocked = k.sameNurse ? lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code))
+                                          : lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), {}, closing);
         ASSERT_TRUE(unlocked) << "still locked";
         ASSERT_FALSE(HasFailure());
         EXPECT_EQ(session::state().SignedInEmployeeCode, k.employee);

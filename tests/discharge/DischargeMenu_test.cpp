@@ -164,10 +164,11 @@ TEST_F(DischargeMenuTest, DischargeWritesTheStayAndItsRegistrationTogether) {
         EXPECT_EQ((visit ? visitDischarge(c.idNum) : admissionDischarge(c.idNum)).toDateTime(), discharged);
         EXPECT_EQ(auditLines(QStringLiteral("Discharge Patient : ") + c.idNum), 1);
     }
-    // The save's receipts name the window, never the patient its title names.
-    EXPECT_EQ(db.conn().query("select distinct WindowName from Hemodialysis..tbSaveReceipt").RecordCount(), 1);
-    EXPECT_EQ(db.scalar("select max(WindowName) from Hemodialysis..tbSaveReceipt").toString(),
-              "Discharge Menu (Hemodialysis)");
+    // The save's receipts name the window, never the patient its title names. (The
+    // test's own writes, with no window of the program in use, are steps of no window.)
+    constexpr auto kNamed = "from Hemodialysis..tbSaveReceipt where WindowName <> '(a step)'";
+    EXPECT_EQ(db.conn().query(QStringLiteral("select distinct WindowName ") + kNamed).RecordCount(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select max(WindowName) ") + kNamed).toString(), "Discharge Menu (Hemodialysis)");
 }
 
 // Two windows open on one stay: the later Save finds the stay discharged and

@@ -388,6 +388,9 @@ TEST_F(WorkspaceTest, SaveOnADatabaseUpgradedUnderTheProgramIsRefusedAndWritesNo
         {"upgraded before any save", false},
         {"upgraded after a save went through", true},
     };
+    // The newer release's own steps, on a connection of its own: this program's
+    // connections write nothing on a database past it (taking the step back too).
+    const std::unique_ptr<db::Connection> newerRelease = db::Connection::open(db.settings());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         if (c.saveFirst) {
@@ -398,8 +401,7 @@ TEST_F(WorkspaceTest, SaveOnADatabaseUpgradedUnderTheProgramIsRefusedAndWritesNo
             ASSERT_EQ(vitalRows("245001"), before + 1);
         }
         const int rows = vitalRows("245001");
-        // The test's own connection is another workstation's: the session has its own.
-        db.exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
+        newerRelease->exec("insert into Hemodialysis..tbSchemaVersion (Version, StepName, AppliedAt) values (?, ?, ?)",
                 {newer, "next_step.sql", QDateTime(QDate(2024, 5, 10), QTime(8, 0))});
         typeInto(w.mskBloodP, "130085");
         typeInto(w.mskTemp, "3720");
@@ -412,7 +414,7 @@ TEST_F(WorkspaceTest, SaveOnADatabaseUpgradedUnderTheProgramIsRefusedAndWritesNo
         EXPECT_EQ(vitalRows("245001"), rows);
         EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
         EXPECT_EQ(w.mskTemp->displayText(), "37.20");
-        db.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
+        newerRelease->exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {newer});
     }
 }
 

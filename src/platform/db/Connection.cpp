@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -437,6 +438,16 @@ bool readsOnly(const QString& sql) {
                                            QRegularExpression::CaseInsensitiveOption);
     if (read.match(sql).hasMatch()) return true;
     return with.match(sql).hasMatch() && !writes.match(sql).hasMatch();
+}
+
+// A statement that writes rows (not a session's setting, nor a change of the schema).
+bool writesRows(const QString& sql) {
+    static const QRegularExpression dml(QStringLiteral("^\\s*\\(?\\s*(?:insert|update|delete|merge)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(QStringLiteral("\\b(?:insert|update|delete|merge)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression with(QStringLiteral("^\\s*with\\b"), QRegularExpression::CaseInsensitiveOption);
+    return dml.match(sql).hasMatch() || (with.match(sql).hasMatch() && writes.match(sql).hasMatch());
 }
 
 // A value as PostgreSQL reads it from text (after adapt()).
@@ -1047,7 +1058,29 @@ SavingUnder::~SavingUnder() {
     m_c.d->keys.end();
 }
 
+// A write outside any transaction, where every write is keyed, goes in a
+// transaction of its own under a key of the step's own (its receipt and the
+// schema's check with it): a commit whose answer is lost is asked after by that
+// key, never left unknown.
+bool Connection::needsOwnTransaction(const QList<Statement>& statements) const {
+    if (m_depth > 0 || engine() != Engine::PostgreSQL || !d->keys.keysEveryWrite()) return false;
+    return std::any_of(statements.cbegin(), statements.cend(), [](const Statement& s) { return writesRows(s.sql); });
+}
+
+template <class Run>
+auto Connection::inOwnTransaction(Run run) -> decltype(run()) {
+    // A window's save armed and not begun yet keeps its key for its own transaction.
+    SaveKey* const armed = d->keys.armed();
+    d->keys.arm(nullptr);
+    const auto rearm = qScopeGuard([this, armed] { d->keys.arm(armed); });
+    Transaction tx(*this);
+    auto result = run();
+    tx.commit();
+    return result;
+}
+
 Recordset Connection::query(const QString& sql, const Params& given) {
+    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return query(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);   // a copy: the declared sizes' reading may add texts
     const bool read = t.reads;
@@ -1061,6 +1094,7 @@ Recordset Connection::query(const QString& sql, const Params& given) {
 }
 
 int Connection::exec(const QString& sql, const Params& given) {
+    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return exec(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
@@ -1079,6 +1113,7 @@ int Connection::exec(const QString& sql, const Params& given) {
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
+    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return scalar(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
@@ -1151,6 +1186,7 @@ void Connection::stopKeyingWrites() { d->keys.stopKeyingWrites(); }
 QList<KeptWrite> Connection::writesInDoubt() const { return d->keys.inDoubt(); }
 
 QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
+    if (needsOwnTransaction(statements)) return inOwnTransaction([&] { return queryAll(statements); });
     QList<Recordset> out;
     out.reserve(statements.size());
     if (engine() == Engine::SQLite || statements.size() < 2) {

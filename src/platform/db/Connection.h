@@ -244,6 +244,9 @@ private:
     Error unreachable(bool read) const;
     template <class Run>
     auto statement(bool read, Run run) -> decltype(run());
+    bool needsOwnTransaction(const QList<Statement>& statements) const;
+    template <class Run>
+    auto inOwnTransaction(Run run) -> decltype(run());
     const SqlText& sqlText(const QString& sql);
     void control(const QString& sql);
     void endTransaction();

@@ -51,6 +51,7 @@ public:
 
     /// The next outermost transaction is the save of `key` (see SavingUnder); none: forgotten.
     void arm(SaveKey* key) { m_armed = key; }
+    SaveKey* armed() const { return m_armed; }
     /// The outermost transaction begins: the key it writes under (the window's
     /// armed key, else a step's own when every write is keyed), or none.
     SaveKey* begin();

@@ -30,4 +30,14 @@ inline Outcome save(db::Connection& c, db::SaveKey* key = nullptr, const char* b
     }
 }
 
+// The same write on its own, outside any transaction: a step of one statement.
+inline Outcome saveAlone(db::Connection& c, const char* bp = "130/80") {
+    try {
+        c.exec(kVitalSign, {bp, 37.1});
+        return {};
+    } catch (const db::Error& e) {
+        return {true, e.kind(), e.message()};
+    }
+}
+
 } // namespace vitalsave

@@ -72,7 +72,8 @@ struct WritesInDoubtTest : ::testing::Test {
 // A step without a window's key (a cancellation, a posting from a list) is asked
 // after by a key of its own: never by a transaction id, which a crash hands to
 // another workstation. What cannot be asked yet is kept on disk, and the next
-// start asks it and learns the truth.
+// start asks it and learns the truth. So is a write of one statement made outside
+// any transaction: it goes in a transaction of its own, under its own key.
 TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
     const struct {
         const char* why;
@@ -90,13 +91,15 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         {"cut before the commit, the server away: not known, then not stored", Relay::Cut::BeforeCommit, true,
          {true, Kind::OutcomeUnknown, db::stepOutcomeUnknownMessage()}, 0, db::SaveFate::NotStored},
     };
+    for (const bool alone : {false, true})
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
+        SCOPED_TRACE(alone ? "one statement outside a transaction" : "in a transaction");
         db.exec("delete from Hemodialysis..tbVitals");
         c->scalar("select 1");   // connected again after the last case's cut
         relay->cutAtNextCommit(k.cut);
         if (k.serverAway) relay->holdOff();
-        const Outcome told = save(*c);
+        const Outcome told = alone ? vitalsave::saveAlone(*c) : save(*c);
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
         if (k.told.refused) {
