@@ -7,8 +7,10 @@
 // action (the sign-in before a search, the lines typed before a save) runs
 // without the delay and is not counted.
 //
-// Goals: every action within 12 round trips and under 1 s at 40 ms each way, every
-// save behind the access validation within 6; a twenty-line save within 2 s. Needs HEMO_TEST_PG (the tests' PostgreSQL server).
+// Goals: every action within 12 round trips and under 1 s at 40 ms each way (the
+// start over an encrypted link too), every save behind the access validation
+// within 6; a twenty-line save within 2 s. Needs HEMO_TEST_PG (the tests'
+// PostgreSQL server); the encrypted start, the machine's server programs too.
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "assessment/frmAssessmentEntry.h"
@@ -57,7 +59,9 @@
 #include "BenchProgramFolder.h"
 #include "BenchSignIn.h"
 #include "HemoPaths.h"
+#include "hospitaldb/Schema.h"
 #include "support/ModalAnswers.h"
+#include "support/PrivateServer.h"
 #include "support/Relay.h"
 #include "support/SignIn.h"
 #include "support/TestDb.h"
@@ -113,7 +117,8 @@ std::unique_ptr<frmMain> g_main;   // signed in, for the actions after the sign-
 // wall clock from its start to its end. The delay is on only in between.
 class Action {
 public:
-    explicit Action(benchmark::State& state) : m_state(state) {}
+    explicit Action(benchmark::State& state, testsupport::Relay* relay = nullptr)
+        : m_state(state), m_relay(relay ? *relay : g_net->relay) {}
     ~Action() {
         using benchmark::Counter;
         m_state.counters["round_trips"] = Counter(double(m_roundTrips), Counter::kAvgIterations);
@@ -123,20 +128,21 @@ public:
     Action& operator=(const Action&) = delete;
 
     void begin() {
-        g_net->relay.setDelay(std::chrono::milliseconds(m_state.range(0)));
-        g_net->relay.resetRoundTrips();
+        m_relay.setDelay(std::chrono::milliseconds(m_state.range(0)));
+        m_relay.resetRoundTrips();
         m_clock.start();
     }
     void end() {
         const double seconds = double(m_clock.nsecsElapsed()) / 1e9;
-        m_roundTrips += g_net->relay.roundTrips();
-        g_net->relay.setDelay(std::chrono::milliseconds(0));
+        m_roundTrips += m_relay.roundTrips();
+        m_relay.setDelay(std::chrono::milliseconds(0));
         m_seconds += seconds;
         m_state.SetIterationTime(seconds);
     }
 
 private:
     benchmark::State& m_state;
+    testsupport::Relay& m_relay;
     QElapsedTimer m_clock;
     quint64 m_roundTrips = 0;
     double m_seconds = 0;
@@ -175,6 +181,49 @@ void BM_StartUpToSignIn(benchmark::State& state) {
             kWindowWaitMs);
         w.Form_Load();
         if (!shown) state.SkipWithError("the sign-in did not show");
+    }
+    session::reset();
+}
+
+// The same over an encrypted link whose certificate is checked (sslmode=verify-full),
+// as a ward's keeper sets a workstation up: a server of the benchmark's own that
+// encrypts, with the demo unit, and the program's settings naming its authority.
+void BM_StartUpToSignInEncrypted(benchmark::State& state) {
+    static const auto server = [] {
+        auto s = std::make_unique<testsupport::PrivateServer>();
+        s->keeper().exec(QStringLiteral("create role ward login password 'ward-secret'"));
+        s->keeper().exec(QStringLiteral("create database hemo_ward owner ward"));
+        auto unit = db::Connection::open(s->settings(QStringLiteral("ward"), QStringLiteral("ward-secret"),
+                                                     QStringLiteral("hemo_ward")));
+        hospitaldb::createSchema(*unit);
+        hospitaldb::registerProcedures(unit->procedures());
+        hospitaldb::seedDemo(*unit);
+        return s;
+    }();
+    testsupport::Relay relay(QStringLiteral("127.0.0.1"), server->port());
+    relay.passEncryption();
+    db::Settings settings =
+        relay.route(server->settings(QStringLiteral("ward"), QStringLiteral("ward-secret"), QStringLiteral("hemo_ward")));
+    settings.sslMode = QStringLiteral("verify-full");
+    settings.sslRootCert = server->certificate();
+    const testsupport::ComponentOnTestDb component(settings, app::prepareDatabase);
+    {
+        Action action(state, &relay);
+        for (auto _ : state) {
+            session::reset();
+            bool shown = false;
+            action.begin();
+            frmMain w;
+            whenModal(
+                [&](QWidget* dialog) {
+                    action.end();
+                    shown = true;
+                    click(find<QPushButton>(dialog, QStringLiteral("cmdCancel")));
+                },
+                kWindowWaitMs);
+            w.Form_Load();
+            if (!shown) state.SkipWithError("the sign-in did not show");
+        }
     }
     session::reset();
 }
@@ -747,6 +796,7 @@ void slowNetwork(benchmark::internal::Benchmark* b) {
     b->Iterations(2);
 }
 BENCHMARK(BM_StartUpToSignIn)->Apply(network);
+BENCHMARK(BM_StartUpToSignInEncrypted)->Apply(network);
 BENCHMARK(BM_SignIn)->Apply(network);
 BENCHMARK(BM_PatientSearch)->Apply(network);
 BENCHMARK(BM_ChoosePatient)->Apply(network);

@@ -47,7 +47,8 @@ void prepareDatabase(db::Connection& c, bool isNew) {
     } else {
         // An older database is upgraded; a newer one is refused, by its version
         // and this program's, before anything reads or writes it.
-        if (hospitaldb::schemaVersion(c) != hospitaldb::latestSchemaVersion()) {
+        const hospitaldb::StartReading start = hospitaldb::readAtStart(c);
+        if (start.version != hospitaldb::latestSchemaVersion()) {
             // Another workstation's upgrade under way is awaited in sight, however long it takes.
             std::unique_ptr<frmUpgradeWait> wait;
             hospitaldb::UpgradeProgress progress;
@@ -65,7 +66,8 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         // Without its hospital a database that holds no unit at all is offered the
         // demo unit; one with employees cannot say whose unit it is. (With its
         // hospital: one question.)
-        if (!hospitaldb::hasHospital(c)) {
+        // (Read again where the schema had no version before its upgrade.)
+        if (!(start.hasHospital ? *start.hasHospital : hospitaldb::hasHospital(c))) {
             if (!hospitaldb::hasUnit(c))
                 offerDemoUnit(c);
             else

@@ -274,6 +274,15 @@ int schemaVersion(db::Connection& c) {
     return c.scalar("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion").toInt();
 }
 
+StartReading readAtStart(db::Connection& c) {
+    if (!tableExists(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbSchemaVersion")))
+        return {};
+    const QList<db::Recordset> read =
+        c.queryAll({{QStringLiteral("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion"), {}},
+                    {QStringLiteral("select count(*) from Patient_Data..tbHospitalInfo"), {}}});
+    return {read[0].value(0, 0).toInt(), read[1].value(0, 0).toInt() > 0};
+}
+
 namespace {
 
 // Long deliberate work runs under limits that fit it: neither the program's limit on

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 class Connection;
 class ProcedureRegistry;
@@ -17,6 +19,14 @@ namespace hospitaldb {
 int latestSchemaVersion();
 /// The version of a database's schema; 0 when it has none yet.
 int schemaVersion(db::Connection& c);
+/// What a workstation's start reads of its database before anything else: the
+/// schema's version, and whether the hospital is entered (unknown while the schema
+/// has no version yet), the two in one round trip on the shared server.
+struct StartReading {
+    int version = 0;
+    std::optional<bool> hasHospital;
+};
+StartReading readAtStart(db::Connection& c);
 /// Creates the schema of a new database at the latest version; a database that
 /// already has a schema is refused.
 void createSchema(db::Connection& c);

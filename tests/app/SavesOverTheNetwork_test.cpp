@@ -282,7 +282,8 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
         std::optional<testsupport::Relay> otherNetwork;
         std::unique_ptr<db::Connection> other;   // another workstation's, holding the table
         QElapsedTimer clock;
-        qint64 shownAtMs = -1, actedAtMs = -1, endedAtMs = -1;
+        QElapsedTimer locked;   // since before the server held the other's session idle inside its lock
+        qint64 shownAtMs = -1, actedAtMs = -1, endedAtMs = -1, endedSinceLockedMs = -1;
         QString waiting, stopping;
         const auto arm = [&] {
             if (k.silent) {
@@ -296,6 +297,7 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
                 }
                 other = db::Connection::open(at);
                 other->begin();
+                locked.start();
                 other->exec("lock table Station..tbNurseVitalSigns in exclusive mode");
                 if (otherNetwork) otherNetwork->goSilent();
             }
@@ -326,7 +328,10 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
                 });
         };
         save(road, answer, arm);
-        if (k.told.isEmpty()) endedAtMs = clock.elapsed();
+        if (k.told.isEmpty()) {
+            endedAtMs = clock.elapsed();
+            endedSinceLockedMs = locked.elapsed();
+        }
         if (otherNetwork) {
             otherNetwork.reset();   // its link closed: nothing is left to roll back
             other.reset();
@@ -345,7 +350,7 @@ TEST_F(VitalSignsOverTheNetwork, ASaveThatWaitsIsShownAndEndsInWordsWhenTheNurse
             EXPECT_GE(endedAtMs - actedAtMs, 2000) << "the server had its moment to answer";
         }
         if (k.otherCut) {
-            EXPECT_GE(endedAtMs, kCutSessionEndsAfterSeconds * 1000) << "the lock held until its session ended";
+            EXPECT_GE(endedSinceLockedMs, kCutSessionEndsAfterSeconds * 1000) << "the lock held until its session ended";
         }
         if (!k.told.isEmpty()) {
             EXPECT_EQ(road.rows(), before) << "nothing was saved";

@@ -39,6 +39,8 @@ public:
         else
             ini += QStringLiteral("engine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
                        .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
+        if (!s.sslMode.isEmpty()) ini += QStringLiteral("sslmode=%1\n").arg(s.sslMode);
+        if (!s.sslRootCert.isEmpty()) ini += QStringLiteral("sslrootcert=%1\n").arg(s.sslRootCert);
         const QString file = LUMORA_User::ComponentSettings::defaultFile();
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);
