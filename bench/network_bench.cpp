@@ -165,8 +165,7 @@ bool settle(Done done) {
 
 // From the main window's load (what main() runs) until the sign-in shows; the
 // sign-in is then given up.
-void BM_StartUpToSignIn(benchmark::State& state) {
-    Action action(state);
+void startUpToSignIn(benchmark::State& state, Action& action) {
     for (auto _ : state) {
         session::reset();
         bool shown = false;
@@ -183,6 +182,11 @@ void BM_StartUpToSignIn(benchmark::State& state) {
         if (!shown) state.SkipWithError("the sign-in did not show");
     }
     session::reset();
+}
+
+void BM_StartUpToSignIn(benchmark::State& state) {
+    Action action(state);
+    startUpToSignIn(state, action);
 }
 
 // The same over an encrypted link whose certificate is checked (sslmode=verify-full),
@@ -207,25 +211,8 @@ void BM_StartUpToSignInEncrypted(benchmark::State& state) {
     settings.sslMode = QStringLiteral("verify-full");
     settings.sslRootCert = server->certificate();
     const testsupport::ComponentOnTestDb component(settings, app::prepareDatabase);
-    {
-        Action action(state, &relay);
-        for (auto _ : state) {
-            session::reset();
-            bool shown = false;
-            action.begin();
-            frmMain w;
-            whenModal(
-                [&](QWidget* dialog) {
-                    action.end();
-                    shown = true;
-                    click(find<QPushButton>(dialog, QStringLiteral("cmdCancel")));
-                },
-                kWindowWaitMs);
-            w.Form_Load();
-            if (!shown) state.SkipWithError("the sign-in did not show");
-        }
-    }
-    session::reset();
+    Action action(state, &relay);
+    startUpToSignIn(state, action);
 }
 
 // The employee's codes and OK until the main window shows its patient list.

@@ -47,6 +47,8 @@ void prepareDatabase(db::Connection& c, bool isNew) {
     } else {
         // An older database is upgraded; a newer one is refused, by its version
         // and this program's, before anything reads or writes it.
+        // What the tables declare (the sign-in's boxes take their lengths from it) goes with the start's reads.
+        c.readDeclarationsWithNextRead();
         const hospitaldb::StartReading start = hospitaldb::readAtStart(c);
         if (start.version != hospitaldb::latestSchemaVersion()) {
             // Another workstation's upgrade under way is awaited in sight, however long it takes.

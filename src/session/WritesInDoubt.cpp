@@ -26,7 +26,11 @@ void signStepsBySession() {
     db::setStepSigner([] {
         db::StepSignature who;
         // The window the nurse works in: a dialog it opened (an access validation) names its owner.
-        QWidget* w = qApp && QThread::currentThread() == qApp->thread() ? QApplication::activeWindow() : nullptr;
+        // (Only a program with windows has one: a process without them signs with none.)
+        const QCoreApplication* app = QCoreApplication::instance();
+        QWidget* w = qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread()
+                         ? QApplication::activeWindow()
+                         : nullptr;
         while (w && w->parentWidget() && w->isModal()) w = w->parentWidget()->window();
         who.window = recordNameOf(w);
         who.employee = CurrentEmployeeCode();

@@ -279,7 +279,9 @@ const QString kWholeCatalogue = QStringLiteral("*");
 // Every sized column of the server's tables, in one statement: a window's boxes
 // and a save's checks then cost no round trip of their own, whatever tables
 // they name.
-void readWholeCatalogue(Connection& c, Declarations& tables) {
+// The declared sizes of every table's columns on PostgreSQL: the schema whose
+// tables are also named without it, then the columns.
+QList<Statement> wholeCatalogueQueries() {
     static const QString sized = QStringLiteral(
         "select n.nspname || '.' || r.relname, a.attname, "
         "case when t.typname in ('varchar', 'bpchar') then a.atttypmod - 4 end, "
@@ -292,9 +294,11 @@ void readWholeCatalogue(Connection& c, Declarations& tables) {
         "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast') "
         "and r.relkind in ('r', 'v', 'p', 'm', 'f') and a.attnum > 0 and not a.attisdropped "
         "and a.atttypmod > 4 and t.typname in ('varchar', 'bpchar', 'numeric')");
-    const QList<Recordset> read = c.queryAll({{QStringLiteral("select current_schema()"), {}}, {sized, {}}});
-    const QString current = read[0].value(0, 0).toString() + u'.';
-    const Recordset& rs = read[1];
+    return {{QStringLiteral("select current_schema()"), {}}, {sized, {}}};
+}
+
+void takeWholeCatalogue(Declarations& tables, const Recordset& schema, const Recordset& rs) {
+    const QString current = schema.value(0, 0).toString() + u'.';
     tables.clear();
     for (int r = 0; r < rs.RecordCount(); ++r) {
         // A table of the current schema is also named without it.
@@ -305,6 +309,11 @@ void readWholeCatalogue(Connection& c, Declarations& tables) {
         if (table.startsWith(current)) tables[table.mid(current.size())].insert(column, d);
     }
     tables.insert(kWholeCatalogue, {});
+}
+
+void readWholeCatalogue(Connection& c, Declarations& tables) {
+    const QList<Recordset> read = c.queryAll(wholeCatalogueQueries());
+    takeWholeCatalogue(tables, read[0], read[1]);
 }
 
 // What a table's columns declare, read from the engine's catalogue once per
@@ -565,6 +574,7 @@ struct Connection::Impl {
     KeyRoad keys;
     // Whether the open transaction wrote anything (its receipt aside).
     bool wrote = false;
+    bool catalogueAhead = false;       // the tables' declarations go with the next read
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
     QDateTime serverClock;
@@ -935,6 +945,11 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     // that must run alone (outside a transaction, a pipeline is one).
     bool withClock = !d->clockFresh();
     for (size_t i = deferred; withClock && m_depth == 0 && i < all.size(); ++i) withClock = sqlText(all[i].original).reads;
+    // So do the tables' declarations when they are asked for ahead (the same rule).
+    bool withCatalogue = d->catalogueAhead && !d->declared.contains(kWholeCatalogue) && m_depth == 0;
+    for (size_t i = deferred; withCatalogue && i < all.size(); ++i) withCatalogue = sqlText(all[i].original).reads;
+    if (withCatalogue)
+        for (const Statement& st : wholeCatalogueQueries()) all.push_back(pgStatement(st.sql, st.params));
     if (withClock) all.push_back(pgStatement(QLatin1String(kServerClock), {}));
 
     ++m_roundTrips;
@@ -955,6 +970,14 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         const PgAnswer clock = std::move(answers.back());
         answers.pop_back();
         if (!clock.failure) learnServerClock(clock.first, sentAt);
+    }
+    if (withCatalogue) {
+        const PgAnswer columns = std::move(answers.back());
+        answers.pop_back();
+        const PgAnswer schema = std::move(answers.back());
+        answers.pop_back();
+        d->catalogueAhead = false;
+        if (!schema.failure && !columns.failure) takeWholeCatalogue(d->declared, schema.rows, columns.rows);
     }
     for (size_t i = 0; i < records.size(); ++i) {
         const size_t at = recordAt[i];
@@ -1182,6 +1205,10 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
 }
 
 void Connection::stopKeyingWrites() { d->keys.stopKeyingWrites(); }
+
+void Connection::readDeclarationsWithNextRead() {
+    if (engine() == Engine::PostgreSQL) d->catalogueAhead = true;
+}
 
 QList<KeptWrite> Connection::writesInDoubt() const { return d->keys.inDoubt(); }
 

@@ -195,6 +195,10 @@ public:
     QDateTime now();
     QDate today() { return now().date(); }
     void pinClock(const QDateTime& at) { m_pinned = at; }
+    /// On the shared server, what the tables declare (declaredLengths, and the
+    /// checks of values against their columns) is read with the next round trip of
+    /// reads outside a transaction, not in one of its own: a start's first reads.
+    void readDeclarationsWithNextRead();
     void unpinClock() { m_pinned.reset(); }
     bool clockPinned() const { return m_pinned.has_value(); }
 

@@ -127,6 +127,22 @@ TEST_F(PipelineTest, EachWaitIsOneRoundTripAndWhatIsSentAheadGoesWithIt) {
     EXPECT_LE(std::abs(c->now().secsTo(c->scalar("select localtimestamp(0)").toDateTime())), 1);
 }
 
+// What the tables declare, asked for ahead (a start's), goes with the next read
+// and takes no round trip of its own; not asked for, it takes one when first needed.
+TEST_F(PipelineTest, TheTablesDeclarationsAskedAheadGoWithTheNextRead) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::Relay relay;
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "asked ahead" : "not asked ahead");
+        const auto c = db::Connection::open(relay.settings(db));
+        if (ahead) c->readDeclarationsWithNextRead();
+        relay.resetRoundTrips();
+        EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals").toInt(), 0);
+        EXPECT_EQ(db::declaredLengths(*c, "Hemodialysis..tbVitals").value("bp"), 10);
+        EXPECT_EQ(relay.roundTrips(), ahead ? 1u : 2u);
+    }
+}
+
 // A deferred record that the engine refuses is told to nobody: the statement it
 // went with, and the records before it, are not touched by it. What is deferred
 // when the connection closes still goes.
