@@ -582,7 +582,7 @@ TEST_F(PostChargeOverTheNetwork, AnUnlockLeavesASaveInDoubtToItsWindow) {
         // in the question over the window's typed work (answered Yes), which will be lost.
         const auto closing = [&](ModalAnswers& a) {
             const QString said = QLatin1String(stored ? "did reach the database: it is stored." : "did not reach the database");
-            a.drive(stored ? said : QStringLiteral("Another employee is signing in"), [&](QWidget* box) {
+            a.drive(stored ? said : QStringLiteral("Another employee is signing in"), [said, stored](QWidget* box) {
                 const QString text = testsupport::modalText(box);
                 EXPECT_TRUE(text.contains(QLatin1String("The charge slip, whose save's answer was lost, ") + said))
                     << text.toStdString();
