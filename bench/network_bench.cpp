@@ -210,9 +210,13 @@ void BM_StartUpToSignInEncrypted(benchmark::State& state) {
         relay.route(server->settings(QStringLiteral("ward"), QStringLiteral("ward-secret"), QStringLiteral("hemo_ward")));
     settings.sslMode = QStringLiteral("verify-full");
     settings.sslRootCert = server->certificate();
-    const testsupport::ComponentOnTestDb component(settings, app::prepareDatabase);
-    Action action(state, &relay);
-    startUpToSignIn(state, action);
+    {
+        const testsupport::ComponentOnTestDb component(settings, app::prepareDatabase);
+        Action action(state, &relay);
+        startUpToSignIn(state, action);
+    }
+    // The other actions' program again (its settings come back with the component's end).
+    LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
 }
 
 // The employee's codes and OK until the main window shows its patient list.
