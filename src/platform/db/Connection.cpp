@@ -278,9 +278,7 @@ const QString kWholeCatalogue = QStringLiteral("*");
 
 // Every sized column of the server's tables, in one statement: a window's boxes
 // and a save's checks then cost no round trip of their own, whatever tables
-// they name.
-// The declared sizes of every table's columns on PostgreSQL: the schema whose
-// tables are also named without it, then the columns.
+// they name. First the schema whose tables are also named without it.
 QList<Statement> wholeCatalogueQueries() {
     static const QString sized = QStringLiteral(
         "select n.nspname || '.' || r.relname, a.attname, "

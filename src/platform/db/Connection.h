@@ -195,12 +195,12 @@ public:
     QDateTime now();
     QDate today() { return now().date(); }
     void pinClock(const QDateTime& at) { m_pinned = at; }
+    void unpinClock() { m_pinned.reset(); }
+    bool clockPinned() const { return m_pinned.has_value(); }
     /// On the shared server, what the tables declare (declaredLengths, and the
     /// checks of values against their columns) is read with the next round trip of
     /// reads outside a transaction, not in one of its own: a start's first reads.
     void readDeclarationsWithNextRead();
-    void unpinClock() { m_pinned.reset(); }
-    bool clockPinned() const { return m_pinned.has_value(); }
 
     /// Draws the next number of a counter column with one atomic statement
     /// ("update … set c = c + 1 … returning c"). Table, column and condition come
