@@ -941,11 +941,12 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     // The server's clock goes with the statements when it is due to be read
     // again: now() then needs no round trip of its own. Not beside a statement
     // that must run alone (outside a transaction, a pipeline is one).
-    bool withClock = !d->clockFresh();
-    for (size_t i = deferred; withClock && m_depth == 0 && i < all.size(); ++i) withClock = sqlText(all[i].original).reads;
-    // So do the tables' declarations when they are asked for ahead (the same rule).
-    bool withCatalogue = d->catalogueAhead && !d->declared.contains(kWholeCatalogue) && m_depth == 0;
-    for (size_t i = deferred; withCatalogue && i < all.size(); ++i) withCatalogue = sqlText(all[i].original).reads;
+    bool joinable = true;
+    for (size_t i = deferred; joinable && m_depth == 0 && i < all.size(); ++i) joinable = sqlText(all[i].original).reads;
+    const bool withClock = joinable && !d->clockFresh();
+    // So do the tables' declarations when they are asked for ahead, outside a transaction.
+    const bool withCatalogue =
+        joinable && m_depth == 0 && d->catalogueAhead && !d->declared.contains(kWholeCatalogue);
     if (withCatalogue)
         for (const Statement& st : wholeCatalogueQueries()) all.push_back(pgStatement(st.sql, st.params));
     if (withClock) all.push_back(pgStatement(QLatin1String(kServerClock), {}));
@@ -1083,9 +1084,8 @@ SavingUnder::~SavingUnder() {
 // transaction of its own under a key of the step's own (its receipt and the
 // schema's check with it): a commit whose answer is lost is asked after by that
 // key, never left unknown.
-bool Connection::needsOwnTransaction(const QList<Statement>& statements) const {
-    if (m_depth > 0 || engine() != Engine::PostgreSQL || !d->keys.keysEveryWrite()) return false;
-    return std::any_of(statements.cbegin(), statements.cend(), [](const Statement& s) { return writesRows(s.sql); });
+bool Connection::writesAreKeyedAlone() const {
+    return m_depth == 0 && engine() == Engine::PostgreSQL && d->keys.keysEveryWrite();
 }
 
 template <class Run>
@@ -1101,7 +1101,7 @@ auto Connection::inOwnTransaction(Run run) -> decltype(run()) {
 }
 
 Recordset Connection::query(const QString& sql, const Params& given) {
-    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return query(sql, given); });
+    if (writesAreKeyedAlone() && writesRows(sql)) return inOwnTransaction([&] { return query(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);   // a copy: the declared sizes' reading may add texts
     const bool read = t.reads;
@@ -1115,7 +1115,7 @@ Recordset Connection::query(const QString& sql, const Params& given) {
 }
 
 int Connection::exec(const QString& sql, const Params& given) {
-    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return exec(sql, given); });
+    if (writesAreKeyedAlone() && writesRows(sql)) return inOwnTransaction([&] { return exec(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
@@ -1134,7 +1134,7 @@ int Connection::exec(const QString& sql, const Params& given) {
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& given) {
-    if (needsOwnTransaction({{sql, given}})) return inOwnTransaction([&] { return scalar(sql, given); });
+    if (writesAreKeyedAlone() && writesRows(sql)) return inOwnTransaction([&] { return scalar(sql, given); });
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
@@ -1211,7 +1211,9 @@ void Connection::readDeclarationsWithNextRead() {
 QList<KeptWrite> Connection::writesInDoubt() const { return d->keys.inDoubt(); }
 
 QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
-    if (needsOwnTransaction(statements)) return inOwnTransaction([&] { return queryAll(statements); });
+    if (writesAreKeyedAlone() &&
+        std::any_of(statements.cbegin(), statements.cend(), [](const Statement& st) { return writesRows(st.sql); }))
+        return inOwnTransaction([&] { return queryAll(statements); });
     QList<Recordset> out;
     out.reserve(statements.size());
     if (engine() == Engine::SQLite || statements.size() < 2) {

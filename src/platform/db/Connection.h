@@ -248,7 +248,7 @@ private:
     Error unreachable(bool read) const;
     template <class Run>
     auto statement(bool read, Run run) -> decltype(run());
-    bool needsOwnTransaction(const QList<Statement>& statements) const;
+    bool writesAreKeyedAlone() const;
     template <class Run>
     auto inOwnTransaction(Run run) -> decltype(run());
     const SqlText& sqlText(const QString& sql);
