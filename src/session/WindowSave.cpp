@@ -169,34 +169,55 @@ void WindowSave::leave() {
 
 QByteArray WindowSave::workNow() const { return m_work ? m_work() : typedWorkOf(m_window); }
 
-bool WindowSave::run(const QString& employee, const std::function<void()>& save) {
+bool WindowSave::run(const QString& employee, const std::function<void()>& save, std::any sent) {
     m_found.clear();
     m_toldAtClose.reset();
     const QByteArray now = workNow();
     if (!m_key.made()) m_key.renew();
-    // The work a key names is what was on screen at its last try that may be stored.
-    if (!m_key.inDoubt) m_key.work = now;
+    // The work a key names is what was on screen at its last try that may be stored:
+    // this one, unless an earlier try is in doubt and this one's receipt was not written.
+    if (!m_key.inDoubt) {
+        m_key.work = now;
+        m_sent = sent;
+    }
+    const int triesBefore = m_key.triesTaken;
+    const auto thisTryTaken = [&] {
+        if (m_key.triesTaken == triesBefore) return;
+        m_key.work = now;
+        m_sent = std::move(sent);
+    };
     m_key.window = recordNameOf(m_window).left(60);
     m_key.employee = employee;
     try {
         db::SavingUnder under(db(), m_key);
         save();
     } catch (const db::Error& e) {
+        thisTryTaken();
         // The server still away after a save in doubt: nobody can say yet whether that one is stored.
         if (m_key.inDoubt && e.unreachable()) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
         if (e.kind() != db::Error::Kind::EarlierSaveStored) throw;
         // An earlier try went through: nothing more was written.
         m_found = m_key.reference;
         const bool same = m_key.work == now;
+        const std::any stored = std::exchange(m_sent, std::any());
         m_key.clear();
         if (same) {
             ui::MsgBox(db::earlierSaveStoredMessage(), ui::IconInformation);
             return true;
         }
-        ui::MsgBox(db::earlierSaveStoredChangedMessage(), ui::IconWarning);
+        if (m_split) {
+            const StoredSince said = m_split(m_found, stored);
+            ui::MsgBox(db::earlierSaveStoredSplitMessage(said.stored, said.left), ui::IconWarning);
+        } else {
+            ui::MsgBox(db::earlierSaveStoredChangedMessage(), ui::IconWarning);
+        }
         return false;
+    } catch (...) {
+        thisTryTaken();
+        throw;
     }
     m_key.clear();
+    m_sent.reset();
     return true;
 }
 
@@ -228,6 +249,7 @@ bool WindowSave::unknownYet() {
 void WindowSave::forget() {
     askAfter();
     m_key.clear();
+    m_sent.reset();
     m_found.clear();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -40,7 +41,26 @@ public:
     /// as the database layer throws it; a commit whose answer was lost keeps the key
     /// for the next try, and a try that cannot reach the server while an earlier
     /// one is in doubt is told as not known yet (never "nothing was saved").
-    bool run(const QString& employee, const std::function<void()>& save);
+    /// `sent` is what this try sends, in the window's own terms (its lines, its
+    /// request, its record): kept while the try may be stored, and handed to the
+    /// window's split (see setStoredSince) when it is found stored after a change.
+    bool run(const QString& employee, const std::function<void()>& save, std::any sent = {});
+
+    /// What the window tells of a save found stored after its work was changed since.
+    struct StoredSince {
+        QString stored;   ///< what the stored save holds ("charge slip 0001234: 21004 x 3")
+        QString left;     ///< what is still on screen, not saved yet (empty: nothing)
+    };
+    /// The window's own road for a save found stored after its work was changed
+    /// since: `split` goes on as after its save for what the stored try holds
+    /// (`reference`, what that save noted, and `sent`, what it sent), keeps on
+    /// screen only what that try does not hold (a change to a record it wrote is
+    /// left to change that record at the next save, never to add a second), and
+    /// says which is which; run() then tells the nurse so and returns false.
+    /// Without one, the changed work stays on screen whole.
+    void setStoredSince(std::function<StoredSince(const QString& reference, const std::any& sent)> split) {
+        m_split = std::move(split);
+    }
 
     /// Before a save's checks and questions: when the last save's outcome is not
     /// known, asks the database first (without saving anything). True when it
@@ -108,6 +128,8 @@ private:
     db::SaveKey m_key;
     QString m_found;
     std::function<QByteArray()> m_work;
+    std::function<StoredSince(const QString&, const std::any&)> m_split;
+    std::any m_sent;   // what the try that may be stored sent (see run)
     // What the close question told of the save in doubt, for the window's close.
     std::optional<db::SaveFate> m_toldAtClose;
 };

@@ -87,6 +87,19 @@ struct SaveRoad {
     std::function<void()> change;
     std::function<int()> changedRows;
     std::function<void()> expectChanged;
+    // Each way the nurse may change her work after a save whose answer was lost,
+    // found stored at her next Save (see changedSinceEach).
+    struct Change {
+        const char* what;                    // "a line added"
+        std::function<void()> make;          // the change, made on the typed work left on screen
+        QString stored;                      // the words: what the stored save holds
+        QString left;                        // and what is left on screen to save (empty: nothing)
+        std::function<void()> expectLeft;    // on screen after the words: only what is left
+        // Read back once Save was pressed as told (at once where nothing is left):
+        // the rows, slips and amounts as typed, nothing twice.
+        std::function<void()> expectStored;
+    };
+    std::vector<Change> changes;
     // Gone, whatever it holds (the test's end). Another employee's sign-in at the
     // unlock closes and deletes a window the program does not hold modal: hold it
     // in a QPointer.
@@ -422,6 +435,27 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         road.drop();
     }
 
+    // The same, each way of its table of changes: the window goes on as after its
+    // save for what the stored try holds, keeps on screen only what it does not hold,
+    // and says which is which; Save as told stores the rest, and every row, slip and
+    // amount read back is what was typed, nothing twice.
+    void changedSinceEach(const SaveRoad& road) {
+        for (const SaveRoad::Change& c : road.changes) {
+            SCOPED_TRACE(c.what);
+            saveInDoubt(road, Relay::Cut::AfterCommit);
+            if (HasFailure()) return;
+            c.make();
+            const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+            const QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+            EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+            c.expectLeft();
+            if (!c.left.isEmpty()) save(road, road.tellSaved);
+            c.expectStored();
+            road.drop();
+            if (HasFailure()) return;
+        }
+    }
+
     // A database upgraded past the program by another workstation: the save is
     // refused in words and writes nothing.
     void refusedOnAnUpgradedDatabase(const SaveRoad& road) {
@@ -591,6 +625,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         whatComesBetween(road);
         closedInDoubt(road);
         changedSince(road);
+        changedSinceEach(road);
         refusedOnAnUpgradedDatabase(road);
         unlockedBetween(road);
     }

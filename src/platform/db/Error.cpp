@@ -60,6 +60,14 @@ QString earlierSaveStoredChangedMessage() {
                           "it.");
 }
 
+QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left) {
+    const QString head = QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored "
+                                        "as it was then, with %1.")
+                             .arg(stored);
+    if (left.isEmpty()) return head + QStringLiteral(" Nothing you changed since is left to save.");
+    return head + QStringLiteral(" Still on screen and not saved yet: %1. Press Save to store it.").arg(left);
+}
+
 QString stepOutcomeUnknownMessage() {
     return QStringLiteral("The database server stopped answering while this step was being stored: it may or may not "
                           "have reached the database. Look again when the server is back before doing it again.");

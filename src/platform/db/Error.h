@@ -46,6 +46,10 @@ QString earlierSaveStoredMessage();
 /// As above, where the work on screen was changed since that save: the changes
 /// stay on screen, for a save of their own.
 QString earlierSaveStoredChangedMessage();
+/// As above, where the window kept on screen only what the stored save does not
+/// hold: `stored` names what it holds, `left` what is still on screen to save
+/// (empty: nothing is).
+QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left);
 /// What the user reads when a step outside a save (a log line) was handed to the
 /// server and its answer lost: nobody can say whether it was stored.
 QString stepOutcomeUnknownMessage();

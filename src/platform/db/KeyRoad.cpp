@@ -105,6 +105,7 @@ void SaveKey::renew() {
     holderPid = 0;
     holderStart.clear();
     reference.clear();
+    triesTaken = 0;
 }
 
 void SaveKey::clear() {
@@ -115,6 +116,7 @@ void SaveKey::clear() {
     holderPid = 0;
     holderStart.clear();
     reference.clear();
+    triesTaken = 0;
 }
 
 void setStepSigner(std::function<StepSignature()> s) {
@@ -256,7 +258,10 @@ QList<Statement> KeyRoad::receipt(const SaveKey& key, bool probe) const {
 bool KeyRoad::receiptAnswered(SaveKey& key, int inserted, const QVariant& reference) {
     key.inDoubt = false;
     if (m_journal) m_journal->drop(key.id);
-    if (inserted > 0) return false;
+    if (inserted > 0) {
+        ++key.triesTaken;
+        return false;
+    }
     key.reference = reference.toString();
     return true;
 }

@@ -35,6 +35,9 @@ struct SaveKey {
     /// What the stored save made (a slip's number), read back when a save under
     /// this key is found stored; what the save noted (see Connection::noteSaveReference).
     QString reference;
+    /// How many tries under this key had their receipt written (no earlier try of
+    /// it was stored then): the try that did is the one whose work may be stored.
+    int triesTaken = 0;
 
     bool made() const { return !id.isEmpty(); }
     /// A new key: 128 random bits.
