@@ -19,6 +19,8 @@ QString addMachine(db::Connection& c, const QString& description, const QString&
                                                                       QStringLiteral("HemoDialysis..tbHemoMachine"),
                                                                       QStringLiteral("Code")));
     c.exec(kInsert, {code, description, status});
+    // Found stored by a later try whose answer was lost, the window edits this machine.
+    c.noteSaveReference(code);
     tx.commit();
     return code;
 }

@@ -6,7 +6,8 @@ namespace db { class Connection; }
 namespace treatment {
 
 /// Adds a machine under the next free code, drawn in the same transaction as
-/// the insert so that two workstations never take the same one. Returns the code.
+/// the insert so that two workstations never take the same one. Returns the code,
+/// also noted as the save's reference (see db::Connection::noteSaveReference).
 QString addMachine(db::Connection& c, const QString& description, const QString& status);
 
 /// Changes the description and status of the machine of the code; false when no

@@ -25,10 +25,22 @@ constexpr auto kBuiltMachines =
     "from HemoDialysis..tbHemoMachine where Description like ? escape '\\'";
 constexpr auto kTitle = "Message";
 
+// What one try of the machine's save sends: the code box ("New" for an add) and the values.
+struct SentMachine {
+    QString code;
+    QString description;
+    QString status;
+};
+
+QString statusWord(const QString& status) {
+    return status == QLatin1String("1") ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+}
+
 } // namespace
 
 frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
     m_save = new session::WindowSave(this, QStringLiteral("the dialysis machine"));
+    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
     setObjectName(QStringLiteral("frmBuildMachine"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Build Machine"));
@@ -112,7 +124,10 @@ void frmBuildMachine::txtSearch_KeyPress(int& keyAscii) {
     if (keyAscii == '\'') keyAscii = 0;
 }
 
+// A new entry begins: a save in doubt of the last one is told now, and is never
+// taken for this one's.
 void frmBuildMachine::cmdAdd_Click() {
+    m_save->forget();
     Frame2->setEnabled(true);
     txtCode->setText(QStringLiteral("New"));
     txtDescription->clear();
@@ -137,7 +152,9 @@ void frmBuildMachine::cmdCancel_Click() {
     cmdCancel->setEnabled(false);
 }
 
+// Another machine in the boxes: a save in doubt of what they held is told now.
 void frmBuildMachine::MSHFlexGrid1_Click() {
+    m_save->forget();
     const int r = MSHFlexGrid1->Row();
     const QString code = MSHFlexGrid1->TextMatrix(r, 1);
     txtCode->setText(code);
@@ -166,10 +183,13 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
     try {
         bool updated = true;
         // Found stored by an earlier try whose answer was lost, the window goes on as saved.
-        if (!m_save->run(session::CurrentEmployeeCode(), [&] {
-                if (adding) treatment::addMachine(c, description, status);
-                else updated = treatment::updateMachine(c, code, description, status);
-            }))
+        if (!m_save->run(
+                session::CurrentEmployeeCode(),
+                [&] {
+                    if (adding) treatment::addMachine(c, description, status);
+                    else updated = treatment::updateMachine(c, code, description, status);
+                },
+                SentMachine{txtCode->text(), description, status}))
             return false;
         if (adding) {
             ui::MsgBox(QStringLiteral("Data successfully save..."), ui::IconInformation, QLatin1String(kTitle));
@@ -186,6 +206,33 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
     }
     ui::MsgBox(QStringLiteral("Data successfully Update..."), ui::IconInformation, QLatin1String(kTitle));
     return true;
+}
+
+// An earlier try found stored after the boxes were changed: the machine it wrote
+// is listed, and what was changed since stays in the boxes as an edit of that
+// machine, so that the next save changes it and never adds a second.
+session::WindowSave::StoredSince frmBuildMachine::storedSince(const QString& reference, const std::any& sent) {
+    const auto then = std::any_cast<SentMachine>(sent);
+    // An add noted the code it drew; an edit wrote the machine of its code box.
+    const QString code = reference.isEmpty() ? then.code.trimmed() : reference;
+    session::WindowSave::StoredSince said{QStringLiteral("machine %1 (%2)").arg(code, then.description), {}};
+    QStringList changes;
+    const QString description = txtDescription->text().trimmed();
+    if (description != then.description)
+        changes << (description.isEmpty() ? QStringLiteral("its description cleared")
+                                          : QStringLiteral("its description changed to %1").arg(description));
+    const QString status = chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (status != then.status) changes << QStringLiteral("its status changed to %1").arg(statusWord(status));
+    if (changes.isEmpty()) {
+        afterSave();
+        return said;
+    }
+    LoadData();
+    txtCode->setText(code);
+    cmdAdd->setEnabled(false);
+    cmdEdit->setEnabled(true);
+    said.left = QStringLiteral("%1, which Save writes to machine %2").arg(changes.join(QStringLiteral(" and ")), code);
+    return said;
 }
 
 void frmBuildMachine::afterSave() {

@@ -1,6 +1,10 @@
 #pragma once
 #include <QDialog>
 
+#include <any>
+
+#include "session/WindowSave.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -11,8 +15,6 @@ namespace ui { class FlexGrid; }
 /// The unit's dialysis machines: lists them by the beginning of their
 /// description, adds one under the next free code and changes a machine's
 /// description and active flag. Nothing is deleted. Shown modally with exec().
-namespace session { class WindowSave; }
-
 class frmBuildMachine : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +53,7 @@ private:
     void txtSearch_KeyPress(int& keyAscii);
     bool saveMachine(const QString& description, const QString& status);
     void afterSave();
+    session::WindowSave::StoredSince storedSince(const QString& reference, const std::any& sent);
 
     session::WindowSave* m_save{};   // the machine's save, known by its own key
 };

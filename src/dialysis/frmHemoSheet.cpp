@@ -69,6 +69,7 @@ struct RowItem {
 
 frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     m_save = new session::WindowSave(this, QStringLiteral("the hemodialysis sheet"));
+    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
     setObjectName(QStringLiteral("frmHemoSheet"));
     setWindowTitle(QStringLiteral("Hemodialysis Sheet"));
     setModal(true);
@@ -647,15 +648,28 @@ bool frmHemoSheet::saveSheet() {
         ui::MsgBox(missing, ui::IconWarning, QLatin1String(kSheetTitle));
         return false;
     }
+    m_nothingLeft = false;
     try {
         // Found stored by an earlier try whose answer was lost, the sheet goes on as saved.
-        if (!m_save->run(session::CurrentEmployeeCode(), [&record] { treatment::saveSheet(record); })) return false;
+        if (!m_save->run(session::CurrentEmployeeCode(), [&record] { treatment::saveSheet(record); }, shownValues()))
+            return m_nothingLeft;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kSheetTitle));
         return false;
     }
     ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::IconInformation, QLatin1String(kSheetTitle));
     return true;
+}
+
+// An earlier try found stored after the entries were changed: it wrote the
+// session's sheet, which the next save changes (the record is the session's
+// own), never a second one. What it holds is what the close compares with.
+session::WindowSave::StoredSince frmHemoSheet::storedSince(const std::any& sent) {
+    m_shown = std::any_cast<QStringList>(sent);
+    const QString sheet = QStringLiteral("the sheet of session %1").arg(session::HemoSessionObject().strRequestNumber());
+    m_nothingLeft = shownValues() == m_shown;
+    if (m_nothingLeft) return {sheet, {}};
+    return {sheet, QStringLiteral("what you changed on it since, which Save writes to that same sheet")};
 }
 
 void frmHemoSheet::printSheet() {

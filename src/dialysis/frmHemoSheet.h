@@ -2,7 +2,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <any>
 #include <array>
+
+#include "session/WindowSave.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -22,8 +25,6 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// and stores it with the patient's dialysis master file; Print does the same
 /// and shows the dialysis load report. Closing a sheet with entries that were
 /// not saved asks first. Shown modally with exec().
-namespace session { class WindowSave; }
-
 class frmHemoSheet : public QDialog {
     Q_OBJECT
 public:
@@ -125,8 +126,10 @@ private:
     void cmdSearch_Click();
     void focusField(int fieldNumber);
     QStringList shownValues();
+    session::WindowSave::StoredSince storedSince(const std::any& sent);
 
     QCheckBox* makeCheck(QWidget* parent, const char* array, int index, const char* caption, int left, int top, int width);
 
     QStringList m_shown;   ///< the record's values as the sheet was opened, to tell what was typed
+    bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen
 };

@@ -184,6 +184,7 @@ void fitBoxesInGaps(QWidget* window) {
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
     m_save = new session::WindowSave(this, QStringLiteral("the treatment sheet"));
+    m_save->setStoredSince([this](const QString& number, const std::any& sent) { return storedSince(number, sent); });
     setObjectName(QStringLiteral("frmTreatmentSheet"));
     setWindowTitle(QStringLiteral("Treatment Sheet"));
     setModal(true);
@@ -566,6 +567,21 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
     markShown();
 }
 
+// An earlier try found stored after the entries were changed: the sheet it wrote
+// (its number noted) is the one on screen now, as it was stored and opened then,
+// so that the next save changes that sheet and never adds a second.
+session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const std::any& sent) {
+    m_requestNum = number;
+    txtTransNum->setText(number);
+    m_opened = treatment::readStoredSheet(number);
+    m_shown = std::any_cast<QStringList>(sent);
+    m_shown[0] = number;   // the sheet's number, as sheetValues() reads it now
+    const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
+    m_nothingLeft = sheetValues() == m_shown;
+    if (m_nothingLeft) return {sheet, {}};
+    return {sheet, QStringLiteral("what you changed on it since, which Save writes to %1").arg(sheet)};
+}
+
 QStringList frmTreatmentSheet::sheetValues() const {
     QStringList values;
     for (const char* control : kHeadControls) {
@@ -669,15 +685,17 @@ void frmTreatmentSheet::cmdSave_Click() {
     }
     if (!checkNumbers()) return;
     const bool newSheet = m_requestNum.isEmpty();
+    m_nothingLeft = false;
     try {
         // Each try its own save under its own key: the one after "Replace it?" too.
         const QString employee = session::CurrentEmployeeCode();
+        const QStringList values = sheetValues();
         bool goOn = true;
-        QString number = treatment::saveTreatmentSheet(sheetValues(), newSheet ? nullptr : &m_opened,
+        QString number = treatment::saveTreatmentSheet(values, newSheet ? nullptr : &m_opened,
                                                        [&](const std::function<void()>& once) {
-                                                           return goOn = m_save->run(employee, once);
+                                                           return goOn = m_save->run(employee, once, values);
                                                        });
-        if (!goOn) return;
+        if (!goOn && !m_nothingLeft) return;
         // Stored by an earlier try whose answer was lost: the sheet's number is the one it drew.
         if (number.isEmpty()) number = m_save->foundReference();
         if (number.isEmpty()) return;   // the other workstation's sheet is kept; the entries stay

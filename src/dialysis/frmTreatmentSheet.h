@@ -2,9 +2,11 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <any>
 #include <array>
 
 #include "session/SavedRows.h"
+#include "session/WindowSave.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -26,8 +28,6 @@ namespace ui { class CellEditor; class FlexGrid; }
 /// "&PRINT" shows the stored sheet's report. The header and the keys are not
 /// typed into: the keys stay as the opener gave them. Closing a sheet with
 /// entries that were not saved asks first. Shown modally with exec().
-namespace session { class WindowSave; }
-
 class frmTreatmentSheet : public QDialog {
     Q_OBJECT
 public:
@@ -152,6 +152,7 @@ private:
     bool checkNumbers();
     void showControl(QWidget* w);
     void markShown();
+    session::WindowSave::StoredSince storedSince(const QString& number, const std::any& sent);
 
     QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
@@ -159,4 +160,5 @@ private:
     session::SavedRows m_opened;   ///< the stored sheet as it was opened
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;
+    bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen
 };

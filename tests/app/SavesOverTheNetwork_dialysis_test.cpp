@@ -1,6 +1,7 @@
 // The dialysis sheets' and the machine file's saves on a shared server a network
 // away, each through its window (see SaveRoads.h).
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,14 @@ namespace dialysisovernetwork {
 using saveroads::SaveRoad;
 using saveroads::SavesOverTheNetwork;
 using testsupport::ModalAnswers;
+
+// What the words of a change name (a session's sheet, a machine's code, a sheet's
+// number) is known once the stored try is: the change completes its words as it
+// is made, before the scenario reads them.
+void says(SaveRoad& road, size_t change, const QString& stored, const QString& left) {
+    road.changes.at(change).stored = stored;
+    road.changes.at(change).left = left;
+}
 
 // ---------------------------------------------------------------------------
 // The hemodialysis sheet of a session of the visit 240102B, each open a session of its own
@@ -72,6 +81,45 @@ struct HemoSheetOverTheNetwork : SavesOverTheNetwork {
             w.reset();
         };
         road.entry = QStringLiteral("the hemodialysis sheet");
+        // A change to a reading of the stored sheet changes that sheet: one row, as typed.
+        const auto sheetSays = [this](size_t change, bool left) {
+            says(road, change, QStringLiteral("the sheet of session %1").arg(ref),
+                 left ? QStringLiteral("what you changed on it since, which Save writes to that same sheet") : QString());
+        };
+        const auto storedAs = [this](const char* preWeight, const char* dryWeight) {
+            EXPECT_EQ(road.rows(), 1) << "one sheet for the session";
+            const db::Recordset rs = db->query(
+                "select WtPreHD, DryWeight from Hemodialysis..tbHemodialysisResultEntry where RequestNum = ?", {ref});
+            EXPECT_EQ(rs.text("WtPreHD").trimmed(), QLatin1String(preWeight));
+            EXPECT_EQ(rs.text("DryWeight").trimmed(), QLatin1String(dryWeight));
+            road.expectSaved();
+        };
+        const auto typedLeft = [this](const char* box, const char* value) {
+            EXPECT_TRUE(w->isVisible()) << "the change stays on screen";
+            EXPECT_EQ(testsupport::find<QLineEdit>(w.get(), box)->text(), QLatin1String(value));
+        };
+        road.changes = {
+            {"a reading changed",
+             [this, sheetSays] {
+                 testsupport::typeInto(testsupport::find<QLineEdit>(w.get(), "txtHemodialysis(3)"), QStringLiteral("58.0"));
+                 sheetSays(0, true);
+             },
+             {}, {}, [typedLeft] { typedLeft("txtHemodialysis(3)", "58.0"); }, [storedAs] { storedAs("58.0", ""); }},
+            {"a reading added",
+             [this, sheetSays] {
+                 testsupport::typeInto(testsupport::find<QLineEdit>(w.get(), "txtHemodialysis(2)"), QStringLiteral("56.0"));
+                 sheetSays(1, true);
+             },
+             {}, {}, [typedLeft] { typedLeft("txtHemodialysis(2)", "56.0"); }, [storedAs] { storedAs("57.5", "56.0"); }},
+            // The grid's own setting is no part of the sheet: nothing is left, the sheet goes on as saved.
+            {"only the grid's Auto Return changed",
+             [this, sheetSays] {
+                 testsupport::click(w->AutoReturn);
+                 ASSERT_FALSE(w->AutoReturn->isChecked());
+                 sheetSays(2, false);
+             },
+             {}, {}, [this] { road.expectSaved(); }, [storedAs] { storedAs("57.5", ""); }},
+        };
     }
     void TearDown() override {
         w.reset();
@@ -90,6 +138,7 @@ struct TreatmentSheetOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmTreatmentSheet> w;
     int sessions = 0;
     QString ref;
+    QString number;   // the stored sheet's, once a change after a stored try names it
     SaveRoad road;
 
     void SetUp() override {
@@ -127,6 +176,41 @@ struct TreatmentSheetOverTheNetwork : SavesOverTheNetwork {
             w.reset();
         };
         road.entry = QStringLiteral("the treatment sheet");
+        // A change to the stored sheet changes that sheet, under its number: one sheet, as typed.
+        const auto sheetSays = [this](size_t change) {
+            number = db.scalar("select RequestNum from Hemodialysis..tbHemoTreatmentSheet where RefNum = ?", {ref})
+                         .toString();
+            const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
+            says(road, change, sheet, QStringLiteral("what you changed on it since, which Save writes to %1").arg(sheet));
+        };
+        const auto left = [this](QLineEdit* box, const char* value) {
+            EXPECT_TRUE(w->isVisible()) << "the change stays on screen";
+            EXPECT_EQ(w->txtTransNum->text(), number) << "the stored sheet's number is shown";
+            EXPECT_EQ(box->text(), QLatin1String(value));
+        };
+        const auto storedAs = [this](const char* pre, const char* post) {
+            EXPECT_EQ(road.rows(), 1) << "one sheet for the session";
+            const db::Recordset rs =
+                db->query("select WT_Pre, WT_Post from Hemodialysis..tbHemoTreatmentSheet where RequestNum = ?", {number});
+            EXPECT_EQ(rs.text("WT_Pre").trimmed(), QLatin1String(pre));
+            EXPECT_EQ(rs.text("WT_Post").trimmed(), QLatin1String(post));
+            road.expectSaved();
+            EXPECT_EQ(w->txtTransNum->text(), number);
+        };
+        road.changes = {
+            {"a weight changed",
+             [this, sheetSays] {
+                 testsupport::typeInto(w->txtWT_Pre, QStringLiteral("65"));
+                 sheetSays(0);
+             },
+             {}, {}, [this, left] { left(w->txtWT_Pre, "65"); }, [storedAs] { storedAs("65", ""); }},
+            {"a weight added",
+             [this, sheetSays] {
+                 testsupport::typeInto(w->txtWT_Post, QStringLiteral("62"));
+                 sheetSays(1);
+             },
+             {}, {}, [this, left] { left(w->txtWT_Post, "62"); }, [storedAs] { storedAs("64", "62"); }},
+        };
     }
     void TearDown() override {
         w.reset();
@@ -209,18 +293,17 @@ struct MachineFileOverTheNetwork : SavesOverTheNetwork {
             testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL X"));
         };
         road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
-        road.tellSaved = [](ModalAnswers& a) { a.click(QStringLiteral("Data successfully save..."), QStringLiteral("OK")); };
+        // A machine of the code box is edited: its save says so (after a stored add whose boxes changed since).
+        road.tellSaved = [this](ModalAnswers& a) {
+            const bool adding = w->txtCode->text() == QLatin1String("New");
+            a.click(adding ? QStringLiteral("Data successfully save...") : QStringLiteral("Data successfully Update..."),
+                    QStringLiteral("OK"));
+        };
         road.rows = [this] {
             return db.scalar("select count(*) from Hemodialysis..tbHemoMachine where Description = 'NIPRO SURDIAL X'")
                 .toInt();
         };
         road.expectTyped = [this] { EXPECT_EQ(w->txtDescription->text(), "NIPRO SURDIAL X"); };
-        road.change = [this] { testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL Y")); };
-        road.changedRows = [this] {
-            return db.scalar("select count(*) from Hemodialysis..tbHemoMachine where Description = 'NIPRO SURDIAL Y'")
-                .toInt();
-        };
-        road.expectChanged = [this] { EXPECT_EQ(w->txtDescription->text(), "NIPRO SURDIAL Y"); };
         road.expectSaved = [this] { EXPECT_EQ(w->txtDescription->text(), "") << "the boxes are emptied after the save"; };
         road.close = [this] { w->close(); };   // its close box (Escape keeps it open)
         road.drop = [this] {
@@ -228,11 +311,59 @@ struct MachineFileOverTheNetwork : SavesOverTheNetwork {
             w.reset();
         };
         road.entry = QStringLiteral("the dialysis machine");
+        // The stored add's machine, the last drawn: the change makes it the machine being edited.
+        const auto addedSays = [this](size_t change, const QString& left) {
+            machinesThen = machineCount();
+            code = db.scalar("select Code from Hemodialysis..tbHemoMachine where Description = 'NIPRO SURDIAL X' "
+                             "order by length(Code) desc, Code desc limit 1")
+                       .toString();
+            says(road, change, QStringLiteral("machine %1 (NIPRO SURDIAL X)").arg(code),
+                 left.isEmpty() ? QString() : QStringLiteral("%1, which Save writes to machine %2").arg(left, code));
+        };
+        const auto editing = [this](const char* description) {
+            EXPECT_EQ(w->txtCode->text(), code) << "the stored machine is the one on screen";
+            EXPECT_EQ(w->txtDescription->text(), QLatin1String(description));
+        };
+        road.changes = {
+            {"its description changed",
+             [this, addedSays] {
+                 testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL Y"));
+                 addedSays(0, QStringLiteral("its description changed to NIPRO SURDIAL Y"));
+             },
+             {}, {}, [editing] { editing("NIPRO SURDIAL Y"); },
+             [this] { expectMachine(QStringLiteral("NIPRO SURDIAL Y"), "1"); }},
+            {"its status changed",
+             [this, addedSays] {
+                 testsupport::click(w->chkActive);
+                 addedSays(1, QStringLiteral("its status changed to INACTIVE"));
+             },
+             {}, {}, [editing] { editing("NIPRO SURDIAL X"); },
+             [this] { expectMachine(QStringLiteral("NIPRO SURDIAL X"), "0"); }},
+            // What the save stores is the same: nothing is left, the window goes on as after its save.
+            {"a blank typed after the description",
+             [this, addedSays] {
+                 testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL X "));
+                 addedSays(2, {});
+             },
+             {}, {}, [this] { road.expectSaved(); }, [this] { expectMachine(QStringLiteral("NIPRO SURDIAL X"), "1"); }},
+        };
     }
     void TearDown() override {
         w.reset();
         SavesOverTheNetwork::TearDown();
     }
+
+    int machineCount() { return db.scalar("select count(*) from Hemodialysis..tbHemoMachine").toInt(); }
+    // The machine of `code` as typed, and no machine added since the stored try.
+    void expectMachine(const QString& description, const char* status) {
+        EXPECT_EQ(machineCount(), machinesThen) << "no second machine";
+        const db::Recordset rs =
+            db->query("select Description, Status from Hemodialysis..tbHemoMachine where Code = ?", {code});
+        EXPECT_EQ(rs.text("Description"), description);
+        EXPECT_EQ(rs.text("Status"), QLatin1String(status));
+    }
+    QString code;            // the stored try's machine, once a change names it
+    int machinesThen = 0;    // the machines once the stored try was
 };
 
 TEST_F(MachineFileOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
@@ -241,8 +372,8 @@ TEST_F(MachineFileOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhate
 
 // A machine of the file edited: picked from the list, Edit, its description typed
 // over, Save. Each open edits a machine of its own, so that a stored edit counts
-// once. Cut at its commit each way, and refused with nothing written on a database
-// upgraded by another workstation.
+// once. Cut at its commit each way, changed after a stored edit, and refused with
+// nothing written on a database upgraded by another workstation.
 TEST_F(MachineFileOverTheNetwork, AnEditIsToldAsTheServerDidAndRefusedOnANewerDatabase) {
     int machines = 0;
     SaveRoad edit = road;
@@ -269,7 +400,28 @@ TEST_F(MachineFileOverTheNetwork, AnEditIsToldAsTheServerDidAndRefusedOnANewerDa
     edit.expectTyped = [this, &machines] {
         EXPECT_EQ(w->txtDescription->text(), QStringLiteral("EDITED %1").arg(9100 + machines));
     };
+    // Its description typed over again after a stored edit: that machine changes again, no machine is added.
+    const auto editedSays = [this, &edit, &machines] {
+        machinesThen = machineCount();
+        code = QString::number(9100 + machines);
+        says(edit, 0, QStringLiteral("machine %1 (EDITED %1)").arg(code),
+             QStringLiteral("its description changed to EDITED AGAIN %1, which Save writes to machine %1").arg(code));
+    };
+    edit.changes = {
+        {"its description changed again",
+         [this, editedSays, &machines] {
+             testsupport::typeInto(w->txtDescription, QStringLiteral("EDITED AGAIN %1").arg(9100 + machines));
+             editedSays();
+         },
+         {}, {},
+         [this] {
+             EXPECT_EQ(w->txtCode->text(), code);
+             EXPECT_EQ(w->txtDescription->text(), QStringLiteral("EDITED AGAIN ") + code);
+         },
+         [this] { expectMachine(QStringLiteral("EDITED AGAIN ") + code, "1"); }},
+    };
     cutAtTheCommit(edit);
+    changedSinceEach(edit);
     refusedOnAnUpgradedDatabase(edit);
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMachine where Description like 'MACHINE %'").toInt(), 1)
         << "the machine of the refused edit keeps its description";
