@@ -226,53 +226,70 @@ TEST_F(TreatmentSheetOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWh
 // save asks whether to replace it, and the replacing try is a save of its own,
 // under its own key. Its commit's answer lost and the server away, she is told
 // that it may or may not be stored; her next Save finds it stored by its key and
-// writes nothing more (no second question, one change in the sheet's audit).
+// writes nothing more (no second question, one change in the sheet's audit). Her
+// entries changed since, that Save says so and the one after changes the sheet
+// once more, as the stored sheet she replaced: no question either.
 TEST_F(TreatmentSheetOverTheNetwork, TheReplacingTryIsKnownByItsOwnKey) {
-    road.open();
-    ASSERT_FALSE(HasFatalFailure());
-    save(road, road.tellSaved);
-    const QString number = w->txtTransNum->text();
-    ASSERT_FALSE(number.isEmpty());
-    w.reset();
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "the weight changed since" : "nothing changed since");
+        road.open();
+        ASSERT_FALSE(HasFatalFailure());
+        save(road, road.tellSaved);
+        number = w->txtTransNum->text();
+        ASSERT_FALSE(number.isEmpty());
+        w.reset();
 
-    w = std::make_unique<frmTreatmentSheet>();
-    w->showStored(db->call("Hemodialysis..spretrieveresults", {number}));
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    db.exec("update Hemodialysis..tbHemoTreatmentSheet set NurseNote = 'Changed on the other workstation.', "
-            "ModifiedBy = '1002' where RequestNum = ?", {number});
-    testsupport::typeInto(w->txtWT_Pre, QStringLiteral("65"));
-    const auto updates = [&] {
-        return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
-                         {QStringLiteral("Update Treatment Sheet : ") + number}).toInt();
-    };
-    const auto weight = [&] {
-        return db.scalar("select WT_Pre from Hemodialysis..tbHemoTreatmentSheet where RequestNum = ?", {number})
-            .toString().trimmed();
-    };
-    save(road, [&](ModalAnswers& a) {
-        a.drive(QStringLiteral("after you opened it. Replace it with your entries?"), [this](QWidget* box) {
-            relay().cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
-            relay().holdOff();
-            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-                if (b->text() == QLatin1String("&Yes")) testsupport::click(b);
+        w = std::make_unique<frmTreatmentSheet>();
+        w->showStored(db->call("Hemodialysis..spretrieveresults", {number}));
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        db.exec("update Hemodialysis..tbHemoTreatmentSheet set NurseNote = 'Changed on the other workstation.', "
+                "ModifiedBy = '1002' where RequestNum = ?", {number});
+        testsupport::typeInto(w->txtWT_Pre, QStringLiteral("65"));
+        const auto updates = [&] {
+            return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                             {QStringLiteral("Update Treatment Sheet : ") + number}).toInt();
+        };
+        const auto weight = [&] {
+            return db.scalar("select WT_Pre from Hemodialysis..tbHemoTreatmentSheet where RequestNum = ?", {number})
+                .toString().trimmed();
+        };
+        const int cuts = relay().cuts();
+        save(road, [&](ModalAnswers& a) {
+            a.drive(QStringLiteral("after you opened it. Replace it with your entries?"), [this](QWidget* box) {
+                relay().cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
+                relay().holdOff();
+                for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                    if (b->text() == QLatin1String("&Yes")) testsupport::click(b);
+            });
+            a.click(db::outcomeUnknownMessage(), QStringLiteral("OK"));
         });
-        a.click(db::outcomeUnknownMessage(), QStringLiteral("OK"));
-    });
-    relay().letIn();
-    EXPECT_EQ(relay().cuts(), 1) << "the replacing try's commit was cut";
-    EXPECT_EQ(weight(), "65") << "the server committed it";
-    EXPECT_EQ(updates(), 1);
-    EXPECT_TRUE(w->isVisible()) << "the entries stay";
-    EXPECT_EQ(w->txtWT_Pre->text(), "65");
+        relay().letIn();
+        EXPECT_EQ(relay().cuts(), cuts + 1) << "the replacing try's commit was cut";
+        EXPECT_EQ(weight(), "65") << "the server committed it";
+        EXPECT_EQ(updates(), 1);
+        EXPECT_TRUE(w->isVisible()) << "the entries stay";
+        EXPECT_EQ(w->txtWT_Pre->text(), "65");
 
-    const QStringList again = save(road, [](ModalAnswers& a) {
-        a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
-    });
-    EXPECT_FALSE(again.join(' ').contains("after you opened it")) << again.join(" | ").toStdString();
-    EXPECT_EQ(updates(), 1) << "stored once";
-    EXPECT_EQ(weight(), "65");
-    road.expectSaved();
+        if (changedSince) {
+            testsupport::typeInto(w->txtWT_Pre, QStringLiteral("66"));
+            const QString sheet = QStringLiteral("treatment sheet ") + number;
+            const QString words = db::earlierSaveStoredSplitMessage(
+                sheet, QStringLiteral("what you changed on it since, which Save writes to ") + sheet);
+            save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+            EXPECT_EQ(updates(), 1) << "the replacing try, once";
+            EXPECT_TRUE(w->isVisible()) << "the change stays";
+        }
+        const QStringList again = save(road, [changedSince](ModalAnswers& a) {
+            if (!changedSince) a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+        });
+        EXPECT_FALSE(again.join(' ').contains("after you opened it")) << again.join(" | ").toStdString();
+        EXPECT_EQ(updates(), changedSince ? 2 : 1) << "each change stored once";
+        EXPECT_EQ(weight(), changedSince ? "66" : "65");
+        EXPECT_EQ(road.rows(), 1) << "one sheet for the session";
+        road.expectSaved();
+        road.drop();
+    }
 }
 
 // ---------------------------------------------------------------------------
