@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <optional>
@@ -76,6 +77,16 @@ QString shownLine(const QString& key, const QString& bare) {
     return open.contains(key, Qt::CaseInsensitive) ? bare : key + QStringLiteral("=(not shown)");
 }
 
+// A line that is no setting at all, as a refusal shows it: whole, but for one that
+// begins by naming a secret ("password: ...", "AccessCodeKey ..."), of which only
+// that name is shown.
+QString shownOther(const QString& bare) {
+    static const QRegularExpression secret(QStringLiteral("^(pass\\w*|pwd|accesscodekey)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = secret.match(bare);
+    return m.hasMatch() ? m.captured(1) + QStringLiteral(" (the rest not shown)") : bare;
+}
+
 // A setting as the keeper typed it, and the line that gives it.
 struct Given {
     QString value;
@@ -128,7 +139,7 @@ QHash<QString, Given> readSettings(const QString& path, const QByteArray& conten
                                                      "section line ([database]), a setting (key=value) nor a comment "
                                                      "(starting with ; or #).")
                                           .arg(number)
-                                          .arg(bare));
+                                          .arg(shownOther(bare)));
         const QString shown = shownLine(key, bare);
         if (!section)
             throw refused(shown, QStringLiteral("stands before any section line. Put each setting under its section, "

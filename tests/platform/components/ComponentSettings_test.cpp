@@ -96,6 +96,8 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
          "other users can read"},
         {"no settings in it", write("junk.ini", QByteArray("\x01\x02\x03 not settings \x04")),
          "is not a valid settings file"},
+        {"a password written with a colon", write("colon.ini", pg + "Password: s3cret\n"),
+         "is not a valid settings file: its line 5 (\"Password (the rest not shown)\") is neither"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
