@@ -208,6 +208,8 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"both engines", {"--sqlite", dbPath, "--pg", "dbname=a user=b", "version"}, {}, 2, "not both"},
         {"password as argument", {"--pg", "dbname=a", "user=b", "password=c", "version"}, {}, 2,
          "never given as an argument"},
+        {"a password with a blank as argument", {"--pg", "dbname=a user=b Password=my s3cret", "version"}, {}, 2,
+         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
         {"the connection's words unquoted, encryption among them",
          {"--pg", "host=127.0.0.1", "port=1", "dbname=a", "user=b", "sslmode=disable", "version"}, "pw\n", 1,
          "Cannot open"},
@@ -230,6 +232,7 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         const Result r = run(c.args, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("s3cret"))) << r.err.toStdString();
     }
 
     // The refused commands left the demo unit as it was.

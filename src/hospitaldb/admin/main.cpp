@@ -192,6 +192,10 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
         while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
             ++i;
         const QString key = text.mid(from, i - from);
+        // Refused before its value is read: nothing of it is ever repeated.
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
+                          kBadUsage};
         skipBlanks();
         if (i >= n || text[i] != QLatin1Char('='))
             throw Failure{QStringLiteral("--pg: \"%1\" is not key=value (a value with blanks goes between single "
@@ -254,9 +258,6 @@ db::Settings parsePg(const QString& text) {
                               kBadUsage};
         } else if (key == QLatin1String("sslrootcert"))
             s.sslRootCert = QFileInfo(value).absoluteFilePath();
-        else if (key == QLatin1String("password"))
-            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
-                          kBadUsage};
         else
             throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user, sslmode, "
                                          "sslrootcert).")
