@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "hospitaldb/Schema.h"
+#include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
@@ -14,6 +15,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,4 +411,128 @@ TEST_F(FirstStartTest, ADatabaseWithoutItsHospitalIsNamed) {
                              "workstation cannot name whose unit it is. Enter the hospital first (hemodialysis-admin "
                              "set-hospital NAME ADDRESS).")
                   .arg(embedded()));
+}
+
+namespace {
+
+// Every file and folder under `folder`, by its path from there.
+QStringList everythingUnder(const QString& folder) {
+    QStringList found;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// A settings file that the program cannot read whole puts no workstation on the demo
+// unit: its start says in its window which line of which file it does not know and
+// what it expects, and so does the admin tool (with a failure's exit code, even for
+// init); neither makes anything on disk, no database and no folder.
+TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade) {
+    const QString file = home.filePath("config/hemodialysis/hemodialysis.ini");
+    const QByteArray pg = "[database]\nengine=postgresql\nhost=db1\nname=hemo\nuser=hemo\n";
+    const struct {
+        const char* why;
+        QByteArray content;
+        QString refusal;   // after "The settings file "...", "
+    } cases[] = {
+        {"the section in another case", "[Database]\nengine=postgresql\nname=hemo\nuser=hemo\n",
+         "at line 1 (\"[Database]\"), names a section the program does not know: it is written [database]."},
+        {"no section line", "engine=postgresql\nname=hemo\nuser=hemo\n",
+         "at line 1 (\"engine=postgresql\"), stands before any section line. Put each setting under its section, "
+         "[database] or [security]."},
+        {"a key in another case", "[database]\nEngine=PostgreSQL\nname=hemo\nuser=hemo\n",
+         "at line 2 (\"Engine=PostgreSQL\"), gives a key that [database] does not have: it is written engine."},
+        {"an engine in another case", "; the ward's server\n[database]\nengine=PostgreSQL\nname=hemo\nuser=hemo\n",
+         "at line 3 (\"engine=PostgreSQL\"), names an unknown database engine \"PostgreSQL\" (use sqlite or "
+         "postgresql)."},
+        {"a misspelt key", pg + "sslmdoe=verify-full\n",
+         "at line 6 (\"sslmdoe=(not shown)\"), gives a key that [database] does not have. Its keys are engine, path, "
+         "host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
+        {"an unknown sslmode", pg + "sslmode=verify_full\n",
+         "at line 6 (\"sslmode=verify_full\"), gives an invalid sslmode \"verify_full\" (use disable, allow, prefer, "
+         "require, verify-ca, verify-full)."},
+        {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n",
+         "at line 2 (\"accesscodekey=(not shown)\"), gives a key that [security] does not have: it is written "
+         "AccessCodeKey."},
+    };
+    const QString refusedFile = QStringLiteral("The settings file \"%1\", ").arg(QDir::toNativeSeparators(file));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.filePath("data")).removeRecursively();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const auto nothingMade = [&] {
+            EXPECT_FALSE(QFileInfo::exists(home.filePath("data")));
+            EXPECT_EQ(everythingUnder(home.filePath("config")),
+                      QStringList({"hemodialysis", "hemodialysis/hemodialysis.ini"}));
+        };
+
+        // The program's start, the file at its default place.
+        auto probe = startProbe();
+        ASSERT_TRUE(probe->waitForFinished(60000));
+        const QString out = QString::fromUtf8(probe->readAllStandardOutput());
+        EXPECT_EQ(probe->exitCode(), 1) << out.toStdString();
+        EXPECT_EQ(out, QStringLiteral("MESSAGE ") + refusedFile + c.refusal + u'\n');
+        nothingMade();
+
+        // The admin tool, asked to make the database the file names.
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(HEMO_ADMIN_TOOL), {QStringLiteral("init")});
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
+                  QStringLiteral("hemodialysis-admin: ") + refusedFile + c.refusal + u'\n');
+        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        nothingMade();
+    }
+}
+
+// The settings files the README shows are taken as it says: the shared server's
+// (its encryption's keys added, and the access codes' key), an embedded database
+// of the keeper's, and a file that names no database (the embedded one, at its place).
+TEST_F(FirstStartTest, TheSettingsFilesTheReadmeShowsAreTaken) {
+    const QList<QStringList> blocks = readmeBlocks(QStringLiteral("ini"));
+    ASSERT_EQ(blocks.size(), 2);
+    const QString folder = home.filePath("config/hemodialysis");
+    QDir().mkpath(folder);
+    const auto load = [&](const QString& text) {
+        QFile f(folder + QStringLiteral("/hemodialysis.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return LUMORA_User::ComponentSettings::load();
+    };
+    // "put the authority's certificate beside the settings file, and add to it".
+    const auto shared = load(blocks[0].join(u'\n') + u'\n' + blocks[1].join(u'\n') +
+                             QStringLiteral("\n\n[security]\nAccessCodeKey=WARDKEY\n"));
+    EXPECT_EQ(shared.database.engine, db::Engine::PostgreSQL);
+    EXPECT_EQ(shared.database.host, QStringLiteral("db1"));
+    EXPECT_EQ(shared.database.database, QStringLiteral("hemo"));
+    EXPECT_EQ(shared.database.user, QStringLiteral("hemo"));
+    EXPECT_EQ(shared.database.sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(shared.database.sslRootCert, folder + QStringLiteral("/ward-ca.crt"));
+    EXPECT_EQ(shared.accessCodeKey, QStringLiteral("WARDKEY"));
+
+    const auto own = load(QStringLiteral("[database]\nengine=sqlite\npath=ward.db\n"));
+    EXPECT_EQ(own.database.engine, db::Engine::SQLite);
+    EXPECT_EQ(own.database.sqlitePath, folder + QStringLiteral("/ward.db"));
+
+    const auto keyOnly = load(QStringLiteral("[security]\nAccessCodeKey=WARDKEY\n"));
+    EXPECT_TRUE(keyOnly.embeddedDefault);
+    EXPECT_EQ(keyOnly.database.sqlitePath, embedded());
+    EXPECT_EQ(keyOnly.accessCodeKey, QStringLiteral("WARDKEY"));
 }

@@ -208,6 +208,8 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"both engines", {"--sqlite", dbPath, "--pg", "dbname=a user=b", "version"}, {}, 2, "not both"},
         {"password as argument", {"--pg", "dbname=a", "user=b", "password=c", "version"}, {}, 2,
          "never given as an argument"},
+        {"a password with a blank as argument", {"--pg", "dbname=a user=b Password=my s3cret", "version"}, {}, 2,
+         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
         {"the connection's words unquoted, encryption among them",
          {"--pg", "host=127.0.0.1", "port=1", "dbname=a", "user=b", "sslmode=disable", "version"}, "pw\n", 1,
          "Cannot open"},
@@ -216,12 +218,21 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"a hospital's name longer than its column", {"--sqlite", bare, "set-hospital", QString(101, 'H'), "A"}, {}, 2,
          "The hospital's name has 101 characters; it holds at most 100."},
         {"unreachable server", {"--pg", "host=127.0.0.1 port=1 dbname=a user=b", "version"}, "pw\n", 1, "Cannot open"},
+        {"a quoted value without its closing quote", {"--pg", "dbname=a user=b sslrootcert='/etc/ward ca", "version"},
+         {}, 2, "--pg: the value of \"sslrootcert\" has no closing quote (')."},
+        {"a value with a blank out of quotes", {"--pg", "dbname=a", "user=b", "sslrootcert=/etc/ward ca/ca.crt", "version"},
+         {}, 2, "--pg: \"ca/ca.crt\" is not key=value (a value with blanks goes between single quotes"},
+        {"a key in another case than libpq's", {"--pg", "Host=db1 dbname=a user=b", "version"}, {}, 2,
+         "--pg: unknown key \"Host\""},
+        {"an sslmode in another case than libpq's", {"--pg", "dbname=a user=b sslmode=Require", "version"}, {}, 2,
+         "--pg: invalid sslmode \"Require\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const Result r = run(c.args, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("s3cret"))) << r.err.toStdString();
     }
 
     // The refused commands left the demo unit as it was.
@@ -349,6 +360,46 @@ TEST_F(AdminTool, APasswordIsKeptAsTyped) {
     EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1 yet. "
                                     "Create it and its tables with the command init.\n")
                          .arg(server.port()));
+}
+
+// --pg takes a value as libpq's keyword strings do: between single quotes, blanks
+// kept, \' and \\ for a quote and a backslash; in one quoted argument (blanks around
+// "=" too) or among the words that follow it. An authority's certificate in a folder
+// whose name has all three is found, and one missing there is named as written.
+TEST_F(AdminTool, PgTakesQuotedValuesAsLibpqDoes) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::PrivateServer server;
+    server.keeper().exec(QStringLiteral("create role ward login password 'right'"));
+    const QString folder = home.filePath(QStringLiteral("ward ca's \\ certs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(server.certificate(), folder + QStringLiteral("/ca.crt")));
+    const auto quoted = [](QString value) {
+        return u'\'' + value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+    };
+    const QString base =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=ward sslmode=verify-full").arg(server.port());
+    const QString authority = quoted(folder + QStringLiteral("/ca.crt"));
+    const struct {
+        const char* why;
+        QStringList args;
+    } cases[] = {
+        {"one quoted argument", {"--pg", base + QStringLiteral(" sslrootcert=") + authority, "version"}},
+        {"blanks around its equals sign", {"--pg", base + QStringLiteral(" sslrootcert = ") + authority, "version"}},
+        {"the words that follow it", QStringList{"--pg"} + base.split(u' ') +
+                                         QStringList{QStringLiteral("sslrootcert=") + authority, "version"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Result r = run(c.args, "right\n", {"PGPASSWORD"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: 0"))) << r.out.toStdString();
+    }
+    const QString missing = folder + QStringLiteral("/none.crt");
+    const Result r = run({"--pg", base + QStringLiteral(" sslrootcert=") + quoted(missing), "version"}, "right\n",
+                         {"PGPASSWORD"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the authority's certificate file \"%1\" does not exist").arg(missing)))
+        << r.err.toStdString();
 }
 
 // With no cashier's program at the unit, post-assessment posts a paid assessment

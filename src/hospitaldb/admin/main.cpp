@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -36,7 +37,8 @@ constexpr int kBadUsage = 2;
 const char* const kUsage =
     "Usage: hemodialysis-admin [--sqlite PATH | --pg \"host=H port=P dbname=D user=U\"] COMMAND [ARGS]\n"
     "       (--pg also takes libpq's sslmode=MODE and sslrootcert=FILE; its words in\n"
-    "       quotes, or as the words that follow it)\n"
+    "       quotes, or as the words that follow it; a value with blanks between single\n"
+    "       quotes, as libpq reads it: sslrootcert='/etc/ward ca/ca.crt')\n"
     "\n"
     "Commands:\n"
     "  init                         create the schema in a new database (on a server, the\n"
@@ -96,10 +98,9 @@ Command parse(const QStringList& argv) {
         if (a == QLatin1String("--sqlite"))
             cmd.sqlite = value(a);
         else if (a == QLatin1String("--pg")) {
-            // One quoted argument, or the key=value words that follow it.
+            // One quoted argument, or the key=value words that follow it (up to the command).
             QString conn = value(a);
-            static const QRegularExpression more(
-                QStringLiteral("^(host|port|dbname|user|password|sslmode|sslrootcert)="));
+            static const QRegularExpression more(QStringLiteral("^\\s*\\w+\\s*="));
             while (i + 1 < argv.size() && more.match(argv[i + 1]).hasMatch())
                 conn += ' ' + argv[++i];
             cmd.pg = conn;
@@ -171,15 +172,73 @@ QString readNewSecret(const QString& what) {
     return secret;
 }
 
-// "host=db1 port=5432 dbname=hemo user=hemo"
+// The words of --pg as libpq reads its keyword strings: key=value pairs apart by
+// blanks (blanks around "=" allowed); a value in single quotes may hold blanks; a
+// backslash takes the next character as it is (\' and \\).
+std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
+    std::vector<std::pair<QString, QString>> words;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    const auto escaped = [&](QString& into) {   // at a backslash: the next character as it is
+        if (++i < n)
+            into += text[i++];
+    };
+    for (skipBlanks(); i < n; skipBlanks()) {
+        const qsizetype from = i;
+        while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
+            ++i;
+        const QString key = text.mid(from, i - from);
+        // Refused before its value is read: nothing of it is ever repeated.
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
+                          kBadUsage};
+        skipBlanks();
+        if (i >= n || text[i] != QLatin1Char('='))
+            throw Failure{QStringLiteral("--pg: \"%1\" is not key=value (a value with blanks goes between single "
+                                         "quotes: sslrootcert='/etc/ward ca/ca.crt').")
+                              .arg(key),
+                          kBadUsage};
+        ++i;
+        skipBlanks();
+        QString value;
+        if (i < n && text[i] == QLatin1Char('\'')) {
+            for (++i;;) {
+                if (i >= n)
+                    throw Failure{QStringLiteral("--pg: the value of \"%1\" has no closing quote (').").arg(key),
+                                  kBadUsage};
+                if (text[i] == QLatin1Char('\\'))
+                    escaped(value);
+                else if (text[i] == QLatin1Char('\''))
+                    break;
+                else
+                    value += text[i++];
+            }
+            ++i;
+        } else {
+            while (i < n && !text[i].isSpace()) {
+                if (text[i] == QLatin1Char('\\'))
+                    escaped(value);
+                else
+                    value += text[i++];
+            }
+        }
+        words.emplace_back(key, value);
+    }
+    return words;
+}
+
+// "host=db1 port=5432 dbname=hemo user=hemo sslrootcert='/etc/ward ca/ca.crt'": the
+// keys and values mean what they mean to libpq, written as libpq takes them.
 db::Settings parsePg(const QString& text) {
     db::Settings s;
     s.engine = db::Engine::PostgreSQL;
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section('=', 0, 0).trimmed().toLower();
-        const QString value = part.section('=', 1).trimmed();
-        if (!part.contains('=') || value.isEmpty())
-            throw Failure{QStringLiteral("--pg: \"%1\" is not key=value.").arg(part), kBadUsage};
+    for (const auto& [key, value] : connectionWords(text)) {
+        if (value.isEmpty())
+            throw Failure{QStringLiteral("--pg: \"%1\" has no value.").arg(key), kBadUsage};
         if (key == QLatin1String("host"))
             s.host = value;
         else if (key == QLatin1String("port")) {
@@ -192,16 +251,13 @@ db::Settings parsePg(const QString& text) {
         else if (key == QLatin1String("user"))
             s.user = value;
         else if (key == QLatin1String("sslmode")) {
-            s.sslMode = value.toLower();
+            s.sslMode = value;
             if (!LUMORA_User::ComponentSettings::sslModes().contains(s.sslMode))
                 throw Failure{QStringLiteral("--pg: invalid sslmode \"%1\" (use %2).")
                                   .arg(value, LUMORA_User::ComponentSettings::sslModes().join(QStringLiteral(", "))),
                               kBadUsage};
         } else if (key == QLatin1String("sslrootcert"))
             s.sslRootCert = QFileInfo(value).absoluteFilePath();
-        else if (key == QLatin1String("password"))
-            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
-                          kBadUsage};
         else
             throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user, sslmode, "
                                          "sslrootcert).")
@@ -334,10 +390,16 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
         hint = QStringLiteral("hemodialysis-admin --sqlite %1 init").arg(*cmd.sqlite);
     } else if (cmd.pg) {
         target = parsePg(*cmd.pg);
+        // A refusal of the password names where it came from.
         const QByteArray env = qgetenv("PGPASSWORD");
-        target.password = !env.isNull()
-            ? QString::fromLocal8Bit(env)
-            : readSecret(QStringLiteral("PostgreSQL password for %1@%2: ").arg(target.user, target.host), false);
+        if (!env.isNull()) {
+            target.password = QString::fromLocal8Bit(env);
+            target.passwordFrom = db::Settings::PasswordFrom::Environment;
+        } else {
+            target.password =
+                readSecret(QStringLiteral("PostgreSQL password for %1@%2: ").arg(target.user, target.host), false);
+            target.passwordFrom = db::Settings::PasswordFrom::Typed;
+        }
     }
 
     if (target.engine == db::Engine::SQLite) {

@@ -12,8 +12,12 @@ namespace LUMORA_User {
 ///               sslmode, sslrootcert (libpq's meanings; the file from the settings' folder)
 ///   [security]  AccessCodeKey
 /// Each value is what follows "key=" as typed, the blanks around it aside, or exactly
-/// what double quotes around it hold (a password with blanks at its ends).
-/// Without a file at the default place, the embedded SQLite database is used.
+/// what double quotes around it hold (a password with blanks at its ends). Sections,
+/// keys and the values of engine and sslmode are written exactly so; comments (";",
+/// "#") and blank lines aside, a file that exists is read whole, and a line the
+/// program does not know is refused, never passed over.
+/// Without a file at the default place, the embedded SQLite database is used; so it
+/// is with a file that names no database (only [security]).
 struct ComponentSettings {
     db::Settings database;
     QString accessCodeKey;
@@ -22,7 +26,8 @@ struct ComponentSettings {
 
     /// Reads the file (the default place when empty). Throws db::Error with a
     /// message for the user when the file is missing (when named), unreadable
-    /// or invalid, or holds a password that others can read.
+    /// or invalid (naming the line, its number and text, never a secret value),
+    /// or holds a password that others can read.
     static ComponentSettings load(const QString& file = {});
 
     /// ~/.config/hemodialysis/hemodialysis.ini on Linux: the application

@@ -32,6 +32,11 @@ struct Settings {
     QString database;
     QString user;
     QString password;     ///< never logged, never shown
+    /// Where a `password` that is not empty came from, for what a refusal of it tells
+    /// the keeper to correct. Without one, libpq looks for it itself (PGPASSWORD, then
+    /// its password file).
+    enum class PasswordFrom { SettingsFile, Environment, Typed };
+    PasswordFrom passwordFrom = PasswordFrom::SettingsFile;
     /// Encryption of the link, in libpq's own meanings: "prefer" encrypts wherever the
     /// server offers it; "verify-full" also checks the server's certificate against
     /// `sslRootCert` (the authority's certificate file) and its name against `host`.

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -14,6 +16,8 @@
 #include <QTime>
 
 #include <libpq-fe.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -303,15 +307,16 @@ bool socketReady(int socket, bool write) {
     return socket >= 0 && ::poll(&p, 1, 0) > 0;
 }
 
-// The server's code for a start it refused. libpq keeps it to itself but for its
-// message, where the verbose form puts it right after the severity ("FATAL:  28P01:
-// ..."); the words around it follow the server's and the workstation's language.
-QString startCode(PGconn* conn) {
+// The server's codes for the starts it refused, in the order libpq made them. libpq
+// keeps them to itself but for its message, where the verbose form puts each right
+// after its severity ("FATAL:  28P01: ..."); the words around them follow the
+// server's and the workstation's language.
+QStringList startCodes(PGconn* conn) {
     static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-    QString last;
+    QStringList codes;
     for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();)
-        last = m.next().captured(1);
-    return last;
+        codes << m.next().captured(1);
+    return codes;
 }
 
 // The code of a start refused because the role may not come in as it came: no
@@ -319,23 +324,70 @@ QString startCode(PGconn* conn) {
 // (without a password asked) no such role.
 constexpr auto kNotAdmitted = "28000";
 
-// How a try to start ended, as the client library's state tells it (never its words).
+// A start the server refused: its code, and whether it came over an encrypted link.
+struct Refusal {
+    QString code;
+    bool encrypted = false;
+};
+
+// How a try to start ended, as the client library's state and the encryption's
+// own tell it (never their words).
 struct StartTry {
     bool timedOut = false;
-    bool encrypted = false;     ///< the try the server refused went over an encrypted link
-    bool negotiating = false;   ///< it failed while the link's encryption was set up
+    bool negotiating = false;        ///< it failed while the link's encryption was set up
+    std::vector<Refusal> refusals;   ///< one a start the server refused, in the order libpq made them
+    // The encryption's set-up, as the last encrypted start saw it:
+    bool tlsBegun = false;           ///< the server took the request for encryption, and its handshake began
+    bool handshakeDone = false;      ///< the handshake came through (the server's certificate passed its check)
+    long verifyResult = X509_V_OK;   ///< the check of the server's certificate by its authority
+
+    // The server's refusal that says why: where libpq made two starts (sslmode prefer
+    // or allow), the one that is not "not admitted" (its rules for the other kind of
+    // link), else the first.
+    QString code() const {
+        for (const Refusal& r : refusals)
+            if (r.code != QLatin1String(kNotAdmitted)) return r.code;
+        return refusals.empty() ? QString() : refusals.front().code;
+    }
 };
+
+// The encryption's handshake is watched through OpenSSL's own report of its steps,
+// on libpq's session object while a start lasts: whether it came through, and how
+// the server's certificate fared. Nothing of libpq's work is changed.
+int tlsWatchIndex() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+void tlsStep(const SSL* ssl, int where, int) {
+    auto* tried = static_cast<StartTry*>(SSL_get_ex_data(ssl, tlsWatchIndex()));
+    if (!tried) return;
+    if (where & SSL_CB_HANDSHAKE_DONE) tried->handshakeDone = true;
+    const long verified = SSL_get_verify_result(ssl);
+    if (verified != X509_V_OK) tried->verifyResult = verified;
+}
+
+void watchTls(PGconn* conn, StartTry* tried) {
+    auto* ssl = static_cast<SSL*>(PQsslStruct(conn, "OpenSSL"));
+    if (!ssl || SSL_get_ex_data(ssl, tlsWatchIndex()) == tried) return;
+    SSL_set_ex_data(ssl, tlsWatchIndex(), tried);
+    SSL_set_info_callback(ssl, tried ? &tlsStep : nullptr);
+    if (tried) {
+        tried->tlsBegun = true;
+        tried->handshakeDone = false;
+        tried->verifyResult = X509_V_OK;
+    }
+}
 
 // Starts a connection and waits for it, at most kStartSeconds (`timedOut` then),
 // step by step as its socket allows, without holding the program: one that lasts is
 // waited for in sight (ServerWait), where the user may give it up (an unreachable
 // db::Error then). Its messages are libpq's verbose ones, which carry the server's
-// code (startCode).
+// code (startCodes).
 //
-// One refusal is one start on the server: with sslmode prefer, the client library
-// starts again without encryption after the server refused an encrypted start; what
-// the server said stays its answer, and that second start is given up before it
-// sends anything.
+// The client library makes its starts as the settings' sslmode means them to libpq:
+// with prefer, a start the server refused over an encrypted link is made again
+// without encryption (with allow, the other way round); nothing is tried beyond that.
 PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
     const auto [keys, values] = p.lists();
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
@@ -353,6 +405,7 @@ PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
                 break;
             }
             if (wait.wait(PQsocket(conn), write) != Waited::On) {
+                watchTls(conn, nullptr);
                 PQfinish(conn);
                 throw Error(QStringLiteral("Cannot open the %1: the wait for the server was given up.").arg(s.describe()),
                             Error::Kind::Unreachable);
@@ -362,23 +415,53 @@ PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
         const ConnStatusType before = PQstatus(conn);
         const bool encrypted = PQsslInUse(conn);
         state = PQconnectPoll(conn);
+        // A refusal the server sent in this step came over the link as it was before it.
+        const QStringList codes = startCodes(conn);
+        for (qsizetype i = qsizetype(tried.refusals.size()); i < codes.size(); ++i)
+            tried.refusals.push_back({codes[i], encrypted});
         if (state == PGRES_POLLING_FAILED) {
-            tried.encrypted = encrypted;
             tried.negotiating = before == CONNECTION_SSL_STARTUP || before == CONNECTION_GSS_STARTUP;
             break;
         }
-        // The server refused the encrypted start, and the library begins a plain one.
-        if (encrypted && !PQsslInUse(conn) && state != PGRES_POLLING_OK && !startCode(conn).isEmpty()) {
-            tried.encrypted = true;
-            state = PGRES_POLLING_FAILED;
-        }
+        watchTls(conn, &tried);
     }
+    watchTls(conn, nullptr);
     return conn;
 }
 
 bool demandsEncryption(const QString& sslMode) {
     return sslMode == QLatin1String("require") || sslMode == QLatin1String("verify-ca") ||
            sslMode == QLatin1String("verify-full");
+}
+
+// Whether libpq checks the server's certificate against the authority's, and so
+// needs the authority's certificate file.
+bool verifiesCertificate(const QString& sslMode) {
+    return sslMode == QLatin1String("verify-ca") || sslMode == QLatin1String("verify-full");
+}
+
+// The authority's certificate file libpq reads: the settings', PGSSLROOTCERT's, or
+// its own default in the user's home folder.
+QString rootCertificateFile(const Settings& s) {
+    if (!s.sslRootCert.isEmpty()) return s.sslRootCert;
+    const QString env = qEnvironmentVariable("PGSSLROOTCERT");
+    return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.postgresql/root.crt") : env;
+}
+
+// The server's certificate is not one the authority signed: no certificate of the
+// chain leads to the authority the settings give.
+bool wrongAuthority(long verifyResult) {
+    switch (verifyResult) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Why a start failed, as far as the workstation is told.
@@ -391,8 +474,23 @@ enum class Why {
     OldServer,            ///< the server does not know a setting of the start-up: older than the program needs
     Refused,              ///< it answers and will not take us, for another reason of its own
     NoPassword,           ///< it asks for a password and the settings give none
-    Insecure,             ///< it answers, but not over a secure link as the settings ask
+    NoEncryption,         ///< it offers no encrypted link, and the settings ask for one
+    AuthorityMissing,     ///< the authority's certificate file the settings name is not there
+    WrongAuthority,       ///< the server's certificate is not one the settings' authority signed
+    WrongHostName,        ///< the server's certificate is for another name than the settings' host
+    Insecure,             ///< it answers, but not over a secure link as the settings ask (another cause)
 };
+
+// Why the encrypted link the settings demand could not be made.
+Why whyNotSecure(const StartTry& tried, const Settings& s) {
+    if (!tried.tlsBegun)
+        return verifiesCertificate(s.sslMode) && !QFileInfo::exists(rootCertificateFile(s)) ? Why::AuthorityMissing
+                                                                                           : Why::NoEncryption;
+    if (wrongAuthority(tried.verifyResult)) return Why::WrongAuthority;
+    if (tried.handshakeDone && tried.verifyResult == X509_V_OK && s.sslMode == QLatin1String("verify-full"))
+        return Why::WrongHostName;
+    return Why::Insecure;
+}
 
 Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, const Settings& s) {
     if (PQconnectionNeedsPassword(conn)) return Why::NoPassword;
@@ -403,31 +501,63 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         if (code == QLatin1String("28P01")) return Why::WrongPassword;
         if (code == QLatin1String("3D000")) return Why::UnknownDatabase;
         if (code == QLatin1String(kNotAdmitted))
-            return !tried.encrypted && s.sslMode == QLatin1String("disable") ? Why::EncryptionRequired
-                                                                             : Why::NotAdmitted;
+            return s.sslMode == QLatin1String("disable") ? Why::EncryptionRequired : Why::NotAdmitted;
         // At the start the only object the server can miss is a setting it was sent.
         if (code == QLatin1String("42704")) return Why::OldServer;
         return Why::Refused;
     }
     if (tried.timedOut) return Why::Away;
-    // Broken off while its encryption was set up, as the settings demand it: no
-    // server that offers what they ask, or one whose certificate they do not trust.
-    if (tried.negotiating && demandsEncryption(s.sslMode)) return Why::Insecure;
+    // Broken off while its encryption was set up, as the settings demand it.
+    if (tried.negotiating && demandsEncryption(s.sslMode)) return whyNotSecure(tried, s);
     return Why::Away;
 }
 
 // What the program's log keeps of a failed start: its own words and the server's
-// code. Never the server's message (in its language, naming the database user); the
+// codes. Never the server's message (in its language, naming the database user); the
 // client library's own words only where no server spoke.
-QString startLogged(const Why why, const QString& code, const StartTry& tried, PGconn* conn) {
-    if (!code.isEmpty())
-        return QStringLiteral("The server refused the start%1 (SQLSTATE %2).")
-            .arg(tried.encrypted ? QStringLiteral(" over an encrypted link") : QString(), code);
+QString startLogged(const Why why, const StartTry& tried, PGconn* conn) {
+    if (!tried.refusals.empty()) {
+        QString text;
+        for (const Refusal& r : tried.refusals)
+            text += (text.isEmpty() ? QStringLiteral("The server refused the start%1 (SQLSTATE %2)")
+                                    : QStringLiteral(", and the client library's start after it%1 (SQLSTATE %2)"))
+                        .arg(r.encrypted ? QStringLiteral(" over an encrypted link") : QStringLiteral(" in plain text"),
+                             r.code);
+        return text + QLatin1Char('.');
+    }
     QString text = QString::fromUtf8(PQerrorMessage(conn)).simplified();
     if (tried.timedOut) return QStringLiteral("No answer within %1 s. %2").arg(kStartSeconds).arg(text).trimmed();
     if (why == Why::NoPassword) return QStringLiteral("The server asked for a password; the settings give none.");
+    if (tried.verifyResult != X509_V_OK)
+        text += QStringLiteral(" (the certificate's check: X509 error %1)").arg(tried.verifyResult);
     return QStringLiteral("The start failed%1: %2")
         .arg(tried.negotiating ? QStringLiteral(" while its encryption was set up") : QString(), text);
+}
+
+// Where the password of a start came from, for what the keeper corrects.
+QString correctThePassword(const Settings& s) {
+    using From = Settings::PasswordFrom;
+    if (!s.password.isEmpty()) {
+        switch (s.passwordFrom) {
+        case From::Environment:
+            return QStringLiteral("The password came from the environment variable PGPASSWORD: correct it there (or "
+                                  "the user).");
+        case From::Typed:
+            return QStringLiteral("The password was the one typed at the prompt: run the command again and type the "
+                                  "user's password (or correct the user).");
+        case From::SettingsFile: break;
+        }
+        return QStringLiteral("Correct the password (or the user) in the settings file.");
+    }
+    // None given: libpq's own, from PGPASSWORD or else from its password file.
+    if (!qEnvironmentVariable("PGPASSWORD").isEmpty())
+        return QStringLiteral("The password came from the environment variable PGPASSWORD: correct it there (or "
+                              "the user).");
+    QString file = qEnvironmentVariable("PGPASSFILE");
+    if (file.isEmpty()) file = QDir::homePath() + QStringLiteral("/.pgpass");
+    return QStringLiteral("The password came from the password file \"%1\", from its line for this server, database "
+                          "and user: correct it there (or the user).")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 Error startFailure(Why why, const Settings& s, const QString& logText) {
@@ -435,9 +565,8 @@ Error startFailure(Why why, const Settings& s, const QString& logText) {
     switch (why) {
     case Why::WrongPassword:
         return failure(QStringLiteral("The database server at %1 did not accept the password for the database user "
-                                      "\"%2\" (or knows no such user). Correct the password (or the user) in the "
-                                      "settings file.")
-                           .arg(place, s.user),
+                                      "\"%2\" (or knows no such user). %3")
+                           .arg(place, s.user, correctThePassword(s)),
                        logText, {});
     case Why::NotAdmitted:
         return failure(QStringLiteral("The database server at %1 does not let the database user \"%2\" in to the "
@@ -472,6 +601,30 @@ Error startFailure(Why why, const Settings& s, const QString& logText) {
         return failure(QStringLiteral("The database server at %1 asks for the password of the database user \"%2\", "
                                       "and the settings give none.")
                            .arg(place, s.user),
+                       logText, {});
+    case Why::NoEncryption:
+        return failure(QStringLiteral("The database server at %1 offers no encrypted connection, and the settings ask "
+                                      "for one (sslmode %2). Have the server's keeper turn its encryption on (ssl = on, "
+                                      "with its certificate, in its postgresql.conf).")
+                           .arg(place, s.sslMode),
+                       logText, {});
+    case Why::AuthorityMissing:
+        return failure(QStringLiteral("The settings ask to check the certificate of the database server at %1 "
+                                      "(sslmode %2), but the authority's certificate file \"%3\" does not exist. Put "
+                                      "the unit's authority certificate there, or correct sslrootcert in the settings.")
+                           .arg(place, s.sslMode, QDir::toNativeSeparators(rootCertificateFile(s))),
+                       logText, {});
+    case Why::WrongAuthority:
+        return failure(QStringLiteral("The database server at %1 shows a certificate that the authority in \"%2\" did "
+                                      "not sign, so this workstation does not trust it (sslmode %3). Give sslrootcert "
+                                      "the certificate of the authority that signed the server's.")
+                           .arg(place, QDir::toNativeSeparators(rootCertificateFile(s)), s.sslMode),
+                       logText, {});
+    case Why::WrongHostName:
+        return failure(QStringLiteral("The database server at %1 shows a certificate that its authority signed, but "
+                                      "for another name than \"%2\" (sslmode verify-full). Give host the name its "
+                                      "certificate is made for, or have the server given a certificate for \"%2\".")
+                           .arg(place, s.host),
                        logText, {});
     case Why::Insecure:
         return failure(QStringLiteral("The database server at %1 answered, but no secure connection to it could be "
@@ -614,10 +767,10 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     PGconn* conn = start(p, s, tried);
     if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
     if (tried.timedOut || PQstatus(conn) != CONNECTION_OK) {
-        // Told at once, on this one try: a server that refuses says why by its code.
-        const QString code = startCode(conn);
+        // Told at once: a server that refuses says why by its code.
+        const QString code = tried.code();
         const Why why = whyNotStarted(conn, tried, code, s);
-        const QString logText = startLogged(why, code, tried, conn);
+        const QString logText = startLogged(why, tried, conn);
         PQfinish(conn);
         throw StartFailure(startFailure(why, s, logText), code);
     }

@@ -66,12 +66,16 @@ public:
     /// come through): unreachable when no server answers or it is not ready for us
     /// yet (starting, shutting down, too many connections); refused, each in a
     /// sentence of its own, when it answers but will not take us (a wrong password,
-    /// a role it does not admit, an unknown database, encrypted links only while the
-    /// settings ask for none, no password in the settings, no secure link as the
-    /// settings ask) or runs a version older than the program needs. Told by the
-    /// server's SQLSTATE and the client library's status, never by the words of a
-    /// message; the program's log keeps the code, never the server's message. A
-    /// refusal is one start on the server, and nothing is tried again.
+    /// told with where it came from: Settings::passwordFrom, PGPASSWORD or libpq's
+    /// password file; a role it does not admit, an unknown database, encrypted links
+    /// only while the settings ask for none, no password in the settings; no secure
+    /// link as the settings ask: no encryption offered, the authority's file missing,
+    /// a certificate that authority did not sign, one for another name) or runs a
+    /// version older than the program needs. Told by the server's SQLSTATE, the
+    /// client library's status and the encryption's own report, never by the words of
+    /// a message; the program's log keeps the codes, never the server's message. The
+    /// starts are libpq's for the sslmode (prefer: an encrypted one, and a plain one
+    /// when the server refuses that), and nothing more is tried.
     ///
     /// The session names itself to the server (the program, its version and the
     /// workstation), and both ends find a link gone silent within about 20 seconds;

@@ -52,7 +52,7 @@ TEST_F(SettingsTest, DefaultFileIsReadWhenPresent) {
 }
 
 TEST_F(SettingsTest, PostgreSqlValuesAreRead) {
-    const QString file = write("pg.ini", "[database]\nengine=PostgreSQL\nhost=db1\nport=5433\nname=hemo\n"
+    const QString file = write("pg.ini", "[database]\nengine=postgresql\nhost=db1\nport=5433\nname=hemo\n"
                                          "user=nurse\npassword=s3cret\n");
     const auto s = ComponentSettings::load(file);
     EXPECT_EQ(s.database.engine, db::Engine::PostgreSQL);
@@ -68,7 +68,7 @@ TEST_F(SettingsTest, PostgreSqlValuesAreRead) {
 
     // The authority's certificate, like the database file, is found from the file's folder.
     const QString checked = write("ward/pg.ini", "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n"
-                                                 "sslmode=Verify-Full\nsslrootcert=certs/ward-ca.crt\n");
+                                                 "sslmode=verify-full\nsslrootcert=certs/ward-ca.crt\n");
     const auto v = ComponentSettings::load(checked);
     EXPECT_EQ(v.database.sslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(v.database.sslRootCert, home.filePath("ward/certs/ward-ca.crt"));
@@ -96,6 +96,8 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
          "other users can read"},
         {"no settings in it", write("junk.ini", QByteArray("\x01\x02\x03 not settings \x04")),
          "is not a valid settings file"},
+        {"a password written with a colon", write("colon.ini", pg + "Password: s3cret\n"),
+         "is not a valid settings file: its line 5 (\"Password (the rest not shown)\") is neither"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -142,5 +144,64 @@ TEST_F(SettingsTest, APasswordIsReadAsTyped) {
         EXPECT_EQ(s.database.password, c.password);
         EXPECT_EQ(s.database.host, QStringLiteral("db1"));
         EXPECT_EQ(s.accessCodeKey, QStringLiteral("WARDKEY"));
+    }
+}
+
+// A file that exists is read whole: a line outside a section, or a section, key or
+// value the program does not know (a wrong case, a misspelling), is refused naming
+// the file, the line's number and text (never a secret's value) and what is
+// expected; nothing of the file is taken by a guess.
+TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
+    const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
+    const QString keys = QStringLiteral("engine, path, host, port, name, user, password, sslmode and sslrootcert");
+    const struct {
+        const char* why;
+        QByteArray content;
+        int line;
+        QString shown, says;
+    } cases[] = {
+        {"a section in another case", "[Database]\nengine=postgresql\n", 1, "[Database]",
+         "names a section the program does not know: it is written [database]."},
+        {"a misspelt section", "; the ward\n[datbase]\n", 2, "[datbase]",
+         "names a section the program does not know. Its sections are [database] and [security], written exactly "
+         "so."},
+        {"no section line", "engine=postgresql\nname=hemo\n", 1, "engine=postgresql",
+         "stands before any section line. Put each setting under its section, [database] or [security]."},
+        {"a password before any section", "password=s3cret\n" + pg, 1, "password=(not shown)",
+         "stands before any section line. Put each setting under its section, [database] or [security]."},
+        {"a key in another case", "[database]\nEngine=postgresql\n", 2, "Engine=postgresql",
+         "gives a key that [database] does not have: it is written engine."},
+        {"a misspelt key", pg + "sslmdoe=verify-full\n", 5, "sslmdoe=(not shown)",
+         "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
+        {"the password's key in another case", pg + "Password=s3cret\n", 5, "Password=(not shown)",
+         "gives a key that [database] does not have: it is written password."},
+        {"a misspelt password key", pg + "pasword=s3cret\n", 5, "pasword=(not shown)",
+         "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
+        {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n", 2,
+         "accesscodekey=(not shown)", "gives a key that [security] does not have: it is written AccessCodeKey."},
+        {"a key of the other section", "[security]\nhost=db1\n", 2, "host=db1",
+         "gives a key that [security] does not have. Its keys are AccessCodeKey, written exactly so."},
+        {"an engine in another case", "[database]\n\nengine=PostgreSQL\n", 3, "engine=PostgreSQL",
+         "names an unknown database engine \"PostgreSQL\" (use sqlite or postgresql)."},
+        {"an unknown engine", "[database]\nengine=oracle\n", 2, "engine=oracle",
+         "names an unknown database engine \"oracle\" (use sqlite or postgresql)."},
+        {"an sslmode in another case", pg + "sslmode=Require\n", 5, "sslmode=Require",
+         "gives an invalid sslmode \"Require\" (use disable, allow, prefer, require, verify-ca, verify-full)."},
+        {"a port that is no number", pg + "port=http\n", 5, "port=http",
+         "gives an invalid port \"http\" (a number from 1 to 65535)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString file = write("ward.ini", c.content);
+        try {
+            ComponentSettings::load(file);
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\", at line %2 (\"%3\"), %4")
+                                       .arg(QDir::toNativeSeparators(file))
+                                       .arg(c.line)
+                                       .arg(c.shown, c.says));
+            EXPECT_FALSE(e.message().contains(QLatin1String("s3cret")));
+        }
     }
 }

@@ -8,6 +8,9 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -58,12 +61,15 @@ int socketOption(int fd, int level, int name) {
 } // namespace
 
 // A server that would not take the program is told in words at once, each refusal
-// by its code in a sentence of its own, on one start of one connection, whatever the
-// language of the server and of the workstation; a server that is away, or not ready
-// for it yet, is waited for. A server of the test's own speaks English and then
-// German, and takes its superuser and "nurse" only over encrypted links; the log
-// keeps the server's code and the program's words, never the server's message. An
-// encrypted start takes each of its round trips once.
+// by its code in a sentence of its own, whatever the language of the server and of
+// the workstation; a server that is away, or not ready for it yet, is waited for. A
+// server of the test's own speaks English and then German, and takes its superuser
+// and "nurse" only over encrypted links; the log keeps the server's code and the
+// program's words, never the server's message. A start makes no more starts than the
+// client library makes for its sslmode (prefer: an encrypted one, then a plain one
+// when that is refused). A wrong password names where it came from; each cause of an
+// encrypted link the settings demand and could not have is told apart. An encrypted
+// start takes each of its round trips once.
 TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
@@ -80,12 +86,39 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     heldOff.holdOff();
     testsupport::Relay older(QStringLiteral("127.0.0.1"), server.port());
     older.presentVersion(QStringLiteral("12.4"));
+    testsupport::Relay plain(QStringLiteral("127.0.0.1"), server.port());   // it answers no request for encryption
+
+    // The password's other places: the client library's password file, and the
+    // environment (each set for its own cases below).
+    QTemporaryDir places;
+    const QString passwordFile = places.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("127.0.0.1:%1:postgres:nurse:wrong\n").arg(server.port()).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // An authority that did not sign the server's certificate.
+    const QString otherAuthority = places.filePath(QStringLiteral("other-ca.crt"));
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                       "2", "-subj", "/CN=other", "-keyout", places.filePath(QStringLiteral("other.key")), "-out",
+                       otherAuthority});
+        ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    }
+    const QString missingAuthority = places.filePath(QStringLiteral("ward ca/none.crt"));
 
     enum class Told { Opens, Away, Refused };
+    using From = db::Settings::PasswordFrom;
     const QString at = QStringLiteral("The database server at %1:%2 ");
     const QString wrongPassword = at + QStringLiteral("did not accept the password for the database user \"%3\" (or "
-                                                      "knows no such user). Correct the password (or the user) in the "
-                                                      "settings file.");
+                                                      "knows no such user). ");
+    const QString inTheFile = QStringLiteral("Correct the password (or the user) in the settings file.");
+    const QString fromTheEnvironment =
+        QStringLiteral("The password came from the environment variable PGPASSWORD: correct it there (or the user).");
     const QString notAdmitted = at + QStringLiteral("does not let the database user \"%3\" in to the database "
                                                     "\"postgres\": it knows no such user, the user may not sign in, or "
                                                     "the server's rules (pg_hba.conf) do not admit it from this "
@@ -100,16 +133,41 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
         QString says;   // the message's start; empty when it opens
         bool encrypted;
         const char* code;   // the server's code in the log; nullptr where no server refused
+        // The starts the server refused: libpq's for the sslmode (with prefer, a refusal
+        // of the encrypted start before the password is taken is asked again in plain text).
+        int starts = 1;
+        From from = From::SettingsFile;
+        const char* pgpassword = nullptr;   // PGPASSWORD, when set
+        bool pgpassFile = false;            // the client library's password file holds one
     } cases[] = {
         {"the right password, encrypted as the server offers", "nurse", "right", "postgres", "127.0.0.1", port,
          "prefer", {}, Told::Opens, {}, true, nullptr},
         {"the server's certificate checked against its authority", "nurse", "right", "postgres", "127.0.0.1", port,
          "verify-full", server.certificate(), Told::Opens, {}, true, nullptr},
-        {"a wrong password", "nurse", "wrong", "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
-         wrongPassword.arg("127.0.0.1").arg(port).arg("nurse"), false, "28P01"},
+        {"a wrong password from the settings file", "nurse", "wrong", "postgres", "127.0.0.1", port, "prefer", {},
+         Told::Refused, wrongPassword.arg("127.0.0.1").arg(port).arg("nurse") + inTheFile, false, "28P01", 2},
+        {"a wrong password from PGPASSWORD, the settings giving none", "nurse", {}, "postgres", "127.0.0.1", port,
+         "require", {}, Told::Refused, wrongPassword.arg("127.0.0.1").arg(port).arg("nurse") + fromTheEnvironment,
+         false, "28P01", 1, From::SettingsFile, "wrong"},
+        {"a wrong password the admin tool took from PGPASSWORD", "nurse", "wrong", "postgres", "127.0.0.1", port,
+         "require", {}, Told::Refused, wrongPassword.arg("127.0.0.1").arg(port).arg("nurse") + fromTheEnvironment,
+         false, "28P01", 1, From::Environment},
+        {"a wrong password from the password file", "nurse", {}, "postgres", "127.0.0.1", port, "require", {},
+         Told::Refused,
+         wrongPassword.arg("127.0.0.1").arg(port).arg("nurse") +
+             QStringLiteral("The password came from the password file \"%1\", from its line for this server, "
+                            "database and user: correct it there (or the user).")
+                 .arg(passwordFile),
+         false, "28P01", 1, From::SettingsFile, nullptr, true},
+        {"a wrong password typed at the admin tool's prompt", "nurse", "wrong", "postgres", "127.0.0.1", port,
+         "require", {}, Told::Refused,
+         wrongPassword.arg("127.0.0.1").arg(port).arg("nurse") +
+             QStringLiteral("The password was the one typed at the prompt: run the command again and type the "
+                            "user's password (or correct the user)."),
+         false, "28P01", 1, From::Typed},
         {"a role unknown where a password is asked: the server says the password is wrong", "nobody", "right",
          "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
-         wrongPassword.arg("127.0.0.1").arg(port).arg("nobody"), false, "28P01"},
+         wrongPassword.arg("127.0.0.1").arg(port).arg("nobody") + inTheFile, false, "28P01", 2},
         {"no password in the settings", "nurse", {}, "postgres", "127.0.0.1", port, "prefer", {}, Told::Refused,
          at.arg("127.0.0.1").arg(port) +
              QStringLiteral("asks for the password of the database user \"nurse\", and the settings give none."),
@@ -130,9 +188,33 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
          false, "28000"},
         {"a certificate for another name than the one the settings give", "nurse", "right", "postgres", "localhost",
          port, "verify-full", server.certificate(), Told::Refused,
-         QStringLiteral("The database server at localhost:%1 answered, but no secure connection to it could be made "
-                        "as the settings ask (sslmode verify-full)")
+         QStringLiteral("The database server at localhost:%1 shows a certificate that its authority signed, but for "
+                        "another name than \"localhost\" (sslmode verify-full). Give host the name its certificate is "
+                        "made for, or have the server given a certificate for \"localhost\".")
              .arg(port),
+         false, nullptr},
+        {"a certificate another authority signed", "nurse", "right", "postgres", "127.0.0.1", port, "verify-ca",
+         otherAuthority, Told::Refused,
+         at.arg("127.0.0.1").arg(port) +
+             QStringLiteral("shows a certificate that the authority in \"%1\" did not sign, so this workstation does "
+                            "not trust it (sslmode verify-ca). Give sslrootcert the certificate of the authority that "
+                            "signed the server's.")
+                 .arg(otherAuthority),
+         false, nullptr},
+        {"the authority's certificate file missing", "nurse", "right", "postgres", "127.0.0.1", port, "verify-full",
+         missingAuthority, Told::Refused,
+         QStringLiteral("The settings ask to check the certificate of the database server at 127.0.0.1:%1 (sslmode "
+                        "verify-full), but the authority's certificate file \"%2\" does not exist. Put the unit's "
+                        "authority certificate there, or correct sslrootcert in the settings.")
+             .arg(port)
+             .arg(missingAuthority),
+         false, nullptr},
+        {"a server that offers no encryption", "nurse", "right", "postgres", "127.0.0.1", plain.port(), "require", {},
+         Told::Refused,
+         at.arg("127.0.0.1").arg(plain.port()) +
+             QStringLiteral("offers no encrypted connection, and the settings ask for one (sslmode require). Have the "
+                            "server's keeper turn its encryption on (ssl = on, with its certificate, in its "
+                            "postgresql.conf)."),
          false, nullptr},
         {"a server older than the program needs", "older", "right", "postgres", "127.0.0.1", older.port(), "prefer",
          {}, Told::Refused, "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.",
@@ -161,6 +243,10 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             s.port = c.port;
             s.sslMode = c.sslMode;
             s.sslRootCert = c.rootCert;
+            s.passwordFrom = c.from;
+            const testsupport::ScopedEnv pgpassword("PGPASSWORD", c.pgpassword ? QByteArray(c.pgpassword) : QByteArray());
+            const testsupport::ScopedEnv pgpassFile(
+                "PGPASSFILE", c.pgpassFile ? passwordFile.toLocal8Bit() : QByteArrayLiteral("/nonexistent/pgpass"));
             testsupport::DatabaseLog log;
             const int refusedBefore = server.refusedStarts();
             Told told = Told::Opens;
@@ -176,17 +262,18 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             EXPECT_EQ(told, c.told) << message.toStdString();
             EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
             if (told == Told::Opens) continue;
-            EXPECT_TRUE(testsupport::inWordsOnly(QString(message).remove(QString::number(c.port))));
+            EXPECT_TRUE(testsupport::inWordsOnly(
+                QString(message).remove(QString::number(c.port)).remove(places.path()).remove(QStringLiteral(".pgpass"))))
+                << message.toStdString();
             const QString said = log.lines().join(u'\n');
             if (c.code) {
                 EXPECT_TRUE(said.contains(QStringLiteral("(SQLSTATE %1)").arg(c.code))) << said.toStdString();
             }
             EXPECT_FALSE(said.contains(l.serverSays)) << said.toStdString();
             EXPECT_FALSE(said.contains(c.user)) << said.toStdString();
-            // One start a refusal: the client library's plain-text try after an
-            // encrypted one is not made.
+            // The starts the client library makes for the sslmode, and no more.
             if (c.code && l.locale == QLatin1String("C")) {
-                EXPECT_EQ(server.refusedStarts() - refusedBefore, 1);
+                EXPECT_EQ(server.refusedStarts() - refusedBefore, c.starts);
             }
         }
     }
@@ -210,6 +297,48 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
     EXPECT_TRUE(ask(*link, {QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")})[0].first.toBool());
     EXPECT_EQ(ask(*link, {QStringLiteral("show client_connection_check_interval")})[0].first.toString(), "5s")
         << "taken with the first statement";
+}
+
+// sslmode as libpq means it, on a server whose rules admit the workstation only in
+// plain text (hostnossl): prefer tries an encrypted start, and on its refusal a plain
+// one, which comes in; require is refused, in words; allow and disable come in plain.
+// No more starts are made than the client library makes for each.
+TEST(ConnectionStartTest, PreferFallsBackToPlainTextWhereTheServerTakesOnlyThat) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::NoPasswordFromTheEnvironment noOtherPassword;
+    testsupport::PrivateServer server;
+    server.keeper().exec(QStringLiteral("create role nurse login password 'right'"));
+    server.admit({"hostnossl all nurse 127.0.0.1/32 scram-sha-256"});
+    const struct {
+        const char* sslMode;
+        bool opens;
+        int refusedStarts;
+    } cases[] = {
+        {"prefer", true, 1},
+        {"require", false, 1},
+        {"allow", true, 0},
+        {"disable", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sslMode);
+        db::Settings s = server.settings(QStringLiteral("nurse"), QStringLiteral("right"), QStringLiteral("postgres"));
+        s.sslMode = QLatin1String(c.sslMode);
+        const int refusedBefore = server.refusedStarts();
+        try {
+            const auto opened = db::Connection::open(s);
+            EXPECT_TRUE(c.opens);
+            EXPECT_FALSE(opened->scalar("select ssl from pg_stat_ssl where pid = pg_backend_pid()").toBool());
+        } catch (const db::Error& e) {
+            EXPECT_FALSE(c.opens) << e.what();
+            EXPECT_FALSE(e.unreachable());
+            EXPECT_EQ(e.message(), QStringLiteral("The database server at 127.0.0.1:%1 does not let the database user "
+                                                  "\"nurse\" in to the database \"postgres\": it knows no such user, "
+                                                  "the user may not sign in, or the server's rules (pg_hba.conf) do "
+                                                  "not admit it from this workstation.")
+                                       .arg(server.port()));
+        }
+        EXPECT_EQ(server.refusedStarts() - refusedBefore, c.refusedStarts);
+    }
 }
 
 namespace {
