@@ -47,6 +47,7 @@
 #include "requests/frmReturn.h"
 #include "session/Session.h"
 #include "SaveRoads.h"
+#include "SlipsReadBack.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
 #include "workspace/frmFinal.h"
@@ -388,12 +389,15 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     bool modal = true;   // as the main window opens it; the workspace opens it beside itself
     bool twentyLines = false;
     SaveRoad road;
+    saveroads::StaySlips slips{db, QStringLiteral("240101B"), {}};
+    QString storedSlip;   // the slip of the try found stored after a change
 
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         chargeTheVisit();
         road.open = [this] {
+            slips.mark();
             w = std::make_unique<frmCharge>("O", "240101B");
             w->setModal(modal);
             w->show();
@@ -441,6 +445,39 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
         road.closeAlso = {{"by its close box", [this] { QTimer::singleShot(0, w.get(), [this] { w->close(); }); }}};
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the charge slip");
+        // The line 21004 x 3 (1,920.00) stored, then changed: what its slip holds is never posted again.
+        const auto typeQuantity = [this](const char* quantity, const char* amount) {
+            w->mshflexEntry->setTextMatrix(1, 5, QLatin1String(quantity));
+            w->mshflexEntry->setTextMatrix(1, 7, QLatin1String(amount));
+        };
+        const QString removed = QStringLiteral("CS 21004 x 3 (1,920.00), which you removed since: cancel it from the "
+                                               "List of Charges Entered to take it back");
+        road.changes = {
+            {"a line added",
+             [this] { charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")}); },
+             "CS 21004 x 3 (1,920.00)", "CS 21001 x 1 (500.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+            {"a quantity raised", [typeQuantity] { typeQuantity("4", "2560"); }, "CS 21004 x 3 (1,920.00)",
+             "CS 21004 x 1 (640.00), the units you added to the 3 stored",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21004 x 1 = 640"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21004 x 1 = 640.00"}, "21004", 4); }},
+            // A posted line is not changed in place (its slip is printed, its stock issued): the words say how.
+            {"a quantity lowered", [typeQuantity] { typeQuantity("2", "1280"); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 2 (1,280.00) since: cancel it from the List of Charges "
+             "Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
+            {"the line removed and another typed",
+             [this] {
+                 w->entry().DeleteRow(1);
+                 charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")});
+             },
+             removed, "CS 21001 x 1 (500.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+        };
+        saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
     void TearDown() override {
         w.reset();
@@ -470,6 +507,62 @@ TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 TEST_F(PostChargeOverTheNetwork, ATwentyLineSaveTakesAFewRoundTrips) {
     twentyLines = true;
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
+// A posting stored, then the read of its slip refused (a table the slip reads has
+// gone): the nurse is told that the charges are stored on that slip and where it
+// prints again, never that nothing changed; and it prints again from there. Saved
+// at once, and found stored at the next Save.
+TEST_F(PostChargeOverTheNetwork, ASlipUnreadAfterItsSaveIsToldAsStoredAndPrintsAgainFromTheList) {
+    const struct {
+        const char* why;
+        bool inDoubtFirst;
+    } kCases[] = {{"saved at once", false}, {"found stored at the next Save", true}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        int before = 0;
+        if (k.inDoubtFirst) {
+            before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        } else {
+            road.open();
+            before = road.rows();
+        }
+        ASSERT_FALSE(HasFailure());
+        // The slip reads the audiometry catalogue too, which the posting of 21004 never touches.
+        db.exec("alter table Build_File..tbcoAudioExam rename to tbcoaudioexam_away");
+        QString told;
+        save(road, [&](ModalAnswers& a) {
+            if (k.inDoubtFirst) a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+            // (The slip's viewer shows, fails its read and closes itself.)
+            a.drive(QStringLiteral("The charges are saved: they are stored on charge slip"), [&told](QWidget* box) {
+                told = testsupport::modalText(box);
+                box->close();
+            });
+        });
+        db.exec("alter table Build_File..tbcoaudioexam_away rename to tbcoaudioexam");
+        const QString slip = session::state().PostingReferenceNum;
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(told.contains(QStringLiteral("charge slip %1.").arg(slip))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("List of Charges Entered and press Re-print ChargeSlip")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("nothing changed"))) << told.toStdString();
+        road.expectSaved();
+        // Where the words say: a line of the slip in the list, and Re-print ChargeSlip.
+        int row = 0;
+        for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
+            if (w->mshflexList->TextMatrix(r, 6).trimmed() == slip) row = r;
+        ASSERT_GT(row, 0) << "the slip's line is listed";
+        w->mshflexList->setRow(row);
+        w->mshflexList_Click();   // the line chosen: its commands show
+        {
+            testsupport::RealMessageBoxes real;
+            ModalAnswers answers;
+            answers.drive(QStringLiteral("RE-Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+            QTest::mouseClick(w->vkcmdOption[0], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        }
+        road.drop();
+    }
 }
 
 // A save in doubt while the server is still away: the window taken up again reads
