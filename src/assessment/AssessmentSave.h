@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,7 +28,30 @@ struct Assessment {
     QString remarks;
     QString packageCode;
     QList<AssessmentLine> lines;   ///< rows 1 to the last; those without a department are left out
+    /// A stored assessment whose lines some of these are, changed since (its
+    /// number), and those lines' departments and codes (see lineKey): the save
+    /// changes them there, and gives the other lines a number of their own.
+    QString changes;
+    QStringList changing;
 };
+
+/// A line's department and code, as a stored assessment's line is known by.
+QString lineKey(const AssessmentLine& l);
+
+/// What an assessment holds as the nurse reads it: "LB LB20 x 1 (350.00)".
+QString lineNamed(const AssessmentLine& l);
+
+/// What a stored assessment (its lines as sent) holds of the lines on screen now:
+/// a line it holds as it is on screen goes from the screen; a line added since
+/// stays, for an assessment of its own; a line changed since stays, as a change
+/// of that assessment's line. A line removed since stays in the assessment, which
+/// the words say. `stored` and `left` say which is which.
+struct AssessmentSplit {
+    QList<int> keep;        ///< the lines of `now` that stay on screen, by index
+    QStringList changing;   ///< the keys of the lines left that change the stored assessment
+    QString stored, leftSaid;
+};
+AssessmentSplit splitStored(const QString& number, const QList<AssessmentLine>& sent, const QList<AssessmentLine>& now);
 
 /// True when a line with a department and a code or an amount is on the grid.
 bool hasCompleteLine(const Assessment& a);
@@ -44,7 +68,10 @@ QString drawAssessmentNumber(const QString& idNum);
 
 /// Writes the assessment for the validated user in one transaction and gives its
 /// number. An assessment without a line is a db::Error before a number is drawn;
-/// a failure rolls everything back (the number included) and throws.
+/// a failure rolls everything back (the number included) and throws. Lines that
+/// change a stored assessment (see Assessment::changes) change its rows, while it
+/// is open (neither revoked nor taken by the cashier); with no other line, the
+/// number given is that assessment's.
 QString saveAssessment(const Assessment& a, const QString& userID);
 
 } // namespace assessment

@@ -218,6 +218,10 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
     m_save = new session::WindowSave(this, QStringLiteral("the assessment"));
+    m_save->setStoredSince([this](const QString& number, const std::any& sent) {
+        const auto [stored, left] = keepWhatTheAssessmentDoesNotHold(number, sent);
+        return session::WindowSave::StoredSince{stored, left};
+    });
 
     ui::routeBoxKeys(
         txtDoctorID,
@@ -912,7 +916,32 @@ assessment::Assessment frmAssessmentEntry::collect() const {
             a.packageCode = s.AssessmentPackageCode;
         a.lines << l;
     }
+    a.changes = m_changes;
+    a.changing = m_changing;
     return a;
+}
+
+std::pair<QString, QString> frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold(const QString& number,
+                                                                                 const std::any& sent) {
+    const auto* stored = std::any_cast<Assessment>(&sent);
+    const QList<AssessmentLine> now = collect().lines;
+    const AssessmentSplit split = splitStored(number, stored ? stored->lines : QList<AssessmentLine>(), now);
+    // The lines it holds as they are go from the grid, from the last one up.
+    grdTable->hideEditor();
+    for (int i = int(now.size()) - 1; i >= 0; --i) {
+        if (now[i].department.isEmpty() || split.keep.contains(i)) continue;
+        if (grdTable->Rows() > 2) {
+            grdTable->RemoveItem(i + 1);
+        } else {
+            for (int c = 1; c < kColumns; ++c) grdTable->setTextMatrix(i + 1, c, QString());
+        }
+    }
+    m_entry->renumber();
+    ComputeGrossTotal();
+    m_changes = split.changing.isEmpty() ? QString() : number.trimmed();
+    m_changing = split.changing;
+    m_leftOnScreen = !split.keep.isEmpty();
+    return {split.stored, split.leftSaid};
 }
 
 bool frmAssessmentEntry::SaveAssessment(QString& number) {
@@ -932,8 +961,9 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool wentOn = false;
+    m_leftOnScreen = false;
     try {
-        wentOn = m_save->run(s.ValidatedUserID, [&] { number = saveAssessment(a, s.ValidatedUserID); });
+        wentOn = m_save->run(s.ValidatedUserID, [&] { number = saveAssessment(a, s.ValidatedUserID); }, a);
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
         ui::MsgBox(ui::saveRefusal(QStringLiteral("The assessment was not saved: "), e), ui::IconCritical,
@@ -941,10 +971,14 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
         return false;
     }
     QApplication::restoreOverrideCursor();
-    // Changed since an earlier try that is stored: the changes stay for a save of their own.
-    if (!wentOn) return false;
-    // An earlier try is stored: the window goes on under its number.
+    // An earlier try is stored: the window goes on under its number (changed since,
+    // with what it does not hold left on screen).
     if (const QString stored = m_save->foundReference(); !stored.isEmpty()) number = stored;
+    else if (!wentOn) return false;
+    if (wentOn) {
+        m_changes.clear();
+        m_changing.clear();
+    }
     AssessmentNumber = number;
     return true;
 }
@@ -964,9 +998,10 @@ void frmAssessmentEntry::cmdSave_Click() {
     session::State& s = session::state();
     QString number;
     if (!saveWithLines(number)) return;
-    txtSname->clear();
+    if (!m_leftOnScreen) txtSname->clear();
     frmChargeSlipNo slip(number.trimmed(), this);
     slip.exec();
+    if (m_leftOnScreen) return enterCell();   // what the stored assessment does not hold, for a save of its own
     // Saved: the window closes, so the saved lines are never saved again. The login's
     // remarks are its log: a server away loses them (the connection logs why), never the close.
     try {
@@ -987,6 +1022,7 @@ void frmAssessmentEntry::cmdSavePrint_Click() {
                    {QStringLiteral(" Assessment Slip :") + number, number, txtIDnum->text(), s.RequestRevenueID,
                     s.HospitalName, s.HospitalAddress, QStringLiteral("ORIGINAL COPY")}))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
+    if (m_leftOnScreen) return enterCell();
     txtSname->clear();
     accept();
 }

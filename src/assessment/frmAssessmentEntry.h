@@ -1,8 +1,11 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QGroupBox;
@@ -89,7 +92,8 @@ public:
     void CheckWeekendRate();
 
     /// Checks, access validation, then the number and every line in one
-    /// transaction; true when the assessment was written.
+    /// transaction; true when the assessment was written, or an earlier try of it
+    /// found stored (when it was changed since, what it does not hold stays on screen).
     bool SaveAssessment(QString& number);
     assessment::Assessment collect() const;
 
@@ -126,4 +130,11 @@ private:
     bool m_codeNotFound = false;     // the last lookup's search found nothing for the code
     QString m_specimenAskedFor;      // the exam code the last lookup asked the specimen for
     std::function<void()> m_afterStep;   // where an accepted step goes, when not on to the next cell
+    // A stored assessment whose lines the ones left on screen change (its number and
+    // their keys), after a save found stored once they were changed since.
+    QString m_changes;
+    QStringList m_changing;
+    // Lines are left on screen after an earlier try was found stored: the window stays open for them.
+    bool m_leftOnScreen = false;
+    std::pair<QString, QString> keepWhatTheAssessmentDoesNotHold(const QString& number, const std::any& sent);
 };

@@ -19,6 +19,7 @@
 #include "charging/frmListPackageCharges.h"
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
+#include "charging/StoredCharges.h"
 #include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/clsCurrentUser.h"
@@ -96,6 +97,15 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     auto* l = ui::make<QLabel>(parent, name, left, top, width, 255);
     l->setText(caption);
     return l;
+}
+
+// A posting stored whose slip (or the list it prints from) could not be read
+// after it: the charges stand, and the slip prints again from the list.
+QString slipNotReadMessage(const QString& slip) {
+    return QStringLiteral("The charges are saved: they are stored on charge slip %1. The slip could not be read from the "
+                          "database to print it (the details are in the program's log). To print it, choose one of its "
+                          "lines in the List of Charges Entered and press Re-print ChargeSlip.")
+        .arg(slip.trimmed());
 }
 
 // Lines named by department and item, as the messages of a save list them.
@@ -200,6 +210,10 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
     m_save = new session::WindowSave(this, QStringLiteral("the charge slip"));
+    m_save->setStoredSince([this](const QString& slip, const std::any& sent) {
+        const auto [stored, left] = keepWhatTheSlipDoesNotHold(slip, sent);
+        return session::WindowSave::StoredSince{stored, left};
+    });
     m_entry->loadPackage = [this](const QString& code) {
         charging::clsBuildPack& pack = charging::SharedBuildPack();
         pack.strDescription.clear();
@@ -531,22 +545,32 @@ bool frmCharge::validateUser(bool reasonRequired) {
     return s.UserValidated && !s.ValidatedUserID.isEmpty();
 }
 
-// Posts the grid's complete lines; true when a slip was posted. The window is
-// loaded again afterwards; on a failure it keeps every line typed.
-bool frmCharge::saveCharges() {
+// Posts the grid's complete lines. The window is loaded again afterwards; on a
+// failure it keeps every line typed.
+frmCharge::Posted frmCharge::saveCharges() {
     session::State& s = session::state();
     charging::PostResult result;
-    const QList<charging::Charge> lines = charging::read(m_entry->lines());
+    const QList<charging::ChargeLine> typed = m_entry->lines();
+    const QList<charging::Charge> lines = charging::read(typed);
+    bool whole = false;
     try {
-        if (!m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); }))
-            return false;   // an earlier try is stored and the lines were changed since: they stay for a save of their own
+        whole = m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); }, typed);
     } catch (const charging::Refused& r) {
         showRefusedLine(r.refusal);
-        return false;
+        return Posted::Not;
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("The charges were not saved: "), e), ui::IconCritical,
                    QStringLiteral("Message"));
-        return false;
+        return Posted::Not;
+    }
+    if (!whole) {
+        // An earlier try is stored and the lines were changed since: the window goes on
+        // as after that posting, with only what its slip does not hold on screen.
+        s.PostingReferenceNum = m_save->foundReference();
+        m_postedAt = QDateTime();
+        const bool listed = readAfterPosting([this] { loadEnteredCharges(); }, s.PostingReferenceNum);
+        m_entry->openEntryRow();
+        return listed ? Posted::StoredBefore : Posted::StoredUnread;
     }
     // An earlier try of these lines is stored under this slip: the window goes on as after that posting.
     if (const QString stored = m_save->foundReference(); !stored.isEmpty()) {
@@ -555,7 +579,7 @@ bool frmCharge::saveCharges() {
     }
     if (result.slip.isEmpty()) {
         tellNothingComplete(lines, result.skipped);
-        return false;
+        return Posted::Not;
     }
     s.PostingReferenceNum = result.slip;
     m_postedAt = result.at;
@@ -566,7 +590,29 @@ bool frmCharge::saveCharges() {
     Form_Load();
     ui::forgetTypedWork(this);   // posted: the slip's boxes hold nothing unsaved
     txtEntry->setFocus();
-    return true;
+    return Posted::Whole;
+}
+
+std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent) {
+    const auto* lines = std::any_cast<QList<charging::ChargeLine>>(&sent);
+    const charging::StoredSplit split =
+        charging::splitStored(context(), slip, lines ? *lines : QList<charging::ChargeLine>(), m_entry->lines());
+    m_entry->setUp();
+    if (!split.left.isEmpty()) charging::appendLines(*mshflexEntry, split.left, m_entry->columns());
+    m_entry->renumber();
+    m_entry->ComputeGrandTotal();
+    ui::forgetTypedWork(this);   // the slip's boxes went with its posting
+    return {split.stored, split.leftSaid};
+}
+
+bool frmCharge::readAfterPosting(const std::function<void()>& read, const QString& slip) {
+    try {
+        read();
+        return true;
+    } catch (const db::Error&) {
+        ui::MsgBox(slipNotReadMessage(slip), ui::IconCritical, QStringLiteral("Message"));
+        return false;
+    }
 }
 
 void frmCharge::tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete) {
@@ -588,17 +634,17 @@ void frmCharge::showRefusedLine(const charging::Refusal& refusal) {
 }
 
 void frmCharge::printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
-                          const QString& caption) {
+                          const QString& caption, const QString& unreadableWords) {
     const session::State& s = session::state();
     if (OpenReport(ReportFilePath(reportFile),
                    {firstValue, slip, txtIDnum->text(), QStringLiteral("KS"), s.HospitalName, s.HospitalAddress, copy}))
-        ShowReportViewer(false, caption, false);
+        ShowReportViewer(false, caption, false, unreadableWords);
 }
 
 void frmCharge::printPostedSlip() {
     const QString slip = session::state().PostingReferenceNum;
     printSlip(QString::fromLatin1(kSlipReport), QStringLiteral("ChargeSlip Number : ") + slip, slip,
-              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"), slipNotReadMessage(slip));
 }
 
 void frmCharge::reprintSlip(const charging::ListedCharge& line) {
@@ -657,8 +703,9 @@ bool frmCharge::runCommand(int index) {
     switch (index) {
     case 5: {
         if (!validateUser(false)) return false;
-        if (!saveCharges()) return false;
-        txtTotal->setText(QStringLiteral("0"));
+        const Posted posted = saveCharges();
+        if (posted == Posted::Not) return false;
+        if (posted == Posted::Whole) txtTotal->setText(QStringLiteral("0"));
         // Dated as the posting it tells of; one found stored, by the server's clock now.
         const QString told = QStringLiteral("Save / Print Charges for Patient: %1 ( %2 ) ")
                                  .arg(txtPxName->text(), s.PostingReferenceNum);
@@ -666,16 +713,21 @@ bool frmCharge::runCommand(int index) {
             session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, told, m_postedAt);
         else
             session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), s.ValidatedUserID, told);
-        printPostedSlip();
+        // (A slip whose list could not be read was told, with where it prints again.)
+        if (posted != Posted::StoredUnread) printPostedSlip();
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, m_printSaveRemark);
+        if (posted != Posted::Whole) backToTheCaret();   // what the slip does not hold is typed on
         break;
     }
-    case 0:
+    case 0: {
         if (!validateUser(false)) return false;
-        if (!saveCharges()) return false;
-        txtTotal->setText(QStringLiteral("0"));
+        const Posted posted = saveCharges();
+        if (posted == Posted::Not) return false;
+        if (posted == Posted::Whole) txtTotal->setText(QStringLiteral("0"));
         session::UpdateLoginRemarks(s.SignedInEmployeeCode, QStringLiteral("Click Save Button On Charge-Entry;"));
+        if (posted != Posted::Whole) backToTheCaret();
         break;
+    }
     case 8:
         if (!m_entry->QualifiedRow(mshflexEntry->Row())) {
             ui::MsgBox(QStringLiteral("Row cannot be deleted because there are no entries yet."), ui::IconInformation,

@@ -5,8 +5,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <any>
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/MsgBox.h"
 
@@ -138,8 +141,9 @@ protected:
     void loadEnteredCharges(const db::Recordset& charges, const db::Recordset& packages);
     /// The reads behind them, for a load that reads them with its own.
     QList<hospitaldb::Read> chargeListReads() const;
+    /// `unreadableWords`: what a slip that cannot be read says, when not the read's own words.
     void printSlip(const QString& reportFile, const QString& firstValue, const QString& slip, const QString& copy,
-                   const QString& caption);
+                   const QString& caption, const QString& unreadableWords = {});
     /// After a question the window stays open over: the caret back where it stood.
     void backToTheCaret();
 
@@ -176,7 +180,17 @@ private:
     void txtDoctor_KeyPress(int& keyAscii);
     bool validateUser(bool reasonRequired);
     bool m_dropAgreed = false;   ///< the exit's question was answered: close without asking again
-    bool saveCharges();
+    /// What a save did: nothing; posted the lines on screen; or found an earlier try
+    /// of them stored after they were changed since, which leaves on screen only
+    /// what its slip does not hold.
+    /// (StoredUnread: the stay's lists could not be read after it, which was told.)
+    enum class Posted { Not, Whole, StoredBefore, StoredUnread };
+    Posted saveCharges();
+    /// The lines of a stored try changed since (see session::WindowSave::setStoredSince).
+    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent);
+    /// The stay's lists read again after a posting stored on `slip`; a read that
+    /// fails says that the charges are stored (and where the slip prints again).
+    bool readAfterPosting(const std::function<void()>& read, const QString& slip);
     charging::ListedCharge selectedLine() const;
     void markPackageBreakdown();
     // The grids emptied, their headings and widths set.

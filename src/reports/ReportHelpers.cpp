@@ -241,7 +241,7 @@ void LogOnReportTable(reporting::DatabaseTable& table, const QString& databaseNa
     table.SetLogOnInfo(logOn.server, logOn.database, logOn.user);
 }
 
-void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint)
+void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint, const QString& unreadableWords)
 {
     auto& s = session::state();
     if (!s.CurrentReport)
@@ -253,6 +253,7 @@ void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPri
         // it names its report instead.
         viewer.setWindowTitle(caption.isEmpty() ? s.CurrentReport->ReportTitle() : caption);
         viewer.setDirectPrint(directPrint);
+        viewer.setUnreadableWords(unreadableWords);
         viewer.exec();
     }
     s.CurrentReport.reset();

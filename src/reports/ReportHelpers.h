@@ -49,9 +49,12 @@ void LogOnReportTable(reporting::DatabaseTable& table, const QString& databaseNa
 
 /// Shows CurrentReport in a new report viewer, modally, with the group tree or
 /// not, under the caption given (the report's own title when the caption is
-/// empty), sent to the printer first when directPrint.
+/// empty), sent to the printer first when directPrint. A report that cannot be
+/// read is told in `unreadableWords` when given (the paper of a save just stored),
+/// else in the read's own words.
 /// Returns when the user closes it; CurrentReport is empty afterwards.
-void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint);
+void ShowReportViewer(bool showGroupTree, const QString& caption, bool directPrint,
+                      const QString& unreadableWords = {});
 
 /// Shows CurrentReport in a new older report window (frmReport) without waiting,
 /// under the caption, its group tree enabled or not (and shown when displayGroupTree),

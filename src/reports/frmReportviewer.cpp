@@ -26,7 +26,7 @@ int frmReportviewer::exec()
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
     if (!m_unreadable.isEmpty()) {
-        ui::MsgBox(m_unreadable, ui::IconCritical);
+        ui::MsgBox(m_unreadableWords.isEmpty() ? m_unreadable : m_unreadableWords, ui::IconCritical);
         return QDialog::Rejected;
     }
     return result;

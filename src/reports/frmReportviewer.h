@@ -18,6 +18,9 @@ public:
     /// that cannot be read is reported in a message once the window has closed,
     /// and CurrentReport is released.
     int exec() override;
+    /// The words of that message in place of the read's own: what the paper of a
+    /// save just stored says when it cannot be read (the save stands).
+    void setUnreadableWords(const QString& words) { m_unreadableWords = words; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,5 +32,6 @@ private:
 
     bool m_loadPending = false;
     QString m_unreadable;           ///< why the report could not be read
+    QString m_unreadableWords;      ///< told in its place, when set
     std::exception_ptr m_failure;   ///< what else stopped the load, for exec's caller
 };

@@ -100,6 +100,9 @@ struct SaveRoad {
         std::function<void()> expectStored;
     };
     std::vector<Change> changes;
+    // What the window shows after the words of a change, as after its save for what
+    // the stored try holds (its slip printed, its number shown); nothing when not given.
+    std::function<void(ModalAnswers&)> storedShown;
     // Gone, whatever it holds (the test's end). Another employee's sign-in at the
     // unlock closes and deletes a window the program does not hold modal: hold it
     // in a QPointer.
@@ -446,7 +449,10 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (HasFailure()) return;
             c.make();
             const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
-            const QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+            const QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
+                a.click(words, QStringLiteral("OK"));
+                if (road.storedShown) road.storedShown(a);
+            });
             EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
             c.expectLeft();
             if (!c.left.isEmpty()) save(road, road.tellSaved);

@@ -13,6 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "SaveRoads.h"
+#include "SlipsReadBack.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmPostReceivable.h"
@@ -35,11 +36,14 @@ struct ReceivableOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmPostReceivable> w;
     QString lastPrinted;
     SaveRoad road;
+    saveroads::StaySlips slips{db, QStringLiteral("246004B"), {}};
+    QString storedSlip;   // the slip of the try found stored after a change
 
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         road.open = [this] {
+            slips.mark();
             w = std::make_unique<frmPostReceivable>();
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -94,6 +98,34 @@ struct ReceivableOverTheNetwork : SavesOverTheNetwork {
         road.ownButton = QStringLiteral("OK");
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the charge slip");
+        // HD001 x 1 (3,500.00) stored, XR001 left out as incomplete, then the lines changed: the
+        // line left out stays on screen, and what the slip holds is never posted again.
+        const auto hd003 = [this] {
+            charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD003", "1", "1000", "1000", "N")});
+        };
+        road.changes = {
+            {"a line added", hd003, "HD HD001 x 1 (3,500.00)", "XR XR001 x 1 (0.00); HD HD003 x 1 (1,000.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"XR001 x 1 = 0", "HD003 x 1 = 1000"})); },
+             [this] { slips.expect(storedSlip, {"HD001 x 1 = 3500.00"}, {"HD003 x 1 = 1000.00"}, "HD001", 0); }},
+            {"a quantity raised",
+             [this] {
+                 w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("2"));
+                 w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("7000"));
+             },
+             "HD HD001 x 1 (3,500.00)", "HD HD001 x 1 (3,500.00), the units you added to the 1 stored; XR XR001 x 1 (0.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"HD001 x 1 = 3500", "XR001 x 1 = 0"})); },
+             [this] { slips.expect(storedSlip, {"HD001 x 1 = 3500.00"}, {"HD001 x 1 = 3500.00"}, "HD001", 0); }},
+            {"the line removed and another typed",
+             [this, hd003] {
+                 w->entry().DeleteRow(1);
+                 hd003();
+             },
+             "HD HD001 x 1 (3,500.00), which you removed since: cancel it from the List of Charges Entered to take it back",
+             "XR XR001 x 1 (0.00); HD HD003 x 1 (1,000.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"XR001 x 1 = 0", "HD003 x 1 = 1000"})); },
+             [this] { slips.expect(storedSlip, {"HD001 x 1 = 3500.00"}, {"HD003 x 1 = 1000.00"}, "HD001", 0); }},
+        };
+        saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
     void TearDown() override {
         w.reset();

@@ -40,6 +40,8 @@
 #include "patients/frmRegistration.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
+#include "platform/text/Format.h"
+#include "platform/text/Money.h"
 #include "platform/ui/EntryGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
@@ -47,6 +49,7 @@
 #include "requests/frmReturn.h"
 #include "session/Session.h"
 #include "SaveRoads.h"
+#include "SlipsReadBack.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
 #include "workspace/frmFinal.h"
@@ -388,12 +391,15 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     bool modal = true;   // as the main window opens it; the workspace opens it beside itself
     bool twentyLines = false;
     SaveRoad road;
+    saveroads::StaySlips slips{db, QStringLiteral("240101B"), {}};
+    QString storedSlip;   // the slip of the try found stored after a change
 
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         chargeTheVisit();
         road.open = [this] {
+            slips.mark();
             w = std::make_unique<frmCharge>("O", "240101B");
             w->setModal(modal);
             w->show();
@@ -441,6 +447,39 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
         road.closeAlso = {{"by its close box", [this] { QTimer::singleShot(0, w.get(), [this] { w->close(); }); }}};
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the charge slip");
+        // The line 21004 x 3 (1,920.00) stored, then changed: what its slip holds is never posted again.
+        const auto typeQuantity = [this](const char* quantity, const char* amount) {
+            w->mshflexEntry->setTextMatrix(1, 5, QLatin1String(quantity));
+            w->mshflexEntry->setTextMatrix(1, 7, QLatin1String(amount));
+        };
+        const QString removed = QStringLiteral("CS 21004 x 3 (1,920.00), which you removed since: cancel it from the "
+                                               "List of Charges Entered to take it back");
+        road.changes = {
+            {"a line added",
+             [this] { charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")}); },
+             "CS 21004 x 3 (1,920.00)", "CS 21001 x 1 (500.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+            {"a quantity raised", [typeQuantity] { typeQuantity("4", "2560"); }, "CS 21004 x 3 (1,920.00)",
+             "CS 21004 x 1 (640.00), the units you added to the 3 stored",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21004 x 1 = 640"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21004 x 1 = 640.00"}, "21004", 4); }},
+            // A posted line is not changed in place (its slip is printed, its stock issued): the words say how.
+            {"a quantity lowered", [typeQuantity] { typeQuantity("2", "1280"); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 2 (1,280.00) since: cancel it from the List of Charges "
+             "Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
+            {"the line removed and another typed",
+             [this] {
+                 w->entry().DeleteRow(1);
+                 charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")});
+             },
+             removed, "CS 21001 x 1 (500.00)",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+        };
+        saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
     void TearDown() override {
         w.reset();
@@ -470,6 +509,62 @@ TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 TEST_F(PostChargeOverTheNetwork, ATwentyLineSaveTakesAFewRoundTrips) {
     twentyLines = true;
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
+// A posting stored, then the read of its slip refused (a table the slip reads has
+// gone): the nurse is told that the charges are stored on that slip and where it
+// prints again, never that nothing changed; and it prints again from there. Saved
+// at once, and found stored at the next Save.
+TEST_F(PostChargeOverTheNetwork, ASlipUnreadAfterItsSaveIsToldAsStoredAndPrintsAgainFromTheList) {
+    const struct {
+        const char* why;
+        bool inDoubtFirst;
+    } kCases[] = {{"saved at once", false}, {"found stored at the next Save", true}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        int before = 0;
+        if (k.inDoubtFirst) {
+            before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        } else {
+            road.open();
+            before = road.rows();
+        }
+        ASSERT_FALSE(HasFailure());
+        // The slip reads the audiometry catalogue too, which the posting of 21004 never touches.
+        db.exec("alter table Build_File..tbcoAudioExam rename to tbcoaudioexam_away");
+        QString told;
+        save(road, [&](ModalAnswers& a) {
+            if (k.inDoubtFirst) a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+            // (The slip's viewer shows, fails its read and closes itself.)
+            a.drive(QStringLiteral("The charges are saved: they are stored on charge slip"), [&told](QWidget* box) {
+                told = testsupport::modalText(box);
+                box->close();
+            });
+        });
+        db.exec("alter table Build_File..tbcoaudioexam_away rename to tbcoaudioexam");
+        const QString slip = session::state().PostingReferenceNum;
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(told.contains(QStringLiteral("charge slip %1.").arg(slip))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("List of Charges Entered and press Re-print ChargeSlip")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("nothing changed"))) << told.toStdString();
+        road.expectSaved();
+        // Where the words say: a line of the slip in the list, and Re-print ChargeSlip.
+        int row = 0;
+        for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
+            if (w->mshflexList->TextMatrix(r, 6).trimmed() == slip) row = r;
+        ASSERT_GT(row, 0) << "the slip's line is listed";
+        w->mshflexList->setRow(row);
+        w->mshflexList_Click();   // the line chosen: its commands show
+        {
+            testsupport::RealMessageBoxes real;
+            ModalAnswers answers;
+            answers.drive(QStringLiteral("RE-Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+            QTest::mouseClick(w->vkcmdOption[0], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        }
+        road.drop();
+    }
 }
 
 // A save in doubt while the server is still away: the window taken up again reads
@@ -846,6 +941,59 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmAssessmentEntry> w;
     std::optional<Brenmark::clsCodeSearch::Picker> previousPicker;
     SaveRoad road;
+    QStringList numbersAtOpen;   // the stay's assessments when the window opened
+    QString storedNumber;        // the one found stored after a change
+
+    QStringList numbers() {
+        QStringList out;
+        const db::Recordset rs =
+            db.query("select distinct RefNum from Billing..tbCashAssessment where IdNum = '240101B'");
+        for (int r = 0; r < rs.RecordCount(); ++r) out << rs.value(r, 0).toString();
+        return out;
+    }
+    QStringList numbersSince() {
+        QStringList out = numbers();
+        out.removeIf([this](const QString& n) { return numbersAtOpen.contains(n); });
+        return out;
+    }
+    // "LB20 x 1 = 250.00" for each line of an assessment.
+    QStringList linesOf(const QString& number) {
+        QStringList out;
+        const db::Recordset rs = db.query(
+            "select ItemID, Quantity, Amount from Billing..tbCashAssessment where RefNum = ? order by ItemID", {number});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << QStringLiteral("%1 x %2 = %3")
+                       .arg(rs.value(r, 0).toString())
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2);
+        return out;
+    }
+    // The lines of the grid: "LB20 x 1".
+    QStringList onScreen() {
+        QStringList out;
+        for (int r = 1; r < w->grdTable->Rows(); ++r)
+            if (!w->grdTable->TextMatrix(r, 2).isEmpty())
+                out << QStringLiteral("%1 x %2").arg(w->grdTable->TextMatrix(r, 2), w->grdTable->TextMatrix(r, 5));
+        return out;
+    }
+    // Another line after the first, whose Stat the caret stands in.
+    void typeLine(const char* code) {
+        ui::MsgBoxScript boxes;
+        for (const char* typed : {"N", "LB", code, "1"}) {
+            w->txtEntry->setText(QLatin1String(typed));
+            int enter = 13;
+            w->entry().keyDown(enter);
+        }
+        EXPECT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
+    }
+    // A line's amount on the grid, by its code, as the words show it ("1,250.00").
+    QString amountOf(const char* code) {
+        for (int r = 1; r < w->grdTable->Rows(); ++r)
+            if (w->grdTable->TextMatrix(r, 2) == QLatin1String(code))
+                return text::Format(text::Money::fromText(w->grdTable->TextMatrix(r, 6)), QStringLiteral("#,##0.00"));
+        ADD_FAILURE() << code << " is not on the grid";
+        return {};
+    }
 
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
@@ -856,6 +1004,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
         s.ChargeIdNum = QStringLiteral("240101B");
         s.AllowZeroOnHand = QStringLiteral("False");
         road.open = [this] {
+            numbersAtOpen = numbers();
             w = std::make_unique<frmAssessmentEntry>();
             w->Timer1->stop();
             w->txtDoctorID->setText(QStringLiteral("D0101"));
@@ -895,6 +1044,85 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
         road.close = [this] { QTest::mouseClick(w->cmdExit, Qt::LeftButton); };
         road.drop = [this] { w.reset(); };
         road.entry = QStringLiteral("the assessment");
+        // LB20 x 1 stored, then the lines changed: the words name the assessment and
+        // the amounts, known once the stored try drew its number.
+        struct Said {
+            QString lb20, lb30;   // the lines' amounts as typed
+        };
+        const auto said = std::make_shared<Said>();
+        const auto storedFirst = [this, said] {
+            const QStringList stored = numbersSince();
+            ASSERT_EQ(stored.size(), 1) << "the try in doubt, stored";
+            storedNumber = stored.front();
+            said->lb20 = amountOf("LB20");
+        };
+        const auto lb30 = [this, said] {
+            typeLine("LB30");
+            said->lb30 = amountOf("LB30");
+        };
+        const auto twice = [said] {
+            return text::Format(text::Money::fromText(said->lb20) * 2, QStringLiteral("#,##0.00"));
+        };
+        const auto plain = [](const QString& amount) { return QString(amount).remove(QLatin1Char(',')); };
+        road.changes = {
+            {"a line added",
+             [this, storedFirst, lb30, said] {
+                 storedFirst();
+                 lb30();
+                 road.changes[0].stored = QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(storedNumber, said->lb20);
+                 road.changes[0].left = QStringLiteral("LB LB30 x 1 (%1)").arg(said->lb30);
+             },
+             {}, {}, [this] { EXPECT_EQ(onScreen(), QStringList{"LB30 x 1"}); },
+             [this, said, plain] {
+                 const QStringList since = numbersSince();
+                 ASSERT_EQ(since.size(), 2) << since.join(' ').toStdString();
+                 const QString added = since[since.front() == storedNumber ? 1 : 0];
+                 EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 1 = " + plain(said->lb20)});
+                 EXPECT_EQ(linesOf(added), QStringList{"LB30 x 1 = " + plain(said->lb30)});
+             }},
+            {"a quantity changed",
+             [this, storedFirst, said, twice] {
+                 storedFirst();
+                 w->grdTable->hideEditor();   // (the line's cells typed over, as its Quantity takes them)
+                 w->grdTable->setTextMatrix(1, 5, QStringLiteral("2"));
+                 w->grdTable->setTextMatrix(1, 6, QString(twice()).remove(QLatin1Char(',')));
+                 road.changes[1].stored =
+                     QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you changed since").arg(storedNumber, said->lb20);
+                 road.changes[1].left = QStringLiteral("LB LB20 x 2 (%1), the change of its line on assessment %2")
+                                            .arg(twice(), storedNumber);
+             },
+             {}, {}, [this] { EXPECT_EQ(onScreen(), QStringList{"LB20 x 2"}); },
+             [this, twice, plain] {
+                 EXPECT_EQ(numbersSince(), QStringList{storedNumber}) << "the stored assessment changed, no second";
+                 EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 2 = " + plain(twice())});
+             }},
+            {"the line removed and another typed",
+             [this, storedFirst, lb30, said] {
+                 storedFirst();
+                 lb30();
+                 w->grdTable->RemoveItem(1);
+                 road.changes[2].stored =
+                     QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you removed since: to take it back, revoke "
+                                    "assessment %1 in the Assessment Status window and assess again what you keep")
+                         .arg(storedNumber, said->lb20);
+                 road.changes[2].left = QStringLiteral("LB LB30 x 1 (%1)").arg(said->lb30);
+             },
+             {}, {}, [this] { EXPECT_EQ(onScreen(), QStringList{"LB30 x 1"}); },
+             [this, said, plain] {
+                 const QStringList since = numbersSince();
+                 ASSERT_EQ(since.size(), 2) << since.join(' ').toStdString();
+                 const QString added = since[since.front() == storedNumber ? 1 : 0];
+                 EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 1 = " + plain(said->lb20)});
+                 EXPECT_EQ(linesOf(added), QStringList{"LB30 x 1 = " + plain(said->lb30)});
+             }},
+        };
+        road.storedShown = [this](ModalAnswers& a) {
+            a.drive(QStringLiteral("frmChargeSlipNo"), [this](QWidget* slip) {
+                // The stored assessment's number, shown as after its save.
+                EXPECT_EQ(testsupport::find<QLabel>(slip, "lblChargeSlip")->text(), storedNumber);
+                slip->close();
+            });
+        };
     }
     void TearDown() override {
         w.reset();

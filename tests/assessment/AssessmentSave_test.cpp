@@ -58,6 +58,67 @@ TEST_F(AssessmentSaveTest, SavesEveryLineUnderOneKsNumberWithItsRemark) {
     EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks like '%KS1024 - 2001%'"), 1);
 }
 
+// After an assessment whose save's answer was lost was found stored, its lines changed
+// since change its rows (never a second row) while the cashier has not taken it, and
+// the lines added since take a number of their own; taken or revoked, nothing is written.
+TEST_F(AssessmentSaveTest, LinesChangedSinceChangeTheStoredAssessmentWhileItIsOpen) {
+    const AssessmentLine lb20Twice{"LB", "LB20", "CREATININE", "2", "500.00", "SR"};
+    const AssessmentLine lb30{"LB", "LB30", "SODIUM", "1", "300.00", "SR"};
+    const struct {
+        const char* why;
+        QList<AssessmentLine> lines;
+        const char* meanwhile;   // what became of the stored assessment since (none: open)
+        const char* number;      // the number given; none: refused
+        QStringList stored;      // its lines read back after
+        QStringList added;       // the lines under the number of its own
+    } kCases[] = {
+        {"a line changed and one added", {lb20Twice, lb30}, nullptr, "KS1025", {"2001 x 2 = 1000", "LB20 x 2 = 500"},
+         {"LB30 x 1 = 300"}},
+        {"a line changed alone: the stored number", {lb20Twice}, nullptr, "KS1024", {"2001 x 2 = 1000", "LB20 x 2 = 500"},
+         {}},
+        {"taken by the cashier", {lb20Twice, lb30},
+         "insert into Billing..tbCashCommunication (RefNum, IdNum, Amount, Status) values ('KS1024', '240101B', 1250, '')",
+         nullptr, {"2001 x 2 = 1000", "LB20 x 1 = 250"}, {}},
+        {"revoked", {lb20Twice}, "update Billing..tbCashAssessment set Status = 'R' where RefNum = 'KS1024'", nullptr,
+         {"2001 x 2 = 1000", "LB20 x 1 = 250"}, {}},
+    };
+    const auto linesOf = [this](const QString& number) {
+        QStringList out;
+        const auto rs = db.query("select ItemID, Quantity, Amount from Billing..tbCashAssessment where RefNum = ? "
+                                 "order by ItemID", {number});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << QStringLiteral("%1 x %2 = %3").arg(rs.value(r, 0).toString()).arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble());
+        return out;
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        db.exec("delete from Billing..tbCashAssessment");
+        db.exec("delete from Billing..tbCashCommunication where RefNum = 'KS1024'");
+        db.exec("update Billing..tbAssessmentNum set AssessmentNum = 1024");
+        ASSERT_EQ(assessment::saveAssessment(a, "1002"), "KS1024");
+        if (k.meanwhile) db.exec(QString::fromLatin1(k.meanwhile));
+        Assessment changed = a;
+        changed.lines = k.lines;
+        changed.changes = QStringLiteral("KS1024");
+        changed.changing = {assessment::lineKey(lb20Twice)};
+        if (k.number) {
+            EXPECT_EQ(assessment::saveAssessment(changed, "1002"), QLatin1String(k.number));
+        } else {
+            try {
+                assessment::saveAssessment(changed, "1002");
+                ADD_FAILURE() << "saved";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().startsWith("Assessment KS1024 was revoked or taken by the cashier since"))
+                    << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(linesOf("KS1024"), k.stored);
+        EXPECT_EQ(linesOf("KS1025"), k.added);
+        EXPECT_EQ(db.scalar("select AssessmentNum from Billing..tbAssessmentNum").toInt(), k.added.isEmpty() ? 1025 : 1026);
+    }
+}
+
 TEST_F(AssessmentSaveTest, HostileAndLongTextsAreKeptAsTyped) {
     const QString remark = QStringLiteral("O'Brien 100% _ok_ Ñ ") + QString(10 * 1024, QLatin1Char('x'));
     a.patientName = QStringLiteral("PEÑA, JOSE O'NEIL");

@@ -1,0 +1,111 @@
+// The charge slips a stay was given since a moment of a test, and what each holds,
+// read back from the database: the lines posted on it (net of nothing: a line
+// cancelled still shows) and the units its stock lines issued.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "SaveRoads.h"
+#include "charging/frmCharge.h"
+#include "platform/ui/FlexGrid.h"
+#include "session/Session.h"
+#include "support/ModalAnswers.h"
+#include "support/TestDb.h"
+
+namespace saveroads {
+
+struct StaySlips {
+    testsupport::TestDb& db;
+    QString idNum;
+    QStringList before;   // the stay's slips at mark()
+
+    QStringList all() const {
+        QStringList slips;
+        const db::Recordset rs =
+            db.query("select ChargeSlip from Hemodialysis..tbKidneyChargeSlipNumber where IdNum = ?", {idNum});
+        for (int r = 0; r < rs.RecordCount(); ++r) slips << rs.value(r, 0).toString();
+        return slips;
+    }
+    void mark() { before = all(); }
+    // The slips given since mark().
+    QStringList since() const {
+        QStringList slips = all();
+        slips.removeIf([this](const QString& s) { return before.contains(s); });
+        return slips;
+    }
+    // "21004 x 3 = 1920.00" for each line posted on the slip, in order of item.
+    QStringList lines(const QString& slip) const {
+        QStringList out;
+        const db::Recordset rs = db.query("select ItemID, Quantity, Amount from Hemodialysis..vwKidneyChargeLines "
+                                          "where IdNum = ? and RefNum = ? and Status = 'X' order by ItemID",
+                                          {idNum, slip});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << QStringLiteral("%1 x %2 = %3")
+                       .arg(rs.value(r, 0).toString().trimmed())
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2);
+        return out;
+    }
+    // The units of `item` that the slips' stock lines issued.
+    double issued(const QStringList& slips, const QString& item) const {
+        double units = 0;
+        for (const QString& slip : slips)
+            units += db.scalar("select coalesce(sum(Quantity), 0) from Inventory..tbInvStockCard where IdNum = ? and "
+                               "RefNum = ? and ItemID = ?",
+                               {idNum, slip, item})
+                         .toDouble();
+        return units;
+    }
+
+    // The slips of a change's road once Save was pressed as told: the stored try's
+    // slip holds what it held, the one slip after it (none when `then` is empty)
+    // only what was left to save, and the stock lines issued `units` of `item`.
+    void expect(const QString& storedSlip, const QStringList& stored, const QStringList& then, const QString& item,
+                double units) const {
+        const QStringList slips = since();
+        ASSERT_EQ(slips.size(), then.isEmpty() ? 1 : 2) << slips.join(' ').toStdString();
+        ASSERT_TRUE(slips.contains(storedSlip)) << storedSlip.toStdString();
+        EXPECT_EQ(lines(storedSlip), stored) << "the stored slip, once";
+        if (!then.isEmpty()) {
+            EXPECT_EQ(lines(slips[slips.front() == storedSlip ? 1 : 0]), then) << "what was left, once";
+        }
+        EXPECT_EQ(issued(slips, item), units);
+    }
+};
+
+// The lines a charge window's entry grid shows: "21004 x 3 = 1920".
+inline QStringList onScreen(frmCharge& w) {
+    QStringList out;
+    const ui::FlexGrid& g = *w.mshflexEntry;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 2).trimmed().isEmpty())
+            out << QStringLiteral("%1 x %2 = %3").arg(g.TextMatrix(r, 2), g.TextMatrix(r, 5), g.TextMatrix(r, 7));
+    return out;
+}
+
+// A charging road's changes name the stored try's slip in their words ("charge
+// slip C12K: ..."), known once that try drew it, and find it printed after them, as
+// after its save. `storedSlip` and `lastPrinted` are the road's own.
+inline void nameTheStoredSlip(SaveRoad& road, StaySlips& slips, QString& storedSlip, QString& lastPrinted) {
+    for (size_t k = 0; k < road.changes.size(); ++k) {
+        SaveRoad::Change& c = road.changes[k];
+        c.make = [&road, &slips, &storedSlip, k, make = c.make, held = c.stored] {
+            const QStringList stored = slips.since();
+            ASSERT_EQ(stored.size(), 1) << "the try in doubt, stored";
+            storedSlip = stored.front();
+            make();
+            road.changes[k].stored = QStringLiteral("charge slip %1: %2").arg(storedSlip, held);
+        };
+    }
+    road.storedShown = [&storedSlip, &lastPrinted](testsupport::ModalAnswers& a) {
+        a.drive(QStringLiteral("Print ChargeSlip"), [&storedSlip, &lastPrinted](QWidget* viewer) {
+            EXPECT_EQ(session::state().PostingReferenceNum, storedSlip);
+            lastPrinted = storedSlip;
+            viewer->close();
+        });
+    };
+}
+
+} // namespace saveroads
