@@ -11,6 +11,7 @@
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -206,6 +207,37 @@ TEST_F(WritesInDoubtTest, AStartTakesOnlyTheKeysOfProgramsThatAreGone) {
     EXPECT_FALSE(QDir(journal.path()).exists("program-damaged")) << "a gone program's folder goes once empty";
 }
 
+// What an earlier version of the program left in the journal's folder itself (a
+// commit's key; a record with its statement and values) is taken by the next
+// start as a gone program's: the commit asked after, the record's values let go.
+TEST_F(WritesInDoubtTest, TheFilesOfAnEarlierVersionAreTaken) {
+    const db::Settings s = relay->settings(db);
+    const QString formerName = s.describe() + ' ' + s.user;
+    const auto write = [&](const QString& id, qint32 kind, const QString& sql, const QVariantList& values) {
+        QFile f(journal.filePath(id + ".key"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x48454b31) << formerName << kind << id << QStringLiteral("Vital Signs") << QStringLiteral("1001")
+            << 0 << QString() << QDateTime::currentDateTime() << sql << values;
+    };
+    db::SaveKey commit, record;
+    commit.renew();
+    record.renew();
+    write(commit.id, 0, {}, {});
+    write(record.id, 1, kVitalSign, {"JOSÉ CRUZ", 36.6});
+    c.reset();
+    auto next = open();
+    ASSERT_EQ(next->writesInDoubt().size(), 1);
+    EXPECT_EQ(next->writesInDoubt().front().key.id, commit.id);
+    EXPECT_EQ(kept(), 2);
+    EXPECT_FALSE(QFile::exists(journal.filePath(record.id + ".key"))) << "its values are gone from the disk";
+    next->askAfterRecordsLeft();
+    db::SaveKey asked = next->writesInDoubt().front().key;
+    EXPECT_EQ(next->askAfter(asked), db::SaveFate::NotStored);
+    EXPECT_EQ(kept(), 0);
+}
+
 // A write whose key cannot be kept on this workstation's disk does not go: its
 // transaction is rolled back, the nurse is told why in words, and the next save
 // goes once the disk can keep it again.
@@ -247,10 +279,15 @@ TEST_F(WritesInDoubtTest, AWriteWhoseKeyCannotBeKeptDoesNotGo) {
         EXPECT_EQ(told.message, db::keyNotKeptMessage(QDir::toNativeSeparators(folder), k.cause));
         EXPECT_EQ(rows(), 0) << "nothing stored";
         EXPECT_EQ(receipts(), 0);
-        EXPECT_FALSE(saving->writesInDoubt().size() > 0);
+        EXPECT_TRUE(saving->writesInDoubt().isEmpty());
+        // A record nobody waits for goes all the same, its key held in memory.
+        saving->defer(kVitalSign, {"120/80", 36.6});
+        EXPECT_NO_THROW(saving->scalar("select 1"));
+        EXPECT_EQ(rows("120/80"), 1);
         k.mend();
         EXPECT_FALSE(save(*saving, &key).refused) << "the disk mended, the same save goes";
         EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(kept(folder), 0);
         db.exec("delete from Hemodialysis..tbSaveReceipt");
     }
 }
