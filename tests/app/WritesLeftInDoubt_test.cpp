@@ -118,9 +118,10 @@ TEST(WritesLeftInDoubt, AStartLeavesALiveProgramsSaveAlone) {
         const auto written = [&] {
             return db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = 'written in doubt'").toInt();
         };
-        const auto serverSessions = [&] {
+        // The first program's sessions on the server (it names itself by its program's name).
+        const auto firstsSessions = [&] {
             return db.scalar("select count(*) from pg_stat_activity where datname = current_database() and "
-                             "pid <> pg_backend_pid()").toInt();
+                             "application_name like 'write_probe %'").toInt();
         };
         relay.cutAtNextCommit(k.held);
         QProcess first;
@@ -129,7 +130,7 @@ TEST(WritesLeftInDoubt, AStartLeavesALiveProgramsSaveAlone) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return relay.cuts() > 0 || first.state() == QProcess::NotRunning; }, 20000));
         ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
         ASSERT_EQ(keyFiles(journal.path()), 1) << "kept before its commit went";
-        const int sessions = serverSessions();
+        ASSERT_EQ(firstsSessions(), 1);
 
         // The second program starts, on the same journal, through the same network.
         {
@@ -142,7 +143,7 @@ TEST(WritesLeftInDoubt, AStartLeavesALiveProgramsSaveAlone) {
             EXPECT_TRUE(none.shown().empty()) << "nothing of the first's save is told";
             EXPECT_TRUE(c->writesInDoubt().isEmpty());
             EXPECT_EQ(keyFiles(journal.path()), 1) << "nor dropped";
-            EXPECT_EQ(serverSessions(), sessions + 1) << "nor its session ended (the second's own is the one more)";
+            EXPECT_EQ(firstsSessions(), 1) << "nor its session ended";
             session::reset();
         }
         EXPECT_EQ(first.state(), QProcess::Running) << "the first still waits for its answer";
