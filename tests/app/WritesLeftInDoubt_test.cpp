@@ -161,6 +161,38 @@ TEST(WritesLeftInDoubt, AStartLeavesALiveProgramsSaveAlone) {
     }
 }
 
+// A file of the journal that cannot be read (a gone program's, damaged by a
+// crash of the disk) is named to the nurse once, at the start that finds it, and
+// set aside: never passed over without a word, never named again.
+TEST(WritesLeftInDoubt, ADamagedFileIsNamedOnceAndSetAside) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    TestDb db;
+    QTemporaryDir journal;
+    QDir(journal.path()).mkpath("program-gone");
+    QFile lock(journal.filePath("program-gone/lock")), bad(journal.filePath("program-gone/00112233445566778899aabbccddeeff.key"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(7, '\0'));
+    bad.close();
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        auto c = db::Connection::open(db.settings());
+        hospitaldb::prepareConnection(*c, journal.path());
+        session::reset();
+        session::state().HemoConnection = c.get();
+        ui::MsgBoxScript answers{ui::AnswerOk};
+        session::tellWritesLeftInDoubt();
+        if (start == 1) {
+            ASSERT_EQ(answers.shown().size(), 1u);
+            EXPECT_EQ(answers.shown()[0].prompt,
+                      session::writesSetAsideMessage(journal.path(), {"00112233445566778899aabbccddeeff.key"}));
+        } else {
+            EXPECT_TRUE(answers.shown().empty()) << "named once";
+        }
+        session::reset();
+    }
+    EXPECT_TRUE(QFile::exists(journal.filePath("set-aside/00112233445566778899aabbccddeeff.key")));
+}
+
 // Where the journal's folder cannot be used at all (a file stands in its place),
 // the program does not start, and says why in words: no write could go.
 TEST(WritesLeftInDoubt, AStartWhoseJournalCannotBeUsedSaysSo) {
