@@ -57,10 +57,13 @@ QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool kn
 }
 
 QString writesSetAsideMessage(const QString& folder, const QStringList& names) {
+    const bool one = names.size() == 1;
     return QStringLiteral("The program could not read %1 of the files that keep the saves whose answer was lost (%2), "
-                          "so it cannot say what became of those saves. They were set aside in %3 and will not be "
-                          "named again. Look in the database for any work of that time before typing it again.")
-        .arg(names.size() == 1 ? QStringLiteral("one") : QString::number(names.size()), names.join(QStringLiteral(", ")),
+                          "so it cannot say what became of %3. %4 set aside in %5 and will not be named again. Look in "
+                          "the database for any work of that time before typing it again.")
+        .arg(one ? QStringLiteral("one") : QString::number(names.size()), names.join(QStringLiteral(", ")),
+             one ? QStringLiteral("that save") : QStringLiteral("those saves"),
+             one ? QStringLiteral("It was") : QStringLiteral("They were"),
              QDir::toNativeSeparators(folder + QStringLiteral("/set-aside")));
 }
 
