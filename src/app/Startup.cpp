@@ -14,6 +14,7 @@
 #include "session/WindowSave.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -79,8 +80,11 @@ void prepareDatabase(db::Connection& c, bool isNew) {
                                     .arg(c.settings().describe()));
         }
     }
-    // The keys of writes in doubt are kept beside the program's log.
+    // The keys of writes in doubt are kept beside the program's log. Where they
+    // cannot be, no write could go (the login record's neither): said once, here.
     hospitaldb::prepareConnection(c, db::keyJournalFolder(db::logFilePath(c.settings())));
+    if (!c.journalTrouble().isEmpty())
+        throw db::Error(db::journalUnusableMessage(QDir::toNativeSeparators(c.journalFolder()), c.journalTrouble()));
 }
 
 void setApplicationInfo() {

@@ -5,6 +5,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QThread>
 #include <QWidget>
 
@@ -39,21 +40,39 @@ void signStepsBySession() {
 }
 
 QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool known) {
-    const QString what = write.key.window == QLatin1String("(a step)")
-                             ? QStringLiteral("A step")
-                             : QStringLiteral("The work in %1").arg(write.key.window);
+    const bool step = write.key.window == QLatin1String("(a step)");
+    const QString what = step ? QStringLiteral("A step") : QStringLiteral("The work in %1").arg(write.key.window);
     const QString entry = QStringLiteral("%1 saved on %2, whose answer was lost when the program last ran,")
                               .arg(what, write.at.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")));
     if (!known)
         return entry + QStringLiteral(" may or may not have reached the database: the server cannot be asked yet. The "
                                       "program asks again at its next start; look for it before typing it again.");
     if (stored) return entry + QStringLiteral(" did reach the database: it is stored.");
+    // (A step is no typed work: whether it was taken again since, on this
+    // workstation or another, only a look at the database can say.)
+    if (step)
+        return entry + QStringLiteral(" did not reach the database: it is not stored. Look whether it was taken again "
+                                      "since before taking it again.");
     return entry + QStringLiteral(" did not reach the database: it is not stored. Type it again to save it.");
+}
+
+QString writesSetAsideMessage(const QString& folder, const QStringList& names) {
+    const bool one = names.size() == 1;
+    return QStringLiteral("The program could not read %1 of the files that keep the saves whose answer was lost (%2), "
+                          "so it cannot say what became of %3. %4 set aside in %5 and will not be named again. Look in "
+                          "the database for any work of that time before typing it again.")
+        .arg(one ? QStringLiteral("one") : QString::number(names.size()), names.join(QStringLiteral(", ")),
+             one ? QStringLiteral("that save") : QStringLiteral("those saves"),
+             one ? QStringLiteral("It was") : QStringLiteral("They were"),
+             QDir::toNativeSeparators(folder + QStringLiteral("/set-aside")));
 }
 
 void tellWritesLeftInDoubt() {
     if (!state().HemoConnection) return;
     db::Connection& c = db();
+    const QStringList aside = c.takeJournalSetAside();
+    if (!aside.isEmpty()) ui::MsgBox(writesSetAsideMessage(c.journalFolder(), aside), ui::IconWarning);
+    c.askAfterRecordsLeft();
     for (db::KeptWrite write : c.writesInDoubt()) {
         const db::SaveFate fate = c.askAfter(write.key);
         const bool known = fate != db::SaveFate::NotKnown;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace db { struct KeptWrite; }
 class QWidget;
@@ -21,9 +22,15 @@ void signStepsBySession();
 /// not stored, or not known yet.
 QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool known);
 
-/// Asks the database what became of each write that an earlier run left in doubt
-/// (see db::Connection::writesInDoubt) and tells the nurse, naming each by its
-/// window and time. What cannot be asked yet stays for the next start.
+/// What the nurse reads of the journal's files that could not be read (`names`),
+/// set aside in `folder`/set-aside.
+QString writesSetAsideMessage(const QString& folder, const QStringList& names);
+
+/// Asks the database what became of each write that a program gone before its
+/// answer came left in doubt (see db::Connection::writesInDoubt) and tells the
+/// nurse, naming each by its window and time; names the journal's files that
+/// could not be read, once; asks after the records such a program left (the log
+/// says which were lost). What cannot be asked yet stays for the next start.
 void tellWritesLeftInDoubt();
 
 } // namespace session

@@ -524,6 +524,12 @@ constexpr auto kUniqueViolation = "23505";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
+// What the database is, however it is reached (see Connection::databaseIdentity).
+constexpr auto kIdentity = "select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
+                           "from pg_database where datname = current_database()";
+constexpr auto kIdentityByAddress = "select coalesce(host(inet_server_addr()), 'local') || ':' || "
+                                    "current_setting('port') || ' ' || oid::text from pg_database "
+                                    "where datname = current_database()";
 // How long a reading of the server's clock is carried forward on this
 // workstation's steady clock before it is read again.
 constexpr qint64 kClockFreshMs = 5 * 60 * 1000;
@@ -566,6 +572,9 @@ struct Connection::Impl {
         SaveKey key;
     };
     std::vector<Record> deferred;
+    // Statements ahead of everything in the next round trip, each alone, whose
+    // refusal stops nothing (only logged): the end of an old session of ours.
+    std::vector<PgStatement> ahead;
     bool sent = false;                 // something of it went to the server
     std::optional<Error> doom;         // a refusal the server met in what nobody waited for: only a rollback ends it
     // The keys of its writes: the open transaction's, a record's, those in doubt.
@@ -891,17 +900,25 @@ bool Connection::writes(const PgStatement& s) {
     return !sqlText(s.original).reads && !control.match(s.original).hasMatch();
 }
 
-// One round trip: the records deferred outside a transaction, each in a
-// transaction of its own; the open transaction's begin when it has not gone yet
+// One round trip: the end of an old session of ours, alone; the records
+// deferred outside a transaction, each in a transaction of its own; the open transaction's begin when it has not gone yet
 // (with its check and its receipt); what was sent ahead; and the statements
 // waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
+    // The session that may still hold an earlier try of the transaction's key is
+    // ended first, apart: where the server refuses to end it, the receipt's insert
+    // waits for it instead, and the transaction goes on.
+    if (m_depth > 0 && !d->sent && d->keys.current())
+        if (const std::optional<Statement> end = d->keys.endOfHolder(*d->keys.current()))
+            d->ahead.push_back(pgStatement(end->sql, end->params));
+    std::vector<PgStatement> all = std::exchange(d->ahead, {});
+    const size_t ahead = all.size();
+    for (PgStatement& s : all) s.endsAlone = true;
     // A record under a key goes with its receipt, in a transaction that a copy
     // already stored refuses: one whose answer is lost goes again with the next
     // round trip, and the server keeps it once. One without a key is gone from
     // here on, whatever becomes of this round trip.
     std::vector<Impl::Record> records = std::exchange(d->deferred, {});
-    std::vector<PgStatement> all;
     std::vector<size_t> recordAt;
     for (const Impl::Record& r : records) {
         if (r.key.made()) {
@@ -922,10 +939,9 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
             all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
         }
         if ((key = d->keys.current())) {
-            // The receipt first (after the session that may hold an earlier try of
-            // it is ended), then what it already noted, then this session's name.
+            // The receipt first, then what it already noted, then this session's name.
             const QList<Statement> r = d->keys.receipt(*key, false);
-            receipt = qsizetype(all.size()) + (r.size() - 3);
+            receipt = qsizetype(all.size());
             session = qsizetype(all.size()) + (r.size() - 1);
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
             key->sent = true;
@@ -978,6 +994,10 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         d->catalogueAhead = false;
         if (!schema.failure && !columns.failure) takeWholeCatalogue(d->declared, schema.rows, columns.rows);
     }
+    for (size_t i = 0; i < ahead; ++i)
+        if (answers[i].failure)
+            qCInfo(connectionLog).noquote() << "An old session of this workstation could not be ended:"
+                                            << answers[i].failure->message();
     for (size_t i = 0; i < records.size(); ++i) {
         const size_t at = recordAt[i];
         const bool keyed = records[i].key.made();
@@ -1053,7 +1073,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
             for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
             all.back().endsAlone = true;
             all.push_back(pgStatement(QStringLiteral("rollback"), {}));
-            const std::vector<PgAnswer> a = statement(false, [&] { return pgRun(std::move(all)); });
+            const std::vector<PgAnswer> a = statement(false, [&] {
+                // The old session that held the write is ended ahead of the question (see pgRun).
+                if (const std::optional<Statement> end = d->keys.endOfHolder(key))
+                    d->ahead.push_back(pgStatement(end->sql, end->params));
+                return pgRun(std::move(all));
+            });
             const size_t at = a.size() - 3;
             inserted = a[at].affected;
             reference = a[at + 1].first;
@@ -1183,23 +1208,75 @@ void Connection::defer(const QString& sql, const Params& given) {
     }
     statement(false, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
-        Impl::Record r{pgStatement(sql, params), d->keys.keepRecord(sql, params)};
+        Impl::Record r{pgStatement(sql, params), d->keys.keepRecord()};
         d->deferred.push_back(std::move(r));
         return 0;
     });
 }
 
 void Connection::keyEveryWrite(const QString& journalFolder) {
-    // The records an earlier run could not hand over go with the next round trip.
-    const QString database = m_settings.describe() + QLatin1Char(' ') + m_settings.user;
-    for (const KeptWrite& w : d->keys.keyEveryWrite(journalFolder, database)) {
-        try {
-            d->deferred.push_back({pgStatement(w.sql, w.params), w.key});
-        } catch (const Error& e) {
-            qCWarning(connectionLog).noquote() << "A record kept from an earlier run cannot be sent:" << e.message();
-            d->keys.recordAnswered(w.key);
+    if (engine() != Engine::PostgreSQL) return;
+    // The journal knows the database by what the database is, not by how this
+    // workstation reaches it (a name, an address, a port through a relay).
+    const QString identity = journalFolder.isEmpty() ? QString() : databaseIdentity();
+    d->keys.keyEveryWrite(journalFolder, identity, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
+}
+
+// The server's own identifier where the role may read it (it may on PostgreSQL
+// 14 and 15 unless a keeper took the right away), else the address and port the
+// server itself listens on; and the database's oid on that server.
+QString Connection::databaseIdentity() {
+    try {
+        return QStringLiteral("postgresql ") + scalar(QLatin1String(kIdentity)).toString();
+    } catch (const Error& e) {
+        if (e.unreachable()) throw;
+        return QStringLiteral("postgresql ") + scalar(QLatin1String(kIdentityByAddress)).toString();
+    }
+}
+
+QString Connection::journalTrouble() const {
+    const KeyJournal* j = d->keys.journal();
+    return j ? j->trouble() : QString();
+}
+
+QString Connection::journalFolder() const {
+    const KeyJournal* j = d->keys.journal();
+    return j ? j->folder() : QString();
+}
+
+QStringList Connection::takeJournalSetAside() {
+    KeyJournal* j = d->keys.journal();
+    return j ? j->takeSetAside() : QStringList();
+}
+
+// The records a program gone before the server had them left: stored, and
+// nothing is amiss; not stored, and the record is lost, said in the log in words
+// (no value: the journal keeps none); not known yet, and the next start asks.
+void Connection::askAfterRecordsLeft() {
+    for (KeptWrite w : d->keys.recordsLeft()) {
+        const QString when = w.at.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+        switch (askAfter(w.key)) {
+        case SaveFate::Stored:
+            break;
+        case SaveFate::NotStored:
+            qCWarning(connectionLog).noquote()
+                << QStringLiteral("A record of %1 written on %2 was lost with the program that wrote it: the server "
+                                  "never had it.").arg(w.key.window, when);
+            break;
+        case SaveFate::NotKnown:
+            qCInfo(connectionLog).noquote()
+                << QStringLiteral("A record of %1 written on %2 cannot be asked after yet.").arg(w.key.window, when);
+            break;
         }
     }
+}
+
+// A step of this run whose answer was lost is asked after again before the
+// next step goes: once its fate is known, nobody is told of it any more (its
+// step may well be what was just taken again). A window's save is asked by its
+// window alone.
+void Connection::askAfterStepsInDoubt() {
+    for (SaveKey key : d->keys.stepsInDoubt()) askAfter(key);
 }
 
 void Connection::stopKeyingWrites() { d->keys.stopKeyingWrites(); }
@@ -1263,6 +1340,7 @@ void Connection::begin() {
         return;
     }
     if (engine() == Engine::PostgreSQL) {
+        if (!d->keys.armed()) askAfterStepsInDoubt();
         // Sent with the transaction's first statement, its check and its receipt: one round trip.
         endTransaction();
         d->keys.begin();
@@ -1336,10 +1414,20 @@ void Connection::pgCommit() {
     // A transaction that wrote nothing but its receipt ends without keeping it.
     const bool readOnly = d->keys.stepOwnKey() && !d->wrote;
     const size_t commitAt = all.size();
+    // A write whose key cannot be kept on this workstation's disk does not go: rolled back, and said so.
+    if (!readOnly)
+        if (const std::optional<Error> notKept = d->keys.beforeCommit()) {
+            try {
+                rollback();
+            } catch (const Error& e) {
+                qCInfo(connectionLog).noquote() << "A transaction whose key was not kept could not be rolled back:"
+                                                << e.message();
+            }
+            throw *notKept;
+        }
     all.push_back(pgStatement(readOnly ? QStringLiteral("rollback") : QStringLiteral("commit"), {}));
     ++m_statements;
     ++m_roundTrips;
-    if (!readOnly) d->keys.beforeCommit();
     std::vector<PgAnswer> answers;
     try {
         answers = d->pg->run(all);

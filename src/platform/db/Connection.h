@@ -128,10 +128,11 @@ public:
     /// ahead of that one's statements and in a transaction of its own: nothing else
     /// depends on it, and its refusal goes to the program's log, told to
     /// nobody. Held while the connection is opened again. Where every write is
-    /// keyed (keyEveryWrite), it goes with a receipt under a key of its own and is
-    /// kept in the journal until the server has answered it: one whose answer was
-    /// lost goes again, and the server keeps it once; one a killed program left
-    /// goes at the next start. Otherwise one the server may have run before the
+    /// keyed (keyEveryWrite), it goes with a receipt under a key of its own, its key
+    /// kept in the journal (its statement and values in memory only) until the
+    /// server has answered it: one whose answer was lost goes again, and the server
+    /// keeps it once; one a killed program held is lost, and the next start says so
+    /// in the log (see askAfterRecordsLeft). Otherwise one the server may have run before the
     /// connection was lost is not sent again. On SQLite it runs at once, and a
     /// refusal is logged alike.
     void defer(const QString& sql, const Params& params = {});
@@ -169,17 +170,29 @@ public:
     /// key (a window's save its own, see SavingUnder; any other step one of its
     /// own), and so does every deferred record: a write whose answer was lost is
     /// asked after by its key alone. The keys of writes in doubt are kept in
-    /// `journalFolder` (in memory only when it is empty) from before their commit
-    /// goes until their fate is known; records an earlier run left there go with
-    /// the next round trip. Needs the receipts' table. Nothing on SQLite, where
+    /// `journalFolder` (in memory only when it is empty; see KeyJournal), for the
+    /// database as the server names it (one round trip), from before their commit
+    /// goes until their fate is known; a commit whose key cannot be kept there is
+    /// refused before it goes. Needs the receipts' table. Nothing on SQLite, where
     /// nothing is ever in doubt.
     void keyEveryWrite(const QString& journalFolder = {});
     /// Writes go without keys again, as an earlier version of the program wrote
     /// them (its database has no receipts' table).
     void stopKeyingWrites();
     /// The writes whose commit's answer was lost and whose fate is not known yet,
-    /// this run's and those an earlier run left (a crash, a kill), oldest first.
+    /// this run's and those a program that is gone left (a crash, a kill), oldest
+    /// first. Another running program's are never among them.
     QList<KeptWrite> writesInDoubt() const;
+    /// Asks after the records (audit lines) that a program gone before the server
+    /// had them left, and says in the log which were lost.
+    void askAfterRecordsLeft();
+    /// The journal's folder, and why it could not be used at the start, in words
+    /// (empty when it could): every commit is then refused until it can.
+    QString journalFolder() const;
+    QString journalTrouble() const;
+    /// The journal's files found damaged since the last call, now set aside (by
+    /// the names they had): each is given once, to be told once.
+    QStringList takeJournalSetAside();
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same
@@ -254,6 +267,8 @@ private:
     template <class Run>
     auto statement(bool read, Run run) -> decltype(run());
     bool writesAreKeyedAlone() const;
+    QString databaseIdentity();
+    void askAfterStepsInDoubt();
     template <class Run>
     auto inOwnTransaction(Run run) -> decltype(run());
     const SqlText& sqlText(const QString& sql);

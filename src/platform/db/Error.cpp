@@ -79,6 +79,19 @@ QString diskFullMessage(const QString& folder) {
         .arg(folder);
 }
 
+QString keyNotKeptMessage(const QString& folder, const QString& cause) {
+    return QStringLiteral("The save could not be kept on this workstation's disk (%1: %2): nothing was saved. What you "
+                          "typed is still here.")
+        .arg(folder, cause);
+}
+
+QString journalUnusableMessage(const QString& folder, const QString& cause) {
+    return QStringLiteral("This workstation cannot keep the keys of its saves on its disk (%1: %2), so nothing could "
+                          "be saved: the program does not start until it can. Free some space on the disk, or have "
+                          "that folder made usable, and start the program again.")
+        .arg(folder, cause);
+}
+
 QString engineRefusedMessage() {
     return QStringLiteral("The database refused this step: nothing was saved. The details are in the program's log.");
 }

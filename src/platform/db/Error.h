@@ -55,6 +55,13 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 QString stepOutcomeUnknownMessage();
 /// What the user reads when the disk holding the database file is full.
 QString diskFullMessage(const QString& folder);
+/// What the user reads when a save's key could not be kept on the workstation's
+/// disk before its commit (see KeyJournal): the commit did not go. `folder` is the
+/// journal's folder, `cause` why (a full disk, a file where the folder should be).
+QString keyNotKeptMessage(const QString& folder, const QString& cause);
+/// What the user reads at the start when that folder cannot be used at all: the
+/// program does not start, since nothing could be saved.
+QString journalUnusableMessage(const QString& folder, const QString& cause);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
 /// As above, for a read alone.

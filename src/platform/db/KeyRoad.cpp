@@ -8,10 +8,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,14 +45,34 @@ constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_s
 constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_stat_activity "
                              "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
 
-// A kept write's file: this mark, then its fields in this order.
-constexpr quint32 kMark = 0x48454b31;   // "HEK1"
+// A kept write's file: this mark, then its fields in this order. (An earlier
+// version's mark, whose file also held a record's statement and values, is read
+// and its statement and values let go.)
+constexpr quint32 kMark = 0x48454b32;         // "HEK2"
+constexpr quint32 kFormerMark = 0x48454b31;   // "HEK1"
 constexpr auto kSuffix = ".key";
+constexpr auto kLockFile = "lock";
+constexpr auto kSetAside = "set-aside";
+constexpr auto kProgramPrefix = "program-";
 
 std::mutex signerMutex;
 std::function<StepSignature()>& signer() {
     static std::function<StepSignature()> s;
     return s;
+}
+
+std::mutex writerMutex;
+std::function<long(int, const char*, unsigned long)>& keyFileWriter() {
+    static std::function<long(int, const char*, unsigned long)> w;
+    return w;
+}
+
+long writeBytes(int fd, const char* bytes, size_t size) {
+    {
+        const std::lock_guard lock(writerMutex);
+        if (keyFileWriter()) return keyFileWriter()(fd, bytes, size);
+    }
+    return long(::write(fd, bytes, size));
 }
 
 bool syncPath(const QByteArray& path, int flags) {
@@ -61,12 +83,44 @@ bool syncPath(const QByteArray& path, int flags) {
     return ok;
 }
 
+bool syncFolder(const QString& folder) { return syncPath(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY); }
+
+// What the system said, in its words (no path, no value).
+QString causeOf(int error) {
+    if (error == ENOTDIR || error == EEXIST) return QStringLiteral("a file stands where its folder should be");
+    return qt_error_string(error);
+}
+
+// A folder of the user's own: made (readable by its owner only) where it is not
+// there; false, with the cause, where it cannot be, or a file stands in its place.
+bool makeFolder(const QString& folder, QString* cause) {
+    const QByteArray path = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (cause) *cause = causeOf(errno);
+        return false;
+    }
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (cause) *cause = causeOf(ENOTDIR);
+        return false;
+    }
+    ::chmod(path.constData(), 0700);
+    return true;
+}
+
+QString randomHex(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (char& c : raw) c = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(raw.toHex());
+}
+
 QByteArray serialised(const KeptWrite& w, const QString& database) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
     s << kMark << database << qint32(w.kind) << w.key.id << w.key.window << w.key.employee << w.key.holderPid
-      << w.key.holderStart << w.at << w.sql << w.params;
+      << w.key.holderStart << w.at;
     return out;
 }
 
@@ -76,11 +130,16 @@ bool read(const QByteArray& bytes, KeptWrite& w, QString& database) {
     quint32 mark = 0;
     qint32 kind = 0;
     s >> mark;
-    if (mark != kMark) return false;
-    s >> database >> kind >> w.key.id >> w.key.window >> w.key.employee >> w.key.holderPid >> w.key.holderStart >>
-        w.at >> w.sql >> w.params;
-    if (s.status() != QDataStream::Ok || w.key.id.size() != 32) return false;
-    w.kind = kind == qint32(KeptWrite::Kind::Record) ? KeptWrite::Kind::Record : KeptWrite::Kind::Commit;
+    if (mark != kMark && mark != kFormerMark) return false;
+    s >> database >> kind >> w.key.id >> w.key.window >> w.key.employee >> w.key.holderPid >> w.key.holderStart >> w.at;
+    if (mark == kFormerMark) {
+        QString sql;
+        QVariantList params;
+        s >> sql >> params;   // let go: the journal keeps no value
+    }
+    if (s.status() != QDataStream::Ok || !s.atEnd() || w.key.id.size() != 32 || !w.at.isValid()) return false;
+    if (kind != qint32(KeptWrite::Kind::Record) && kind != qint32(KeptWrite::Kind::Commit)) return false;
+    w.kind = KeptWrite::Kind(kind);
     w.key.sent = true;
     w.key.inDoubt = w.kind == KeptWrite::Kind::Commit;
     return true;
@@ -136,22 +195,153 @@ StepSignature signStep() {
     return out;
 }
 
-KeyJournal::KeyJournal(QString folder, QString database) : m_folder(std::move(folder)), m_database(std::move(database)) {
-    if (m_folder.isEmpty()) return;
-    // The folder is the user's own: made readable by its owner only.
-    QDir().mkpath(m_folder);
-    ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+void setKeyFileWriter(std::function<long(int, const char*, unsigned long)> writer) {
+    const std::lock_guard lock(writerMutex);
+    keyFileWriter() = std::move(writer);
 }
 
-QString KeyJournal::fileOf(const QString& id) const { return m_folder + QLatin1Char('/') + id + QLatin1String(kSuffix); }
+KeyJournal::KeyJournal(QString folder, QString database, QString formerName)
+    : m_folder(std::move(folder)), m_database(std::move(database)), m_formerName(std::move(formerName)) {
+    if (m_folder.isEmpty()) return;
+    QString cause;
+    if (!ready(&cause)) {
+        m_trouble = cause;
+        qCWarning(journalLog).noquote() << "The journal of writes in doubt cannot be used:" << cause;
+        return;
+    }
+    takeGonePrograms();
+}
 
-void KeyJournal::keep(const KeptWrite& write) {
-    if (!isKeyId(write.key.id)) return;
+KeyJournal::~KeyJournal() {
+    if (m_lock < 0) return;
+    // Left empty, the program's folder goes with it; what is left in doubt stays
+    // for the next start, which can take it once this lock is let go.
+    const QDir own(m_own);
+    const QStringList left = own.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
+    if (left.isEmpty()) {
+        for (const QString& f : own.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ::unlink(QFile::encodeName(own.filePath(f)).constData());
+        ::rmdir(QFile::encodeName(m_own).constData());
+    }
+    ::close(m_lock);
+}
+
+// The program's own folder, made once and locked for as long as the program
+// runs. It is made under a name no start takes, locked, and only then given its
+// name: a start never finds it without its lock.
+bool KeyJournal::ready(QString* cause) {
+    if (m_lock >= 0) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(m_own).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        // Taken away under the program (a keeper's cleaning): made again.
+        ::close(m_lock);
+        m_lock = -1;
+        m_own.clear();
+    }
+    if (!makeFolder(m_folder, cause)) return false;
+    const QString tag = randomHex(8);
+    const QString making = m_folder + QStringLiteral("/.making-") + tag;
+    const QString own = m_folder + QLatin1Char('/') + QLatin1String(kProgramPrefix) + tag;
+    const QByteArray lockPath = QFile::encodeName(making + QLatin1Char('/') + QLatin1String(kLockFile));
+    int fd = -1;
+    bool ok = ::mkdir(QFile::encodeName(making).constData(), 0700) == 0;
+    ok = ok && (fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) >= 0;
+    ok = ok && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ok = ok && ::rename(QFile::encodeName(making).constData(), QFile::encodeName(own).constData()) == 0;
+    ok = ok && syncFolder(m_folder);
+    if (!ok) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        for (const QString& folder : {making, own}) {
+            ::unlink(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockFile)).constData());
+            ::rmdir(QFile::encodeName(folder).constData());
+        }
+        if (cause) *cause = causeOf(error);
+        return false;
+    }
+    m_lock = fd;
+    m_own = own;
+    return true;
+}
+
+// The folders of programs that are gone (their lock can be taken): what they kept
+// for this database comes into this program's folder; the folder goes once empty.
+// A live program's folder is never read. (The files an earlier version of the
+// program kept in the journal's folder itself are taken alike.)
+void KeyJournal::takeGonePrograms() {
+    const QDir journal(m_folder);
+    const QString pattern = QStringLiteral("*") + QLatin1String(kSuffix);
+    for (const QString& name : journal.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = journal.filePath(name);
+        if (!name.startsWith(QLatin1String(kProgramPrefix)) || folder == m_own) continue;
+        // Not made here: a folder without its lock is being removed by the program that took it.
+        const QByteArray lockPath = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockFile));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);   // its program runs
+            continue;
+        }
+        const QDir gone(folder);
+        for (const QString& f : gone.entryList({pattern}, QDir::Files | QDir::System)) takeFile(gone.filePath(f));
+        if (gone.entryList({pattern}, QDir::Files | QDir::System).isEmpty()) {
+            // (A file half written before its write was put in place is no write at all.)
+            for (const QString& f : gone.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                ::unlink(QFile::encodeName(gone.filePath(f)).constData());
+            ::rmdir(QFile::encodeName(folder).constData());
+        }
+        ::close(fd);
+    }
+    for (const QString& f : journal.entryList({pattern}, QDir::Files | QDir::System)) takeFile(journal.filePath(f));
+    syncFolder(m_folder);
+}
+
+// One file of a program that is gone: kept in this program's folder when it is
+// this database's, set aside when it cannot be read, left where it is otherwise.
+void KeyJournal::takeFile(const QString& path) {
+    QFile file(path);
+    KeptWrite w;
+    QString database;
+    if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, database) || !isKeyId(w.key.id) ||
+        QFileInfo(path).completeBaseName() != w.key.id) {
+        setAsideFile(path);
+        return;
+    }
+    if (database != m_database && (m_formerName.isEmpty() || database != m_formerName)) return;
+    if (!keep(w)) return;   // (left for a start that can keep it)
+    ::unlink(QFile::encodeName(path).constData());
+    m_taken.insert(w.key.id);
+}
+
+// A file that cannot be read is moved out of the journal's way, once, and named
+// for the start to tell: never read again, never passed over without a word.
+void KeyJournal::setAsideFile(const QString& path) {
+    const QString aside = m_folder + QLatin1Char('/') + QLatin1String(kSetAside);
+    QString name = QFileInfo(path).fileName();
+    if (!makeFolder(aside, nullptr)) return;
+    QString target = aside + QLatin1Char('/') + name;
+    for (int n = 2; QFileInfo::exists(target); ++n) target = aside + QLatin1Char('/') + name + QLatin1Char('.') + QString::number(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+        qCWarning(journalLog).noquote() << "A damaged file of the journal of writes in doubt could not be set aside:"
+                                        << name << qt_error_string(errno);
+        return;
+    }
+    syncFolder(aside);
+    qCWarning(journalLog).noquote() << "A file of the journal of writes in doubt cannot be read; set aside as"
+                                    << QFileInfo(target).fileName();
+    m_setAside << name;
+}
+
+QString KeyJournal::fileOf(const QString& id) const { return m_own + QLatin1Char('/') + id + QLatin1String(kSuffix); }
+
+bool KeyJournal::keep(const KeptWrite& write, QString* cause) {
+    if (!isKeyId(write.key.id)) return true;
     if (m_folder.isEmpty()) {
         drop(write.key.id);
         m_memory << write;
-        return;
+        return true;
     }
+    if (!ready(cause)) return false;
     // Written beside, made durable, then put in place in one step: a crash leaves
     // either the old file or the new one, never half of one.
     const QByteArray path = QFile::encodeName(fileOf(write.key.id));
@@ -159,49 +349,53 @@ void KeyJournal::keep(const KeptWrite& write) {
     const QByteArray bytes = serialised(write, m_database);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
+    int error = ok ? 0 : errno;
     for (qsizetype at = 0; ok && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        const long n = writeBytes(fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : ENOSPC;
         ok = n > 0;
         at += n > 0 ? n : 0;
     }
-    ok = ok && ::fsync(fd) == 0;
+    const auto failed = [&] {
+        error = errno;
+        return false;
+    };
+    ok = ok && (::fsync(fd) == 0 || failed());
     if (fd >= 0) ::close(fd);
-    ok = ok && ::rename(temporary.constData(), path.constData()) == 0;
-    ok = ok && syncPath(QFile::encodeName(m_folder), O_RDONLY | O_DIRECTORY);
+    ok = ok && (::rename(temporary.constData(), path.constData()) == 0 || failed());
+    ok = ok && (syncFolder(m_own) || failed());
     if (!ok) {
         ::unlink(temporary.constData());
-        qCWarning(journalLog).noquote() << "A write in doubt could not be kept on this workstation's disk:"
-                                        << qt_error_string(errno);
-        // Kept in memory at least, for the rest of this run.
-        m_memory << write;
+        qCWarning(journalLog).noquote() << "A write's key could not be kept on this workstation's disk:"
+                                        << causeOf(error);
+        if (cause) *cause = causeOf(error);
     }
+    return ok;
 }
 
 void KeyJournal::drop(const QString& id) {
     m_memory.erase(std::remove_if(m_memory.begin(), m_memory.end(), [&](const KeptWrite& w) { return w.key.id == id; }),
                    m_memory.end());
-    if (m_folder.isEmpty() || !isKeyId(id)) return;
+    if (m_own.isEmpty() || !isKeyId(id)) return;
     ::unlink(QFile::encodeName(fileOf(id)).constData());
 }
 
-QList<KeptWrite> KeyJournal::kept() const {
+QList<KeptWrite> KeyJournal::kept() {
     QList<KeptWrite> out = m_memory;
-    if (!m_folder.isEmpty()) {
-        const QDir dir(m_folder);
-        const QFileInfoList files =
-            dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Time | QDir::Reversed);
+    if (!m_own.isEmpty()) {
+        const QDir dir(m_own);
+        const QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)},
+                                                      QDir::Files | QDir::System, QDir::Time | QDir::Reversed);
         for (const QFileInfo& f : files) {
             QFile file(f.filePath());
-            if (!file.open(QIODevice::ReadOnly)) continue;
             KeptWrite w;
             QString database;
-            if (!read(file.readAll(), w, database)) {
-                qCWarning(journalLog).noquote() << "A file of the journal of writes in doubt cannot be read:"
-                                                << f.fileName();
+            if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, database) || !isKeyId(w.key.id) ||
+                f.completeBaseName() != w.key.id) {
+                setAsideFile(f.filePath());
                 continue;
             }
-            if (database != m_database || !isKeyId(w.key.id) || f.completeBaseName() != w.key.id) continue;
             if (std::any_of(out.cbegin(), out.cend(), [&](const KeptWrite& m) { return m.key.id == w.key.id; })) continue;
             out << w;
         }
@@ -216,14 +410,11 @@ QString keyJournalFolder(const QString& logFile) {
 
 // --- The road ---------------------------------------------------------------
 
-QList<KeptWrite> KeyRoad::keyEveryWrite(const QString& folder, const QString& database) {
-    QList<KeptWrite> records;
-    if (m_engine != Engine::PostgreSQL) return records;
+void KeyRoad::keyEveryWrite(const QString& folder, const QString& database, const QString& formerName) {
+    if (m_engine != Engine::PostgreSQL) return;
     m_every = true;
-    m_journal = std::make_unique<KeyJournal>(folder, database);
-    for (const KeptWrite& w : m_journal->kept())
-        if (w.kind == KeptWrite::Kind::Record) records << w;
-    return records;
+    m_journal.reset();   // (its own folder let go first)
+    m_journal = std::make_unique<KeyJournal>(folder, database, formerName);
 }
 
 SaveKey* KeyRoad::begin() {
@@ -241,10 +432,14 @@ SaveKey* KeyRoad::begin() {
     return m_current;
 }
 
+std::optional<Statement> KeyRoad::endOfHolder(const SaveKey& key) const {
+    if (m_engine != Engine::PostgreSQL || key.holderPid <= 0) return std::nullopt;
+    return Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
+}
+
 QList<Statement> KeyRoad::receipt(const SaveKey& key, bool probe) const {
     QList<Statement> out;
     const bool pg = m_engine == Engine::PostgreSQL;
-    if (pg && key.holderPid > 0) out << Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
     out << Statement{QLatin1String(pg ? kReceiptInsertPg : kReceiptInsertSqlite),
                      {key.id, probe ? QStringLiteral("(asked after)") : key.window, key.employee}};
     out << Statement{QLatin1String(kReceiptReference), {key.id}};
@@ -266,14 +461,16 @@ bool KeyRoad::receiptAnswered(SaveKey& key, int inserted, const QVariant& refere
     return true;
 }
 
-void KeyRoad::beforeCommit() {
-    if (!m_current || !m_journal) return;
+std::optional<Error> KeyRoad::beforeCommit() {
+    if (!m_current || !m_journal) return std::nullopt;
     KeptWrite kept;
     kept.key = *m_current;
     kept.key.holderPid = m_pid;
     kept.key.holderStart = m_start;
     kept.at = QDateTime::currentDateTime();
-    m_journal->keep(kept);
+    QString cause;
+    if (m_journal->keep(kept, &cause)) return std::nullopt;
+    return Error(keyNotKeptMessage(QDir::toNativeSeparators(m_journal->folder()), cause));
 }
 
 void KeyRoad::commitAnswered() {
@@ -287,6 +484,7 @@ void KeyRoad::commitLost() {
     m_current->inDoubt = true;
     m_current->holderPid = m_pid;
     m_current->holderStart = m_start;
+    if (stepOwnKey()) m_stepsInDoubt << *m_current;
 }
 
 QList<Statement> KeyRoad::question(const SaveKey& key) const {
@@ -298,15 +496,19 @@ QList<Statement> KeyRoad::question(const SaveKey& key) const {
 SaveFate KeyRoad::questionAnswered(SaveKey& key, int inserted, const QVariant& reference) {
     key.inDoubt = false;
     if (m_journal) m_journal->drop(key.id);
+    m_stepsInDoubt.erase(std::remove_if(m_stepsInDoubt.begin(), m_stepsInDoubt.end(),
+                                        [&](const SaveKey& k) { return k.id == key.id; }),
+                         m_stepsInDoubt.end());
     if (inserted > 0) return SaveFate::NotStored;
     key.reference = reference.toString();
     return SaveFate::Stored;
 }
 
-SaveKey KeyRoad::keepRecord(const QString& sql, const Params& params) {
+SaveKey KeyRoad::keepRecord() {
     SaveKey key;
     if (!m_every || !m_journal) return key;
-    // Kept on disk before it can go: a kill of the program loses no record.
+    // Its key on disk before it can go (its statement and values in memory only):
+    // after a kill of the program, the next start asks the server by the key.
     const StepSignature who = signStep();
     key.renew();
     key.window = who.window;
@@ -316,9 +518,11 @@ SaveKey KeyRoad::keepRecord(const QString& sql, const Params& params) {
     kept.kind = KeptWrite::Kind::Record;
     kept.key = key;
     kept.at = QDateTime::currentDateTime();
-    kept.sql = sql;
-    kept.params = params;
-    m_journal->keep(kept);
+    QString cause;
+    if (!m_journal->keep(kept, &cause))
+        // Nobody waits for a record: it goes all the same, held in memory until the server has it.
+        qCWarning(journalLog).noquote() << "A record goes without its key on disk: a kill of the program before the "
+                                           "server has it would pass without a word.";
     return key;
 }
 
@@ -335,6 +539,14 @@ QList<KeptWrite> KeyRoad::inDoubt() const {
     if (!m_journal) return out;
     for (const KeptWrite& w : m_journal->kept())
         if (w.kind == KeptWrite::Kind::Commit) out << w;
+    return out;
+}
+
+QList<KeptWrite> KeyRoad::recordsLeft() const {
+    QList<KeptWrite> out;
+    if (!m_journal) return out;
+    for (const KeptWrite& w : m_journal->kept())
+        if (w.kind == KeptWrite::Kind::Record && m_journal->taken(w.key.id)) out << w;
     return out;
 }
 

@@ -7,36 +7,78 @@
 #include "Connection.h"
 #include "SaveKey.h"
 
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace db {
 
-/// The writes of this workstation whose fate is not known yet, one file each in a
-/// folder of the user's own (readable by its owner only), for one database. A
-/// write is kept before its commit (or its record) goes to the server and dropped
-/// once the server's answer is known, so that a crash, a kill or a power cut of
-/// the workstation loses no question: the next start finds what is left. Without
-/// a folder it keeps them in memory only.
+/// The writes of this workstation whose fate is not known yet, one file each, for
+/// one database. The journal's folder (writes-in-doubt/) is the user's own
+/// (readable by its owner only) and may be shared by several programs of that
+/// user (another login, a home folder shared by two workstations): each running
+/// program keeps its keys in a folder of its own inside it, whose lock it holds
+/// for as long as it runs. A start takes (and the journal then keeps in its own
+/// folder) only the keys of folders whose lock it can take, their program gone,
+/// and of its own database; a file it cannot read is set aside (set-aside/), named
+/// once. A write is kept before its commit (or its record) goes to the server and
+/// dropped once the server's answer is known, so that a crash, a kill or a power
+/// cut of the workstation loses no question: the next start finds what is left.
+/// A kept write holds its key, its window's name, the employee's code and the
+/// time: no statement and no value. Without a folder it keeps them in memory only.
 class KeyJournal {
 public:
-    KeyJournal(QString folder, QString database);
+    /// `database`: the identity of the database the writes go to (see
+    /// Connection::keyEveryWrite); `formerName`: how an earlier version of the
+    /// program named it, for the files that version left in the folder itself.
+    KeyJournal(QString folder, QString database, QString formerName = {});
+    ~KeyJournal();
+    KeyJournal(const KeyJournal&) = delete;
+    KeyJournal& operator=(const KeyJournal&) = delete;
 
-    /// Keeps `write` (replacing what is kept under its key); on disk, durably, before it returns.
-    void keep(const KeptWrite& write);
+    /// Keeps `write` (replacing what is kept under its key); on disk, durably,
+    /// before it returns true. False when it could not be kept on disk, `cause`
+    /// then saying why in words (a full disk, a file where the folder should be).
+    bool keep(const KeptWrite& write, QString* cause = nullptr);
     /// Forgets what is kept under `id` (nothing when nothing is).
     void drop(const QString& id);
     /// What is kept for this database, oldest first.
-    QList<KeptWrite> kept() const;
+    QList<KeptWrite> kept();
+    /// The keys this journal took at its start from programs that are gone.
+    bool taken(const QString& id) const { return m_taken.contains(id); }
 
     QString folder() const { return m_folder; }
+    /// Why the folder could not be used at the start, in words; empty when it could.
+    QString trouble() const { return m_trouble; }
+    /// The files found damaged since the last call, as they were named, now in
+    /// set-aside/: each is told once.
+    QStringList takeSetAside() { return std::exchange(m_setAside, {}); }
 
 private:
+    bool ready(QString* cause);
+    void takeGonePrograms();
+    void takeFile(const QString& path);
+    void setAsideFile(const QString& path);
     QString fileOf(const QString& id) const;
 
-    QString m_folder;
+    QString m_folder;     // the user's journal, shared
+    QString m_own;        // this program's folder inside it
+    int m_lock = -1;      // held while the program runs
     QString m_database;
+    QString m_formerName;
+    QString m_trouble;
+    QStringList m_setAside;
+    QSet<QString> m_taken;
     QList<KeptWrite> m_memory;   // without a folder
 };
+
+/// For tests: how the bytes of a key's file are written (::write by default), so
+/// that a full disk can be met without filling one. None: ::write again.
+void setKeyFileWriter(std::function<long(int fd, const char* bytes, unsigned long size)> writer);
 
 /// The keys of one connection's writes (see SaveKey, Connection::keyEveryWrite).
 class KeyRoad {
@@ -44,8 +86,8 @@ public:
     explicit KeyRoad(Engine engine) : m_engine(engine) {}
 
     /// Every write keyed from now on, the keys of writes in doubt kept in `folder`
-    /// for `database`; returns the records an earlier run left to send.
-    QList<KeptWrite> keyEveryWrite(const QString& folder, const QString& database);
+    /// for `database` (see KeyJournal).
+    void keyEveryWrite(const QString& folder, const QString& database, const QString& formerName = {});
     void stopKeyingWrites() { m_every = false; }
     bool keysEveryWrite() const { return m_every; }
 
@@ -61,10 +103,15 @@ public:
     /// The open transaction ended, whatever became of it.
     void end() { m_current = nullptr; }
 
-    /// The statements of a key's receipt: the end of the workstation's own session
-    /// that may still hold an earlier try of it, the insert, and what a stored
-    /// receipt noted (read after the insert, so after the earlier try's end).
-    /// `probe`: asked without writing (see question()).
+    /// The end of the workstation's own session that may still hold an earlier try
+    /// of `key`, named by its process and its start; none when no session held one.
+    /// It goes before the try's transaction, alone: where the server refuses it
+    /// (the role may not end a session), the receipt's insert waits for that
+    /// session's end instead, and the try is not refused for it.
+    std::optional<Statement> endOfHolder(const SaveKey& key) const;
+    /// The statements of a key's receipt: the insert, and what a stored receipt
+    /// noted (read after the insert, so after the earlier try's end), and on the
+    /// shared server this session's name. `probe`: asked without writing (see question()).
     QList<Statement> receipt(const SaveKey& key, bool probe) const;
     /// The receipt's insert answered: the fate of an earlier try under the key is
     /// known. True when it wrote nothing: an earlier try is stored.
@@ -74,28 +121,40 @@ public:
         m_pid = pid;
         m_start = start;
     }
-    /// The open transaction's commit goes now: its key is kept on disk first.
-    void beforeCommit();
+    /// The open transaction's commit is to go now: its key is kept on disk first.
+    /// When it cannot be kept, the refusal that the commit must not go with.
+    std::optional<Error> beforeCommit();
     /// The commit was answered: committed or rolled back, its key's fate is known.
     void commitAnswered();
     /// The commit's answer was lost: its key is in doubt, held by the session it ran on.
     void commitLost();
 
     /// The question after a write in doubt: its statements, the transaction's
-    /// begin first; its rollback goes apart (see Connection::askAfter).
+    /// begin first (the end of its holder goes ahead of it, see endOfHolder); its
+    /// rollback goes apart (see Connection::askAfter).
     QList<Statement> question(const SaveKey& key) const;
     /// Its answer: what became of the write.
     SaveFate questionAnswered(SaveKey& key, int inserted, const QVariant& reference);
 
-    /// A record's key, kept on disk with its statement before it can go; none when
-    /// writes are not keyed. And its receipt, for the round trip it goes in.
-    SaveKey keepRecord(const QString& sql, const Params& params);
+    /// A record's key, kept on disk before it can go (its statement and values stay
+    /// in memory: a kill of the program loses it, and the next start finds out
+    /// whether the server had it); none when writes are not keyed. A key that cannot
+    /// be kept on disk is kept in memory, and the record still goes. And its
+    /// receipt, for the round trip it goes in.
+    SaveKey keepRecord();
     Statement recordReceipt(const SaveKey& key) const;
     /// The server answered the record (stored, found stored, or refused).
     void recordAnswered(const SaveKey& key);
 
     /// The writes whose commit's answer was lost and whose fate is not known yet.
     QList<KeptWrite> inDoubt() const;
+    /// The records that a program gone before it had their answer left (taken at the start).
+    QList<KeptWrite> recordsLeft() const;
+    /// The steps of this run whose answer was lost and whose fate is not known yet:
+    /// asked again before the next step goes (see Connection::begin).
+    QList<SaveKey> stepsInDoubt() const { return m_stepsInDoubt; }
+    /// The journal (none while writes are not keyed).
+    KeyJournal* journal() const { return m_journal.get(); }
 
 private:
     Engine m_engine;
@@ -104,6 +163,7 @@ private:
     SaveKey* m_armed = nullptr;
     SaveKey* m_current = nullptr;
     SaveKey m_step;   // the key of a step that no window's save names
+    QList<SaveKey> m_stepsInDoubt;
     int m_pid = 0;
     QString m_start;
 };

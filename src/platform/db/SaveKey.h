@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 #include <functional>
 
@@ -75,17 +74,17 @@ struct StepSignature {
 void setStepSigner(std::function<StepSignature()> signer);
 StepSignature signStep();
 
-/// One write whose fate this workstation does not know yet, as its journal keeps it.
+/// One write whose fate this workstation does not know yet, as its journal keeps
+/// it: its key, its window's name, the employee's code and the time; no statement
+/// and no value.
 struct KeptWrite {
     enum class Kind {
         Commit,   ///< a transaction whose commit was sent: its receipt tells whether it is stored
-        Record,   ///< a record nobody waits for (an audit line), to go to the server until it has it
+        Record,   ///< a record nobody waits for (an audit line), its statement in the program's memory until the server has it
     };
     Kind kind = Kind::Commit;
     SaveKey key;
     QDateTime at;            ///< when the workstation sent it, on its own clock
-    QString sql;             ///< a record's statement, as the program wrote it
-    QVariantList params;     ///< and its values
 };
 
 /// The journal's folder for the program's writes to the database that `settings` names:

@@ -111,6 +111,7 @@ TEST_F(ServerCrashTest, AStepCutByACrashIsNeverToldDone) {
     direct->reopen();
     otherWorkstations(20);
     relay.letIn();
+    c.reset();   // (the program ends: its journal is the next start's to take)
     auto next = db::Connection::open(relay.route(server->settings()));
     next->keyEveryWrite(journal.path());
     const QList<db::KeptWrite> left = next->writesInDoubt();

@@ -3,17 +3,24 @@
 // which never wedges the connection, never ends another workstation's session,
 // and is never lost with the program.
 #include "platform/db/Connection.h"
+#include "platform/db/KeyRoad.h"
 #include "platform/db/ServerWait.h"
 
 #include "VitalSignSave.h"
+#include "support/DatabaseLog.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +65,24 @@ struct WritesInDoubtTest : ::testing::Test {
         return db.scalar("select count(*) from Hemodialysis..tbVitals where BP = ?", {bp}).toInt();
     }
     int receipts() { return db.scalar("select count(*) from Hemodialysis..tbSaveReceipt").toInt(); }
-    qsizetype kept(const QString& folder = {}) {
-        return QDir(folder.isEmpty() ? journal.path() : folder).entryList({"*.key"}, QDir::Files).size();
+    // The keys kept in the journal, whichever program's folder holds them (those set aside aside).
+    static QStringList keyFiles(const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, {"*.key"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.contains("/set-aside/")) out << f;
+        }
+        return out;
+    }
+    qsizetype kept(const QString& folder = {}) { return keyFiles(folder.isEmpty() ? journal.path() : folder).size(); }
+    // A step whose commit's answer is lost while the server cannot be asked: its key stays in doubt.
+    void leaveAStepInDoubt(db::Connection& on) {
+        on.scalar("select 1");
+        relay->cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay->holdOff();
+        EXPECT_EQ(save(on).kind, Kind::OutcomeUnknown);
+        relay->letIn();
     }
     // Another workstation's sessions that are still on the server, inside a transaction or idle.
     int otherSessions() {
@@ -111,6 +134,7 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         // Other workstations take transaction ids meanwhile; the next start asks by the key.
         for (int i = 0; i < 5; ++i) save(db.conn(), nullptr, "110/70");
         relay->letIn();
+        c.reset();   // (the program ends: its journal is the next start's to take)
         auto next = open();
         const QList<db::KeptWrite> left = next->writesInDoubt();
         ASSERT_EQ(left.size(), k.serverAway ? 1 : 0);
@@ -121,6 +145,150 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         }
         EXPECT_EQ(kept(), 0);
         EXPECT_TRUE(next->writesInDoubt().isEmpty());
+        c = std::move(next);
+    }
+}
+
+// A step told "may or may not" and then taken again: its key is asked after
+// before the next step goes, so the next start tells nothing of it (it was
+// answered, and the nurse took the step again).
+TEST_F(WritesInDoubtTest, AStepInDoubtIsAnsweredBeforeTheNextStep) {
+    leaveAStepInDoubt(*c);
+    EXPECT_EQ(kept(), 1);
+    EXPECT_FALSE(save(*c).refused) << "taken again";
+    EXPECT_EQ(kept(), 0) << "the first try's fate is known: nothing is left to tell";
+    c.reset();
+    EXPECT_TRUE(open()->writesInDoubt().isEmpty());
+}
+
+// Two programs of one user share the journal's folder: each keeps its keys in a
+// folder of its own, locked while it runs. A start never takes a live program's
+// keys; it takes those of a program that is gone, for its own database however
+// it reaches it, and sets aside once, naming it, a file it cannot read.
+TEST_F(WritesInDoubtTest, AStartTakesOnlyTheKeysOfProgramsThatAreGone) {
+    leaveAStepInDoubt(*c);
+    ASSERT_EQ(kept(), 1);
+    {
+        auto other = open();   // another program while the first runs
+        EXPECT_TRUE(other->writesInDoubt().isEmpty()) << "a live program's key is not another's to ask";
+        EXPECT_TRUE(other->takeJournalSetAside().isEmpty());
+    }
+    EXPECT_EQ(kept(), 1) << "nor to drop";
+
+    // Beside it: a gone program's key for another database, and a damaged file.
+    {
+        db::KeyJournal elsewhere(journal.path(), "postgresql another 1");
+        db::KeptWrite w;
+        w.key.renew();
+        w.at = QDateTime::currentDateTime();
+        ASSERT_TRUE(elsewhere.keep(w));
+    }
+    QDir(journal.path()).mkpath("program-damaged");
+    QFile lock(journal.filePath("program-damaged/lock")), bad(journal.filePath("program-damaged/0123456789abcdef0123456789abcdef.key"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && bad.open(QIODevice::WriteOnly));
+    bad.write("not a key");
+    bad.close();
+    ASSERT_EQ(kept(), 3);
+
+    // The first program ends; the next start reaches the server another way (its
+    // own port, not the relay's).
+    c.reset();
+    auto next = open({}, db.settings());
+    ASSERT_EQ(next->writesInDoubt().size(), 1) << "its own database's key, written through the relay";
+    EXPECT_EQ(next->takeJournalSetAside(), QStringList{"0123456789abcdef0123456789abcdef.key"});
+    EXPECT_TRUE(next->takeJournalSetAside().isEmpty()) << "named once";
+    EXPECT_TRUE(QFile::exists(journal.filePath("set-aside/0123456789abcdef0123456789abcdef.key")));
+    EXPECT_EQ(kept(), 2) << "the other database's key stays for a start on it";
+    db::SaveKey key = next->writesInDoubt().front().key;
+    EXPECT_EQ(next->askAfter(key), db::SaveFate::Stored);
+    next.reset();
+    EXPECT_TRUE(open()->takeJournalSetAside().isEmpty()) << "never named again";
+    EXPECT_EQ(kept(), 1);
+    EXPECT_FALSE(QDir(journal.path()).exists("program-damaged")) << "a gone program's folder goes once empty";
+}
+
+// What an earlier version of the program left in the journal's folder itself (a
+// commit's key; a record with its statement and values) is taken by the next
+// start as a gone program's: the commit asked after, the record's values let go.
+TEST_F(WritesInDoubtTest, TheFilesOfAnEarlierVersionAreTaken) {
+    const db::Settings s = relay->settings(db);
+    const QString formerName = s.describe() + ' ' + s.user;
+    const auto write = [&](const QString& id, qint32 kind, const QString& sql, const QVariantList& values) {
+        QFile f(journal.filePath(id + ".key"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x48454b31) << formerName << kind << id << QStringLiteral("Vital Signs") << QStringLiteral("1001")
+            << 0 << QString() << QDateTime::currentDateTime() << sql << values;
+    };
+    db::SaveKey commit, record;
+    commit.renew();
+    record.renew();
+    write(commit.id, 0, {}, {});
+    write(record.id, 1, kVitalSign, {"JOSÉ CRUZ", 36.6});
+    c.reset();
+    auto next = open();
+    ASSERT_EQ(next->writesInDoubt().size(), 1);
+    EXPECT_EQ(next->writesInDoubt().front().key.id, commit.id);
+    EXPECT_EQ(kept(), 2);
+    EXPECT_FALSE(QFile::exists(journal.filePath(record.id + ".key"))) << "its values are gone from the disk";
+    next->askAfterRecordsLeft();
+    db::SaveKey asked = next->writesInDoubt().front().key;
+    EXPECT_EQ(next->askAfter(asked), db::SaveFate::NotStored);
+    EXPECT_EQ(kept(), 0);
+}
+
+// A write whose key cannot be kept on this workstation's disk does not go: its
+// transaction is rolled back, the nurse is told why in words, and the next save
+// goes once the disk can keep it again.
+TEST_F(WritesInDoubtTest, AWriteWhoseKeyCannotBeKeptDoesNotGo) {
+    QTemporaryDir place;
+    const QString folder = place.filePath("writes-in-doubt");
+    const struct {
+        const char* why;
+        std::function<void()> spoil, mend;
+        const char* cause;
+    } kCases[] = {
+        {"a file where the journal's folder should be, from the start",
+         [&] { QFile f(folder); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); },
+         [&] { QFile::remove(folder); }, "a file stands where its folder should be"},
+        {"the journal's folder replaced by a file while the program runs",
+         [&] {
+             QDir(folder).removeRecursively();
+             QFile f(folder);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         [&] { QFile::remove(folder); }, "a file stands where its folder should be"},
+        {"a full disk",
+         [] { db::setKeyFileWriter([](int, const char*, unsigned long) { errno = ENOSPC; return -1L; }); },
+         [] { db::setKeyFileWriter({}); }, "No space left on device"},
+    };
+    const auto mendWriter = qScopeGuard([] { db::setKeyFileWriter({}); });
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        db.exec("delete from Hemodialysis..tbVitals");
+        const bool fromTheStart = &k == &kCases[0];
+        if (fromTheStart) k.spoil();
+        auto saving = open(folder);
+        EXPECT_EQ(saving->journalTrouble().isEmpty(), !fromTheStart);
+        if (!fromTheStart) k.spoil();
+        db::SaveKey key;
+        key.window = QStringLiteral("Vital Signs");
+        const Outcome told = save(*saving, &key);
+        EXPECT_TRUE(told.refused);
+        EXPECT_EQ(told.message, db::keyNotKeptMessage(QDir::toNativeSeparators(folder), k.cause));
+        EXPECT_EQ(rows(), 0) << "nothing stored";
+        EXPECT_EQ(receipts(), 0);
+        EXPECT_TRUE(saving->writesInDoubt().isEmpty());
+        // A record nobody waits for goes all the same, its key held in memory.
+        saving->defer(kVitalSign, {"120/80", 36.6});
+        EXPECT_NO_THROW(saving->scalar("select 1"));
+        EXPECT_EQ(rows("120/80"), 1);
+        k.mend();
+        EXPECT_FALSE(save(*saving, &key).refused) << "the disk mended, the same save goes";
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(kept(folder), 0);
+        db.exec("delete from Hemodialysis..tbSaveReceipt");
     }
 }
 
@@ -248,37 +416,58 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
     EXPECT_EQ(other->scalar("select pg_backend_pid()").toInt(), pid);
 }
 
-// A record nobody waits for (an audit line) is kept on disk from the moment it
-// is written until the server has it: cut on its way, it goes again and is kept
-// once; left by a killed program, the next start sends it; sent twice (a copy of
-// the journal as a crash may leave it), the server keeps it once.
-TEST_F(WritesInDoubtTest, ARecordIsKeptOnDiskUntilTheServerHasItAndStoredOnce) {
+// A record nobody waits for (an audit line) has its key on disk from the moment
+// it is written until the server has it, and its statement and values in memory
+// only: the journal holds no patient's value. Cut on its way, it goes again and
+// is kept once; held by a program killed before the server had it, it is lost,
+// and the next start finds out by its key and says so in the log, in words.
+TEST_F(WritesInDoubtTest, ARecordKeepsOnlyItsKeyOnDiskUntilTheServerHasIt) {
+    const QString patient = QStringLiteral("JOSÉ CRUZ");   // (as long as the column takes)
+    const auto holdsThePatient = [&] {
+        for (const QString& f : keyFiles(journal.path())) {
+            QFile file(f);
+            if (!file.open(QIODevice::ReadOnly)) return true;
+            const QByteArray bytes = file.readAll();
+            if (bytes.contains(patient.toUtf8()) || bytes.contains(patient.toLatin1())) return true;
+            // (as a QDataStream writes a text)
+            QByteArray utf16;
+            for (const QChar ch : patient) utf16.append(char(ch.unicode() >> 8)).append(char(ch.unicode() & 0xff));
+            if (bytes.contains(utf16)) return true;
+        }
+        return false;
+    };
+
     // Cut with its answer lost: the server ran it, the workstation never heard.
-    c->defer(kVitalSign, {"120/80", 36.6});
+    c->defer(kVitalSign, {patient, 36.6});
     EXPECT_EQ(kept(), 1);
+    EXPECT_FALSE(holdsThePatient());
     relay->cutAtNextCommit(Relay::Cut::AfterCommit);
     EXPECT_THROW(c->exec("commit"), db::Error);
-    EXPECT_EQ(rows("120/80"), 1);
+    EXPECT_EQ(rows(patient.toUtf8().constData()), 1);
     EXPECT_EQ(kept(), 1) << "its answer was lost";
     EXPECT_NO_THROW(c->scalar("select 1"));
-    EXPECT_EQ(rows("120/80"), 1) << "sent again, stored once";
+    EXPECT_EQ(rows(patient.toUtf8().constData()), 1) << "sent again, stored once";
     EXPECT_EQ(kept(), 0);
 
-    // Left by a program killed before it could send it; and a copy of it sent twice.
-    QTemporaryDir copy;
-    {
-        auto killed = open();
-        killed->defer(kVitalSign, {"125/85", 36.7});
-        for (const QString& f : QDir(journal.path()).entryList({"*.key"}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(journal.filePath(f), copy.filePath(f)));
-        killed->reopen();   // (its records go before it closes: as a run that got its answer)
-    }
-    EXPECT_EQ(rows("125/85"), 1);
-    EXPECT_EQ(kept(), 0);
-    auto next = open(copy.path());
-    EXPECT_NO_THROW(next->scalar("select 1"));
-    EXPECT_EQ(rows("125/85"), 1) << "the copy found stored: not written twice";
-    EXPECT_EQ(kept(copy.path()), 0);
+    // Held by a program killed before the server had it; and one whose answer it never heard.
+    db.exec("delete from Hemodialysis..tbVitals");
+    c->defer(kVitalSign, {patient, 36.7});
+    relay->holdOff();
+    relay->endConnections();
+    EXPECT_THROW(c->scalar("select 1"), db::Error);
+    EXPECT_FALSE(holdsThePatient());
+    relay->letIn();
+    testsupport::DatabaseLog log;
+    c.reset();   // (nothing more of it reaches the server: as a kill)
+    EXPECT_EQ(rows(patient.toUtf8().constData()), 0);
+    ASSERT_EQ(kept(), 1);
+    auto next = open();
+    next->askAfterRecordsLeft();
+    EXPECT_EQ(kept(), 0) << "its fate known";
+    EXPECT_EQ(rows(patient.toUtf8().constData()), 0) << "lost: its values were never on disk";
+    const QString said = log.lines().join(u'\n');
+    EXPECT_TRUE(said.contains("was lost with the program that wrote it")) << said.toStdString();
+    EXPECT_FALSE(said.contains(patient));
 }
 
 } // namespace writesindoubt
