@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 #include "HemoPaths.h"
 
 namespace {
@@ -201,6 +204,79 @@ TEST_F(FirstStartTest, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
     EXPECT_EQ(QString::fromUtf8(older->readAllStandardOutput()), "SIGN-IN\n");
     EXPECT_EQ(older->exitCode(), 0);
     EXPECT_EQ(hospitaldb::schemaVersion(*open()), known);
+}
+
+// The permission bits of a file or folder (0600: its owner's alone).
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// A file made as an earlier version made it, readable by everyone.
+void writeLoose(const QString& path, const QByteArray& bytes = {}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+}
+
+// An embedded database that an earlier version made readable by everyone (0644 in a
+// 0755 folder, with the side files a crash left at 0644, the log and its older file,
+// the folder of writes in doubt, the user's user.ini), under a session whose umask
+// lets others read: after the program's start, or after the admin tool's upgrade,
+// every file the program keeps is its owner's alone (0600) and so is every folder (0700).
+TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfterTheStart) {
+    const QString folder = QFileInfo(embedded()).absolutePath();
+    const QString userIni = home.filePath("config/hemodialysis/user.ini");
+    const struct {
+        const char* why;
+        QString program;
+        QStringList arguments;
+    } kCases[] = {
+        {"the program's start", QStringLiteral(HEMO_STARTUP_PROBE), {}},
+        {"the admin tool's upgrade", QStringLiteral(HEMO_ADMIN_TOOL), {QStringLiteral("upgrade")}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.filePath("data")).removeRecursively();
+        QDir(home.filePath("config")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + "/writes-in-doubt"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(userIni).absolutePath()));
+        for (const QString& f : {folder, folder + "/writes-in-doubt"})
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0755), 0);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), embedded()));
+        ASSERT_EQ(::chmod(QFile::encodeName(embedded()).constData(), 0644), 0);
+        for (const char* side : {"-wal", "-shm"}) writeLoose(embedded() + side);
+        writeLoose(folder + "/hemodialysis.log", "2026-12-01 08:00:00 warning hemo.db: an earlier line\n");
+        writeLoose(folder + "/hemodialysis.log.1");
+        writeLoose(userIni, "[reports]\nLastExportFolder=/tmp\n");
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::umask(022); });
+        p.start(c.program, c.arguments);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+
+        db::Settings s;
+        s.sqlitePath = embedded();
+        EXPECT_EQ(hospitaldb::schemaVersion(*db::Connection::open(s)), hospitaldb::latestSchemaVersion());
+        EXPECT_EQ(modeOf(folder), 0700u) << "the database's folder";
+        QDirIterator kept(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList seen;
+        while (kept.hasNext()) {
+            const QFileInfo f(kept.next());
+            seen << f.fileName();
+            EXPECT_EQ(modeOf(f.filePath()), f.isDir() ? 0700u : 0600u) << f.filePath().toStdString();
+        }
+        EXPECT_TRUE(seen.contains("hemodialysis.db") && seen.contains("writes-in-doubt")) << seen.join(' ').toStdString();
+        EXPECT_EQ(modeOf(userIni), 0600u);
+    }
 }
 
 // Workstations starting together on a new, empty PostgreSQL database: one
