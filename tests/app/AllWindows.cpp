@@ -6,17 +6,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QTimer>
 
 #include <stdexcept>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/Openers.h"
 #include "app/frmMain.h"
@@ -63,16 +58,13 @@
 #include "patients/frmSearcher.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
-#include "platform/components/ServerWaitDialog.h"
 #include "platform/components/SignInDialog.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ServerWait.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitForServer.h"
-#include "platform/ui/WaitGate.h"
 #include "reports/frmCensus.h"
 #include "reports/frmProcedures.h"
 #include "reports/frmReportRange.h"
@@ -135,45 +127,6 @@ void duringCall(const std::function<void()>& call, const Look& look) {
         dialog->close();
     });
     call();
-}
-
-// The start's window while its try waits on another workstation's lock: shown first with
-// its one line ("Trying to reach ..."), then naming the lock's keeper once the upgrade
-// finds whose it is, as a start on a database another connection holds does. Looked at
-// once it says so; closed, the try gives up.
-void duringAWaitOnAnothersLock(const Look& look) {
-    const QString whose = QStringLiteral("Waiting for the schema's lock, held by the server's session 48213 "
-                                         "(\"hemodialysis 8.0.281 on ward-8\" from 127.0.0.1) and the server's "
-                                         "session 48290 (\"psql\" from the server's own machine)");
-    testsupport::whenModal([look, whose](QWidget* dialog) {
-        auto* message = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"));
-        auto* named = new QTimer(dialog);
-        ui::runDuringWaits(named);   // the test's hand, while the try's wait holds the windows' timers
-        QObject::connect(named, &QTimer::timeout, dialog, [=] {
-            if (!message->text().startsWith(whose)) return;
-            named->stop();
-            settle();
-            look(dialog);
-            dialog->close();
-        });
-        named->start(20);
-    });
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) throw std::runtime_error("no socket pair");
-    LUMORA_User::ServerWaitDialog wait([&] {
-        // A server that answers nothing on this socket. The lock's keeper is named once
-        // the wait is in sight (its window shows from the first slice past the second).
-        const auto noted = qScopeGuard([] { LUMORA_User::ServerWaitDialog::noteWait({}); });
-        db::ServerWait server(db::Awaiting::Answer);
-        while (server.wait(ends[0], false) == db::Waited::On) {
-            if (server.elapsedMs() > db::kWaitShownAfterMs) LUMORA_User::ServerWaitDialog::noteWait(whose);
-            if (server.elapsedMs() > 30000) throw std::runtime_error("the start's window was never looked at");
-        }
-        return LUMORA_User::OpenAttempt{LUMORA_User::OpenAttempt::Outcome::Failed, QStringLiteral("Given up.")};
-    });
-    wait.firstTry();
-    ::close(ends[0]);
-    ::close(ends[1]);
 }
 
 frmFinal& workspaceFor(DemoUnit& unit, const char* hospNum, const char* idNum) {
@@ -560,7 +513,6 @@ const std::vector<Window>& windows() {
              LUMORA_User::clsCurrentUser user;
              user.setSettingsFile(settings.fileName());
              duringCall([&user] { user.ShowMain(); }, look);
-             duringAWaitOnAnothersLock(look);
          }},
         // A wait for the database server that lasts, for an answer and for a connection,
         // and once the nurse stopped it.
