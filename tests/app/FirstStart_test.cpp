@@ -8,6 +8,7 @@
 #include "session/Session.h"
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
+#include "support/PrivateServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestDb.h"
 #include "support/UserPlaces.h"
@@ -31,8 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include "HemoPaths.h"
 
 namespace {
@@ -205,6 +211,79 @@ TEST_F(FirstStartTest, ANewerDatabaseIsRefusedAndAnOlderOneUpgraded) {
     EXPECT_EQ(hospitaldb::schemaVersion(*open()), known);
 }
 
+// The permission bits of a file or folder (0600: its owner's alone).
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// A file made as an earlier version made it, readable by everyone.
+void writeLoose(const QString& path, const QByteArray& bytes = {}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+}
+
+// An embedded database that an earlier version made readable by everyone (0644 in a
+// 0755 folder, with the side files a crash left at 0644, the log and its older file,
+// the folder of writes in doubt, the user's user.ini), under a session whose umask
+// lets others read: after the program's start, or after the admin tool's upgrade,
+// every file the program keeps is its owner's alone (0600) and so is every folder (0700).
+TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfterTheStart) {
+    const QString folder = QFileInfo(embedded()).absolutePath();
+    const QString userIni = home.filePath("config/hemodialysis/user.ini");
+    const struct {
+        const char* why;
+        QString program;
+        QStringList arguments;
+    } kCases[] = {
+        {"the program's start", QStringLiteral(HEMO_STARTUP_PROBE), {}},
+        {"the admin tool's upgrade", QStringLiteral(HEMO_ADMIN_TOOL), {QStringLiteral("upgrade")}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.filePath("data")).removeRecursively();
+        QDir(home.filePath("config")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + "/writes-in-doubt"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(userIni).absolutePath()));
+        for (const QString& f : {folder, folder + "/writes-in-doubt"})
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0755), 0);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), embedded()));
+        ASSERT_EQ(::chmod(QFile::encodeName(embedded()).constData(), 0644), 0);
+        for (const char* side : {"-wal", "-shm"}) writeLoose(embedded() + side);
+        writeLoose(folder + "/hemodialysis.log", "2026-12-01 08:00:00 warning hemo.db: an earlier line\n");
+        writeLoose(folder + "/hemodialysis.log.1");
+        writeLoose(userIni, "[reports]\nLastExportFolder=/tmp\n");
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::umask(022); });
+        p.start(c.program, c.arguments);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+
+        db::Settings s;
+        s.sqlitePath = embedded();
+        EXPECT_EQ(hospitaldb::schemaVersion(*db::Connection::open(s)), hospitaldb::latestSchemaVersion());
+        EXPECT_EQ(modeOf(folder), 0700u) << "the database's folder";
+        QDirIterator kept(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList seen;
+        while (kept.hasNext()) {
+            const QFileInfo f(kept.next());
+            seen << f.fileName();
+            EXPECT_EQ(modeOf(f.filePath()), f.isDir() ? 0700u : 0600u) << f.filePath().toStdString();
+        }
+        EXPECT_TRUE(seen.contains("hemodialysis.db") && seen.contains("writes-in-doubt")) << seen.join(' ').toStdString();
+        EXPECT_EQ(modeOf(userIni), 0600u);
+    }
+}
+
 // Workstations starting together on a new, empty PostgreSQL database: one
 // creates the schema and loads the unit, the others wait for it; all of them
 // reach the sign-in.
@@ -266,24 +345,78 @@ QStringList shellWords(const QString& line) {
     return words;
 }
 
+// Whether a server listens on `port` at every address of its machine (IPv4's or IPv6's
+// wildcard), not on one address alone: read from the kernel's table of sockets.
+bool listensOnEveryAddress(int port) {
+    const QString suffix = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const auto& [table, everyAddress] : {std::pair{"/proc/net/tcp", "00000000"},
+                                              std::pair{"/proc/net/tcp6", "00000000000000000000000000000000"}}) {
+        QFile f{QString::fromLatin1(table)};
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && fields[1] == QByteArray(everyAddress) + suffix.toLatin1() && fields[3] == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-// A keeper with only the README sets a ward up on a shared server: its commands as
-// it writes them (the connection's values those of the tests' server, the database a
-// new one), the secrets typed as the tool asks for them, then its settings file on a
-// workstation; the first employee signs in there, the sign-in naming the hospital,
-// and the program's main window comes up.
-// (The README's first step, the database user made by the server's administrator, is
-// the tests' own user, who may create databases.)
+// A keeper with only the README sets a ward up on a shared server: the server's
+// administrator's steps as root, on a server of the test's own (the ward's network
+// stands for 127.0.0.1, the firewall is the machine's and left alone, the service's
+// restart is the test server's), then the admin tool's commands as the README writes
+// them (the server's host and port those of the test's server), the secrets typed as
+// the tools ask for them, then its settings file on a workstation; the first employee
+// signs in there, the sign-in naming the hospital, and the program's main window
+// comes up. Before the steps the server listens on 127.0.0.1 alone; after them, on
+// every address of its machine, where the ward's workstations reach it.
 TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-    const db::Settings server = testsupport::postgresSettings(QStringLiteral("postgres"));
-    const QString database = QStringLiteral("hemo_readme_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const auto dropped = qScopeGuard([&] {
-        db::Connection::open(server)->exec(QStringLiteral("drop database if exists ") + database);
-    });
-
+    testsupport::PrivateServer ward;
+    ward.admit({});   // its superuser alone: the unit's user comes in by the README's line
+    const QString host = QStringLiteral("127.0.0.1"), password = QStringLiteral("ward-db-3");
     const QList<QStringList> commands = readmeBlocks(QStringLiteral("sh"));
+
+    // The server's administrator, as root (as the server's own user where the tests are not root).
+    const auto asRoot = std::find_if(commands.cbegin(), commands.cend(), [](const QStringList& block) {
+        return block.value(0).startsWith(QLatin1String("runuser -u postgres -- createuser "));
+    });
+    ASSERT_NE(asRoot, commands.cend()) << "the README's steps as root";
+    const bool root = ::geteuid() == 0;
+    EXPECT_FALSE(listensOnEveryAddress(ward.port()));
+    bool restarted = false;
+    for (QString line : *asRoot) {
+        SCOPED_TRACE(line.toStdString());
+        if (line.startsWith(QLatin1String("ufw "))) continue;
+        if (line == QLatin1String("systemctl restart postgresql")) {
+            ward.restart();
+            restarted = true;
+            continue;
+        }
+        line.replace(QLatin1String("192.168.10.0/24"), QLatin1String("127.0.0.1/32"));
+        if (!root) line.replace(QLatin1String("runuser -u postgres -- "), QString());
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGHOST", host);
+        env.insert("PGPORT", QString::number(ward.port()));
+        env.insert("PGUSER", "keeper");
+        env.insert("PGPASSWORD", ward.keeperPassword());
+        env.insert("PGDATABASE", "postgres");
+        shell.setProcessEnvironment(env);
+        // No terminal: createuser asks for the new password on its standard input.
+        shell.setChildProcessModifier([] { ::setsid(); });
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), line});
+        shell.write((password + u'\n' + password + u'\n').toUtf8());
+        shell.closeWriteChannel();
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(listensOnEveryAddress(ward.port())) << "the server listens on localhost only";
+
     QStringList steps;
     for (const QStringList& block : commands)
         for (const QString& line : block)
@@ -296,20 +429,18 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
         QStringList words = shellWords(line);
         words.removeFirst();   // the tool, built where the README says: HEMO_ADMIN_TOOL
         ASSERT_EQ(words.value(0), QLatin1String("--pg"));
-        // The connection's words, each given the value of the tests' server.
+        // The connection's words, the server's place that of the test's server.
         QStringList connection;
         for (const QString& kv : words[1].split(u' ', Qt::SkipEmptyParts)) {
             const QString key = kv.section(u'=', 0, 0);
-            const QString value = key == QLatin1String("host")     ? server.host
-                                  : key == QLatin1String("port")   ? QString::number(server.port)
-                                  : key == QLatin1String("dbname") ? database
-                                  : key == QLatin1String("user")   ? server.user
-                                                                   : kv.section(u'=', 1);
+            const QString value = key == QLatin1String("host")   ? host
+                                  : key == QLatin1String("port") ? QString::number(ward.port())
+                                                                 : kv.section(u'=', 1);
             connection << key + u'=' + value;
         }
         words[1] = connection.join(u' ');
         // The database password first, then the secret the command asks for.
-        QByteArray typed = server.password.toUtf8() + '\n';
+        QByteArray typed = password.toUtf8() + '\n';
         const QString command = words.value(2);
         if (command == QLatin1String("set-hospital")) hospital = words.value(3);
         if (command == QLatin1String("add-user")) {
@@ -339,11 +470,9 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
     QString settings;
     for (const QString& line : ini.first()) {
         const QString key = line.section(u'=', 0, 0);
-        const QString value = key == QLatin1String("host")       ? server.host
-                              : key == QLatin1String("port")     ? QString::number(server.port)
-                              : key == QLatin1String("name")     ? database
-                              : key == QLatin1String("user")     ? server.user
-                              : key == QLatin1String("password") ? server.password
+        const QString value = key == QLatin1String("host")       ? host
+                              : key == QLatin1String("port")     ? QString::number(ward.port())
+                              : key == QLatin1String("password") ? password
                                                                  : line.section(u'=', 1);
         settings += line.contains(u'=') ? key + u'=' + value + u'\n' : line + u'\n';
     }

@@ -5,20 +5,29 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "AllWindows.h"
+#include "platform/components/ServerWaitDialog.h"
+#include "platform/db/ServerWait.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/LinkKeys.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WaitGate.h"
 #include "support/ControlReach.h"
 #include "support/Legibility.h"
 
@@ -354,6 +363,56 @@ TEST(ScreenReach, EveryLinkAndButtonOfTheProgramTakesAClickAndTab) {
         });
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+// The start's window while its try waits on another workstation's lock: shown first with
+// its one line, then naming the lock's keepers once the upgrade finds whose it is, as a
+// start on a database that other workstations hold does. Read once it names them: the
+// window has grown to hold every line whole. (Run on each of the smallest screens too.)
+TEST(Legibility, TheStartsWaitOnAnothersLockCanBeRead) {
+    const QString whose = QStringLiteral("Waiting for the schema's lock, held by the server's session 48213 "
+                                         "(\"hemodialysis 8.0.281 on ward-8\" from 127.0.0.1), the server's "
+                                         "session 48290 (\"hemodialysis 8.0.281 on ward-3\" from 127.0.0.1) and "
+                                         "the server's session 48377 (\"psql\" from the server's own machine)");
+    // Titled as the program titles it: the title bar sets how wide the window is.
+    const QString title = ui::programTitle();
+    ui::setProgramTitle(QStringLiteral("Hemodialysis"));
+    const auto retitled = qScopeGuard([&] { ui::setProgramTitle(title); });
+    QStringList faults;
+    bool looked = false;
+    testsupport::whenModal([&](QWidget* dialog) {
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"));
+        auto* named = new QTimer(dialog);
+        ui::runDuringWaits(named);   // the test's hand, while the try's wait holds the windows' timers
+        QObject::connect(named, &QTimer::timeout, dialog, [&, dialog, message, named] {
+            if (!message->text().startsWith(whose)) return;
+            named->stop();
+            allwindows::settle();
+            testsupport::resizeAsAFractionalDesktop(dialog);
+            faults << legibilityFaults(dialog, QStringLiteral("ServerWaitDialog"));
+            looked = true;
+            dialog->close();   // the try gives up
+        });
+        named->start(20);
+    });
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const auto closed = qScopeGuard([&] {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    LUMORA_User::ServerWaitDialog wait([&] {
+        // A server that answers nothing on this socket. The keepers are named once the
+        // wait is in sight (its window shows from the first slice past the second).
+        const auto noted = qScopeGuard([] { LUMORA_User::ServerWaitDialog::noteWait({}); });
+        db::ServerWait server(db::Awaiting::Answer);
+        while (server.wait(ends[0], false) == db::Waited::On && server.elapsedMs() < 20000)
+            if (server.elapsedMs() > db::kWaitShownAfterMs) LUMORA_User::ServerWaitDialog::noteWait(whose);
+        return LUMORA_User::OpenAttempt{LUMORA_User::OpenAttempt::Outcome::Failed, QStringLiteral("Given up.")};
+    });
+    wait.firstTry();
+    EXPECT_TRUE(looked) << "the window never named the lock's keepers";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 // Every window of the program as the demo unit shows it: one database for the whole table.

@@ -1,11 +1,15 @@
 // Starts the program as far as the sign-in dialog, as the program does (same
-// database preparation), then closes the dialog. Prints "MESSAGE <text>" for
+// files kept, same database preparation), then closes the dialog. Prints "MESSAGE <text>" for
 // every message shown (each answered Yes) and "SIGN-IN" when the sign-in dialog
 // came up. Exit code 0 when it did, 1 otherwise. Usage:
 //   startup_probe [settings file]
 // Without a settings file the embedded database at its default place is used.
 #include "app/Startup.h"
 #include "platform/components/clsCurrentUser.h"
+#include "platform/components/ComponentSettings.h"
+#include "platform/db/Log.h"
+#include "platform/db/PrivateFile.h"
+#include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 
 #include "platform/ui/Application.h"
@@ -15,9 +19,12 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    db::ownerOnlyFromNowOn();
     ui::Application app(argc, argv);
+    db::logBesideDatabase();
     app::setApplicationInfo();
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);
+    reporting::CommonDialog::keepLastFolderIn(LUMORA_User::ComponentSettings::userFile());
     ui::MsgBoxScript boxes{ui::AnswerYes, ui::AnswerYes, ui::AnswerYes};
 
     LUMORA_User::clsCurrentUser user;

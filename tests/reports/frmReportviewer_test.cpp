@@ -366,6 +366,13 @@ TEST_F(ViewerTest, ExportOffersThePapersNameInTheFolderKeptFromTheLastRun)
         EXPECT_EQ(QFileInfo(dialogs.shown()[0].startPath).fileName(), "Notes.xlsx");
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath("statement.xlsx")));
     }
+    // The user's file, and the folder made for it, are hers alone whatever the umask.
+    const auto modeOf = [](const QString& path) {
+        return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(modeOf(settings), ownerOnly);
+    EXPECT_EQ(modeOf(QFileInfo(settings).absolutePath()), ownerOnly | QFile::ExeOwner);
     // Started again: no folder in memory until the settings are read.
     reporting::FileDialogScript dialogs{QString()};
     reporting::CommonDialog::keepLastFolderIn(settings);

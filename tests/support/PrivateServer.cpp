@@ -130,6 +130,11 @@ PrivateServer::PrivateServer() {
         user);
     // The server takes no key that others may read.
     QFile::setPermissions(m_dir.filePath(QStringLiteral("server.key")), QFile::ReadOwner | QFile::WriteOwner);
+    // Where it listens is its configuration's, which its keeper may change (alter system).
+    QFile conf(data + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::Append) || conf.write("listen_addresses = '127.0.0.1'\n") < 0)
+        throw std::runtime_error("cannot write the server's postgresql.conf");
+    conf.close();
 
     // A port taken between the look and the start is tried again with another.
     for (int tries = 1;; ++tries) {
@@ -137,7 +142,6 @@ PrivateServer::PrivateServer() {
         m_server.setProgram(bin + QStringLiteral("/postgres"));
         m_server.setArguments({
             QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(m_port),
-            QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
             QStringLiteral("-c"), QStringLiteral("unix_socket_directories="),
             QStringLiteral("-c"), QStringLiteral("fsync=off"),
             QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
@@ -151,19 +155,7 @@ PrivateServer::PrivateServer() {
         m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
         m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
         m_server.setChildProcessModifier([user] { becomeServerUser(user); });
-        m_server.start();
-        if (!m_server.waitForStarted(30000)) throw std::runtime_error("the server program does not start");
-        // Up once it says so in its pid file ("ready", as pg_ctl reads it); a server that
-        // ended (its port taken) is started again.
-        const QDeadlineTimer limit(60000);
-        while (m_server.state() == QProcess::Running && !ready(data) && !limit.hasExpired()) QThread::msleep(20);
-        if (ready(data) && m_server.state() == QProcess::Running) {
-            m_keeper = db::Connection::open(settings(QStringLiteral("keeper"), m_keeperPassword,
-                                                     QStringLiteral("postgres")));
-            return;
-        }
-        m_server.kill();
-        m_server.waitForFinished(30000);
+        if (start()) return;
         if (tries == 3) {
             QFile log(m_dir.filePath(QStringLiteral("server.log")));
             log.open(QIODevice::ReadOnly);
@@ -171,6 +163,33 @@ PrivateServer::PrivateServer() {
         }
     }
 }
+
+// Starts the server program as set up; false (and nothing left running) where it ended
+// before it took connections (its port taken).
+bool PrivateServer::start() {
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_server.start();
+    if (!m_server.waitForStarted(30000)) throw std::runtime_error("the server program does not start");
+    // Up once it says so in its pid file ("ready", as pg_ctl reads it).
+    const QDeadlineTimer limit(60000);
+    while (m_server.state() == QProcess::Running && !ready(data) && !limit.hasExpired()) QThread::msleep(20);
+    if (ready(data) && m_server.state() == QProcess::Running) {
+        m_keeper = db::Connection::open(settings(QStringLiteral("keeper"), m_keeperPassword, QStringLiteral("postgres")));
+        return true;
+    }
+    m_server.kill();
+    m_server.waitForFinished(30000);
+    return false;
+}
+
+void PrivateServer::restart() {
+    m_keeper.reset();
+    ::kill(pid_t(m_server.processId()), SIGINT);   // its fast shutdown, as a service's restart asks
+    if (!m_server.waitForFinished(30000)) throw std::runtime_error("the server does not stop");
+    if (!start()) throw std::runtime_error("the server does not start again");
+}
+
+QString PrivateServer::keeperPassword() const { return m_keeperPassword; }
 
 PrivateServer::~PrivateServer() {
     m_keeper.reset();

@@ -13,8 +13,9 @@ namespace testsupport {
 /// it is: the language of its messages, its roles, its encryption. Made with the
 /// machine's server programs in a temporary folder (as the user "postgres" when the
 /// tests run as root: a server never runs as root), on 127.0.0.1 at a port of its
-/// own, encrypting with a certificate of its own for 127.0.0.1; its superuser is
-/// "keeper". Ended with the object, or with the test program if that dies first.
+/// own (its configuration's listen_addresses), encrypting with a certificate of its
+/// own for 127.0.0.1; its superuser is "keeper". Ended with the object, or with the
+/// test program if that dies first.
 /// Throws std::runtime_error when it cannot be made or started.
 class PrivateServer {
 public:
@@ -40,8 +41,16 @@ public:
 
     QString certificate() const;   ///< its certificate: the authority that vouches for it
     int port() const { return m_port; }
+    /// Its superuser's password (for a command the test runs as the server's administrator).
+    QString keeperPassword() const;
+
+    /// Stopped and started again on the same port, as a service's restart does: what its
+    /// configuration says only at a start (where it listens) holds from now on.
+    void restart();
 
 private:
+    bool start();
+
     QTemporaryDir m_dir;
     QString m_keeperPassword;
     int m_port = 0;

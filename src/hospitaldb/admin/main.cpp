@@ -24,6 +24,7 @@
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/UpgradeProgressPrinter.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/KeptFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DeclaredLengths.h"
 #include "platform/db/PgLink.h"
@@ -402,6 +403,8 @@ std::unique_ptr<db::Connection> openDatabase(const Command& cmd, const LUMORA_Us
         }
     }
 
+    // What the program keeps is its user's alone, whoever made it (an earlier version).
+    LUMORA_User::keepFilesPrivate(settings);
     if (target.engine == db::Engine::SQLite) {
         const QFileInfo file(target.sqlitePath);
         if (!file.exists()) {
@@ -635,6 +638,8 @@ int run(const Command& cmd) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Every file the tool makes is its user's alone, as the program's are.
+    db::ownerOnlyFromNowOn();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hemodialysis-admin"));
     try {

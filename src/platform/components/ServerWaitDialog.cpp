@@ -57,7 +57,7 @@ private:
         const qint64 seconds = m_since.elapsed() / 1000;
         // The server answers, and the try waits on another's lock: said as it is.
         const QString note = waitNote();
-        m_dialog->lblMessage->setText(
+        m_dialog->say(
             note.isEmpty() ? kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.").arg(seconds)
                            : note + QStringLiteral(". Waited %1 s so far; Exit ends the program.").arg(seconds));
     }
@@ -114,7 +114,7 @@ OpenAttempt ServerWaitDialog::tryOnce() {
     m_trying = true;
     m_retry->stop();
     cmdTryAgain->setEnabled(false);
-    lblMessage->setText(kTrying);
+    say(kTrying);
     if (isVisible())
         lblMessage->repaint();   // the try holds the program for about a second before its wait is in sight
     OpenAttempt attempt;
@@ -171,13 +171,26 @@ void ServerWaitDialog::cmdTryAgain_Click() {
 
 void ServerWaitDialog::showAttempt(const OpenAttempt& attempt) {
     const bool byItself = attempt.outcome == OpenAttempt::Outcome::ServerAway;
-    lblMessage->setText(attempt.message +
+    say(attempt.message +
                         (byItself ? QStringLiteral("\n\nThe program tries again by itself every few seconds and goes "
                                                    "on as soon as the server answers. Try Again tries at once; Exit "
                                                    "ends the program.")
                                   : QStringLiteral("\n\nTry Again tries once more; Exit ends the program.")));
     if (byItself)
         m_retry->start();
+}
+
+// The window grows with its words while it is in sight: a wait's second line (whose
+// lock it waits on) shows whole, never the top half of it. (Qt sizes a window to its
+// wrapped text only when it first shows.)
+void ServerWaitDialog::say(const QString& text) {
+    lblMessage->setText(text);
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 } // namespace LUMORA_User

@@ -66,6 +66,7 @@ private:
     OpenAttempt tryOnce();
     void cmdTryAgain_Click();
     void showAttempt(const OpenAttempt& attempt);
+    void say(const QString& text);
 
     Try m_tryAgain;
     QTimer* m_retry{};

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ComponentSettings.h"
+#include "KeptFiles.h"
 #include "ServerWaitDialog.h"
 #include "SignInDialog.h"
 #include "platform/db/Connection.h"
@@ -75,6 +76,7 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
 // first use; a database file named in the settings file must exist.
 void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& opened) {
     m_accessCodeKey = settings.accessCodeKey;
+    keepFilesPrivate(settings);
 
     const QString path = settings.database.sqlitePath;
     if (settings.database.engine == db::Engine::SQLite && !QFileInfo::exists(path)) {

@@ -4,6 +4,7 @@
 #include "Log.h"
 
 #include "PgLink.h"
+#include "PrivateFile.h"
 #include "ServerWait.h"
 #include "SqliteStatements.h"
 
@@ -752,6 +753,11 @@ void Connection::connect() {
     if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
     const QFileInfo fi(settings.sqlitePath);
     if (fi.exists() && !fi.isFile()) throw Error(QStringLiteral("%1 is not a database file.").arg(settings.sqlitePath));
+    // The file and its side files are their owner's alone before the engine adds any,
+    // whoever made them (an earlier version made them readable by everyone).
+    if (!keepDatabasePrivate(settings.sqlitePath))
+        qCWarning(connectionLog) << "The database file or a side file of it could not be made readable by its "
+                                    "owner only.";
     db.setDatabaseName(settings.sqlitePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.timeoutSeconds * 1000));
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

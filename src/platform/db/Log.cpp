@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include "Connection.h"
+#include "PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,21 +55,16 @@ bool programLine(const QMessageLogContext& context) {
     return context.category && qstrncmp(context.category, "hemo.", 5) == 0;
 }
 
-// The folder of the log, made as needed: a folder the log makes is its owner's alone.
-bool makeFolder(const QString& folder) {
-    if (QFileInfo(folder).isDir()) return true;
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
-    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
-}
-
 // Opens (or makes) the file for appending, readable and writable by its owner
-// only from its first byte on; a file made looser before is made so too.
+// only from its first byte on; a file made looser before is made so too, and so is
+// the older file beside it. A folder the log makes is its owner's alone.
 bool openFile(FileLog& log, const QString& path) {
     log.file.close();
-    if (!makeFolder(QFileInfo(path).absolutePath())) return false;
+    if (!makePrivateFolders(QFileInfo(path).absolutePath())) return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
+    keepPrivate(path + QStringLiteral(".1"));
     if (!log.file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

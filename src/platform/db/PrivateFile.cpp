@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,26 +16,57 @@ namespace db {
 
 namespace {
 
-// Each folder that is missing on the way, made for its owner alone (mkpath would
-// make them as the umask says, readable by everyone).
-bool makeFolders(const QString& folder) {
-    if (QFileInfo(folder).isDir()) return true;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent != folder && !makeFolders(parent)) return false;
-    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+// One file or folder given `mode`, unless it has it already. A symbolic link is
+// followed (a database named through one is the file it names).
+bool give(const QByteArray& path, mode_t mode) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return errno == ENOENT;
+    if ((st.st_mode & 07777) == mode) return true;
+    return ::chmod(path.constData(), mode) == 0;
 }
 
 } // namespace
 
+void ownerOnlyFromNowOn() { ::umask(077); }
+
+// Each folder that is missing on the way, made for its owner alone (mkpath would
+// make them as the umask says, readable by everyone).
+bool makePrivateFolders(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !makePrivateFolders(parent)) return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), kFolderMode) == 0 || QFileInfo(folder).isDir();
+}
+
+bool keepPrivate(const QString& path, bool andItsFiles) {
+    const QFileInfo info(path);
+    if (!info.exists()) return true;
+    if (!info.isDir()) return give(QFile::encodeName(path), kFileMode);
+    bool kept = give(QFile::encodeName(path), kFolderMode);
+    if (andItsFiles)
+        for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+            kept = give(QFile::encodeName(file.filePath()), kFileMode) && kept;
+    return kept;
+}
+
+bool keepDatabasePrivate(const QString& path) {
+    bool kept = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        kept = keepPrivate(path + QLatin1String(suffix)) && kept;
+    return kept;
+}
+
 void createPrivateFile(const QString& path, bool privateFolder) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!makeFolders(folder) ||
-        (privateFolder && !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+    if (!makePrivateFolders(folder) || (privateFolder && !keepPrivate(folder)))
         throw Error(QStringLiteral("The folder of the database \"%1\" cannot be created.")
                         .arg(QDir::toNativeSeparators(path)));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
     // Whatever the umask or a file that was there: the owner's alone.
-    const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    const bool made = fd >= 0 && ::fchmod(fd, kFileMode) == 0;
     if (fd >= 0) ::close(fd);
     if (!made)
         throw Error(QStringLiteral("The database \"%1\" cannot be created.").arg(QDir::toNativeSeparators(path)));

@@ -2,6 +2,7 @@
 
 #include "PagedReport.h"
 #include "ReportError.h"
+#include "platform/db/PrivateFile.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -96,8 +97,13 @@ bool CommonDialog::ShowSave()
     FileName = chosen;
     g_lastExportFolder = QFileInfo(chosen).absolutePath();
     if (!g_folderSettings.isEmpty()) {
-        QDir().mkpath(QFileInfo(g_folderSettings).absolutePath());
-        QSettings(g_folderSettings, QSettings::IniFormat).setValue(kFolderKey, g_lastExportFolder);
+        // Its owner's alone, whatever the umask: the folder made for it and the file.
+        db::makePrivateFolders(QFileInfo(g_folderSettings).absolutePath());
+        {
+            QSettings kept(g_folderSettings, QSettings::IniFormat);
+            kept.setValue(kFolderKey, g_lastExportFolder);
+        }
+        db::keepPrivate(g_folderSettings);
     }
     return true;
 }

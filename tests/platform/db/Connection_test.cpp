@@ -22,6 +22,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +254,33 @@ struct LostDatabase {
         away.clear();
     }
 };
+
+// An embedded database that an earlier version left readable by everyone (0644, and
+// a journal and side files a crash left so) is its owner's alone once opened, under a
+// umask that lets others read, and so are the side files the engine adds after.
+TEST(EmbeddedFile, IsItsOwnersAloneOnceOpenedWhoeverMadeIt) {
+    QTemporaryDir dir;
+    db::Settings s;
+    s.sqlitePath = dir.filePath("earlier.db");
+    db::Connection::open(s)->exec("create table t (a int)");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QByteArray file = QFile::encodeName(s.sqlitePath + suffix);
+        if (suffix[0]) ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_EQ(::chmod(file.constData(), 0644), 0) << file.constData();
+    }
+    const mode_t umaskBefore = ::umask(022);
+    {
+        const auto c = db::Connection::open(s);
+        c->exec("insert into t (a) values (?)", {1});
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(s.sqlitePath + suffix).constData(), &st) != 0) continue;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
+        }
+        EXPECT_TRUE(QFile::exists(s.sqlitePath + "-wal")) << "the engine keeps its side files while open";
+    }
+    ::umask(umaskBefore);
+}
 
 // A lost database refuses the statement under way in words. A server that ended
 // the session between two statements is found again before the next one; a file

@@ -122,13 +122,14 @@ TEST_F(LogTest, ARefusedRowLeavesItsStatementAndCodeButNoValueTyped) {
 }
 
 // A file left readable by others (made by hand, or by an earlier version) is the
-// owner's alone once the program writes to it again; what it held stays. Qt's
-// own warnings, which may quote any text, stay out of it.
+// owner's alone once the program writes to it again, and so is the older file
+// beside it; what it held stays. Qt's own warnings, which may quote any text, stay
+// out of it.
 TEST(Log, TheFileIsItsOwnersAloneAndHoldsOnlyTheProgramsOwnLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hemodialysis.log");
-    {
-        QFile f(path);
+    for (const QString& file : {path, path + ".1"}) {
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("an earlier line\n");
         f.close();
@@ -141,6 +142,7 @@ TEST(Log, TheFileIsItsOwnersAloneAndHoldsOnlyTheProgramsOwnLines) {
     db::failure(db::engineRefusedMessage(), "Words of the program.", "select ? from Hemodialysis..tbNames");
     db::logToFile({});
     EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(path + ".1"), 0600u);
     const QString log = readAll(path);
     EXPECT_TRUE(log.startsWith("an earlier line\n"));
     EXPECT_TRUE(log.contains("Words of the program. (in: select ? from Hemodialysis..tbNames)")) << log.toStdString();
