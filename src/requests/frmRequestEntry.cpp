@@ -196,7 +196,10 @@ session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& ref
             continue;
         }
         m_storedLines.append({now.code.trimmed(), key});
-        left << QStringLiteral("%1 in place of the stored %2").arg(named(now), named(tried->lines[i]));
+        // Its quantity changed, or another of its values (the dosage, the remarks).
+        left << (now.quantity.trimmed() != tried->lines[i].quantity.trimmed()
+                     ? QStringLiteral("%1 in place of the stored %2").arg(named(now), named(tried->lines[i]))
+                     : QStringLiteral("%1, changed since, in place of the stored line").arg(named(now)));
     }
     QStringList removed;
     for (qsizetype i = 0; i < tried->lines.size(); ++i)
