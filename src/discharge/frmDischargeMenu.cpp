@@ -305,8 +305,10 @@ session::WindowSave::StoredSince frmDischargeMenu::storedSince(const std::any& s
     QStringList changed;
     for (const auto& [offset, label] : fields)
         if (now.value(at + offset) != tried->value(at + offset)) changed << QLatin1String(label);
+    const QString what = changed.isEmpty() ? QStringLiteral("the changes")
+                                           : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")));
     return {QStringLiteral("the discharge of %1").arg(m_patient.IdNum.trimmed()),
-            QStringLiteral("the changes to the %1, which change that discharge").arg(changed.join(QStringLiteral(", ")))};
+            what + QStringLiteral(", which change that discharge")};
 }
 
 // The values of the discharge as the save sends them.

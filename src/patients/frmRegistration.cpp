@@ -1702,8 +1702,9 @@ session::WindowSave::StoredSince frmRegistration::storedSince(const QString& ref
     for (qsizetype i = 0; i < now.size(); ++i)
         if (now[i].second != tried->fields.value(i).second) changed << now[i].first;
     return {QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(RegHospNum, RegIdNum, RegHemoNum),
-            QStringLiteral("the changes to the %1, which change that registration")
-                .arg(changed.join(QStringLiteral(", ")))};
+            (changed.isEmpty() ? QStringLiteral("the changes")
+                               : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")))) +
+                QStringLiteral(", which change that registration")};
 }
 
 // ---------------------------------------------------------------------------
