@@ -33,6 +33,11 @@ constexpr auto kRegistration =
 constexpr auto kDischarge = "Hemodialysis..spDischargeHemoPatients";
 constexpr auto kVisitDischargeDate = "Update Patient_Data..tbOutPatient set DcrDate = ? where Idnum = ?";
 constexpr auto kAdmissionDischargeDate = "Update Patient_Data..tbPatient set DcrDate = ? where Idnum = ?";
+// The discharge of a stay changed after it was stored: the procedure's values from the discharge time on.
+constexpr auto kChangeDischarge =
+    "update Hemodialysis..tbHemoMaster set DcrDate = ?, DischargeUserID = ?, ResultID = ?, DispositionID = ?, "
+    "MannerOfDischarge = ?, DischargeRemarks = ?, TransferTo = ?, DeathDate = ? "
+    "where IdNum = ? and HospNum = ? and DcrDate is not null and coalesce(OpdStatus, '') <> 'R'";
 constexpr auto kRegistrationTable = "Hemodialysis..tbHemoMaster";   // also the name of the stay's lock
 constexpr auto kDischargedRegistration =
     "select count(*) from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and DcrDate is not null "
@@ -102,6 +107,33 @@ DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient,
     c.send(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
            {discharged, patient.IdNum});
     session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Discharge Patient : ") + patient.IdNum);
+    tx.commit();
+    return DischargeSaved::Discharged;
+}
+
+DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                               const QDateTime& discharged, const QString& user) {
+    db::Transaction tx(c);
+    c.lock(QString::fromLatin1(kRegistrationTable), patient.IdNum);
+    const QList<db::Recordset> read =
+        c.queryAll({session::UserRightsQuery(user.trimmed()), session::KnownStayQuery(patient.HospNum, patient.IdNum)});
+    if (!session::userRightsOf(read[0]).isNurseActivity)
+        return DischargeSaved::NoRight;
+    session::refuseUnknownStay(read[1], patient.HospNum, patient.IdNum, QStringLiteral("The discharge"));
+    // The values as the procedure takes them: the discharge time follows the stay (and its registration's number).
+    const qsizetype at = values.size() >= 12 ? 4 : 3;
+    const int changed = c.exec(kChangeDischarge, {values.value(at), values.value(at + 1).toString().trimmed(),
+                                                  values.value(at + 2).toString().trimmed(),
+                                                  values.value(at + 3).toString().trimmed(),
+                                                  values.value(at + 4).toString().trimmed(), values.value(at + 5),
+                                                  values.value(at + 6), values.value(at + 7),
+                                                  patient.IdNum, patient.HospNum});
+    if (changed == 0)
+        throw db::Error(QStringLiteral("The discharge of %1 is no longer stored (revoked since): it was not changed.")
+                            .arg(patient.IdNum));
+    c.send(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
+           {discharged, patient.IdNum});
+    session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Edit Discharge Patient : ") + patient.IdNum);
     tx.commit();
     return DischargeSaved::Discharged;
 }

@@ -53,6 +53,12 @@ enum class DischargeSaved {
 /// Two round trips on a shared server: the checks, and the writes with the commit.
 DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
                              const QDateTime& discharged, const QString& user);
+/// As saveDischarge, where an earlier save of this discharge was found stored and
+/// the nurse changed it since: the stay's discharge is changed to `values` (the
+/// same values), never written a second time. A stay whose discharge is no longer
+/// there (revoked since) is a db::Error.
+DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
+                               const QDateTime& discharged, const QString& user);
 
 /// The discharge menu on the patient, modal, after the gates; "No patient found."
 /// when the opener has no stay.

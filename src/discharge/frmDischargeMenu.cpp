@@ -73,6 +73,7 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     session::setRecordName(this, windowTitle());
     setFixedSize(ui::twips(7800), ui::twips(6900));
     m_save = new session::WindowSave(this, QStringLiteral("the discharge"));
+    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
 
     SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);
     auto* tab = new QWidget;
@@ -258,24 +259,15 @@ void frmDischargeMenu::DischargePatient() {
     if (!s.UserValidated)
         return;
 
-    QString manner;
-    for (int i = 0; i < 6; ++i)
-        if (OptMDischarge[size_t(i)]->isChecked()) {
-            manner = QString::number(i + 1);
-            break;
-        }
-    const QVariant death = !Frame7->isHidden() ? QVariant(QDateTime(dtpDOD->date(), dtpTOD->time())) : QVariant();
     const QString user = s.ValidatedUserID.trimmed();
-    QVariantList values{m_patient.HospNum, idNum, m_patient.AdmissionTime};
-    if (s.ClientCode == QLatin1String("PKWDT"))
-        values << m_patient.HemoNum;   // the stay's own registration
-    values << discharged << user << cmbResultID->itemText(result) << cmbDispositionID->itemText(disposition) << manner
-           << txtRemarks->text() << txtTransferID->text() << death;
+    const QVariantList values = dischargeValues(discharged, user);
     try {
         // The acting user is the one who validated: a discharge is the nurses' work,
         // her right read by the save with the stay.
         discharge::DischargeSaved saved = discharge::DischargeSaved::Discharged;
-        if (!m_save->run(user, [&] { saved = discharge::saveDischarge(session::db(), m_patient, values, discharged, s.ValidatedUserID); }))
+        const auto save = m_changesStored ? discharge::changeDischarge : discharge::saveDischarge;
+        if (!m_save->run(user, [&] { saved = save(session::db(), m_patient, values, discharged, s.ValidatedUserID); },
+                         values))
             return;
         if (saved == discharge::DischargeSaved::NoRight) {
             session::ShowNoRightMessage();
@@ -295,6 +287,46 @@ void frmDischargeMenu::DischargePatient() {
         if (auto* list = main->findChild<frmHemoPatients*>())
             ui::runShowingErrors([list] { list->Load_Patient(); });
     accept();
+}
+
+// The stay's discharge is stored as that try sent it: the window stays with the
+// changes, and its next save changes that discharge, never writes a second.
+session::WindowSave::StoredSince frmDischargeMenu::storedSince(const std::any& sent) {
+    const auto* tried = std::any_cast<QVariantList>(&sent);
+    if (!tried) return {};
+    m_changesStored = true;
+    // The values from the discharge time on, as the save sends them (the user aside).
+    const qsizetype at = tried->size() >= 12 ? 4 : 3;
+    const QVariantList now =
+        dischargeValues(QDateTime(dtpDCR[0]->date(), dtpDCR[1]->time()), tried->value(at + 1).toString());
+    const std::pair<int, const char*> fields[] = {{0, "discharge date and time"}, {2, "result"}, {3, "disposition"},
+                                                  {4, "manner of discharge"},     {5, "remarks"}, {6, "transfer"},
+                                                  {7, "date and time of death"}};
+    QStringList changed;
+    for (const auto& [offset, label] : fields)
+        if (now.value(at + offset) != tried->value(at + offset)) changed << QLatin1String(label);
+    const QString what = changed.isEmpty() ? QStringLiteral("the changes")
+                                           : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")));
+    return {QStringLiteral("the discharge of %1").arg(m_patient.IdNum.trimmed()),
+            what + QStringLiteral(", which change that discharge")};
+}
+
+// The values of the discharge as the save sends them.
+QVariantList frmDischargeMenu::dischargeValues(const QDateTime& discharged, const QString& user) const {
+    QString manner;
+    for (int i = 0; i < 6; ++i)
+        if (OptMDischarge[size_t(i)]->isChecked()) {
+            manner = QString::number(i + 1);
+            break;
+        }
+    const QVariant death = !Frame7->isHidden() ? QVariant(QDateTime(dtpDOD->date(), dtpTOD->time())) : QVariant();
+    QVariantList values{m_patient.HospNum, m_patient.IdNum, m_patient.AdmissionTime};
+    if (session::state().ClientCode == QLatin1String("PKWDT"))
+        values << m_patient.HemoNum;   // the stay's own registration
+    values << discharged << user << cmbResultID->itemText(listPosition(cmbResult))
+           << cmbDispositionID->itemText(listPosition(cmbDisposition)) << manner << txtRemarks->text()
+           << txtTransferID->text() << death;
+    return values;
 }
 
 // Closed by its button or the title bar, the window first names what was typed and

@@ -1,9 +1,11 @@
 #pragma once
 #include <QDialog>
 
+#include <any>
 #include <array>
 
 #include "discharge/DischargePatient.h"
+#include "session/WindowSave.h"
 
 class QComboBox;
 class QDateEdit;
@@ -14,7 +16,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimeEdit;
-namespace session { class WindowSave; }
 
 /// "Discharge Menu (Hemodialysis)": how a dialysis patient leaves the unit. The
 /// discharge date and time (between the admission and today), the result and the
@@ -60,7 +61,12 @@ private:
     void showExpiredDetails();
     void DischargePatient();
     bool refuse(const QString& text);
+    // A discharge in doubt found stored after it was changed since: the next save
+    // changes that discharge (see session::WindowSave::setStoredSince).
+    session::WindowSave::StoredSince storedSince(const std::any& sent);
+    QVariantList dischargeValues(const QDateTime& discharged, const QString& user) const;
 
     discharge::DischargePatient m_patient;
     session::WindowSave* m_save{};
+    bool m_changesStored = false;   // the stay's discharge is stored: the next save changes it
 };

@@ -62,6 +62,12 @@ using patients::kAutoNumber;
 
 namespace {
 
+// What one try of the registration's save sent, kept while it may be stored.
+struct RegistrationTry {
+    QList<std::pair<QString, QString>> fields;
+    QStringList audited;
+};
+
 constexpr auto kGetPatientInfo = "Hemodialysis..spHemo_GetPatientInfo";
 constexpr auto kGetPatientInfoByCard = "Hemodialysis..spHemo_GetPatientInfo_byCard";
 constexpr auto kSearchSimilar = "PATIENT_DATA..sp_AOPD_SearchSimilarRecords";
@@ -242,6 +248,7 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
     m_save = new session::WindowSave(this, QStringLiteral("the registration"));
+    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
     buildControls();
     fitBoxesToColumns();
     connectHandlers();
@@ -1450,6 +1457,8 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         bool numbered = true;
         // A number that cannot be drawn is told once the transaction is rolled back.
         patients::NumberFailure numberFailure = patients::NumberFailure::None;
+        QStringList audited;
+        for (const AuditedField& f : auditedFields()) audited << f.now;
         const bool goesOn = m_save->run(s.ValidatedUserID, [&] {
             db::Transaction tx(c);
             // Drawn together, with the transaction's start.
@@ -1521,7 +1530,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             // What a later try finds stored, when this one's answer is lost.
             c.noteSaveReference(QStringList{RegHospNum, RegIdNum, RegHemoNum}.join(QLatin1Char(' ')));
             tx.commit();
-        });
+        }, RegistrationTry{savedFields(), audited});
         if (!numbered) {
             patients::tellNumberFailure(numberFailure);
             return SaveOutcome::NotSaved;
@@ -1540,6 +1549,7 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
         return ui::tellsTheSavesOutcome(e) ? SaveOutcome::Told : SaveOutcome::Refused;
     }
     m_edit = false;
+    m_storedFields.reset();
     s.EditRegistration = false;
     s.CurrentHospNum = RegHospNum;
     s.CurrentIdNum = RegIdNum;
@@ -1598,12 +1608,12 @@ void frmRegistration::writeEditStep(db::Connection& c) {
     audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));
 }
 
-void frmRegistration::writeFieldAudit() {
+QList<frmRegistration::AuditedField> frmRegistration::auditedFields() const {
     // The widowed are stored as "WIDOW/ER" and listed as "Widow": the same entry is no change.
     QString civilNow = cboCivilStatus->currentText();
     if (civilNow == QLatin1String("Widow") && cmbCV->currentText() == QLatin1String("WIDOW/ER"))
         civilNow = cmbCV->currentText();
-    const struct { const char* label; QString now; QString before; } fields[] = {
+    return {
         {"Edit LastName : ", txtLastName->text(), txtText[0]->text()},
         {"Edit FirstName : ", txtFirstName->text(), txtText[1]->text()},
         {"Edit MiddleName : ", txtMiddleName->text(), txtText[2]->text()},
@@ -1622,10 +1632,79 @@ void frmRegistration::writeFieldAudit() {
         {"Edit PHIC ID : ", txtPHICID->text(), txtText[14]->text()},
         {"Edit Medicare Type : ", txtMedTypeID->text(), txtText[15]->text()},
     };
-    for (const auto& f : fields)
-        if (f.now != f.before)
-            audit(QString::fromLatin1(f.label) + f.before + QStringLiteral(" TO ") + f.now + QStringLiteral(" ( ") +
-                  txtIDnum->text() + QStringLiteral(" )"));
+}
+
+void frmRegistration::writeFieldAudit() {
+    const QList<AuditedField> fields = auditedFields();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        // After a save found stored, what that save wrote is what the fields held before.
+        const QString before = m_storedFields ? m_storedFields->value(i) : fields[i].before;
+        if (fields[i].now != before)
+            audit(QString::fromLatin1(fields[i].label) + before + QStringLiteral(" TO ") + fields[i].now +
+                  QStringLiteral(" ( ") + txtIDnum->text() + QStringLiteral(" )"));
+    }
+}
+
+QList<std::pair<QString, QString>> frmRegistration::savedFields() const {
+    const auto sex = optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString();
+    return {
+        {QStringLiteral("last name"), txtLastName->text()},
+        {QStringLiteral("first name"), txtFirstName->text()},
+        {QStringLiteral("middle name"), txtMiddleName->text()},
+        {QStringLiteral("sex"), sex},
+        {QStringLiteral("birth date"), txtBirthDate->Text()},
+        {QStringLiteral("civil status"), cboCivilStatus->currentText()},
+        {QStringLiteral("house and street"), txtHouseStreet->text()},
+        {QStringLiteral("barangay"), txtBarangay->text()},
+        {QStringLiteral("zip code"), txtZipCode->text()},
+        {QStringLiteral("birth place"), txtBirthPlace->text()},
+        {QStringLiteral("nationality"), txtNationalityID->text()},
+        {QStringLiteral("religion"), txtReligionID->text()},
+        {QStringLiteral("occupation"), txtOccupation->text()},
+        {QStringLiteral("mobile number"), txtMobile->text()},
+        {QStringLiteral("telephone number"), txtTelNum->text()},
+        {QStringLiteral("e-mail"), txtEmail->text()},
+        {QStringLiteral("account"), txtAccountID->text()},
+        {QStringLiteral("doctor"), txtDoctorID->text()},
+        {QStringLiteral("chief complaint"), txtChiefComplain->text()},
+        {QStringLiteral("history"), txtHistory->toPlainText()},
+        {QStringLiteral("physical examination"), txtPE->toPlainText()},
+        {QStringLiteral("diagnosis"), txtDiagnosis->toPlainText()},
+        {QStringLiteral("medication"), txtMedication->toPlainText()},
+        {QStringLiteral("PWD ID"), txtPWDID->text()},
+        {QStringLiteral("PWD ID expiration"), txtPWDIDExpiration->Text()},
+        {QStringLiteral("PHIC ID"), txtPHICID->text()},
+        {QStringLiteral("Medicare type"), txtMedTypeID->text()},
+        {QStringLiteral("claimant"), chkClaimant->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")},
+    };
+}
+
+// The stored try wrote the person, the visit and the registration: the window now
+// edits those (by the numbers it drew), so that the next save changes them and
+// never registers a second person or visit.
+session::WindowSave::StoredSince frmRegistration::storedSince(const QString& reference, const std::any& sent) {
+    const QStringList numbers = reference.split(QLatin1Char(' '));
+    const auto* tried = std::any_cast<RegistrationTry>(&sent);
+    if (numbers.size() != 3 || !tried) return {};
+    RegHospNum = numbers[0];
+    RegIdNum = numbers[1];
+    RegHemoNum = numbers[2];
+    txtHospNum->setText(RegHospNum);
+    txtIDnum->setText(RegIdNum);
+    txtHemoNum->setText(RegHemoNum);
+    m_hospNum = RegHospNum;
+    m_idNum = RegIdNum;
+    m_edit = true;
+    session::state().EditRegistration = true;
+    m_storedFields = tried->audited;
+    QStringList changed;
+    const QList<std::pair<QString, QString>> now = savedFields();
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i].second != tried->fields.value(i).second) changed << now[i].first;
+    return {QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(RegHospNum, RegIdNum, RegHemoNum),
+            (changed.isEmpty() ? QStringLiteral("the changes")
+                               : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")))) +
+                QStringLiteral(", which change that registration")};
 }
 
 // ---------------------------------------------------------------------------

@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <any>
 #include <array>
+#include <utility>
 #include <optional>
 
 #include "patients/RegistrationRequest.h"
 #include "platform/db/Recordset.h"
+#include "session/WindowSave.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +26,6 @@ class QTimer;
 class QToolButton;
 namespace ui { class FlexGrid; class MaskedDate; }
 namespace db { class Connection; }
-namespace session { class WindowSave; }
 
 /// "Hemodialysis Registration": registers a patient of the hospital for dialysis,
 /// or edits a registration. One request opens it (RegistrationRequest); the window
@@ -222,6 +224,18 @@ private:
     void writeEditStep(db::Connection& c);
     void writeMasterUpdates(db::Connection& c);
     void writeFieldAudit();
+    // The fields the edit audit compares: what each holds now, and what it held before.
+    struct AuditedField {
+        const char* label;
+        QString now;
+        QString before;
+    };
+    QList<AuditedField> auditedFields() const;
+    // What the save writes, by the field's name, for the words of a save found stored.
+    QList<std::pair<QString, QString>> savedFields() const;
+    // A save in doubt found stored after the entries were changed since: the window
+    // edits the stored registration (see session::WindowSave::setStoredSince).
+    session::WindowSave::StoredSince storedSince(const QString& reference, const std::any& sent);
     void callRegistration(db::Connection& c, const QString& procedure, const QString& registeredMark, bool yesNoClaimant);
     void audit(const QString& line);
     QString registrationLine(const QString& lead) const;
@@ -240,4 +254,6 @@ private:
     bool m_inValidate = false;
     session::WindowSave* m_save{};
     std::optional<SaveReads> m_saveReads;   // the press of Save under way
+    // The audited fields as a stored try wrote them: the edit audit's before.
+    std::optional<QStringList> m_storedFields;
 };

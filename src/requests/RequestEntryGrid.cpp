@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/components/DrugPickList.h"
 #include "platform/components/Quillop_clsListDrugs.h"
@@ -309,14 +312,36 @@ bool RequestEntryGrid::eventFilter(QObject* watched, QEvent* event) {
 
 QList<Line> RequestEntryGrid::completeLines() const {
     QList<Line> lines;
-    for (int r = 1; r < m_grid->Rows(); ++r) {
-        if (!CompleteRow(r)) continue;
-        auto at = [&](int c) { return m_grid->TextMatrix(r, c); };
-        lines.append({at(kCode), at(kDescription), at(kDosage), at(kQuantity), at(kAmount), at(kRemarks),
-                      pharmacy() ? (at(kGeneric).trimmed().isEmpty() ? QStringLiteral("0") : at(kGeneric))
-                                 : QStringLiteral("0")});
-    }
+    for (int r : completeRows()) lines.append(lineAt(r));
     return lines;
+}
+
+QList<int> RequestEntryGrid::completeRows() const {
+    QList<int> rows;
+    for (int r = 1; r < m_grid->Rows(); ++r)
+        if (CompleteRow(r)) rows.append(r);
+    return rows;
+}
+
+Line RequestEntryGrid::lineAt(int r) const {
+    auto at = [&](int c) { return m_grid->TextMatrix(r, c); };
+    return {at(kCode), at(kDescription), at(kDosage), at(kQuantity), at(kAmount), at(kRemarks),
+            pharmacy() ? (at(kGeneric).trimmed().isEmpty() ? QStringLiteral("0") : at(kGeneric)) : QStringLiteral("0")};
+}
+
+void RequestEntryGrid::removeRows(QList<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows) {
+        if (m_grid->Rows() > 2) {
+            m_grid->RemoveItem(row);
+            --m_rowCounter;
+        } else {
+            for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
+        }
+    }
+    renumber();
+    moveTo(m_grid->Rows() - 1, 1);
+    editor()->setText(m_grid->TextMatrix(m_grid->Row(), m_grid->Col()));
 }
 
 void RequestEntryGrid::deleteCurrentRow() {

@@ -33,6 +33,12 @@ public:
 
     /// The rows that CompleteRow accepts, in grid order.
     QList<Line> completeLines() const;
+    QList<int> completeRows() const;
+    /// The line a row holds, as the save sends it.
+    Line lineAt(int row) const;
+    /// Takes the rows off the grid (a lone row is blanked: the grid always keeps a
+    /// row to type in), unasked: what they held is stored.
+    void removeRows(QList<int> rows);
     /// The Delete button: asks, then removes the cursor's row when it has entries.
     void deleteCurrentRow();
     /// The older delete: the same question for the cursor's row, without the

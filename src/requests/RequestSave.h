@@ -27,6 +27,8 @@ struct Line {
     QString amount;
     QString remarks;
     QString generic;   ///< pharmacy: "1" asked for by generic name, else "0"
+    /// The stored request line this one changes (its log-book key); 0: a new line.
+    qint64 changes = 0;
 };
 
 struct Saved {
@@ -36,9 +38,26 @@ struct Saved {
 
 /// Writes the lines under a new request number (while the unit prints request
 /// forms), one audit line each, and the signed-in user's login remark, all in one
-/// transaction on the session's connection with the server's time. No stay, no
-/// line, or any failure, is a db::Error and leaves the database as it was.
+/// transaction on the session's connection with the server's time. A line that
+/// changes a stored line (Line::changes) changes that line of the log book (its
+/// dosage, quantity, amount, remarks and generic flag) instead: a line charged or
+/// cancelled meanwhile is refused by its item; only new lines draw a number. No
+/// stay, no line, or any failure, is a db::Error and leaves the database as it was.
+/// The save notes what finds its lines again (see storedRequest).
 Saved saveRequest(Kind kind, const Patient& patient, const QList<Line>& lines, const QString& validatedUser);
+
+/// What a save of saveRequest stored, found by what it noted (`reference`) and by
+/// what it sent (`sent`, by `validatedUser`): its request number (empty without
+/// one) and the log-book key of each line sent, in the order sent (0 where none
+/// is found).
+struct StoredRequest {
+    QString requestNumber;
+    QList<qint64> lineKeys;
+};
+/// The request number a save's reference holds (empty without one).
+QString requestNumberIn(const QString& reference);
+StoredRequest storedRequest(const QString& reference, Kind kind, const Patient& patient, const QList<Line>& sent,
+                            const QString& validatedUser);
 
 /// The dialysis registration's patient type; "" without one.
 QString GetHemoPatientType(const QString& idNum);

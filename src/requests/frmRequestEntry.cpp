@@ -24,7 +24,24 @@ namespace requests {
 
 namespace {
 constexpr auto kRequestForm = "PHCSRequestForm.rpt";
+
+// What one try of the save sent, kept while it may be stored.
+struct RequestTry {
+    QList<Line> lines;
+    QString user;
+};
+
+// "20001 x 2", as the words of a save found stored name a line.
+QString named(const Line& l) { return QStringLiteral("%1 x %2").arg(l.code.trimmed(), l.quantity.trimmed()); }
+
+bool sameLine(const Line& a, const Line& b) {
+    const auto values = [](const Line& l) {
+        return QStringList{l.code.trimmed(), l.dosage.trimmed(), l.quantity.trimmed(), l.amount.trimmed(),
+                           l.remarks.trimmed(), l.generic.trimmed()};
+    };
+    return values(a) == values(b);
 }
+} // namespace
 
 frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_patient(std::move(patient)) {
@@ -37,6 +54,7 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     setFixedSize(ui::twips(12000), ui::twips(5400));
     m_save = new session::WindowSave(this, pharmacy ? QStringLiteral("the medicine request")
                                                     : QStringLiteral("the supply request"));
+    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 0, 0, 10200, 4800);
     lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 0, 4920, 10200, 315);
     cmdRePrint = ui::make<QPushButton>(this, QStringLiteral("cmdRePrint"), 10380, 120, 1455, 495);
@@ -95,7 +113,11 @@ bool frmRequestEntry::save() {
     session::State& s = session::state();
     if (m_save->unknownYet()) return false;
     const bool pharmacy = m_kind == Kind::Pharmacy;
-    const QList<Line> lines = m_entry->completeLines();
+    QList<Line> lines = m_entry->completeLines();
+    // A line that changes a line a stored try wrote changes that line, never adds a second.
+    for (Line& l : lines)
+        for (const auto& [code, key] : m_storedLines)
+            if (code == l.code.trimmed()) l.changes = key;
     auto noData = [&] {
         if (!lines.isEmpty()) return false;
         ui::MsgBox(QStringLiteral("Cannot continue. No Data to save !"), ui::IconQuestion, QStringLiteral("Information"));
@@ -114,20 +136,90 @@ bool frmRequestEntry::save() {
         frmUserValidation validation(this);
         validation.exec();
         if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
-        if (!m_save->run(s.ValidatedUserID, [&] { saved = saveRequest(m_kind, m_patient, lines, s.ValidatedUserID); }))
+        if (!m_save->run(s.ValidatedUserID, [&] { saved = saveRequest(m_kind, m_patient, lines, s.ValidatedUserID); },
+                         RequestTry{lines, s.ValidatedUserID})) {
+            if (!m_save->foundReference().isEmpty()) goOnAfterStored();
             return false;
+        }
         // An earlier try found stored: its request, under the number it drew.
-        if (!m_save->foundReference().isEmpty()) saved.requestNumber = m_save->foundReference();
+        if (!m_save->foundReference().isEmpty()) saved.requestNumber = requestNumberIn(m_save->foundReference());
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving Pharmacy Requests  "), e));
         return false;
     }
     ui::MsgBox(QStringLiteral("Successfully Saved..."), ui::IconInformation, QStringLiteral("Hemodialysis"));
     accept();
+    // Changes alone to a stored request: its form again, as it stands now.
+    if (saved.requestNumber.isEmpty()) saved.requestNumber = m_storedRequest;
     if (!saved.requestNumber.isEmpty())
         printRequestForm(saved.requestNumber,
                          pharmacy ? QStringLiteral("Print Pharmacy Request Form") : QStringLiteral("Print CSR Request Form"));
     return true;
+}
+
+// The stored try's lines are no longer on screen; what it does not hold stays, and
+// a line it wrote that the nurse changed since stays to change that line.
+session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& reference, const std::any& sent) {
+    const auto* tried = std::any_cast<RequestTry>(&sent);
+    if (!tried) return {};
+    StoredRequest stored;
+    try {
+        stored = storedRequest(reference, m_kind, m_patient, tried->lines, tried->user);
+    } catch (const db::Error&) {
+        // Its lines could not be read: a changed one cannot be changed now, and is not sent again.
+        stored.requestNumber = requestNumberIn(reference);
+    }
+    m_storedRequest = stored.requestNumber;
+    m_storedLines.clear();
+    QStringList storedNames, left, notChanged;
+    QList<int> storedRows;
+    QList<bool> onScreen(tried->lines.size(), false);
+    for (const Line& l : tried->lines) storedNames << named(l);
+    for (int row : m_entry->completeRows()) {
+        const Line now = m_entry->lineAt(row);
+        qsizetype i = 0;
+        while (i < tried->lines.size() && tried->lines[i].code.trimmed() != now.code.trimmed()) ++i;
+        if (i == tried->lines.size()) {
+            left << named(now);   // added since
+            continue;
+        }
+        onScreen[i] = true;
+        const qint64 key = stored.lineKeys.value(i);
+        if (sameLine(now, tried->lines[i])) {
+            storedRows << row;
+            continue;
+        }
+        if (key == 0) {
+            storedRows << row;
+            notChanged << QStringLiteral("%1, which you changed since to %2 but which could not be read to change it")
+                              .arg(named(tried->lines[i]), now.quantity.trimmed());
+            continue;
+        }
+        m_storedLines.append({now.code.trimmed(), key});
+        // Its quantity changed, or another of its values (the dosage, the remarks).
+        left << (now.quantity.trimmed() != tried->lines[i].quantity.trimmed()
+                     ? QStringLiteral("%1 in place of the stored %2").arg(named(now), named(tried->lines[i]))
+                     : QStringLiteral("%1, changed since, in place of the stored line").arg(named(now)));
+    }
+    QStringList removed;
+    for (qsizetype i = 0; i < tried->lines.size(); ++i)
+        if (!onScreen[i]) removed << named(tried->lines[i]);
+    m_entry->removeRows(storedRows);
+    QString said = QStringLiteral("the request of %1").arg(storedNames.join(QStringLiteral(", ")));
+    if (!removed.isEmpty())
+        said += QStringLiteral(" (%1, which you removed since, %2 requested)")
+                    .arg(removed.join(QStringLiteral(", ")), removed.size() == 1 ? QStringLiteral("stays")
+                                                                                  : QStringLiteral("stay"));
+    if (!notChanged.isEmpty())
+        said += QStringLiteral(" (%1: it stays as stored)").arg(notChanged.join(QStringLiteral("; ")));
+    return {said, left.join(QStringLiteral(", "))};
+}
+
+void frmRequestEntry::goOnAfterStored() {
+    if (!m_storedRequest.isEmpty())
+        printRequestForm(m_storedRequest, m_kind == Kind::Pharmacy ? QStringLiteral("Print Pharmacy Request Form")
+                                                                   : QStringLiteral("Print CSR Request Form"));
+    if (m_entry->completeRows().isEmpty()) accept();
 }
 
 // The older save wrote the workspace header's patient without a validation, a bill

@@ -233,6 +233,7 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12225), ui::twips(5940));
     m_save = new session::WindowSave(this, QStringLiteral("the return"));
+    m_save->setStoredSince([this](const QString& memo, const std::any& sent) { return storedSince(memo, sent); });
 
     // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
     // Room No. and Age; Total Charges, Station and Sex.
@@ -734,8 +735,12 @@ bool frmReturn::SaveReturns() {
         // Number, lines, adjustments and remarks all or nothing; the header
         // changes only after the commit. An earlier try found stored sent the
         // lines under its own memo: the window goes on with that one.
-        if (!m_save->run(send.user, [&] { m_sentMemo = requests::SendReturns(session::db(), send); }))
-            return false;
+        if (!m_save->run(send.user, [&] { m_sentMemo = requests::SendReturns(session::db(), send); }, send)) {
+            // Found sent, with nothing of the changes left to send: the window goes on as after its send.
+            if (m_save->foundReference().isEmpty() || HasSendableReturnRows()) return false;
+            m_returnsSent = true;
+            return true;
+        }
         if (!m_save->foundReference().isEmpty()) m_sentMemo = m_save->foundReference();
     } catch (const requests::LineRefused& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
@@ -753,6 +758,64 @@ bool frmReturn::SaveReturns() {
     }
     m_returnsSent = true;
     return true;
+}
+
+// The memo's lines are no longer on screen: a memo is fixed once sent (the pharmacy
+// posts it as printed), so a line whose quantity was raised since keeps only the
+// units more, for a memo of its own; a line lowered or removed since stays sent,
+// and the words say where to take it back (the pending requests' revoke).
+session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, const std::any& sent) {
+    const auto* tried = std::any_cast<requests::ReturnSend>(&sent);
+    if (!tried) return {};
+    QStringList storedNames, left, notSent;
+    QList<bool> onScreen(tried->lines.size(), false);
+    const auto named = [](const QString& code, const text::Quantity& q) {
+        return QStringLiteral("%1 x %2").arg(code.trimmed(), q.toString());
+    };
+    for (const requests::ReturnLine& l : tried->lines) storedNames << named(l.code, l.qtyReturned.value);
+    for (int r = 1; r <= kLines; ++r) {
+        if (!IsReturnRowSendable(r)) continue;
+        const text::Quantity now = text::Quantity::fromDouble(text::Val(cell(r, cReturned)));
+        qsizetype i = 0;
+        while (i < tried->lines.size() && (tried->lines[i].chargeSlip.trimmed() != cell(r, cSlip).trimmed() ||
+                                           tried->lines[i].code.trimmed().compare(cell(r, cCode).trimmed(),
+                                                                                  Qt::CaseInsensitive) != 0))
+            ++i;
+        if (i == tried->lines.size()) {
+            left << named(cell(r, cCode), now);   // added since
+            continue;
+        }
+        onScreen[i] = true;
+        const text::Quantity was = tried->lines[i].qtyReturned.value;
+        if (was < now) {
+            const text::Quantity more = now - was;
+            flexMSEntry->setTextMatrix(r, cReturned, more.toString());
+            try {
+                refreshCredits(cell(r, cSlip), cell(r, cCode), r);
+            } catch (const db::Error&) {
+                // Shown only: the send credits the units from what the stay holds then.
+            }
+            left << QStringLiteral("%1 more (%2 in all)").arg(named(cell(r, cCode), more), now.toString());
+            continue;
+        }
+        if (now < was)
+            notSent << QStringLiteral("%1, which you lowered since to %2").arg(named(cell(r, cCode), was), now.toString());
+        for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(r, c, QString());
+    }
+    for (qsizetype i = 0; i < tried->lines.size(); ++i)
+        if (!onScreen[i])
+            notSent << QStringLiteral("%1, which you removed since")
+                           .arg(named(tried->lines[i].code, tried->lines[i].qtyReturned.value));
+    lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
+    CopySendableReturnRows();
+    updateButtons();
+    QString said = QStringLiteral("credit memo %1: %2").arg(memo, storedNames.join(QStringLiteral(", ")));
+    if (!notSent.isEmpty())
+        said += (notSent.size() == 1 ? QStringLiteral(" (%1, is sent: revoke it from the Pending Requests to take it back)")
+                                     : QStringLiteral(" (%1, are sent: revoke them from the Pending Requests to take them "
+                                                      "back)"))
+                    .arg(notSent.join(QStringLiteral("; ")));
+    return {said, left.join(QStringLiteral(", "))};
 }
 
 void frmReturn::cmdRevoke_Click() {

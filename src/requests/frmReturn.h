@@ -3,7 +3,9 @@
 #include <QString>
 
 #include "platform/text/Money.h"
+#include "session/WindowSave.h"
 
+#include <any>
 #include <array>
 #include <memory>
 
@@ -13,7 +15,6 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 namespace ui { class FlexGrid; }
-namespace session { class WindowSave; }
 
 class ReturnEntryGrid;
 
@@ -83,6 +84,8 @@ private:
     void updateButtons();
     void CopySendableReturnRows();
     bool SaveReturns();
+    // A send in doubt found stored after the lines were changed since (see session::WindowSave::setStoredSince).
+    session::WindowSave::StoredSince storedSince(const QString& memo, const std::any& sent);
     QString cell(int row, int col) const;
     text::Money creditOfRow(int row, const QString& slip, const QString& code, const QString& quantity) const;
     void refreshCredits(const QString& slip, const QString& code, int fromRow);

@@ -63,10 +63,18 @@ bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QStr
             read = *written;
             wrote = true;
         };
-        if (!eachTry)
+        if (!eachTry) {
             once();
-        else if (!eachTry(once))
+        } else if (!eachTry(once)) {
+            // An earlier try was found stored and the entries changed since: the rows it
+            // wrote are this window's own, and the next save replaces them unasked.
+            try {
+                read = reread();
+            } catch (const db::Error&) {
+                // Not read: the next save asks over them as over another's.
+            }
             return false;
+        }
         if (!changed) {
             // An earlier try found stored wrote the rows: they are what the next save compares.
             if (!wrote) read = reread();

@@ -21,6 +21,12 @@
 
 namespace {
 
+// What one try of the save sent, kept while it may be stored.
+struct UserSettingTry {
+    QString employee;
+    QList<bool> rights;
+};
+
 constexpr auto kSaveUserSetting = "Hemodialysis..sp_Hemo_SaveUserSetting";
 
 // The rights in the order of the boxes, the order in which they are saved.
@@ -119,6 +125,7 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
             out << box->isChecked();
         return work;
     });
+    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
 }
 
 void frmUserSetting::showEvent(QShowEvent* event) {
@@ -200,6 +207,8 @@ bool frmUserSetting::SaveUserSetting() {
     const auto& user = session::state().CurrentUser;
     const QString editor = user ? user->EmployeeCode() : session::state().SignedInEmployeeCode;
     try {
+        UserSettingTry sent{employee, {}};
+        for (const QCheckBox* box : m_rights) sent.rights << box->isChecked();
         return m_save->run(editor, [&] {
             db::Transaction tx(session::db());
             const session::UserRights before = session::LoadUserRights(employee);
@@ -218,11 +227,26 @@ bool frmUserSetting::SaveUserSetting() {
                     .arg(employee, given.isEmpty() ? none : given.join(QStringLiteral(", ")),
                          taken.isEmpty() ? none : taken.join(QStringLiteral(", "))));
             tx.commit();
-        });
+        }, sent);
     } catch (const db::Error& e) {
         ui::MsgBox(e.message());
         return false;
     }
+}
+
+// The rights are one row per employee: the boxes stay as they are, and the next
+// save changes that row; the words say which boxes changed since.
+session::WindowSave::StoredSince frmUserSetting::storedSince(const std::any& sent) {
+    const auto* tried = std::any_cast<UserSettingTry>(&sent);
+    if (!tried) return {};
+    const QString stored = QStringLiteral("the rights of employee %1").arg(tried->employee);
+    if (txtEmpID->text() != tried->employee)
+        return {stored, QStringLiteral("the rights of employee %1").arg(txtEmpID->text())};
+    QStringList changed;
+    for (size_t i = 0; i < m_rights.size(); ++i)
+        if (m_rights[i]->isChecked() != tried->rights.value(qsizetype(i))) changed << m_rights[i]->text();
+    return {stored, QStringLiteral("the boxes changed since (%1), which change those rights")
+                        .arg(changed.join(QStringLiteral(", ")))};
 }
 
 void frmUserSetting::ClearUserSetting() {

@@ -1,14 +1,16 @@
 #pragma once
 #include <QDialog>
 
+#include <any>
 #include <array>
+
+#include "session/WindowSave.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace session { class WindowSave; }
 
 /// The rights editor: the fourteen rights of one employee in the unit. The
 /// employee is chosen with the employee search (frmUserSearching), which writes
@@ -59,6 +61,9 @@ private:
     bool SaveUserSetting();
     void ClearUserSetting();
     void clearRights();
+    // A save in doubt found stored after the boxes were changed since: the next save
+    // changes those rights (see session::WindowSave::setStoredSince).
+    session::WindowSave::StoredSince storedSince(const std::any& sent);
 
     std::array<QCheckBox*, 14> m_rights{};
     session::WindowSave* m_save{};

@@ -98,6 +98,8 @@ struct SaveRoad {
         // Read back once Save was pressed as told (at once where nothing is left):
         // the rows, slips and amounts as typed, nothing twice.
         std::function<void()> expectStored;
+        // What the window shows after the words (the stored try's form printed), answered; none when not given.
+        std::function<void(ModalAnswers&)> shows = {};
     };
     std::vector<Change> changes;
     // What the window shows after the words of a change, as after its save for what
@@ -449,9 +451,10 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (HasFailure()) return;
             c.make();
             const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
-            const QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
+            const QStringList shown = save(road, [&words, &road, &c](ModalAnswers& a) {
                 a.click(words, QStringLiteral("OK"));
-                if (road.storedShown) road.storedShown(a);
+                if (c.shows) c.shows(a);
+                else if (road.storedShown) road.storedShown(a);
             });
             EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
             c.expectLeft();

@@ -19,6 +19,7 @@
 #include "discharge/frmDischargeMenu.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
+#include "requests/RequestEntryGrid.h"
 #include "requests/frmRequestEntry.h"
 #include "session/Session.h"
 #include "session/frmUserSetting.h"
@@ -45,11 +46,23 @@ const struct RequestKind {
     QStringList line;     // the grid's cells from the code on
     bool printsForm;
     const char* viewer;
+    // After a save in doubt: a line added, and the line's quantity and amount changed.
+    QStringList added;
+    const char* quantity;
+    const char* amount;
+    // What is read back (item x quantity = amount): the line, the line added, the line changed.
+    const char* stored;
+    const char* storedAdded;
+    const char* storedChanged;
 } kRequestKinds[] = {
     {"a medicine request", requests::Kind::Pharmacy, "PH",
-     {"20001", "HEPARIN SODIUM", "BID", "2", "700", "OVER THE NETWORK", "0"}, true, "Print Pharmacy Request Form"},
+     {"20001", "HEPARIN SODIUM", "BID", "2", "700", "OVER THE NETWORK", "0"}, true, "Print Pharmacy Request Form",
+     {"20005", "CALCIUM CARBONATE 500 MG TABLET", "TID", "1", "6", "OVER THE NETWORK", "0"}, "3", "1050",
+     "20001 x 2 = 700.00", "20005 x 1 = 6.00", "20001 x 3 = 1050.00"},
     {"a supply request", requests::Kind::Supply, "CS",
-     {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "OVER THE NETWORK"}, false, nullptr},
+     {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "OVER THE NETWORK"}, false, nullptr,
+     {"21004", "BICARBONATE CONCENTRATE, 5 L", "", "1", "640", "OVER THE NETWORK"}, "3", "240",
+     "21003 x 2 = 160.00", "21004 x 1 = 640.00", "21003 x 3 = 240.00"},
 };
 
 struct RequestOverTheNetwork : SavesOverTheNetwork {
@@ -110,7 +123,77 @@ struct RequestOverTheNetwork : SavesOverTheNetwork {
         };
         road.close = [this] { QTest::mouseClick(w->vkcmdClose, Qt::LeftButton); };
         road.drop = [this] { dropWindow(w); };
+        road.changes = changes(k);
         return road;
+    }
+
+    // The log-book line of the stored try: what is read back starts there.
+    qint64 storedTry = 0;
+    void markTheStoredTry(const RequestKind& k) {
+        storedTry = db.scalar("select max(LogbookID) from Hemodialysis..tbhemodialysisLogbook where IdNum = '240101B' "
+                              "and RevenueID = ? and ItemID = ?",
+                              {QLatin1String(k.revenue), k.line[0]})
+                        .toLongLong();
+    }
+    // The request lines from the stored try on, as "item x quantity = amount".
+    QStringList storedSinceTheTry(const RequestKind& k) {
+        const db::Recordset rs = db.query(
+            "select ItemID, Quantity, Amount from Hemodialysis..tbhemodialysisLogbook where IdNum = '240101B' and "
+            "RevenueID = ? and Remarks = 'OVER THE NETWORK' and LogbookID >= ? order by LogbookID",
+            {QLatin1String(k.revenue), storedTry});
+        QStringList lines;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            lines << QStringLiteral("%1 x %2 = %3")
+                         .arg(rs.value(r, 0).toString().trimmed(), QString::number(rs.value(r, 1).toDouble()),
+                              QString::number(rs.value(r, 2).toDouble(), 'f', 2));
+        return lines;
+    }
+    // The grid's complete lines as "item x quantity".
+    QStringList onScreen() {
+        QStringList lines;
+        for (const requests::Line& l : w->entry().completeLines()) lines << l.code + QStringLiteral(" x ") + l.quantity;
+        return lines;
+    }
+    void typeLine(int row, const QStringList& cells) {
+        ui::FlexGrid* g = w->mshflexEntry;
+        if (g->Rows() <= row) g->setRows(row + 1);
+        for (int c = 0; c < cells.size(); ++c) g->setTextMatrix(row, c + 1, cells[c]);
+    }
+
+    std::vector<SaveRoad::Change> changes(const RequestKind& k) {
+        const QString line = k.line[0] + QStringLiteral(" x ") + k.line[3];
+        const QString added = k.added[0] + QStringLiteral(" x ") + k.added[3];
+        const QString changed = k.line[0] + QStringLiteral(" x ") + QLatin1String(k.quantity);
+        std::function<void(ModalAnswers&)> shows;
+        if (k.viewer)
+            shows = [&k](ModalAnswers& a) { a.drive(QLatin1String(k.viewer), [](QWidget* viewer) { viewer->close(); }); };
+        return {
+            {"a line added: it alone is left, and stored once on its own",
+             [this, &k] {
+                 markTheStoredTry(k);
+                 typeLine(2, k.added);
+             },
+             QStringLiteral("the request of ") + line, added,
+             [this, added] { EXPECT_EQ(onScreen(), QStringList{added}); },
+             [this, &k] { EXPECT_EQ(storedSinceTheTry(k), (QStringList{k.stored, k.storedAdded})); }, shows},
+            {"a quantity changed: the stored line is changed, never a second",
+             [this, &k] {
+                 markTheStoredTry(k);
+                 w->mshflexEntry->setTextMatrix(1, 4, QLatin1String(k.quantity));
+                 w->mshflexEntry->setTextMatrix(1, 5, QLatin1String(k.amount));
+             },
+             QStringLiteral("the request of ") + line, changed + QStringLiteral(" in place of the stored ") + line,
+             [this, changed] { EXPECT_EQ(onScreen(), QStringList{changed}); },
+             [this, &k] { EXPECT_EQ(storedSinceTheTry(k), QStringList{k.storedChanged}); }, shows},
+            {"a line removed, another typed in its place: the removed one is stored and said so",
+             [this, &k] {
+                 markTheStoredTry(k);
+                 typeLine(1, k.added);
+             },
+             QStringLiteral("the request of %1 (%1, which you removed since, stays requested)").arg(line), added,
+             [this, added] { EXPECT_EQ(onScreen(), QStringList{added}); },
+             [this, &k] { EXPECT_EQ(storedSinceTheTry(k), (QStringList{k.stored, k.storedAdded})); }, shows},
+        };
     }
 };
 
@@ -196,6 +279,43 @@ struct DischargeOverTheNetwork : SavesOverTheNetwork {
         };
         road.close = [this] { QTest::mouseClick(w->cmdOptions[1], Qt::LeftButton); };
         road.drop = [this] { dropWindow(w); };
+        // The stay's discharge is one record: a value changed after the stored try changes it.
+        const auto change = [this](size_t i, const std::function<void()>& make) {
+            return [this, i, make] {
+                road.changes[i].stored = QStringLiteral("the discharge of %1").arg(stay());
+                make();
+            };
+        };
+        const auto stillOnScreen = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible()) << "the change stays for its own save";
+        };
+        road.changes = {
+            {"the remarks changed: that discharge is changed, never a second",
+             change(0, [this] { w->txtRemarks->setText(QStringLiteral("HOME WITH DAUGHTER")); }), {},
+             QStringLiteral("the changes to the remarks, which change that discharge"), stillOnScreen,
+             [this] { expectOneDischarge("DischargeRemarks", QStringLiteral("HOME WITH DAUGHTER")); }},
+            {"the result changed: that discharge is changed, never a second",
+             change(1, [this] { w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Improved"))); }), {},
+             QStringLiteral("the changes to the result, which change that discharge"), stillOnScreen,
+             [this] { expectOneDischarge("ResultID", QStringLiteral("2")); }},
+        };
+    }
+    QString stay() const { return QStringLiteral("7710%1B").arg(stays, 2, 10, QLatin1Char('0')); }
+    // One discharge of the stay, with the value typed last, and one line of its first save.
+    void expectOneDischarge(const char* column, const QString& value) {
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoMaster where IdNum = ?").arg(QLatin1String(column)),
+                            {stay()})
+                      .toString()
+                      .trimmed(),
+                  value);
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}).toInt(), 1);
+        EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                            {QStringLiteral("Discharge Patient : ") + stay()})
+                      .toInt(),
+                  1)
+            << "discharged once";
+        EXPECT_FALSE(db.scalar("select DcrDate from Patient_Data..tbOutPatient where IdNum = ?", {stay()}).isNull());
     }
     void TearDown() override {
         dropWindow(w);
@@ -267,7 +387,32 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
         road.close = [this] { QTest::mouseClick(w->cmdClose, Qt::LeftButton); };
         road.typedAtClose = false;
         road.drop = [this] { dropWindow(w); };
+        // The rights are one row per employee: a box changed after the stored try changes that row.
+        road.changes = {
+            {"a box changed: the stored rights are changed, never a second row",
+             [this] {
+                 reportsAtTheTry = w->chkReports->isChecked();
+                 QTest::mouseClick(w->chkPh, Qt::LeftButton);
+                 pharmacyTyped = w->chkPh->isChecked();
+             },
+             QStringLiteral("the rights of employee 1003"),
+             QStringLiteral("the boxes changed since (Pharmacy Request), which change those rights"),
+             [this] {
+                 ASSERT_TRUE(w);
+                 EXPECT_EQ(w->txtEmpID->text(), "1003");
+                 EXPECT_EQ(w->chkPh->isChecked(), pharmacyTyped) << "the change stays on screen";
+             },
+             [this] {
+                 EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt(), 1);
+                 EXPECT_EQ(db.scalar("select isReports from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt() != 0,
+                           reportsAtTheTry);
+                 EXPECT_EQ(db.scalar("select isPHRequest from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt() != 0,
+                           pharmacyTyped);
+             }},
+        };
     }
+    bool reportsAtTheTry = false;
+    bool pharmacyTyped = false;
     void TearDown() override {
         dropWindow(w);
         SavesOverTheNetwork::TearDown();

@@ -822,15 +822,80 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
             if (w) ui::dropTypedWork(w);
             delete w.data();
         };
+        road.changes = changes(k);
         return road;
+    }
+
+    // The road whose scenarios run: its table's words name the numbers its stored try drew.
+    SaveRoad current;
+    // The person, visit and registration the stored try wrote: "hospital number ..., visit ..., dialysis number ...".
+    struct Stored {
+        QString hospNum, idNum, hemoNum;
+    };
+    Stored storedTry(const RegistrationKind& k) {
+        Stored t;
+        t.hospNum = k.newPerson ? db.scalar("select HospNum from Patient_Data..tbMaster where LastName = 'MAGBANUA' "
+                                            "and FirstName = ?",
+                                            {QStringLiteral("ROSARIO") + QChar(u'A' + opened)})
+                                      .toString()
+                                : QStringLiteral("000770%1").arg(opened, 2, 10, QLatin1Char('0'));
+        t.idNum = db.scalar("select IdNum from Hemodialysis..tbHemoMaster where HospNum = ?", {t.hospNum}).toString();
+        t.hemoNum = db.scalar("select HemoNum from Hemodialysis..tbHemoMaster where HospNum = ?", {t.hospNum}).toString();
+        return t;
+    }
+    // After the save as told: one person, one visit, one registration, as typed last.
+    void expectOneOfEach(const Stored& t, const char* column, const QString& value) {
+        EXPECT_EQ(db.scalar("select count(*) from Patient_Data..tbMaster where HospNum = ?", {t.hospNum}).toInt(), 1);
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1 from Patient_Data..tbMaster where HospNum = ?").arg(QLatin1String(column)),
+                            {t.hospNum})
+                      .toString(),
+                  value);
+        EXPECT_EQ(db.scalar("select count(*) from Patient_Data..tbOutPatient where HospNum = ?", {t.hospNum}).toInt(), 1)
+            << "one visit";
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where HospNum = ?", {t.hospNum}).toInt(), 1)
+            << "one registration";
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where IdNum = ?", {t.idNum}).toInt(), 1);
+    }
+
+    // A value changed after the stored try changes the stored person and registration.
+    std::vector<SaveRoad::Change> changes(const RegistrationKind& k) {
+        const auto storedTold = [this, &k](size_t i) {
+            const Stored t = storedTry(k);
+            current.changes[i].stored =
+                QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(t.hospNum, t.idNum, t.hemoNum);
+        };
+        const auto numbersShown = [this] {
+            ASSERT_TRUE(w);
+            EXPECT_FALSE(w->saved());
+            EXPECT_TRUE(w->isVisible());
+        };
+        std::vector<SaveRoad::Change> changes{
+            {"an address changed: that person's address is changed, no second person or visit",
+             [this, storedTold] {
+                 storedTold(0);
+                 w->txtHouseStreet->setText(QStringLiteral("12 RIVERSIDE"));
+             },
+             {}, QStringLiteral("the changes to the house and street, which change that registration"), numbersShown,
+             [this, &k] { expectOneOfEach(storedTry(k), "HouseStreet", QStringLiteral("12 RIVERSIDE")); }}};
+        // A visit's person is the hospital's: her name is not typed here.
+        if (k.newPerson)
+            changes.push_back({"a name changed: that person's name is changed, no second person or visit",
+                               [this, storedTold] {
+                                   storedTold(1);
+                                   w->txtMiddleName->setText(QStringLiteral("LUNA"));
+                               },
+                               {}, QStringLiteral("the changes to the middle name, which change that registration"),
+                               numbersShown,
+                               [this, &k] { expectOneOfEach(storedTry(k), "MiddleName", QStringLiteral("LUNA")); }});
+        return changes;
     }
 };
 
 TEST_F(RegistrationOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     for (const RegistrationKind& k : kRegistrationKinds) {
         SCOPED_TRACE(k.why);
-        const SaveRoad r = road(k);
-        everyScenario(r);
+        current = road(k);
+        everyScenario(current);
         if (HasFatalFailure()) return;
     }
 }
@@ -861,9 +926,9 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
         if (IsSkipped() || HasFatalFailure()) return;
         session::state().UnitStationID = QStringLiteral("HD");
         road.open = [this] {
-            // The last case's return is no longer pending: the unit is free to go back again.
-            db.exec("delete from Inventory..tbPharmaCommunication where IdNum = '245001' and ItemID = '20005' and "
-                    "Reason = 'DOSE CHANGED'");
+            // The last case's returns are no longer pending: the units are free to go back again.
+            db.exec("delete from Inventory..tbPharmaCommunication where IdNum = '245001' and ItemID in ('20005', '20001') "
+                    "and Reason = 'DOSE CHANGED'");
             w = std::make_unique<frmReturn>();
             w->setIsCSRMode(false);
             w->setPatientID(QStringLiteral("245001"));
@@ -872,15 +937,7 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             w->setModal(true);   // as the pharmacy menu runs it
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-            ui::FlexGrid* g = w->flexMSEntry;
-            g->setTextMatrix(1, 0, QStringLiteral("K000201"));
-            g->setRow(1);
-            g->setCol(1);
-            g->editor()->setText(QStringLiteral("20005"));
-            w->Pick();
-            g->setCol(4);
-            g->editor()->setText(QStringLiteral("1"));
-            w->Commit();
+            typeLine(1, "20005", "1");
         };
         road.press = [this] { QTest::mouseClick(w->cmdPrintSave, Qt::LeftButton); };
         road.ask = [](ModalAnswers& a, std::function<void()> arm) {
@@ -914,10 +971,95 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             for (int r = 1; r < w->flexMSEntry->Rows(); ++r) w->flexMSEntry->setTextMatrix(r, 4, QString());
             w.reset();
         };
+        road.changes = changes();
     }
     void TearDown() override {
         if (w) road.drop();
         SavesOverTheNetwork::TearDown();
+    }
+
+    // A line of the slip K000201 typed as the nurse types it: the item picked, the quantity entered.
+    void typeLine(int row, const char* code, const char* quantity) {
+        ui::FlexGrid* g = w->flexMSEntry;
+        g->setTextMatrix(row, 0, QStringLiteral("K000201"));
+        g->setRow(row);
+        g->setCol(1);
+        g->editor()->setText(QLatin1String(code));
+        w->Pick();
+        g->setCol(4);
+        g->editor()->setText(QLatin1String(quantity));
+        w->Commit();
+    }
+    // The lines on screen to send, as "item x quantity".
+    QStringList onScreen() {
+        QStringList lines;
+        for (int r = 1; r < w->flexMSEntry->Rows(); ++r)
+            if (!w->flexMSEntry->TextMatrix(r, 4).isEmpty())
+                lines << w->flexMSEntry->TextMatrix(r, 1) + QStringLiteral(" x ") + w->flexMSEntry->TextMatrix(r, 4);
+        return lines;
+    }
+    // The memo the stored try sent.
+    QString lastMemo() {
+        return db.scalar("select CreditMemo from Inventory..tbPharmaCommunication where IdNum = '245001' and "
+                         "Reason = 'DOSE CHANGED' order by PharmaCommID desc limit 1")
+            .toString();
+    }
+    // Every return request of the case, by memo in the order sent ("memo 1: 20005 x 1 = 5.00"), and
+    // whether each memo's bill adjustments credit what its requests do.
+    QStringList sent() {
+        const db::Recordset rs = db.query(
+            "select CreditMemo, ItemID, Quantity, Amount, (select sum(a.Amount) from Billing..tbBillAdjustInfo a "
+            "where a.Refnum = r.CreditMemo and a.ItemID = r.ItemID) from Inventory..tbPharmaCommunication r "
+            "where IdNum = '245001' and Reason = 'DOSE CHANGED' order by PharmaCommID");
+        QStringList lines, memos;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const QString memo = rs.value(r, 0).toString();
+            if (!memos.contains(memo)) memos << memo;
+            EXPECT_DOUBLE_EQ(rs.value(r, 4).toDouble(), rs.value(r, 3).toDouble()) << "the bill credits what the memo does";
+            lines << QStringLiteral("memo %1: %2 x %3 = %4")
+                         .arg(memos.indexOf(memo) + 1)
+                         .arg(rs.value(r, 1).toString(), QString::number(rs.value(r, 2).toDouble()),
+                              QString::number(rs.value(r, 3).toDouble(), 'f', 2));
+        }
+        return lines;
+    }
+
+    // A memo is fixed once sent: a line raised since keeps its units more, for a memo of
+    // their own; a line removed since stays sent, and the words say where to take it back.
+    std::vector<SaveRoad::Change> changes() {
+        // The stored memo's number is known once the stored try is: the words are told then.
+        const auto storedWith = [this](size_t i, const QString& after) {
+            road.changes[i].stored = QStringLiteral("credit memo %1: 20005 x 1").arg(lastMemo()) + after;
+        };
+        return {
+            {"a line added: it alone is left, and sent once under a memo of its own",
+             [this, storedWith] {
+                 storedWith(0, {});
+                 typeLine(2, "20001", "1");
+             },
+             {}, QStringLiteral("20001 x 1"), [this] { EXPECT_EQ(onScreen(), QStringList{"20001 x 1"}); },
+             [this] { EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20001 x 1 = 350.00"})); }},
+            {"a quantity raised: the units more are left, sent under a memo of their own",
+             [this, storedWith] {
+                 storedWith(1, {});
+                 ui::FlexGrid* g = w->flexMSEntry;
+                 g->setRow(1);
+                 g->setCol(4);
+                 g->editor()->setText(QStringLiteral("3"));
+                 w->Commit();
+             },
+             {}, QStringLiteral("20005 x 2 more (3 in all)"), [this] { EXPECT_EQ(onScreen(), QStringList{"20005 x 2"}); },
+             [this] { EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20005 x 2 = 10.00"})); }},
+            {"a line removed, another typed: the removed one stays sent and is said so",
+             [this, storedWith] {
+                 storedWith(2, QStringLiteral(" (20005 x 1, which you removed since, is sent: revoke it from the "
+                                              "Pending Requests to take it back)"));
+                 for (int c = 0; c < w->flexMSEntry->Cols(); ++c) w->flexMSEntry->setTextMatrix(1, c, QString());
+                 typeLine(2, "20001", "1");
+             },
+             {}, QStringLiteral("20001 x 1"), [this] { EXPECT_EQ(onScreen(), QStringList{"20001 x 1"}); },
+             [this] { EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20001 x 1 = 350.00"})); }},
+        };
     }
 };
 

@@ -350,6 +350,31 @@ TEST_F(DischargeOrderTest, SavingOverAnOrderSentMeanwhileAsksFirst) {
     EXPECT_EQ(notice("240103B").text("DischargeNurse"), "1001");
 }
 
+// A send whose answer was lost, found stored at the nurse's next Save after she
+// changed the order: the stored order is hers, and the Save she is told to press
+// replaces it without asking as over another's, once.
+TEST_F(DischargeOrderTest, AnOrderFoundStoredAfterItsChangeIsReplacedByTheNextSendUnasked) {
+    db::Connection& c = session::db();
+    session::SavedRows opened = discharge::readDischargeOrder(c, "240103B");
+    const auto order = [&c](const char* remarks) {
+        const QDateTime now = c.now();
+        return QVariantList{"240103B", "NAVARRO ,JOSE PASCUAL", "1001", now, now, now, QVariant(), "CKD", "", "",
+                            remarks, "S"};
+    };
+    // The earlier try, stored: its window never heard so and still holds what it opened.
+    session::SavedRows sentThen = opened;
+    ASSERT_TRUE(discharge::sendDischargeOrder(c, order("FIRST"), sentThen, "1001", "NAVARRO ,JOSE PASCUAL"));
+    ui::MsgBoxScript boxes;
+    // Her next Save finds it stored, its entries changed since: told so, nothing sent.
+    EXPECT_FALSE(discharge::sendDischargeOrder(c, order("CHANGED"), opened, "1001", "NAVARRO ,JOSE PASCUAL",
+                                               [](const std::function<void()>&) { return false; }));
+    // Save as told.
+    EXPECT_TRUE(discharge::sendDischargeOrder(c, order("CHANGED"), opened, "1001", "NAVARRO ,JOSE PASCUAL"));
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().prompt.toStdString();
+    EXPECT_EQ(notice("240103B").text("Remarks"), "CHANGED");
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = '240103B'").toInt(), 1);
+}
+
 // The close button asks the system's own question under its own title, in a box
 // wide enough for the whole title to show; Cancel keeps the window, OK closes it.
 TEST_F(DischargeOrderTest, TheCloseQuestionShowsItsWholeTitleAndCancelKeepsTheWindow) {
