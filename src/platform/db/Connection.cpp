@@ -715,12 +715,10 @@ auto Connection::statement(bool read, Run run) -> decltype(run()) {
         }
         // A write of its own (a log line) handed to the server: it may have run it.
         const bool mayHaveRun = !read && m_depth == 0 && d->pg && d->pg->handedOver();
-        const bool givenUp = d->pg && d->pg->givenUpOnALiveServer();
         markLost();
         if (mayHaveRun) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
-        // Told as what the user was doing: a save, a read, a read after a save; or as
-        // the stop she asked for, on a server that is there.
-        throw Error(givenUp ? waitStoppedMessage() : unreachable(read).message(), Error::Kind::Unreachable);
+        // Told as what the user was doing: a save, a read, a read after a save.
+        throw Error(unreachable(read).message(), Error::Kind::Unreachable);
     }
 }
 
