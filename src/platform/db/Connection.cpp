@@ -724,6 +724,8 @@ auto Connection::statement(bool read, Run run) -> decltype(run()) {
 
 void Connection::connect() {
     const Settings& settings = m_settings;
+    // The tables may have changed while the connection was away (an upgrade elsewhere).
+    forgetDeclarations();
     if (settings.engine == Engine::PostgreSQL) {
         // Everything the session needs goes with its start: nothing to run here.
         d->pg = PgLink::open(settings);
@@ -1495,6 +1497,20 @@ void Connection::lock(const QString& name, const QString& key) {
     }
     // Held by the server from the moment it runs: nothing waits for its answer.
     send(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
+}
+
+void Connection::lockSchema(const QString& name) {
+    lock(name);
+    // Read behind the lock: on the server, with the statements that go after it.
+    forgetDeclarations();
+}
+
+// What the tables declare is read again when next needed; on the server, with the
+// next round trip of reads when nothing needs it before.
+void Connection::forgetDeclarations() {
+    const bool held = !d->declared.isEmpty();
+    d->declared.clear();
+    if (held && engine() == Engine::PostgreSQL) d->catalogueAhead = true;
 }
 
 void Connection::lockRows(const QString& select, const Params& params) {
