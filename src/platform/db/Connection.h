@@ -266,6 +266,8 @@ private:
     void pgCommit();
     void settleLostCommit(bool readOnly);
     bool writes(const PgStatement& s);
+    bool needsReceipt(const PgStatement& s);
+    [[noreturn]] void earlierTryStored(SaveKey& key);
     void sqliteReceipt();
     void learnServerClock(const QVariant& read, qint64 sentAt);
     void sendDeferred();

@@ -61,11 +61,19 @@ public:
     /// The open transaction ended, whatever became of it.
     void end() { m_current = nullptr; }
 
-    /// The statements of a key's receipt: the end of the workstation's own session
-    /// that may still hold an earlier try of it, the insert, and what a stored
-    /// receipt noted (read after the insert, so after the earlier try's end).
-    /// `probe`: asked without writing (see question()).
+    /// The statements of a key's receipt, which go with its transaction's first
+    /// write: the end of the workstation's own session that may still hold an
+    /// earlier try of it, the insert, and what a stored receipt noted (read after
+    /// the insert, so after the earlier try's end). `probe`: asked without writing
+    /// (see question()).
     QList<Statement> receipt(const SaveKey& key, bool probe) const;
+    /// The receipt that goes with its transaction's commit, in one round trip: the
+    /// insert refuses a key already stored (unique_violation), and the commit with it.
+    QList<Statement> receiptWithCommit(const SaveKey& key) const;
+    /// What a stored receipt noted.
+    Statement receiptReference(const SaveKey& key) const;
+    /// The server's session that runs the open transaction (see runsOn), read with its begin.
+    Statement session() const;
     /// The receipt's insert answered: the fate of an earlier try under the key is
     /// known. True when it wrote nothing: an earlier try is stored.
     bool receiptAnswered(SaveKey& key, int inserted, const QVariant& reference);

@@ -554,8 +554,8 @@ TEST_F(ConnectionTest, AColumnWidenedElsewhereTakesTheLongerValueAfterTheSchemas
         {"the connection opened again",
          [this](db::Connection& c) {
              if (!testsupport::TestDb::onPostgres()) return c.reopen();
-             // Its session ended by the server: the next statement opens a new one.
-             db.scalar("select pg_terminate_backend(?)", {c.scalar("select pg_backend_pid()")});
+             // Its session ended by the server (awaited): the next statement opens a new one.
+             db.scalar("select pg_terminate_backend(?, 5000)", {c.scalar("select pg_backend_pid()")});
          },
          [&](db::Connection& c) { c.exec(kWrite, {longer}); }},
     };
