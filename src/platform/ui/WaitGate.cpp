@@ -156,7 +156,8 @@ void holdTimer(QObject* receiver, const QTimerEvent* tick) {
         for (const auto& info : dispatcher->registeredTimers(receiver))
             if (info.timerId == id) {
                 dispatcher->unregisterTimer(id);
-                dispatcher->registerTimer(id, kHeldInterval, info.timerType, receiver);
+                // Precise: a coarse timer this long would be kept in seconds, and not be known again.
+                dispatcher->registerTimer(id, kHeldInterval, Qt::PreciseTimer, receiver);
                 g.timers.push_back({receiver, id, info.interval, info.timerType});
                 return;
             }

@@ -24,7 +24,8 @@ qint64 processorMs() {
            (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
 }
 
-// A window's timers of every kind, all due at once and again (0 ms), counting their ticks.
+// A window's timers of every kind, due at once and again (0 ms, and one of 50 ms),
+// counting their ticks.
 class Timers : public QObject {
 public:
     Timers() {
@@ -34,6 +35,9 @@ public:
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { ++timerTicks; });
         m_timer.start();
+        m_coarse.setInterval(50);   // due again and again, as a window's clock
+        QObject::connect(&m_coarse, &QTimer::timeout, this, [this] { ++coarseTicks; });
+        m_coarse.start();
     }
     void stopOne() { m_stopped.stop(); }
     bool stoppedIsActive() const { return m_stopped.isActive(); }
@@ -42,6 +46,7 @@ public:
     int basicTicks = 0;     // a QBasicTimer
     int stoppedTicks = 0;   // a QBasicTimer its owner stops during the wait
     int timerTicks = 0;     // a QTimer
+    int coarseTicks = 0;    // a QTimer of 50 ms, the coarse kind
 
 protected:
     void timerEvent(QTimerEvent* e) override {
@@ -55,6 +60,7 @@ private:
     QBasicTimer m_basic;
     QBasicTimer m_stopped;
     QTimer m_timer;
+    QTimer m_coarse;
 };
 
 // The timer events a view was given.
@@ -104,16 +110,17 @@ TEST(WaitGate, AWaitHoldsEveryKindOfTimerWithoutSpinningAndTheyTickAfterIt) {
         const qint64 before = processorMs();
         EXPECT_EQ(wait.runEvents(-1, false, 2000), db::Waited::On);
         processor = processorMs() - before;
-        EXPECT_EQ(timers.ownTicks + timers.basicTicks + timers.stoppedTicks + timers.timerTicks, 0)
+        EXPECT_EQ(timers.ownTicks + timers.basicTicks + timers.stoppedTicks + timers.timerTicks + timers.coarseTicks, 0)
             << "a timer ticked inside the wait";
         EXPECT_EQ(viewTicks.ticks, 0) << "the view's layout ran inside the wait";
         EXPECT_FALSE(timers.stoppedIsActive()) << "a held timer can be stopped by its owner";
     }
     EXPECT_LT(processor, 200) << "the wait spun on the timers it holds";
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return timers.ownTicks > 0 && timers.basicTicks > 0 && timers.timerTicks > 0 && viewTicks.ticks > 0;
+        return timers.ownTicks > 0 && timers.basicTicks > 0 && timers.timerTicks > 0 && timers.coarseTicks > 1 &&
+               viewTicks.ticks > 0;
     }, 2000)) << "own " << timers.ownTicks << ", basic " << timers.basicTicks << ", QTimer " << timers.timerTicks
-              << ", view " << viewTicks.ticks;
+              << ", 50 ms QTimer " << timers.coarseTicks << ", view " << viewTicks.ticks;
     EXPECT_EQ(timers.stoppedTicks, 0);
 }
 
