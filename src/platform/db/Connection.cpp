@@ -945,12 +945,14 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         d->depthSent = 1;
     }
     // The receipt goes with the transaction's first write, ahead of it: a transaction
-    // that only reads takes no transaction id and writes nothing. First the session
-    // that may hold an earlier try of it is ended, then the insert, then what it noted.
+    // that only reads takes no transaction id and writes nothing. A try of a save in
+    // doubt sends it with its begin, so that an earlier try found stored is told before
+    // anything of this one runs. First the session that may hold an earlier try of it
+    // is ended, then the insert, then what it noted.
     const auto due = [this](const std::vector<PgStatement>& list) {
         return std::any_of(list.cbegin(), list.cend(), [this](const PgStatement& st) { return needsReceipt(st); });
     };
-    if (key && d->receiptDepth == 0 && (due(d->queued) || due(waiting))) {
+    if (key && d->receiptDepth == 0 && (key->inDoubt || due(d->queued) || due(waiting))) {
         const QList<Statement> r = d->keys.receipt(*key, false);
         receipt = qsizetype(all.size()) + (r.size() - 2);
         for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
