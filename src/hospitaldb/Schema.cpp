@@ -329,7 +329,7 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const Upgra
     std::optional<UpgradeLockWatch> watch;
     if (progress.lockAwaited) watch.emplace(c, progress.interval, progress.lockAwaited);
     db::Transaction tx(c);
-    c.lock(QString::fromLatin1(kSchemaLock));
+    c.lockSchema(QString::fromLatin1(kSchemaLock));
     const int have = schemaVersion(c);   // (on PostgreSQL the lock goes with this read)
     // A step may still wait on another's lock on a table: on PostgreSQL that wait is
     // told too, naming whose (SQLite's one write lock is held from here on).

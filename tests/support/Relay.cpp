@@ -38,6 +38,9 @@ using Clock = std::chrono::steady_clock;
 // The start-up packets that ask for an encrypted session (length 8, then the code).
 constexpr quint32 kSslRequest = 80877103;
 constexpr quint32 kGssEncRequest = 80877104;
+// The start-up packet that asks the server to cancel a session's statement: length 16,
+// this code, then the session's process id and secret key.
+constexpr quint32 kCancelRequest = 80877102;
 
 quint32 bigEndian32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -164,6 +167,10 @@ struct Relay::Impl {
     std::atomic<bool> keepClients{false};
     std::atomic<bool> keepServers{false};
     std::atomic<int> serverCloses{0};
+    std::atomic<int> sessionsStarted{0};
+    mutable std::mutex keysMutex;
+    std::vector<SessionKey> sessionKeys;      // under keysMutex
+    std::vector<SessionKey> cancelRequests;   // under keysMutex
     std::atomic<bool> stopping{false};
     bool silent = false;   // the relay's thread alone touches it
 
@@ -401,6 +408,12 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
                 at += length;
                 continue;
             }
+            if (length == 16 && code == kCancelRequest) {
+                std::lock_guard lock(keysMutex);
+                cancelRequests.push_back({bigEndian32(&b[at + 8]), bigEndian32(&b[at + 12])});
+            } else {
+                ++sessionsStarted;
+            }
             l.startup = false;
         } else {
             // A type byte, then a length that counts itself.
@@ -469,6 +482,13 @@ void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_po
             onward += 'S';
             for (int shift : {24, 16, 8, 0}) onward += char((told >> shift) & 0xFF);
             onward += payload;
+        } else if (b[at] == 'K' && length == 13) {
+            // BackendKeyData: the session's process id and secret key.
+            {
+                std::lock_guard lock(keysMutex);
+                sessionKeys.push_back({bigEndian32(&b[at + 5]), bigEndian32(&b[at + 9])});
+            }
+            onward.append(b, at, length);
         } else if (l.awaitingCommit) {
             // CommandComplete of the commit ("COMMIT", or "ROLLBACK" in a failed
             // transaction); after a refusal, the commit will not run: ReadyForQuery.
@@ -556,6 +576,18 @@ void Relay::keepClientsOpen() { d->keepClients = true; }
 int Relay::serverCloses() const { return d->serverCloses; }
 
 void Relay::letIn() { d->heldOff = false; }
+
+std::vector<Relay::SessionKey> Relay::sessionKeys() const {
+    std::lock_guard lock(d->keysMutex);
+    return d->sessionKeys;
+}
+
+std::vector<Relay::SessionKey> Relay::cancelRequests() const {
+    std::lock_guard lock(d->keysMutex);
+    return d->cancelRequests;
+}
+
+int Relay::sessionsStarted() const { return d->sessionsStarted; }
 
 void Relay::goSilent() {
     d->runOnRelayThread([this] {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace testsupport {
 
@@ -85,6 +86,21 @@ public:
     /// the server ends it.
     void keepServerSessions();
     int serverCloses() const;   ///< connections the server closed so far
+
+    /// A session's process id and the secret key that the server gave it (its
+    /// BackendKeyData), as a request to cancel its statement must name both.
+    struct SessionKey {
+        quint32 pid = 0;
+        quint32 secret = 0;
+        bool operator==(const SessionKey&) const = default;
+    };
+    /// The keys the server gave the sessions it carried, in order.
+    std::vector<SessionKey> sessionKeys() const;
+    /// The requests to cancel a session's statement (the protocol's CancelRequest)
+    /// that it carried, in order, with the key each names.
+    std::vector<SessionKey> cancelRequests() const;
+    /// The sessions started through it (start-up messages, not requests to cancel).
+    int sessionsStarted() const;
 
     /// Goes silent, as a pulled cable or a sleeping switch does, until it is
     /// destroyed: no byte passes either way on the connections it carries, new ones

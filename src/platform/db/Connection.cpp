@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -582,6 +583,11 @@ struct Connection::Impl {
     KeyRoad keys;
     // Whether the open transaction wrote anything (its receipt aside).
     bool wrote = false;
+    // The depth of the open transaction as its statements sent so far leave it, and
+    // the depth its receipt went in (0: it has not gone): a rollback to a savepoint
+    // taken before it undoes it.
+    int depthSent = 0;
+    int receiptDepth = 0;
     bool catalogueAhead = false;       // the tables' declarations go with the next read
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
@@ -725,17 +731,17 @@ auto Connection::statement(bool read, Run run) -> decltype(run()) {
         }
         // A write of its own (a log line) handed to the server: it may have run it.
         const bool mayHaveRun = !read && m_depth == 0 && d->pg && d->pg->handedOver();
-        const bool givenUp = d->pg && d->pg->givenUpOnALiveServer();
         markLost();
         if (mayHaveRun) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
-        // Told as what the user was doing: a save, a read, a read after a save; or as
-        // the stop she asked for, on a server that is there.
-        throw Error(givenUp ? waitStoppedMessage() : unreachable(read).message(), Error::Kind::Unreachable);
+        // Told as what the user was doing: a save, a read, a read after a save.
+        throw Error(unreachable(read).message(), Error::Kind::Unreachable);
     }
 }
 
 void Connection::connect() {
     const Settings& settings = m_settings;
+    // The tables may have changed while the connection was away (an upgrade elsewhere).
+    forgetDeclarations();
     if (settings.engine == Engine::PostgreSQL) {
         // Everything the session needs goes with its start: nothing to run here.
         d->pg = PgLink::open(settings);
@@ -906,9 +912,19 @@ bool Connection::writes(const PgStatement& s) {
     return !sqlText(s.original).reads && !control.match(s.original).hasMatch();
 }
 
-// One round trip: the end of an old session of ours, alone; the records
-// deferred outside a transaction, each in a transaction of its own; the open transaction's begin when it has not gone yet
-// (with its check and its receipt); what was sent ahead; and the statements
+// Whether a statement goes behind its transaction's receipt: one that writes, or
+// takes a lock (see lock, lockRows) that an earlier try of the same save may hold
+// still, whose session the receipt ends first.
+bool Connection::needsReceipt(const PgStatement& s) {
+    static const QRegularExpression locks(QStringLiteral("\\bpg_advisory_xact_lock\\b|\\sfor\\s+update\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return writes(s) || locks.match(s.original).hasMatch();
+}
+
+// One round trip: the end of an old session of ours, alone; the records deferred
+// outside a transaction, each in a transaction of its own; the open transaction's
+// begin when it has not gone yet (with its check and its receipt, or with the
+// transaction's first write); what was sent ahead; and the statements
 // waited for, whose answers it returns.
 std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     // The session that may still hold an earlier try of the transaction's key is
@@ -937,28 +953,42 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     }
     const size_t deferred = all.size();
     qsizetype check = -1, receipt = -1, session = -1;
-    SaveKey* key = nullptr;
+    SaveKey* const key = m_depth > 0 ? d->keys.current() : nullptr;
     if (m_depth > 0 && !d->sent) {
         all.push_back(pgStatement(QStringLiteral("begin"), {}));
         if (m_transactionCheck) {
             check = qsizetype(all.size());
             all.push_back(pgStatement(m_transactionCheck->statement.sql, m_transactionCheck->statement.params));
         }
-        if ((key = d->keys.current())) {
-            // The receipt first, then what it already noted, then this session's name.
-            const QList<Statement> r = d->keys.receipt(*key, false);
-            receipt = qsizetype(all.size());
-            session = qsizetype(all.size()) + (r.size() - 1);
-            for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
-            key->sent = true;
+        if (key) {
+            // This session's name, for the journal before the commit goes (a read).
+            session = qsizetype(all.size());
+            all.push_back(pgStatement(d->keys.session().sql, {}));
         }
         d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
+        d->depthSent = 1;
+    }
+    // The receipt goes with the transaction's first write, ahead of it: a transaction
+    // that only reads takes no transaction id and writes nothing. A try of a save in
+    // doubt sends it with its begin, so that an earlier try found stored is told before
+    // anything of this one runs. First the session that may hold an earlier try of it
+    // is ended, then the insert, then what it noted.
+    const auto due = [this](const std::vector<PgStatement>& list) {
+        return std::any_of(list.cbegin(), list.cend(), [this](const PgStatement& st) { return needsReceipt(st); });
+    };
+    if (key && d->receiptDepth == 0 && (key->inDoubt || due(d->queued) || due(waiting))) {
+        const QList<Statement> r = d->keys.receipt(*key, false);
+        receipt = qsizetype(all.size()) + (r.size() - 2);
+        for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
+        key->sent = true;
+        d->receiptDepth = d->depthSent;
     }
     const size_t given = all.size();
     for (PgStatement& s : d->queued) all.push_back(std::move(s));
     d->queued.clear();
     const qsizetype from = qsizetype(all.size());
     for (PgStatement& s : waiting) all.push_back(std::move(s));
+    if (m_depth > 0) d->depthSent = m_depth;
     for (size_t i = given; m_depth > 0 && !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
     // The server's clock goes with the statements when it is due to be read
     // again: now() then needs no round trip of its own. Not beside a statement
@@ -1377,6 +1407,8 @@ void Connection::endTransaction() {
     d->doom.reset();
     d->keys.end();
     d->wrote = false;
+    d->depthSent = 0;
+    d->receiptDepth = 0;
 }
 
 void Connection::commit() {
@@ -1391,6 +1423,8 @@ void Connection::commit() {
             control(release);
         }
         --m_depth;
+        // A receipt inside the savepoint released is the enclosing one's now.
+        d->receiptDepth = std::min(d->receiptDepth, m_depth);
         return;
     }
     if (engine() == Engine::PostgreSQL) return pgCommit();
@@ -1417,8 +1451,22 @@ void Connection::pgCommit() {
     std::vector<PgStatement> all = std::move(d->queued);
     d->queued.clear();
     for (size_t i = 0; !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
-    // A transaction that wrote nothing but its receipt ends without keeping it.
+    // A transaction that wrote nothing ends without keeping anything.
     const bool readOnly = d->keys.stepOwnKey() && !d->wrote;
+    // Its first writes go with the commit: so does its receipt, whose insert then
+    // refuses a key already stored, and the commit with it (an earlier try is stored).
+    SaveKey* const key = d->keys.current();
+    qsizetype receipt = -1;
+    if (key && d->receiptDepth == 0 &&
+        std::any_of(all.cbegin(), all.cend(), [this](const PgStatement& st) { return needsReceipt(st); })) {
+        const QList<Statement> r = d->keys.receiptWithCommit(*key);
+        std::vector<PgStatement> first;
+        for (const Statement& st : r) first.push_back(pgStatement(st.sql, st.params));
+        receipt = qsizetype(first.size()) - 1;
+        all.insert(all.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+        key->sent = true;
+        d->receiptDepth = d->depthSent;
+    }
     const size_t commitAt = all.size();
     // A write whose key cannot be kept on this workstation's disk does not go: rolled back, and said so.
     if (!readOnly)
@@ -1444,6 +1492,11 @@ void Connection::pgCommit() {
     }
     // Answered: committed or rolled back, the key's fate is known.
     d->keys.commitAnswered();
+    if (receipt >= 0) {
+        const PgAnswer& r = answers[size_t(receipt)];
+        if (r.state == QLatin1String(kUniqueViolation)) earlierTryStored(*key);
+        if (!r.failure) d->keys.receiptAnswered(*key, r.affected, {});
+    }
     for (size_t i = 0; i < commitAt; ++i)
         if (answers[i].failure) doom(*answers[i].failure);
     if (answers[commitAt].failure) throw *answers[commitAt].failure;
@@ -1453,6 +1506,22 @@ void Connection::pgCommit() {
                       QStringLiteral("commit"));
     endTransaction();
     saved();
+}
+
+// The receipt that went with the commit found its key stored: an earlier try of the
+// save went through, and the server rolled this one back. What that one noted is
+// read, and the save is told as stored.
+void Connection::earlierTryStored(SaveKey& key) {
+    rollback();
+    QVariant reference;
+    try {
+        const Statement r = d->keys.receiptReference(key);
+        reference = scalar(r.sql, r.params);
+    } catch (const Error& e) {
+        qCInfo(connectionLog).noquote() << "What the stored save noted could not be read:" << e.message();
+    }
+    d->keys.receiptAnswered(key, 0, reference);
+    throw Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored);
 }
 
 // The commit was handed to the server and its answer lost with the connection.
@@ -1497,6 +1566,8 @@ void Connection::rollback() {
         if (engine() == Engine::PostgreSQL) {
             d->queued.push_back(pgStatement(to, {}));
             d->queued.push_back(pgStatement(release, {}));
+            // A receipt taken inside it is undone: it goes again with the next write.
+            if (d->receiptDepth > m_depth) d->receiptDepth = 0;
         } else {
             control(to);
             control(release);
@@ -1591,6 +1662,20 @@ void Connection::lock(const QString& name, const QString& key) {
     }
     // Held by the server from the moment it runs: nothing waits for its answer.
     send(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(h)});
+}
+
+void Connection::lockSchema(const QString& name) {
+    lock(name);
+    // Read behind the lock: on the server, with the statements that go after it.
+    forgetDeclarations();
+}
+
+// What the tables declare is read again when next needed; on the server, with the
+// next round trip of reads when nothing needs it before.
+void Connection::forgetDeclarations() {
+    const bool held = !d->declared.isEmpty();
+    d->declared.clear();
+    if (held && engine() == Engine::PostgreSQL) d->catalogueAhead = true;
 }
 
 void Connection::lockRows(const QString& select, const Params& params) {

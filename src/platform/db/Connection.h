@@ -243,6 +243,11 @@ public:
     /// failing on a duplicate key. On SQLite the transaction already holds the
     /// database's write lock. Throws when no transaction is open.
     void lock(const QString& name, const QString& key = {});
+    /// The schema's lock (see lock), held by an upgrade: another connection may have
+    /// changed the tables while this one waited for it, so what they declare
+    /// (declaredLengths, the checks of values against their columns) is read again
+    /// once it is held. So it is after the connection is opened again.
+    void lockSchema(const QString& name);
 
     /// Holds the rows a select reads until the open transaction ends (its
     /// "for update"): another workstation taking the same rows waits for it. A
@@ -281,9 +286,12 @@ private:
     void pgCommit();
     void settleLostCommit(bool readOnly);
     bool writes(const PgStatement& s);
+    bool needsReceipt(const PgStatement& s);
+    [[noreturn]] void earlierTryStored(SaveKey& key);
     void sqliteReceipt();
     void learnServerClock(const QVariant& read, qint64 sentAt);
     void sendDeferred();
+    void forgetDeclarations();
     [[noreturn]] void doom(const Error& e);
 
     struct Impl;

@@ -442,10 +442,18 @@ QList<Statement> KeyRoad::receipt(const SaveKey& key, bool probe) const {
     const bool pg = m_engine == Engine::PostgreSQL;
     out << Statement{QLatin1String(pg ? kReceiptInsertPg : kReceiptInsertSqlite),
                      {key.id, probe ? QStringLiteral("(asked after)") : key.window, key.employee}};
-    out << Statement{QLatin1String(kReceiptReference), {key.id}};
-    if (pg && !probe) out << Statement{QLatin1String(kSession), {}};
+    out << receiptReference(key);
     return out;
 }
+
+QList<Statement> KeyRoad::receiptWithCommit(const SaveKey& key) const {
+    // (The session that may hold an earlier try was ended ahead of the transaction: see endOfHolder.)
+    return {Statement{QLatin1String(kRecordReceiptPg), {key.id, key.window, key.employee}}};
+}
+
+Statement KeyRoad::receiptReference(const SaveKey& key) const { return {QLatin1String(kReceiptReference), {key.id}}; }
+
+Statement KeyRoad::session() const { return {QLatin1String(kSession), {}}; }
 
 // It wrote nothing: the key is stored, so an earlier try went through. It wrote
 // the receipt: no earlier try is stored, nor ever will be (its transaction had

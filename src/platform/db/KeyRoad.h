@@ -109,10 +109,17 @@ public:
     /// (the role may not end a session), the receipt's insert waits for that
     /// session's end instead, and the try is not refused for it.
     std::optional<Statement> endOfHolder(const SaveKey& key) const;
-    /// The statements of a key's receipt: the insert, and what a stored receipt
-    /// noted (read after the insert, so after the earlier try's end), and on the
-    /// shared server this session's name. `probe`: asked without writing (see question()).
+    /// The statements of a key's receipt, which go with its transaction's first
+    /// write: the insert, and what a stored receipt noted (read after the insert,
+    /// so after the earlier try's end). `probe`: asked without writing (see question()).
     QList<Statement> receipt(const SaveKey& key, bool probe) const;
+    /// The receipt that goes with its transaction's commit, in one round trip: the
+    /// insert refuses a key already stored (unique_violation), and the commit with it.
+    QList<Statement> receiptWithCommit(const SaveKey& key) const;
+    /// What a stored receipt noted.
+    Statement receiptReference(const SaveKey& key) const;
+    /// The server's session that runs the open transaction (see runsOn), read with its begin.
+    Statement session() const;
     /// The receipt's insert answered: the fate of an earlier try under the key is
     /// known. True when it wrote nothing: an earlier try is stored.
     bool receiptAnswered(SaveKey& key, int inserted, const QVariant& reference);

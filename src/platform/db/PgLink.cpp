@@ -671,90 +671,43 @@ private:
     int m_socket;
 };
 
-// After the user gave a round trip up, how long the server has to answer the request
-// to stop it (a server that is there answers at once) before its link is taken for
-// silent and dropped.
+// After the user gave a round trip up, how long the server has to answer it (a
+// server that is there stops the step at once) before its link is taken for lost
+// and dropped.
 constexpr int kStopAnswerMs = 2000;
 
 // The SQLSTATE of a statement the server stopped on request.
 constexpr auto kQueryCanceled = "57014";
 
-// How long a request to stop may take in all, answered or not: its thread never
-// outlives a silent network by more.
-constexpr int kStopRequestMs = 4000;
-
 std::atomic<int> g_stopRequests{0};
 
-// A request to stop what a connection's server session runs: a short connection of
-// its own, made with the same settings, that asks the server to cancel the session's
-// statement. Every step of it is bounded by one deadline (the client library's own
-// request waits on a silent network for as long as its connect and read take).
+// A request to stop what a connection's server session runs: the client library's
+// own cancel, which carries the session's secret key, so that it reaches only this
+// session (never another that holds its process id by now). It goes on a short
+// connection of its own to the server, from a thread of its own; the library bounds
+// it by the link's keepalives and time-out to be acknowledged (about 20 s on a
+// silent network). The server answers it with nothing but its close: whether the
+// step stopped is told by the step's own answer alone.
 class StopRequest {
 public:
     enum Fare : int {
-        UnderWay,    ///< no word from the server yet
-        Answered,    ///< the server took the request's connection: it is there
+        UnderWay,    ///< not through yet
         Delivered,   ///< the server has the request
-        Failed,      ///< the server could not be asked, or did not answer in time
+        Failed,      ///< the server could not be given it
     };
-    static bool over(int fare) { return fare == Delivered || fare == Failed; }
-    static bool answered(int fare) { return fare == Answered || fare == Delivered; }
+    static bool over(int fare) { return fare != UnderWay; }
 
-    explicit StopRequest(PGconn* conn) : m_pid(PQbackendPID(conn)) {
-        PQconninfoOption* options = PQconninfo(conn);
-        if (!options) return;
-        for (PQconninfoOption* o = options; o->keyword; ++o)
-            if (o->val && *o->val) m_given.set(o->keyword, QByteArray(o->val));
-        PQconninfoFree(options);
-    }
-    bool ready() const { return m_pid > 0 && !m_given.given.empty(); }
+    explicit StopRequest(PGconn* conn) : m_cancel(PQgetCancel(conn), &PQfreeCancel) {}
+    bool ready() const { return m_cancel != nullptr; }
 
-    // Sends it, telling `fare` how it goes; returns how it fared (on the request's own thread).
-    int send(std::atomic<int>& fare) {
-        const QDeadlineTimer deadline(kStopRequestMs);
-        const auto [keys, values] = m_given.lists();
-        PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
-        const auto finish = qScopeGuard([c] { PQfinish(c); });
-        if (!c || PQstatus(c) == CONNECTION_BAD) return Failed;
-        for (PostgresPollingStatusType s = PGRES_POLLING_WRITING; s != PGRES_POLLING_OK;) {
-            if (s == PGRES_POLLING_FAILED || !await(c, s == PGRES_POLLING_WRITING, deadline)) return Failed;
-            s = PQconnectPoll(c);
-        }
-        fare = Answered;
-        const QByteArray pid = QByteArray::number(m_pid);
-        const char* value = pid.constData();
-        if (PQsetnonblocking(c, 1) != 0 ||
-            !PQsendQueryParams(c, "select pg_cancel_backend($1::int)", 1, nullptr, &value, nullptr, nullptr, 0))
-            return Answered;
-        for (;;) {
-            const int unsent = PQflush(c);
-            if (unsent < 0) return Answered;
-            if (unsent == 0 && !PQisBusy(c)) break;
-            if (!await(c, unsent > 0, deadline) || !PQconsumeInput(c)) return Answered;
-        }
-        bool delivered = false;
-        while (PGresult* r = PQgetResult(c)) {
-            delivered = delivered || (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1);
-            PQclear(r);
-        }
-        return delivered ? Delivered : Answered;
+    // Sends it and returns how it fared (on the request's own thread).
+    int send() {
+        char why[256] = {};
+        return PQcancel(m_cancel.get(), why, sizeof why) ? Delivered : Failed;
     }
 
 private:
-    static bool await(PGconn* c, bool write, const QDeadlineTimer& deadline) {
-        pollfd p{PQsocket(c), short(write ? POLLOUT : POLLIN), 0};
-        if (p.fd < 0) return false;
-        for (;;) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0) return false;
-            const int ready = ::poll(&p, 1, int(left));
-            if (ready > 0) return true;
-            if (ready == 0 || errno != EINTR) return false;
-        }
-    }
-
-    int m_pid;
-    StartParameters m_given;
+    std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> m_cancel;
 };
 
 } // namespace
@@ -847,7 +800,7 @@ void PgLink::waitOnce(ServerWait& wait, bool write, const QString& original) {
 }
 
 // The request to stop what the server runs for this connection goes on a connection
-// of its own, from a thread of its own: on a silent link nothing answers it, and the
+// of its own, from a thread of its own: on a silent network nothing takes it, and the
 // wait goes on in sight meanwhile.
 void PgLink::askToStop(ServerWait& wait) {
     if (m_stopAsked.isValid()) return;
@@ -855,14 +808,14 @@ void PgLink::askToStop(ServerWait& wait) {
     wait.stopping();
     auto sent = std::make_shared<std::atomic<int>>(StopRequest::UnderWay);
     m_stopSent = sent;
-    StopRequest request(m_conn);
-    if (!request.ready()) {
+    auto request = std::make_unique<StopRequest>(m_conn);
+    if (!request->ready()) {
         *sent = StopRequest::Failed;
         return;
     }
     g_stopRequests.fetch_add(1);
-    std::thread([request = std::move(request), sent]() mutable {
-        *sent = request.send(*sent);
+    std::thread([request = std::move(request), sent] {
+        *sent = request->send();
         g_stopRequests.fetch_sub(1);
     }).detach();
 }
@@ -883,15 +836,15 @@ void PgLink::awaitStopRequest(ServerWait& wait) {
 
 int PgLink::stopRequestsUnderWay() { return g_stopRequests.load(); }
 
+// The step's own session never answered (not even the request to stop it, in its
+// moment): a lost server, whatever the server made of the request. A session the
+// server still runs ends once it finds its link closed.
 void PgLink::drop(const QString& original) {
     m_dropped = true;
-    // Given up by the user on a server that answered the request to stop (a slow one,
-    // not a lost one): told as a stop, not as a server that cannot be reached.
-    m_givenUpLive = m_stopAsked.isValid() && m_stopSent && StopRequest::answered(*m_stopSent);
-    throw failure(m_givenUpLive ? waitStoppedMessage() : serverUnreachableMessage(),
-                  m_givenUpLive ? QStringLiteral("The server was slow to end the step given up: its connection was "
-                                                 "given up.")
-                                : QStringLiteral("The server did not answer: its connection was given up."),
+    throw failure(serverUnreachableMessage(),
+                  m_stopAsked.isValid() ? QStringLiteral("The server did not end the step given up in time: its "
+                                                         "connection was given up.")
+                                        : QStringLiteral("The server did not answer: its connection was given up."),
                   original, Error::Kind::Unreachable);
 }
 
@@ -922,7 +875,6 @@ std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements)
     m_running = true;
     m_stopAsked.invalidate();
     m_stopSent.reset();
-    m_givenUpLive = false;
     const auto ended = qScopeGuard([this] { m_running = false; });
     ServerWait wait(Awaiting::Answer);
 

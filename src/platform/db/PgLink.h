@@ -90,9 +90,11 @@ public:
     /// Throws an unreachable db::Error when the connection is lost on the way.
     ///
     /// A wait that lasts is shown (ServerWait), and the program's events run while
-    /// it lasts. When the user gives it up, the server is asked to stop what it runs:
-    /// a statement it stops is refused in words (waitStoppedMessage()); a server that
-    /// does not answer within a moment has its link dropped, as a lost one.
+    /// it lasts. When the user gives it up, the server is asked to stop what it runs,
+    /// by the client library's cancel (the session's secret key, never its process
+    /// id alone): a statement it stops is refused in words (waitStoppedMessage()); a
+    /// session that does not answer within a moment has its link dropped, as a lost
+    /// server.
     std::vector<PgAnswer> run(const std::vector<PgStatement>& statements);
 
     /// Whether the server has already ended this connection (a restart, a session
@@ -106,13 +108,8 @@ public:
     /// The connection's socket (its options, for the tests).
     int socket() const;
 
-    /// Whether the last run() was given up by the user on a server that answered
-    /// the request to stop it (a live one, however slow): its link was dropped,
-    /// and the server ends what it ran with it.
-    bool givenUpOnALiveServer() const { return m_givenUpLive; }
-
-    /// Requests to stop a step still under way on their own threads (each ends
-    /// within a few seconds, answered or not).
+    /// Requests to stop a step still under way on their own threads (each ends once
+    /// the server has it, or once the link's keepalives find the network silent).
     static int stopRequestsUnderWay();
 
 private:
@@ -132,7 +129,6 @@ private:
     QElapsedTimer m_stopAsked;                        // since the user gave the round trip up
     std::shared_ptr<std::atomic<int>> m_stopSent;     // how the request to stop fares (see PgLink.cpp)
     bool m_handedOver = false;
-    bool m_givenUpLive = false;
     std::vector<PgStatement> m_late;   // settings to go with the first round trip
     std::vector<PgAnswer> runNow(const std::vector<PgStatement>& statements);
 };

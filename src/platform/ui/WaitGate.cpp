@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,6 +36,18 @@ struct HeldTimer {
     qint64 interval;   // < 0: not registered when met (its tick posted at an earlier wait's end)
     Qt::TimerType type;
 };
+
+// The interval a held timer keeps while the wait lasts: registered still, under its
+// own id (so that its owner may stop it as ever, a QBasicTimer included), and never due.
+constexpr int kHeldInterval = std::numeric_limits<int>::max();
+
+// Whether `id` is registered for `receiver` now, with `interval` (any, when < 0).
+bool registered(QAbstractEventDispatcher* dispatcher, QObject* receiver, int id, qint64 interval) {
+    if (!dispatcher || !receiver) return false;
+    for (const auto& info : dispatcher->registeredTimers(receiver))
+        if (info.timerId == id) return interval < 0 || info.interval == interval;
+    return false;
+}
 
 struct HeldInput {
     QPointer<QObject> receiver;
@@ -134,18 +147,20 @@ void holdTimer(QObject* receiver, const QTimerEvent* tick) {
     const int id = tick->timerId();
     for (const HeldTimer& t : g.timers)
         if (t.receiver == receiver && t.id == id) return;
-    // A window's timer is off until the wait's end, and its tick that fell due comes
-    // then: a timer due again and again is not met again and again. Any other timer
-    // (a control's own) stays on, its ticks passed over until the wait is over.
-    auto* timer = qobject_cast<QTimer*>(receiver);
+    // Every timer of the windows is off until the wait's end, whatever keeps it (a
+    // QTimer, an object's own, a QBasicTimer: a view's pending layout), and the tick
+    // that fell due comes then, once: a timer due again and again (a 0 ms one) is not
+    // met again and again, and the wait does not spin.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!timer || timer->timerId() != id || !dispatcher) return;
-    for (const auto& info : dispatcher->registeredTimers(receiver))
-        if (info.timerId == id) {
-            dispatcher->unregisterTimer(id);
-            g.timers.push_back({receiver, id, info.interval, info.timerType});
-            return;
-        }
+    if (dispatcher)
+        for (const auto& info : dispatcher->registeredTimers(receiver))
+            if (info.timerId == id) {
+                dispatcher->unregisterTimer(id);
+                // Precise: a coarse timer this long would be kept in seconds, and not be known again.
+                dispatcher->registerTimer(id, kHeldInterval, Qt::PreciseTimer, receiver);
+                g.timers.push_back({receiver, id, info.interval, info.timerType});
+                return;
+            }
     g.timers.push_back({receiver, id, -1, Qt::CoarseTimer});
 }
 
@@ -205,10 +220,12 @@ void waitEnded() {
     Gate& g = gate();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     for (HeldTimer& t : std::exchange(g.timers, {})) {
-        // Only a timer still running as it was (none stopped it meanwhile, nor reused its id).
-        const auto* timer = qobject_cast<QTimer*>(t.receiver.data());
-        if (!timer || timer->timerId() != t.id) continue;
-        if (t.interval >= 0 && dispatcher) dispatcher->registerTimer(t.id, t.interval, t.type, t.receiver);
+        // Only a timer still held as it was (its owner did not stop it meanwhile).
+        if (!registered(dispatcher, t.receiver, t.id, t.interval >= 0 ? kHeldInterval : -1)) continue;
+        if (t.interval >= 0) {
+            dispatcher->unregisterTimer(t.id);
+            dispatcher->registerTimer(t.id, t.interval, t.type, t.receiver);
+        }
         // Its tick that fell due during the wait, once.
         QCoreApplication::postEvent(t.receiver, new QTimerEvent(t.id));
     }

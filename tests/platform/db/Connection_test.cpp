@@ -560,6 +560,54 @@ TEST_F(ConnectionTest, TooLongTextIsRefusedOnBothEnginesNamingItsField) {
             << l.table << l.column;
 }
 
+// What the tables declare is read again where another connection may have changed
+// them meanwhile: once the schema's lock is held (an upgrade elsewhere waited for), and
+// once the connection is opened again. A column widened by another workstation then
+// takes the longer value.
+TEST_F(ConnectionTest, AColumnWidenedElsewhereTakesTheLongerValueAfterTheSchemasLockAndAfterAReconnect) {
+    constexpr auto kWrite = "insert into Hemodialysis..tbNotes (Note) values (?)";
+    const QString longer(15, QLatin1Char('N'));
+    const struct {
+        const char* why;
+        std::function<void(db::Connection&)> readAgain;
+        std::function<void(db::Connection&)> write;
+    } kCases[] = {
+        {"the schema's lock held", [](db::Connection&) {},
+         [&](db::Connection& c) {
+             db::Transaction tx(c);
+             c.lockSchema(QStringLiteral("schema"));
+             c.exec(kWrite, {longer});
+             tx.commit();
+         }},
+        {"the connection opened again",
+         [this](db::Connection& c) {
+             if (!testsupport::TestDb::onPostgres()) return c.reopen();
+             // Its session ended by the server (awaited): the next statement opens a new one.
+             db.scalar("select pg_terminate_backend(?, 5000)", {c.scalar("select pg_backend_pid()")});
+         },
+         [&](db::Connection& c) { c.exec(kWrite, {longer}); }},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        db.exec("drop table if exists Hemodialysis..tbNotes");
+        db.exec("create table Hemodialysis..tbNotes (Note varchar(10))");
+        const auto c = db::Connection::open(db.settings());
+        c->exec(kWrite, {"short"});   // what the table declares, read
+        try {
+            c->exec(kWrite, {longer});
+            ADD_FAILURE() << "a value longer than the column was taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), "Note holds at most 10 characters; the value given has 15. Shorten it and try again.");
+        }
+        // Another workstation's upgrade widens the column.
+        db.exec("drop table Hemodialysis..tbNotes");
+        db.exec("create table Hemodialysis..tbNotes (Note varchar(20))");
+        k.readAgain(*c);
+        EXPECT_NO_THROW(k.write(*c));
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNotes where Note = ?", {longer}).toInt(), 1);
+    }
+}
+
 // Blanks past a column's length are dropped, and nothing else, on both engines
 // alike: a row reads back the same from SQLite as from PostgreSQL.
 TEST_F(ConnectionTest, BlanksPastAColumnsLengthAreDroppedAlikeOnBothEngines) {

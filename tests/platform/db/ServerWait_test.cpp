@@ -195,37 +195,82 @@ TEST_F(ServerWaitTest, AWaitThatLastsIsShownAfterAboutASecondAndTheUserMayStopIt
             }
         }
         if (k.silent) {
-            // The request to stop, unanswered on the silent network, ends all the same within seconds.
+            // The request to stop, never taken on the silent network, ends with its
+            // connection (there, once the keepalives find it dead; here, once the
+            // network is replaced), and the next statement opens a new connection.
+            relay.reset();
             QElapsedTimer ending;
             ending.start();
-            while (db::PgLink::stopRequestsUnderWay() > 0 && ending.elapsed() < 6000)
+            while (db::PgLink::stopRequestsUnderWay() > 0 && ending.elapsed() < 3000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_EQ(db::PgLink::stopRequestsUnderWay(), 0);
-            EXPECT_LT(o.atMs - seen.givenUpAtMs + ending.elapsed(), 5000) << "the request's thread ended in time";
-            relay.reset();   // the silent network is replaced: the next statement opens a new connection
+            EXPECT_EQ(db::PgLink::stopRequestsUnderWay(), 0) << "the request's thread ends with its connection";
         } else {
             EXPECT_EQ(backend(), pid) << "the connection goes on";
         }
     }
 }
 
-// A server that is there but slow to end the step given up (here it goes on for a
-// while after the request to stop): once it has had its moment, the connection is
-// given up, and the words say that the nurse stopped the step, never that the
-// server cannot be reached. Nothing was saved; the next statement opens a new one.
-TEST_F(ServerWaitTest, AStepGivenUpOnASlowButLiveServerIsToldAsStopped) {
+// Stop Waiting asks the server to stop the step with the client library's cancel:
+// a request that names the session by its process id and the secret key the server
+// gave it, so that it reaches this session alone (never another workstation's that
+// holds the process id by now), and no session of its own is started for it.
+TEST_F(ServerWaitTest, StopWaitingCancelsTheStepByItsSessionsSecretKey) {
+    const qint64 pid = backend();
+    ASSERT_EQ(relay->sessionKeys().size(), 1u);
+    const Relay::SessionKey session = relay->sessionKeys().front();
+    ASSERT_EQ(qint64(session.pid), pid);
     inSight = [](ScriptedWait& w) { w.keyGivesUp(db::Waited::Stop); };
-    const Outcome o = run([this] {
-        db::Transaction tx(*c);
-        c->send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
-        c->exec("do $$ begin perform pg_sleep(30); exception when query_canceled then perform pg_sleep(3); end $$");
-        tx.commit();
-    });
-    EXPECT_TRUE(o.refused);
+    const Outcome o = run([this] { c->scalar("select pg_sleep(30)"); });
     EXPECT_EQ(o.message, db::waitStoppedMessage());
-    EXPECT_GE(o.atMs - seen.givenUpAtMs, 2000) << "the server had its moment to end the step";
-    EXPECT_LT(o.atMs - seen.givenUpAtMs, 2600);
-    EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals").toInt(), 0) << "nothing saved; a new connection";
+    const std::vector<Relay::SessionKey> cancels = relay->cancelRequests();
+    ASSERT_EQ(cancels.size(), 1u) << "the stop went as the protocol's request to cancel";
+    EXPECT_EQ(cancels.front(), session) << "it names the session by its process id and its secret key";
+    EXPECT_EQ(relay->sessionsStarted(), 1) << "no session was started to ask for the stop";
+    EXPECT_EQ(backend(), pid) << "the connection goes on";
+}
+
+// A step whose session does not answer after Stop Waiting within its moment (frozen,
+// or slow to end the step: the workstation cannot tell them apart, as the request to
+// stop is answered by the server's close alone) is given up as a lost server: told in
+// the lost server's words for what the nurse was doing, never as a step the server
+// stopped. Nothing was saved; the next statement opens a new connection.
+TEST_F(ServerWaitTest, AStepWhoseSessionNeverAnswersTheStopIsToldAsALostServer) {
+    // A read that goes on through every request to stop it, as a frozen session does.
+    db.exec("create function Hemodialysis.frozen() returns int language plpgsql as $$ begin loop begin "
+            "perform pg_sleep(30); exception when query_canceled then null; end; end loop; end $$");
+    const struct {
+        const char* why;
+        std::function<void(db::Connection&)> step;
+        QString told;
+    } kCases[] = {
+        {"a report's read", [](db::Connection& c) { c.scalar("select Hemodialysis.frozen()"); },
+         db::serverUnreachableMessage(db::Lost::Read)},
+        {"a save", [](db::Connection& c) {
+             db::Transaction tx(c);
+             c.send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
+             c.scalar("select Hemodialysis.frozen()");
+             tx.commit();
+         }, db::serverUnreachableMessage(db::Lost::Save)},
+        {"a save the server is slow to end", [](db::Connection& c) {
+             db::Transaction tx(c);
+             c.send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
+             c.exec("do $$ begin perform pg_sleep(30); exception when query_canceled then perform pg_sleep(3); end $$");
+             tx.commit();
+         }, db::serverUnreachableMessage(db::Lost::Save)},
+    };
+    inSight = [](ScriptedWait& w) { w.keyGivesUp(db::Waited::Stop); };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        const qint64 pid = backend();
+        const Outcome o = run([&] { k.step(*c); });
+        EXPECT_EQ(o.kind, Kind::Unreachable);
+        EXPECT_EQ(o.message, k.told);
+        EXPECT_GE(o.atMs - seen.givenUpAtMs, 2000) << "the session had its moment to answer";
+        EXPECT_LT(o.atMs - seen.givenUpAtMs, 2600);
+        EXPECT_EQ(rows(), 0);
+        EXPECT_NE(backend(), pid) << "a new connection";
+        db.scalar("select pg_terminate_backend(?)", {pid});   // the frozen session, as its keeper would
+    }
 }
 
 // A link that its socket reports dead (a reset, or the keepalives that find a

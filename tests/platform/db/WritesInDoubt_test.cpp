@@ -307,6 +307,76 @@ TEST_F(WritesInDoubtTest, OnlyATransactionThatWritesLeavesAReceipt) {
     EXPECT_EQ(kept(), 0);
 }
 
+// A transaction's receipt goes with its first write, never with its begin: one that
+// only reads (a step's, or a window's save that wrote nothing) takes no transaction
+// id and writes no receipt. One that writes writes its receipt once, ahead of its own
+// writes, whether its first write goes with a read or with its commit; and there,
+// too, a try whose key is stored already stores nothing more.
+TEST_F(WritesInDoubtTest, TheReceiptGoesWithTheFirstWriteSoThatAReadTakesNoTransactionId) {
+    constexpr auto kXid = "select pg_current_xact_id_if_assigned()::text";
+    // The transaction's id after the statements that went so far: null while it has none.
+    QVariant xidRead;
+    const struct {
+        const char* why;
+        bool windowKey;
+        std::function<void(db::Connection&)> work;   // inside the transaction
+        bool writes;
+    } kCases[] = {
+        {"a step that only reads", false, [](db::Connection& on) { on.query("select count(*) from Hemodialysis..tbVitals"); },
+         false},
+        {"a window's save that only reads", true,
+         [](db::Connection& on) { on.query("select count(*) from Hemodialysis..tbVitals"); }, false},
+        {"a save whose first write is waited for", true,
+         [&](db::Connection& on) {
+             on.query("select count(*) from Hemodialysis..tbVitals");
+             on.exec(kVitalSign, {"130/80", 37.1});
+         },
+         true},
+        {"a save whose first write goes with its commit", true,
+         [](db::Connection& on) {
+             on.query("select count(*) from Hemodialysis..tbVitals");
+             on.send(kVitalSign, {"130/80", 37.1});
+         },
+         true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        db.exec("delete from Hemodialysis..tbVitals");
+        db.exec("delete from Hemodialysis..tbSaveReceipt");
+        db::SaveKey key;
+        key.window = QStringLiteral("frmVitalSigns");
+        const auto step = [&] {
+            std::optional<db::SavingUnder> under;
+            if (k.windowKey) under.emplace(*c, key);
+            db::Transaction tx(*c);
+            k.work(*c);
+            xidRead = c->scalar(kXid);
+            tx.commit();
+        };
+        ASSERT_NO_THROW(step());
+        EXPECT_EQ(xidRead.isNull(), !k.writes) << xidRead.toString().toStdString();
+        EXPECT_EQ(receipts(), k.writes ? 1 : 0);
+        EXPECT_EQ(rows(), k.writes ? 1 : 0);
+        EXPECT_EQ(kept(), 0);
+        if (!k.writes) continue;
+        // In the same transaction, and ahead of the save's own write.
+        const QVariant order = db.scalar("select r.cmin::text::int < v.cmin::text::int and r.xmin = v.xmin "
+                                         "from Hemodialysis..tbSaveReceipt r, Hemodialysis..tbVitals v");
+        EXPECT_TRUE(order.toBool()) << "the receipt goes first, in the save's own transaction";
+        // Saved again under the same key (its window kept it): stored already, nothing more.
+        try {
+            step();
+            ADD_FAILURE() << "saved again under a stored key";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), Kind::EarlierSaveStored);
+        }
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(receipts(), 1);
+        EXPECT_EQ(c->transactionDepth(), 0);
+        EXPECT_EQ(kept(), 0);
+    }
+}
+
 // The question after a lost commit is a transaction of its own whose rollback
 // goes apart: when it fails (timed out, refused, stopped by the nurse) the answer
 // is "not known yet", and the next read and the next save go through.

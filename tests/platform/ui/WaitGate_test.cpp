@@ -1,0 +1,127 @@
+#include "platform/ui/WaitGate.h"
+
+#include "platform/db/ServerWait.h"
+
+#include <QBasicTimer>
+#include <QListView>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+// (Named: the test files of a folder are compiled together.)
+namespace waitgate {
+
+// The processor time this thread has taken so far, in milliseconds.
+qint64 processorMs() {
+    rusage used{};
+    ::getrusage(RUSAGE_THREAD, &used);
+    return qint64(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 +
+           (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+}
+
+// A window's timers of every kind, due at once and again (0 ms, and one of 50 ms),
+// counting their ticks.
+class Timers : public QObject {
+public:
+    Timers() {
+        m_own = startTimer(0);
+        m_basic.start(0, this);
+        m_stopped.start(0, this);
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { ++timerTicks; });
+        m_timer.start();
+        m_coarse.setInterval(50);   // due again and again, as a window's clock
+        QObject::connect(&m_coarse, &QTimer::timeout, this, [this] { ++coarseTicks; });
+        m_coarse.start();
+    }
+    void stopOne() { m_stopped.stop(); }
+    bool stoppedIsActive() const { return m_stopped.isActive(); }
+
+    int ownTicks = 0;       // QObject::startTimer
+    int basicTicks = 0;     // a QBasicTimer
+    int stoppedTicks = 0;   // a QBasicTimer its owner stops during the wait
+    int timerTicks = 0;     // a QTimer
+    int coarseTicks = 0;    // a QTimer of 50 ms, the coarse kind
+
+protected:
+    void timerEvent(QTimerEvent* e) override {
+        if (e->timerId() == m_own) ++ownTicks;
+        else if (e->timerId() == m_basic.timerId()) ++basicTicks;
+        else if (e->timerId() == m_stopped.timerId()) ++stoppedTicks;
+    }
+
+private:
+    int m_own = 0;
+    QBasicTimer m_basic;
+    QBasicTimer m_stopped;
+    QTimer m_timer;
+    QTimer m_coarse;
+};
+
+// The timer events a view was given.
+class TickCount : public QObject {
+public:
+    using QObject::QObject;
+    int ticks = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++ticks;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A wait in sight with no window: a timer of its own stops one of the window's
+// timers halfway, as a paint stops a view's pending layout.
+class Wait : public db::WaitWindow {
+public:
+    explicit Wait(Timers& timers) {
+        own(&m_midway);
+        m_midway.setSingleShot(true);
+        QObject::connect(&m_midway, &QTimer::timeout, &m_midway, [&timers] { timers.stopOne(); });
+        m_midway.start(1000);
+    }
+
+private:
+    QTimer m_midway;
+};
+
+// A wait holds every timer of the windows, whatever keeps it (a QTimer, an object's
+// own, a QBasicTimer, a view's pending layout): none ticks during the wait, the wait
+// does not spin on the ones due at once, and each that still runs ticks after it; one
+// that its owner stopped during the wait stays stopped.
+TEST(WaitGate, AWaitHoldsEveryKindOfTimerWithoutSpinningAndTheyTickAfterIt) {
+    QStringListModel rows;
+    QListView view;   // shown once, then hidden: a list on another page of a window
+    view.setModel(&rows);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.hide();
+    TickCount viewTicks;
+    view.installEventFilter(&viewTicks);
+    rows.setStringList({QStringLiteral("a"), QStringLiteral("b")});   // its layout is due
+    Timers timers;
+    qint64 processor = 0;
+    {
+        Wait wait(timers);
+        const qint64 before = processorMs();
+        EXPECT_EQ(wait.runEvents(-1, false, 2000), db::Waited::On);
+        processor = processorMs() - before;
+        EXPECT_EQ(timers.ownTicks + timers.basicTicks + timers.stoppedTicks + timers.timerTicks + timers.coarseTicks, 0)
+            << "a timer ticked inside the wait";
+        EXPECT_EQ(viewTicks.ticks, 0) << "the view's layout ran inside the wait";
+        EXPECT_FALSE(timers.stoppedIsActive()) << "a held timer can be stopped by its owner";
+    }
+    EXPECT_LT(processor, 200) << "the wait spun on the timers it holds";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return timers.ownTicks > 0 && timers.basicTicks > 0 && timers.timerTicks > 0 && timers.coarseTicks > 1 &&
+               viewTicks.ticks > 0;
+    }, 2000)) << "own " << timers.ownTicks << ", basic " << timers.basicTicks << ", QTimer " << timers.timerTicks
+              << ", 50 ms QTimer " << timers.coarseTicks << ", view " << viewTicks.ticks;
+    EXPECT_EQ(timers.stoppedTicks, 0);
+}
+
+} // namespace waitgate
