@@ -63,10 +63,20 @@ bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QStr
             read = *written;
             wrote = true;
         };
-        if (!eachTry)
+        if (!eachTry) {
             once();
-        else if (!eachTry(once))
+        } else if (!eachTry(once)) {
+            // An earlier try found stored, the work changed since: the rows it wrote are
+            // what the next save compares, not another workstation's save. (Unread, the
+            // next save asks first.)
+            if (!wrote && !changed) {
+                try {
+                    read = reread();
+                } catch (const db::Error&) {
+                }
+            }
             return false;
+        }
         if (!changed) {
             // An earlier try found stored wrote the rows: they are what the next save compares.
             if (!wrote) read = reread();

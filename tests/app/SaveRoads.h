@@ -98,6 +98,8 @@ struct SaveRoad {
         // Read back once Save was pressed as told (at once where nothing is left):
         // the rows, slips and amounts as typed, nothing twice.
         std::function<void()> expectStored;
+        // What the window shows after the words, of what the stored save holds (its paper); none when not given.
+        std::function<void(ModalAnswers&)> tellStored = {};
     };
     std::vector<Change> changes;
     // Gone, whatever it holds (the test's end). Another employee's sign-in at the
@@ -446,7 +448,10 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (HasFailure()) return;
             c.make();
             const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
-            const QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+            const QStringList shown = save(road, [&words, &c](ModalAnswers& a) {
+                a.click(words, QStringLiteral("OK"));
+                if (c.tellStored) c.tellStored(a);
+            });
             EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
             c.expectLeft();
             if (!c.left.isEmpty()) save(road, road.tellSaved);
