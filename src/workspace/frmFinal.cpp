@@ -152,7 +152,14 @@ void frmFinal::makeSaves() {
             .toUtf8();
     });
     m_profileSave = new session::WindowSave(this, QStringLiteral("the nursing profile"));
-    m_profileSave->setWork([this] { return session::typedWorkOf(tabSSTab1->widget(4)); });
+    // What the save would write: the tab's boxes are not a window of their own.
+    m_profileSave->setWork([this] {
+        const workspace::NursingProfile p = profileTyped();
+        return (p.allergies + QStringList{p.allergyOthers} + p.moreAllergies + p.notes + p.past + p.social + p.family +
+                QStringList{p.familyOthers, p.otherFindings})
+            .join(QChar(0x1f))
+            .toUtf8();
+    });
     // The stay has one profile: the one the stored try wrote is what the next save replaces.
     m_profileSave->setStoredSince([this](const QString&, const std::any& sent) {
         const auto* was = std::any_cast<workspace::NursingProfile>(&sent);

@@ -164,7 +164,7 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         EXPECT_EQ(ws->mskBloodP->displayText(), bloodPressure);
         EXPECT_EQ(ws->mskTemp->displayText(), temperature);
         EXPECT_EQ(ws->txtPulserate->text(), pulseRate);
-        EXPECT_EQ(ws->mshflexProcessed3->TextMatrix(1, 2), "130/080") << "the stored set heads the list";
+        EXPECT_TRUE(listed("130/080", "37.10")) << "the stored set is listed";
         EXPECT_EQ(sets("130/080", "37.10", ""), storedBefore) << "the stored set, not changed yet";
     }
     // The set the stored try wrote holds what was typed: no second set.
@@ -173,7 +173,14 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         EXPECT_EQ(sets("130/080", "37.10", ""), storedBefore - 1) << "the stored set was changed";
         EXPECT_EQ(sets(bloodPressure, temperature, pulseRate), 1);
         EXPECT_EQ(ws->mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
-        EXPECT_EQ(ws->mshflexProcessed3->TextMatrix(1, 2), bloodPressure) << "the changed set heads the list";
+        EXPECT_TRUE(listed(bloodPressure, temperature)) << "the changed set is listed";
+    }
+    // A set the list shows (sets saved within one second, as on the tests' clock, come in any order).
+    bool listed(const QString& bloodPressure, const QString& temperature) {
+        const ui::FlexGrid& g = *ws->mshflexProcessed3;
+        for (int row = 1; row < g.Rows(); ++row)
+            if (g.TextMatrix(row, 2) == bloodPressure && g.TextMatrix(row, 3).trimmed() == temperature) return true;
+        return false;
     }
 };
 
