@@ -96,6 +96,8 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
     m_save = new session::WindowSave(this, QStringLiteral("the discharge order"));
+    // The stay has one order: the one the stored send wrote is what the next send changes.
+    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
 
     auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
         auto* l = new QLabel(QLatin1String(text), parent);
@@ -347,6 +349,38 @@ void frmHBPS::SendDischargeOrder(int index) {
     }
 }
 
+// The order's values as sendDischargeOrder takes them, sent at `now` by the validated user.
+QVariantList frmHBPS::typedOrder(const QDateTime& now, const QString& status) const {
+    auto at = [](const QLineEdit* date, const QLineEdit* time) {
+        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), text::readTypedTime(time->text())));
+    };
+    const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
+    return {m_patient.IdNum, m_patient.PatientName, session::state().ValidatedUserID, now, at(dtpOrder, dtpOrderTime),
+            bill, at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
+            txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status};
+}
+
+// A send found stored after the order changed: what differs is left to change that
+// order, unless the stored send made it final (a final order is not changed again).
+session::WindowSave::StoredSince frmHBPS::storedSince(const std::any& sent) const {
+    static const char* const kNames[] = {"ordered date", "bill up to", "operation date", "medical diagnosis",
+                                         "operation procedure", "medical fees", "remarks"};
+    const auto* was = std::any_cast<QVariantList>(&sent);
+    const QVariantList now = typedOrder({}, was ? was->value(11).toString() : QString());
+    QStringList changed;
+    for (int i = 4; was && i <= 10; ++i)
+        if (was->value(i) != now.value(i)) changed << QLatin1String(kNames[i - 4]);
+    const bool isFinal = was && was->value(11).toString() == QLatin1String("F");
+    const QString stored = QStringLiteral("the %1discharge order of visit %2")
+                         .arg(isFinal ? QStringLiteral("final ") : QString(), m_patient.IdNum.trimmed());
+    if (changed.isEmpty()) return {stored, {}};
+    const QString changes = QStringLiteral("your changes to its ") + changed.join(QStringLiteral(", "));
+    if (isFinal)
+        return {stored + QStringLiteral("; ") + changes + QStringLiteral(" cannot be sent: a final order is not changed again"),
+                {}};
+    return {stored, changes + QStringLiteral(", which change that order")};
+}
+
 // Both sends: the validated user, then the order and its audit line in one transaction.
 bool frmHBPS::send(const QString& status) {
     session::State& s = session::state();
@@ -357,20 +391,15 @@ bool frmHBPS::send(const QString& status) {
     }
     if (!s.UserValidated)
         return false;
-    auto at = [](const QLineEdit* date, const QLineEdit* time) {
-        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), text::readTypedTime(time->text())));
-    };
-    const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
     try {
         db::Connection& c = session::db();
+        const QVariantList order = typedOrder(c.now(), status);
         // Another workstation's order sent since this window read it is not replaced without a word.
         return discharge::sendDischargeOrder(
-            c,
-            {m_patient.IdNum, m_patient.PatientName, s.ValidatedUserID, c.now(), at(dtpOrder, dtpOrderTime), bill,
-             at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
-             txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status},
-            m_opened, s.ValidatedUserID, m_patient.PatientName,
-            [this, user = s.ValidatedUserID](const std::function<void()>& once) { return m_save->run(user, once); });
+            c, order, m_opened, s.ValidatedUserID, m_patient.PatientName,
+            [this, user = s.ValidatedUserID, &order](const std::function<void()>& once) {
+                return m_save->run(user, once, order);
+            });
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return false;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "session/SavedRows.h"
+#include "session/WindowSave.h"
 
 class QGroupBox;
 class QLabel;
@@ -12,7 +13,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class frmFinal;
-namespace session { class WindowSave; }
 
 namespace discharge {
 
@@ -90,6 +90,8 @@ private:
 
     discharge::DischargeOrderPatient m_patient;
     session::SavedRows m_opened;   ///< the order as this window read it
+    QVariantList typedOrder(const QDateTime& now, const QString& status) const;
+    session::WindowSave::StoredSince storedSince(const std::any& sent) const;
     session::WindowSave* m_save{};   ///< the order's send, known by its own key
     bool m_dropAgreed = false;   ///< the close question was answered: close without asking again
 };

@@ -66,12 +66,14 @@ bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QStr
         if (!eachTry) {
             once();
         } else if (!eachTry(once)) {
-            // An earlier try was found stored and the entries changed since: the rows it
-            // wrote are this window's own, and the next save replaces them unasked.
-            try {
-                read = reread();
-            } catch (const db::Error&) {
-                // Not read: the next save asks over them as over another's.
+            // An earlier try found stored, the work changed since: the rows it wrote are
+            // what the next save compares, not another workstation's save. (Unread, the
+            // next save asks first.)
+            if (!wrote && !changed) {
+                try {
+                    read = reread();
+                } catch (const db::Error&) {
+                }
             }
             return false;
         }

@@ -35,8 +35,9 @@ using SaveTry = std::function<bool(const std::function<void()>& once)>;
 /// changed them, the try writes nothing (it is rolled back), says who and when,
 /// and asks first ("what" names the thing); No writes nothing and gives false.
 /// On success `read` holds the rows written (or stored by an earlier try that
-/// `eachTry` found stored); so it does when `eachTry` found an earlier try stored
-/// and the entries changed since (false), for the next save to replace them. `reread` reads the rows as the window did; `rewrite`
+/// `eachTry` found stored), and so it does when `eachTry` found such a try stored
+/// after the work changed (false: the changes are left to a save of their own).
+/// `reread` reads the rows as the window did; `rewrite`
 /// writes the window's rows; `eachTry` runs each try (by default, as it is).
 bool rewriteUnlessChanged(db::Connection& c, const QString& lockName, const QString& key, const QString& what,
                           SavedRows& read, const std::function<SavedRows()>& reread,

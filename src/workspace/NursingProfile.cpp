@@ -1,5 +1,7 @@
 #include "NursingProfile.h"
 
+#include <iterator>
+
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
 #include "session/SaveChecks.h"
@@ -37,6 +39,22 @@ session::SavedRows nursingProfileRows(const QList<db::Recordset>& read) {
 
 session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum, const QString& idNum) {
     return nursingProfileRows(c.queryAll(nursingProfileQueries(hospNum, idNum)));
+}
+
+QStringList nursingProfileChanges(const NursingProfile& was, const NursingProfile& now) {
+    static const char* const kNotes[] = {"brief history", "skin",    "head and neck", "thorax",   "abdomen",
+                                         "extremities",   "lymph nodes", "genitalia",  "rectal",   "neurological"};
+    QStringList changed;
+    if (was.allergies != now.allergies || was.moreAllergies != now.moreAllergies) changed << QStringLiteral("allergies");
+    if (was.allergyOthers != now.allergyOthers) changed << QStringLiteral("other allergies");
+    for (qsizetype i = 0; i < now.notes.size() && i < qsizetype(std::size(kNotes)); ++i)
+        if (was.notes.value(i) != now.notes.at(i)) changed << QLatin1String(kNotes[i]);
+    if (was.otherFindings != now.otherFindings) changed << QStringLiteral("other findings");
+    if (was.past != now.past) changed << QStringLiteral("past history");
+    if (was.social != now.social) changed << QStringLiteral("personal and social history");
+    if (was.family != now.family) changed << QStringLiteral("family history");
+    if (was.familyOthers != now.familyOthers) changed << QStringLiteral("other family illnesses");
+    return changed;
 }
 
 bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user,

@@ -32,6 +32,10 @@ QList<db::Statement> nursingProfileQueries(const QString& hospNum, const QString
 /// readNursingProfile of what those reads gave, in their order.
 session::SavedRows nursingProfileRows(const QList<db::Recordset>& read);
 
+/// What differs in `now` from `was`, as the profile tab names it ("brief history",
+/// "family history"), in the tab's order; empty when nothing does.
+QStringList nursingProfileChanges(const NursingProfile& was, const NursingProfile& now);
+
 /// Writes the profile and the allergy row in one transaction under the patient's
 /// lock, so saves for any of the patient's stays queue. When the rows are no
 /// longer those `read` holds, the user is asked before they are replaced (false:

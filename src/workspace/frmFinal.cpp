@@ -62,7 +62,6 @@ constexpr auto kDiet =
     "SELECT tbCoDiet.Diet,tbpatient2.DietID FROM PATIENT_DATA..tbpatient2 AS tbpatient2 LEFT OUTER JOIN "
     "BUILD_FILE..tbCoDiet AS tbCoDiet ON tbpatient2.DietID = tbCoDiet.DietID where tbpatient2.Idnum = ?";
 constexpr auto kAccountName = "HemoDialysis..spKidney_GetAccountName";
-constexpr auto kUpdateVitalSigns = "STATION..Nurse_UpdateVitalSigns";
 constexpr auto kOkeyPH = "select Okeyph from patient_data..tbpatient2 where idnum = ?";
 constexpr auto kOkeyCS = "select Okeycs from patient_data..tbpatient2 where idnum = ?";
 constexpr auto kOkeyDI = "select OkeyDI from patient_data..tbpatient2 where idnum = ?";
@@ -153,11 +152,48 @@ void frmFinal::makeSaves() {
             .toUtf8();
     });
     m_profileSave = new session::WindowSave(this, QStringLiteral("the nursing profile"));
-    m_profileSave->setWork([this] { return session::typedWorkOf(tabSSTab1->widget(4)); });
+    // What the save would write: the tab's boxes are not a window of their own.
+    m_profileSave->setWork([this] {
+        const workspace::NursingProfile p = profileTyped();
+        return (p.allergies + QStringList{p.allergyOthers} + p.moreAllergies + p.notes + p.past + p.social + p.family +
+                QStringList{p.familyOthers, p.otherFindings})
+            .join(QChar(0x1f))
+            .toUtf8();
+    });
+    // The stay has one profile: the one the stored try wrote is what the next save replaces.
+    m_profileSave->setStoredSince([this](const QString&, const std::any& sent) {
+        const auto* was = std::any_cast<workspace::NursingProfile>(&sent);
+        const QStringList changed = was ? workspace::nursingProfileChanges(*was, profileTyped()) : QStringList();
+        return session::WindowSave::StoredSince{
+            QStringLiteral("the nursing profile of visit %1").arg(txtId->text().trimmed()),
+            changed.isEmpty() ? QString()
+                              : QStringLiteral("your changes to its %1, which replace that profile")
+                                    .arg(changed.join(QStringLiteral(", ")))};
+    });
     m_summarySave = new session::WindowSave(this, QStringLiteral("the summary of medicines"));
     m_summarySave->setWork([this] { return gridWork(*flxSummary); });
+    m_summarySave->setStoredSince([this](const QString&, const std::any& sent) { return summaryStoredSince(sent); });
+    // A set found stored after the boxes changed: the list shows it, and the next save changes it.
+    m_vitalSave->setStoredSince([this](const QString& takenAt, const std::any& sent) {
+        const auto* was = std::any_cast<workspace::VitalSignEntry>(&sent);
+        const workspace::VitalSignEntry now{mskBloodP->displayText(), mskTemp->displayText(), txtPulserate->text(),
+                                            txtRespiratoryrate->text()};
+        const QString changed = was ? workspace::vitalSignsChanged(*was, now) : QString();
+        // (The work of the employee signed in: another's sign-in closes the window.)
+        if (changed.isEmpty()) clearVitalEntries();
+        else m_vitalSetStored = workspace::StoredVitalSigns{txtId->text(), takenAt, session::CurrentEmployeeCode(), *was};
+        ui::runShowingErrors([this] {
+            Get_VitalSigns();
+            if (m_patientType != QLatin1String("I"))
+                showSavedVitalSigns();
+        });
+        return session::WindowSave::StoredSince{
+            QStringLiteral("the vital signs ") + (was ? workspace::vitalSignsText(*was) : QString()),
+            changed.isEmpty() ? QString() : QStringLiteral("%1, to change that set of vital signs").arg(changed)};
+    });
     m_ordersSave = new session::WindowSave(this, QStringLiteral("the examination requests"));
     m_ordersSave->setWork([this] { return gridWork(*mshflexOrders); });
+    m_ordersSave->setStoredSince([this](const QString&, const std::any& sent) { return ordersStoredSince(sent); });
 }
 
 frmFinal& frmFinal::instance() {
@@ -306,6 +342,16 @@ void frmFinal::buildVitalSigns(QWidget* tab) {
             },
             rate ? QStringLiteral("digits, the full stop and the blank") : QString());
     }
+
+    // Every box emptied, what is typed next is a set of its own, whatever set a save
+    // found stored left to change.
+    for (QLineEdit* box : {mskBloodP, mskTemp, txtRespiratoryrate, txtPulserate})
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (workspace::vitalSignsText({mskBloodP->displayText(), mskTemp->displayText(), txtPulserate->text(),
+                                           txtRespiratoryrate->text()})
+                    .isEmpty())
+                m_vitalSetStored.reset();
+        });
 
     cmdSaveVitalSign = ui::make<QPushButton>(frame, QStringLiteral("cmdSaveVitalSign"), 180, 2400, 1500, 495);
     cmdSaveVitalSign->setText(QStringLiteral("&Save"));
@@ -628,6 +674,7 @@ void frmFinal::clearVitalEntries() {
         box->clear();
         box->setModified(false);
     }
+    m_vitalSetStored.reset();
 }
 
 void frmFinal::cmdSaveVitalSign_Click() {
@@ -645,18 +692,19 @@ void frmFinal::cmdSaveVitalSign_Click() {
     ui::runShowingErrors([&] {
         // The employee signed in now writes them.
         const QString employee = session::CurrentEmployeeCode();
-        saved = m_vitalSave->run(employee, [&] {
-            db::Connection& c = session::db();
-            db::Transaction t(c);
-            session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
-            // The server's clock at the save.
-            c.call(kUpdateVitalSigns, {txtId->text(), text::serverDateTime(c.now()), entry.bloodPressure,
-                                       entry.temperature, entry.pulseRate, entry.respiratoryRate, employee});
-            t.commit();
-        });
+        saved = m_vitalSave->run(
+            employee,
+            [&] {
+                db::Connection& c = session::db();
+                db::Transaction t(c);
+                session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
+                workspace::writeVitalSigns(c, txtId->text(), entry, employee, m_vitalSetStored);
+                t.commit();
+            },
+            entry);
     });
     if (!saved)
-        return;   // the entries stay for another try (or, changed since a save found stored, for their own)
+        return;   // the entries stay for another try (or, changed since a save found stored, to change that set)
     clearVitalEntries();
     mskBloodP->setFocus();
     ui::runShowingErrors([this] {

@@ -13,6 +13,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MsgBox.h"
 #include "session/SavedRows.h"
+#include "session/WindowSave.h"
+#include "session/clsGlobal.h"
+#include "workspace/NursingProfile.h"
+#include "workspace/VitalSigns.h"
+#include "workspace/orders/ExamRequestSave.h"
 
 class QCheckBox;
 class QListWidget;
@@ -151,6 +156,10 @@ public:
     void FindOrderLine();
     void RemoveOrderLine();
     void mshflexOrders_DblClick();
+    /// Takes the orders' line off, its item unticked in the list it came from.
+    void removeOrderRow(int row);
+    void printExamRequestForm(const workspace::ExamSaveResult& saved);
+    session::WindowSave::StoredSince ordersStoredSince(const std::any& sent);
     void cmdDelete_Click();
     /// The laboratory, x-ray and ultrasound lists' click on an item.
     void examList_Click(QListWidget* list, QListWidgetItem* item);
@@ -213,6 +222,7 @@ private:
     void buildVitalSigns(QWidget* tab);
     void buildProfile(QWidget* tab);
     void limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index);
+    workspace::NursingProfile profileTyped() const;
     void cmdSaveprofile_Click();
     void setProfileEditable(bool on);
     void buildSummary(QWidget* tab);
@@ -225,6 +235,8 @@ private:
     void writeConfinementResults(const QString& idNum);
     void MoveToNextSummaryCell();
     void ShowSummaryCellEditor(const QString& text);
+    QList<clsGlobal::SummaryLine> summaryTyped() const;
+    session::WindowSave::StoredSince summaryStoredSince(const std::any& sent) const;
     bool saveSummary();
     void Timer1_Timer();
     void tabSSTab1_Click(int tab);
@@ -260,6 +272,8 @@ private:
     session::WindowSave* m_profileSave{};
     session::WindowSave* m_summarySave{};
     session::WindowSave* m_ordersSave{};
+    /// The set of vital signs a save found stored after the boxes changed: the next save changes it.
+    std::optional<workspace::StoredVitalSigns> m_vitalSetStored;
 
     bool m_loaded = false;
     QList<QVariant> m_pendingRequestTimes;   ///< the stored times of the pending grid's rows

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "hospitaldb/procedures/Reads.h"
@@ -232,11 +233,15 @@ void frmFinal::RemoveOrderLine() {
 }
 
 void frmFinal::mshflexOrders_DblClick() {
+    const int row = mshflexOrders->Row();
+    if (row < 1 || row >= mshflexOrders->Rows())
+        return;
+    removeOrderRow(row);
+}
+
+void frmFinal::removeOrderRow(int row) {
     using namespace workspace::orders;
     ui::FlexGrid& g = *mshflexOrders;
-    const int row = g.Row();
-    if (row < 1 || row >= g.Rows())
-        return;
     // The line's item goes back unticked in the list it came from.
     const QString listName = g.TextMatrix(row, List);
     QList<QListWidget*> lists{lstListUltra, lstListXray, lstListLaboratory};
@@ -374,13 +379,15 @@ void frmFinal::CheckPatientRoom() {
 
 void frmFinal::cmdSave_Click() {
     session::State& s = session::state();
-    if (workspace::orders::isEmpty(*mshflexOrders)) {
+    // Over a send in doubt the database is asked first; a send found stored is not
+    // taken back by the room check (the lines went out before the patient moved).
+    // Every line taken off since, the save still tells what the stored send holds.
+    const bool stored = m_ordersSave->askFirst() == db::SaveFate::Stored;
+    if (workspace::orders::isEmpty(*mshflexOrders) && !stored) {
         ui::MsgBox(QStringLiteral("No data to be saved!"), ui::OkOnly);
         return;
     }
-    // Over a send in doubt the database is asked first; a send found stored is not
-    // taken back by the room check (the lines went out before the patient moved).
-    if (m_ordersSave->askFirst() == db::SaveFate::Stored)
+    if (stored)
         PatientMovedFlag = false;
     else
         CheckPatientRoom();
@@ -432,25 +439,37 @@ bool frmFinal::SaveNurseRequests() {
     workspace::ExamSaveResult saved;
     bool sentNow = false, goesOn = false;
     try {
-        goesOn = m_ordersSave->run(ctx.user, [&] {
-            saved = workspace::saveExamRequests(session::db(), ctx, lines);
-            sentNow = true;
-        });
+        goesOn = m_ordersSave->run(
+            ctx.user,
+            [&] {
+                saved = workspace::saveExamRequests(session::db(), ctx, lines);
+                sentNow = true;
+            },
+            lines);
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving Request  "), e), ui::OkOnly);
         return false;
     }
-    if (!goesOn) {
-        // An earlier try went out as it was then: the lines changed since stay, to be sent on their own.
-        ui::runShowingErrors([this] { LoadNurseRequests(); });
-        return false;
-    }
-    // An earlier try found stored: the form printed is its own.
+    // An earlier try found stored: the form printed is its own. Changed since, only the
+    // exams it does not hold stay on screen (none left: the orders start over).
     if (!sentNow)
         ui::runShowingErrors(
             [&] { saved = workspace::storedExamRequest(session::db(), ctx.idNum, m_ordersSave->foundReference()); });
+    if (!goesOn) {
+        ui::runShowingErrors([this] { LoadNurseRequests(); });
+        printExamRequestForm(saved);
+        return workspace::orders::isEmpty(g);
+    }
+    printExamRequestForm(saved);
+    return true;
+}
+
+// The laboratory's request form of a request sent (or found stored); nothing
+// without laboratory lines on it.
+void frmFinal::printExamRequestForm(const workspace::ExamSaveResult& saved) {
+    session::State& s = session::state();
     if (saved.formRows == 0)
-        return true;
+        return;
     // The form follows the commit: a preview that fails loses no request.
     const bool outpatient = txtId->text().trimmed().endsWith(QLatin1Char('B'));
     const QString accommodation =
@@ -466,5 +485,58 @@ bool frmFinal::SaveNurseRequests() {
         if (OpenReport(ReportFilePath(QStringLiteral("LabRequestForm.RPT")), values))
             ShowReportViewer(false, QStringLiteral("LABORATORY REQUEST FORM"), false);
     });
-    return true;
+}
+
+// A send found stored after the orders changed: the exams it holds are sent (taken
+// off the screen, and named), only the others stay for a request of their own. One
+// exam is pending once: an exam it holds is never sent again, changed or taken off.
+session::WindowSave::StoredSince frmFinal::ordersStoredSince(const std::any& sent) {
+    using namespace workspace::orders;
+    const auto* held = std::any_cast<QList<workspace::ExamOrderLine>>(&sent);
+    const QList<workspace::ExamOrderLine> stored = held ? *held : QList<workspace::ExamOrderLine>();
+    const auto sameExam = [](const workspace::ExamOrderLine& a, const QString& dept, const QString& code) {
+        return a.dept == dept && a.code == code;
+    };
+    ui::FlexGrid& g = *mshflexOrders;
+    QStringList onScreen, left, changed;
+    for (int row = g.Rows() - 1; row >= 1; --row) {
+        const QString dept = g.TextMatrix(row, Dept).trimmed(), code = g.TextMatrix(row, Code).trimmed();
+        if (dept.isEmpty())
+            continue;
+        onScreen << dept + QLatin1Char(' ') + code;
+        const auto it = std::find_if(stored.cbegin(), stored.cend(),
+                                     [&](const workspace::ExamOrderLine& l) { return sameExam(l, dept, code); });
+        if (it == stored.cend()) {
+            left.prepend(code);
+            continue;
+        }
+        const auto cell = [&](int col) { return g.TextMatrix(row, col).trimmed(); };
+        if (it->stat != cell(Stat) || it->remarks != cell(Remarks) || it->reason != g.TextMatrix(row, Reasons) ||
+            it->specimen != cell(Specimen17))
+            changed.prepend(code);
+        removeOrderRow(row);
+    }
+    QStringList codes, removed;
+    for (const workspace::ExamOrderLine& l : stored) {
+        codes << l.code;
+        if (!onScreen.contains(l.dept + QLatin1Char(' ') + l.code))
+            removed << l.code;
+    }
+    const bool one = removed.size() == 1;
+    QString words = QStringLiteral("the requests for %1 sent").arg(codes.join(QStringLiteral(", ")));
+    if (!removed.isEmpty())
+        words += QStringLiteral("; %1, which you took off since, %2 sent: double-click %3 in the pending requests to "
+                                "cancel %3")
+                     .arg(removed.join(QStringLiteral(", ")), one ? QStringLiteral("is") : QStringLiteral("are"),
+                          one ? QStringLiteral("it") : QStringLiteral("them"));
+    if (!changed.isEmpty())
+        words += QStringLiteral("; %1 %2 sent as first typed: to change %3, cancel %3 in the pending requests and "
+                                "request %3 anew")
+                     .arg(changed.join(QStringLiteral(", ")),
+                          changed.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                          changed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return {words, left.isEmpty() ? QString()
+                                  : QStringLiteral("%1, for a request of %2 own")
+                                        .arg(left.join(QStringLiteral(", ")),
+                                             left.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"))};
 }

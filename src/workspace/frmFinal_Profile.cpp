@@ -244,7 +244,7 @@ void frmFinal::LoadPatientProfile(const QList<db::Recordset>& read) {
     m_profileRead = workspace::nursingProfileRows(read.mid(1));
 }
 
-void frmFinal::cmdSaveprofile_Click() {
+workspace::NursingProfile frmFinal::profileTyped() const {
     workspace::NursingProfile p;
     p.hospNum = txtPno->text();
     p.idNum = txtId->text();
@@ -259,6 +259,11 @@ void frmFinal::cmdSaveprofile_Click() {
     p.family = tickedCodes(chkFH, 8, 4);
     p.familyOthers = txtFMOthers->toPlainText();
     p.otherFindings = txtOtherPE->text();
+    return p;
+}
+
+void frmFinal::cmdSaveprofile_Click() {
+    const workspace::NursingProfile p = profileTyped();
     bool saved = false;
     // Allergies and profile stand or fall together; the later of two workstations is asked before it
     // replaces what the other saved. The nurse signed in now writes it, not an earlier validation.
@@ -266,7 +271,7 @@ void frmFinal::cmdSaveprofile_Click() {
         const QString employee = session::CurrentEmployeeCode();
         saved = workspace::saveNursingProfile(session::db(), p, m_profileRead, employee,
                                               [&](const std::function<void()>& once) {
-                                                  return m_profileSave->run(employee, once);
+                                                  return m_profileSave->run(employee, once, p);
                                               });
     });
     if (!saved)

@@ -183,13 +183,36 @@ session::SavedRows frmFinal::readSummaryRows() {
     return session::readSavedRows(session::db(), kSummaryRows, {txtId->text()}, "SavedBy", "SavedAt");
 }
 
-bool frmFinal::saveSummary() {
-    flxSummary->commitEdit();
+QList<clsGlobal::SummaryLine> frmFinal::summaryTyped() const {
     QList<clsGlobal::SummaryLine> lines;
     for (int row = 1; row < flxSummary->Rows(); ++row) {
         auto cell = [&](int col) { return flxSummary->TextMatrix(row, col); };
         lines.append({cell(2), cell(3), cell(4), cell(5), cell(6), cell(0)});
     }
+    return lines;
+}
+
+// The stay has one summary: the one the stored try wrote is what the next save
+// replaces, with the lines changed since.
+session::WindowSave::StoredSince frmFinal::summaryStoredSince(const std::any& sent) const {
+    const auto* was = std::any_cast<QList<clsGlobal::SummaryLine>>(&sent);
+    const QList<clsGlobal::SummaryLine> now = summaryTyped();
+    QStringList changed;
+    const auto same = [](const clsGlobal::SummaryLine& a, const clsGlobal::SummaryLine& b) {
+        return a.medicine == b.medicine && a.quantity == b.quantity && a.dosage == b.dosage &&
+               a.frequency == b.frequency && a.remarks == b.remarks;
+    };
+    for (qsizetype i = 0; was && i < now.size(); ++i)
+        if (i >= was->size() || !same(was->at(i), now.at(i))) changed << QString::number(i + 1);
+    const QString stored = QStringLiteral("the summary of medicines of visit %1").arg(txtId->text().trimmed());
+    if (changed.isEmpty()) return {stored, {}};
+    return {stored, QStringLiteral("your changes to line%1 %2, which replace that summary")
+                        .arg(changed.size() == 1 ? QString() : QStringLiteral("s"), changed.join(QStringLiteral(", ")))};
+}
+
+bool frmFinal::saveSummary() {
+    flxSummary->commitEdit();
+    const QList<clsGlobal::SummaryLine> lines = summaryTyped();
     bool saved = false;
     ui::runShowingErrors([&] {
         const QString employee = session::CurrentEmployeeCode();
@@ -197,7 +220,7 @@ bool frmFinal::saveSummary() {
             session::db(), QString::fromLatin1(kSummaryTable), txtId->text(), QStringLiteral("summary of medicines"),
             m_summaryRead, [this] { return readSummaryRows(); },
             [&] { session::HemoSessionObject().SaveSummary(txtId->text(), lines); },
-            [&](const std::function<void()>& once) { return m_summarySave->run(employee, once); });
+            [&](const std::function<void()>& once) { return m_summarySave->run(employee, once, lines); });
     });
     return saved;
 }

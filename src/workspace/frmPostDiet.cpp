@@ -25,8 +25,24 @@ namespace {
 
 constexpr int kDietList = 6;
 constexpr auto kAppendDiet = "STATION..Nurse_AppendDiet";
+// The diet order an earlier save posted, known by its stay, its time and its diet
+// (the latest such order, should two ever share them), and the stay's diet with it.
+constexpr auto kChangeDiet =
+    "update Station..tbNurseDiet set DietID = ?, Remarks = ?, ExtraMeal = ? where DietOrderID = "
+    "(select max(DietOrderID) from Station..tbNurseDiet where IdNum = ? and TransDate = ? and DietID = ?)";
+constexpr auto kStayDiet = "update Patient_Data..tbPatient2 set DietID = ? where IdNum = ?";
 
 } // namespace
+
+// What differs in `now` from `was`, as the window names it.
+QString frmPostDiet::Diet::changedSince(const Diet& was) const {
+    QStringList said;
+    if (code != was.code) said << QStringLiteral("the diet ") + name;
+    if (remarks != was.remarks) said << QStringLiteral("its remarks");
+    if (extraMeal != was.extraMeal)
+        said << (extraMeal.isEmpty() ? QStringLiteral("no extra meal") : QStringLiteral("an extra meal"));
+    return said.join(QStringLiteral(", "));
+}
 
 frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace(workspace) {
     setObjectName(QStringLiteral("frmPostDiet"));
@@ -34,6 +50,20 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
     setWindowTitle(QStringLiteral("Post New Diet"));
     setFixedSize(ui::twips(6000), ui::twips(4200));
     m_save = new session::WindowSave(this, QStringLiteral("the new diet"));
+    // A diet found posted after the nurse changed it: the header shows it, and the next
+    // save changes that order, never posts a second.
+    m_save->setStoredSince([this](const QString& postedAt, const std::any& sent) {
+        const auto* was = std::any_cast<Diet>(&sent);
+        const QString changed = was ? typedDiet().changedSince(*was) : QString();
+        m_postedAt = postedAt;
+        if (was) {
+            m_posted = was->code;
+            m_workspace.txtAdiet->setText(was->name);
+        }
+        return session::WindowSave::StoredSince{
+            QStringLiteral("the diet ") + (was ? was->name : QString()),
+            changed.isEmpty() ? QString() : changed + QStringLiteral(", to change that diet order")};
+    });
 
     auto label = [this](const char* name, const char* text, int top) {
         auto* l = ui::make<QLabel>(this, QLatin1String(name), 240, top + 30, 1200, 255);
@@ -106,33 +136,50 @@ void frmPostDiet::Command1_Click(int index) {
         reject();
         return;
     }
-    const QString extraMeal = chkExtraMeal->isChecked() ? QStringLiteral("Y") : QString();
     if (txtDietCode->text().isEmpty()) {
         ui::MsgBox(QStringLiteral("Invalid Diet Name!"), ui::OkOnly);
         return;
     }
     session::State& s = session::state();
+    const Diet diet = typedDiet();
     try {
         // The nurse signed in now posts it.
-        if (!m_save->run(session::CurrentEmployeeCode(), [&] {
-                db::Connection& c = session::db();
-                db::Transaction t(c);
-                session::refuseUnknownStay(c, m_workspace.txtPno->text(), m_workspace.txtId->text(),
-                                           QStringLiteral("The diet"));
-                // The server's clock at the save.
-                c.call(kAppendDiet,
-                       {m_workspace.txtId->text(), m_workspace.txtPno->text(), txtDietCode->text(),
-                        text::serverDateTime(c.now()), txtRemarks->toPlainText(),
-                        s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(), extraMeal});
-                t.commit();
-            }))
-            return;   // an earlier try is stored as it was; what changed since stays for a save of its own
+        if (!m_save->run(
+                session::CurrentEmployeeCode(),
+                [&] {
+                    db::Connection& c = session::db();
+                    db::Transaction t(c);
+                    const QString idNum = m_workspace.txtId->text();
+                    session::refuseUnknownStay(c, m_workspace.txtPno->text(), idNum, QStringLiteral("The diet"));
+                    if (!m_postedAt.isEmpty() &&
+                        c.exec(kChangeDiet, {diet.code, diet.remarks, diet.extraMeal, idNum.trimmed(),
+                                             text::parseDateTime(m_postedAt), m_posted}) > 0) {
+                        c.send(kStayDiet, {diet.code, idNum.trimmed()});
+                        c.noteSaveReference(m_postedAt);
+                    } else {
+                        // The server's clock at the save.
+                        const QString at = text::serverDateTime(c.now());
+                        c.call(kAppendDiet,
+                               {idNum, m_workspace.txtPno->text(), diet.code, at, diet.remarks,
+                                s.CurrentUser ? s.CurrentUser->EmployeeName() : session::CurrentEmployeeCode(),
+                                diet.extraMeal});
+                        c.noteSaveReference(at);
+                    }
+                    t.commit();
+                },
+                diet))
+            return;   // an earlier try is posted as it was; what changed since stays, to change that order
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving New Diet  "), e), ui::OkOnly);
         return;
     }
     m_workspace.txtAdiet->setText(txtNewDiet->text());
     accept();
+}
+
+frmPostDiet::Diet frmPostDiet::typedDiet() const {
+    return {txtDietCode->text(), txtNewDiet->text(), txtRemarks->toPlainText(),
+            chkExtraMeal->isChecked() ? QStringLiteral("Y") : QString()};
 }
 
 // Closed by its button or the title bar, the window first names what was typed and

@@ -33,7 +33,17 @@ public:
     void Command1_Click(int index);
 
 private:
+    /// What a save posts.
+    struct Diet {
+        QString code, name, remarks, extraMeal;
+        /// What differs from `was`, in the window's words ("the diet Soft diet, its remarks").
+        QString changedSince(const Diet& was) const;
+    };
+    Diet typedDiet() const;
+
     frmFinal& m_workspace;
+    /// The diet order a save found posted after a change, by its time and diet: the next save changes it.
+    QString m_postedAt, m_posted;
     session::WindowSave* m_save{};   ///< the diet's save, known by its own key
     QString m_lookedUp;   ///< the text the last successful lookup put in the box
     QString m_asked;      ///< the text the last lookup was asked for, whatever it gave

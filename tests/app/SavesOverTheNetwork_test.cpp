@@ -112,19 +112,18 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         // The workspace has no close box, and Escape does nothing: its Exit closes it.
         road.close = [this] { QTest::mouseClick(ws->cmdVitalExit[0], Qt::LeftButton); };
         road.ownQuestion = QStringLiteral("Do you want to cancel?");
-        road.change = [this] {
-            QTest::mouseClick(ws->mskTemp, Qt::LeftButton);
-            QTest::keyClick(ws->mskTemp, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(ws->mskTemp, QStringLiteral("3720"));
-            QTest::keyClick(ws->mskTemp, Qt::Key_Return);
-        };
-        road.changedRows = [this] {
-            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
-                             "BloodPressure = '130/080' and Temperature = '37.20' and UserID = '1001'").toInt();
-        };
-        road.expectChanged = [this] {
-            EXPECT_EQ(ws->mskBloodP->displayText(), "130/080");
-            EXPECT_EQ(ws->mskTemp->displayText(), "37.20");
+        // Changed after the save in doubt: the set the stored try wrote is changed by the next save, never a second set.
+        const QString stored = QStringLiteral("the vital signs blood pressure 130/080, temperature 37.10");
+        road.changes = {
+            {"the temperature changed", [this] { changeVitalSigns({{ws->mskTemp, "3720"}}); }, stored,
+             QStringLiteral("temperature 37.20, to change that set of vital signs"),
+             [this] { expectVitalSignsLeft("130/080", "37.20", ""); },
+             [this] { expectOneSetChangedTo("130/080", "37.20", ""); }},
+            {"the blood pressure changed and a pulse rate typed",
+             [this] { changeVitalSigns({{ws->mskBloodP, "140090"}, {ws->txtPulserate, "88"}}); }, stored,
+             QStringLiteral("blood pressure 140/090, pulse rate 88, to change that set of vital signs"),
+             [this] { expectVitalSignsLeft("140/090", "37.10", "88"); },
+             [this] { expectOneSetChangedTo("140/090", "37.10", "88"); }},
         };
         road.drop = [this] {
             if (!ws) return;   // closed by another employee's sign-in
@@ -141,6 +140,50 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
             ws->Unload();
         }
         SavesOverTheNetwork::TearDown();
+    }
+
+    // The sets of the visit with these values, by the nurse.
+    int sets(const QString& bloodPressure, const QString& temperature, const QString& pulseRate) {
+        return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and BloodPressure = ? "
+                         "and Temperature = ? and coalesce(PulseRate, '') = ? and UserID = '1001'",
+                         {bloodPressure, temperature, pulseRate})
+            .toInt();
+    }
+    int allSets() { return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B'").toInt(); }
+
+    // What was stored before the change, and the change typed as the nurse types over each box.
+    int setsBefore = 0, storedBefore = 0;
+    void changeVitalSigns(const std::vector<std::pair<QLineEdit*, const char*>>& typed) {
+        setsBefore = allSets();
+        storedBefore = sets("130/080", "37.10", "");
+        for (const auto& [box, keys] : typed) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QLatin1String(keys));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    }
+    void expectVitalSignsLeft(const char* bloodPressure, const char* temperature, const char* pulseRate) {
+        EXPECT_EQ(ws->mskBloodP->displayText(), bloodPressure);
+        EXPECT_EQ(ws->mskTemp->displayText(), temperature);
+        EXPECT_EQ(ws->txtPulserate->text(), pulseRate);
+        EXPECT_TRUE(listed("130/080", "37.10")) << "the stored set is listed";
+        EXPECT_EQ(sets("130/080", "37.10", ""), storedBefore) << "the stored set, not changed yet";
+    }
+    // The set the stored try wrote holds what was typed: no second set.
+    void expectOneSetChangedTo(const char* bloodPressure, const char* temperature, const char* pulseRate) {
+        EXPECT_EQ(allSets(), setsBefore) << "never a second set";
+        EXPECT_EQ(sets("130/080", "37.10", ""), storedBefore - 1) << "the stored set was changed";
+        EXPECT_EQ(sets(bloodPressure, temperature, pulseRate), 1);
+        EXPECT_EQ(ws->mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
+        EXPECT_TRUE(listed(bloodPressure, temperature)) << "the changed set is listed";
+    }
+    // A set the list shows (sets saved within one second, as on the tests' clock, come in any order).
+    bool listed(const QString& bloodPressure, const QString& temperature) {
+        const ui::FlexGrid& g = *ws->mshflexProcessed3;
+        for (int row = 1; row < g.Rows(); ++row)
+            if (g.TextMatrix(row, 2) == bloodPressure && g.TextMatrix(row, 3).trimmed() == temperature) return true;
+        return false;
     }
 };
 

@@ -6,6 +6,7 @@
 // window looked at and listened to. (The vital signs are a road of
 // SavesOverTheNetwork_test.cpp.)
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -141,6 +142,42 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
         r.close = [this] { QTest::mouseClick(ws->cmdEXitProfile, Qt::LeftButton); };
         r.ownQuestion = QStringLiteral("Do you want to cancel?");
         r.typedAtClose = false;   // the workspace's question names the orders and vital signs typed
+        // Changed after the save in doubt: the stay's one profile is replaced by the next save,
+        // without asking whether another workstation saved it (the stored save was hers).
+        const QString stored = QStringLiteral("the nursing profile of visit 240102B");
+        const auto profileIs = [this](const QString& history, const QString& skin) {
+            EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseProfile where HospNum = ? and IDNum = ?",
+                                {kVisit.hospNum, kVisit.idNum})
+                          .toInt(),
+                      1)
+                << "one profile for the stay";
+            EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseProfile where IDNum = ? and briefhistory = ? and "
+                                "PEskin = ?",
+                                {kVisit.idNum, history, skin})
+                          .toInt(),
+                      1);
+        };
+        r.changes = {
+            {"the brief history changed", [this] { typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE")); }, stored,
+             QStringLiteral("your changes to its brief history, which replace that profile"),
+             [this, profileIs] {
+                 EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS SINCE"));
+                 EXPECT_TRUE(ws->Frame7->isEnabled()) << "still open for editing";
+                 profileIs(typed("ON DIALYSIS FOR"), ws->txtSkin->toPlainText());
+             },
+             [this, profileIs] {
+                 profileIs(typed("ON DIALYSIS SINCE"), ws->txtSkin->toPlainText());
+                 EXPECT_FALSE(ws->Frame7->isEnabled()) << "read-only again after the save";
+             }},
+            {"the brief history and the skin changed",
+             [this] {
+                 typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE"));
+                 typeOver(ws->txtSkin, typed("DRY"));
+             },
+             stored, QStringLiteral("your changes to its brief history, skin, which replace that profile"),
+             [this] { EXPECT_EQ(ws->txtSkin->toPlainText(), typed("DRY")); },
+             [this, profileIs] { profileIs(typed("ON DIALYSIS SINCE"), typed("DRY")); }},
+        };
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
@@ -153,15 +190,8 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             openWorkspace(kSummaryVisit, 6);
             if (HasFatalFailure()) return;
             ++opened;
-            ui::FlexGrid* g = ws->flxSummary;
-            ASSERT_GE(g->Rows(), 2);
-            g->setFocus();
-            g->setRow(1);
-            g->setCol(2);
-            QTest::keyClicks(g, typed("RENAL").left(1));
-            ASSERT_TRUE(g->isEditing());
-            QTest::keyClicks(g->editor(), typed("RENAL").mid(1));
-            QTest::keyClick(g->editor(), Qt::Key_Return);
+            ASSERT_GE(ws->flxSummary->Rows(), 3);
+            typeInSummary(1, 2, typed("RENAL"));
         };
         r.press = [this] { QTest::mouseClick(ws->cmdSummary[2], Qt::LeftButton); };
         r.ask = nothingAsked;
@@ -179,8 +209,54 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
         r.close = [this] { QTest::mouseClick(ws->cmdSummary[0], Qt::LeftButton); };
         r.ownQuestion = QStringLiteral("Do you want to cancel?");
         r.typedAtClose = false;
+        // Changed after the save in doubt: the stay's one summary is replaced by the next save, never doubled.
+        const QString stored = QStringLiteral("the summary of medicines of visit 240101B");
+        const auto summaryHolds = [this](const QString& medicine, const QString& dosage) {
+            EXPECT_EQ(summaryLines(), 2) << "the stay's summary, once";
+            EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ? and RowNumber = 1 "
+                                "and Medicine = ?",
+                                {kSummaryVisit.idNum, medicine})
+                          .toInt(),
+                      1);
+            EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ? and RowNumber = 2 "
+                                "and Dosage = ?",
+                                {kSummaryVisit.idNum, dosage})
+                          .toInt(),
+                      1);
+        };
+        r.changes = {
+            {"the medicine changed", [this] { typeInSummary(1, 2, typed("RENALVIT")); }, stored,
+             QStringLiteral("your changes to line 1, which replace that summary"),
+             [this, summaryHolds] {
+                 EXPECT_EQ(ws->flxSummary->TextMatrix(1, 2), typed("RENALVIT"));
+                 summaryHolds(typed("RENAL"), ws->flxSummary->TextMatrix(2, 4));
+             },
+             [this, summaryHolds] {
+                 summaryHolds(typed("RENALVIT"), ws->flxSummary->TextMatrix(2, 4));
+                 EXPECT_TRUE(printed.contains(typed("RENALVIT"))) << printed.toStdString();
+             }},
+            {"the dosage of the other line changed", [this] { typeInSummary(2, 4, typed("3,000 UNITS")); }, stored,
+             QStringLiteral("your changes to line 2, which replace that summary"),
+             [this] { EXPECT_EQ(ws->flxSummary->TextMatrix(2, 4), typed("3,000 UNITS")); },
+             [this, summaryHolds] { summaryHolds(typed("RENAL"), typed("3,000 UNITS")); }},
+        };
         r.drop = [this] { dropWorkspace(); };
         return r;
+    }
+    int summaryLines() {
+        return db.scalar("select count(*) from Hemodialysis..tbhemosummarymeds where IdNum = ?", {kSummaryVisit.idNum})
+            .toInt();
+    }
+    // A cell of the summary typed over as the nurse types: the cell chosen, the keys, Enter.
+    void typeInSummary(int row, int col, const QString& text) {
+        ui::FlexGrid* g = ws->flxSummary;
+        g->setFocus();
+        g->setRow(row);
+        g->setCol(col);
+        QTest::keyClicks(g, text.left(1));
+        ASSERT_TRUE(g->isEditing());
+        QTest::keyClicks(g->editor(), text.mid(1));
+        QTest::keyClick(g->editor(), Qt::Key_Return);
     }
 
     // A complete blood count ticked on the laboratory list, sent with the access validation.
@@ -194,18 +270,7 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             openWorkspace(kVisit, 0);
             if (HasFatalFailure()) return;
             ++opened;
-            QListWidgetItem* cbc = nullptr;
-            for (int i = 0; i < ws->lstListLaboratory->count(); ++i)
-                if (workspace::examOf(ws->lstListLaboratory->item(i)).code == QLatin1String("LB10"))
-                    cbc = ws->lstListLaboratory->item(i);
-            ASSERT_TRUE(cbc);
-            ModalAnswers remarks;
-            remarks.drive(QStringLiteral("frmRemarks"),
-                          [](QWidget* d) { testsupport::click(testsupport::find<QPushButton>(d, "Command1")); });
-            ws->lstListLaboratory->setCurrentItem(cbc);
-            ws->lstListLaboratory->setFocus();
-            QTest::keyClick(ws->lstListLaboratory, Qt::Key_Space);
-            ASSERT_TRUE(QTest::qWaitFor([&remarks] { return remarks.done(); }, 10000));
+            tickExam("LB10");
         };
         r.press = [this] { QTest::mouseClick(ws->cmdSave, Qt::LeftButton); };
         r.ask = validating("1002", "nurse2");
@@ -233,8 +298,84 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
         };
         r.close = [this] { QTest::mouseClick(ws->cmdExit, Qt::LeftButton); };
         r.ownQuestion = QStringLiteral("Do you want to cancel?");
+        // Changed after the send in doubt: the blood count it holds is sent once, and only
+        // another exam is left for a request of its own; its form is printed as stored.
+        const auto orderLines = [this] {
+            QStringList codes;
+            for (int row = 1; row < ws->mshflexOrders->Rows(); ++row)
+                if (!ws->mshflexOrders->TextMatrix(row, workspace::orders::Dept).trimmed().isEmpty())
+                    codes << ws->mshflexOrders->TextMatrix(row, workspace::orders::Code).trimmed();
+            return codes;
+        };
+        const auto sentOnce = [this] {
+            EXPECT_EQ(requests("LB10"), requestsBefore) << "the blood count, sent once";
+            EXPECT_TRUE(printed.contains(requestNumber("LB10"))) << "the stored request's form: " << printed.toStdString();
+        };
+        r.changes = {
+            {"another exam ticked",
+             [this] {
+                 requestsBefore = requests("LB10");
+                 db.exec("update Station..tbNurseCommunicationFile set RecordStatus = 'R' where IDNum = ? and ItemID = 'LB20'",
+                         {kVisit.idNum});
+                 tickExam("LB20");
+             },
+             QStringLiteral("the requests for LB10 sent"), QStringLiteral("LB20, for a request of its own"),
+             [orderLines, sentOnce] {
+                 EXPECT_EQ(orderLines(), QStringList{"LB20"});
+                 sentOnce();
+             },
+             [this] {
+                 EXPECT_EQ(requests("LB10"), requestsBefore);
+                 EXPECT_EQ(requests("LB20"), 1);
+                 EXPECT_NE(requestNumber("LB20"), requestNumber("LB10")) << "a request of its own";
+                 EXPECT_TRUE(printed.contains(requestNumber("LB20"))) << printed.toStdString();
+             },
+             readPaper(QStringLiteral("LABORATORY REQUEST FORM"))},
+            {"the exam taken off",
+             [this] {
+                 requestsBefore = requests("LB10");
+                 ws->mshflexOrders->setRow(1);
+                 QTest::mouseClick(ws->cmdDelete, Qt::LeftButton);
+             },
+             QStringLiteral("the requests for LB10 sent; LB10, which you took off since, is sent: double-click it in "
+                            "the pending requests to cancel it"),
+             QString(), [orderLines, sentOnce] {
+                 EXPECT_TRUE(orderLines().isEmpty());
+                 sentOnce();
+             },
+             [this] { EXPECT_EQ(requests("LB10"), requestsBefore); }, readPaper(QStringLiteral("LABORATORY REQUEST FORM"))},
+        };
         r.drop = [this] { dropWorkspace(); };
         return r;
+    }
+    int requestsBefore = 0;
+    // The visit's requests for the exam by the validating nurse, and the number of the latest.
+    int requests(const char* code) {
+        return db.scalar("select count(*) from Station..tbNurseCommunicationFile where IDNum = ? and ItemID = ? and "
+                         "UserID = '1002'",
+                         {kVisit.idNum, code})
+            .toInt();
+    }
+    QString requestNumber(const char* code) {
+        return db.scalar("select RequestNum from Station..tbNurseCommunicationFile where IDNum = ? and ItemID = ? and "
+                         "UserID = '1002' order by CommunicationID desc limit 1",
+                         {kVisit.idNum, code})
+            .toString();
+    }
+    // The exam ticked on the laboratory list by the keyboard, its remarks taken as they come.
+    void tickExam(const char* code) {
+        QListWidgetItem* exam = nullptr;
+        for (int i = 0; i < ws->lstListLaboratory->count(); ++i)
+            if (workspace::examOf(ws->lstListLaboratory->item(i)).code == QLatin1String(code))
+                exam = ws->lstListLaboratory->item(i);
+        ASSERT_TRUE(exam) << code;
+        ModalAnswers remarks;
+        remarks.drive(QStringLiteral("frmRemarks"),
+                      [](QWidget* d) { testsupport::click(testsupport::find<QPushButton>(d, "Command1")); });
+        ws->lstListLaboratory->setCurrentItem(exam);
+        ws->lstListLaboratory->setFocus();
+        QTest::keyClick(ws->lstListLaboratory, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&remarks] { return remarks.done(); }, 10000));
     }
 
     // A new diet looked up by its code, from the workspace open on the visit.
@@ -273,8 +414,56 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(ws->txtAdiet->text(), "Diabetic renal diet") << "the header shows the diet posted";
         };
         r.close = [this] { QTest::mouseClick(dietWindow->Command1[1], Qt::LeftButton); };
+        // Changed after the save in doubt: the diet order it posted is changed by the next save, never a second.
+        const auto dietPosted = [this](const char* code, const char* extraMeal) {
+            EXPECT_EQ(diets(), dietsBefore) << "never a second diet order";
+            EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseDiet where IdNum = ? and DietID = ? and "
+                                "coalesce(ExtraMeal, '') = ?",
+                                {kVisit.idNum, code, extraMeal})
+                          .toInt(),
+                      postedBefore + 1);
+            EXPECT_EQ(db.scalar("select DietID from Patient_Data..tbPatient2 where IdNum = ?", {kVisit.idNum}).toString(),
+                      code)
+                << "the stay's diet";
+        };
+        const auto dietLeft = [this](const char* diet) {
+            EXPECT_TRUE(dietWindow->isVisible());
+            EXPECT_EQ(dietWindow->txtNewDiet->text(), diet);
+            EXPECT_EQ(ws->txtAdiet->text(), "Diabetic renal diet") << "the header shows the diet posted";
+        };
+        r.changes = {
+            {"another diet chosen",
+             [this] {
+                 countDiets("DT03", "");
+                 typeOver(dietWindow->txtNewDiet, QStringLiteral("DT03"));
+                 QTest::keyClick(dietWindow->txtNewDiet, Qt::Key_Return);
+             },
+             QStringLiteral("the diet Diabetic renal diet"),
+             QStringLiteral("the diet Soft diet, its remarks, to change that diet order"), [dietLeft] { dietLeft("Soft diet"); },
+             [this, dietPosted] {
+                 dietPosted("DT03", "");
+                 EXPECT_EQ(ws->txtAdiet->text(), "Soft diet");
+             }},
+            {"an extra meal ticked",
+             [this] {
+                 countDiets("DT02", "Y");
+                 dietWindow->chkExtraMeal->setFocus();
+                 QTest::keyClick(dietWindow->chkExtraMeal, Qt::Key_Space);
+             },
+             QStringLiteral("the diet Diabetic renal diet"), QStringLiteral("an extra meal, to change that diet order"),
+             [dietLeft] { dietLeft("Diabetic renal diet"); }, [dietPosted] { dietPosted("DT02", "Y"); }},
+        };
         r.drop = [this] { dietWindow.reset(); };
         return r;
+    }
+    int dietsBefore = 0, postedBefore = 0;
+    int diets() { return db.scalar("select count(*) from Station..tbNurseDiet where IdNum = ?", {kVisit.idNum}).toInt(); }
+    void countDiets(const char* code, const char* extraMeal) {
+        dietsBefore = diets();
+        postedBefore = db.scalar("select count(*) from Station..tbNurseDiet where IdNum = ? and DietID = ? and "
+                                 "coalesce(ExtraMeal, '') = ?",
+                                 {kVisit.idNum, code, extraMeal})
+                           .toInt();
     }
 
     // The discharge order of a visit, its remarks typed, sent by Save with the access validation.
@@ -316,6 +505,30 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
             EXPECT_EQ(stored.text("DischargeNurse"), "1002") << "the validated nurse's";
         };
         r.close = [this] { QTest::mouseClick(orderWindow->Command1[2], Qt::LeftButton); };
+        // Changed after the send in doubt: the stay's one order is changed by the next send.
+        const auto orderHolds = [this](const QString& remarks) {
+            EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+                                {kOrderVisit.idNum})
+                          .toInt(),
+                      1);
+            EXPECT_EQ(db.scalar("select Remarks from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+                                {kOrderVisit.idNum})
+                          .toString(),
+                      remarks);
+        };
+        r.changes = {
+            {"the remarks changed", [this] { typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST")); },
+             QStringLiteral("the discharge order of visit 240103B"),
+             QStringLiteral("your changes to its remarks, which change that order"),
+             [this, orderHolds] {
+                 EXPECT_TRUE(orderWindow->isVisible());
+                 orderHolds(typed("FOR HOME CARE"));
+             },
+             [this, orderHolds] {
+                 orderHolds(typed("FOR HOME CARE AND REST"));
+                 EXPECT_FALSE(orderWindow->isVisible()) << "the window closes after its send";
+             }},
+        };
         r.ownQuestion = QStringLiteral("Are you sure to close this program?");
         r.ownButton = QStringLiteral("OK");
         r.drop = [this] { orderWindow.reset(); };

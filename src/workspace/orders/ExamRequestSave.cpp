@@ -32,10 +32,12 @@ constexpr auto kStoredFormLines =
 ExamSaveResult saveExamRequests(db::Connection& c, const ExamSaveContext& ctx, const QList<ExamOrderLine>& lines) {
     const QString what = QStringLiteral("The examination request");
     session::refuseWithoutStay(ctx.hospNum, ctx.idNum, what);
-    session::refuseWithoutLines(lines.size(), what);
     ExamSaveResult result;
     db::Transaction tx(c);
     session::refuseUnknownStay(c, ctx.hospNum, ctx.idNum, what);
+    // After the first statement: a try of a send found stored with every line taken
+    // off since hears of the stored one from its receipt, which goes with it.
+    session::refuseWithoutLines(lines.size(), what);
     session::refuseBlankLines(lines, {{"department", &ExamOrderLine::dept}, {"exam code", &ExamOrderLine::code}}, what);
     result.savedAt = c.now();
     const QDateTime at = result.savedAt;
