@@ -329,16 +329,19 @@ Line RequestEntryGrid::lineAt(int r) const {
             pharmacy() ? (at(kGeneric).trimmed().isEmpty() ? QStringLiteral("0") : at(kGeneric)) : QStringLiteral("0")};
 }
 
+void RequestEntryGrid::dropRow(int row) {
+    if (m_grid->Rows() > 2) {
+        m_grid->RemoveItem(row);
+        --m_rowCounter;
+    } else {
+        // The only row is blanked: the grid always keeps a row to type in.
+        for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
+    }
+}
+
 void RequestEntryGrid::removeRows(QList<int> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
-    for (int row : rows) {
-        if (m_grid->Rows() > 2) {
-            m_grid->RemoveItem(row);
-            --m_rowCounter;
-        } else {
-            for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
-        }
-    }
+    for (int row : rows) dropRow(row);
     renumber();
     moveTo(m_grid->Rows() - 1, 1);
     editor()->setText(m_grid->TextMatrix(m_grid->Row(), m_grid->Col()));
@@ -364,13 +367,7 @@ void RequestEntryGrid::deleteCursorRow() {
     if (ui::MsgBox(QStringLiteral("Are you sure to delete the request?"), ui::YesNo + ui::IconQuestion,
                    QStringLiteral("MESSAGE")) != ui::AnswerYes)
         return;
-    if (m_grid->Rows() > 2) {
-        m_grid->RemoveItem(row);
-        --m_rowCounter;
-    } else {
-        // The only row is blanked: the grid always keeps a row to type in.
-        for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
-    }
+    dropRow(row);
     renumber();
     editor()->setText(m_grid->TextMatrix(m_grid->Row(), m_grid->Col()));
 }

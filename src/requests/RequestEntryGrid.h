@@ -44,6 +44,8 @@ public:
     /// The older delete: the same question for the cursor's row, without the
     /// test for an empty grid first. A lone row is blanked, its hidden columns too.
     void deleteCursorRow();
+    // Takes `row` out, or blanks it where it is the grid's last row (not renumbered).
+    void dropRow(int row);
 
     double ItemStockOnHand = 0;
 
