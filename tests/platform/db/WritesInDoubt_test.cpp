@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -468,7 +469,9 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
         EXPECT_EQ(rows(), k.rows);
-        EXPECT_EQ(otherSessions(), 1) << "only the saving connection's new session is left";
+        // (An ended session leaves the server's list of sessions a moment after its end.)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == 1; }, 5000))
+            << otherSessions() << " sessions: only the saving connection's new session is left";
         EXPECT_FALSE(key.inDoubt);
     }
 
