@@ -1249,6 +1249,14 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
             return text::Format(text::Money::fromText(said->lb20) * 2, QStringLiteral("#,##0.00"));
         };
         const auto plain = [](const QString& amount) { return QString(amount).remove(QLatin1Char(',')); };
+        // The stored assessment as first typed, and LB30 alone on an assessment of its own.
+        const auto storedAndLb30Added = [this, said, plain] {
+            const QStringList since = numbersSince();
+            ASSERT_EQ(since.size(), 2) << since.join(' ').toStdString();
+            const QString added = since[since.front() == storedNumber ? 1 : 0];
+            EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 1 = " + plain(said->lb20)});
+            EXPECT_EQ(linesOf(added), QStringList{"LB30 x 1 = " + plain(said->lb30)});
+        };
         road.changes = {
             {"a line added",
              [this, storedFirst, lb30, said] {
@@ -1258,13 +1266,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
                  road.changes[0].left = QStringLiteral("LB LB30 x 1 (%1)").arg(said->lb30);
              },
              {}, {}, [this] { EXPECT_EQ(onScreen(), QStringList{"LB30 x 1"}); },
-             [this, said, plain] {
-                 const QStringList since = numbersSince();
-                 ASSERT_EQ(since.size(), 2) << since.join(' ').toStdString();
-                 const QString added = since[since.front() == storedNumber ? 1 : 0];
-                 EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 1 = " + plain(said->lb20)});
-                 EXPECT_EQ(linesOf(added), QStringList{"LB30 x 1 = " + plain(said->lb30)});
-             }},
+             storedAndLb30Added},
             {"a quantity changed",
              [this, storedFirst, said, twice] {
                  storedFirst();
@@ -1293,13 +1295,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
                  road.changes[2].left = QStringLiteral("LB LB30 x 1 (%1)").arg(said->lb30);
              },
              {}, {}, [this] { EXPECT_EQ(onScreen(), QStringList{"LB30 x 1"}); },
-             [this, said, plain] {
-                 const QStringList since = numbersSince();
-                 ASSERT_EQ(since.size(), 2) << since.join(' ').toStdString();
-                 const QString added = since[since.front() == storedNumber ? 1 : 0];
-                 EXPECT_EQ(linesOf(storedNumber), QStringList{"LB20 x 1 = " + plain(said->lb20)});
-                 EXPECT_EQ(linesOf(added), QStringList{"LB30 x 1 = " + plain(said->lb30)});
-             }},
+             storedAndLb30Added},
         };
         road.storedShown = [this](ModalAnswers& a) {
             a.drive(QStringLiteral("frmChargeSlipNo"), [this](QWidget* slip) {
