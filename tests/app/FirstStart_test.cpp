@@ -55,6 +55,18 @@ struct FirstStartTest : ::testing::Test {
     }
 
     QString embedded() const { return home.filePath("data/hemodialysis/hemodialysis.db"); }
+    QString settingsFile() const { return home.filePath("config/hemodialysis/hemodialysis.ini"); }
+
+    // A workstation with no data yet, and `content` in its settings file at the default place.
+    void freshWithSettings(const QByteArray& content) {
+        QDir(home.filePath("data")).removeRecursively();
+        QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+        QFile f(settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
 
     std::unique_ptr<QProcess> startProbe(const QStringList& args = {}) {
         auto p = std::make_unique<QProcess>();
@@ -587,7 +599,7 @@ QStringList everythingUnder(const QString& folder) {
 // failure's exit code, even for init); neither makes anything on disk, no database and
 // no folder, and neither repeats any part of a secret.
 TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade) {
-    const QString file = home.filePath("config/hemodialysis/hemodialysis.ini");
+    const QString file = settingsFile();
     const QByteArray pg = "[database]\nengine=postgresql\nhost=db1\nname=hemo\nuser=hemo\n";
     const QByteArray server = "host=127.0.0.1\nport=5488\nname=hemo\nuser=hemo\npassword=s3cret\n";
     const QString notUtf8 = QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
@@ -639,7 +651,11 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
          " gives password twice, at line 6 (\"password=(not shown)\") and at line 7 (\"password=(not shown)\"). Keep "
          "the one meant and take the other out."},
         {"a second [database] section with another name", pg + "[database]\nname=other\n",
-         " gives the section [database] twice, at lines 1 and 6. Put its settings under one [database] line."},
+         " gives the section [database] twice, at line 1 (\"[database]\") and at line 6 (\"[database]\"). Put its "
+         "settings under one [database] line."},
+        {"a password before its engine, beside a path", "[database]\npassword=s3cret\nengine=sqlite\npath=ward.db\n",
+         ", at line 2 (\"password=(not shown)\"), gives a setting of a database server, which engine=sqlite (line 3) "
+         "does not use. Take it out, or write engine=postgresql."},
         {"a comment after the host", "[database]\nengine=postgresql\nhost=127.0.0.1 # the ward server\nname=hemo\n",
          ", at line 3 (\"host=127.0.0.1 # the ward server\"), " + comment},
         {"a comment after the host, with a semicolon",
@@ -647,8 +663,18 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
          ", at line 3 (\"host=127.0.0.1 ; the ward's server\"), " + comment},
         {"an empty host", "[database]\nengine=postgresql\nhost=\nport=5488\nname=hemo\nuser=hemo\n",
          ", at line 3 (\"host=\"), gives no value: host= takes the database server's name or address."},
+        {"an empty user", "[database]\nengine=postgresql\nname=hemo\nuser=  \n",
+         ", at line 4 (\"user=\"), gives no value: user= takes the database user."},
+        {"an empty name", "[database]\nengine=postgresql\nname=\nuser=hemo\n",
+         ", at line 3 (\"name=\"), gives no value: name= takes the database's name on the server."},
         {"a host with a blank at its end, in quotes", "[database]\nengine=postgresql\nhost=\"127.0.0.1 \"\n",
          ", at line 3 (\"host=\"127.0.0.1 \"\"), gives a value with blanks at its ends. Take them out."},
+        {"a host with a blank inside", "[database]\nengine=postgresql\nhost=db 1\n",
+         ", at line 3 (\"host=db 1\"), gives a host with a blank in it. A server's name or address has none."},
+        {"a comment after the port", pg + "port=5432 ; the default\n",
+         ", at line 6 (\"port=5432 ; the default\"), " + comment},
+        {"a Latin-1 letter in a comment", "; el servidor de la sala \xf1\n" + pg,
+         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
         {"a Latin-1 letter in the password", pg + "password=s3cr\xe9t\n",
          ", at line 6 (\"password=(not shown)\"), " + notUtf8},
         {"a file in UTF-16", QByteArray("\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24),
@@ -657,17 +683,15 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
          " is not a valid settings file: its line 6 (\"password (the rest not shown)\")" + neither},
         {"a password pasted alone on its line", pg + "\n\nS3cr3t-pasted-alone\n",
          " is not a valid settings file: its line 8 (not shown: it may hold a secret)" + neither},
+        {"a host written without its equals sign", pg + "host 127.0.0.1\n",
+         " is not a valid settings file: its line 6 (\"host (the rest not shown)\")" + neither},
+        {"a section line without its closing bracket", "[database\nengine=postgresql\n",
+         " is not a valid settings file: its line 1 (\"[database\")" + neither},
     };
     const QString refusedFile = QStringLiteral("The settings file \"%1\"").arg(QDir::toNativeSeparators(file));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        QDir(home.filePath("data")).removeRecursively();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.content);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        freshWithSettings(c.content);
         const auto nothingMade = [&] {
             EXPECT_FALSE(QFileInfo::exists(home.filePath("data")));
             EXPECT_EQ(everythingUnder(home.filePath("config")),
@@ -709,7 +733,7 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
 // means what no file means, as the README says: the start makes the embedded database
 // at its place and reaches the sign-in, and its log says in one line why that database.
 TEST_F(FirstStartTest, ASettingsFileWithoutADatabaseSectionKeepsTheEmbeddedDatabaseAndTheLogSaysSo) {
-    const QString file = home.filePath("config/hemodialysis/hemodialysis.ini");
+    const QString file = settingsFile();
     const QString log = QFileInfo(embedded()).absolutePath() + QStringLiteral("/hemodialysis.log");
     const QString said = QStringLiteral("info hemo.settings: The settings file \"%1\" has no [database] section: the "
                                         "embedded database \"%2\" is used.")
@@ -724,12 +748,7 @@ TEST_F(FirstStartTest, ASettingsFileWithoutADatabaseSectionKeepsTheEmbeddedDatab
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        QDir(home.filePath("data")).removeRecursively();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.content);
-        f.close();
+        freshWithSettings(c.content);
         auto probe = startProbe();
         ASSERT_TRUE(probe->waitForFinished(120000));
         EXPECT_EQ(QString::fromUtf8(probe->readAllStandardOutput()), "SIGN-IN\n");

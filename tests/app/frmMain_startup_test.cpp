@@ -213,11 +213,9 @@ void writeSettings(const QString& ini) {
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// Without a password, the file has no password line (an empty one is refused).
 QString serverSettings(const db::Settings& s, const QString& password) {
-    return QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\n%5")
-        .arg(s.host).arg(s.port).arg(s.database, s.user,
-                                     password.isEmpty() ? QString() : QStringLiteral("password=%1\n").arg(password));
+    return QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+        .arg(s.host).arg(s.port).arg(s.database, s.user, password);
 }
 
 } // namespace

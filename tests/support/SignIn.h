@@ -38,9 +38,8 @@ public:
         if (s.engine == db::Engine::SQLite) {
             ini += QStringLiteral("engine=sqlite\npath=%1\n").arg(s.sqlitePath);
         } else {
-            ini += QStringLiteral("engine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\n")
-                       .arg(s.host).arg(s.port).arg(s.database, s.user);
-            if (!s.password.isEmpty()) ini += QStringLiteral("password=%1\n").arg(s.password);
+            ini += QStringLiteral("engine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                       .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
             if (!s.sslMode.isEmpty()) ini += QStringLiteral("sslmode=%1\n").arg(s.sslMode);
             if (!s.sslRootCert.isEmpty()) ini += QStringLiteral("sslrootcert=%1\n").arg(s.sslRootCert);
         }

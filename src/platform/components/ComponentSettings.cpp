@@ -131,6 +131,14 @@ struct Read {
     QHash<QString, Given> sections;   ///< by name: the line that opens it
 };
 
+// A section or key given a second time: both its lines, as refusals show them.
+db::Error givenTwice(const QString& path, const QString& what, const Given& first, const Given& second,
+                     const QString& advice) {
+    return settingsError(path, QStringLiteral("gives %1 twice, at line %2 (\"%3\") and at line %4 (\"%5\"). %6")
+                                   .arg(what, QString::number(first.line), first.shown,
+                                        QString::number(second.line), second.shown, advice));
+}
+
 // What a key's value is, for a refusal of an empty one.
 QString whatItHolds(const QString& key) {
     static const QHash<QString, QString> holds = {
@@ -140,25 +148,22 @@ QString whatItHolds(const QString& key) {
         {QStringLiteral("port"), QStringLiteral("the server's port, a number")},
         {QStringLiteral("name"), QStringLiteral("the database's name on the server")},
         {QStringLiteral("user"), QStringLiteral("the database user")},
-        {QStringLiteral("password"), QStringLiteral("the database user's password; without a password line it "
-                                                    "comes from ~/.pgpass or PGPASSWORD")},
         {QStringLiteral("sslmode"), QStringLiteral("libpq's sslmode")},
         {QStringLiteral("sslrootcert"), QStringLiteral("the authority's certificate file")},
-        {QStringLiteral("AccessCodeKey"), QStringLiteral("the access codes' key; without the line the program's own "
-                                                         "is used")},
     };
     return holds.value(key);
 }
 
 // Why a value cannot be what its key takes, or empty when it can. A secret is taken
-// as typed (any character may be part of it); any other value is a single thing, so
-// blanks at its ends (kept by quotes) or a comment after it are no part of what was
-// meant.
+// as typed (any character may be part of it); any other value is one thing that is
+// there, so an empty one, blanks at its ends (kept by quotes) or a comment after it
+// are no part of what was meant.
 QString valueRefused(const QString& key, const QString& value) {
-    if (value.isEmpty())
-        return QStringLiteral("gives no value: %1= takes %2.").arg(key, whatItHolds(key));
+    // An empty secret is none given: the password is libpq's to find, the key the program's own.
     if (holdsSecret(key))
         return {};
+    if (value.isEmpty())
+        return QStringLiteral("gives no value: %1= takes %2.").arg(key, whatItHolds(key));
     static const QRegularExpression comment(QStringLiteral("\\s[#;]"));
     if (comment.match(value).hasMatch())
         return QStringLiteral("has a comment after its value. Put a comment on a line of its own, starting with ; "
@@ -215,14 +220,9 @@ Read readSettings(const QString& path, QByteArray content) {
             section = sectionNamed(name);
             if (section) {
                 const QString opened = section->name;
-                if (read.sections.contains(opened)) {
-                    const Given& first = read.sections[opened];
-                    throw settingsError(path, QStringLiteral("gives the section [%1] twice, at lines %2 and %3. Put "
-                                                             "its settings under one [%1] line.")
-                                                  .arg(opened)
-                                                  .arg(first.line)
-                                                  .arg(number));
-                }
+                if (read.sections.contains(opened))
+                    throw givenTwice(path, QStringLiteral("the section [%1]").arg(opened), read.sections[opened],
+                                     {{}, number, bare}, QStringLiteral("Put its settings under one [%1] line.").arg(opened));
                 read.sections.insert(opened, {{}, number, bare});
                 continue;
             }
@@ -260,16 +260,9 @@ Read readSettings(const QString& path, QByteArray content) {
                                                       .arg(section->name, like));
         }
         const QString name = section->name + QLatin1Char('/') + key;
-        if (read.values.contains(name)) {
-            const Given& first = read.values[name];
-            throw settingsError(path, QStringLiteral("gives %1 twice, at line %2 (\"%3\") and at line %4 (\"%5\"). "
-                                                     "Keep the one meant and take the other out.")
-                                          .arg(key)
-                                          .arg(first.line)
-                                          .arg(first.shown)
-                                          .arg(number)
-                                          .arg(shown));
-        }
+        if (read.values.contains(name))
+            throw givenTwice(path, key, read.values[name], {{}, number, shown},
+                             QStringLiteral("Keep the one meant and take the other out."));
         QString value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);

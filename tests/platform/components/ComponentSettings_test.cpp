@@ -206,94 +206,11 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
     }
 }
 
-// A file that exists has one meaning, or is refused naming the file and the line:
-// a [database] section names its engine and gives only that engine's keys; a key or
-// section is given once; a value is one its key can take (a comment after a value,
-// blanks kept at its ends by quotes, an empty one are no part of it, but for a
-// secret's, which is taken as typed); bytes that are not UTF-8 are named by their
-// line. No refusal shows any part of a secret: a password's value, a line that may
-// be one pasted alone, the rest of a mistyped password line.
-TEST_F(SettingsTest, AFileHasOneMeaningOrIsRefusedByItsLines) {
+// A secret's value is taken as typed, a comment's marks and blanks inside it included
+// (a comment after any other value is refused: the start's and the admin tool's tests
+// show each refusal); so is a comment on a line of its own.
+TEST_F(SettingsTest, ACommentsMarksArePartOfASecretAsTyped) {
     const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
-    const QString noEngine =
-        QStringLiteral("names no database engine: write engine=postgresql, or engine=sqlite with its path.");
-    const QString notSqlites =
-        QStringLiteral("gives a setting of a database server, which engine=sqlite (line 2) does not use. Take it out, "
-                       "or write engine=postgresql.");
-    const QString notUtf8 = QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
-                                           "encoding, such as Latin-1 or UTF-16). Save it as UTF-8.");
-    const QString comment = QStringLiteral("has a comment after its value. Put a comment on a line of its own, "
-                                           "starting with ; or #.");
-    const QString neither = QStringLiteral(" is neither a section line ([database]), a setting (key=value) nor a "
-                                           "comment (starting with ; or #).");
-    const struct {
-        const char* why;
-        QByteArray content;
-        QString says;   // after `The settings file "FILE"`
-    } cases[] = {
-        {"a server's keys and no engine",
-         "[database]\nhost=db1\nport=5432\nname=hemo\nuser=hemo\npassword=s3cret\n",
-         ", at line 1 (\"[database]\"), " + noEngine},
-        {"a [database] section and nothing in it", "; the ward\n[database]\n", ", at line 2 (\"[database]\"), " + noEngine},
-        {"a path and no engine", "[database]\npath=ward.db\n", ", at line 1 (\"[database]\"), " + noEngine},
-        {"engine=sqlite beside a server's keys", "[database]\nengine=sqlite\nhost=db1\nport=5432\nname=hemo\n",
-         ", at line 3 (\"host=db1\"), " + notSqlites},
-        {"engine=sqlite beside a password, the first of the other engine's keys named",
-         "[database]\nengine=sqlite\npath=ward.db\npassword=s3cret\nuser=hemo\n",
-         ", at line 4 (\"password=(not shown)\"), " + notSqlites},
-        {"engine=postgresql beside a path", pg + "path=ward.db\n",
-         ", at line 5 (\"path=ward.db\"), gives the path of an embedded database, which engine=postgresql (line 2) "
-         "does not use. Take it out, or write engine=sqlite."},
-        {"a port given twice", pg + "port=5487\nport=5432\n",
-         " gives port twice, at line 5 (\"port=5487\") and at line 6 (\"port=5432\"). Keep the one meant and take the "
-         "other out."},
-        {"a password given twice", pg + "password=s3cret\npassword=s3cret2\n",
-         " gives password twice, at line 5 (\"password=(not shown)\") and at line 6 (\"password=(not shown)\"). Keep "
-         "the one meant and take the other out."},
-        {"a second [database] section with another name", pg + "\n[database]\nname=other\n",
-         " gives the section [database] twice, at lines 1 and 6. Put its settings under one [database] line."},
-        {"a comment after a host", pg + "host=127.0.0.1 # the ward server\n",
-         ", at line 5 (\"host=127.0.0.1 # the ward server\"), " + comment},
-        {"a comment after a port", pg + "port=5432 ; the default\n", ", at line 5 (\"port=5432 ; the default\"), " + comment},
-        {"an empty host", pg + "host=\n",
-         ", at line 5 (\"host=\"), gives no value: host= takes the database server's name or address."},
-        {"an empty user", "[database]\nengine=postgresql\nname=hemo\nuser=  \n",
-         ", at line 4 (\"user=\"), gives no value: user= takes the database user."},
-        {"an empty password", pg + "password=\n",
-         ", at line 5 (\"password=(not shown)\"), gives no value: password= takes the database user's password; "
-         "without a password line it comes from ~/.pgpass or PGPASSWORD."},
-        {"a host with a blank kept by quotes", pg + "host=\"127.0.0.1 \"\n",
-         ", at line 5 (\"host=\"127.0.0.1 \"\"), gives a value with blanks at its ends. Take them out."},
-        {"a host with a blank inside", pg + "host=db 1\n",
-         ", at line 5 (\"host=db 1\"), gives a host with a blank in it. A server's name or address has none."},
-        {"a Latin-1 letter in a password", pg + "password=s3cr\xe9t\n", ", at line 5 (\"password=(not shown)\"), " + notUtf8},
-        {"a Latin-1 letter in a comment", "; el servidor de la sala \xf1\n" + pg, ", at line 1 (not shown: it may hold a secret), " + notUtf8},
-        {"a file in UTF-16", QByteArray("\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24),
-         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
-        {"a blank typed for the equals sign of a password", pg + "password Sec=ret42\n",
-         " is not a valid settings file: its line 5 (\"password (the rest not shown)\")" + neither},
-        {"a password pasted alone on its line", pg + "S3cr3t-pasted-alone\n",
-         " is not a valid settings file: its line 5 (not shown: it may hold a secret)" + neither},
-        {"a host written without its equals sign", pg + "host 127.0.0.1\n",
-         " is not a valid settings file: its line 5 (\"host (the rest not shown)\")" + neither},
-        {"a section line without its closing bracket", "[database\nengine=postgresql\n",
-         " is not a valid settings file: its line 1 (\"[database\")" + neither},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        const QString file = write("ward.ini", c.content);
-        try {
-            ComponentSettings::load(file);
-            ADD_FAILURE() << "expected a refusal";
-        } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\"").arg(QDir::toNativeSeparators(file)) + c.says);
-            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted"})
-                EXPECT_FALSE(e.message().contains(QLatin1String(secret))) << e.what();
-        }
-    }
-
-    // A secret's value is taken as typed, a comment's marks and blanks included; so is a
-    // comment on a line of its own after a value.
     const auto s = ComponentSettings::load(write("ward.ini", pg + "; the ward's server\nhost=db1\npassword=s3cret # ; 7\n"
                                                                    "[security]\nAccessCodeKey= WARD #1 \n"));
     EXPECT_EQ(s.database.host, QStringLiteral("db1"));
