@@ -27,7 +27,7 @@ namespace app {
 
 namespace {
 
-// A database that no one can sign in to: say so, and offer the demo unit.
+// A workstation's own database that no one can sign in to: say so, and offer the demo unit.
 void offerDemoUnit(db::Connection& c) {
     const QString where = c.settings().describe();
     if (ui::MsgBox(QStringLiteral("The %1 has its tables but no unit (no hospital and no employee), so no one can "
@@ -66,17 +66,26 @@ void prepareDatabase(db::Connection& c, bool isNew) {
             const auto noted = qScopeGuard([] { LUMORA_User::ServerWaitDialog::noteWait({}); });
             hospitaldb::upgradeSchema(c, progress);
         }
-        // Without its hospital a database that holds no unit at all is offered the
-        // demo unit; one with employees cannot say whose unit it is. (With its
-        // hospital: one question.)
+        // Without its hospital a workstation's own database that holds no unit at all
+        // is offered the demo unit; one with employees cannot say whose unit it is, nor
+        // can a ward's shared server, where the demo unit goes in only by its keeper's
+        // command. (With its hospital: one question.)
         // (Read again where the schema had no version before its upgrade.)
         if (!(start.hasHospital ? *start.hasHospital : hospitaldb::hasHospital(c))) {
-            if (!hospitaldb::hasUnit(c))
+            const bool unit = hospitaldb::hasUnit(c);
+            if (!unit && c.engine() != db::Engine::PostgreSQL)
                 offerDemoUnit(c);
-            else
+            else if (unit)
                 throw db::Error(QStringLiteral("The %1 has its unit's employees but no hospital entered yet, so this "
                                                "workstation cannot name whose unit it is. Enter the hospital first "
                                                "(hemodialysis-admin set-hospital NAME ADDRESS).")
+                                    .arg(c.settings().describe()));
+            else
+                throw db::Error(QStringLiteral("The %1 has no hospital entered yet, so this workstation cannot name "
+                                               "whose unit it is. The ward's keeper enters the hospital and the unit's "
+                                               "first employee with the admin tool (hemodialysis-admin set-hospital "
+                                               "NAME ADDRESS, then add-user), or loads the demo unit there "
+                                               "(hemodialysis-admin demo).")
                                     .arg(c.settings().describe()));
         }
     }

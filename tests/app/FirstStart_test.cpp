@@ -55,6 +55,18 @@ struct FirstStartTest : ::testing::Test {
     }
 
     QString embedded() const { return home.filePath("data/hemodialysis/hemodialysis.db"); }
+    QString settingsFile() const { return home.filePath("config/hemodialysis/hemodialysis.ini"); }
+
+    // A workstation with no data yet, and `content` in its settings file at the default place.
+    void freshWithSettings(const QByteArray& content) {
+        QDir(home.filePath("data")).removeRecursively();
+        QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+        QFile f(settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
 
     std::unique_ptr<QProcess> startProbe(const QStringList& args = {}) {
         auto p = std::make_unique<QProcess>();
@@ -284,33 +296,58 @@ TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfte
     }
 }
 
-// Workstations starting together on a new, empty PostgreSQL database: one
-// creates the schema and loads the unit, the others wait for it; all of them
-// reach the sign-in.
-TEST_F(FirstStartTest, WorkstationsStartingTogetherOnPostgresAllReachSignIn) {
+// A ward's shared server gets the demo unit only by its keeper's command, never from
+// a workstation's start: on a database that `init` alone made (no hospital, no
+// employee), and on a new, empty one that workstations start on together (one makes
+// the schema, the others wait for it), each start says that the ward's database has
+// no hospital yet and ends, as a failure; nothing of the demo unit is there after.
+TEST_F(FirstStartTest, AWorkstationLoadsNoDemoUnitIntoASharedServer) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-    testsupport::TestDb pg(testsupport::TestDb::Schema::None);
-    const db::Settings& s = pg.settings();
-    const QString ini = home.filePath("pg.ini");
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
-                .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const struct {
+        const char* why;
+        bool init;
+        int workstations;
+    } cases[] = {
+        {"a database made by init alone", true, 1},
+        {"a new, empty database, workstations starting together", false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::TestDb pg(testsupport::TestDb::Schema::None);
+        if (c.init) hospitaldb::createSchema(pg.conn());
+        const db::Settings& s = pg.settings();
+        const QString ini = home.filePath("pg.ini");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                    .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
-    std::vector<std::unique_ptr<QProcess>> probes;
-    for (int i = 0; i < 3; ++i) probes.push_back(startProbe({ini}));
-    for (auto& p : probes) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
-        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.endsWith("SIGN-IN\n")) << out.toStdString();
-        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-            EXPECT_TRUE(line == "SIGN-IN" || line.contains("has its tables but no unit")) << line.toStdString();
+        std::vector<std::unique_ptr<QProcess>> probes;
+        for (int i = 0; i < c.workstations; ++i) probes.push_back(startProbe({ini}));
+        const QString said = QStringLiteral("MESSAGE The %1 has no hospital entered yet, so this workstation cannot "
+                                            "name whose unit it is. The ward's keeper enters the hospital and the "
+                                            "unit's first employee with the admin tool (hemodialysis-admin "
+                                            "set-hospital NAME ADDRESS, then add-user), or loads the demo unit there "
+                                            "(hemodialysis-admin demo).")
+                                 .arg(s.describe());
+        for (auto& p : probes) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            // (A workstation that waited for another's schema saw the upgrade's waiting
+            // window, which the probe takes for a dialog and closes: only the message is said.)
+            if (c.workstations == 1) {
+                EXPECT_EQ(p->exitCode(), 1) << out.toStdString();
+                EXPECT_EQ(out, said + u'\n');
+            } else {
+                EXPECT_TRUE(out.split(u'\n').contains(said)) << out.toStdString();
+            }
+        }
+        EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), hospitaldb::latestSchemaVersion());
+        EXPECT_EQ(pg.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+        EXPECT_EQ(pg.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
     }
-    EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), hospitaldb::latestSchemaVersion());
-    EXPECT_EQ(pg.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 1);
 }
 
 } // namespace
@@ -556,52 +593,113 @@ QStringList everythingUnder(const QString& folder) {
 
 } // namespace
 
-// A settings file that the program cannot read whole puts no workstation on the demo
-// unit: its start says in its window which line of which file it does not know and
-// what it expects, and so does the admin tool (with a failure's exit code, even for
-// init); neither makes anything on disk, no database and no folder.
+// A settings file that the program cannot read whole, or that would say more than one
+// thing, puts no workstation on the demo unit: its start says in its window which line
+// of which file it refuses and what it expects, and so does the admin tool (with a
+// failure's exit code, even for init); neither makes anything on disk, no database and
+// no folder, and neither repeats any part of a secret.
 TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade) {
-    const QString file = home.filePath("config/hemodialysis/hemodialysis.ini");
+    const QString file = settingsFile();
     const QByteArray pg = "[database]\nengine=postgresql\nhost=db1\nname=hemo\nuser=hemo\n";
+    const QByteArray server = "host=127.0.0.1\nport=5488\nname=hemo\nuser=hemo\npassword=s3cret\n";
+    const QString notUtf8 = QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
+                                           "encoding, such as Latin-1 or UTF-16). Save it as UTF-8.");
+    const QString comment = QStringLiteral("has a comment after its value. Put a comment on a line of its own, "
+                                           "starting with ; or #.");
+    const QString neither = QStringLiteral(" is neither a section line ([database]), a setting (key=value) nor a "
+                                           "comment (starting with ; or #).");
     const struct {
         const char* why;
         QByteArray content;
-        QString refusal;   // after "The settings file "...", "
+        QString refusal;   // after `The settings file "..."`
     } cases[] = {
         {"the section in another case", "[Database]\nengine=postgresql\nname=hemo\nuser=hemo\n",
-         "at line 1 (\"[Database]\"), names a section the program does not know: it is written [database]."},
+         ", at line 1 (\"[Database]\"), names a section the program does not know: it is written [database]."},
         {"no section line", "engine=postgresql\nname=hemo\nuser=hemo\n",
-         "at line 1 (\"engine=postgresql\"), stands before any section line. Put each setting under its section, "
+         ", at line 1 (\"engine=postgresql\"), stands before any section line. Put each setting under its section, "
          "[database] or [security]."},
         {"a key in another case", "[database]\nEngine=PostgreSQL\nname=hemo\nuser=hemo\n",
-         "at line 2 (\"Engine=PostgreSQL\"), gives a key that [database] does not have: it is written engine."},
+         ", at line 2 (\"Engine=PostgreSQL\"), gives a key that [database] does not have: it is written engine."},
         {"an engine in another case", "; the ward's server\n[database]\nengine=PostgreSQL\nname=hemo\nuser=hemo\n",
-         "at line 3 (\"engine=PostgreSQL\"), names an unknown database engine \"PostgreSQL\" (use sqlite or "
+         ", at line 3 (\"engine=PostgreSQL\"), names an unknown database engine \"PostgreSQL\" (use sqlite or "
          "postgresql)."},
         {"a misspelt key", pg + "sslmdoe=verify-full\n",
-         "at line 6 (\"sslmdoe=(not shown)\"), gives a key that [database] does not have. Its keys are engine, path, "
+         ", at line 6 (\"sslmdoe=(not shown)\"), gives a key that [database] does not have. Its keys are engine, path, "
          "host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
         {"an unknown sslmode", pg + "sslmode=verify_full\n",
-         "at line 6 (\"sslmode=verify_full\"), gives an invalid sslmode \"verify_full\" (use disable, allow, prefer, "
+         ", at line 6 (\"sslmode=verify_full\"), gives an invalid sslmode \"verify_full\" (use disable, allow, prefer, "
          "require, verify-ca, verify-full)."},
         {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n",
-         "at line 2 (\"accesscodekey=(not shown)\"), gives a key that [security] does not have: it is written "
+         ", at line 2 (\"accesscodekey=(not shown)\"), gives a key that [security] does not have: it is written "
          "AccessCodeKey."},
+        {"a ward's server named without an engine", "[database]\n" + server,
+         ", at line 1 (\"[database]\"), names no database engine: write engine=postgresql, or engine=sqlite with its "
+         "path."},
+        {"only a [database] line", "[database]\n",
+         ", at line 1 (\"[database]\"), names no database engine: write engine=postgresql, or engine=sqlite with its "
+         "path."},
+        {"engine=sqlite beside a server's keys", "[database]\nengine=sqlite\n" + server,
+         ", at line 3 (\"host=127.0.0.1\"), gives a setting of a database server, which engine=sqlite (line 2) does "
+         "not use. Take it out, or write engine=postgresql."},
+        {"engine=postgresql beside a path", "[database]\nengine=postgresql\npath=ward.db\n" + server,
+         ", at line 3 (\"path=ward.db\"), gives the path of an embedded database, which engine=postgresql (line 2) "
+         "does not use. Take it out, or write engine=sqlite."},
+        {"a port given twice", pg + "port=5487\nport=5432\n",
+         " gives port twice, at line 6 (\"port=5487\") and at line 7 (\"port=5432\"). Keep the one meant and take the "
+         "other out."},
+        {"a password given twice", pg + "password=s3cret\npassword=s3cret2\n",
+         " gives password twice, at line 6 (\"password=(not shown)\") and at line 7 (\"password=(not shown)\"). Keep "
+         "the one meant and take the other out."},
+        {"a second [database] section with another name", pg + "[database]\nname=other\n",
+         " gives the section [database] twice, at line 1 (\"[database]\") and at line 6 (\"[database]\"). Put its "
+         "settings under one [database] line."},
+        {"a password before its engine, beside a path", "[database]\npassword=s3cret\nengine=sqlite\npath=ward.db\n",
+         ", at line 2 (\"password=(not shown)\"), gives a setting of a database server, which engine=sqlite (line 3) "
+         "does not use. Take it out, or write engine=postgresql."},
+        {"a comment after the host", "[database]\nengine=postgresql\nhost=127.0.0.1 # the ward server\nname=hemo\n",
+         ", at line 3 (\"host=127.0.0.1 # the ward server\"), " + comment},
+        {"a comment after the host, with a semicolon",
+         "[database]\nengine=postgresql\nhost=127.0.0.1 ; the ward's server\nname=hemo\n",
+         ", at line 3 (\"host=127.0.0.1 ; the ward's server\"), " + comment},
+        {"an empty host", "[database]\nengine=postgresql\nhost=\nport=5488\nname=hemo\nuser=hemo\n",
+         ", at line 3 (\"host=\"), gives no value: host= takes the database server's name or address."},
+        {"an empty user", "[database]\nengine=postgresql\nname=hemo\nuser=  \n",
+         ", at line 4 (\"user=\"), gives no value: user= takes the database user."},
+        {"an empty name", "[database]\nengine=postgresql\nname=\nuser=hemo\n",
+         ", at line 3 (\"name=\"), gives no value: name= takes the database's name on the server."},
+        {"a host with a blank at its end, in quotes", "[database]\nengine=postgresql\nhost=\"127.0.0.1 \"\n",
+         ", at line 3 (\"host=\"127.0.0.1 \"\"), gives a value with blanks at its ends. Take them out."},
+        {"a host with a blank inside", "[database]\nengine=postgresql\nhost=db 1\n",
+         ", at line 3 (\"host=db 1\"), gives a host with a blank in it. A server's name or address has none."},
+        {"a comment after the port", pg + "port=5432 ; the default\n",
+         ", at line 6 (\"port=5432 ; the default\"), " + comment},
+        {"a Latin-1 letter in a comment", "; el servidor de la sala \xf1\n" + pg,
+         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
+        {"a Latin-1 letter in the password", pg + "password=s3cr\xe9t\n",
+         ", at line 6 (\"password=(not shown)\"), " + notUtf8},
+        {"a file in UTF-16", QByteArray("\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24),
+         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
+        {"a blank typed for the equals sign of a password", pg + "password Sec=ret42\n",
+         " is not a valid settings file: its line 6 (\"password (the rest not shown)\")" + neither},
+        {"a password pasted alone on its line", pg + "\n\nS3cr3t-pasted-alone\n",
+         " is not a valid settings file: its line 8 (not shown: it may hold a secret)" + neither},
+        {"a host written without its equals sign", pg + "host 127.0.0.1\n",
+         " is not a valid settings file: its line 6 (\"host (the rest not shown)\")" + neither},
+        {"a section line without its closing bracket", "[database\nengine=postgresql\n",
+         " is not a valid settings file: its line 1 (\"[database\")" + neither},
     };
-    const QString refusedFile = QStringLiteral("The settings file \"%1\", ").arg(QDir::toNativeSeparators(file));
+    const QString refusedFile = QStringLiteral("The settings file \"%1\"").arg(QDir::toNativeSeparators(file));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        QDir(home.filePath("data")).removeRecursively();
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.content);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        freshWithSettings(c.content);
         const auto nothingMade = [&] {
             EXPECT_FALSE(QFileInfo::exists(home.filePath("data")));
             EXPECT_EQ(everythingUnder(home.filePath("config")),
                       QStringList({"hemodialysis", "hemodialysis/hemodialysis.ini"}));
+        };
+        const auto noSecret = [](const QString& said) {
+            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted"})
+                EXPECT_FALSE(said.contains(QLatin1String(secret))) << said.toStdString();
         };
 
         // The program's start, the file at its default place.
@@ -610,6 +708,7 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
         const QString out = QString::fromUtf8(probe->readAllStandardOutput());
         EXPECT_EQ(probe->exitCode(), 1) << out.toStdString();
         EXPECT_EQ(out, QStringLiteral("MESSAGE ") + refusedFile + c.refusal + u'\n');
+        noSecret(out + QString::fromUtf8(probe->readAllStandardError()));
         nothingMade();
 
         // The admin tool, asked to make the database the file names.
@@ -622,10 +721,45 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
         tool.closeWriteChannel();
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 1);
-        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
-                  QStringLiteral("hemodialysis-admin: ") + refusedFile + c.refusal + u'\n');
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(said, QStringLiteral("hemodialysis-admin: ") + refusedFile + c.refusal + u'\n');
+        noSecret(said);
         EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
         nothingMade();
+    }
+}
+
+// A settings file with no [database] section (empty, comments only, [security] only)
+// means what no file means, as the README says: the start makes the embedded database
+// at its place and reaches the sign-in, and its log says in one line why that database.
+TEST_F(FirstStartTest, ASettingsFileWithoutADatabaseSectionKeepsTheEmbeddedDatabaseAndTheLogSaysSo) {
+    const QString file = settingsFile();
+    const QString log = QFileInfo(embedded()).absolutePath() + QStringLiteral("/hemodialysis.log");
+    const QString said = QStringLiteral("info hemo.settings: The settings file \"%1\" has no [database] section: the "
+                                        "embedded database \"%2\" is used.")
+                             .arg(file, embedded());
+    const struct {
+        const char* why;
+        QByteArray content;
+    } cases[] = {
+        {"an empty file", ""},
+        {"comments only", "; the ward's workstation\n# its database comes later\n"},
+        {"[security] only", "[security]\nAccessCodeKey=WARDKEY\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        freshWithSettings(c.content);
+        auto probe = startProbe();
+        ASSERT_TRUE(probe->waitForFinished(120000));
+        EXPECT_EQ(QString::fromUtf8(probe->readAllStandardOutput()), "SIGN-IN\n");
+        EXPECT_EQ(probe->exitCode(), 0);
+        expectNothingOrAUnit();
+        EXPECT_TRUE(QFile::exists(embedded()));
+        QFile logged(log);
+        ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(logged.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].endsWith(said)) << lines[0].toStdString();
     }
 }
 

@@ -222,6 +222,13 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
          {}, 2, "--pg: the value of \"sslrootcert\" has no closing quote (')."},
         {"a value with a blank out of quotes", {"--pg", "dbname=a", "user=b", "sslrootcert=/etc/ward ca/ca.crt", "version"},
          {}, 2, "--pg: \"ca/ca.crt\" is not key=value (a value with blanks goes between single quotes"},
+        {"a URI with its password", {"--pg", "postgresql://hemo:s3cret@db1:5432/hemo", "init"}, {}, 2,
+         "hemodialysis-admin: --pg takes the connection's key=value words, not a URI: write \"host=H port=P dbname=D "
+         "user=U\" (the password is asked for).\n"},
+        {"a URI after a key's word", {"--pg", "host=db1 postgres://hemo:s3cret@db1/hemo", "init"}, {}, 2,
+         "hemodialysis-admin: --pg: (a word that may hold a password, not shown) is not key=value"},
+        {"a URI for a command", {"postgresql://hemo:s3cret@db1/hemo", "init"}, {}, 2,
+         "hemodialysis-admin: Unknown command: (a word that may hold a password, not shown)\n"},
         {"a key in another case than libpq's", {"--pg", "Host=db1 dbname=a user=b", "version"}, {}, 2,
          "--pg: unknown key \"Host\""},
         {"an sslmode in another case than libpq's", {"--pg", "dbname=a user=b sslmode=Require", "version"}, {}, 2,

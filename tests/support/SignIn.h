@@ -34,13 +34,15 @@ public:
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         QString ini = QStringLiteral("[database]\n");
-        if (s.engine == db::Engine::SQLite)
+        // Each engine's own keys only: the settings file refuses the other's.
+        if (s.engine == db::Engine::SQLite) {
             ini += QStringLiteral("engine=sqlite\npath=%1\n").arg(s.sqlitePath);
-        else
+        } else {
             ini += QStringLiteral("engine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
                        .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
-        if (!s.sslMode.isEmpty()) ini += QStringLiteral("sslmode=%1\n").arg(s.sslMode);
-        if (!s.sslRootCert.isEmpty()) ini += QStringLiteral("sslrootcert=%1\n").arg(s.sslRootCert);
+            if (!s.sslMode.isEmpty()) ini += QStringLiteral("sslmode=%1\n").arg(s.sslMode);
+            if (!s.sslRootCert.isEmpty()) ini += QStringLiteral("sslrootcert=%1\n").arg(s.sslRootCert);
+        }
         const QString file = LUMORA_User::ComponentSettings::defaultFile();
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);

@@ -74,6 +74,14 @@ struct Failure {
     int code = kFailed;
 };
 
+// A word of the command line as a refusal repeats it: in quotes, but for one that may
+// hold a password (a connection URI, "user:password@host"), which is never repeated.
+QString shownWord(const QString& word, bool quoted = true) {
+    if (word.contains(QLatin1String("://")) || word.contains(QLatin1Char('@')))
+        return QStringLiteral("(a word that may hold a password, not shown)");
+    return quoted ? QLatin1Char('"') + word + QLatin1Char('"') : word;
+}
+
 void say(const QString& text) {
     std::cout << text.toStdString() << std::endl;
 }
@@ -118,7 +126,7 @@ Command parse(const QStringList& argv) {
         else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
             cmd.name = QStringLiteral("help");
         else if (a.startsWith(QLatin1String("--")))
-            throw Failure{QStringLiteral("Unknown option: %1").arg(a), kBadUsage};
+            throw Failure{QStringLiteral("Unknown option: %1").arg(shownWord(a, false)), kBadUsage};
         else if (cmd.name.isEmpty())
             cmd.name = a;
         else
@@ -188,6 +196,14 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
         if (++i < n)
             into += text[i++];
     };
+    // A URI (postgresql://user:password@host/db) is libpq's other way of writing them, and
+    // may hold a password: refused before anything of it is read, so none is repeated.
+    static const QRegularExpression uri(QStringLiteral("^\\s*postgres(ql)?://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (uri.match(text).hasMatch())
+        throw Failure{QStringLiteral("--pg takes the connection's key=value words, not a URI: write "
+                                     "\"host=H port=P dbname=D user=U\" (the password is asked for)."),
+                      kBadUsage};
     for (skipBlanks(); i < n; skipBlanks()) {
         const qsizetype from = i;
         while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
@@ -199,9 +215,9 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
                           kBadUsage};
         skipBlanks();
         if (i >= n || text[i] != QLatin1Char('='))
-            throw Failure{QStringLiteral("--pg: \"%1\" is not key=value (a value with blanks goes between single "
+            throw Failure{QStringLiteral("--pg: %1 is not key=value (a value with blanks goes between single "
                                          "quotes: sslrootcert='/etc/ward ca/ca.crt').")
-                              .arg(key),
+                              .arg(shownWord(key)),
                           kBadUsage};
         ++i;
         skipBlanks();
@@ -239,7 +255,7 @@ db::Settings parsePg(const QString& text) {
     s.engine = db::Engine::PostgreSQL;
     for (const auto& [key, value] : connectionWords(text)) {
         if (value.isEmpty())
-            throw Failure{QStringLiteral("--pg: \"%1\" has no value.").arg(key), kBadUsage};
+            throw Failure{QStringLiteral("--pg: %1 has no value.").arg(shownWord(key)), kBadUsage};
         if (key == QLatin1String("host"))
             s.host = value;
         else if (key == QLatin1String("port")) {
@@ -260,9 +276,9 @@ db::Settings parsePg(const QString& text) {
         } else if (key == QLatin1String("sslrootcert"))
             s.sslRootCert = QFileInfo(value).absoluteFilePath();
         else
-            throw Failure{QStringLiteral("--pg: unknown key \"%1\" (use host, port, dbname, user, sslmode, "
+            throw Failure{QStringLiteral("--pg: unknown key %1 (use host, port, dbname, user, sslmode, "
                                          "sslrootcert).")
-                              .arg(key),
+                              .arg(shownWord(key)),
                           kBadUsage};
     }
     if (s.database.isEmpty() || s.user.isEmpty())
@@ -516,7 +532,7 @@ int run(const Command& cmd) {
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
-        throw Failure{QStringLiteral("Unknown command: %1").arg(cmd.name), kBadUsage};
+        throw Failure{QStringLiteral("Unknown command: %1").arg(shownWord(cmd.name, false)), kBadUsage};
 
     QStringList rights;
     if (cmd.name == QLatin1String("add-user")) {

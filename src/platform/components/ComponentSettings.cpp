@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -21,12 +22,17 @@ db::Error settingsError(const QString& file, const QString& what) {
     return db::Error(QStringLiteral("The settings file \"%1\" %2").arg(QDir::toNativeSeparators(file), what));
 }
 
-// A line of it refused: its number, its text as shownLine shows it, and why.
-db::Error lineError(const QString& file, int line, const QString& shown, const QString& what) {
-    return db::Error(QStringLiteral("The settings file \"%1\", at line %2 (\"%3\"), %4")
+// A line of it refused: its number, what of it is shown (in parentheses), and why.
+db::Error lineRefusal(const QString& file, int line, const QString& shown, const QString& what) {
+    return db::Error(QStringLiteral("The settings file \"%1\", at line %2 %3, %4")
                          .arg(QDir::toNativeSeparators(file))
                          .arg(line)
                          .arg(shown, what));
+}
+
+// The same with the line's text as shownLine shows it.
+db::Error lineError(const QString& file, int line, const QString& shown, const QString& what) {
+    return lineRefusal(file, line, QStringLiteral("(\"%1\")").arg(shown), what);
 }
 
 // The sections the program reads and their keys, written exactly so (the README's spelling).
@@ -67,24 +73,48 @@ QString sectionNames(const QString& last = QStringLiteral(" and ")) {
     return listed(names, last);
 }
 
+// The keys whose value is a secret, never shown, and taken exactly as typed.
+bool holdsSecret(const QString& key) {
+    return key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("AccessCodeKey"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether a word names a key or section the program knows, in whatever case.
+bool knownWord(const QString& word) {
+    for (const Section& s : sections()) {
+        if (word.compare(s.name, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QLatin1String k : s.keys)
+            if (word.compare(k, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
 // A line as a refusal shows it: whole where its key is one whose value is no secret
 // (in whatever case); a password's, the access-code key's and an unknown key's value
 // (a password under a misspelt key) are never shown.
 QString shownLine(const QString& key, const QString& bare) {
-    static const QStringList open = {QStringLiteral("engine"), QStringLiteral("path"), QStringLiteral("host"),
-                                     QStringLiteral("port"),   QStringLiteral("name"), QStringLiteral("user"),
-                                     QStringLiteral("sslmode"), QStringLiteral("sslrootcert")};
-    return open.contains(key, Qt::CaseInsensitive) ? bare : key + QStringLiteral("=(not shown)");
+    return knownWord(key) && !holdsSecret(key) ? bare : key + QStringLiteral("=(not shown)");
 }
 
-// A line that is no setting at all, as a refusal shows it: whole, but for one that
-// begins by naming a secret ("password: ...", "AccessCodeKey ..."), of which only
-// that name is shown.
+// A line that is no setting at all, as a refusal shows it ("its line 8 ..."): any
+// such line may be a secret pasted alone or a setting mistyped around one. A section
+// line gone wrong ("[database") is shown whole; a line that begins by naming a key
+// ("password Sec=ret", "Password: ...", "host db1") by that first word alone; any
+// other by its number alone.
 QString shownOther(const QString& bare) {
-    static const QRegularExpression secret(QStringLiteral("^(pass\\w*|pwd|accesscodekey)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto m = secret.match(bare);
-    return m.hasMatch() ? m.captured(1) + QStringLiteral(" (the rest not shown)") : bare;
+    static const QRegularExpression sectionLike(QStringLiteral("^\\[?\\s*([A-Za-z]+)\\s*\\]?$"));
+    static const QRegularExpression firstWord(QStringLiteral("^([A-Za-z]+)(?=$|[\\s:=])"));
+    static const QRegularExpression secretWord(QStringLiteral("^(pass\\w*|pwd)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = sectionLike.match(bare); m.hasMatch() && sectionNamed(m.captured(1), Qt::CaseInsensitive))
+        return QStringLiteral("(\"%1\")").arg(bare);
+    if (const auto m = firstWord.match(bare); m.hasMatch() && knownWord(m.captured(1)))
+        return QStringLiteral("(\"%1 (the rest not shown)\")").arg(m.captured(1));
+    if (const auto m = secretWord.match(bare); m.hasMatch())
+        return QStringLiteral("(\"%1 (the rest not shown)\")").arg(m.captured(1));
+    return QStringLiteral("(not shown: it may hold a secret)");
 }
 
 // A setting as the keeper typed it, and the line that gives it.
@@ -94,37 +124,108 @@ struct Given {
     QString shown;   ///< the line as a refusal shows it (shownLine)
 };
 
+// What the settings file holds: its values by "section/key", as the keeper typed
+// them, and the lines of its sections.
+struct Read {
+    QHash<QString, Given> values;
+    QHash<QString, Given> sections;   ///< by name: the line that opens it
+};
+
+// A section or key given a second time: both its lines, as refusals show them.
+db::Error givenTwice(const QString& path, const QString& what, const Given& first, const Given& second,
+                     const QString& advice) {
+    return settingsError(path, QStringLiteral("gives %1 twice, at line %2 (\"%3\") and at line %4 (\"%5\"). %6")
+                                   .arg(what, QString::number(first.line), first.shown,
+                                        QString::number(second.line), second.shown, advice));
+}
+
+// What a key's value is, for a refusal of an empty one.
+QString whatItHolds(const QString& key) {
+    static const QHash<QString, QString> holds = {
+        {QStringLiteral("engine"), QStringLiteral("the database engine, sqlite or postgresql")},
+        {QStringLiteral("path"), QStringLiteral("the embedded database file")},
+        {QStringLiteral("host"), QStringLiteral("the database server's name or address")},
+        {QStringLiteral("port"), QStringLiteral("the server's port, a number")},
+        {QStringLiteral("name"), QStringLiteral("the database's name on the server")},
+        {QStringLiteral("user"), QStringLiteral("the database user")},
+        {QStringLiteral("sslmode"), QStringLiteral("libpq's sslmode")},
+        {QStringLiteral("sslrootcert"), QStringLiteral("the authority's certificate file")},
+    };
+    return holds.value(key);
+}
+
+// Why a value cannot be what its key takes, or empty when it can. A secret is taken
+// as typed (any character may be part of it); any other value is one thing that is
+// there, so an empty one, blanks at its ends (kept by quotes) or a comment after it
+// are no part of what was meant.
+QString valueRefused(const QString& key, const QString& value) {
+    // An empty secret is none given: the password is libpq's to find, the key the program's own.
+    if (holdsSecret(key))
+        return {};
+    if (value.isEmpty())
+        return QStringLiteral("gives no value: %1= takes %2.").arg(key, whatItHolds(key));
+    static const QRegularExpression comment(QStringLiteral("\\s[#;]"));
+    if (comment.match(value).hasMatch())
+        return QStringLiteral("has a comment after its value. Put a comment on a line of its own, starting with ; "
+                              "or #.");
+    if (value.front().isSpace() || value.back().isSpace())
+        return QStringLiteral("gives a value with blanks at its ends. Take them out.");
+    if (key == QLatin1String("host") && value.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return QStringLiteral("gives a host with a blank in it. A server's name or address has none.");
+    return {};
+}
+
 // The settings file's values by "section/key", as the keeper typed them. Qt's INI
 // reader would take a comma for a list, a backslash for an escape (one at a line's
 // end joins the next line to it) and quotes away: a password holding them would be
 // misread, and the lines after it too. Here a value is what follows "key=" to the
 // end of its line, the blanks around it aside; between double quotes (the first and
 // the last on the line), exactly what they hold, blanks included. Lines starting
-// with ";" or "#" are comments. The file is read whole: a line that is none of
-// these, stands before any section, or names a section or key the program does not
-// know (a wrong case, a misspelling) is refused, naming its number and text.
-QHash<QString, Given> readSettings(const QString& path, const QByteArray& content) {
-    QHash<QString, Given> values;
+// with ";" or "#" are comments. The file is read whole and has one meaning: a line
+// that is none of these, stands before any section, names a section or key the
+// program does not know (a wrong case, a misspelling), gives a section or key a
+// second time, gives a value its key cannot take, or holds bytes that are not UTF-8
+// is refused, naming its number (and its text, as far as no secret shows).
+Read readSettings(const QString& path, QByteArray content) {
+    Read read;
     const Section* section = nullptr;
-    QString text = QString::fromUtf8(content);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);   // an editor's mark of UTF-8
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);   // an editor's mark of UTF-8
     int number = 0;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    for (QByteArray bytes : content.split('\n')) {
         ++number;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = utf8.decode(bytes);
+        const bool notUtf8 = utf8.hasError();
         const QString bare = line.trimmed();
         const auto refused = [&](const QString& shown, const QString& what) {
             return lineError(path, number, shown, what);
         };
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(equals).trimmed();
+        // A key is one word: "password Sec=ret" is a mistyped line, not a key.
+        static const QRegularExpression oneWord(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+        const bool setting = equals >= 0 && oneWord.match(key).hasMatch();
+        if (notUtf8)
+            throw lineRefusal(path, number,
+                              setting ? QStringLiteral("(\"%1\")").arg(shownLine(key, bare)) : shownOther(bare),
+                              QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
+                                             "encoding, such as Latin-1 or UTF-16). Save it as UTF-8."));
         if (bare.isEmpty() || bare.startsWith(QLatin1Char(';')) || bare.startsWith(QLatin1Char('#')))
             continue;
         if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']'))) {
             const QString name = bare.mid(1, bare.size() - 2).trimmed();
             section = sectionNamed(name);
-            if (section)
+            if (section) {
+                const QString opened = section->name;
+                if (read.sections.contains(opened))
+                    throw givenTwice(path, QStringLiteral("the section [%1]").arg(opened), read.sections[opened],
+                                     {{}, number, bare}, QStringLiteral("Put its settings under one [%1] line.").arg(opened));
+                read.sections.insert(opened, {{}, number, bare});
                 continue;
+            }
             const Section* like = sectionNamed(name, Qt::CaseInsensitive);
             throw refused(bare, like ? QStringLiteral("names a section the program does not know: it is written [%1].")
                                            .arg(like->name)
@@ -132,10 +233,8 @@ QHash<QString, Given> readSettings(const QString& path, const QByteArray& conten
                                                       "%1, written exactly so.")
                                            .arg(sectionNames()));
         }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString key = line.left(equals).trimmed();
-        if (equals < 0 || key.isEmpty())
-            throw settingsError(path, QStringLiteral("is not a valid settings file: its line %1 (\"%2\") is neither a "
+        if (!setting)
+            throw settingsError(path, QStringLiteral("is not a valid settings file: its line %1 %2 is neither a "
                                                      "section line ([database]), a setting (key=value) nor a comment "
                                                      "(starting with ; or #).")
                                           .arg(number)
@@ -160,12 +259,18 @@ QHash<QString, Given> readSettings(const QString& path, const QByteArray& conten
                                                                  "%2.")
                                                       .arg(section->name, like));
         }
+        const QString name = section->name + QLatin1Char('/') + key;
+        if (read.values.contains(name))
+            throw givenTwice(path, key, read.values[name], {{}, number, shown},
+                             QStringLiteral("Keep the one meant and take the other out."));
         QString value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
-        values.insert(section->name + QLatin1Char('/') + key, {value, number, shown});
+        if (const QString why = valueRefused(key, value); !why.isEmpty())
+            throw refused(shown, why);
+        read.values.insert(name, {value, number, shown});
     }
-    return values;
+    return read;
 }
 
 } // namespace
@@ -212,11 +317,12 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw settingsError(path, QStringLiteral("cannot be read."));
-    const QHash<QString, Given> read = readSettings(path, f.readAll());
+    const Read read = readSettings(path, f.readAll());
     out.file = path;
-    const auto given = [&read](const char* key) { return read.value(QStringLiteral("database/") + QLatin1String(key)); };
-    const auto value = [&given, &read](const char* key, const QString& byDefault = {}) {
-        return read.contains(QStringLiteral("database/") + QLatin1String(key)) ? given(key).value : byDefault;
+    const auto key = [](const QString& name) { return QStringLiteral("database/") + name; };
+    const auto given = [&read, &key](const char* name) { return read.values.value(key(QLatin1String(name))); };
+    const auto value = [&given, &read, &key](const char* name, const QString& byDefault = {}) {
+        return read.values.contains(key(QLatin1String(name))) ? given(name).value : byDefault;
     };
     // A value the program does not know is refused wherever its key stands, the
     // engine's, the port's and the encryption's as the keeper wrote them.
@@ -224,11 +330,50 @@ ComponentSettings ComponentSettings::load(const QString& file) {
         return lineError(path, g.line, g.shown, what);
     };
 
+    // Without a [database] section the file only changes other settings: the
+    // embedded database at its place, as without a file (the start's log says so).
+    const QString database = QStringLiteral("database");
+    if (!read.sections.contains(database)) {
+        out.embeddedDefault = true;
+        out.note = QStringLiteral("The settings file \"%1\" has no [database] section: the embedded database \"%2\" "
+                                  "is used.")
+                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(out.database.sqlitePath));
+    } else {
+        // A [database] section names its engine, and gives only that engine's keys.
+        const Given& section = read.sections[database];
+        if (!read.values.contains(key(QStringLiteral("engine"))))
+            throw refused(section, QStringLiteral("names no database engine: write engine=postgresql, or "
+                                                  "engine=sqlite with its path."));
+        const Given& engine = given("engine");
+        if (engine.value != QLatin1String("sqlite") && engine.value != QLatin1String("postgresql"))
+            throw refused(engine, QStringLiteral("names an unknown database engine \"%1\" (use sqlite or "
+                                                 "postgresql).")
+                                      .arg(engine.value));
+        const bool server = engine.value == QLatin1String("postgresql");
+        const Given* foreign = nullptr;
+        for (const Section& s : sections()) {
+            if (s.name != database)
+                continue;
+            for (const QLatin1String k : s.keys) {
+                const bool ofServer = k != QLatin1String("engine") && k != QLatin1String("path");
+                const bool ofEmbedded = k == QLatin1String("path");
+                const auto g = read.values.constFind(key(k));
+                if (g != read.values.cend() && ((server && ofEmbedded) || (!server && ofServer)) &&
+                    (!foreign || g->line < foreign->line))
+                    foreign = &*g;
+            }
+        }
+        if (foreign)
+            throw refused(*foreign, server ? QStringLiteral("gives the path of an embedded database, which "
+                                                            "engine=postgresql (line %1) does not use. Take it out, "
+                                                            "or write engine=sqlite.")
+                                                 .arg(engine.line)
+                                           : QStringLiteral("gives a setting of a database server, which engine=sqlite "
+                                                            "(line %1) does not use. Take it out, or write "
+                                                            "engine=postgresql.")
+                                                 .arg(engine.line));
+    }
     const QString engine = value("engine", QStringLiteral("sqlite"));
-    if (engine != QLatin1String("sqlite") && engine != QLatin1String("postgresql"))
-        throw refused(given("engine"), QStringLiteral("names an unknown database engine \"%1\" (use sqlite or "
-                                                      "postgresql).")
-                                           .arg(engine));
     const QString port = value("port", QStringLiteral("5432"));
     bool portOk = false;
     out.database.port = port.toInt(&portOk);
@@ -245,7 +390,7 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     if (engine == QLatin1String("sqlite")) {
         const QString dbPath = value("path");
         if (dbPath.isEmpty())
-            out.embeddedDefault = true;   // the file only changes other settings
+            out.embeddedDefault = true;   // engine=sqlite alone: the embedded database at its place
         else
             out.database.sqlitePath = QFileInfo(info.absoluteDir(), dbPath).absoluteFilePath();
     } else {
@@ -273,9 +418,9 @@ ComponentSettings ComponentSettings::load(const QString& file) {
         throw settingsError(path, QStringLiteral("holds a password but other users can read or change it. "
                                                  "Make it readable by its owner only (chmod 600)."));
 
-    const QString key = read.value(QStringLiteral("security/AccessCodeKey")).value;
-    if (!key.isEmpty())
-        out.accessCodeKey = key;
+    const QString accessCodeKey = read.values.value(QStringLiteral("security/AccessCodeKey")).value;
+    if (!accessCodeKey.isEmpty())
+        out.accessCodeKey = accessCodeKey;
     return out;
 }
 

@@ -14,15 +14,21 @@ namespace LUMORA_User {
 /// Each value is what follows "key=" as typed, the blanks around it aside, or exactly
 /// what double quotes around it hold (a password with blanks at its ends). Sections,
 /// keys and the values of engine and sslmode are written exactly so; comments (";",
-/// "#") and blank lines aside, a file that exists is read whole, and a line the
-/// program does not know is refused, never passed over.
+/// "#") and blank lines aside, a file that exists is read whole and has one meaning:
+/// a line the program does not know, a section or key given twice, a value its key
+/// cannot take (empty; blanks at its ends or a comment after it, but for a secret's),
+/// bytes that are not UTF-8, a [database] section that names no engine or gives the
+/// other engine's keys: each is refused, never passed over.
 /// Without a file at the default place, the embedded SQLite database is used; so it
-/// is with a file that names no database (only [security]).
+/// is with a file that has no [database] section (empty, comments, [security] only).
 struct ComponentSettings {
     db::Settings database;
     QString accessCodeKey;
     QString file;                  ///< the file read; empty when none was found
     bool embeddedDefault = false;  ///< no file: the embedded database at its default place
+    /// What the start's log says of the file's meaning: a file without a [database]
+    /// section keeps the embedded database. Empty otherwise.
+    QString note;
 
     /// Reads the file (the default place when empty). Throws db::Error with a
     /// message for the user when the file is missing (when named), unreadable

@@ -72,6 +72,12 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
     }
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(settingsLog, "hemo.settings")
+
+} // namespace
+
 // Opens the database named by the settings. The embedded default is created on
 // first use; a database file named in the settings file must exist.
 void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& opened) {
@@ -89,6 +95,9 @@ void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& ope
     try {
         m_connection = db::Connection::open(settings.database);
         opened = true;
+        // (Now that the log is beside the database.)
+        if (!settings.note.isEmpty())
+            qCInfo(settingsLog).noquote() << settings.note;
         if (preparer())
             preparer()(*m_connection, false);
     } catch (...) {

@@ -475,6 +475,7 @@ enum class Why {
     Refused,              ///< it answers and will not take us, for another reason of its own
     NoPassword,           ///< it asks for a password and the settings give none
     NoEncryption,         ///< it offers no encrypted link, and the settings ask for one
+    PlainOnlyNotAdmitted, ///< it offers no encrypted link, and its rules do not admit the plain one
     AuthorityMissing,     ///< the authority's certificate file the settings name is not there
     WrongAuthority,       ///< the server's certificate is not one the settings' authority signed
     WrongHostName,        ///< the server's certificate is for another name than the settings' host
@@ -500,8 +501,13 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         if (lostConnectionCode(code) || code.startsWith(QLatin1String("53"))) return Why::Away;
         if (code == QLatin1String("28P01")) return Why::WrongPassword;
         if (code == QLatin1String("3D000")) return Why::UnknownDatabase;
-        if (code == QLatin1String(kNotAdmitted))
-            return s.sslMode == QLatin1String("disable") ? Why::EncryptionRequired : Why::NotAdmitted;
+        if (code == QLatin1String(kNotAdmitted)) {
+            if (s.sslMode == QLatin1String("disable")) return Why::EncryptionRequired;
+            // Asked for encryption (prefer, allow), the server offered none and refused the
+            // plain start: what a server whose rules take the user only over an encrypted
+            // link (hostssl) says when its encryption is not on.
+            return tried.tlsBegun ? Why::NotAdmitted : Why::PlainOnlyNotAdmitted;
+        }
         // At the start the only object the server can miss is a setting it was sent.
         if (code == QLatin1String("42704")) return Why::OldServer;
         return Why::Refused;
@@ -607,6 +613,14 @@ Error startFailure(Why why, const Settings& s, const QString& logText) {
                                       "for one (sslmode %2). Have the server's keeper turn its encryption on (ssl = on, "
                                       "with its certificate, in its postgresql.conf).")
                            .arg(place, s.sslMode),
+                       logText, {});
+    case Why::PlainOnlyNotAdmitted:
+        return failure(QStringLiteral("The database server at %1 offers no encrypted connection, and does not let the "
+                                      "database user \"%2\" in to the database \"%3\" without one: its rules "
+                                      "(pg_hba.conf) take that user only over an encrypted connection (hostssl), or "
+                                      "not from this workstation at all. Have the server's keeper turn its encryption "
+                                      "on (ssl = on, with its certificate, in its postgresql.conf).")
+                           .arg(place, s.user, s.database),
                        logText, {});
     case Why::AuthorityMissing:
         return failure(QStringLiteral("The settings ask to check the certificate of the database server at %1 "

@@ -205,3 +205,46 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
         }
     }
 }
+
+// A secret's value is taken as typed, a comment's marks and blanks inside it included
+// (a comment after any other value is refused: the start's and the admin tool's tests
+// show each refusal); so is a comment on a line of its own.
+TEST_F(SettingsTest, ACommentsMarksArePartOfASecretAsTyped) {
+    const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
+    const auto s = ComponentSettings::load(write("ward.ini", pg + "; the ward's server\nhost=db1\npassword=s3cret # ; 7\n"
+                                                                   "[security]\nAccessCodeKey= WARD #1 \n"));
+    EXPECT_EQ(s.database.host, QStringLiteral("db1"));
+    EXPECT_EQ(s.database.password, QStringLiteral("s3cret # ; 7"));
+    EXPECT_EQ(s.accessCodeKey, QStringLiteral("WARD #1"));
+    EXPECT_TRUE(s.note.isEmpty());
+}
+
+// A file with no [database] section (empty, comments only, [security] only) keeps
+// the embedded database at its place, as without a file, and gives the start's log
+// its one line saying so; a file that names a database gives none.
+TEST_F(SettingsTest, AFileWithoutADatabaseSectionKeepsTheEmbeddedDatabaseAndSaysSo) {
+    const struct {
+        const char* why;
+        QByteArray content;
+        QString key;
+    } cases[] = {
+        {"an empty file", "", "WQZMNLYPDXCGT"},
+        {"comments only", "; the ward's workstation\n# nothing here yet\n\n", "WQZMNLYPDXCGT"},
+        {"[security] only", "[security]\nAccessCodeKey=WARDKEY\n", "WARDKEY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString file = write("config/hemodialysis/hemodialysis.ini", c.content);
+        const auto s = ComponentSettings::load();
+        EXPECT_TRUE(s.embeddedDefault);
+        EXPECT_EQ(s.database.engine, db::Engine::SQLite);
+        EXPECT_EQ(s.database.sqlitePath, home.filePath("data/hemodialysis/hemodialysis.db"));
+        EXPECT_EQ(s.accessCodeKey, c.key);
+        EXPECT_EQ(s.note, QStringLiteral("The settings file \"%1\" has no [database] section: the embedded database "
+                                         "\"%2\" is used.")
+                              .arg(file, home.filePath("data/hemodialysis/hemodialysis.db")));
+    }
+    write("config/hemodialysis/hemodialysis.ini", "[database]\nengine=sqlite\n");
+    EXPECT_TRUE(ComponentSettings::load().note.isEmpty());
+    EXPECT_TRUE(ComponentSettings::load().embeddedDefault);
+}

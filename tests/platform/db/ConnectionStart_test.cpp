@@ -216,6 +216,14 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
                             "server's keeper turn its encryption on (ssl = on, with its certificate, in its "
                             "postgresql.conf)."),
          false, nullptr},
+        {"a server without encryption whose rules take the user only over an encrypted link", "nurse", "right",
+         "postgres", "127.0.0.1", plain.port(), "prefer", {}, Told::Refused,
+         at.arg("127.0.0.1").arg(plain.port()) +
+             QStringLiteral("offers no encrypted connection, and does not let the database user \"nurse\" in to the "
+                            "database \"postgres\" without one: its rules (pg_hba.conf) take that user only over an "
+                            "encrypted connection (hostssl), or not from this workstation at all. Have the server's "
+                            "keeper turn its encryption on (ssl = on, with its certificate, in its postgresql.conf)."),
+         false, "28000"},
         {"a server older than the program needs", "older", "right", "postgres", "127.0.0.1", older.port(), "prefer",
          {}, Told::Refused, "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.",
          false, nullptr},
