@@ -158,13 +158,11 @@ struct ExportFileTest : ::testing::Test {
         }
         return {};
     }
-    // A whole export of each format, made once: its bytes stand for an older good file.
+    // A whole export: the older good file of that name.
     QByteArray whole(const Format& f)
     {
         const QString file = dir.filePath(QStringLiteral("whole.%1").arg(f.extension));
-        if (!QFile::exists(file)) {
-            EXPECT_EQ(exportTo(f.type, file), QString());
-        }
+        EXPECT_EQ(exportTo(f.type, file), QString());
         return bytesOf(file);
     }
 };
@@ -177,11 +175,10 @@ struct ExportFileTest : ::testing::Test {
 // small drive filled up (where the test may mount one).
 TEST_F(ExportFileTest, AnExportThatDoesNotFitIsToldAndLeavesTheOlderFileWhole)
 {
-    const QByteArray older = "an older file of that name, whole\n";
     for (const Format& f : kFormats) {
-        const QByteArray full = whole(f);
-        const qint64 room = full.size() / 2;   // runs out part way
-        ASSERT_LT(pagesOf(room), full.size()) << f.extension;
+        const QByteArray older = whole(f);
+        const qint64 room = older.size() / 2;   // runs out part way
+        ASSERT_LT(pagesOf(room), older.size()) << f.extension;
         for (const bool over : {false, true}) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(f.extension, over ? "over an older file" : "a new name").toStdString());
             {
@@ -251,6 +248,16 @@ TEST_F(ExportFileTest, AReadOnlyPlaceIsToldAndKeepsItsFiles)
     QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A folder taken away after it was chosen.
+TEST_F(ExportFileTest, AFolderThatIsGoneIsTold)
+{
+    for (const Format& f : kFormats) {
+        const QString file = dir.filePath(QStringLiteral("gone/Lines.%1").arg(f.extension));
+        EXPECT_EQ(exportTo(f.type, file), QStringLiteral("The file \"%1\" cannot be written: the folder does not exist.").arg(file));
+    }
+    EXPECT_EQ(namesIn(dir.path()), QStringList());
+}
+
 // A new export gets the mode the desktop gives files (what the umask leaves of
 // 0666), not one of its own; one over an older file keeps the older file's mode.
 // A whole export leaves the file alone in its folder.
@@ -273,7 +280,7 @@ TEST_F(ExportFileTest, AnExportHasTheDesktopsModeOrTheOlderFiles)
             const QString words = exportTo(f.type, file);
             ::umask(before);
             EXPECT_EQ(words, QString());
-            EXPECT_EQ(modeOf(file), c.mode);
+            EXPECT_EQ(QString::number(modeOf(file), 8), QString::number(c.mode, 8));
             EXPECT_GT(bytesOf(file).size(), 4096);
             EXPECT_EQ(namesIn(place.path()), QStringList{QFileInfo(file).fileName()});
         }
