@@ -75,6 +75,11 @@ ExportFile::ExportFile(const QString& fileName) : m_fileName(fileName)
     if (::stat(m_target.constData(), &older) == 0) {
         if (S_ISDIR(older.st_mode))
             fail(EISDIR);
+        // An older file kept from changes is not replaced either.
+        if (::access(m_target.constData(), W_OK) != 0) {
+            const int err = errno;
+            fail(err, err == EACCES ? QStringLiteral("the file there is read-only") : QString());
+        }
         m_keepMode = true;
         m_mode = older.st_mode & 07777;
     }
@@ -85,8 +90,11 @@ ExportFile::ExportFile(const QString& fileName) : m_fileName(fileName)
         m_temporary = beside + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         // 0666: the umask takes from it what the desktop's files do not get.
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno != EEXIST || tries >= 100))
-            fail(errno);
+        if (m_fd < 0 && (errno != EEXIST || tries >= 100)) {
+            const int err = errno;
+            m_temporary.clear();   // (not ours to remove)
+            fail(err);
+        }
     }
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -108,10 +116,11 @@ void ExportFile::drop()
         QIODevice::close();
 }
 
-void ExportFile::fail(int err)
+void ExportFile::fail(int err, const QString& words)
 {
     drop();
-    throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(m_fileName, cause(err)));
+    throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2.")
+                          .arg(m_fileName, words.isEmpty() ? cause(err) : words));
 }
 
 qint64 ExportFile::readData(char* /*data*/, qint64 /*maxSize*/)

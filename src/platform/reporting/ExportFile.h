@@ -41,7 +41,7 @@ protected:
 
 private:
     bool writeOut();
-    [[noreturn]] void fail(int err);
+    [[noreturn]] void fail(int err, const QString& words = {});
     void drop();
 
     QString m_fileName;      // as the user named it

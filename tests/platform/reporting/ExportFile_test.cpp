@@ -248,6 +248,22 @@ TEST_F(ExportFileTest, AReadOnlyPlaceIsToldAndKeepsItsFiles)
     QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// An older file made read-only is kept from an export over it, as from any change.
+// (Root may change any file: there is nothing to see.)
+TEST_F(ExportFileTest, AnOlderFileMadeReadOnlyIsKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    for (const Format& f : kFormats) {
+        const QString file = dir.filePath(QStringLiteral("Kept.%1").arg(f.extension));
+        ASSERT_TRUE(putFile(file, "kept"));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+        EXPECT_EQ(exportTo(f.type, file), QStringLiteral("The file \"%1\" cannot be written: the file there is read-only.").arg(file));
+        EXPECT_EQ(bytesOf(file), "kept");
+    }
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{"Kept.pdf", "Kept.rtf", "Kept.xlsx"}));
+}
+
 // A folder taken away after it was chosen.
 TEST_F(ExportFileTest, AFolderThatIsGoneIsTold)
 {
