@@ -1500,8 +1500,10 @@ public:
             throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(fileName, ExportFile::cause(errno)));
         m_name = "/proc/self/fd/" + QByteArray::number(m_memory);
         m_book = workbook_new(m_name.constData());
-        if (!m_book)
+        if (!m_book) {
+            ::close(m_memory);
             throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+        }
         m_title = source.title.toUtf8();
         m_subject = source.heading.join(QStringLiteral(" - ")).left(250).toUtf8();
         lxw_doc_properties properties{};
