@@ -8,16 +8,19 @@
 // on the paper.
 #include "DataSheet.h"
 
+#include "ExportFile.h"
 #include "ReportError.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <clocale>
 #include <locale.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -1489,15 +1492,18 @@ private:
 
 class Workbook {
 public:
-    Workbook(const QString& fileName, const SheetSource& source) : m_file(fileName), m_name(QFile::encodeName(fileName))
+    // Made in memory: the drive gets it through an ExportFile, whose failures say why.
+    Workbook(const QString& fileName, const SheetSource& source) : m_file(fileName)
     {
-        const QFileInfo folder(QFileInfo(fileName).absolutePath());
-        if (!folder.isDir() || !folder.isWritable())
-            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: the folder does not exist or is read-only.")
-                                  .arg(fileName));
+        m_memory = ::memfd_create("workbook", MFD_CLOEXEC);
+        if (m_memory < 0)
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2.").arg(fileName, ExportFile::cause(errno)));
+        m_name = "/proc/self/fd/" + QByteArray::number(m_memory);
         m_book = workbook_new(m_name.constData());
-        if (!m_book)
+        if (!m_book) {
+            ::close(m_memory);
             throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+        }
         m_title = source.title.toUtf8();
         m_subject = source.heading.join(QStringLiteral(" - ")).left(250).toUtf8();
         lxw_doc_properties properties{};
@@ -1514,7 +1520,10 @@ public:
     {
         if (m_book)
             workbook_close(m_book);   // only after a failure; the normal end is close()
+        ::close(m_memory);
     }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
 
     void add(const Sheet& s)
     {
@@ -1575,13 +1584,17 @@ public:
         }
     }
 
-    void close()
+    // The workbook made whole, into `file`.
+    void close(ExportFile& file)
     {
+        errno = 0;
         const lxw_error err = workbook_close(m_book);
+        const int cause = errno;   // the system's answer where the library's call failed
         m_book = nullptr;
         if (err != LXW_NO_ERROR)
-            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                  .arg(m_file, QString::fromLatin1(lxw_strerror(err))));
+            throw ReportError(QStringLiteral("The file \"%1\" cannot be written: the workbook could not be made: %2.")
+                                  .arg(m_file, cause ? ExportFile::cause(cause) : QString::fromLatin1(lxw_strerror(err))));
+        file.copyFrom(m_memory);
     }
 
 private:
@@ -1617,6 +1630,7 @@ private:
     QString m_file;
     QByteArray m_name, m_title, m_subject, m_header;
     bool m_pageNumbers = false;
+    int m_memory = -1;
     lxw_workbook* m_book = nullptr;
     lxw_format* m_bold = nullptr;
     lxw_format* m_wrapped = nullptr;
@@ -1627,11 +1641,15 @@ private:
 
 void writeDataWorkbook(const QString& fileName, const SheetSource& source)
 {
-    const CNumbers numbers;   // until the workbook is closed, on success or failure
-    Workbook book(fileName, source);
-    for (const Sheet& s : sheetsOf(source))
-        book.add(s);
-    book.close();
+    ExportFile file(fileName);   // a folder that takes no file refuses it before the work
+    {
+        const CNumbers numbers;   // until the workbook is closed, on success or failure
+        Workbook book(fileName, source);
+        for (const Sheet& s : sheetsOf(source))
+            book.add(s);
+        book.close(file);
+    }
+    file.commit();
 }
 
 } // namespace reporting

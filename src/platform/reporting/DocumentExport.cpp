@@ -3,13 +3,13 @@
 #include "PagedReport.h"
 
 #include "ColumnWidths.h"
+#include "ExportFile.h"
 #include "ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -692,12 +692,7 @@ void PagedReport::writeRichTextBody(QByteArray& rtf, QIODevice& out, double font
 
 void PagedReport::writeRichText(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    const auto fail = [&] {
-        throw ReportError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(fileName, f.errorString()));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        fail();
+    ExportFile f(fileName);
     const double fontSize = m_input.fontSize;
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n";
     rtf += "{\\fonttbl{\\f0\\fswiss " + rtfEscape(m_input.fontFamily) + ";}}\n";
@@ -725,9 +720,9 @@ void PagedReport::writeRichText(const QString& fileName) const
     }
     writeRichTextBody(rtf, f, fontSize);
     rtf += "}\n";
-    // (A write that failed on the way makes the commit fail, and the file is left as it was.)
-    if (f.write(rtf) != rtf.size() || !f.commit())
-        fail();
+    // (A write that failed on the way makes the commit fail, and the older file is left as it was.)
+    f.write(rtf);
+    f.commit();
 }
 
 } // namespace reporting

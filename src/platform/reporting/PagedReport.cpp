@@ -1,10 +1,10 @@
 #include "PagedReport.h"
 
 #include "ColumnWidths.h"
+#include "ExportFile.h"
 #include "ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -988,8 +988,9 @@ void PagedReport::findGroupPages(const std::vector<std::pair<QString, qreal>>& a
 
 void PagedReport::writePdf(const QString& fileName) const
 {
+    ExportFile file(fileName);
     {
-        QPdfWriter writer(fileName);
+        QPdfWriter writer(&file);
         writer.setResolution(kDpi);
         writer.setPageLayout(pageLayout());
         writer.setTitle(m_input.title);
@@ -1004,8 +1005,7 @@ void PagedReport::writePdf(const QString& fileName) const
         }
         painter.end();
     }
-    if (QFileInfo(fileName).size() <= 0)
-        throw ReportError(QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+    file.commit();
 }
 
 void PagedReport::print(QPrinter& printer) const
