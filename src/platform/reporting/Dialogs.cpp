@@ -325,7 +325,8 @@ bool printWithDialog(const PagedReport& report, QWidget* parent)
     }
     // The print system answers before Qt's dialog asks it for its printers on this thread.
     const PrinterState before = askPrintSystem();
-    if (before.kind == PrinterState::NotAnswering || before.kind == PrinterState::GivenUp)
+    if (before.kind == PrinterState::NotAnswering || before.kind == PrinterState::Unreachable
+        || before.kind == PrinterState::GivenUp)
         throw ReportError(before.refusal());
     QPrinter printer(QPrinter::HighResolution);
     // Size and orientation each: a printer refuses a whole layout whose margins are

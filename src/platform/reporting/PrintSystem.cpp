@@ -114,8 +114,10 @@ PrinterState askNow(const QString& printer)
     PrinterState state;
     state.printer = printer;
     Connection connection;
-    if (!connection.http)
+    if (!connection.http) {
+        state.kind = PrinterState::Unreachable;
         return state;
+    }
     state.printers = countPrinters(connection.http);
     if (state.printers < 0) {
         state.printers = 0;
@@ -176,11 +178,18 @@ QString notAnswering(const QString& printer)
         .arg(kLimitMs / 1000);
 }
 
+QString unreachable()
+{
+    return QStringLiteral("The report was not printed: the print system of this workstation is not running, or "
+                          "cannot be reached. Try again in a moment; if it keeps happening, tell whoever looks after "
+                          "the printers.");
+}
+
 QString submitNow(const PrintJob& job)
 {
     Connection connection;
     if (!connection.http)
-        return notAnswering(job.printer);
+        return unreachable();
     cups_option_t* options = nullptr;
     int count = 0;
     for (const auto& [name, value] : job.options)
@@ -236,6 +245,8 @@ QString PrinterState::refusal() const
         return QStringLiteral("The report cannot be printed: no default printer is set up on this workstation.");
     case NotAnswering:
         return notAnswering(printer);
+    case Unreachable:
+        return unreachable();
     case GivenUp:
         break;
     }

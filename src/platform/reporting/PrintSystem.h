@@ -18,7 +18,8 @@ struct PrinterState {
         NotAccepting,   ///< refuses jobs
         Gone,           ///< no printer of that name is set up
         NoDefault,      ///< no printer was named and none is the default
-        NotAnswering,   ///< the print system did not answer in time, or is down
+        NotAnswering,   ///< the print system took the question and did not answer in time
+        Unreachable,    ///< the print system is not running, or its computer cannot be reached
         GivenUp,        ///< the nurse stopped waiting for the answer
     };
     Kind kind = NotAnswering;

@@ -80,13 +80,8 @@ PrintSystemUnderTest* PrintSystemUnderTest::shared(QString* whyNot)
 
 PrintSystemUnderTest::~PrintSystemUnderTest()
 {
-    if (m_scheduler.state() == QProcess::NotRunning)
-        return;
-    resume();
-    m_scheduler.terminate();
-    if (!m_scheduler.waitForFinished(5000))
-        m_scheduler.kill();
-    m_scheduler.waitForFinished(1000);
+    if (m_scheduler.state() != QProcess::NotRunning)
+        shutDown();
 }
 
 QString PrintSystemUnderTest::start()
@@ -128,6 +123,15 @@ QString PrintSystemUnderTest::start()
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
+    m_cupsd = cupsd;
+    return launch();
+}
+
+QString PrintSystemUnderTest::launch()
+{
+    const QString root = m_dir.path();
+    const QString socket = root + QStringLiteral("/cups.sock");
+    const QString cupsd = m_cupsd;
     m_scheduler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // It ends with the test program, however that ends.
     m_scheduler.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -148,6 +152,20 @@ QString PrintSystemUnderTest::start()
     m_scheduler.waitForFinished(5000);
     return QStringLiteral("the scheduler did not answer within 15 s: %1")
         .arg(runTool(QStringLiteral("tail"), {QStringLiteral("-5"), root + QStringLiteral("/log/error_log")}));
+}
+
+void PrintSystemUnderTest::shutDown()
+{
+    resume();
+    m_scheduler.terminate();
+    if (!m_scheduler.waitForFinished(5000))
+        m_scheduler.kill();
+    m_scheduler.waitForFinished(1000);
+}
+
+QString PrintSystemUnderTest::startAgain()
+{
+    return m_scheduler.state() == QProcess::NotRunning ? launch() : QString();
 }
 
 QString PrintSystemUnderTest::admin(const QString& program, const QStringList& args) const

@@ -31,6 +31,10 @@ public:
     /// The scheduler does not answer (its process stopped), or answers again.
     void pause();
     void resume();
+    /// The scheduler ends (the print system is down), or starts again with its printers;
+    /// startAgain says why it did not start, if it did not.
+    void shutDown();
+    QString startAgain();
 
     /// The file a printer printed into (its last job), and the documents handed
     /// over so far, oldest first.
@@ -48,9 +52,11 @@ public:
 private:
     PrintSystemUnderTest() = default;
     QString start();
+    QString launch();
     QString admin(const QString& program, const QStringList& args) const;
 
     QTemporaryDir m_dir;
+    QString m_cupsd;
     QProcess m_scheduler;
 };
 

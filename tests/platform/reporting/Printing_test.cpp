@@ -88,6 +88,7 @@ protected:
             GTEST_SKIP() << "No print system to print through: " << whyNot.toStdString();
         ASSERT_TRUE(dir.isValid());
         system->resume();
+        ASSERT_EQ(system->startAgain(), QString());
         system->addPrinter(QStringLiteral("Ward"), QStringLiteral("Letter"));
     }
 
@@ -274,7 +275,7 @@ TEST_F(PrintingTest, APrinterThatCannotPrintIsSaidToAndGetsNothing)
 // A print system that does not answer holds the windows a second unseen, then shows
 // the wait as the program's other waits are, with Stop Waiting; unstopped, the print
 // ends within its limit saying the print system did not answer, never that no printer
-// is the default, and nothing is printed.
+// is the default, and nothing is printed. One that is down is said to be at once.
 TEST_F(PrintingTest, APrintSystemThatDoesNotAnswerNeverHoldsTheWindows)
 {
     const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
@@ -307,6 +308,16 @@ TEST_F(PrintingTest, APrintSystemThatDoesNotAnswerNeverHoldsTheWindows)
     system->resume();
     system->waitForJobs();
     EXPECT_EQ(system->jobsTaken(), before);
+
+    // Down: said at once.
+    system->shutDown();
+    clock.restart();
+    const QString down = QStringLiteral("The report was not printed: the print system of this workstation is not "
+                                        "running, or cannot be reached. Try again in a moment; if it keeps happening, "
+                                        "tell whoever looks after the printers.");
+    EXPECT_EQ(wordsOf([&] { printDirect(*report); }), down);
+    EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }), down);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 // The words say what is so: with no default printer, that; with no printer at all,
