@@ -21,6 +21,7 @@
 #include "support/SessionDb.h"
 #include "support/SignIn.h"
 #include "support/ModalAnswers.h"
+#include "support/ScopedEnv.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QMap>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -294,20 +294,21 @@ TEST_F(ReportRangeTest, CensusPrintsTheChosenReportForWholeDays)
     }
 }
 
-// The census goes to the printer before it is shown; on a workstation without a
-// printer the nurse is told so and still sees the census. Driven as she does:
-// each real window answered through the event loop.
+// The census goes to the printer before it is shown; on a workstation whose print
+// system is not running the nurse is told so, in those words, and still sees the
+// census. Driven as she does: each real window answered through the event loop.
 TEST_F(ReportRangeTest, WithoutAPrinterTheCensusIsToldAndStillShown)
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this workstation has a default printer: the census would be printed on it";
+    const QTemporaryDir nowhere;
+    const testsupport::ScopedEnv noPrintSystem("CUPS_SERVER", nowhere.filePath(QStringLiteral("cups.sock")).toLocal8Bit());
     frmReportRange* w = open(9);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     QString file, caption;
     bool pages = false;
     testsupport::ModalAnswers road;
     road.drive(QStringLiteral("frmCensus"), [](QWidget* census) { testsupport::click(find<QPushButton>(census, "cmdView")); })
-        .click(QStringLiteral("The report cannot be printed: no default printer is set up on this workstation."),
+        .click(QStringLiteral("The report was not printed: the print system of this workstation is not running, or "
+                              "cannot be reached."),
                QStringLiteral("OK"))
         .drive(QStringLiteral("frmReportviewer"),
                [&](QWidget* viewer) {

@@ -11,10 +11,12 @@ class QSocketNotifier;
 
 namespace db {
 
-/// What the connection waits for from the database server.
+/// What the connection waits for from the database server, or a print waits for
+/// from the workstation's print system.
 enum class Awaiting {
-    Connection,   ///< to take a new connection
-    Answer,       ///< to answer what was sent
+    Connection,    ///< to take a new connection
+    Answer,        ///< to answer what was sent
+    PrintSystem,   ///< the print system, to answer about a printer or take a job
 };
 
 /// How one slice of a wait in sight ended.

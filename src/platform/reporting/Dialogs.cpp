@@ -1,18 +1,24 @@
 #include "Dialogs.h"
 
 #include "PagedReport.h"
+#include "PrintSystem.h"
 #include "ReportError.h"
 #include "platform/db/PrivateFile.h"
+#include "platform/ui/MsgBox.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace reporting {
 
@@ -153,6 +159,130 @@ QString PrintDialogScript::nextFile()
     return file;
 }
 
+namespace {
+
+// The print system's options of a job as Qt's own printer gives them: the paper,
+// the copies, the sides, the orientation, and what was chosen in the dialog's
+// Properties (Qt keeps those under this key of its print engine, name and value
+// in turn).
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+std::vector<std::pair<QByteArray, QByteArray>> jobOptions(QPrinter& chosen)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = chosen.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toUtf8());
+    const int copies = chosen.copyCount();
+    if (copies > 1) {
+        options.emplace_back("copies", QByteArray::number(copies));
+        if (chosen.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    switch (chosen.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                                    : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.emplace_back("landscape", "");
+    if (QPrintEngine* engine = chosen.printEngine()) {
+        const QStringList chosenInDialog = engine->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < chosenInDialog.size(); i += 2)
+            options.emplace_back(chosenInDialog[i].toUtf8(), chosenInDialog[i + 1].toUtf8());
+    }
+    return options;
+}
+
+// Qt's print dialog puts the printer's default paper in its Properties, whatever paper
+// the printer was given, and takes it from there when the nurse prints, Properties
+// opened or not. While this lives, Properties shows the report's paper as it first
+// opens for a printer, and notes a paper the nurse chooses there; one she never chose
+// is not taken from the dialog.
+class ReportPaperInProperties : public QObject {
+public:
+    explicit ReportPaperInProperties(const QPageSize& paper) : m_paper(paper) { qApp->installEventFilter(this); }
+    ~ReportPaperInProperties() override { qApp->removeEventFilter(this); }
+    bool nurseChose() const { return m_chosen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->inherits("QPrintPropertiesDialog") || m_seen.contains(watched))
+            return false;
+        m_seen << watched;
+        if (auto* sizes = watched->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+            for (int i = 0; i < sizes->count(); ++i)
+                if (sizes->itemData(i).value<QPageSize>().isEquivalentTo(m_paper)) {
+                    sizes->setCurrentIndex(i);
+                    break;
+                }
+            connect(sizes, &QComboBox::activated, this, [this] { m_chosen = true; });
+        }
+        return false;
+    }
+
+private:
+    QPageSize m_paper;
+    QList<const QObject*> m_seen;
+    bool m_chosen = false;
+};
+
+// Draws the pages `chosen` asks for on its paper into a PDF file and hands that to the
+// print system for `state`'s printer, whose answer is checked. A printer that holds its
+// jobs is said to.
+void sendToPrinter(const PagedReport& report, QPrinter& chosen, const PrinterState& state)
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw ReportError(QStringLiteral("The report was not printed: the program cannot write the pages to send "
+                                         "(%1).").arg(folder.errorString()));
+    PrintJob job;
+    job.printer = state.printer;
+    job.pdfFile = folder.filePath(QStringLiteral("pages.pdf"));
+    job.title = report.title();
+    {
+        QPrinter pages(QPrinter::HighResolution);
+        pages.setOutputFormat(QPrinter::PdfFormat);
+        pages.setOutputFileName(job.pdfFile);
+        pages.setPageLayout(chosen.pageLayout());
+        pages.setDocName(report.title());
+        pages.setPrintRange(chosen.printRange());
+        if (chosen.printRange() != QPrinter::AllPages)
+            pages.setFromTo(chosen.fromPage(), chosen.toPage());
+        report.print(pages);
+    }
+    job.options = jobOptions(chosen);
+    if (const QString refused = submitToPrintSystem(job); !refused.isEmpty())
+        throw ReportError(refused);
+    if (state.kind == PrinterState::Stopped)
+        ui::MsgBox(QStringLiteral("The report went to the printer \"%1\", which is stopped: it will print when the "
+                                  "printer is started again.")
+                       .arg(state.printer),
+                   ui::IconInformation);
+}
+
+// The printer's state, asked before anything goes to it: a printer that cannot take the
+// job is said to, naming it, and nothing is printed.
+PrinterState readyPrinter(const QString& printer)
+{
+    const PrinterState state = askPrintSystem(printer);
+    if (const QString refused = state.refusal(); !refused.isEmpty())
+        throw ReportError(refused);
+    return state;
+}
+
+} // namespace
+
 void printDirect(const PagedReport& report)
 {
     if (g_printScript) {
@@ -168,38 +298,64 @@ void printDirect(const PagedReport& report)
         g_printScript->m_printed << file;
         return;
     }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw ReportError(QStringLiteral("The report cannot be printed: no default printer is set up on this workstation."));
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setPageLayout(report.pageLayout());
-    printer.setDocName(report.title());
-    report.print(printer);
+    // Asked of the print system away from the window, so that one that does not answer
+    // holds the nurse a few seconds at most: Qt's own printer would ask on this thread.
+    const PrinterState state = readyPrinter({});
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setPageLayout(report.pageLayout());
+    sendToPrinter(report, pages, state);
 }
 
 bool printWithDialog(const PagedReport& report, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(report.pageLayout());
-    printer.setDocName(report.title());
     if (g_printScript) {
         ++g_printScript->m_asked;
         const QString file = g_printScript->nextFile();
         if (file.isEmpty())
             return false;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(report.pageLayout());
+        printer.setDocName(report.title());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         report.print(printer);
         g_printScript->m_printed << file;
         return true;
     }
+    // The print system answers before Qt's dialog asks it for its printers on this thread.
+    const PrinterState before = askPrintSystem();
+    if (before.kind == PrinterState::NotAnswering || before.kind == PrinterState::Unreachable
+        || before.kind == PrinterState::GivenUp)
+        throw ReportError(before.refusal());
+    QPrinter printer(QPrinter::HighResolution);
+    // Size and orientation each: a printer refuses a whole layout whose margins are
+    // narrower than its own, and the report draws its own margins.
+    printer.setPageSize(report.pageLayout().pageSize());
+    printer.setPageOrientation(report.pageLayout().orientation());
+    printer.setDocName(report.title());
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, report.pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    ReportPaperInProperties paper(report.pageLayout().pageSize());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    report.print(printer);
+    if (!paper.nurseChose())
+        printer.setPageSize(report.pageLayout().pageSize());
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A file the nurse chose to print into, or the only choice the dialog had.
+        if (before.printers == 0
+            && ui::MsgBox(QStringLiteral("No printer is set up on this workstation, so the report is not printed: it "
+                                         "is written to the file \"%1\" instead.")
+                              .arg(QDir::toNativeSeparators(printer.outputFileName())),
+                          ui::OkCancel | ui::IconInformation) != ui::AnswerOk)
+            return false;
+        report.print(printer);
+        return true;
+    }
+    // The printer chosen may have stopped taking jobs, or gone, while the dialog was open.
+    sendToPrinter(report, printer, readyPrinter(printer.printerName()));
     return true;
 }
 

@@ -79,12 +79,16 @@ private:
 };
 
 /// Prints a laid-out report through Qt's print dialog (the system's printers,
-/// CUPS on Linux). False when the user cancelled. Throws ReportError when the
-/// printer fails.
+/// CUPS on Linux), which opens on the report's paper; other paper chosen there takes
+/// each page whole, scaled to fit. The print system is asked first, and the printer
+/// chosen before the job goes to it (see askPrintSystem). False when the user
+/// cancelled. Throws ReportError, in words naming the printer, when the print system
+/// does not answer or the printer cannot take the job: nothing is printed then.
 bool printWithDialog(const PagedReport& report, QWidget* parent);
 
-/// Prints a laid-out report on the workstation's default printer, without a
-/// dialog. Throws ReportError when there is no default printer or it fails.
+/// Prints a laid-out report on the workstation's default printer, on the report's
+/// paper, without a dialog. Throws ReportError when there is no default printer, it
+/// cannot take the job or the print system does not answer.
 void printDirect(const PagedReport& report);
 
 /// While one exists, print dialogs are not shown: each print is answered with

@@ -1010,8 +1010,9 @@ void PagedReport::writePdf(const QString& fileName) const
 
 void PagedReport::print(QPrinter& printer) const
 {
-    // The page is drawn from the paper's corner; the paper is what the print
-    // dialog left (the report's own, unless the user chose another).
+    // The paper is what the print dialog left: the report's own, unless the nurse or
+    // the printer chose another. Each page is drawn on it whole, scaled to fit and
+    // centred: never cut at the paper's edge, never small in its corner.
     printer.setFullPage(true);
     if (!m_input.title.isEmpty() && printer.docName().isEmpty())
         printer.setDocName(m_input.title);
@@ -1028,12 +1029,23 @@ void PagedReport::print(QPrinter& printer) const
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
+    const QSizeF paper = printer.paperRect(QPrinter::DevicePixel).size();
+    const QSizeF drawn(m_page.width() * printer.logicalDpiX() / kDpi, m_page.height() * printer.logicalDpiY() / kDpi);
+    qreal scale = std::min(paper.width() / drawn.width(), paper.height() / drawn.height());
+    if (std::abs(scale - 1.0) < 0.002)   // the report's own paper, to the rounding of its size
+        scale = 1.0;
+    const QPointF corner((paper.width() - drawn.width() * scale) / 2, (paper.height() - drawn.height() * scale) / 2);
     for (int p = from; p <= to; ++p) {
         if (p > from)
             printer.newPage();
+        painter.save();
+        painter.translate(corner);
+        painter.scale(scale, scale);
         paintPage(painter, p - 1);
+        painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
 }
 
 } // namespace reporting

@@ -17,7 +17,8 @@ namespace ui {
 WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since, QWidget* parent)
     : QDialog(parent), m_what(what), m_since(since) {
     setObjectName(QStringLiteral("WaitForServer"));
-    setWindowTitle(QStringLiteral("Waiting for an answer from the database server"));
+    setWindowTitle(what == db::Awaiting::PrintSystem ? QStringLiteral("Waiting for an answer from the print system")
+                                                     : QStringLiteral("Waiting for an answer from the database server"));
     // Not modal, and not taking the keyboard: the keys and clicks made in the program's
     // other windows meanwhile are theirs, kept until the answer comes (ui::heldByWait).
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -54,6 +55,14 @@ WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since, QWid
 
 void WaitForServer::showTime() {
     const qint64 seconds = m_since.elapsed() / 1000;
+    if (m_what == db::Awaiting::PrintSystem) {
+        // A print given up stops at once: nothing is left to stop on the other side.
+        lblWaiting->setText(QStringLiteral("The print system has not answered for %1 s. The program waits for its "
+                                           "answer: the printer's computer may be busy, or the network may be down."
+                                           "\n\nStop Waiting gives this print up.")
+                                .arg(seconds));
+        return;
+    }
     if (m_stopping) {
         const QString by = m_stoppedBy.isEmpty() ? QString()
                                                  : QStringLiteral(" (%1, pressed in this window)").arg(m_stoppedBy);

@@ -10,9 +10,9 @@ class QTimer;
 
 namespace ui {
 
-/// The window of a wait for the database server that lasts (see db::WaitWindow):
-/// how long the server has not answered, and "Stop Waiting" (Escape, the close
-/// box), which gives the step up. It takes only what is made in it once shown: it
+/// The window of a wait for the database server that lasts (see db::WaitWindow), or
+/// for the print system: how long it has not answered, and "Stop Waiting" (Escape,
+/// the close box), which gives the step up. It takes only what is made in it once shown: it
 /// does not take the keyboard as it shows, so keys typed on go to the window they
 /// are typed in and reach it after the wait (ui::heldByWait), as its clicks do. No
 /// other step starts under it, while every window of the program repaints.
@@ -45,7 +45,7 @@ private:
     bool m_stopping = false;
 };
 
-/// The program shows its lasting waits for the database server in a WaitForServer
+/// The program shows its lasting waits for the database server (and the print system) in a WaitForServer
 /// window. The program and the tests call it once, at their start.
 void showServerWaits();
 

@@ -1,0 +1,356 @@
+// Printing through the workstation's real print system (a scheduler of the test
+// program's own, its printers printing into files): the job goes on the report's
+// paper and orientation, whole; a printer that cannot take it, a printer gone and a
+// print system that does not answer are told in words naming the printer, with
+// nothing printed, and never hold the windows for more than a few seconds.
+#include "PrintSystemUnderTest.h"
+
+#include "platform/reporting/Dialogs.h"
+#include "platform/reporting/PagedReport.h"
+#include "platform/reporting/PrintSystem.h"
+#include "platform/reporting/ReportError.h"
+#include "platform/reporting/Template.h"
+#include "support/WidgetDriver.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace reporting;
+using reporttest::PrintSystemUnderTest;
+
+namespace {
+
+// A list whose last column, amounts, stands against the right margin, as the
+// transaction reports' does: a page drawn unscaled on smaller paper loses it first.
+std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& paper, bool landscape)
+{
+    PagedReport::Input input;
+    input.title = title;
+    input.paper = paper;
+    input.landscape = landscape;
+    input.marginsMm = {8, 8, 8, 8};
+    QString rows;
+    for (int i = 1; i <= 12; ++i)
+        rows += QStringLiteral("<tr><td>Line%1</td><td>Hemodialysis session with the usual supplies</td>"
+                               "<td align=\"right\">1,450.00</td></tr>")
+                    .arg(i);
+    input.bodyHtml = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\"><tr><th align=\"left\">"
+                                    "Code</th><th align=\"left\">Description</th><th align=\"right\">Amount</th></tr>%1"
+                                    "</table>")
+                         .arg(rows);
+    input.footerHtml = QStringLiteral("<p align=\"right\">Printed %1 Page %2 of %3</p>")
+                           .arg(QStringLiteral("12/17/2026"), QString(kPageNumberMark), QString(kPageCountMark));
+    return std::make_unique<PagedReport>(input);
+}
+
+// The report's own words, as its PDF export holds them.
+QStringList ownWords(const PagedReport& report, const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath(QStringLiteral("own-%1.pdf").arg(report.title()));
+    report.writePdf(file);
+    return reporttest::pdfText(file);
+}
+
+// The words of `expected` that `printed` lacks (each as often as it is missing).
+QStringList missingWords(QStringList expected, const QStringList& printed)
+{
+    for (const QString& w : printed)
+        expected.removeOne(w);
+    return expected;
+}
+
+// A page's size in whole points, "842x595".
+QString points(const QSizeF& size)
+{
+    return QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()));
+}
+
+class PrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString whyNot;
+        system = PrintSystemUnderTest::shared(&whyNot);
+        if (!system)
+            GTEST_SKIP() << "No print system to print through: " << whyNot.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        system->resume();
+        ASSERT_EQ(system->startAgain(), QString());
+        system->addPrinter(QStringLiteral("Ward"), QStringLiteral("Letter"));
+    }
+
+    // The document of the job handed over since `before` documents were, or empty.
+    QString newDocument(int before) const
+    {
+        const QStringList docs = system->documents();
+        return docs.size() > before ? docs.last() : QString();
+    }
+
+    // Runs `print`; the words it threw, if any.
+    static QString wordsOf(const std::function<void()>& print)
+    {
+        try {
+            print();
+        } catch (const ReportError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    PrintSystemUnderTest* system = nullptr;
+    QTemporaryDir dir;
+};
+
+// The print dialog answered as the nurse does who changes nothing: Print.
+void pressPrint(QWidget* window)
+{
+    testsupport::modalAs<QPrintDialog>(window)->accept();
+}
+
+// The paper the print dialog's Properties offer, looked at and left as it is (Cancel);
+// then Print.
+void pressPrintAfterProperties(QWidget* window, QString* offered)
+{
+    auto* dialog = testsupport::modalAs<QPrintDialog>(window);
+    testsupport::whenModal([offered](QWidget* properties) {
+        if (auto* sizes = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+            *offered = sizes->currentText();
+        static_cast<QDialog*>(properties)->reject();
+    });
+    testsupport::click(testsupport::find<QPushButton>(dialog, QStringLiteral("properties")));
+    dialog->accept();
+}
+
+} // namespace
+
+// The job goes on the report's own paper and orientation, whatever the printer's
+// default, by the viewer's dialog and by the direct road, and every word of the
+// report is on the page.
+TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
+{
+    enum Road { Direct, Dialog, DialogAndProperties };
+    struct Case {
+        const char* what;
+        QPageSize paper;
+        bool landscape;
+        Road road;
+        QString job;       // the job's page, points
+        QString offered;   // the paper the dialog's Properties offer
+    };
+    const QPageSize slip(QSizeF(396, 612), QPageSize::Point);
+    const Case cases[] = {
+        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndProperties, "842x595", "A4"},
+        {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}},
+        {"a slip of its own size through the dialog", slip, false, DialogAndProperties, "396x612", "Statement"},
+        {"a slip of its own size through the dialog, Properties unopened", slip, false, Dialog, "396x612", {}},
+        {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}},
+        {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto report = wideList(QString::fromLatin1(c.what), c.paper, c.landscape);
+        const int before = int(system->documents().size());
+        QString refused;
+        QString offered;
+        if (c.road == Direct) {
+            refused = wordsOf([&] { printDirect(*report); });
+        } else {
+            if (c.road == Dialog)
+                testsupport::whenModal(pressPrint);
+            else
+                testsupport::whenModal([&](QWidget* window) { pressPrintAfterProperties(window, &offered); });
+            refused = wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); });
+        }
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_EQ(refused, QString());
+        system->waitForJobs();
+        const QString job = newDocument(before);
+        ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
+        EXPECT_EQ(points(reporttest::pdfPageSize(job)), c.job);
+        const QString paper = system->printedFile(QStringLiteral("Ward"));
+        EXPECT_EQ(reporttest::wordsOutsideThePage(job), QStringList());
+        EXPECT_EQ(reporttest::wordsOutsideThePage(paper), QStringList());
+        EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(paper)), QStringList());
+    }
+}
+
+// Paper other than the report's, chosen in the dialog or left by the printer, takes
+// each page whole, scaled to fit and centred: never cut at its edge, never small in
+// its corner.
+TEST_F(PrintingTest, OtherPaperTakesThePageScaledToFit)
+{
+    struct Case {
+        const char* what;
+        QPageSize report;
+        bool landscape;
+        QPageSize paper;
+        QPageLayout::Orientation orientation;
+    };
+    const Case cases[] = {
+        {"A4 landscape on Letter landscape", QPageSize(QPageSize::A4), true, QPageSize(QPageSize::Letter), QPageLayout::Landscape},
+        {"A4 portrait on Letter portrait", QPageSize(QPageSize::A4), false, QPageSize(QPageSize::Letter), QPageLayout::Portrait},
+        {"a slip on A4", QPageSize(QSizeF(396, 612), QPageSize::Point), false, QPageSize(QPageSize::A4), QPageLayout::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto report = wideList(QString::fromLatin1(c.what), c.report, c.landscape);
+        const QString file = dir.filePath(QStringLiteral("other-paper.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageLayout(QPageLayout(c.paper, c.orientation, QMarginsF()));
+            report->print(printer);
+        }
+        EXPECT_EQ(points(reporttest::pdfPageSize(file)),
+                  points(QPageLayout(c.paper, c.orientation, QMarginsF()).fullRect(QPageLayout::Point).size()));
+        EXPECT_EQ(reporttest::wordsOutsideThePage(file), QStringList());
+        EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(file)), QStringList());
+        // The page fills the paper's width or its height, centred: not left at its own size in a corner.
+        const QSizeF paper = reporttest::pdfPageSize(file);
+        const QRectF words = reporttest::wordsExtent(file);
+        EXPECT_GT(std::max(words.width() / paper.width(), words.height() / paper.height()), 0.8) << c.what;
+        EXPECT_NEAR(words.center().x(), paper.width() / 2, paper.width() * 0.1);
+    }
+}
+
+// A printer that takes no jobs, and one removed while its dialog was open, are said
+// to, by name, and nothing goes to the print system; a stopped printer that takes
+// jobs holds this one, and the nurse is told it prints once the printer is started.
+TEST_F(PrintingTest, APrinterThatCannotPrintIsSaidToAndGetsNothing)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    const int before = system->jobsTaken();
+
+    system->reject(QStringLiteral("Ward"));
+    const QString notTaking = QStringLiteral("The report was not printed: the printer \"Ward\" is not taking jobs now");
+    EXPECT_TRUE(wordsOf([&] { printDirect(*report); }).startsWith(notTaking));
+    testsupport::whenModal(pressPrint);
+    EXPECT_TRUE(wordsOf([&] { printWithDialog(*report, nullptr); }).startsWith(notTaking));
+    // The print system's own answer to a job, where the printer's state did not say.
+    PrintJob job;
+    job.printer = QStringLiteral("Ward");
+    job.pdfFile = dir.filePath(QStringLiteral("own-Census.pdf"));
+    report->writePdf(job.pdfFile);
+    EXPECT_TRUE(submitToPrintSystem(job).startsWith(notTaking)) << submitToPrintSystem(job).toStdString();
+
+    system->addPrinter(QStringLiteral("Ward"), QStringLiteral("Letter"));
+    testsupport::whenModal([&](QWidget* window) {
+        system->removePrinter(QStringLiteral("Ward"));
+        pressPrint(window);
+    });
+    EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }),
+              "The report was not printed: the printer \"Ward\" is no longer set up on this workstation. Choose "
+              "another printer.");
+    EXPECT_EQ(system->jobsTaken(), before);
+
+    system->addPrinter(QStringLiteral("Ward"), QStringLiteral("Letter"));
+    system->stop(QStringLiteral("Ward"));
+    QString told;
+    testsupport::whenModal([&](QWidget* window) {
+        auto* box = testsupport::modalAs<QMessageBox>(window);
+        told = box->text();
+        box->accept();
+    });
+    EXPECT_EQ(wordsOf([&] { printDirect(*report); }), QString());
+    EXPECT_EQ(told, "The report went to the printer \"Ward\", which is stopped: it will print when the printer is "
+                    "started again.");
+    EXPECT_EQ(system->pendingJobs().size(), 1);
+    EXPECT_EQ(system->jobsTaken(), before + 1);
+}
+
+// A print system that does not answer holds the windows a second unseen, then shows
+// the wait as the program's other waits are, with Stop Waiting; unstopped, the print
+// ends within its limit saying the print system did not answer, never that no printer
+// is the default, and nothing is printed. One that is down is said to be at once.
+TEST_F(PrintingTest, APrintSystemThatDoesNotAnswerNeverHoldsTheWindows)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    const int before = system->jobsTaken();
+    system->pause();
+    struct Resume {
+        PrintSystemUnderTest* system;
+        ~Resume() { system->resume(); }
+    } resume{system};
+
+    QString waitTitle;
+    testsupport::whenModal([&](QWidget* window) {
+        waitTitle = window->windowTitle();
+        testsupport::click(testsupport::find<QPushButton>(window, QStringLiteral("cmdStopWaiting")));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }),
+              "The report was not printed: you stopped waiting for the print system.");
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(waitTitle, "Waiting for an answer from the print system");
+
+    const QString notAnswering =
+        QStringLiteral("The report was not printed: the print system of this workstation did not answer within %1 "
+                       "seconds. Try again in a moment; if it keeps happening, tell whoever looks after the printers.")
+            .arg(printSystemLimitMs() / 1000);
+    clock.restart();
+    EXPECT_EQ(wordsOf([&] { printDirect(*report); }), notAnswering);
+    EXPECT_LT(clock.elapsed(), printSystemLimitMs() + 2000);
+    system->resume();
+    system->waitForJobs();
+    EXPECT_EQ(system->jobsTaken(), before);
+
+    // Down: said at once.
+    system->shutDown();
+    clock.restart();
+    const QString down = QStringLiteral("The report was not printed: the print system of this workstation is not "
+                                        "running, or cannot be reached. Try again in a moment; if it keeps happening, "
+                                        "tell whoever looks after the printers.");
+    EXPECT_EQ(wordsOf([&] { printDirect(*report); }), down);
+    EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }), down);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// The words say what is so: with no default printer, that; with no printer at all,
+// the dialog's file is named before anything is written into it.
+TEST_F(PrintingTest, TheWordsSayWhatIsSo)
+{
+    const auto report = wideList(QStringLiteral("CHARGE SLIP"), QPageSize(QSizeF(396, 612), QPageSize::Point), false);
+    system->noDefault();
+    EXPECT_EQ(wordsOf([&] { printDirect(*report); }),
+              "The report cannot be printed: no default printer is set up on this workstation.");
+
+    system->removePrinter(QStringLiteral("Ward"));
+    const QString file = dir.filePath(QStringLiteral("CHARGE SLIP.pdf"));
+    QString told;
+    bool writtenBeforeTold = true;
+    testsupport::whenModal([&](QWidget* window) {
+        auto* dialog = testsupport::modalAs<QPrintDialog>(window);
+        for (QLineEdit* name : dialog->findChildren<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(file);
+        testsupport::whenModal([&](QWidget* boxWindow) {
+            auto* box = testsupport::modalAs<QMessageBox>(boxWindow);
+            told = box->text();
+            writtenBeforeTold = QFile::exists(file);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                    testsupport::click(b);
+        });
+        dialog->accept();
+    });
+    EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
+    EXPECT_EQ(told, QStringLiteral("No printer is set up on this workstation, so the report is not printed: it is "
+                                   "written to the file \"%1\" instead.")
+                        .arg(file));
+    EXPECT_FALSE(writtenBeforeTold);
+    EXPECT_EQ(points(reporttest::pdfPageSize(file)), "396x612");
+}
