@@ -284,6 +284,85 @@ TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfte
     }
 }
 
+// Under a desktop session's umask 022 the program keeps its own files to its user
+// (the data folder 0700, what lies in it 0600) and touches nothing else: a paper
+// exported from it is made as the desktop makes files (0644); a database the
+// settings file names in a group's folder (0664 in 0775) keeps both modes, with no
+// log of the program's beside it; the default database as a link to the keeper's
+// file leaves that file's mode as it was.
+TEST_F(FirstStartTest, TheProgramKeepsItsOwnFilesToItsUserAndTouchesNoOther) {
+    const QString data = QFileInfo(embedded()).absolutePath();
+    const QString shared = home.filePath("shared");
+    const QString exports = home.filePath("exports");
+    enum class Setup { FirstStart, NamedDatabase, LinkedDefault };
+    const struct {
+        const char* why;
+        Setup setup;
+    } kCases[] = {
+        {"a first start, then a paper exported", Setup::FirstStart},
+        {"a database named in the settings file, in a group's folder", Setup::NamedDatabase},
+        {"the default database a link to a file of the keeper's", Setup::LinkedDefault},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        for (const QString& d : {home.filePath("data"), home.filePath("config"), shared, exports})
+            QDir(d).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(exports));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0775), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(exports).constData(), 0755), 0);
+        const QString keepers = QDir(shared).filePath("unit.db");
+        QStringList args;
+        if (c.setup != Setup::FirstStart) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), keepers));
+            ASSERT_EQ(::chmod(QFile::encodeName(keepers).constData(), 0664), 0);
+        }
+        if (c.setup == Setup::NamedDatabase) {
+            const QString ini = home.filePath("named.ini");
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(keepers).toUtf8());
+            f.close();
+            args << ini;
+        }
+        if (c.setup == Setup::LinkedDefault) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            ASSERT_TRUE(QFile::link(keepers, embedded()));
+        }
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (c.setup == Setup::FirstStart) env.insert("HEMO_PROBE_EXPORT", exports);
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::umask(022); });
+        p.start(QStringLiteral(HEMO_STARTUP_PROBE), args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+
+        // The program's own: its data folder and what it made there.
+        EXPECT_EQ(modeOf(data), 0700u);
+        EXPECT_EQ(modeOf(QDir(data).filePath("hemodialysis.log")), 0600u);
+        if (c.setup == Setup::FirstStart) {
+            EXPECT_EQ(modeOf(embedded()), 0600u);
+            for (const char* name : {"census.pdf", "census.rtf", "census.xlsx"})
+                EXPECT_EQ(modeOf(QDir(exports).filePath(name)), 0644u) << name;
+            continue;
+        }
+        // The keeper's: the file and its folder as they were, and nothing of the program's beside them.
+        EXPECT_EQ(modeOf(keepers), 0664u);
+        EXPECT_EQ(modeOf(shared), 0775u);
+        EXPECT_FALSE(QFile::exists(QDir(shared).filePath("hemodialysis.log")));
+        if (c.setup == Setup::LinkedDefault) {
+            EXPECT_TRUE(QFileInfo(embedded()).isSymLink());
+        }
+        db::Settings s;
+        s.sqlitePath = keepers;
+        EXPECT_EQ(hospitaldb::schemaVersion(*db::Connection::open(s)), hospitaldb::latestSchemaVersion());
+    }
+}
+
 // Workstations starting together on a new, empty PostgreSQL database: one
 // creates the schema and loads the unit, the others wait for it; all of them
 // reach the sign-in.

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -353,13 +354,20 @@ TEST(ConnectionStartTest, PreferFallsBackToPlainTextWhereTheServerTakesOnlyThat)
 
 namespace {
 
-// A server of the test's own that speaks the start of the protocol as an older
-// PostgreSQL does: it answers no request for encryption, refuses a start whose
-// settings name one it does not know (as that version's code says), and otherwise
-// takes it, telling its version. It counts the connections made to it.
+// A refusal of a start as a server (or a pooler in front of one) sends it: its code and its words.
+struct StartRefusal {
+    const char* code;
+    const char* words;
+};
+
+// A server of the test's own that speaks the start of the protocol as a PostgreSQL
+// of `version` does: it answers no request for encryption, and takes every start,
+// telling its version, or refuses each with `refusal` where one is given. It
+// counts the connections made to it.
 class OlderServer {
 public:
-    OlderServer(const char* version, QStringList unknown) : m_version(version), m_unknown(std::move(unknown)) {
+    OlderServer(const char* version, std::optional<StartRefusal> refusal = std::nullopt)
+        : m_version(version), m_refusal(refusal) {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -421,17 +429,11 @@ private:
                 ::send(fd, "N", 1, MSG_NOSIGNAL);
                 continue;
             }
-            // The protocol's version, then names and values, each ended by a zero byte.
-            const QList<QByteArray> words = body.mid(4).split('\0');
-            QByteArray options;
-            for (int i = 0; i + 1 < words.size(); i += 2)
-                if (words[i] == "options") options = words[i + 1];
             QByteArray out;
-            for (const QString& name : m_unknown) {
-                if (!options.contains(name.toLatin1())) continue;
+            if (m_refusal) {
                 QByteArray fields;
-                for (const QByteArray& field : {QByteArray("SFATAL"), QByteArray("VFATAL"), QByteArray("C42704"),
-                                                "Munrecognized configuration parameter \"" + name.toLatin1() + '"'})
+                for (const QByteArray& field : {QByteArray("SFATAL"), QByteArray("VFATAL"),
+                                                "C" + QByteArray(m_refusal->code), "M" + QByteArray(m_refusal->words)})
                     fields += field + '\0';
                 message(out, 'E', fields + '\0');
                 ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
@@ -449,7 +451,7 @@ private:
     }
 
     const char* m_version;
-    QStringList m_unknown;
+    std::optional<StartRefusal> m_refusal;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -460,26 +462,22 @@ private:
 } // namespace
 
 // A server older than the program needs is told so in words, on one connection:
-// the start sends none of the settings that first came with PostgreSQL 14, so a 13
-// lets the program in far enough to say its version; a server that refuses a setting
-// of the start all the same is told as one too old.
+// the start sends no setting (the session's limits follow it), so any version lets
+// the program in far enough to say its own.
 TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
     const struct {
         const char* why;
         const char* version;
-        QStringList unknown;
         const char* says;
     } cases[] = {
-        {"PostgreSQL 13, which knows no setting of 14", "13.8", {"client_connection_check_interval"},
+        {"PostgreSQL 13, which knows no setting of 14", "13.8",
          "The database server runs PostgreSQL 13.8; this program needs PostgreSQL 14 or later."},
-        {"PostgreSQL 11, which refuses one of the start's settings", "11.2",
-         {"client_connection_check_interval", "tcp_user_timeout"},
-         "The database server at 127.0.0.1:%1 runs a version of PostgreSQL older than this program needs: it needs "
-         "PostgreSQL 14 or later."},
+        {"PostgreSQL 11, which knows no setting of 12", "11.2",
+         "The database server runs PostgreSQL 11.2; this program needs PostgreSQL 14 or later."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        OlderServer server(c.version, c.unknown);
+        OlderServer server(c.version);
         db::Settings s;
         s.engine = db::Engine::PostgreSQL;
         s.host = QStringLiteral("127.0.0.1");
@@ -495,6 +493,64 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
         }
         EXPECT_EQ(message, QString::fromLatin1(c.says).arg(server.port()));
         EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+// A start the server (or a pooler in front of it) refuses names its true cause, by
+// the server's code: the database user and its password only for the codes of a
+// login and of a right; anything else in the server's own words, with its code (a
+// full disk, a server that cannot write, a pooler's parameter). Too many clients
+// passes, and is waited for.
+TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
+    const QString other = QStringLiteral("The database server at 127.0.0.1:%1 did not let this workstation in. It "
+                                         "said: \"%2\" (SQLSTATE %3). Show this to whoever looks after the server.");
+    const struct {
+        const char* why;
+        StartRefusal refusal;
+        QString says;   // %1 the port
+        bool unreachable;
+    } cases[] = {
+        {"a server that cannot write its files", {"XX000", "could not write init file"},
+         other.arg("%1", "could not write init file", "XX000"), false},
+        {"a server whose disk is full",
+         {"53100", "could not extend file \"base/16384/2619\": No space left on device"},
+         other.arg("%1", "could not extend file \"base/16384/2619\": No space left on device", "53100"), false},
+        {"a pooler that refuses a startup parameter", {"08P01", "unsupported startup parameter: options"},
+         other.arg("%1", "unsupported startup parameter: options", "08P01"), false},
+        {"a wrong password", {"28P01", "password authentication failed for user \"hemo\""},
+         "The database server at 127.0.0.1:%1 did not accept the password for the database user \"hemo\" (or knows "
+         "no such user). Correct the password (or the user) in the settings file.",
+         false},
+        {"a user the server's rules do not admit", {"28000", "no pg_hba.conf entry for host \"10.0.0.3\""},
+         "The database server at 127.0.0.1:%1 does not let the database user \"hemo\" in to the database \"hemo\": "
+         "it knows no such user, the user may not sign in, or the server's rules (pg_hba.conf) do not admit it from "
+         "this workstation.",
+         false},
+        {"a user without the right to connect", {"42501", "permission denied for database \"hemo\""},
+         "The database server at 127.0.0.1:%1 does not give the database user \"hemo\" the right to connect to the "
+         "database \"hemo\". Have the server's keeper grant it (GRANT CONNECT).",
+         false},
+        {"too many clients", {"53300", "sorry, too many clients already"},
+         "Cannot open the PostgreSQL database hemo on 127.0.0.1:%1: the server cannot be reached (it may be starting, or "
+         "the network may be down).",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        OlderServer server("16.4", c.refusal);
+        db::Settings s;
+        s.engine = db::Engine::PostgreSQL;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.database = s.user = QStringLiteral("hemo");
+        s.password = QStringLiteral("secret");
+        try {
+            db::PgLink::open(s);
+            ADD_FAILURE() << "the start was taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.unreachable(), c.unreachable);
+            EXPECT_EQ(e.message(), c.says.arg(server.port()));
+        }
     }
 }
 

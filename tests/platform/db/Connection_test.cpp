@@ -255,31 +255,22 @@ struct LostDatabase {
     }
 };
 
-// An embedded database that an earlier version left readable by everyone (0644, and
-// a journal and side files a crash left so) is its owner's alone once opened, under a
-// umask that lets others read, and so are the side files the engine adds after.
-TEST(EmbeddedFile, IsItsOwnersAloneOnceOpenedWhoeverMadeIt) {
+// A database file the connection is handed is opened as it is: its mode is its
+// keeper's (the program's start keeps its own files to its user), and the side
+// files the engine adds take it.
+TEST(EmbeddedFile, KeepsTheModeItWasGiven) {
     QTemporaryDir dir;
     db::Settings s;
-    s.sqlitePath = dir.filePath("earlier.db");
+    s.sqlitePath = dir.filePath("shared.db");
     db::Connection::open(s)->exec("create table t (a int)");
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QByteArray file = QFile::encodeName(s.sqlitePath + suffix);
-        if (suffix[0]) ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-        ASSERT_EQ(::chmod(file.constData(), 0644), 0) << file.constData();
+    ASSERT_EQ(::chmod(QFile::encodeName(s.sqlitePath).constData(), 0664), 0);
+    const auto c = db::Connection::open(s);
+    c->exec("insert into t (a) values (?)", {1});
+    for (const char* suffix : {"", "-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(s.sqlitePath + suffix).constData(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0664u) << suffix;
     }
-    const mode_t umaskBefore = ::umask(022);
-    {
-        const auto c = db::Connection::open(s);
-        c->exec("insert into t (a) values (?)", {1});
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(s.sqlitePath + suffix).constData(), &st) != 0) continue;
-            EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
-        }
-        EXPECT_TRUE(QFile::exists(s.sqlitePath + "-wal")) << "the engine keeps its side files while open";
-    }
-    ::umask(umaskBefore);
 }
 
 // A lost database refuses the statement under way in words. A server that ended
