@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -491,7 +493,7 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
             EXPECT_FALSE(e.unreachable());
             message = e.message();
         }
-        EXPECT_EQ(message, QString::fromLatin1(c.says).arg(server.port()));
+        EXPECT_EQ(message, QString::fromLatin1(c.says));
         EXPECT_EQ(server.connections(), 1);
     }
 }
@@ -602,5 +604,145 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
     for (const auto& c : client) {
         SCOPED_TRACE(c.option);
         EXPECT_EQ(socketOption(link->socket(), c.level, c.name), c.value);
+    }
+}
+
+namespace {
+
+// A connection pooler (PgBouncer, in session mode) of the test's own in front of the
+// test's server, for one database of it; it passes no startup parameter but the
+// ones it knows, as it comes. Not there where the pooler is not installed.
+class Pooler {
+public:
+    Pooler(const db::Settings& server) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pgbouncer"),
+                                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        if (program.isEmpty() || !m_dir.isValid()) return;
+        m_port = freePort();
+        QFile ini(m_dir.filePath(QStringLiteral("pooler.ini")));
+        if (!ini.open(QIODevice::WriteOnly)) return;
+        QFile users(m_dir.filePath(QStringLiteral("users.txt")));
+        if (!users.open(QIODevice::WriteOnly)) return;
+        users.write(QStringLiteral("\"%1\" \"\"\n").arg(server.user).toUtf8());
+        users.close();
+        ini.write(QStringLiteral("[databases]\n%1 = host=%2 port=%3 dbname=%1 user=%7 password='%4'\n"
+                                 "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %5\nunix_socket_dir =\n"
+                                 "auth_type = trust\nauth_file = %6\npool_mode = session\n")
+                      .arg(server.database, server.host)
+                      .arg(server.port)
+                      .arg(server.password)
+                      .arg(m_port)
+                      .arg(users.fileName(), server.user)
+                      .toUtf8());
+        ini.close();
+        // It will not run as root: as nobody then, who must read its file.
+        QStringList arguments{ini.fileName()};
+        if (::geteuid() == 0) {
+            arguments.prepend(QStringLiteral("nobody"));
+            arguments.prepend(QStringLiteral("-u"));
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+            for (const QString& file : {ini.fileName(), users.fileName()})
+                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        }
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted()) return;
+        // Ready once it takes a connection.
+        for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(quint16(m_port));
+            const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (taken) {
+                m_ready = true;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~Pooler() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished();
+    }
+    Pooler(const Pooler&) = delete;
+    Pooler& operator=(const Pooler&) = delete;
+
+    bool ready() const { return m_ready; }
+    int port() const { return m_port; }
+
+private:
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Through a connection pooler in session mode the program starts, and its session
+// keeps its limits (its statements' time, a session left inside a transaction, the
+// server's side of the link), set after its start; a save goes through. A start the
+// pooler itself refuses is told in the pooler's own words.
+TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::TestDb db;
+    Pooler pooler(db.settings());
+    if (!pooler.ready()) GTEST_SKIP() << "no connection pooler (pgbouncer) here";
+    db::Settings s = db.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = pooler.port();
+
+    const auto c = db::Connection::open(s);
+    const struct {
+        const char* setting;
+        const char* shows;
+    } limits[] = {
+        {"statement_timeout", "2min"},
+        {"idle_in_transaction_session_timeout", "30s"},
+        {"client_connection_check_interval", "5s"},
+        {"tcp_user_timeout", "20000"},
+        {"DateStyle", "ISO, MDY"},
+    };
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.setting);
+        EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
+                  QLatin1String(l.shows));
+    }
+    c->ensureDatabases({"Hemodialysis"});
+    c->exec("create table Hemodialysis..tbPooled (Code varchar(10))");
+    {
+        db::Transaction tx(*c);
+        c->exec("insert into Hemodialysis..tbPooled (Code) values (?)", {"P1"});
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbPooled").toInt(), 1);
+
+    db::Settings unknown = s;
+    unknown.database = QStringLiteral("not_pooled");
+    try {
+        db::Connection::open(unknown);
+        ADD_FAILURE() << "the pooler took a database it does not pool";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The database server at 127.0.0.1:%1 did not let this workstation in. It "
+                                              "said: \"no such database: not_pooled\" (SQLSTATE 08P01). Show this to "
+                                              "whoever looks after the server.")
+                                   .arg(pooler.port()));
     }
 }
