@@ -80,7 +80,7 @@ QString diskFullMessage(const QString& folder) {
 }
 
 QString serverDiskFullMessage(const QString& place, const QString& said) {
-    return QStringLiteral("The disk of the database server at %1 is full (the server said: \"%2\", SQLSTATE 53100): "
+    return QStringLiteral("The disk of the database server at %1 is full (the server said: \"%2\"): "
                           "nothing was saved. What you typed is still here; try again once the server's keeper has "
                           "made room on that disk.")
         .arg(place, said);

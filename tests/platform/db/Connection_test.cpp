@@ -153,6 +153,8 @@ TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
         {db::outcomeUnknownMessage(), "may or may not have reached the database"},
         {db::earlierSaveStoredMessage(), "Nothing more was saved"},
         {db::diskFullMessage(QStringLiteral("/home/nurse")), "nothing was saved"},
+        {db::serverDiskFullMessage(QStringLiteral("db1:5432"), QStringLiteral("could not extend file")),
+         "nothing was saved"},
         {db::engineRefusedMessage(), "nothing was saved"},
     };
     QSet<QString> distinct;
@@ -163,6 +165,32 @@ TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
         distinct.insert(m.message);
     }
     EXPECT_EQ(distinct.size(), qsizetype(std::size(kMessages)));
+}
+
+// A save the server refuses because its disk is full is told as that, in the
+// server's own words (they name its file, never a value), with the typed work
+// kept; the save changed nothing. The server's own code for it, raised by the server.
+TEST_F(ConnectionTest, AServersFullDiskIsToldAsFull) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const db::Settings& s = db.settings();
+    try {
+        db::Transaction tx(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"F1"});
+        db.exec("do $$ begin raise exception using errcode = '53100', "
+                "message = 'could not extend file \"base/16384/2619\": No space left on device'; end $$");
+        tx.commit();
+        ADD_FAILURE() << "the save went through";
+    } catch (const db::Error& e) {
+        const QString place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+        EXPECT_EQ(e.message(),
+                  db::serverDiskFullMessage(place, "could not extend file \"base/16384/2619\": No space left on device"));
+        EXPECT_EQ(e.fullDisk(), "the database server at " + place);
+        EXPECT_EQ(db::startMessage(e), "The disk of the database server at " + place +
+                                           " is full, so the program cannot start: nothing was changed. Free some "
+                                           "space on that disk (on the server, its keeper), then start the program "
+                                           "again.");
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames where Code = ?", {"F1"}).toInt(), 0);
 }
 
 // Values read back as the windows have always had them, alike on both engines;
