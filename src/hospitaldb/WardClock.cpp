@@ -23,15 +23,6 @@ QString offsetText(int seconds) {
 
 QString machineTimeZone() { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); }
 
-std::optional<QString> databaseTimeZone(db::Connection& c) {
-    const QVariant zone = c.scalar(
-        "select substr(s.setting, strpos(s.setting, '=') + 1) from pg_db_role_setting r, "
-        "unnest(r.setconfig) as s(setting) where r.setrole = 0 and r.setdatabase = "
-        "(select oid from pg_database where datname = current_database()) and lower(s.setting) like 'timezone=%'");
-    if (zone.isNull()) return std::nullopt;
-    return zone.toString();
-}
-
 void setDatabaseTimeZone(db::Connection& c, const QString& zone) {
     // A name from the server's own list, of the characters such names have: it
     // goes into the statement (a setting of the database takes no bound value).

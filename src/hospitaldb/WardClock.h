@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace hospitaldb {
 
 /// The ward's clock on the shared server. Every time the program stores, prints
@@ -15,10 +13,6 @@ namespace hospitaldb {
 
 /// This machine's time zone, by its name in the time zone database ("Asia/Manila").
 QString machineTimeZone();
-
-/// The time zone the database was given, where it has one of its own (not the
-/// server's). On the shared server only.
-std::optional<QString> databaseTimeZone(db::Connection& c);
 
 /// Gives the database the time zone `zone` (a name the server knows, as
 /// "Asia/Manila"): its sessions from now on keep the ward's time. Throws

@@ -381,8 +381,19 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
         f.write(bytes);
     };
     writeFile(ini, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(unit).toUtf8());
+    // A text where the database should be; a database whose first page (its tables' list) is overwritten.
+    const QString text = home.filePath("notes.txt");
+    writeFile(text, QByteArray("These are the ward's notes, not a database; they go on for a while.\n").repeated(20));
     const QString damaged = home.filePath("damaged.db");
-    writeFile(damaged, QByteArray(8192, 'x'));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), damaged));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(400, '\xff'));
+    }
+    const QString textIni = home.filePath("text.ini");
+    writeFile(textIni, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(text).toUtf8());
     const QString damagedIni = home.filePath("damaged.ini");
     writeFile(damagedIni, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(damaged).toUtf8());
 
@@ -402,10 +413,14 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
                         "was changed. Free some space on that disk (on the server, its keeper), then start the "
                         "program again.\n")
              .arg(disk.filePath("data/hemodialysis"))},
+        {"a file that is not a database", textIni, false,
+         QStringLiteral("MESSAGE The file \"%1\" is not a database: the database engine says \"file is not a "
+                        "database\". See that the settings name the unit's database file; if they do, its beginning "
+                        "is damaged: put back a copy from a backup.\n")
+             .arg(text)},
         {"a damaged database", damagedIni, false,
-         QStringLiteral("MESSAGE The database file \"%1\" is damaged: the database engine finds that it is not a "
-                        "sound database (\"file is not a database\"). Put back a copy from a backup, or have the file "
-                        "repaired.\n")
+         QStringLiteral("MESSAGE The database file \"%1\" is damaged: the database engine says \"database disk image "
+                        "is malformed\". Put back a copy from a backup, or have the file repaired.\n")
              .arg(damaged)},
     };
     ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), unit));
@@ -484,9 +499,9 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
 
 // The ward's clock on a server that keeps UTC: a workstation in Manila is told at
 // its start that the database keeps another zone; once the keeper has set the
-// ward's zone (set-time-zone, or an upgrade of a database that has none), the start
-// says nothing more, and the server's clock that stamps a charge and that the
-// after-five rule reads is Manila's. An upgrade keeps a zone the database has.
+// ward's zone (set-time-zone: this machine's, or one named), the start says nothing
+// more, and the server's clock that stamps a charge and that the after-five rule
+// reads is Manila's.
 TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::TestDb pg;
@@ -551,14 +566,18 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     EXPECT_LT(std::abs(c->now().secsTo(wall)), 120) << c->now().toString(Qt::ISODate).toStdString();
     EXPECT_LT(std::abs(c->scalar("select localtimestamp(0)").toDateTime().secsTo(wall)), 120);
 
-    // A database without a zone of its own gets the keeper's machine's from an upgrade; one that has it keeps it.
-    pg.exec("alter database " + database + " reset timezone");
-    admin("Asia/Manila", {"upgrade"});
+    // The keeper names the zone; one the server does not know is refused, and nothing changes.
     EXPECT_EQ(databaseZone(), "Asia/Manila");
-    admin("Europe/Berlin", {"upgrade"});
-    EXPECT_EQ(databaseZone(), "Asia/Manila");
-    // The keeper names another.
-    admin("Asia/Manila", {"set-time-zone", "Asia/Singapore"});
+    admin("Europe/Berlin", {"set-time-zone", "Asia/Singapore"});
+    EXPECT_EQ(databaseZone(), "Asia/Singapore");
+    QProcess unknown;
+    unknown.setProcessEnvironment(inZone("Asia/Manila"));
+    unknown.start(QStringLiteral(HEMO_ADMIN_TOOL),
+                  {"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(s.host).arg(s.port).arg(s.database, s.user),
+                   "set-time-zone", "Asia/Nowhere'; drop table x; --"});
+    ASSERT_TRUE(unknown.waitForFinished(60000));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError()).contains("knows no time zone"));
     EXPECT_EQ(databaseZone(), "Asia/Singapore");
 }
 

@@ -64,8 +64,6 @@ const char* const kUsage =
     "                               another workstation's upgrade or the schema's lock is\n"
     "                               awaited, a line at least every SECONDS (3) go to\n"
     "                               standard error\n"
-    "                               (on a server, a database without a time zone of its\n"
-    "                               own is given ZONE of --time-zone, or this machine's)\n"
     "  set-time-zone [ZONE]         on a server, set the ward's time zone for the database's\n"
     "                               times (ZONE as Asia/Manila; without it, this machine's)\n"
     "  version                      show the schema versions of the program and the database\n"
@@ -602,9 +600,6 @@ int run(const Command& cmd) {
         // Rows written before that cannot be true: kept as written, named for the unit to correct.
         if (from < to)
             for (const QString& line : hospitaldb::upgradeNotes(*c, from)) say(line);
-        // A ward's database made before its time zone was set gets it now; one it has is kept.
-        if (c->engine() == db::Engine::PostgreSQL && (!cmd.timeZone.isEmpty() || !hospitaldb::databaseTimeZone(*c)))
-            setWardTimeZone(*c, cmd.timeZone);
     } else if (cmd.name == QLatin1String("version")) {
         say(QStringLiteral("Program schema version: %1").arg(hospitaldb::latestSchemaVersion()));
         say(QStringLiteral("Database schema version: %1 (%2)").arg(hospitaldb::schemaVersion(*c)).arg(where));

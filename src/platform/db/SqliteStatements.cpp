@@ -75,10 +75,15 @@ Error unusableDatabase(sqlite3* h, const QString& path) {
                        said, {})
             .onFullDisk(QStringLiteral("the database's folder %1").arg(folder));
     }
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-        return failure(QStringLiteral("The database file \"%1\" is damaged: the database engine finds that it is not "
-                                      "a sound database (\"%2\"). Put back a copy from a backup, or have the file "
-                                      "repaired.")
+    if (primary == SQLITE_CORRUPT)
+        return failure(QStringLiteral("The database file \"%1\" is damaged: the database engine says \"%2\". Put "
+                                      "back a copy from a backup, or have the file repaired.")
+                           .arg(file, QString::fromUtf8(sqlite3_errstr(code))),
+                       said, {});
+    if (primary == SQLITE_NOTADB)
+        return failure(QStringLiteral("The file \"%1\" is not a database: the database engine says \"%2\". See that "
+                                      "the settings name the unit's database file; if they do, its beginning is "
+                                      "damaged: put back a copy from a backup.")
                            .arg(file, QString::fromUtf8(sqlite3_errstr(code))),
                        said, {});
     return failure(QStringLiteral("The database file \"%1\" cannot be opened: the database engine says \"%2\" "

@@ -22,7 +22,8 @@ void registerUnicodeFunctions(sqlite3* handle);
 /// the engine's own text, without values); the first one the engine refuses is
 /// thrown in words by the engine's own code: a full disk as full (where), a file
 /// the engine finds unsound as damaged, anything else as a file that cannot be
-/// opened, with the engine's words for its code.
+/// opened, with the engine's words for its code (a file it finds is no database
+/// told apart).
 void openSession(sqlite3* handle, const QString& path, const QList<const char*>& statements);
 
 /// Runs statements on the SQLite handle that Qt's driver opened, through SQLite's
