@@ -71,6 +71,18 @@ struct FirstStartTest : ::testing::Test {
         return p;
     }
 
+    // A settings file (its owner's alone) for the server and database of `s`.
+    QString serverSettings(const db::Settings& s) const {
+        const QString ini = home.filePath("pg.ini");
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                    .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return ini;
+    }
+
     // Either no database at the default place yet, or one at the latest schema
     // step that holds the unit.
     void expectNothingOrAUnit() {
@@ -509,13 +521,7 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     const db::Settings& s = pg.settings();
     const QString database = QLatin1Char('"') + s.database + QLatin1Char('"');
     pg.exec("alter database " + database + " set timezone = 'UTC'");
-    const QString ini = home.filePath("pg.ini");
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
-                .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = serverSettings(s);
     const auto inZone = [&](const QString& zone) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -588,13 +594,7 @@ TEST_F(FirstStartTest, WorkstationsStartingTogetherOnPostgresAllReachSignIn) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::TestDb pg(testsupport::TestDb::Schema::None);
     const db::Settings& s = pg.settings();
-    const QString ini = home.filePath("pg.ini");
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
-                .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = serverSettings(s);
 
     std::vector<std::unique_ptr<QProcess>> probes;
     for (int i = 0; i < 3; ++i) probes.push_back(startProbe({ini}));

@@ -461,6 +461,17 @@ private:
     std::thread m_thread;
 };
 
+// The program's settings for a server of the test's own.
+db::Settings settingsOf(const OlderServer& server) {
+    db::Settings s;
+    s.engine = db::Engine::PostgreSQL;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port();
+    s.database = s.user = QStringLiteral("hemo");
+    s.password = QStringLiteral("secret");
+    return s;
+}
+
 } // namespace
 
 // A server older than the program needs is told so in words, on one connection:
@@ -480,12 +491,7 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         OlderServer server(c.version);
-        db::Settings s;
-        s.engine = db::Engine::PostgreSQL;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.port();
-        s.database = s.user = QStringLiteral("hemo");
-        s.password = QStringLiteral("secret");
+        const db::Settings s = settingsOf(server);
         QString message;
         try {
             db::Connection::open(s);
@@ -540,12 +546,7 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         OlderServer server("16.4", c.refusal);
-        db::Settings s;
-        s.engine = db::Engine::PostgreSQL;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.port();
-        s.database = s.user = QStringLiteral("hemo");
-        s.password = QStringLiteral("secret");
+        const db::Settings s = settingsOf(server);
         try {
             db::PgLink::open(s);
             ADD_FAILURE() << "the start was taken";
@@ -556,6 +557,21 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
     }
 }
 
+// What the server shows of a program's session: its limits, set after its start.
+const struct {
+    const char* setting;
+    const char* shows;
+} kSessionLimits[] = {
+    {"statement_timeout", "2min"},
+    {"idle_in_transaction_session_timeout", "30s"},
+    {"client_connection_check_interval", "5s"},
+    {"tcp_keepalives_idle", "10"},
+    {"tcp_keepalives_interval", "5"},
+    {"tcp_keepalives_count", "2"},
+    {"tcp_user_timeout", "20000"},   // milliseconds, shown without its unit
+    {"DateStyle", "ISO, MDY"},
+};
+
 // Both ends watch the link, and the session is named for its workstation, as the
 // server and the client's own socket show them: a link gone silent is found within
 // about 20 s, and a session left inside a transaction ends within 30 s.
@@ -564,24 +580,13 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
     testsupport::TestDb db;
     const auto link = db::PgLink::open(db.settings());
 
-    const struct {
-        const char* setting;
-        const char* shows;
-    } server[] = {
-        {"idle_in_transaction_session_timeout", "30s"},
-        {"client_connection_check_interval", "5s"},
-        {"tcp_keepalives_idle", "10"},
-        {"tcp_keepalives_interval", "5"},
-        {"tcp_keepalives_count", "2"},
-        {"tcp_user_timeout", "20000"},   // milliseconds, shown without its unit
-    };
     QStringList shows;
-    for (const auto& c : server) shows << QStringLiteral("show ") + QLatin1String(c.setting);
+    for (const auto& l : kSessionLimits) shows << QStringLiteral("show ") + QLatin1String(l.setting);
     const auto answers = ask(*link, shows);
-    for (size_t i = 0; i < std::size(server); ++i) {
-        SCOPED_TRACE(server[i].setting);
+    for (size_t i = 0; i < std::size(kSessionLimits); ++i) {
+        SCOPED_TRACE(kSessionLimits[i].setting);
         EXPECT_FALSE(answers[i].failure);
-        EXPECT_EQ(answers[i].first.toString(), QLatin1String(server[i].shows));
+        EXPECT_EQ(answers[i].first.toString(), QLatin1String(kSessionLimits[i].shows));
     }
     const int pid = ask(*link, {QStringLiteral("select pg_backend_pid()")})[0].first.toInt();
     // The program, its version and the workstation.
@@ -710,17 +715,7 @@ TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
     s.port = pooler.port();
 
     const auto c = db::Connection::open(s);
-    const struct {
-        const char* setting;
-        const char* shows;
-    } limits[] = {
-        {"statement_timeout", "2min"},
-        {"idle_in_transaction_session_timeout", "30s"},
-        {"client_connection_check_interval", "5s"},
-        {"tcp_user_timeout", "20000"},
-        {"DateStyle", "ISO, MDY"},
-    };
-    for (const auto& l : limits) {
+    for (const auto& l : kSessionLimits) {
         SCOPED_TRACE(l.setting);
         EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
                   QLatin1String(l.shows));
