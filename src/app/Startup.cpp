@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "app/frmUpgradeWait.h"
 #include "hospitaldb/Schema.h"
+#include "hospitaldb/WardClock.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/ServerWaitDialog.h"
 #include "platform/components/clsCurrentUser.h"
@@ -14,6 +15,7 @@
 #include "session/WindowSave.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
 #include <QScreen>
@@ -51,6 +53,13 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         // What the tables declare (the sign-in's boxes take their lengths from it) goes with the start's reads.
         c.readDeclarationsWithNextRead();
         const hospitaldb::StartReading start = hospitaldb::readAtStart(c);
+        // A ward's server whose clock keeps another zone than the workstation's is said, in words.
+        if (!start.timeZone.isEmpty()) {
+            const QString told = hospitaldb::clockMismatchMessage(
+                hospitaldb::machineTimeZone(), QDateTime::currentDateTime().offsetFromUtc(), start.timeZone,
+                start.utcOffset);
+            if (!told.isEmpty()) ui::MsgBox(told, ui::IconWarning, QStringLiteral("Sign In"));
+        }
         if (start.version != hospitaldb::latestSchemaVersion()) {
             // Another workstation's upgrade under way is awaited in sight, however long it takes.
             std::unique_ptr<frmUpgradeWait> wait;

@@ -1,14 +1,11 @@
 #include "app/Startup.h"
 #include "platform/db/Log.h"
-#include "platform/db/PrivateFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/WaitForServer.h"
 
 int main(int argc, char** argv) {
-    // Every file the program makes is its user's alone (the database, its log, user.ini).
-    db::ownerOnlyFromNowOn();
     ui::Application app(argc, argv);
     // The log the messages send the unit's keeper to: beside the database the sign-in opens.
     db::logBesideDatabase();

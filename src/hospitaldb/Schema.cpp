@@ -277,10 +277,19 @@ int schemaVersion(db::Connection& c) {
 StartReading readAtStart(db::Connection& c) {
     if (!tableExists(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbSchemaVersion")))
         return {};
-    const QList<db::Recordset> read =
-        c.queryAll({{QStringLiteral("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion"), {}},
-                    {QStringLiteral("select count(*) from Patient_Data..tbHospitalInfo"), {}}});
-    return {read[0].value(0, 0).toInt(), read[1].value(0, 0).toInt() > 0};
+    QList<db::Statement> reads{{QStringLiteral("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion"), {}},
+                               {QStringLiteral("select count(*) from Patient_Data..tbHospitalInfo"), {}}};
+    const bool server = c.engine() == db::Engine::PostgreSQL;
+    if (server)
+        reads.append({QStringLiteral("select current_setting('TimeZone'), "
+                                     "cast(extract(timezone from current_timestamp) as integer)"), {}});
+    const QList<db::Recordset> read = c.queryAll(reads);
+    StartReading start{read[0].value(0, 0).toInt(), read[1].value(0, 0).toInt() > 0, {}, 0};
+    if (server) {
+        start.timeZone = read[2].value(0, 0).toString();
+        start.utcOffset = read[2].value(0, 1).toInt();
+    }
+    return start;
 }
 
 namespace {
@@ -294,16 +303,21 @@ class WithoutTheProgramsLimits {
 public:
     explicit WithoutTheProgramsLimits(db::Connection& c)
         : m_c(c), m_on(c.engine() == db::Engine::PostgreSQL), m_failures(std::uncaught_exceptions()) {
-        if (m_on)
-            m_c.scalar("select set_config('statement_timeout', '0', false), "
-                       "set_config('idle_in_transaction_session_timeout', '0', false)");
+        if (!m_on) return;
+        // The session's own (set after its start, so not what a reset goes back to).
+        const db::Recordset was = m_c.query("select current_setting('statement_timeout'), "
+                                            "current_setting('idle_in_transaction_session_timeout')");
+        m_was = {was.value(0, 0).toString(), was.value(0, 1).toString()};
+        m_c.scalar("select set_config('statement_timeout', '0', false), "
+                   "set_config('idle_in_transaction_session_timeout', '0', false)");
     }
     ~WithoutTheProgramsLimits() {
         // After a failure the connection may be gone: nothing more is sent on it.
         if (!m_on || std::uncaught_exceptions() > m_failures) return;
         try {
-            m_c.exec("reset statement_timeout");
-            m_c.exec("reset idle_in_transaction_session_timeout");
+            m_c.scalar("select set_config('statement_timeout', ?, false), "
+                       "set_config('idle_in_transaction_session_timeout', ?, false)",
+                       {m_was.first, m_was.second});
         } catch (const db::Error&) {
         }
     }
@@ -314,6 +328,7 @@ private:
     db::Connection& m_c;
     bool m_on;
     int m_failures;
+    std::pair<QString, QString> m_was;
 };
 
 } // namespace

@@ -25,6 +25,9 @@ int schemaVersion(db::Connection& c);
 struct StartReading {
     int version = 0;
     std::optional<bool> hasHospital;
+    /// On the shared server: the time zone its sessions keep, and its offset from UTC now (seconds).
+    QString timeZone;
+    int utcOffset = 0;
 };
 StartReading readAtStart(db::Connection& c);
 /// Creates the schema of a new database at the latest version; a database that

@@ -3,6 +3,7 @@
 #include "hospitaldb/Schema.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
+#include "platform/components/SignInDialog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -10,6 +11,7 @@
 #include "hospitaldb/Employees.h"
 #include "support/PrivateServer.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "support/TestDb.h"
 #include "support/UserPlaces.h"
 #include "support/WidgetDriver.h"
@@ -29,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,18 @@ struct FirstStartTest : ::testing::Test {
         p->start(QStringLiteral(HEMO_STARTUP_PROBE), args);
         EXPECT_TRUE(p->waitForStarted());
         return p;
+    }
+
+    // A settings file (its owner's alone) for the server and database of `s`.
+    QString serverSettings(const db::Settings& s) const {
+        const QString ini = home.filePath("pg.ini");
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
+                    .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return ini;
     }
 
     // Either no database at the default place yet, or one at the latest schema
@@ -294,6 +309,294 @@ TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfte
         EXPECT_TRUE(seen.contains("hemodialysis.db") && seen.contains("writes-in-doubt")) << seen.join(' ').toStdString();
         EXPECT_EQ(modeOf(userIni), 0600u);
     }
+}
+
+// Under a desktop session's umask 022 the program keeps its own files to its user
+// (the data folder 0700, what lies in it 0600) and touches nothing else: a paper
+// exported from it is made as the desktop makes files (0644); a database the
+// settings file names in a group's folder (0664 in 0775) keeps both modes, with no
+// log of the program's beside it; the default database as a link to the keeper's
+// file leaves that file's mode as it was.
+TEST_F(FirstStartTest, TheProgramKeepsItsOwnFilesToItsUserAndTouchesNoOther) {
+    const QString data = QFileInfo(embedded()).absolutePath();
+    const QString shared = home.filePath("shared");
+    const QString exports = home.filePath("exports");
+    enum class Setup { FirstStart, NamedDatabase, LinkedDefault };
+    const struct {
+        const char* why;
+        Setup setup;
+    } kCases[] = {
+        {"a first start, then a paper exported", Setup::FirstStart},
+        {"a database named in the settings file, in a group's folder", Setup::NamedDatabase},
+        {"the default database a link to a file of the keeper's", Setup::LinkedDefault},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        for (const QString& d : {home.filePath("data"), home.filePath("config"), shared, exports})
+            QDir(d).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(exports));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0775), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(exports).constData(), 0755), 0);
+        const QString keepers = QDir(shared).filePath("unit.db");
+        QStringList args;
+        if (c.setup != Setup::FirstStart) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), keepers));
+            ASSERT_EQ(::chmod(QFile::encodeName(keepers).constData(), 0664), 0);
+        }
+        if (c.setup == Setup::NamedDatabase) {
+            const QString ini = home.filePath("named.ini");
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(keepers).toUtf8());
+            f.close();
+            args << ini;
+        }
+        if (c.setup == Setup::LinkedDefault) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            ASSERT_TRUE(QFile::link(keepers, embedded()));
+        }
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (c.setup == Setup::FirstStart) env.insert("HEMO_PROBE_EXPORT", exports);
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::umask(022); });
+        p.start(QStringLiteral(HEMO_STARTUP_PROBE), args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+
+        // The program's own: its data folder and what it made there.
+        EXPECT_EQ(modeOf(data), 0700u);
+        EXPECT_EQ(modeOf(QDir(data).filePath("hemodialysis.log")), 0600u);
+        if (c.setup == Setup::FirstStart) {
+            EXPECT_EQ(modeOf(embedded()), 0600u);
+            for (const char* name : {"census.pdf", "census.rtf", "census.xlsx"})
+                EXPECT_EQ(modeOf(QDir(exports).filePath(name)), 0644u) << name;
+            continue;
+        }
+        // The keeper's: the file and its folder as they were, and nothing of the program's beside them.
+        EXPECT_EQ(modeOf(keepers), 0664u);
+        EXPECT_EQ(modeOf(shared), 0775u);
+        EXPECT_FALSE(QFile::exists(QDir(shared).filePath("hemodialysis.log")));
+        if (c.setup == Setup::LinkedDefault) {
+            EXPECT_TRUE(QFileInfo(embedded()).isSymLink());
+        }
+        db::Settings s;
+        s.sqlitePath = keepers;
+        EXPECT_EQ(hospitaldb::schemaVersion(*db::Connection::open(s)), hospitaldb::latestSchemaVersion());
+    }
+}
+
+// What the embedded database's engine says is what the keeper is told: a full disk
+// as full, where, with the database left sound (at the start and at the sign-in
+// without a word of typed work, which a save keeps on screen); a file the engine
+// finds unsound as damaged; never the name of the file a first start builds under.
+TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
+    testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString unit = disk.filePath("unit.db");
+    const QString ini = home.filePath("unit.ini");
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    };
+    writeFile(ini, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(unit).toUtf8());
+    // A text where the database should be; a database whose first page (its tables' list) is overwritten.
+    const QString text = home.filePath("notes.txt");
+    writeFile(text, QByteArray("These are the ward's notes, not a database; they go on for a while.\n").repeated(20));
+    const QString damaged = home.filePath("damaged.db");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), damaged));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(400, '\xff'));
+    }
+    const QString textIni = home.filePath("text.ini");
+    writeFile(textIni, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(text).toUtf8());
+    const QString damagedIni = home.filePath("damaged.ini");
+    writeFile(damagedIni, QStringLiteral("[database]\nengine=sqlite\npath=%1\n").arg(damaged).toUtf8());
+
+    const struct {
+        const char* why;
+        QString settings;      // empty: the embedded database at its default place, on the small disk
+        bool full;
+        QString says;
+    } kStarts[] = {
+        {"the start, its database on a full disk", ini, true,
+         QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
+                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
+                        "program again.\n")
+             .arg(disk.path())},
+        {"a first start on a full disk", QString(), true,
+         QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
+                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
+                        "program again.\n")
+             .arg(disk.filePath("data/hemodialysis"))},
+        {"a file that is not a database", textIni, false,
+         QStringLiteral("MESSAGE The file \"%1\" is not a database: the database engine says \"file is not a "
+                        "database\". See that the settings name the unit's database file; if they do, its beginning "
+                        "is damaged: put back a copy from a backup.\n")
+             .arg(text)},
+        {"a damaged database", damagedIni, false,
+         QStringLiteral("MESSAGE The database file \"%1\" is damaged: the database engine says \"database disk image "
+                        "is malformed\". Put back a copy from a backup, or have the file repaired.\n")
+             .arg(damaged)},
+    };
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEMO_UPGRADE_FIXTURES "/fff9c7a.db"), unit));
+    for (const auto& c : kStarts) {
+        SCOPED_TRACE(c.why);
+        if (c.full) disk.fill();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", c.settings.isEmpty() ? disk.filePath("data") : home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(HEMO_STARTUP_PROBE), c.settings.isEmpty() ? QStringList() : QStringList{c.settings});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        disk.empty();
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), c.says);
+        EXPECT_FALSE(QFile::exists(disk.filePath("data/hemodialysis/hemodialysis.db.new")));
+    }
+    {
+        db::Settings s;
+        s.sqlitePath = unit;
+        EXPECT_EQ(db::Connection::open(s)->scalar("pragma integrity_check").toString(), "ok");
+    }
+
+    // Inside the program: the database upgraded and open, then its disk full.
+    db::Settings s;
+    s.sqlitePath = unit;
+    const auto c = db::Connection::open(s);
+    hospitaldb::upgradeSchema(*c);
+    hospitaldb::prepareConnection(*c);
+    c->exec("create table Hemodialysis..tbNotes (Note varchar(2000))");
+    const QString note(1500, u'n');
+    const auto saveNotes = [&] {
+        db::Transaction tx(*c);
+        for (int i = 0; i < 40; ++i) c->exec("insert into Hemodialysis..tbNotes (Note) values (?)", {note});
+        tx.commit();
+    };
+    // Full to the last byte, the engine's log of writes emptied first (it would take a
+    // small write in the room it already holds).
+    const auto fullAgain = [&] {
+        disk.empty();
+        c->scalar("pragma wal_checkpoint(TRUNCATE)");
+        disk.fill();
+    };
+    fullAgain();
+    {
+        SCOPED_TRACE("a save");
+        try {
+            saveNotes();
+            ADD_FAILURE() << "the save went through on a full disk";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), db::diskFullMessage(disk.path()));
+        }
+        EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbNotes").toInt(), 0) << "nothing of it stored";
+    }
+    {
+        SCOPED_TRACE("the sign-in");
+        fullAgain();
+        ui::MsgBoxScript boxes;
+        LUMORA_User::SignInDialog signIn(*c, QString::fromLatin1(hospitaldb::kDefaultAccessCodeKey), QStringLiteral("HD"));
+        signIn.txtEmployeeCode->setText(QStringLiteral("1001"));
+        signIn.txtAccessCode->setText(QStringLiteral("not her code"));
+        signIn.cmdOK->click();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].prompt,
+                  QStringLiteral("The disk of the database's folder %1 is full, so your sign-in could not be checked. "
+                                 "Free some space on that disk (on the server, its keeper), then sign in again.")
+                      .arg(disk.path()));
+        EXPECT_TRUE(signIn.databaseFailed());
+    }
+    disk.empty();
+    saveNotes();
+    EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbNotes").toInt(), 40) << "stored once room was made";
+}
+
+// The ward's clock on a server that keeps UTC: a workstation in Manila is told at
+// its start that the database keeps another zone; once the keeper has set the
+// ward's zone (set-time-zone: this machine's, or one named), the start says nothing
+// more, and the server's clock that stamps a charge and that the after-five rule
+// reads is Manila's.
+TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::TestDb pg;
+    pg.seedDemo();
+    const db::Settings& s = pg.settings();
+    const QString database = QLatin1Char('"') + s.database + QLatin1Char('"');
+    pg.exec("alter database " + database + " set timezone = 'UTC'");
+    const QString ini = serverSettings(s);
+    const auto inZone = [&](const QString& zone) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PGPASSWORD", s.password);
+        env.insert("TZ", zone);
+        return env;
+    };
+    const auto startIn = [&](const QString& zone) {
+        QProcess p;
+        p.setProcessEnvironment(inZone(zone));
+        p.start(QStringLiteral(HEMO_STARTUP_PROBE), {ini});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto admin = [&](const QString& zone, const QStringList& command) {
+        QProcess p;
+        p.setProcessEnvironment(inZone(zone));
+        p.start(QStringLiteral(HEMO_ADMIN_TOOL),
+                QStringList{"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                        .arg(s.host).arg(s.port).arg(s.database, s.user)} + command);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto databaseZone = [&] {
+        return db::Connection::open(s)->scalar("select current_setting('TimeZone')").toString();
+    };
+
+    EXPECT_EQ(startIn("Asia/Manila"),
+              "MESSAGE This workstation's clock is in the time zone Asia/Manila (UTC+08:00), but the ward's database "
+              "keeps its times in the time zone UTC (UTC+00:00): every time the program stores, prints and charges by "
+              "(after five, weekends, holidays) is the database's. If UTC is not the ward's time zone, have the "
+              "database's keeper set the ward's (hemodialysis-admin set-time-zone ZONE); if it is, set this "
+              "workstation's clock to it.\nSIGN-IN\n");
+    EXPECT_EQ(admin("Asia/Manila", {"set-time-zone"}),
+              "Set the time zone of the database to Asia/Manila (this machine's): the times it keeps and charges by "
+              "are the ward's clock in that zone (hemodialysis-admin set-time-zone ZONE changes it).\n");
+    EXPECT_EQ(startIn("Asia/Manila"), "SIGN-IN\n");
+
+    // A charge is stamped with the server's clock, and the after-five rule reads it:
+    // the ward's time, eight hours ahead of the server's UTC.
+    const auto c = db::Connection::open(s);
+    const QDateTime manila = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(QByteArrayLiteral("Asia/Manila")));
+    const QDateTime wall(manila.date(), manila.time());
+    EXPECT_LT(std::abs(c->now().secsTo(wall)), 120) << c->now().toString(Qt::ISODate).toStdString();
+    EXPECT_LT(std::abs(c->scalar("select localtimestamp(0)").toDateTime().secsTo(wall)), 120);
+
+    // The keeper names the zone; one the server does not know is refused, and nothing changes.
+    EXPECT_EQ(databaseZone(), "Asia/Manila");
+    admin("Europe/Berlin", {"set-time-zone", "Asia/Singapore"});
+    EXPECT_EQ(databaseZone(), "Asia/Singapore");
+    QProcess unknown;
+    unknown.setProcessEnvironment(inZone("Asia/Manila"));
+    unknown.start(QStringLiteral(HEMO_ADMIN_TOOL),
+                  {"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(s.host).arg(s.port).arg(s.database, s.user),
+                   "set-time-zone", "Asia/Nowhere'; drop table x; --"});
+    ASSERT_TRUE(unknown.waitForFinished(60000));
+    EXPECT_EQ(unknown.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(unknown.readAllStandardError()).contains("knows no time zone"));
+    EXPECT_EQ(databaseZone(), "Asia/Singapore");
 }
 
 // A ward's shared server gets the demo unit only by its keeper's command, never from

@@ -4,22 +4,25 @@
 // came up. Exit code 0 when it did, 1 otherwise. Usage:
 //   startup_probe [settings file]
 // Without a settings file the embedded database at its default place is used.
+// With HEMO_PROBE_EXPORT naming a folder, a paper is then exported there as the
+// nurse exports one (census.pdf, census.rtf, census.xlsx).
 #include "app/Startup.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/db/Log.h"
-#include "platform/db/PrivateFile.h"
+#include "platform/reporting/DataSheet.h"
 #include "platform/reporting/Dialogs.h"
+#include "platform/reporting/PagedReport.h"
 #include "platform/ui/MsgBox.h"
 
 #include "platform/ui/Application.h"
 #include <QDialog>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    db::ownerOnlyFromNowOn();
     ui::Application app(argc, argv);
     db::logBesideDatabase();
     app::setApplicationInfo();
@@ -41,6 +44,17 @@ int main(int argc, char** argv) {
     user.ShowMain();
     for (const auto& b : boxes.shown()) std::printf("MESSAGE %s\n", b.prompt.simplified().toUtf8().constData());
     if (signIn) std::printf("SIGN-IN\n");
+    const QString exports = qEnvironmentVariable("HEMO_PROBE_EXPORT");
+    if (signIn && !exports.isEmpty()) {
+        reporting::PagedReport::Input paper;
+        paper.title = QStringLiteral("Census");
+        paper.bodyHtml = QStringLiteral("<p>Census of the day</p>");
+        const reporting::PagedReport report(paper);
+        report.writePdf(QDir(exports).filePath(QStringLiteral("census.pdf")));
+        report.writeRichText(QDir(exports).filePath(QStringLiteral("census.rtf")));
+        reporting::writeDataWorkbook(QDir(exports).filePath(QStringLiteral("census.xlsx")),
+                                     {paper.title, paper.bodyHtml, {}, {}, false});
+    }
     std::fflush(stdout);
     return signIn ? 0 : 1;
 }

@@ -202,7 +202,7 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"empty secret", {"--sqlite", dbPath, "set-access-code", "1001"}, "  \n", 1, "must not be empty"},
         {"demo twice", {"--sqlite", dbPath, "demo"}, {}, 1, "already holds a hospital"},
         {"missing file", {"--sqlite", home.filePath("none.db"), "version"}, {}, 1, "does not exist"},
-        {"file that is not SQLite", {"--sqlite", notSqlite.fileName(), "version"}, {}, 1, "Cannot"},
+        {"file that is not SQLite", {"--sqlite", notSqlite.fileName(), "version"}, {}, 1, "is not a database"},
         {"no schema yet", {"--sqlite", empty, "demo"}, {}, 1, "no schema yet"},
         {"no hospital row", {"--sqlite", bare, "set-supervisor-password"}, "x\n", 1, "no hospital row"},
         {"both engines", {"--sqlite", dbPath, "--pg", "dbname=a user=b", "version"}, {}, 2, "not both"},

@@ -23,6 +23,7 @@
 #include "hospitaldb/Employees.h"
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/UpgradeProgressPrinter.h"
+#include "hospitaldb/WardClock.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/KeptFiles.h"
 #include "platform/db/Connection.h"
@@ -42,8 +43,9 @@ const char* const kUsage =
     "       quotes, as libpq reads it: sslrootcert='/etc/ward ca/ca.crt')\n"
     "\n"
     "Commands:\n"
-    "  init                         create the schema in a new database (on a server, the\n"
-    "                               database too when it is missing and the user may)\n"
+    "  init [--time-zone ZONE]      create the schema in a new database (on a server, the\n"
+    "                               database too when it is missing and the user may, and\n"
+    "                               the database's time zone: ZONE, or this machine's)\n"
     "  set-hospital NAME ADDRESS [ADDRESS2]\n"
     "                               enter the hospital (or change its name and address)\n"
     "  demo                         load the demo unit into a new database\n"
@@ -62,6 +64,8 @@ const char* const kUsage =
     "                               another workstation's upgrade or the schema's lock is\n"
     "                               awaited, a line at least every SECONDS (3) go to\n"
     "                               standard error\n"
+    "  set-time-zone [ZONE]         on a server, set the ward's time zone for the database's\n"
+    "                               times (ZONE as Asia/Manila; without it, this machine's)\n"
     "  version                      show the schema versions of the program and the database\n"
     "\n"
     "Without --sqlite or --pg the database of the program's settings file is used.\n"
@@ -93,6 +97,7 @@ struct Command {
     std::optional<QString> pg;
     QString rights = QStringLiteral("none");
     std::chrono::milliseconds progress{3000};
+    QString timeZone;   ///< the ward's, as the keeper named it (empty: this machine's)
 };
 
 Command parse(const QStringList& argv) {
@@ -116,6 +121,8 @@ Command parse(const QStringList& argv) {
         }
         else if (a == QLatin1String("--rights"))
             cmd.rights = value(a);
+        else if (a == QLatin1String("--time-zone"))
+            cmd.timeZone = value(a);
         else if (a == QLatin1String("--progress")) {
             bool ok = false;
             const int seconds = value(a).toInt(&ok);
@@ -526,9 +533,19 @@ void setHospital(db::Connection& c, const QStringList& args) {
                 : QStringLiteral("Entered the hospital %1.").arg(values[0].toString()));
 }
 
+// The database's sessions keep the ward's time: the zone the keeper named, or this machine's.
+void setWardTimeZone(db::Connection& c, const QString& named) {
+    const QString zone = named.isEmpty() ? hospitaldb::machineTimeZone() : named;
+    hospitaldb::setDatabaseTimeZone(c, zone);
+    say(QStringLiteral("Set the time zone of the database to %1%2: the times it keeps and charges by are the ward's "
+                       "clock in that zone (hemodialysis-admin set-time-zone ZONE changes it).")
+            .arg(zone, named.isEmpty() ? QStringLiteral(" (this machine's)") : QString()));
+}
+
 int run(const Command& cmd) {
     static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
-                                   "upgrade", "version", "post-return", "post-assessment", "set-hospital"};
+                                   "upgrade", "version", "post-return", "post-assessment", "set-hospital",
+                                   "set-time-zone"};
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
@@ -553,6 +570,9 @@ int run(const Command& cmd) {
             throw Failure{QStringLiteral("post-assessment needs NUMBER and takes an optional USER."), kBadUsage};
     } else if (cmd.name == QLatin1String("set-hospital")) {
         checkHospitalArgs(cmd);
+    } else if (cmd.name == QLatin1String("set-time-zone")) {
+        if (cmd.args.size() > 1 || (cmd.args.size() == 1 && !cmd.timeZone.isEmpty()))
+            throw Failure{QStringLiteral("set-time-zone takes one ZONE at most."), kBadUsage};
     } else {
         expectArgs(cmd, 0, "takes no arguments.");
     }
@@ -566,6 +586,12 @@ int run(const Command& cmd) {
     if (cmd.name == QLatin1String("init")) {
         hospitaldb::createSchema(*c);
         say(QStringLiteral("Created the schema (version %1) in %2.").arg(hospitaldb::schemaVersion(*c)).arg(where));
+        if (c->engine() == db::Engine::PostgreSQL) setWardTimeZone(*c, cmd.timeZone);
+    } else if (cmd.name == QLatin1String("set-time-zone")) {
+        if (c->engine() != db::Engine::PostgreSQL)
+            throw Failure{QStringLiteral("An embedded database keeps the times of the workstation's own clock: "
+                                         "set-time-zone is for a database on a server.")};
+        setWardTimeZone(*c, cmd.args.isEmpty() ? cmd.timeZone : cmd.args[0]);
     } else if (cmd.name == QLatin1String("upgrade")) {
         // What the database held when this upgrade's turn came: of upgrades
         // started together, the others find it already upgraded.
@@ -654,8 +680,6 @@ int run(const Command& cmd) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Every file the tool makes is its user's alone, as the program's are.
-    db::ownerOnlyFromNowOn();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hemodialysis-admin"));
     try {

@@ -10,14 +10,13 @@
 namespace LUMORA_User {
 
 void keepFilesPrivate(const ComponentSettings& settings) {
-    const db::Settings& database = settings.database;
-    const QString log = db::logFilePath(database);
+    const QString log = db::logFilePath(settings.database);
+    // The program's data folder and what lies in it (the embedded database and its
+    // side files, the log and its older file); a database named in the settings
+    // file elsewhere is the keeper's, and keeps its mode and its folder's.
     db::keepPrivate(QFileInfo(ComponentSettings::defaultDatabase()).absolutePath(), true);
-    if (database.engine == db::Engine::SQLite) {
-        db::keepDatabasePrivate(database.sqlitePath);
-        db::keepPrivate(log);
-        db::keepPrivate(log + QStringLiteral(".1"));
-    }
+    db::keepPrivate(log);
+    db::keepPrivate(log + QStringLiteral(".1"));
     db::keepPrivate(db::keyJournalFolder(log), true);
     db::keepPrivate(ComponentSettings::userFile());
 }

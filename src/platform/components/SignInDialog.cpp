@@ -162,7 +162,13 @@ void SignInDialog::cmdOK_Click() {
         m_employeeName = rs.text(QStringLiteral("EmployeeName"));
     } catch (const db::Error& e) {
         m_databaseFailed = true;
-        ui::MsgBox(e.message(), ui::IconCritical, kTitle);
+        // Before anyone works: a full disk is told as that, without a word of typed work.
+        ui::MsgBox(e.fullDisk().isEmpty()
+                       ? e.message()
+                       : QStringLiteral("The disk of %1 is full, so your sign-in could not be checked. Free some space "
+                                        "on that disk (on the server, its keeper), then sign in again.")
+                             .arg(e.fullDisk()),
+                   ui::IconCritical, kTitle);
         txtAccessCode->setFocus();
         return;
     }

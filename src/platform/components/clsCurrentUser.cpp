@@ -66,6 +66,12 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
         if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
             throw db::Error(QStringLiteral("The database \"%1\" cannot be put in place.")
                                 .arg(QDir::toNativeSeparators(path)));
+    } catch (const db::Error& e) {
+        removeSqliteFiles(building);
+        // Told by the name the database is made for: the one it is built under goes with it.
+        db::Error told(QString(e.message()).replace(QDir::toNativeSeparators(building), QDir::toNativeSeparators(path)),
+                       e.kind());
+        throw told.onFullDisk(e.fullDisk());
     } catch (...) {
         removeSqliteFiles(building);
         throw;
@@ -131,7 +137,7 @@ OpenAttempt clsCurrentUser::tryOpen() {
         // and then failed is said as it failed.
         const db::Settings& s = settings.database;
         if (s.engine != db::Engine::PostgreSQL || (opened && !e.unreachable()))
-            return {OpenAttempt::Outcome::Failed, e.message()};
+            return {OpenAttempt::Outcome::Failed, db::startMessage(e)};
         qCWarning(signInLog).noquote() << e.message();
         if (e.unreachable()) {
             return {OpenAttempt::Outcome::ServerAway,

@@ -4,7 +4,6 @@
 #include "Log.h"
 
 #include "PgLink.h"
-#include "PrivateFile.h"
 #include "ServerWait.h"
 #include "SqliteStatements.h"
 
@@ -759,11 +758,6 @@ void Connection::connect() {
     if (settings.sqlitePath.isEmpty()) throw Error(QStringLiteral("No database file is set."));
     const QFileInfo fi(settings.sqlitePath);
     if (fi.exists() && !fi.isFile()) throw Error(QStringLiteral("%1 is not a database file.").arg(settings.sqlitePath));
-    // The file and its side files are their owner's alone before the engine adds any,
-    // whoever made them (an earlier version made them readable by everyone).
-    if (!keepDatabasePrivate(settings.sqlitePath))
-        qCWarning(connectionLog) << "The database file or a side file of it could not be made readable by its "
-                                    "owner only.";
     db.setDatabaseName(settings.sqlitePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.timeoutSeconds * 1000));
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -782,19 +776,14 @@ void Connection::connect() {
     d->fileInode = st.st_ino;
     d->fileAccess = ::access(d->filePath.constData(), R_OK | W_OK) == 0 ? R_OK | W_OK : R_OK;
 
-    // Touch the database now, so that a file that is not a database is reported
-    // at once, not at the first window's query.
-    try {
-        scalar(QStringLiteral("select count(*) from sqlite_master"));
-        scalar(QStringLiteral("pragma journal_mode=wal"));
-        exec(QStringLiteral("pragma foreign_keys=on"));
-        // A page cache of up to 64 MB: the unit's long lists are read again and again.
-        exec(QStringLiteral("pragma cache_size=-65536"));
-    } catch (const Error& e) {
-        throw Error(QStringLiteral("Cannot use the %1: it is not a database, or it cannot be read.")
-                        .arg(settings.describe()),
-                    e.kind());
-    }
+    // Touch the database now, so that a file that cannot be used is told at once,
+    // by the engine's code, not at the first window's query. A page cache of up to
+    // 64 MB: the unit's long lists are read again and again.
+    const QList<const char*> touches = {"select count(*) from sqlite_master", "pragma journal_mode=wal",
+                                        "pragma foreign_keys=on", "pragma cache_size=-65536"};
+    m_statements += quint64(touches.size());
+    m_roundTrips += quint64(touches.size());
+    openSession(h, settings.sqlitePath, touches);
 }
 
 QString Connection::tableName(const QString& database, const QString& table) const {

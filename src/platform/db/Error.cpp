@@ -79,6 +79,20 @@ QString diskFullMessage(const QString& folder) {
         .arg(folder);
 }
 
+QString serverDiskFullMessage(const QString& place, const QString& said) {
+    return QStringLiteral("The disk of the database server at %1 is full (the server said: \"%2\"): "
+                          "nothing was saved. What you typed is still here; try again once the server's keeper has "
+                          "made room on that disk.")
+        .arg(place, said);
+}
+
+QString startMessage(const Error& e) {
+    if (e.fullDisk().isEmpty()) return e.message();
+    return QStringLiteral("The disk of %1 is full, so the program cannot start: nothing was changed. Free some space "
+                          "on that disk (on the server, its keeper), then start the program again.")
+        .arg(e.fullDisk());
+}
+
 QString keyNotKeptMessage(const QString& folder, const QString& cause) {
     return QStringLiteral("The save could not be kept on this workstation's disk (%1: %2): nothing was saved. What you "
                           "typed is still here.")

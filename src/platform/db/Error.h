@@ -20,10 +20,18 @@ public:
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
     bool unreachable() const { return m_kind == Kind::Unreachable; }
+    /// Refused because a disk is full: whose disk, in words ("the database's folder
+    /// /home/ana/unit", "the database server at db1:5432"); empty for any other cause.
+    QString fullDisk() const { return m_fullDisk; }
+    Error& onFullDisk(const QString& whose) {
+        m_fullDisk = whose;
+        return *this;
+    }
 
 private:
     QString m_message;
     Kind m_kind;
+    QString m_fullDisk;
 };
 
 /// What was under way when the database could not be reached, for the words the user reads.
@@ -55,6 +63,13 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 QString stepOutcomeUnknownMessage();
 /// What the user reads when the disk holding the database file is full.
 QString diskFullMessage(const QString& folder);
+/// What the user reads of a save when the database server's disk is full: `place`
+/// the server's host and port, `said` its own words.
+QString serverDiskFullMessage(const QString& place, const QString& said);
+/// What a refusal is told as at the program's start (before anyone typed anything):
+/// a full disk as that, without a word of typed work; any other as the database
+/// layer tells it.
+QString startMessage(const Error& e);
 /// What the user reads when a save's key could not be kept on the workstation's
 /// disk before its commit (see KeyJournal): the commit did not go. `folder` is the
 /// journal's folder, `cause` why (a full disk, a file where the folder should be).

@@ -1,5 +1,7 @@
 #include "KeyRoad.h"
 
+#include "PrivateFile.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -95,7 +97,7 @@ QString causeOf(int error) {
 // there; false, with the cause, where it cannot be, or a file stands in its place.
 bool makeFolder(const QString& folder, QString* cause) {
     const QByteArray path = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).absolutePath());
+    makePrivateFolders(QFileInfo(folder).absolutePath());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         if (cause) *cause = causeOf(errno);
         return false;

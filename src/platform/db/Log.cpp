@@ -63,7 +63,7 @@ bool openFile(FileLog& log, const QString& path) {
     if (!makePrivateFolders(QFileInfo(path).absolutePath())) return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    ::fchmod(fd, 0600);
+    keepPrivate(path);
     keepPrivate(path + QStringLiteral(".1"));
     if (!log.file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -116,14 +116,13 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
 
 } // namespace
 
-QString logFilePath(const Settings& settings) {
-    const QString name = QStringLiteral("hemodialysis.log");
-    if (settings.engine == Engine::SQLite)
-        return QFileInfo(settings.sqlitePath).absoluteDir().filePath(name);
-    // The program's data folder, whichever program asks (the admin tool too): where
-    // the embedded database lies by default, so the log is in one place either way.
+QString logFilePath(const Settings&) {
+    // The program's data folder, whichever program asks (the admin tool too) and
+    // whichever database it opens: where the embedded database lies by default, so
+    // the log is in one place either way, and never in a folder of the keeper's
+    // (a database named in the settings file) or of the server's.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("hemodialysis/") + name);
+        .filePath(QStringLiteral("hemodialysis/hemodialysis.log"));
 }
 
 bool logToFile(const QString& path) {

@@ -9,10 +9,9 @@ struct Settings;
 /// "hemodialysis.log.1" (replacing the older one) and a new one begins.
 inline constexpr qint64 kLogFileLimit = 1024 * 1024;
 
-/// Where the program's log goes for a database: "hemodialysis.log" beside an
-/// embedded database file; for a server, in the program's data folder of the
-/// user (~/.local/share/hemodialysis on Linux, where the embedded database lies
-/// by default).
+/// Where the program's log goes for a database: "hemodialysis.log" in the
+/// program's data folder of the user (~/.local/share/hemodialysis on Linux, where
+/// the embedded database lies by default), whichever database it is.
 QString logFilePath(const Settings& settings);
 
 /// From now on the program's own messages (its "hemo." categories: the database

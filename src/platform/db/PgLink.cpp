@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -197,8 +198,15 @@ Error tooLong(const QString& engineMessage) {
 }
 
 // A statement the server refused, in words; its code and the statement go to the log.
-Error refusal(const PGresult* r, PGconn* conn, const QString& original) {
+// A disk of the server's that is full is told as that, in the server's own words
+// (they name its file, never a value).
+Error refusal(const PGresult* r, PGconn* conn, const QString& original, const QString& place) {
     const QString code = sqlState(r);
+    if (code == QLatin1String("53100")) {
+        const QString said = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).simplified();
+        return failure(serverDiskFullMessage(place, said), logged("The server's disk is full", r), original)
+            .onFullDisk(QStringLiteral("the database server at %1").arg(place));
+    }
     if (code == QLatin1String("22001")) return tooLong(said(r, conn));
     // A number the statement computes itself, past the declared checks.
     if (code == QLatin1String("22003"))
@@ -268,19 +276,10 @@ QByteArray applicationName() {
     return name;
 }
 
+// The start-up message holds only what a connection pooler passes on (PgBouncer
+// refuses an "options" parameter): the session's limits go with its first round
+// trip instead (sessionLimits).
 StartParameters startParameters(const Settings& s) {
-    // What the session needs is said in the start-up message itself, but for what an
-    // older server would refuse there (lateSettings): only settings that PostgreSQL
-    // 12 knows, so that a server older than 14 lets the program ask its version.
-    const QByteArray options =
-        QByteArrayLiteral("-c DateStyle=ISO,MDY -c statement_timeout=") +
-        QByteArray::number(qint64(s.timeoutSeconds) * 1000) +
-        QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") +
-        QByteArray::number(qint64(s.idleInTransactionSeconds) * 1000) +
-        QByteArrayLiteral(" -c tcp_keepalives_idle=") + QByteArray::number(kKeepIdleSeconds) +
-        QByteArrayLiteral(" -c tcp_keepalives_interval=") + QByteArray::number(kKeepIntervalSeconds) +
-        QByteArrayLiteral(" -c tcp_keepalives_count=") + QByteArray::number(kKeepCount) +
-        QByteArrayLiteral(" -c tcp_user_timeout=") + QByteArray::number(kUserTimeoutMs);
     StartParameters p;
     p.set("host", s.host.toUtf8());
     p.set("port", QByteArray::number(s.port));
@@ -297,7 +296,6 @@ StartParameters startParameters(const Settings& s) {
     p.set("keepalives_interval", QByteArray::number(kKeepIntervalSeconds));
     p.set("keepalives_count", QByteArray::number(kKeepCount));
     p.set("tcp_user_timeout", QByteArray::number(kUserTimeoutMs));
-    p.set("options", options);
     return p;
 }
 
@@ -307,15 +305,18 @@ bool socketReady(int socket, bool write) {
     return socket >= 0 && ::poll(&p, 1, 0) > 0;
 }
 
-// The server's codes for the starts it refused, in the order libpq made them. libpq
-// keeps them to itself but for its message, where the verbose form puts each right
-// after its severity ("FATAL:  28P01: ..."); the words around them follow the
-// server's and the workstation's language.
-QStringList startCodes(PGconn* conn) {
-    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-    QStringList codes;
-    for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();)
-        codes << m.next().captured(1);
+// The server's codes for the starts it refused, in the order libpq made them, each
+// with the server's own words after it. libpq keeps them to itself but for its
+// message, where the verbose form puts each code right after its severity ("FATAL:
+// 28P01: ...") and the server's words after the code, to the end of their line; the
+// words around them follow the server's and the workstation's language.
+QList<std::pair<QString, QString>> startCodes(PGconn* conn) {
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): ([^\n]*)"));
+    QList<std::pair<QString, QString>> codes;
+    for (auto m = code.globalMatch(QString::fromUtf8(PQerrorMessage(conn))); m.hasNext();) {
+        const auto found = m.next();
+        codes.append({found.captured(1), found.captured(2).trimmed()});
+    }
     return codes;
 }
 
@@ -324,9 +325,10 @@ QStringList startCodes(PGconn* conn) {
 // (without a password asked) no such role.
 constexpr auto kNotAdmitted = "28000";
 
-// A start the server refused: its code, and whether it came over an encrypted link.
+// A start the server refused: its code, its words, and whether it came over an encrypted link.
 struct Refusal {
     QString code;
+    QString words;
     bool encrypted = false;
 };
 
@@ -344,11 +346,13 @@ struct StartTry {
     // The server's refusal that says why: where libpq made two starts (sslmode prefer
     // or allow), the one that is not "not admitted" (its rules for the other kind of
     // link), else the first.
-    QString code() const {
+    const Refusal* said() const {
         for (const Refusal& r : refusals)
-            if (r.code != QLatin1String(kNotAdmitted)) return r.code;
-        return refusals.empty() ? QString() : refusals.front().code;
+            if (r.code != QLatin1String(kNotAdmitted)) return &r;
+        return refusals.empty() ? nullptr : &refusals.front();
     }
+    QString code() const { return said() ? said()->code : QString(); }
+    QString words() const { return said() ? said()->words : QString(); }
 };
 
 // The encryption's handshake is watched through OpenSSL's own report of its steps,
@@ -416,9 +420,9 @@ PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
         const bool encrypted = PQsslInUse(conn);
         state = PQconnectPoll(conn);
         // A refusal the server sent in this step came over the link as it was before it.
-        const QStringList codes = startCodes(conn);
+        const auto codes = startCodes(conn);
         for (qsizetype i = qsizetype(tried.refusals.size()); i < codes.size(); ++i)
-            tried.refusals.push_back({codes[i], encrypted});
+            tried.refusals.push_back({codes[i].first, codes[i].second, encrypted});
         if (state == PGRES_POLLING_FAILED) {
             tried.negotiating = before == CONNECTION_SSL_STARTUP || before == CONNECTION_GSS_STARTUP;
             break;
@@ -471,8 +475,8 @@ enum class Why {
     NotAdmitted,          ///< no such role, it may not sign in, or the server's rules do not admit it
     UnknownDatabase,      ///< no database of that name
     EncryptionRequired,   ///< the server takes only encrypted links, and the settings ask for none
-    OldServer,            ///< the server does not know a setting of the start-up: older than the program needs
-    Refused,              ///< it answers and will not take us, for another reason of its own
+    NoRight,              ///< the role may not connect to that database (its CONNECT right)
+    Refused,              ///< it (or a pooler in front of it) answers and will not take us, for another reason of its own
     NoPassword,           ///< it asks for a password and the settings give none
     NoEncryption,         ///< it offers no encrypted link, and the settings ask for one
     PlainOnlyNotAdmitted, ///< it offers no encrypted link, and its rules do not admit the plain one
@@ -496,9 +500,10 @@ Why whyNotSecure(const StartTry& tried, const Settings& s) {
 Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, const Settings& s) {
     if (PQconnectionNeedsPassword(conn)) return Why::NoPassword;
     if (!code.isEmpty()) {
-        // Starting up or shutting down, out of room (too many connections), the link
-        // itself: these pass. Anything else the server said is its answer.
-        if (lostConnectionCode(code) || code.startsWith(QLatin1String("53"))) return Why::Away;
+        // Starting up or shutting down, too many connections, the link itself: these
+        // pass. Anything else the server said is its answer: the database user and
+        // its password are blamed only for the codes of a login and of a right.
+        if (lostConnectionCode(code) || code == QLatin1String("53300")) return Why::Away;
         if (code == QLatin1String("28P01")) return Why::WrongPassword;
         if (code == QLatin1String("3D000")) return Why::UnknownDatabase;
         if (code == QLatin1String(kNotAdmitted)) {
@@ -508,6 +513,8 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
             // link (hostssl) says when its encryption is not on.
             return tried.tlsBegun ? Why::NotAdmitted : Why::PlainOnlyNotAdmitted;
         }
+        if (code.startsWith(QLatin1String("28"))) return Why::NotAdmitted;
+        if (code == QLatin1String("42501")) return Why::NoRight;
         // At the start the only object the server can miss is a setting it was sent.
         if (code == QLatin1String("42704")) return Why::OldServer;
         return Why::Refused;
@@ -566,7 +573,7 @@ QString correctThePassword(const Settings& s) {
         .arg(QDir::toNativeSeparators(file));
 }
 
-Error startFailure(Why why, const Settings& s, const QString& logText) {
+Error startFailure(Why why, const Settings& s, const StartTry& tried, const QString& logText) {
     const QString place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     switch (why) {
     case Why::WrongPassword:
@@ -591,17 +598,17 @@ Error startFailure(Why why, const Settings& s, const QString& logText) {
                                       "verify-full (with sslrootcert) or require in the settings file.")
                            .arg(place, s.sslMode),
                        logText, {});
-    case Why::OldServer:
-        return failure(QStringLiteral("The database server at %1 runs a version of PostgreSQL older than this "
-                                      "program needs: it needs PostgreSQL %2 or later.")
-                           .arg(place)
-                           .arg(kOldestServer / 10000),
+    case Why::NoRight:
+        return failure(QStringLiteral("The database server at %1 does not give the database user \"%2\" the right to "
+                                      "connect to the database \"%3\". Have the server's keeper grant it (GRANT "
+                                      "CONNECT).")
+                           .arg(place, s.user, s.database),
                        logText, {});
     case Why::Refused:
-        return failure(QStringLiteral("The database server at %1 answered, but did not let this workstation in: the "
-                                      "database user \"%2\", its password or the database \"%3\" is not one the "
-                                      "server accepts.")
-                           .arg(place, s.user, s.database),
+        // In its own words (a pooler's among them), which name no value typed at a start.
+        return failure(QStringLiteral("The database server at %1 did not let this workstation in. It said: \"%2\" "
+                                      "(SQLSTATE %3). Show this to whoever looks after the server.")
+                           .arg(place, tried.words(), tried.code()),
                        logText, {});
     case Why::NoPassword:
         return failure(QStringLiteral("The database server at %1 asks for the password of the database user \"%2\", "
@@ -654,13 +661,34 @@ Error startFailure(Why why, const Settings& s, const QString& logText) {
                    logText, {}, Error::Kind::Unreachable);
 }
 
-// Settings that a server older than 14 does not know, so never part of the
-// start-up: sent once the server has said its version.
-std::vector<PgStatement> lateSettings() {
-    // A session whose workstation is gone is also found while a statement of it
-    // waits (on another's lock).
-    const QByteArray sql = QByteArrayLiteral("set client_connection_check_interval = ") + QByteArray::number(kClientCheckMs);
-    return {{sql, {}, QString::fromLatin1(sql)}};
+// The session's limits, set once the server has said its version (some are 14's),
+// in one statement with its values: what a pooler in front of the server passes
+// (it refuses them in the start-up message). Dates as the program reads them; a
+// statement's time; a session left inside a transaction ended; the server's side of
+// the link watched; and a session whose workstation is gone also found while a
+// statement of it waits (on another's lock).
+PgStatement sessionLimits(const Settings& s) {
+    const std::pair<const char*, QByteArray> limits[] = {
+        {"DateStyle", QByteArrayLiteral("ISO, MDY")},
+        {"statement_timeout", QByteArray::number(qint64(s.timeoutSeconds) * 1000)},
+        {"idle_in_transaction_session_timeout", QByteArray::number(qint64(s.idleInTransactionSeconds) * 1000)},
+        {"tcp_keepalives_idle", QByteArray::number(kKeepIdleSeconds)},
+        {"tcp_keepalives_interval", QByteArray::number(kKeepIntervalSeconds)},
+        {"tcp_keepalives_count", QByteArray::number(kKeepCount)},
+        {"tcp_user_timeout", QByteArray::number(kUserTimeoutMs)},
+        {"client_connection_check_interval", QByteArray::number(kClientCheckMs)},
+    };
+    PgStatement statement;
+    QByteArray sql = "select ";
+    int mark = 0;
+    for (const auto& [name, value] : limits) {
+        sql += mark++ ? ", set_config('" : "set_config('";
+        sql += QByteArray(name) + "', $" + QByteArray::number(mark) + ", false)";
+        statement.values << value;
+    }
+    statement.sql = sql;
+    statement.original = QString::fromLatin1(sql);
+    return statement;
 }
 
 // While a round trip's statements are queued, the socket holds what the client
@@ -739,7 +767,7 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
         const Why why = whyNotStarted(conn, tried, code, s);
         const QString logText = startLogged(why, tried, conn);
         PQfinish(conn);
-        throw StartFailure(startFailure(why, s, logText), code);
+        throw StartFailure(startFailure(why, s, tried, logText), code);
     }
     if (PQserverVersion(conn) < kOldestServer) {
         // As the server names itself ("12.4 (Debian 12.4-1)": its first word).
@@ -756,7 +784,8 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     std::unique_ptr<PgLink> link(new PgLink(conn));
     PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
     // They go with the session's first round trip: no round trip of their own.
-    link->m_late = lateSettings();
+    link->m_late = {sessionLimits(s)};
+    link->m_place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     return link;
 }
 
@@ -870,9 +899,25 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     for (PgStatement& s : all) s.endsAlone = true;
     all.insert(all.end(), statements.begin(), statements.end());
     std::vector<PgAnswer> answers = runNow(all);
+    // A session never goes on without its limits: refused in words, the link let go
+    // (the server ends what it left open). What a commit of the same round trip
+    // stored is told as stored; the next statement opens the link again, and is told.
     for (size_t i = 0; i < late; ++i)
-        if (answers[i].failure)
-            qCWarning(noticeLog).noquote() << "A setting of the session was not taken:" << answers[i].failure->message();
+        if (answers[i].failure) {
+            m_dropped = true;
+            const bool committed = std::any_of(answers.begin() + qsizetype(late), answers.end(), [](const PgAnswer& a) {
+                return !a.failure && a.command == QByteArrayLiteral("COMMIT");
+            });
+            if (committed) break;
+            throw failure(QStringLiteral("The database server at %1 did not take this program's limits for its session "
+                                         "(the time a step may take, the end of a session left inside a "
+                                         "transaction, the watch on its link), so the program does not work on it. "
+                                         "Connect the program to the server directly, or through a pooler in "
+                                         "session mode.")
+                              .arg(m_place),
+                          QStringLiteral("The session's limits were refused (SQLSTATE %1).").arg(answers[i].state),
+                          all[i].original);
+        }
     answers.erase(answers.begin(), answers.begin() + qsizetype(late));
     return answers;
 }
@@ -960,7 +1005,7 @@ std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements)
                 if (m_stopAsked.isValid() && sqlState(r) == QLatin1String(kQueryCanceled))
                     a.failure = failure(waitStoppedMessage(), logged("The server stopped the statement as asked", r), original);
                 else
-                    a.failure = refusal(r, m_conn, original);
+                    a.failure = refusal(r, m_conn, original, m_place);
                 break;
             }
         }

@@ -130,6 +130,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_stopSent;     // how the request to stop fares (see PgLink.cpp)
     bool m_handedOver = false;
     std::vector<PgStatement> m_late;   // settings to go with the first round trip
+    QString m_place;                   // the server's host and port, for what a refusal names
     std::vector<PgAnswer> runNow(const std::vector<PgStatement>& statements);
 };
 

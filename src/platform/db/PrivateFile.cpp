@@ -20,17 +20,15 @@ constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 
 // One file or folder given `mode`, unless it has it already. A symbolic link is
-// followed (a database named through one is the file it names).
+// never followed: what it names is not the program's to change.
 bool give(const QByteArray& path, mode_t mode) {
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return errno == ENOENT;
-    if ((st.st_mode & 07777) == mode) return true;
+    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode) || (st.st_mode & 07777) == mode) return true;
     return ::chmod(path.constData(), mode) == 0;
 }
 
 } // namespace
-
-void ownerOnlyFromNowOn() { ::umask(077); }
 
 // Each folder that is missing on the way, made for its owner alone (mkpath would
 // make them as the umask says, readable by everyone).
@@ -43,7 +41,7 @@ bool makePrivateFolders(const QString& folder) {
 
 bool keepPrivate(const QString& path, bool andItsFiles) {
     const QFileInfo info(path);
-    if (!info.exists()) return true;
+    if (info.isSymLink() || !info.exists()) return true;
     if (!info.isDir()) return give(QFile::encodeName(path), kFileMode);
     bool kept = give(QFile::encodeName(path), kFolderMode);
     if (andItsFiles)
@@ -52,19 +50,12 @@ bool keepPrivate(const QString& path, bool andItsFiles) {
     return kept;
 }
 
-bool keepDatabasePrivate(const QString& path) {
-    bool kept = true;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        kept = keepPrivate(path + QLatin1String(suffix)) && kept;
-    return kept;
-}
-
 void createPrivateFile(const QString& path, bool privateFolder) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!makePrivateFolders(folder) || (privateFolder && !keepPrivate(folder)))
         throw Error(QStringLiteral("The folder of the database \"%1\" cannot be created.")
                         .arg(QDir::toNativeSeparators(path)));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode);
     // Whatever the umask or a file that was there: the owner's alone.
     const bool made = fd >= 0 && ::fchmod(fd, kFileMode) == 0;
     if (fd >= 0) ::close(fd);

@@ -3,11 +3,6 @@
 
 namespace db {
 
-/// From now on every file and folder this process makes is its owner's alone
-/// (umask 077), whatever the desktop session's umask. The program and its admin
-/// tool call it first thing.
-void ownerOnlyFromNowOn();
-
 /// Makes the folder `folder` and each folder on the way that is not there yet,
 /// each for its owner alone (0700), whatever the umask. False where it cannot.
 bool makePrivateFolders(const QString& folder);
@@ -15,14 +10,10 @@ bool makePrivateFolders(const QString& folder);
 /// Makes what is at `path` its owner's alone where it is there: a file 0600, a
 /// folder 0700 and, with `andItsFiles`, each file in it 0600 (what a version
 /// before this one, or another umask, made readable by others). Nothing there is
-/// nothing to do; a file of another user's is left as it is. False where something
-/// there could not be changed.
+/// nothing to do; a file of another user's is left as it is, and so is a symbolic
+/// link and what it names (the mode of what a link names is its keeper's). False
+/// where something there could not be changed.
 bool keepPrivate(const QString& path, bool andItsFiles = false);
-
-/// The embedded database at `path` and the side files the engine keeps beside it
-/// (-wal, -shm, -journal) made their owner's alone where they are, before the engine
-/// opens it: the side files it adds later take the database's mode.
-bool keepDatabasePrivate(const QString& path);
 
 /// Makes an empty embedded database file at `path` for this workstation user only
 /// (0600, so that the engine's side files, which take its mode, are so too), and

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace db {
@@ -49,11 +50,48 @@ QString logged(int code) {
 Error statementFailure(sqlite3* h, const QString& path, const QString& original) {
     const int code = sqlite3_extended_errcode(h);
     const QString said = logged(code);
+    // A disk that is full: the engine's own code, or the system's under an I/O error
+    // (its shared-memory file or journal could not grow).
+    if ((code & 0xff) == SQLITE_FULL || ((code & 0xff) == SQLITE_IOERR && sqlite3_system_errno(h) == ENOSPC)) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        return failure(diskFullMessage(folder), said, original)
+            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder));
+    }
     if (fileUnreachable(code))
         return failure(fileUnreachableMessage(path), said, original, Error::Kind::Unreachable);
-    if ((code & 0xff) == SQLITE_FULL)
-        return failure(diskFullMessage(QDir::toNativeSeparators(QFileInfo(path).absolutePath())), said, original);
     return failure(engineRefusedMessage(), said, original);
+}
+
+Error unusableDatabase(sqlite3* h, const QString& path) {
+    const int code = sqlite3_extended_errcode(h);
+    const int primary = code & 0xff;
+    const QString file = QDir::toNativeSeparators(path);
+    const QString said = logged(code);
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && sqlite3_system_errno(h) == ENOSPC)) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        return failure(QStringLiteral("The disk that holds the database \"%1\" (the folder %2) is full, so the "
+                                      "database cannot be opened. Free some space on that disk and try again.")
+                           .arg(file, folder),
+                       said, {})
+            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder));
+    }
+    if (primary == SQLITE_CORRUPT)
+        return failure(QStringLiteral("The database file \"%1\" is damaged: the database engine says \"%2\". Put "
+                                      "back a copy from a backup, or have the file repaired.")
+                           .arg(file, QString::fromUtf8(sqlite3_errstr(code))),
+                       said, {});
+    if (primary == SQLITE_NOTADB)
+        return failure(QStringLiteral("The file \"%1\" is not a database: the database engine says \"%2\". See that "
+                                      "the settings name the unit's database file; if they do, its beginning is "
+                                      "damaged: put back a copy from a backup.")
+                           .arg(file, QString::fromUtf8(sqlite3_errstr(code))),
+                       said, {});
+    return failure(QStringLiteral("The database file \"%1\" cannot be opened: the database engine says \"%2\" "
+                                  "(SQLite code %3). See that the file and its folder are there and that this "
+                                  "workstation's user may read and write them.")
+                       .arg(file, QString::fromUtf8(sqlite3_errstr(code)))
+                       .arg(code),
+                   said, {}, Error::Kind::Unreachable);
 }
 
 void bind(sqlite3_stmt* st, int i, const QVariant& v) {
@@ -214,6 +252,12 @@ void translate(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 } // namespace
+
+void openSession(sqlite3* handle, const QString& path, const QList<const char*>& statements) {
+    for (const char* statement : statements)
+        if (sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw unusableDatabase(handle, path);
+}
 
 void registerUnicodeFunctions(sqlite3* h) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

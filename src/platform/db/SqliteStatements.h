@@ -18,6 +18,14 @@ namespace db {
 /// may use them.
 void registerUnicodeFunctions(sqlite3* handle);
 
+/// Runs the statements that open a session on the database at `path` (each as
+/// the engine's own text, without values); the first one the engine refuses is
+/// thrown in words by the engine's own code: a full disk as full (where), a file
+/// the engine finds unsound as damaged, anything else as a file that cannot be
+/// opened, with the engine's words for its code (a file it finds is no database
+/// told apart).
+void openSession(sqlite3* handle, const QString& path, const QList<const char*>& statements);
+
 /// Runs statements on the SQLite handle that Qt's driver opened, through SQLite's
 /// own interface: results come straight into a Recordset without a second copy,
 /// and prepared statements are kept for the next call of the same text.

@@ -291,7 +291,7 @@ TEST_F(CurrentUserTest, DatabaseThatCannotBeOpenedIsReportedWithoutTheDialog) {
     const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
     const struct { const char* why; QByteArray settings; QFile::Permissions perms; const char* message; } cases[] = {
-        {"file that is not SQLite", "[database]\nengine=sqlite\npath=notes.txt\n", {}, "Cannot use"},
+        {"file that is not SQLite", "[database]\nengine=sqlite\npath=notes.txt\n", {}, "is not a database"},
         {"database file missing", "[database]\nengine=sqlite\npath=gone.db\n", {}, "does not exist"},
         {"unknown engine", "[database]\nengine=oracle\n", {}, "unknown database engine"},
         {"password readable by others", "[database]\nengine=postgresql\nname=hemo\nuser=nurse\npassword=pw\n",

@@ -11,13 +11,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <clocale>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -361,13 +364,20 @@ TEST(ConnectionStartTest, PreferFallsBackToPlainTextWhereTheServerTakesOnlyThat)
 
 namespace {
 
-// A server of the test's own that speaks the start of the protocol as an older
-// PostgreSQL does: it answers no request for encryption, refuses a start whose
-// settings name one it does not know (as that version's code says), and otherwise
-// takes it, telling its version. It counts the connections made to it.
+// A refusal of a start as a server (or a pooler in front of one) sends it: its code and its words.
+struct StartRefusal {
+    const char* code;
+    const char* words;
+};
+
+// A server of the test's own that speaks the start of the protocol as a PostgreSQL
+// of `version` does: it answers no request for encryption, and takes every start,
+// telling its version, or refuses each with `refusal` where one is given. It
+// counts the connections made to it.
 class OlderServer {
 public:
-    OlderServer(const char* version, QStringList unknown) : m_version(version), m_unknown(std::move(unknown)) {
+    OlderServer(const char* version, std::optional<StartRefusal> refusal = std::nullopt)
+        : m_version(version), m_refusal(refusal) {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -429,17 +439,11 @@ private:
                 ::send(fd, "N", 1, MSG_NOSIGNAL);
                 continue;
             }
-            // The protocol's version, then names and values, each ended by a zero byte.
-            const QList<QByteArray> words = body.mid(4).split('\0');
-            QByteArray options;
-            for (int i = 0; i + 1 < words.size(); i += 2)
-                if (words[i] == "options") options = words[i + 1];
             QByteArray out;
-            for (const QString& name : m_unknown) {
-                if (!options.contains(name.toLatin1())) continue;
+            if (m_refusal) {
                 QByteArray fields;
-                for (const QByteArray& field : {QByteArray("SFATAL"), QByteArray("VFATAL"), QByteArray("C42704"),
-                                                "Munrecognized configuration parameter \"" + name.toLatin1() + '"'})
+                for (const QByteArray& field : {QByteArray("SFATAL"), QByteArray("VFATAL"),
+                                                "C" + QByteArray(m_refusal->code), "M" + QByteArray(m_refusal->words)})
                     fields += field + '\0';
                 message(out, 'E', fields + '\0');
                 ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
@@ -457,7 +461,7 @@ private:
     }
 
     const char* m_version;
-    QStringList m_unknown;
+    std::optional<StartRefusal> m_refusal;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -465,35 +469,37 @@ private:
     std::thread m_thread;
 };
 
+// The program's settings for a server of the test's own.
+db::Settings settingsOf(const OlderServer& server) {
+    db::Settings s;
+    s.engine = db::Engine::PostgreSQL;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port();
+    s.database = s.user = QStringLiteral("hemo");
+    s.password = QStringLiteral("secret");
+    return s;
+}
+
 } // namespace
 
 // A server older than the program needs is told so in words, on one connection:
-// the start sends none of the settings that first came with PostgreSQL 14, so a 13
-// lets the program in far enough to say its version; a server that refuses a setting
-// of the start all the same is told as one too old.
+// the start sends no setting (the session's limits follow it), so any version lets
+// the program in far enough to say its own.
 TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
     const struct {
         const char* why;
         const char* version;
-        QStringList unknown;
         const char* says;
     } cases[] = {
-        {"PostgreSQL 13, which knows no setting of 14", "13.8", {"client_connection_check_interval"},
+        {"PostgreSQL 13, which knows no setting of 14", "13.8",
          "The database server runs PostgreSQL 13.8; this program needs PostgreSQL 14 or later."},
-        {"PostgreSQL 11, which refuses one of the start's settings", "11.2",
-         {"client_connection_check_interval", "tcp_user_timeout"},
-         "The database server at 127.0.0.1:%1 runs a version of PostgreSQL older than this program needs: it needs "
-         "PostgreSQL 14 or later."},
+        {"PostgreSQL 11, which knows no setting of 12", "11.2",
+         "The database server runs PostgreSQL 11.2; this program needs PostgreSQL 14 or later."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        OlderServer server(c.version, c.unknown);
-        db::Settings s;
-        s.engine = db::Engine::PostgreSQL;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.port();
-        s.database = s.user = QStringLiteral("hemo");
-        s.password = QStringLiteral("secret");
+        OlderServer server(c.version);
+        const db::Settings s = settingsOf(server);
         QString message;
         try {
             db::Connection::open(s);
@@ -501,10 +507,78 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
             EXPECT_FALSE(e.unreachable());
             message = e.message();
         }
-        EXPECT_EQ(message, QString::fromLatin1(c.says).arg(server.port()));
+        EXPECT_EQ(message, QString::fromLatin1(c.says));
         EXPECT_EQ(server.connections(), 1);
     }
 }
+
+// A start the server (or a pooler in front of it) refuses names its true cause, by
+// the server's code: the database user and its password only for the codes of a
+// login and of a right; anything else in the server's own words, with its code (a
+// full disk, a server that cannot write, a pooler's parameter). Too many clients
+// passes, and is waited for.
+TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
+    const QString other = QStringLiteral("The database server at 127.0.0.1:%1 did not let this workstation in. It "
+                                         "said: \"%2\" (SQLSTATE %3). Show this to whoever looks after the server.");
+    const struct {
+        const char* why;
+        StartRefusal refusal;
+        QString says;   // %1 the port
+        bool unreachable;
+    } cases[] = {
+        {"a server that cannot write its files", {"XX000", "could not write init file"},
+         other.arg("%1", "could not write init file", "XX000"), false},
+        {"a server whose disk is full",
+         {"53100", "could not extend file \"base/16384/2619\": No space left on device"},
+         other.arg("%1", "could not extend file \"base/16384/2619\": No space left on device", "53100"), false},
+        {"a pooler that refuses a startup parameter", {"08P01", "unsupported startup parameter: options"},
+         other.arg("%1", "unsupported startup parameter: options", "08P01"), false},
+        {"a wrong password", {"28P01", "password authentication failed for user \"hemo\""},
+         "The database server at 127.0.0.1:%1 did not accept the password for the database user \"hemo\" (or knows "
+         "no such user). Correct the password (or the user) in the settings file.",
+         false},
+        {"a user the server's rules do not admit", {"28000", "no pg_hba.conf entry for host \"10.0.0.3\""},
+         "The database server at 127.0.0.1:%1 does not let the database user \"hemo\" in to the database \"hemo\": "
+         "it knows no such user, the user may not sign in, or the server's rules (pg_hba.conf) do not admit it from "
+         "this workstation.",
+         false},
+        {"a user without the right to connect", {"42501", "permission denied for database \"hemo\""},
+         "The database server at 127.0.0.1:%1 does not give the database user \"hemo\" the right to connect to the "
+         "database \"hemo\". Have the server's keeper grant it (GRANT CONNECT).",
+         false},
+        {"too many clients", {"53300", "sorry, too many clients already"},
+         "Cannot open the PostgreSQL database hemo on 127.0.0.1:%1: the server cannot be reached (it may be starting, or "
+         "the network may be down).",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        OlderServer server("16.4", c.refusal);
+        const db::Settings s = settingsOf(server);
+        try {
+            db::PgLink::open(s);
+            ADD_FAILURE() << "the start was taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.unreachable(), c.unreachable);
+            EXPECT_EQ(e.message(), c.says.arg(server.port()));
+        }
+    }
+}
+
+// What the server shows of a program's session: its limits, set after its start.
+const struct {
+    const char* setting;
+    const char* shows;
+} kSessionLimits[] = {
+    {"statement_timeout", "2min"},
+    {"idle_in_transaction_session_timeout", "30s"},
+    {"client_connection_check_interval", "5s"},
+    {"tcp_keepalives_idle", "10"},
+    {"tcp_keepalives_interval", "5"},
+    {"tcp_keepalives_count", "2"},
+    {"tcp_user_timeout", "20000"},   // milliseconds, shown without its unit
+    {"DateStyle", "ISO, MDY"},
+};
 
 // Both ends watch the link, and the session is named for its workstation, as the
 // server and the client's own socket show them: a link gone silent is found within
@@ -514,24 +588,13 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
     testsupport::TestDb db;
     const auto link = db::PgLink::open(db.settings());
 
-    const struct {
-        const char* setting;
-        const char* shows;
-    } server[] = {
-        {"idle_in_transaction_session_timeout", "30s"},
-        {"client_connection_check_interval", "5s"},
-        {"tcp_keepalives_idle", "10"},
-        {"tcp_keepalives_interval", "5"},
-        {"tcp_keepalives_count", "2"},
-        {"tcp_user_timeout", "20000"},   // milliseconds, shown without its unit
-    };
     QStringList shows;
-    for (const auto& c : server) shows << QStringLiteral("show ") + QLatin1String(c.setting);
+    for (const auto& l : kSessionLimits) shows << QStringLiteral("show ") + QLatin1String(l.setting);
     const auto answers = ask(*link, shows);
-    for (size_t i = 0; i < std::size(server); ++i) {
-        SCOPED_TRACE(server[i].setting);
+    for (size_t i = 0; i < std::size(kSessionLimits); ++i) {
+        SCOPED_TRACE(kSessionLimits[i].setting);
         EXPECT_FALSE(answers[i].failure);
-        EXPECT_EQ(answers[i].first.toString(), QLatin1String(server[i].shows));
+        EXPECT_EQ(answers[i].first.toString(), QLatin1String(kSessionLimits[i].shows));
     }
     const int pid = ask(*link, {QStringLiteral("select pg_backend_pid()")})[0].first.toInt();
     // The program, its version and the workstation.
@@ -554,5 +617,135 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
     for (const auto& c : client) {
         SCOPED_TRACE(c.option);
         EXPECT_EQ(socketOption(link->socket(), c.level, c.name), c.value);
+    }
+}
+
+namespace {
+
+// A connection pooler (PgBouncer, in session mode) of the test's own in front of the
+// test's server, for one database of it; it passes no startup parameter but the
+// ones it knows, as it comes. Not there where the pooler is not installed.
+class Pooler {
+public:
+    Pooler(const db::Settings& server) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pgbouncer"),
+                                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        if (program.isEmpty() || !m_dir.isValid()) return;
+        m_port = freePort();
+        QFile ini(m_dir.filePath(QStringLiteral("pooler.ini")));
+        if (!ini.open(QIODevice::WriteOnly)) return;
+        QFile users(m_dir.filePath(QStringLiteral("users.txt")));
+        if (!users.open(QIODevice::WriteOnly)) return;
+        users.write(QStringLiteral("\"%1\" \"\"\n").arg(server.user).toUtf8());
+        users.close();
+        ini.write(QStringLiteral("[databases]\n%1 = host=%2 port=%3 dbname=%1 user=%7 password='%4'\n"
+                                 "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %5\nunix_socket_dir =\n"
+                                 "auth_type = trust\nauth_file = %6\npool_mode = session\n")
+                      .arg(server.database, server.host)
+                      .arg(server.port)
+                      .arg(server.password)
+                      .arg(m_port)
+                      .arg(users.fileName(), server.user)
+                      .toUtf8());
+        ini.close();
+        // It will not run as root: as nobody then, who must read its file.
+        QStringList arguments{ini.fileName()};
+        if (::geteuid() == 0) {
+            arguments.prepend(QStringLiteral("nobody"));
+            arguments.prepend(QStringLiteral("-u"));
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+            for (const QString& file : {ini.fileName(), users.fileName()})
+                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        }
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted()) return;
+        // Ready once it takes a connection.
+        for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(quint16(m_port));
+            const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (taken) {
+                m_ready = true;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~Pooler() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished();
+    }
+    Pooler(const Pooler&) = delete;
+    Pooler& operator=(const Pooler&) = delete;
+
+    bool ready() const { return m_ready; }
+    int port() const { return m_port; }
+
+private:
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Through a connection pooler in session mode the program starts, and its session
+// keeps its limits (its statements' time, a session left inside a transaction, the
+// server's side of the link), set after its start; a save goes through. A start the
+// pooler itself refuses is told in the pooler's own words.
+TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::TestDb db;
+    Pooler pooler(db.settings());
+    if (!pooler.ready()) GTEST_SKIP() << "no connection pooler (pgbouncer) here";
+    db::Settings s = db.settings();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = pooler.port();
+
+    const auto c = db::Connection::open(s);
+    for (const auto& l : kSessionLimits) {
+        SCOPED_TRACE(l.setting);
+        EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
+                  QLatin1String(l.shows));
+    }
+    c->ensureDatabases({"Hemodialysis"});
+    c->exec("create table Hemodialysis..tbPooled (Code varchar(10))");
+    {
+        db::Transaction tx(*c);
+        c->exec("insert into Hemodialysis..tbPooled (Code) values (?)", {"P1"});
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbPooled").toInt(), 1);
+
+    db::Settings unknown = s;
+    unknown.database = QStringLiteral("not_pooled");
+    try {
+        db::Connection::open(unknown);
+        ADD_FAILURE() << "the pooler took a database it does not pool";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The database server at 127.0.0.1:%1 did not let this workstation in. It "
+                                              "said: \"no such database: not_pooled\" (SQLSTATE 08P01). Show this to "
+                                              "whoever looks after the server.")
+                                   .arg(pooler.port()));
     }
 }

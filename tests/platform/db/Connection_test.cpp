@@ -153,6 +153,8 @@ TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
         {db::outcomeUnknownMessage(), "may or may not have reached the database"},
         {db::earlierSaveStoredMessage(), "Nothing more was saved"},
         {db::diskFullMessage(QStringLiteral("/home/nurse")), "nothing was saved"},
+        {db::serverDiskFullMessage(QStringLiteral("db1:5432"), QStringLiteral("could not extend file")),
+         "nothing was saved"},
         {db::engineRefusedMessage(), "nothing was saved"},
     };
     QSet<QString> distinct;
@@ -163,6 +165,32 @@ TEST_F(ConnectionTest, MessagesShowNoStatementAndNoEngineCode) {
         distinct.insert(m.message);
     }
     EXPECT_EQ(distinct.size(), qsizetype(std::size(kMessages)));
+}
+
+// A save the server refuses because its disk is full is told as that, in the
+// server's own words (they name its file, never a value), with the typed work
+// kept; the save changed nothing. The server's own code for it, raised by the server.
+TEST_F(ConnectionTest, AServersFullDiskIsToldAsFull) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const db::Settings& s = db.settings();
+    try {
+        db::Transaction tx(db.conn());
+        db.exec("insert into Hemodialysis..tbNames (Code) values (?)", {"F1"});
+        db.exec("do $$ begin raise exception using errcode = '53100', "
+                "message = 'could not extend file \"base/16384/2619\": No space left on device'; end $$");
+        tx.commit();
+        ADD_FAILURE() << "the save went through";
+    } catch (const db::Error& e) {
+        const QString place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+        EXPECT_EQ(e.message(),
+                  db::serverDiskFullMessage(place, "could not extend file \"base/16384/2619\": No space left on device"));
+        EXPECT_EQ(e.fullDisk(), "the database server at " + place);
+        EXPECT_EQ(db::startMessage(e), "The disk of the database server at " + place +
+                                           " is full, so the program cannot start: nothing was changed. Free some "
+                                           "space on that disk (on the server, its keeper), then start the program "
+                                           "again.");
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames where Code = ?", {"F1"}).toInt(), 0);
 }
 
 // Values read back as the windows have always had them, alike on both engines;
@@ -255,31 +283,22 @@ struct LostDatabase {
     }
 };
 
-// An embedded database that an earlier version left readable by everyone (0644, and
-// a journal and side files a crash left so) is its owner's alone once opened, under a
-// umask that lets others read, and so are the side files the engine adds after.
-TEST(EmbeddedFile, IsItsOwnersAloneOnceOpenedWhoeverMadeIt) {
+// A database file the connection is handed is opened as it is: its mode is its
+// keeper's (the program's start keeps its own files to its user), and the side
+// files the engine adds take it.
+TEST(EmbeddedFile, KeepsTheModeItWasGiven) {
     QTemporaryDir dir;
     db::Settings s;
-    s.sqlitePath = dir.filePath("earlier.db");
+    s.sqlitePath = dir.filePath("shared.db");
     db::Connection::open(s)->exec("create table t (a int)");
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QByteArray file = QFile::encodeName(s.sqlitePath + suffix);
-        if (suffix[0]) ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-        ASSERT_EQ(::chmod(file.constData(), 0644), 0) << file.constData();
+    ASSERT_EQ(::chmod(QFile::encodeName(s.sqlitePath).constData(), 0664), 0);
+    const auto c = db::Connection::open(s);
+    c->exec("insert into t (a) values (?)", {1});
+    for (const char* suffix : {"", "-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(s.sqlitePath + suffix).constData(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0664u) << suffix;
     }
-    const mode_t umaskBefore = ::umask(022);
-    {
-        const auto c = db::Connection::open(s);
-        c->exec("insert into t (a) values (?)", {1});
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(s.sqlitePath + suffix).constData(), &st) != 0) continue;
-            EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
-        }
-        EXPECT_TRUE(QFile::exists(s.sqlitePath + "-wal")) << "the engine keeps its side files while open";
-    }
-    ::umask(umaskBefore);
 }
 
 // A lost database refuses the statement under way in words. A server that ended

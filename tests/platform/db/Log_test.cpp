@@ -54,7 +54,7 @@ struct LogTest : ::testing::Test {
 // What a nurse typed never reaches the log, whatever the engine said about it: a
 // refused row of a patient's name and diagnosis leaves the statement, with its
 // marks, and the engine's code. The file is where the README sends the keeper:
-// beside the embedded database, or in the user's data folder for a server.
+// the user's data folder, whichever database it is.
 TEST_F(LogTest, ARefusedRowLeavesItsStatementAndCodeButNoValueTyped) {
     const bool pg = testsupport::TestDb::onPostgres();
     db->ensureDatabases({"Hemodialysis"});
@@ -63,12 +63,10 @@ TEST_F(LogTest, ARefusedRowLeavesItsStatementAndCodeButNoValueTyped) {
 
     db::logBesideDatabase();
     const auto c = db::Connection::open(db.settings());   // as the sign-in opens it
-    const QString path =
-        pg ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                 .filePath("hemodialysis/hemodialysis.log")
-           : QFileInfo(db.settings().sqlitePath).absoluteDir().filePath("hemodialysis.log");
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                             .filePath("hemodialysis/hemodialysis.log");
     ASSERT_EQ(db::logFilePath(db.settings()), path);
-    ASSERT_TRUE(path.startsWith(home.path()) || path.startsWith(db.dir()));
+    ASSERT_TRUE(path.startsWith(home.path()));
 
     const QString insert = "insert into Hemodialysis..tbDiagnoses (HospNum, LastName, FirstName, Diagnosis, Weight) "
                            "values (?, ?, ?, ?, ?)";
