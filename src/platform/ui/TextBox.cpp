@@ -44,10 +44,9 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QChar refused;
-    const QString given = takenAsTyped(source->text(), m_keyPress, refused, true);
-    if (!refused.isNull()) refuseTypedKey(this, refused, m_takes);
-    if (!given.isEmpty()) insertPlainText(given);
+    const TakenText taken = takenAsTyped(source->text(), m_keyPress, m_takes, true);
+    if (!taken.words.isEmpty()) refuseKey(this, taken.words);
+    if (!taken.given.isEmpty()) insertPlainText(taken.given);
 }
 
 } // namespace ui
