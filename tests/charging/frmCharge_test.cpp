@@ -34,6 +34,7 @@
 #include "support/GridCells.h"
 #include "support/LostServer.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "support/SessionDb.h"
 #include "support/SessionOverRelay.h"
 #include "support/SignIn.h"
@@ -1068,6 +1069,53 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
     EXPECT_EQ(saved.text("ItemID"), "D0101");
     EXPECT_EQ(saved.number("Quantity"), 1);
     EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
+}
+
+// Two cells copied from a sheet ("3", a line break, "4") and pasted into Quantity, by
+// every road, are refused whole in words: the cell keeps what it held, never 34.
+// One cell copied ("3" and its line end) is 3, and 3 is what the save stores.
+TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
+    const QString oneValue = QStringLiteral(
+        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("CS"));
+    typeEnter(QStringLiteral("21004"));
+    typeEnter();   // no dosage for a supply
+    ASSERT_EQ(w->mshflexEntry->Col(), 5);
+    ASSERT_EQ(w->lblMessage->text(), kQuantityPrompt);
+    const QString held = w->txtEntry->text();
+    for (testsupport::Road road : testsupport::pasteRoads(w->txtEntry)) {
+        SCOPED_TRACE(testsupport::roadName(road).toStdString());
+        w->txtEntry->selectAll();
+        ui::takeLastRefusal();
+        testsupport::give(w->txtEntry, road, QStringLiteral("3\n4"));
+        EXPECT_EQ(w->txtEntry->text(), held);
+        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+        EXPECT_EQ(w->mshflexEntry->Col(), 5);
+    }
+    w->txtEntry->selectAll();
+    testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("3\r\n"));
+    EXPECT_EQ(w->txtEntry->text(), "3");
+    EXPECT_EQ(ui::takeLastRefusal(), QString());
+    typeEnter();
+    EXPECT_EQ(cell(1, 5), "3");
+    const double price = text::Val(cell(1, 6));
+    EXPECT_EQ(text::Val(cell(1, 7)), 3 * price);
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(answered(road));
+    }
+    // A supply is issued from stock: its stock card holds the line.
+    const db::Recordset saved =
+        db.query("select ItemID, Quantity, Amount from Inventory..tbInvStockCard where RefNum = ?",
+                 {session::state().PostingReferenceNum});
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.text("ItemID"), "21004");
+    EXPECT_EQ(saved.number("Quantity"), 3);
+    EXPECT_EQ(saved.number("Amount"), 3 * price);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -25,6 +27,7 @@ QString roadName(Road road) {
     case Road::Menu: return QStringLiteral("the menu's Paste");
     case Road::MiddleClick: return QStringLiteral("a middle click");
     case Road::Drop: return QStringLiteral("a drop");
+    case Road::InputMethod: return QStringLiteral("an input method");
     }
     return {};
 }
@@ -45,6 +48,7 @@ std::vector<Road> pasteRoads(QWidget* box) {
     // (A picker takes no drop at all.)
     if (!box || box->acceptDrops() || (lineOf(box) && lineOf(box)->acceptDrops())) roads.push_back(Road::Drop);
     if (QApplication::clipboard()->supportsSelection()) roads.push_back(Road::MiddleClick);
+    roads.push_back(Road::InputMethod);
     return roads;
 }
 
@@ -65,10 +69,18 @@ void pasteFromMenu(QWidget* box) {
     // A picker's menu runs its own loop; a line box's is shown and left to the caller's.
     QTimer::singleShot(0, box, choose);
     const QPoint at = line->rect().center();
+    QPointer<QWidget> focus = QApplication::focusWidget();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
     QApplication::sendEvent(line, &event);
     if (!chosen) choose();
     QCoreApplication::processEvents();
+    // The menu closed, the platform gives its window and box the focus back (the
+    // offscreen one does not by itself).
+    if (focus && QApplication::focusWidget() != focus) {
+        focus->activateWindow();
+        focus->setFocus(Qt::PopupFocusReason);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -105,6 +117,12 @@ void give(QWidget* box, Road road, const QString& text) {
         QApplication::sendEvent(line, &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(line, &drop);
+        break;
+    }
+    case Road::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : box, &commit);
         break;
     }
     }

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,8 +131,6 @@ private:
             return false;
         case QEvent::KeyPress:
             return watched == m_box && key(static_cast<QKeyEvent*>(event));
-        case QEvent::InputMethod:
-            return composed(static_cast<QInputMethodEvent*>(event));
         default:
             return false;
         }
@@ -229,14 +226,6 @@ private:
             return;
         }
         apply();
-    }
-
-    // Characters an input method composed are typed as keys are.
-    bool composed(QInputMethodEvent* e) {
-        if (m_kind == Kind::FreeTime || format().isEmpty() || e->commitString().isEmpty()) return false;
-        for (QChar c : e->commitString()) typeCharacter(c);
-        e->accept();
-        return true;
     }
 
     void begin() {

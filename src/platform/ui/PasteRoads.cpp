@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -90,6 +91,16 @@ private:
             widget->setFocus(Qt::MouseFocusReason);
             m_take(e->mimeData()->text());
             e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::InputMethod: {
+            // What an input method commits whole is taken as a paste is; a composition
+            // under way, or one that replaces text around it, goes to the box.
+            auto* e = static_cast<QInputMethodEvent*>(event);
+            if (e->commitString().isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() != 0 || readOnly())
+                return false;
+            m_take(e->commitString());
+            e->accept();
             return true;
         }
         default: return false;
