@@ -1071,6 +1071,32 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
     EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
 }
 
+// A doctor's fee copied with the next cell of a sheet is refused whole in words,
+// by every road; the fee copied alone is taken, and is the line's price.
+TEST_F(ChargeWindowByHand, APastedFeeIsOneCellsValueNeverTwoCellsJoined) {
+    const QString oneValue = QStringLiteral(
+        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("MD"));
+    typeEnter(QStringLiteral("D0101"));
+    ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
+    const QString held = w->txtEntry->text();
+    for (testsupport::Road road : testsupport::pasteRoads(w->txtEntry)) {
+        SCOPED_TRACE(testsupport::roadName(road).toStdString());
+        w->txtEntry->selectAll();
+        ui::takeLastRefusal();
+        testsupport::give(w->txtEntry, road, QStringLiteral("1500\t2000"));
+        EXPECT_EQ(w->txtEntry->text(), held);
+        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+    }
+    w->txtEntry->selectAll();
+    testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("1500\r\n"));
+    EXPECT_EQ(w->txtEntry->text(), "1500");
+    typeEnter();
+    EXPECT_EQ(cell(1, 6), "1500");
+    EXPECT_EQ(cell(1, 7), "1500");
+}
+
 // Two cells copied from a sheet ("3", a line break, "4") and pasted into Quantity, by
 // every road, are refused whole in words: the cell keeps what it held, never 34.
 // One cell copied ("3" and its line end) is 3, and 3 is what the save stores.
