@@ -1080,6 +1080,7 @@ TEST_F(RegistrationTest, APasteNeitherEmptiesASavedDateNorIsCutWithoutAWord) {
         for (testsupport::Road road : testsupport::pasteRoads(c.box)) {
             SCOPED_TRACE(QStringLiteral("%1 \"%2\" %3").arg(c.box->objectName(), c.text, testsupport::roadName(road)).toStdString());
             QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(2, c.box->height() / 2));
+            c.box->selectAll();   // the whole date selected, to be replaced
             ui::takeLastRefusal();
             testsupport::give(c.box, road, QLatin1String(c.text));
             EXPECT_EQ(c.box->displayText(), shown);
