@@ -1071,24 +1071,30 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
     EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
 }
 
+// Two cells of a sheet pasted into the open cell by every road: refused whole in
+// words, the cell keeping what it held.
+void expectTwoCellsRefused(QLineEdit* editor, const QString& pasted) {
+    const QString oneValue = QStringLiteral(
+        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
+    const QString held = editor->text();
+    for (testsupport::Road road : testsupport::pasteRoads(editor)) {
+        SCOPED_TRACE(testsupport::roadName(road).toStdString());
+        editor->selectAll();
+        ui::takeLastRefusal();
+        testsupport::give(editor, road, pasted);
+        EXPECT_EQ(editor->text(), held);
+        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+    }
+}
+
 // A doctor's fee copied with the next cell of a sheet is refused whole in words,
 // by every road; the fee copied alone is taken, and is the line's price.
 TEST_F(ChargeWindowByHand, APastedFeeIsOneCellsValueNeverTwoCellsJoined) {
-    const QString oneValue = QStringLiteral(
-        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
     QTest::mouseClick(w->txtEntry, Qt::LeftButton);
     typeEnter(QStringLiteral("MD"));
     typeEnter(QStringLiteral("D0101"));
     ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
-    const QString held = w->txtEntry->text();
-    for (testsupport::Road road : testsupport::pasteRoads(w->txtEntry)) {
-        SCOPED_TRACE(testsupport::roadName(road).toStdString());
-        w->txtEntry->selectAll();
-        ui::takeLastRefusal();
-        testsupport::give(w->txtEntry, road, QStringLiteral("1500\t2000"));
-        EXPECT_EQ(w->txtEntry->text(), held);
-        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
-    }
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("1500\t2000"));
     w->txtEntry->selectAll();
     testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("1500\r\n"));
     EXPECT_EQ(w->txtEntry->text(), "1500");
@@ -1101,8 +1107,6 @@ TEST_F(ChargeWindowByHand, APastedFeeIsOneCellsValueNeverTwoCellsJoined) {
 // every road, are refused whole in words: the cell keeps what it held, never 34.
 // One cell copied ("3" and its line end) is 3, and 3 is what the save stores.
 TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
-    const QString oneValue = QStringLiteral(
-        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
     db.exec("update Inventory..tbinvent set OnHand = 100");
     QTest::mouseClick(w->txtEntry, Qt::LeftButton);
     typeEnter(QStringLiteral("CS"));
@@ -1110,16 +1114,8 @@ TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
     typeEnter();   // no dosage for a supply
     ASSERT_EQ(w->mshflexEntry->Col(), 5);
     ASSERT_EQ(w->lblMessage->text(), kQuantityPrompt);
-    const QString held = w->txtEntry->text();
-    for (testsupport::Road road : testsupport::pasteRoads(w->txtEntry)) {
-        SCOPED_TRACE(testsupport::roadName(road).toStdString());
-        w->txtEntry->selectAll();
-        ui::takeLastRefusal();
-        testsupport::give(w->txtEntry, road, QStringLiteral("3\n4"));
-        EXPECT_EQ(w->txtEntry->text(), held);
-        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
-        EXPECT_EQ(w->mshflexEntry->Col(), 5);
-    }
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("3\n4"));
+    EXPECT_EQ(w->mshflexEntry->Col(), 5);
     w->txtEntry->selectAll();
     testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("3\r\n"));
     EXPECT_EQ(w->txtEntry->text(), "3");
