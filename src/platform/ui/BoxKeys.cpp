@@ -97,9 +97,10 @@ public:
     }
 
 private:
-    // Text that reached the box by another road than its keys and its pastes (a
-    // letter an input method composed) goes through the same rule: what it
-    // changes or leaves out is put right in place, the caret after it.
+    // Text that reached the box by another road than its keys and its pastes (an
+    // input method's composition that replaces text around the caret) goes
+    // through the same rule: what it changes or leaves out is put right in place,
+    // the caret after it.
     void edited() {
         const QString before = m_shown;
         m_shown = m_box->text();
