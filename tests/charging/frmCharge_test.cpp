@@ -1073,10 +1073,10 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
 
 // Two cells of a sheet pasted into the open cell by every road: refused whole in
 // words, the cell keeping what it held.
-void expectTwoCellsRefused(QLineEdit* editor, const QString& pasted) {
+void expectTwoCellsRefused(QLineEdit* editor, const QString& pasted, const QString& held) {
     const QString oneValue = QStringLiteral(
         "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
-    const QString held = editor->text();
+    EXPECT_EQ(editor->text(), held);
     for (testsupport::Road road : testsupport::pasteRoads(editor)) {
         SCOPED_TRACE(testsupport::roadName(road).toStdString());
         editor->selectAll();
@@ -1094,7 +1094,7 @@ TEST_F(ChargeWindowByHand, APastedFeeIsOneCellsValueNeverTwoCellsJoined) {
     typeEnter(QStringLiteral("MD"));
     typeEnter(QStringLiteral("D0101"));
     ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
-    expectTwoCellsRefused(w->txtEntry, QStringLiteral("1500\t2000"));
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("1500\t2000"), QString());
     w->txtEntry->selectAll();
     testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("1500\r\n"));
     EXPECT_EQ(w->txtEntry->text(), "1500");
@@ -1114,7 +1114,7 @@ TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
     typeEnter();   // no dosage for a supply
     ASSERT_EQ(w->mshflexEntry->Col(), 5);
     ASSERT_EQ(w->lblMessage->text(), kQuantityPrompt);
-    expectTwoCellsRefused(w->txtEntry, QStringLiteral("3\n4"));
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("3\n4"), QStringLiteral("1"));   // the look-up's quantity
     EXPECT_EQ(w->mshflexEntry->Col(), 5);
     w->txtEntry->selectAll();
     testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("3\r\n"));
