@@ -34,6 +34,7 @@
 #include "support/GridCells.h"
 #include "support/LostServer.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "support/SessionDb.h"
 #include "support/SessionOverRelay.h"
 #include "support/SignIn.h"
@@ -1068,6 +1069,75 @@ TEST_F(ChargeWindowByHand, AFeeTypedWithAMinusIsNotTakenUnsaidAndIsSavedAsTheGri
     EXPECT_EQ(saved.text("ItemID"), "D0101");
     EXPECT_EQ(saved.number("Quantity"), 1);
     EXPECT_EQ(text::Money::fromDouble(saved.number("Amount")), shown);
+}
+
+// Two cells of a sheet pasted into the open cell by every road: refused whole in
+// words, the cell keeping what it held.
+void expectTwoCellsRefused(QLineEdit* editor, const QString& pasted, const QString& held) {
+    const QString oneValue = QStringLiteral(
+        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
+    EXPECT_EQ(editor->text(), held);
+    for (testsupport::Road road : testsupport::pasteRoads(editor)) {
+        SCOPED_TRACE(testsupport::roadName(road).toStdString());
+        editor->selectAll();
+        ui::takeLastRefusal();
+        testsupport::give(editor, road, pasted);
+        EXPECT_EQ(editor->text(), held);
+        EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+    }
+}
+
+// A doctor's fee copied with the next cell of a sheet is refused whole in words,
+// by every road; the fee copied alone is taken, and is the line's price.
+TEST_F(ChargeWindowByHand, APastedFeeIsOneCellsValueNeverTwoCellsJoined) {
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("MD"));
+    typeEnter(QStringLiteral("D0101"));
+    ASSERT_EQ(w->mshflexEntry->Col(), 4) << "the fee is typed where the caret stands";
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("1500\t2000"), QString());
+    w->txtEntry->selectAll();
+    testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("1500\r\n"));
+    EXPECT_EQ(w->txtEntry->text(), "1500");
+    typeEnter();
+    EXPECT_EQ(cell(1, 6), "1500");
+    EXPECT_EQ(cell(1, 7), "1500");
+}
+
+// Two cells copied from a sheet ("3", a line break, "4") and pasted into Quantity, by
+// every road, are refused whole in words: the cell keeps what it held, never 34.
+// One cell copied ("3" and its line end) is 3, and 3 is what the save stores.
+TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("CS"));
+    typeEnter(QStringLiteral("21004"));
+    typeEnter();   // no dosage for a supply
+    ASSERT_EQ(w->mshflexEntry->Col(), 5);
+    ASSERT_EQ(w->lblMessage->text(), kQuantityPrompt);
+    expectTwoCellsRefused(w->txtEntry, QStringLiteral("3\n4"), QStringLiteral("1"));   // the look-up's quantity
+    EXPECT_EQ(w->mshflexEntry->Col(), 5);
+    w->txtEntry->selectAll();
+    testsupport::give(w->txtEntry, testsupport::Road::CtrlV, QStringLiteral("3\r\n"));
+    EXPECT_EQ(w->txtEntry->text(), "3");
+    EXPECT_EQ(ui::takeLastRefusal(), QString());
+    typeEnter();
+    EXPECT_EQ(cell(1, 5), "3");
+    const double price = text::Val(cell(1, 6));
+    EXPECT_EQ(text::Val(cell(1, 7)), 3 * price);
+    {
+        testsupport::ModalAnswers road;
+        road.validate(QStringLiteral("1002"), QStringLiteral("nurse2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(answered(road));
+    }
+    // A supply is issued from stock: its stock card holds the line.
+    const db::Recordset saved =
+        db.query("select ItemID, Quantity, Amount from Inventory..tbInvStockCard where RefNum = ?",
+                 {session::state().PostingReferenceNum});
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.text("ItemID"), "21004");
+    EXPECT_EQ(saved.number("Quantity"), 3);
+    EXPECT_EQ(saved.number("Amount"), 3 * price);
 }
 
 } // namespace

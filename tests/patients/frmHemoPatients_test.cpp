@@ -25,6 +25,7 @@
 #include "support/Legibility.h"
 #include "support/LostServer.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "support/PatientListTimer.h"
 
 using apptest::MainWindowTest;
@@ -324,6 +325,40 @@ TEST_F(PatientListTest, SearchesAsTypedWithQuotesWildcardsAndLongText) {
     EXPECT_EQ(list->lblRecordTotal->text(), "Out of   0");
     testsupport::click(list->vkcmdSearch);
     EXPECT_EQ(list->lblRecordTotal->text(), "Out of   12");
+}
+
+// A name or number copied from a sheet or a mail comes with a line break, and a
+// name may be typed with blanks around it: the search takes what the box shows,
+// by every road of a paste and typed.
+TEST_F(PatientListTest, ASearchTakesWhatTheBoxShowsWithoutTheBlanksAndLineBreaksAroundIt) {
+    const struct {
+        const char* box;
+        QString text;
+        bool typedToo;
+    } kCases[] = {
+        {"txtSearch(0)", QStringLiteral("BAUTISTA\n"), false},
+        {"txtSearch(0)", QStringLiteral("BAUTISTA\r\n"), false},
+        {"txtSearch(0)", QStringLiteral("  BAUTISTA  "), true},
+        {"txtSearch(1)", QStringLiteral("00012346\n"), false},
+        {"txtSearch(1)", QStringLiteral(" 00012346 "), true},
+        {"txtSearch(2)", QStringLiteral("240102B\t"), false},
+    };
+    ui::MsgBoxScript boxes;
+    for (const auto& c : kCases) {
+        QLineEdit* box = find<QLineEdit>(list, c.box);
+        std::vector<testsupport::Road> roads = testsupport::pasteRoads(box);
+        if (c.typedToo) roads.insert(roads.begin(), testsupport::Road::Typed);
+        for (testsupport::Road road : roads) {
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\" %3").arg(c.box, c.text, testsupport::roadName(road)).toStdString());
+            testsupport::click(list->vkCmdClear);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+            testsupport::give(box, road, c.text);
+            testsupport::pressKey(box, Qt::Key_Return);
+            EXPECT_EQ(listed(), QStringList{"240102B"});
+            EXPECT_EQ(list->lblRecordTotal->text(), "Out of   1");
+        }
+    }
+    EXPECT_TRUE(boxes.shown().empty()) << prompts(boxes).join(" | ").toStdString();
 }
 
 TEST_F(PatientListTest, HeaderClicksFlipOneOrderForAllColumns) {

@@ -31,6 +31,7 @@
 #include "session/Settings.h"
 #include "support/DatabasePlace.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "support/TestDb.h"
 #include "support/WidgetDriver.h"
 #include "workspace/orders/AccountGates.h"
@@ -1051,6 +1052,56 @@ TEST_F(RegistrationTest, ANamePutInByAnotherRoadThanTheKeysIsStoredAsTypedLetter
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.text("LastName"), QStringLiteral("JOS\u00c9")) << "composed, as a keyboard types it";
     EXPECT_EQ(rs.text("FirstName"), QStringLiteral("MAR\u00cdA"));
+}
+
+// A saved registration's dates take a paste only as a date they would take typed:
+// by every road, "abc" or a date that cannot be leaves the saved date shown and
+// stored, in words, never an empty box. The chief complaints, a column of any
+// length, take a 100,000-character paste as far as a box holds, saying so, and
+// the save stores what the box shows.
+TEST_F(RegistrationTest, APasteNeitherEmptiesASavedDateNorIsCutWithoutAWord) {
+    frmRegistration w(edit());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString pwdShown = w.txtPWDIDExpiration->Text(), birthShown = w.txtBirthDate->Text();
+    ASSERT_EQ(pwdShown, "06/30/2027");
+    const struct {
+        QLineEdit* box;
+        const char* text;
+    } kRefused[] = {
+        {w.txtPWDIDExpiration, "abc"},
+        {w.txtPWDIDExpiration, "13/45/2024"},
+        {w.txtBirthDate, "13/45/2024"},
+        {w.txtBirthDate, "11/03/1955\n12/01/1960"},
+    };
+    for (const auto& c : kRefused) {
+        const QString shown = c.box->displayText();
+        for (testsupport::Road road : testsupport::pasteRoads(c.box)) {
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\" %3").arg(c.box->objectName(), c.text, testsupport::roadName(road)).toStdString());
+            QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(2, c.box->height() / 2));
+            c.box->selectAll();   // the whole date selected, to be replaced
+            ui::takeLastRefusal();
+            testsupport::give(c.box, road, QLatin1String(c.text));
+            EXPECT_EQ(c.box->displayText(), shown);
+            EXPECT_TRUE(ui::takeLastRefusal().endsWith(QStringLiteral(" must be a date written mm/dd/yyyy, such as 12/31/2027.")));
+        }
+    }
+    EXPECT_EQ(w.txtBirthDate->Text(), birthShown);
+
+    QTest::mouseClick(w.txtChiefComplain, Qt::LeftButton);
+    w.txtChiefComplain->selectAll();
+    ui::takeLastRefusal();
+    testsupport::give(w.txtChiefComplain, testsupport::Road::Menu, QString(100000, u'a'));
+    EXPECT_EQ(w.txtChiefComplain->text(), QString(16383, u'A'));
+    EXPECT_EQ(ui::takeLastRefusal(), QStringLiteral("This box holds at most 16383 characters."));
+
+    EXPECT_EQ(save(w), (QStringList{kTimeQuestion, kSaved}));
+    const db::Recordset reg = db.query("select PWDExpiry, ChiefComplaints from Hemodialysis..tbHemoMaster where HemoNum = '88002'");
+    EXPECT_EQ(reg.date("PWDExpiry"), QDate(2027, 6, 30));
+    EXPECT_EQ(reg.text("ChiefComplaints"), QString(16383, u'A'));
+    EXPECT_EQ(db.scalar("select ChiefComplaints from Patient_Data..tbOutPatientHistory where IdNum = '770002B'").toString(),
+              QString(16383, u'A'));
 }
 
 // A birth date typed in part and refused keeps what was typed: End goes on from

@@ -27,6 +27,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
+#include "support/PasteRoads.h"
 #include "support/WidgetDriver.h"
 
 namespace testsupport {
@@ -367,19 +368,25 @@ private:
         // Backspace back over a separator of its mask, and the lost digits typed again.
         if (masked && holdsFocus(box)) backspaceOverSeparator(line);
 
-        // The value pasted whole: the box shows it, or (where its key filter refuses
-        // the paste) what it showed before; never a part of it.
+        // The value pasted whole, by every road of a paste: the box shows it, or
+        // (where its key filter refuses pasting) what it showed before; never a part of it.
         if (holdsFocus(box)) {
-            // What is typed is pasted, so a paste is upper-cased or refused as typing is.
-            QApplication::clipboard()->setText(typed);
-            clearBox(box);
-            const QString cleared = shownText(box);
-            const auto before = snapshot(m_window);
-            press(Qt::Key_V, Qt::ControlModifier);
-            checkOnlyIn(box, before, typed);
-            if (shownText(box) != shows && shownText(box) != cleared)
-                fault(QStringLiteral("\"%1\" pasted shows \"%2\", not \"%3\"").arg(typed, shownText(box), shows));
-            if (shownText(box) == cleared) {
+            for (Road road : pasteRoads(box)) {
+                if (!holdsFocus(box)) break;
+                // (A box that checks itself on leaving is left as a menu opens over it; a
+                // time box writes out the time it reads as its window loses the focus.)
+                if (road == Road::Menu && (row.checksOnLeaving || dateBoxKind(box) == DateBox::FreeTime)) continue;
+                // What is typed is pasted, so a paste is upper-cased or refused as typing is.
+                clearBox(box);
+                const QString cleared = shownText(box);
+                const auto before = snapshot(m_window);
+                give(box, road, typed);
+                checkOnlyIn(box, before, typed);
+                if (shownText(box) != shows && shownText(box) != cleared)
+                    fault(QStringLiteral("\"%1\" given by %2 shows \"%3\", not \"%4\"").arg(typed, roadName(road), shownText(box), shows));
+            }
+            checkTwoValuesPasted(box, typed, shows);
+            if (holdsFocus(box) && shownText(box) != shows) {
                 clearBox(box);
                 type(typed);
             }
@@ -411,6 +418,22 @@ private:
         if (row.checksOnLeaving && holdsFocus(box)) tabToNextBox(box);
         shiftTabFromBox(row, box);
         roadOfBox(row, box);
+    }
+
+    // Two values copied together (a line break between them, as two cells of a
+    // sheet): the box never shows them joined into one value. A box that filters
+    // its keys refuses them whole and keeps what it showed.
+    void checkTwoValuesPasted(QWidget* box, const QString& typed, const QString& shows) {
+        if (!holdsFocus(box)) return;
+        clearBox(box);
+        const QString cleared = shownText(box);
+        give(box, Road::CtrlV, typed + QLatin1Char('\n') + typed);
+        const QString now = shownText(box);
+        auto* line = qobject_cast<QLineEdit*>(box);
+        const bool masked = line && !line->inputMask().isEmpty();
+        if (now.contains(shows + shows) || (masked && now != cleared))
+            fault(QStringLiteral("\"%1\", a line break and \"%1\" pasted show \"%2\": two values joined into one")
+                      .arg(typed, now));
     }
 
     // The value, then Shift+Tab: the box keeps it (or refuses it) and the caret goes
@@ -847,6 +870,18 @@ private:
         }
         if (editor->text() != shows)
             fault(QStringLiteral("typed \"%1\" in %2, it shows \"%3\", not \"%4\"").arg(typed, cellName, editor->text(), shows));
+        // Two cells of a sheet pasted into one: never joined, the cell keeps what it shows.
+        if (editing(grid, row)) {
+            editor->selectAll();
+            give(editor, Road::CtrlV, typed + QLatin1Char('\n') + typed);
+            if (editor->text().contains(shows + shows))
+                fault(QStringLiteral("\"%1\", a line break and \"%1\" pasted into %2 show \"%3\": two values joined into one")
+                          .arg(typed, cellName, editor->text()));
+            if (editor->text() != shows) {
+                editor->selectAll();
+                type(typed);
+            }
+        }
 
         if (row.enter == EnterKey::MovesOn && !tabInCell(row, grid, stored)) return;
         enterInCell(row, grid, stored);

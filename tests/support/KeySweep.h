@@ -142,8 +142,10 @@ struct KeyWindow {
 /// - a click back, the whole value typed over: the box shows it;
 /// - in a masked box, Backspace back over a separator and the lost digits typed
 ///   again: the box shows the value again;
-/// - the shown value pasted whole: the box shows it (or, where its key filter
-///   refuses pasting, what it showed before; never a part of it);
+/// - the shown value pasted whole by every road of a paste (PasteRoads.h): the
+///   box shows it (or, where its key filter refuses pasting, what it showed
+///   before; never a part of it); two values pasted with a line break between
+///   them are never shown joined into one, in a box or an entry grid's cell;
 /// - Escape: the window stays, the box keeps its text and the focus (unless the
 ///   table says Escape closes the window);
 /// - the value and Enter, where Enter moves on: the focus is in the next box;

@@ -24,6 +24,7 @@
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "session/SharedComponents.h"
 #include "support/LostServer.h"
 #include "support/SessionOverRelay.h"
@@ -36,6 +37,7 @@
 #include "workspace/NursingProfile.h"
 #include "workspace/results/ResultsTabs.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "support/NumberDrawers.h"
 #include "HemoPaths.h"
 
@@ -231,6 +233,55 @@ TEST_F(WorkspaceTest, VitalSignsSaveWithTheServersTimeAndTheSignedInNurse) {
     EXPECT_EQ(grid->Rows(), 5);
     EXPECT_EQ(grid->TextMatrix(4, 1), "05/10/2024 02:35:07 PM");
     EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied";
+}
+
+// Two readings copied together ("8", a line break, "0") are not one pulse of 80:
+// by every road of a paste, a rate or a masked reading refuses them whole in
+// words and keeps what it held. One reading copied with its line end is taken,
+// and is what the save stores.
+TEST_F(WorkspaceTest, APastedReadingIsOneValueNeverTwoJoined) {
+    const QString oneValue = QStringLiteral(
+        "This box takes one value on one line: what was pasted holds a line break or a tab, so none of it was taken.");
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        const char* shows;
+    } kRefused[] = {
+        {w.txtPulserate, "8\n0", ""},
+        {w.txtRespiratoryrate, "1\t8", ""},
+        {w.mskBloodP, "120\n80", "   /   "},
+        {w.mskTemp, "37\r\n.5", "  .  "},
+    };
+    for (const auto& c : kRefused) {
+        for (Road road : pasteRoads(c.box)) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.box->objectName(), roadName(road)).toStdString());
+            QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(2, c.box->height() / 2));
+            ui::takeLastRefusal();
+            give(c.box, road, QLatin1String(c.text));
+            EXPECT_EQ(c.box->displayText(), QLatin1String(c.shows));
+            EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+        }
+    }
+    const std::pair<QLineEdit*, const char*> kTaken[] = {
+        {w.mskBloodP, "120/080\r\n"}, {w.mskTemp, "37.50\n"}, {w.txtPulserate, "80\n"}, {w.txtRespiratoryrate, "18\t"}};
+    for (const auto& [box, text] : kTaken) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+        give(box, Road::CtrlV, QLatin1String(text));
+    }
+    EXPECT_EQ(w.txtPulserate->text(), "80");
+    session::state().HemoConnection->pinClock(QDateTime(QDate(2024, 5, 10), QTime(14, 35, 7)));
+    click(w.cmdSaveVitalSign);
+    ASSERT_EQ(vitalRows("245001"), 4) << prompts().join(" | ").toStdString();
+    const db::Recordset rs = db->query("select BloodPressure, Temperature, PulseRate, RespiratoryRate "
+                                       "from Station..tbNurseVitalSigns where IdNum = '245001' order by TransDate desc");
+    EXPECT_EQ(rs.text("BloodPressure"), "120/080");
+    EXPECT_EQ(rs.text("Temperature"), "37.50");
+    EXPECT_EQ(rs.text("PulseRate"), "80");
+    EXPECT_EQ(rs.text("RespiratoryRate"), "18");
 }
 
 // "&Save" on the vital-signs page and the tab "&Send Requests" share Alt+S: with

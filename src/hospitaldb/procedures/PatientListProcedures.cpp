@@ -12,12 +12,12 @@ namespace {
 // admission, discharge and billing dates; a stay that the admissions or billing
 // programs have discharged stays listed, with its discharge date. The three texts
 // narrow the list by the start of the last name, the hospital number and the
-// admission or visit number, as typed; empty texts list everyone. Oldest
-// registration first.
+// admission or visit number, as typed (blanks and line breaks around them
+// aside); empty texts list everyone. Oldest registration first.
 db::Statement spHemo_LoadPatientList(const db::Args& a) {
-    const QString last = a.text(0);
-    const QString hosp = a.text(1);
-    const QString idNum = a.text(2);
+    const QString last = a.text(0).trimmed();
+    const QString hosp = a.text(1).trimmed();
+    const QString idNum = a.text(2).trimmed();
     return {QStringLiteral(
         "select m.HospNum as \"Hospital #\", m.IdNum as \"Admission #\", "
         "trim(coalesce(p.LastName, '') || ', ' || coalesce(p.FirstName, '') || ' ' || coalesce(p.MiddleName, '')) "

@@ -1709,7 +1709,7 @@ QString unstorableText(const QString& value) {
 }
 
 QString likePrefix(const QString& typed) {
-    QString s = typed;
+    QString s = typed.trimmed();
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     s.replace(QLatin1Char('_'), QStringLiteral("\\_"));

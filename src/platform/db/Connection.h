@@ -331,6 +331,8 @@ void rewriteRows(Connection& c, const QString& name, const QString& key, const s
 QString unstorableText(const QString& value);
 
 /// LIKE patterns for typed text: "%", "_" and "\" are escaped, so use them with "escape '\'".
+/// What a search takes is what the box shows: blanks and line breaks around the
+/// typed text are not part of it.
 QString likePrefix(const QString& typed);
 QString likeContains(const QString& typed);
 

@@ -68,7 +68,8 @@ QString nameStartsWith(const QString& expression) {
 
 QString namePrefix(const QString& typed) { return likePrefix(withoutMarks(typed)); }
 
-QList<std::pair<QString, QString>> firstLetterRanges(const QString& typed) {
+QList<std::pair<QString, QString>> firstLetterRanges(const QString& text) {
+    const QString typed = text.trimmed();
     if (typed.isEmpty() || typed.at(0).isSurrogate()) return {};
     const QChar head = typed.at(0);
     const QChar plain = withoutMarks(QString(head)).at(0);

@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 #include "platform/text/TextHelpers.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PasteRoads.h"
 
 namespace ui {
 
@@ -51,8 +54,8 @@ protected:
 private:
     // A key for the box: true when the handlers took it (or dropped it), false when the box handles it.
     bool keyPressed(QKeyEvent* e) {
-        if (m_keyPress && e->matches(QKeySequence::Paste))
-            return paste();
+        // A paste is the paste's taker's (takePastes), whichever filter sees it first.
+        if (e->matches(QKeySequence::Paste) && pastesTaken(m_box)) return false;
         if (m_keyDown) {
             int code = keyCodeOf(e);
             if (code) {
@@ -81,21 +84,23 @@ private:
         return false;
     }
 
-    // A paste is typed text: each character goes through the box's KeyPress handler
-    // as if typed (upper-cased, or refused), and what it gives is inserted at once.
-    bool paste() {
-        if (m_box->isReadOnly()) return true;
-        QChar refused;
-        const QString given = takenAsTyped(QApplication::clipboard()->text(), m_keyPress, refused, false);
-        if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
-        if (!given.isEmpty()) m_box->insert(given);
-        return true;
+public:
+    // A paste by any road is typed text: the box takes what the one rule gives
+    // of it, at once, and says what it did not take.
+    void paste(const QString& text) {
+        if (m_box->isReadOnly()) return;
+        const TakenText taken = takenAsTyped(text, m_keyPress, m_takes, false);
+        if (!taken.words.isEmpty()) refuseKey(m_box, taken.words);
+        if (taken.given.isEmpty()) return;
+        const QScopedValueRollback<bool> putting(m_putting, true);
+        m_box->insert(taken.given);
     }
 
-    // Text that reached the box by another road than its keys (Paste from the box's
-    // menu, the middle button's paste, a drop, a letter an input method composed)
-    // goes through the KeyPress handler as typed text does: what the handler changes
-    // or drops is put right in place, the caret after it.
+private:
+    // Text that reached the box by another road than its keys and its pastes (an
+    // input method's composition that replaces text around the caret) goes
+    // through the same rule: what it changes or leaves out is put right in place,
+    // the caret after it.
     void edited() {
         const QString before = m_shown;
         m_shown = m_box->text();
@@ -109,13 +114,12 @@ private:
             ++after;
         const QString inserted = now.mid(from, now.size() - from - after);
         if (inserted.isEmpty()) return;
-        QChar refused;
-        const QString given = takenAsTyped(inserted, m_keyPress, refused, false);
-        if (!refused.isNull()) refuseTypedKey(m_box, refused, m_takes);
-        if (given == inserted) return;
+        const TakenText taken = takenAsTyped(inserted, m_keyPress, m_takes, false);
+        if (!taken.words.isEmpty()) refuseKey(m_box, taken.words);
+        if (taken.given == inserted) return;
         const QScopedValueRollback<bool> putting(m_putting, true);
         m_box->setSelection(int(from), int(inserted.size()));
-        m_box->insert(given);
+        m_box->insert(taken.given);
     }
 
     QLineEdit* m_box;
@@ -129,40 +133,75 @@ private:
 
 } // namespace
 
-QString takenAsTyped(const QString& pasted, const KeyPressHandler& keyPress, QChar& refused, bool lineBreaks) {
-    QString given;
+namespace {
+
+QString refusedKeyWords(QChar key, const QString& takes) {
+    return takes.isEmpty() ? QStringLiteral("This box does not take \"%1\".").arg(key)
+                           : QStringLiteral("This box takes only %1.").arg(takes);
+}
+
+bool isLineBreakOrTab(QChar c) { return c == u'\n' || c == u'\t'; }
+
+// A character no key types that shows nothing (a control character).
+bool isControl(char16_t c) { return c < 32 || (c >= 127 && c < 160); }
+
+} // namespace
+
+TakenText takenAsTyped(const QString& text, const KeyPressHandler& keyPress, const QString& takes, bool lineBreaks) {
     // Letters and their marks as one character each (É, not E and a separate accent),
-    // as a keyboard types them.
-    const QString composed = pasted.normalized(QString::NormalizationForm_C);
-    for (QChar c : composed) {
+    // as a keyboard types them; every kind of line end as one line break.
+    QString pasted = text.normalized(QString::NormalizationForm_C);
+    pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : pasted)
+        if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u'\n';
+    TakenText out;
+    if (!lineBreaks) {
+        qsizetype from = 0, to = pasted.size();
+        while (from < to && isLineBreakOrTab(pasted.at(from))) ++from;
+        while (to > from && isLineBreakOrTab(pasted.at(to - 1))) --to;
+        pasted = pasted.mid(from, to - from);
+        if (std::any_of(pasted.cbegin(), pasted.cend(), isLineBreakOrTab)) {
+            out.words = QStringLiteral("This box takes one value on one line: what was pasted holds a line break or a tab, "
+                                       "so none of it was taken.");
+            return out;
+        }
+    }
+    for (QChar c : pasted) {
         if (c.isSurrogate()) {
-            given += c;
+            out.given += c;
+            continue;
+        }
+        if (lineBreaks && isLineBreakOrTab(c)) {
+            out.given += c;
+            continue;
+        }
+        if (isControl(c.unicode())) {
+            if (out.words.isEmpty())
+                out.words = QStringLiteral("This box does not take the invisible control characters that were pasted; they were left out.");
             continue;
         }
         int key = c.unicode();
-        if (key < 32) {
-            if (lineBreaks && (c == u'\n' || c == u'\t')) given += c;
-            continue;
-        }
         keyPress(key);
-        if (key != 0) given += text::keyChar(key);
-        else if (refused.isNull()) refused = c;
+        if (key != 0) out.given += text::keyChar(key);
+        else if (out.words.isEmpty()) out.words = refusedKeyWords(c, takes);
     }
-    return given;
+    return out;
 }
 
-void refuseTypedKey(QWidget* box, QChar key, const QString& takes) {
-    refuseKey(box, takes.isEmpty() ? QStringLiteral("This box does not take \"%1\".").arg(key)
-                                   : QStringLiteral("This box takes only %1.").arg(takes));
-}
+void refuseTypedKey(QWidget* box, QChar key, const QString& takes) { refuseKey(box, refusedKeyWords(key, takes)); }
 
 void routeBoxKeys(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes) {
+    const bool filtersCharacters = bool(keyPress);
     auto* filter = new BoxKeyFilter(box, std::move(keyDown), std::move(keyPress), takes);
     box->installEventFilter(filter);
     // An editable combo box holds the focus for its own line and hands it the keys
     // directly, past the line's filters: its keys are taken where they arrive.
-    if (auto* combo = qobject_cast<QComboBox*>(box->parent()); combo && combo->lineEdit() == box)
-        combo->installEventFilter(filter);
+    auto* combo = qobject_cast<QComboBox*>(box->parent());
+    if (combo && combo->lineEdit() != box) combo = nullptr;
+    if (combo) combo->installEventFilter(filter);
+    // Every road of a paste reaches the filter (a date box's own typing keeps its pastes).
+    if (filtersCharacters)
+        takePastes(combo ? static_cast<QWidget*>(combo) : box, box, [filter](const QString& text) { filter->paste(text); });
 }
 
 } // namespace ui

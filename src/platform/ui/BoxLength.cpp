@@ -16,6 +16,12 @@ namespace ui {
 
 namespace {
 
+// The most a line box holds, in halves of characters; a box whose column takes
+// text of any length takes as many whole characters as that always holds, so
+// that what a paste brings past it is cut here, in words, and not by the box.
+constexpr int kLineHolds = 32767;
+constexpr int kMostCharacters = kLineHolds / 2;
+
 // Cuts what does not fit from the text just typed or pasted (it ends at the
 // cursor), whole characters only, and says so at the box: a key past the limit
 // is refused with a sound and the limit shown. A validator may change the text
@@ -31,17 +37,18 @@ public:
     State validate(QString& input, int& pos) const override {
         if (m_pattern.isValid() && !m_pattern.pattern().isEmpty() && !m_pattern.match(input).hasMatch())
             return Invalid;
-        if (m_characters <= 0) return Acceptable;
+        const int most = m_characters > 0 ? m_characters : kMostCharacters;
         qsizetype count = input.toUcs4().size();
-        if (count > m_characters)
-            refuseKey(qobject_cast<QWidget*>(parent()), QStringLiteral("This box holds at most %1 characters.").arg(m_characters));
-        while (count > m_characters) {
-            // The character before the cursor, or the last one when the cursor is at the start.
-            qsizetype end = pos > 0 ? pos : input.size();
-            qsizetype width = end >= 2 && input.at(end - 1).isLowSurrogate() && input.at(end - 2).isHighSurrogate() ? 2 : 1;
-            input.remove(end - width, width);
-            if (pos > 0) pos -= int(width);
-            --count;
+        if (count > most)
+            refuseKey(qobject_cast<QWidget*>(parent()), QStringLiteral("This box holds at most %1 characters.").arg(most));
+        // The characters before the cursor, or the last ones when the cursor is at the start, cut whole.
+        while (count > most) {
+            const qsizetype end = pos > 0 ? pos : input.size();
+            qsizetype start = end;
+            for (; count > most && start > 0; --count)
+                start -= start >= 2 && input.at(start - 1).isLowSurrogate() && input.at(start - 2).isHighSurrogate() ? 2 : 1;
+            input.remove(start, end - start);
+            if (pos > 0) pos = int(start);
         }
         return Acceptable;
     }
@@ -55,7 +62,7 @@ private:
 
 void setMaxCharacters(QLineEdit* box, int characters, const QString& pattern) {
     // Room for two halves per character: the box must not cut before the limit does.
-    box->setMaxLength(characters > 0 ? std::min(2 * characters, 32767) : 32767);
+    box->setMaxLength(characters > 0 ? std::min(2 * characters, kLineHolds) : kLineHolds);
     const auto* previous = dynamic_cast<const CharacterLimit*>(box->validator());
     box->setValidator(new CharacterLimit(box, characters, pattern));
     delete previous;

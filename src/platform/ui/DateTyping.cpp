@@ -22,6 +22,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/PasteRoads.h"
 
 namespace ui {
 
@@ -77,6 +78,10 @@ public:
             connect(m_picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& now) {
                 if (now != m_heldOver) release();
             });
+        // A paste, by whichever road, is typed as the keys are: all of it, or none
+        // of it with the box's words.
+        if (kind != Kind::FreeTime && !this->format().isEmpty())
+            takePastes(box, m_line, [this](const QString& text) { paste(text); });
     }
 
 protected:
@@ -175,10 +180,6 @@ private:
             return false;
         }
         if (format().isEmpty()) return false;
-        if (e->matches(QKeySequence::Paste)) {
-            paste();
-            return true;
-        }
         switch (e->key()) {
         case Qt::Key_Backspace:
             if (e->modifiers() & ~Qt::KeypadModifier) break;
@@ -214,13 +215,17 @@ private:
             m_fresh = true;
             return false;
         }
+        typeCharacter(e->text().at(0));
+        return true;
+    }
+
+    void typeCharacter(QChar c) {
         if (!m_entry) begin();
-        if (!m_entry->type(e->text().at(0))) {
+        if (!m_entry->type(c)) {
             refuseKey(m_box, refusal());
-            return true;
+            return;
         }
         apply();
-        return true;
     }
 
     void begin() {
@@ -269,18 +274,23 @@ private:
         return true;
     }
 
-    void paste() {
-        const QString pasted = QApplication::clipboard()->text().trimmed();
+    // A paste replaces what the box holds when it is a value the keys would type
+    // (blanks and line breaks around it aside); anything else leaves the box as
+    // it was and is refused by name. Nothing pasted changes nothing.
+    void paste(const QString& text) {
+        if (text.isEmpty()) return;
+        const QString pasted = text.trimmed();
+        text::TypedEntry typed(format());
+        bool taken = !pasted.isEmpty();
+        for (QChar c : pasted) taken = taken && typed.type(c);
+        if (!taken) {
+            refuseKey(m_box, refusal());
+            return;
+        }
         abandon();
         m_fresh = true;
         begin();
-        for (QChar c : pasted)
-            if (!m_entry->type(c)) {
-                abandon();
-                m_fresh = true;
-                refuseKey(m_box, refusal());
-                return;
-            }
+        for (QChar c : pasted) m_entry->type(c);
         apply();
     }
 

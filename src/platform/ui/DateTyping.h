@@ -7,9 +7,13 @@ class QWidget;
 namespace ui {
 
 /// Digits typed into a date or time box fill it from its first part, wherever the
-/// caret stood: after a click in any part, after Tab, after Ctrl+A, and a paste
-/// too ("12132026" is 12/13/2026, "0745A" and "7:45 AM" are 7:45 AM; the parts
-/// are read as text::TypedEntry reads them). Backspace takes back the last key.
+/// caret stood: after a click in any part, after Tab, after Ctrl+A ("12132026"
+/// is 12/13/2026, "0745A" and "7:45 AM" are 7:45 AM; the parts are read as
+/// text::TypedEntry reads them). Backspace takes back the last key. A paste, by
+/// any road (takePastes: its keys, the context menu, the middle button, a drop,
+/// an input method), replaces the value only when it is one the keys would type
+/// (blanks and line breaks around it aside); anything else is refused by name and
+/// the box keeps what it held, never emptied without a word.
 /// - A date or time picker (QDateTimeEdit) takes the value as soon as enough is
 ///   typed. A date that does not exist ("02/30/2026") or lies outside the
 ///   picker's range is refused by name in a message, and a value typed only in

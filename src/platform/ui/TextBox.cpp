@@ -1,5 +1,6 @@
 #include "platform/ui/TextBox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -44,10 +45,25 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QChar refused;
-    const QString given = takenAsTyped(source->text(), m_keyPress, refused, true);
-    if (!refused.isNull()) refuseTypedKey(this, refused, m_takes);
-    if (!given.isEmpty()) insertPlainText(given);
+    const TakenText taken = takenAsTyped(source->text(), m_keyPress, m_takes, true);
+    if (!taken.words.isEmpty()) refuseKey(this, taken.words);
+    if (!taken.given.isEmpty()) insertPlainText(taken.given);
+}
+
+} // namespace ui
+
+namespace ui {
+
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+    if (!m_keyPress || isReadOnly() || e->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    const TakenText taken = takenAsTyped(e->commitString(), m_keyPress, m_takes, true);
+    QInputMethodEvent given(e->preeditString(), e->attributes());
+    given.setCommitString(taken.given, e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&given);
+    if (!taken.words.isEmpty()) refuseKey(this, taken.words);
 }
 
 } // namespace ui

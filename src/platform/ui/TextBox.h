@@ -10,8 +10,9 @@ namespace ui {
 
 /// A multi-line text box whose characters go through a KeyPress handler, as
 /// routeBoxKeys does for a line box: typed ones, and every character of a paste
-/// (Ctrl+V, the context menu, a middle click, a drop), so pasted text is taken as
-/// typed text is (upper-cased, or refused by refuseTypedKey). Line breaks pass.
+/// (Ctrl+V, the context menu, a middle click, a drop) and of what an input method
+/// commits, so such text is taken as typed text is (takenAsTyped: upper-cased, or
+/// refused in words). Line breaks and tabs pass.
 /// Text the program sets (setPlainText) is shown as given.
 class TextBox : public QPlainTextEdit {
 public:
@@ -22,6 +23,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
     KeyPressHandler m_keyPress;

@@ -86,6 +86,10 @@ TEST_F(ConnectionTest, LikeIgnoresCaseAndEscapesTypedWildcards) {
     EXPECT_EQ(count(db::likePrefix("100%")), 1);       // the typed % is a percent sign, not a wildcard
     EXPECT_EQ(count(db::likeContains("cotton")), 2);
     EXPECT_EQ(count(db::likePrefix("dela_")), 0);
+    // What the box shows is searched: blanks and line breaks around the text are not part of it.
+    EXPECT_EQ(count(db::likePrefix(" dela cruz\r\n")), 1);
+    EXPECT_EQ(count(db::likeContains("\tcotton \n")), 2);
+    EXPECT_EQ(count(db::namePrefix("  dela\n")), 2);
 }
 
 TEST_F(ConnectionTest, TranslateLeavesQuotedTextAlone) {

@@ -23,7 +23,8 @@ TEST(BoxLength, ABoxKeepsTheWholeCharactersThatFit) {
         {"the text before the cursor stays", 4, "XY", smile.repeated(3), -1, "XY" + smile + smile},
         {"typed in the middle, the text after it stays", 3, "AZ", smile + smile, 1, "A" + smile + "Z"},
         {"letters beyond Latin are one character", 4, "", QString::fromUtf8("ÑÑÑÑÑ"), -1, QString::fromUtf8("ÑÑÑÑ")},
-        {"no limit", 0, "", QString(40000, 'x'), -1, QString(32767, 'x')},
+        // (The box's own length would cut it at 32,767 halves without a word.)
+        {"a column of any length: what a box always holds whole", 0, "", QString(40000, 'x'), -1, QString(16383, 'x')},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
