@@ -515,8 +515,6 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         }
         if (code.startsWith(QLatin1String("28"))) return Why::NotAdmitted;
         if (code == QLatin1String("42501")) return Why::NoRight;
-        // At the start the only object the server can miss is a setting it was sent.
-        if (code == QLatin1String("42704")) return Why::OldServer;
         return Why::Refused;
     }
     if (tried.timedOut) return Why::Away;
