@@ -109,7 +109,11 @@ struct OneJournal : SavesOverTheNetwork {
     }
     // Another program of the same user starting now, on the same journal: what it would take and tell.
     qsizetype anotherStartTakes() {
-        db::KeyJournal another(folder, session::db().writesInDoubt().value(0).database);
+        // (The database as a start names it: the server's identifier and the database's oid.)
+        const QString database = QStringLiteral("postgresql ") +
+            db.scalar("select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
+                      "from pg_database where datname = current_database()").toString();
+        db::KeyJournal another(folder, database);
         return another.kept().size();
     }
 };
