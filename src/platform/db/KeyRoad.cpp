@@ -124,6 +124,7 @@ bool locksUnsupported(int error, bool& told) {
 
 struct Holder {
     QString host;
+    QString machine;   // the installation's own identifier: two workstations may share a name
     QString boot;
     qint64 pid = 0;
     QString start;   // the process's start, in the kernel's ticks since the boot
@@ -158,13 +159,18 @@ QString thisHost() {
 }
 
 Holder thisProgram() {
+    static const QString machine = readLine("/etc/machine-id");
     static const QString boot = readLine("/proc/sys/kernel/random/boot_id");
     static const QString start = processStart(::getpid());
-    return {thisHost(), boot, qint64(::getpid()), start};
+    return {thisHost(), machine, boot, qint64(::getpid()), start};
 }
 
 QByteArray holderText(const Holder& h) {
-    return QStringLiteral("host %1\nboot %2\nprocess %3\nstart %4\n").arg(h.host, h.boot).arg(h.pid).arg(h.start).toUtf8();
+    return QStringLiteral("host %1\nmachine %2\nboot %3\nprocess %4\nstart %5\n")
+        .arg(h.host, h.machine, h.boot)
+        .arg(h.pid)
+        .arg(h.start)
+        .toUtf8();
 }
 
 Holder readHolder(int fd) {
@@ -179,6 +185,7 @@ Holder readHolder(int fd) {
         const QByteArray key = line.left(space);
         const QString value = QString::fromUtf8(line.mid(space + 1)).trimmed();
         if (key == "host") h.host = value;
+        else if (key == "machine") h.machine = value;
         else if (key == "boot") h.boot = value;
         else if (key == "process") h.pid = value.toLongLong();
         else if (key == "start") h.start = value;
@@ -187,12 +194,13 @@ Holder readHolder(int fd) {
     return h;
 }
 
-// Whether the program a lock file names is gone: it ran on this host, and it said
+// Whether the program a lock file names is gone: it ran on this host (its name and
+// its installation's identifier, as two workstations may share a name), and it said
 // so at its end, or the host was started again since, or that process has ended (its number taken by another
 // since, or by none). A program of another host is never judged gone from here.
 bool holderGone(const Holder& h) {
     const Holder me = thisProgram();
-    if (!h.named() || h.host != me.host) return false;
+    if (!h.named() || h.host != me.host || (!h.machine.isEmpty() && h.machine != me.machine)) return false;
     if (h.ended) return true;
     if (!h.boot.isEmpty() && !me.boot.isEmpty() && h.boot != me.boot) return true;
     if (h.pid == me.pid) return h.start != me.start;

@@ -4,6 +4,8 @@
 // folder. No server: the journal alone.
 #include "platform/db/KeyRoad.h"
 
+#include "JournalShim.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -57,20 +59,6 @@ struct Shim {
     ~Shim() { db::setJournalCalls({}); }
 };
 
-bool isFolderFd(int fd) {
-    struct stat st{};
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A folder's fsync refused as a file system that does not take it refuses it.
-std::function<int(int)> folderSyncRefused(int error) {
-    return [error](int fd) {
-        if (!isFolderFd(fd)) return ::fsync(fd);
-        errno = error;
-        return -1;
-    };
-}
-
 db::KeptWrite aWrite(const QString& database = QLatin1String(kDatabase)) {
     db::KeptWrite w;
     w.key.renew();
@@ -91,10 +79,12 @@ QStringList keyFiles(const QString& folder) {
     return out;
 }
 
-QString bootId() {
-    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+QString firstLine(const char* file) {
+    QFile f{QString::fromLatin1(file)};
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
 }
+QString bootId() { return firstLine("/proc/sys/kernel/random/boot_id"); }
+QString machineId() { return firstLine("/etc/machine-id"); }
 
 QString ownStart() {
     QFile f(QStringLiteral("/proc/self/stat"));
@@ -130,9 +120,10 @@ QString leaveAProgramsFolder(const QString& journal, const QString& name, const 
     return folder;
 }
 
-QByteArray holderOf(const QString& host, const QString& boot, qint64 pid, const QString& start, bool ended = false) {
-    return QStringLiteral("host %1\nboot %2\nprocess %3\nstart %4\n%5")
-        .arg(host, boot)
+QByteArray holderOf(const QString& host, const QString& boot, qint64 pid, const QString& start, bool ended = false,
+                    const QString& machine = machineId()) {
+    return QStringLiteral("host %1\nmachine %2\nboot %3\nprocess %4\nstart %5\n%6")
+        .arg(host, machine, boot)
         .arg(pid)
         .arg(start, ended ? QStringLiteral("ended\n") : QString())
         .toUtf8();
@@ -149,11 +140,11 @@ TEST(KeyJournal, AHomeFolderThatRefusesAFoldersFsyncOrLocksStillKeepsKeys) {
         bool kept;
         const char* logged;   // said once, however many keys are kept
     } kCases[] = {
-        {"a folder's fsync refused as invalid", {{}, folderSyncRefused(EINVAL), {}, {}}, true,
+        {"a folder's fsync refused as invalid", {{}, journalshim::syncRefused(true, EINVAL), {}, {}}, true,
          "does not make a folder durable on its own"},
-        {"a folder's fsync refused as a bad descriptor", {{}, folderSyncRefused(EBADF), {}, {}}, true,
+        {"a folder's fsync refused as a bad descriptor", {{}, journalshim::syncRefused(true, EBADF), {}, {}}, true,
          "does not make a folder durable on its own"},
-        {"a folder's fsync failing (an input/output error)", {{}, folderSyncRefused(EIO), {}, {}}, false, nullptr},
+        {"a folder's fsync failing (an input/output error)", {{}, journalshim::syncRefused(true, EIO), {}, {}}, false, nullptr},
         {"locks not kept (ENOLCK)",
          {{}, {}, [](int, int) { errno = ENOLCK; return -1; }, {}}, true, "keeps no locks"},
     };
@@ -191,7 +182,7 @@ TEST(KeyJournal, AKeyIsKeptAndDroppedDurably) {
     std::optional<int> failFile, failFolder;
     const Shim shim({{},
                      [&](int fd) {
-                         const bool dir = isFolderFd(fd);
+                         const bool dir = journalshim::isFolder(fd);
                          folderSyncs += dir ? 1 : 0;
                          if (const std::optional<int>& fail = dir ? failFolder : failFile) {
                              errno = *fail;
@@ -220,7 +211,8 @@ TEST(KeyJournal, AKeyIsKeptAndDroppedDurably) {
     EXPECT_TRUE(journal.kept().isEmpty());
 }
 
-// A program's lock file names its host, the host's boot and its process. A start
+// A program's lock file names its host (its name and its installation's
+// identifier), the host's boot and its process. A start
 // takes a folder only when its lock is free (or locks are not kept), its host is
 // this one, and its program is gone: it said so at its end, the host was started
 // again, or its process has ended (its number given to another since, or to none).
@@ -256,6 +248,8 @@ TEST(KeyJournal, AStartTakesOnlyTheFolderOfItsOwnHostsProgramThatIsGone) {
         {"this host, its process gone, its lock held", holderOf(host, boot, kGonePid, "1"), true, {}, false},
         {"another host, its process gone", holderOf("another-ward", boot, kGonePid, "1"), false, {}, false},
         {"another host, its program ended", holderOf("another-ward", boot, kGonePid, "1", true), false, {}, false},
+        {"another installation of the same name, started since", holderOf(host, "another-boot", kGonePid, "1", false,
+                                                                           "another-machine"), false, {}, false},
         {"no locks kept; this host, its process gone", holderOf(host, boot, kGonePid, "1"), false, noLocks, true},
         {"no locks kept; this host, its process alive", holderOf(host, boot, ::getpid(), start), false, noLocks, false},
         {"no locks kept; another host", holderOf("another-ward", boot, kGonePid, "1"), false, noLocks, false},

@@ -6,6 +6,7 @@
 #include "platform/db/KeyRoad.h"
 #include "platform/db/ServerWait.h"
 
+#include "JournalShim.h"
 #include "VitalSignSave.h"
 #include "support/DatabaseLog.h"
 #include "support/Relay.h"
@@ -23,7 +24,6 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -277,16 +277,7 @@ TEST_F(WritesInDoubtTest, TheFilesOfAnEarlierVersionAreTaken) {
 }
 
 // The fsync of a file (or of a folder) fails with an input/output error from now on.
-void syncFails(bool folder) {
-    db::JournalCalls calls;
-    calls.fsync = [folder](int fd) {
-        struct stat st{};
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) != folder) return ::fsync(fd);
-        errno = EIO;
-        return -1;
-    };
-    db::setJournalCalls(calls);
-}
+void syncFails(bool folder) { db::setJournalCalls({{}, journalshim::syncRefused(folder, EIO), {}, {}}); }
 
 // A write whose key cannot be kept on this workstation's disk does not go: its
 // transaction is rolled back, the nurse is told why in words, and the next save
