@@ -8,6 +8,7 @@
 #include "platform/components/ServerWaitDialog.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/db/KeyRoad.h"
 #include "platform/db/Log.h"
 #include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -121,6 +122,10 @@ int runToTheEnd() {
 }
 
 int run() {
+    // One journal of writes in doubt for the program's run, made and locked at its
+    // first sign-in and shared by every connection it opens (an unlock's, a
+    // reconnect's): a key is kept and answered there whichever connection answers it.
+    const db::ProgramJournal journal;
     LUMORA_User::clsCurrentUser::setDatabasePreparer(prepareDatabase);
     reporting::CommonDialog::keepLastFolderIn(LUMORA_User::ComponentSettings::userFile());
     int code = 0;

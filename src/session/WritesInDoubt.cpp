@@ -67,11 +67,24 @@ QString writesSetAsideMessage(const QString& folder, const QStringList& names) {
              QDir::toNativeSeparators(folder + QStringLiteral("/set-aside")));
 }
 
+QString writesStuckMessage(const QString& folder, const QStringList& names) {
+    const bool one = names.size() == 1;
+    return QStringLiteral("The program could not read %1 of the files that keep the saves whose answer was lost (%2 in "
+                          "%3), nor move %4 out of its way, so it cannot say what became of %5. Look in the database "
+                          "for any work of that time before typing it again, then have %4 removed: until then it is "
+                          "named at each start.")
+        .arg(one ? QStringLiteral("one") : QString::number(names.size()), names.join(QStringLiteral(", ")),
+             QDir::toNativeSeparators(folder), one ? QStringLiteral("it") : QStringLiteral("them"),
+             one ? QStringLiteral("that save") : QStringLiteral("those saves"));
+}
+
 void tellWritesLeftInDoubt() {
     if (!state().HemoConnection) return;
     db::Connection& c = db();
     const QStringList aside = c.takeJournalSetAside();
     if (!aside.isEmpty()) ui::MsgBox(writesSetAsideMessage(c.journalFolder(), aside), ui::IconWarning);
+    const QStringList stuck = c.takeJournalStuck();
+    if (!stuck.isEmpty()) ui::MsgBox(writesStuckMessage(c.journalFolder(), stuck), ui::IconWarning);
     c.askAfterRecordsLeft();
     for (db::KeptWrite write : c.writesInDoubt()) {
         const db::SaveFate fate = c.askAfter(write.key);

@@ -25,6 +25,8 @@ QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool kn
 /// What the nurse reads of the journal's files that could not be read (`names`),
 /// set aside in `folder`/set-aside.
 QString writesSetAsideMessage(const QString& folder, const QStringList& names);
+/// And of those that could not be set aside either (`names` where they stand in `folder`).
+QString writesStuckMessage(const QString& folder, const QStringList& names);
 
 /// Asks the database what became of each write that a program gone before its
 /// answer came left in doubt (see db::Connection::writesInDoubt) and tells the

@@ -193,6 +193,34 @@ TEST(WritesLeftInDoubt, ADamagedFileIsNamedOnceAndSetAside) {
     EXPECT_TRUE(QFile::exists(journal.filePath("set-aside/00112233445566778899aabbccddeeff.key")));
 }
 
+// A damaged file that cannot be moved out of the way (a file stands where
+// set-aside/ should be) is named where it stands, at each start that finds it:
+// never passed over without a word.
+TEST(WritesLeftInDoubt, ADamagedFileThatCannotBeSetAsideIsNamedWhereItStands) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    TestDb db;
+    QTemporaryDir journal;
+    QDir(journal.path()).mkpath("program-gone");
+    QFile block(journal.filePath("set-aside")), lock(journal.filePath("program-gone/lock")),
+        bad(journal.filePath("program-gone/00112233445566778899aabbccddeeff.key"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly) && lock.open(QIODevice::WriteOnly) && bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(7, '\0'));
+    bad.close();
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        auto c = db::Connection::open(db.settings());
+        hospitaldb::prepareConnection(*c, journal.path());
+        session::reset();
+        session::state().HemoConnection = c.get();
+        ui::MsgBoxScript answers{ui::AnswerOk};
+        session::tellWritesLeftInDoubt();
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].prompt,
+                  session::writesStuckMessage(journal.path(), {"program-gone/00112233445566778899aabbccddeeff.key"}));
+        session::reset();
+    }
+}
+
 // Where the journal's folder cannot be used at all (a file stands in its place),
 // the program does not start, and says why in words: no write could go.
 TEST(WritesLeftInDoubt, AStartWhoseJournalCannotBeUsedSaysSo) {

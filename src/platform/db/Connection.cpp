@@ -528,9 +528,6 @@ constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
 // What the database is, however it is reached (see Connection::databaseIdentity).
 constexpr auto kIdentity = "select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
                            "from pg_database where datname = current_database()";
-constexpr auto kIdentityByAddress = "select coalesce(host(inet_server_addr()), 'local') || ':' || "
-                                    "current_setting('port') || ' ' || oid::text from pg_database "
-                                    "where datname = current_database()";
 // How long a reading of the server's clock is carried forward on this
 // workstation's steady clock before it is read again.
 constexpr qint64 kClockFreshMs = 5 * 60 * 1000;
@@ -587,6 +584,11 @@ struct Connection::Impl {
     // taken before it undoes it.
     int depthSent = 0;
     int receiptDepth = 0;
+    // A receipt undone by a rollback to its savepoint that has not gone yet: it goes
+    // again behind the first `receiptAfter` statements of `queued` (that rollback),
+    // at the depth they leave (0: ahead of them all, at depthSent).
+    size_t receiptAfter = 0;
+    int receiptAfterDepth = 0;
     bool catalogueAhead = false;       // the tables' declarations go with the next read
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
@@ -965,20 +967,30 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
     const auto due = [this](const std::vector<PgStatement>& list) {
         return std::any_of(list.cbegin(), list.cend(), [this](const PgStatement& st) { return needsReceipt(st); });
     };
-    if (key && d->receiptDepth == 0 && (key->inDoubt || due(d->queued) || due(waiting))) {
+    // (Behind the rollback that undid it, where one did: see rollback.)
+    const size_t undone = std::min(d->receiptAfter, d->queued.size());
+    const size_t given = all.size();
+    size_t receiptFrom = given, receiptTo = given;
+    for (size_t i = 0; i < undone; ++i) all.push_back(std::move(d->queued[i]));
+    const std::vector<PgStatement> rest(std::make_move_iterator(d->queued.begin() + qsizetype(undone)),
+                                        std::make_move_iterator(d->queued.end()));
+    if (key && d->receiptDepth == 0 && (key->inDoubt || due(rest) || due(waiting))) {
         const QList<Statement> r = d->keys.receipt(*key, false);
+        receiptFrom = all.size();
         receipt = qsizetype(all.size()) + (r.size() - 2);
         for (const Statement& st : r) all.push_back(pgStatement(st.sql, st.params));
+        receiptTo = all.size();
         key->sent = true;
-        d->receiptDepth = d->depthSent;
+        d->receiptDepth = undone > 0 ? d->receiptAfterDepth : d->depthSent;
     }
-    const size_t given = all.size();
-    for (PgStatement& s : d->queued) all.push_back(std::move(s));
+    for (const PgStatement& s : rest) all.push_back(s);
     d->queued.clear();
+    d->receiptAfter = 0;
     const qsizetype from = qsizetype(all.size());
     for (PgStatement& s : waiting) all.push_back(std::move(s));
     if (m_depth > 0) d->depthSent = m_depth;
-    for (size_t i = given; m_depth > 0 && !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
+    for (size_t i = given; m_depth > 0 && !d->wrote && i < all.size(); ++i)
+        d->wrote = (i < receiptFrom || i >= receiptTo) && writes(all[i]);   // (its receipt aside)
     // The server's clock goes with the statements when it is due to be read
     // again: now() then needs no round trip of its own. Not beside a statement
     // that must run alone (outside a transaction, a pipeline is one).
@@ -1247,15 +1259,20 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
     d->keys.keyEveryWrite(journalFolder, identity, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
 }
 
-// The server's own identifier where the role may read it (it may on PostgreSQL
-// 14 and 15 unless a keeper took the right away), else the address and port the
-// server itself listens on; and the database's oid on that server.
+// The server's own identifier (the one its cluster was made with) and the
+// database's oid on that server: the same however the server is reached (a name,
+// an address, the socket, a port through a relay). Where the role may not read it
+// (a keeper took the right away), nothing else tells one server from another, so
+// the start is refused in words: keys named by the way the server was reached
+// would not be found when it is reached another way, and a save in doubt would
+// never be asked after.
 QString Connection::databaseIdentity() {
     try {
         return QStringLiteral("postgresql ") + scalar(QLatin1String(kIdentity)).toString();
     } catch (const Error& e) {
         if (e.unreachable()) throw;
-        return QStringLiteral("postgresql ") + scalar(QLatin1String(kIdentityByAddress)).toString();
+        qCWarning(connectionLog).noquote() << "The database's identity cannot be read:" << e.message();
+        throw Error(databaseIdentityUnknownMessage(m_settings.user));
     }
 }
 
@@ -1267,6 +1284,11 @@ QString Connection::journalTrouble() const {
 QString Connection::journalFolder() const {
     const KeyJournal* j = d->keys.journal();
     return j ? j->folder() : QString();
+}
+
+QStringList Connection::takeJournalStuck() {
+    KeyJournal* j = d->keys.journal();
+    return j ? j->takeStuck() : QStringList();
 }
 
 QStringList Connection::takeJournalSetAside() {
@@ -1398,6 +1420,7 @@ void Connection::endTransaction() {
     d->wrote = false;
     d->depthSent = 0;
     d->receiptDepth = 0;
+    d->receiptAfter = 0;
 }
 
 void Connection::commit() {
@@ -1439,6 +1462,7 @@ void Connection::pgCommit() {
     if (!d->sent) statement(false, [&] { return pgRun({}); });
     std::vector<PgStatement> all = std::move(d->queued);
     d->queued.clear();
+    const size_t undone = std::min(std::exchange(d->receiptAfter, 0), all.size());
     for (size_t i = 0; !d->wrote && i < all.size(); ++i) d->wrote = writes(all[i]);
     // A transaction that wrote nothing ends without keeping anything.
     const bool readOnly = d->keys.stepOwnKey() && !d->wrote;
@@ -1447,12 +1471,13 @@ void Connection::pgCommit() {
     SaveKey* const key = d->keys.current();
     qsizetype receipt = -1;
     if (key && d->receiptDepth == 0 &&
-        std::any_of(all.cbegin(), all.cend(), [this](const PgStatement& st) { return needsReceipt(st); })) {
+        std::any_of(all.cbegin() + qsizetype(undone), all.cend(), [this](const PgStatement& st) { return needsReceipt(st); })) {
         const QList<Statement> r = d->keys.receiptWithCommit(*key);
         std::vector<PgStatement> first;
         for (const Statement& st : r) first.push_back(pgStatement(st.sql, st.params));
-        receipt = qsizetype(first.size()) - 1;
-        all.insert(all.begin(), std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+        receipt = qsizetype(undone + first.size()) - 1;
+        all.insert(all.begin() + qsizetype(undone), std::make_move_iterator(first.begin()),
+                   std::make_move_iterator(first.end()));
         key->sent = true;
         d->receiptDepth = d->depthSent;
     }
@@ -1555,8 +1580,13 @@ void Connection::rollback() {
         if (engine() == Engine::PostgreSQL) {
             d->queued.push_back(pgStatement(to, {}));
             d->queued.push_back(pgStatement(release, {}));
-            // A receipt taken inside it is undone: it goes again with the next write.
-            if (d->receiptDepth > m_depth) d->receiptDepth = 0;
+            // A receipt taken inside it is undone: it goes again with the next write,
+            // behind this rollback.
+            if (d->receiptDepth > m_depth) {
+                d->receiptDepth = 0;
+                d->receiptAfter = d->queued.size();
+                d->receiptAfterDepth = m_depth;
+            }
         } else {
             control(to);
             control(release);

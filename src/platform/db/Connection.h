@@ -173,8 +173,11 @@ public:
     /// `journalFolder` (in memory only when it is empty; see KeyJournal), for the
     /// database as the server names it (one round trip), from before their commit
     /// goes until their fate is known; a commit whose key cannot be kept there is
-    /// refused before it goes. Needs the receipts' table. Nothing on SQLite, where
-    /// nothing is ever in doubt.
+    /// refused before it goes. While the program's journal lives (db::ProgramJournal),
+    /// every connection keyed into the same folder shares it. Needs the receipts'
+    /// table. Throws, in words, where the server will not say what the database is
+    /// (see databaseIdentityUnknownMessage). Nothing on SQLite, where nothing is ever
+    /// in doubt.
     void keyEveryWrite(const QString& journalFolder = {});
     /// Writes go without keys again, as an earlier version of the program wrote
     /// them (its database has no receipts' table).
@@ -193,6 +196,9 @@ public:
     /// The journal's files found damaged since the last call, now set aside (by
     /// the names they had): each is given once, to be told once.
     QStringList takeJournalSetAside();
+    /// The journal's files found damaged that could not be set aside, named where
+    /// they are inside its folder: told at each start that finds them.
+    QStringList takeJournalStuck();
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same

@@ -106,6 +106,14 @@ QString journalUnusableMessage(const QString& folder, const QString& cause) {
         .arg(folder, cause);
 }
 
+QString databaseIdentityUnknownMessage(const QString& role) {
+    return QStringLiteral("The database server does not let this workstation's user \"%1\" read which server it is, so "
+                          "a save whose answer is lost could not be found again: the program does not start until it "
+                          "can. Ask whoever looks after the server to give that user the right to run the function "
+                          "pg_control_system(), and start the program again.")
+        .arg(role);
+}
+
 QString engineRefusedMessage() {
     return QStringLiteral("The database refused this step: nothing was saved. The details are in the program's log.");
 }

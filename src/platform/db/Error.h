@@ -77,6 +77,9 @@ QString keyNotKeptMessage(const QString& folder, const QString& cause);
 /// What the user reads at the start when that folder cannot be used at all: the
 /// program does not start, since nothing could be saved.
 QString journalUnusableMessage(const QString& folder, const QString& cause);
+/// The start refused where the server will not say which database it is (its role
+/// may not read the server's identifier): a save in doubt could not be found again.
+QString databaseIdentityUnknownMessage(const QString& role);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
 /// As above, for a read alone.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,29 +65,151 @@ std::function<StepSignature()>& signer() {
     return s;
 }
 
-std::mutex writerMutex;
-std::function<long(int, const char*, unsigned long)>& keyFileWriter() {
-    static std::function<long(int, const char*, unsigned long)> w;
-    return w;
+// The calls a file system may refuse (see setJournalCalls).
+std::mutex callsMutex;
+JournalCalls& calls() {
+    static JournalCalls c;
+    return c;
+}
+
+template <class Call, class... Args>
+auto systemCall(Call JournalCalls::*which, Args... args) {
+    {
+        const std::lock_guard lock(callsMutex);
+        if (calls().*which) return (calls().*which)(args...);
+    }
+    if constexpr (sizeof...(Args) == 3) return long(::write(args...));
+    else if constexpr (sizeof...(Args) == 1) return ::fsync(args...);
+    else return ::flock(args...);
 }
 
 long writeBytes(int fd, const char* bytes, size_t size) {
-    {
-        const std::lock_guard lock(writerMutex);
-        if (keyFileWriter()) return keyFileWriter()(fd, bytes, size);
-    }
-    return long(::write(fd, bytes, size));
+    return systemCall(&JournalCalls::write, fd, bytes, static_cast<unsigned long>(size));
 }
+int syncFd(int fd) { return systemCall(&JournalCalls::fsync, fd); }
+int lockFd(int fd, int operation) { return systemCall(&JournalCalls::flock, fd, operation); }
 
-bool syncPath(const QByteArray& path, int flags) {
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+// A folder made durable: what it names (a file put in place, one removed) survives
+// a power cut. Where the file system refuses a folder's fsync as a call it does not
+// take (EINVAL, EBADF: some network and user-space file systems), the folder is as
+// durable as that file system makes it, and it is taken as done, said once in the log.
+bool syncFolder(const QString& folder, bool& told) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+    bool ok = syncFd(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    if (!ok && (error == EINVAL || error == EBADF)) {
+        if (!std::exchange(told, true))
+            qCInfo(journalLog).noquote() << "The file system of the journal of writes in doubt does not make a folder "
+                                            "durable on its own (" + qt_error_string(error) +
+                                                "): each key's file is made durable, and its folder as that file "
+                                                "system keeps it.";
+        ok = true;
+    }
+    errno = error;
     return ok;
 }
 
-bool syncFolder(const QString& folder) { return syncPath(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY); }
+// Where the file system keeps no locks (ENOLCK: a network home without its lock
+// service), a folder's program is known by its lock file alone: said once in the log.
+bool locksUnsupported(int error, bool& told) {
+    if (error != ENOLCK && error != EOPNOTSUPP && error != EINVAL) return false;
+    if (!std::exchange(told, true))
+        qCInfo(journalLog).noquote() << "The file system of the journal of writes in doubt keeps no locks (" +
+                                            qt_error_string(error) +
+                                            "): a program's folder is known by the host and process its lock file names.";
+    return true;
+}
+
+// --- Who holds a folder: its lock file names host, boot and process ---------
+
+struct Holder {
+    QString host;
+    QString machine;   // the installation's own identifier: two workstations may share a name
+    QString boot;
+    qint64 pid = 0;
+    QString start;   // the process's start, in the kernel's ticks since the boot
+    bool ended = false;   // its program let it go at its end
+    bool named() const { return !host.isEmpty() && pid > 0; }
+};
+
+QString readLine(const char* path) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
+}
+
+QString processStart(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray stat = f.readAll();
+    // After the command's closing parenthesis: the state is field 3, the start field 22.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+}
+
+QString thisHost() {
+    {
+        const std::lock_guard lock(callsMutex);
+        if (!calls().host.isEmpty()) return calls().host;
+    }
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return QStringLiteral("(unnamed)");
+    return QString::fromLocal8Bit(name);
+}
+
+Holder thisProgram() {
+    static const QString machine = readLine("/etc/machine-id");
+    static const QString boot = readLine("/proc/sys/kernel/random/boot_id");
+    static const QString start = processStart(::getpid());
+    return {thisHost(), machine, boot, qint64(::getpid()), start};
+}
+
+QByteArray holderText(const Holder& h) {
+    return QStringLiteral("host %1\nmachine %2\nboot %3\nprocess %4\nstart %5\n")
+        .arg(h.host, h.machine, h.boot)
+        .arg(h.pid)
+        .arg(h.start)
+        .toUtf8();
+}
+
+Holder readHolder(int fd) {
+    Holder h;
+    QByteArray bytes(4096, Qt::Uninitialized);
+    const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    if (n <= 0) return h;
+    bytes.truncate(n);
+    for (const QByteArray& line : bytes.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0) continue;
+        const QByteArray key = line.left(space);
+        const QString value = QString::fromUtf8(line.mid(space + 1)).trimmed();
+        if (key == "host") h.host = value;
+        else if (key == "machine") h.machine = value;
+        else if (key == "boot") h.boot = value;
+        else if (key == "process") h.pid = value.toLongLong();
+        else if (key == "start") h.start = value;
+    }
+    h.ended = bytes.contains("\nended\n");
+    return h;
+}
+
+// Whether the program a lock file names is gone: it ran on this host (its name and
+// its installation's identifier, as two workstations may share a name), and it said
+// so at its end, or the host was started again since, or that process has ended (its number taken by another
+// since, or by none). A program of another host is never judged gone from here.
+bool holderGone(const Holder& h) {
+    const Holder me = thisProgram();
+    if (!h.named() || h.host != me.host || (!h.machine.isEmpty() && h.machine != me.machine)) return false;
+    if (h.ended) return true;
+    if (!h.boot.isEmpty() && !me.boot.isEmpty() && h.boot != me.boot) return true;
+    if (h.pid == me.pid) return h.start != me.start;
+    if (::kill(pid_t(h.pid), 0) != 0 && errno == ESRCH) return true;
+    const QString start = processStart(h.pid);
+    return !start.isEmpty() && !h.start.isEmpty() && start != h.start;
+}
 
 // What the system said, in its words (no path, no value).
 QString causeOf(int error) {
@@ -198,43 +322,135 @@ StepSignature signStep() {
 }
 
 void setKeyFileWriter(std::function<long(int, const char*, unsigned long)> writer) {
-    const std::lock_guard lock(writerMutex);
-    keyFileWriter() = std::move(writer);
+    const std::lock_guard lock(callsMutex);
+    calls().write = std::move(writer);
 }
 
-KeyJournal::KeyJournal(QString folder, QString database, QString formerName)
-    : m_folder(std::move(folder)), m_database(std::move(database)), m_formerName(std::move(formerName)) {
+void setJournalCalls(JournalCalls c) {
+    const std::lock_guard lock(callsMutex);
+    calls() = std::move(c);
+}
+
+// --- The program's journal ---------------------------------------------------
+
+namespace {
+
+struct Programs {
+    QHash<QString, std::shared_ptr<KeyJournal>> journals;
+};
+std::mutex programsMutex;
+Programs* programs = nullptr;
+
+} // namespace
+
+ProgramJournal::ProgramJournal() {
+    const std::lock_guard lock(programsMutex);
+    if (!programs) programs = new Programs;
+}
+
+ProgramJournal::~ProgramJournal() {
+    Programs* gone = nullptr;
+    {
+        const std::lock_guard lock(programsMutex);
+        gone = std::exchange(programs, nullptr);
+    }
+    delete gone;   // (a connection still open keeps its journal until it closes)
+}
+
+std::shared_ptr<KeyJournal> journalIn(const QString& folder) {
+    if (folder.isEmpty()) return std::make_shared<KeyJournal>(QString());
+    const QString where = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const std::lock_guard lock(programsMutex);
+    if (!programs) return std::make_shared<KeyJournal>(folder);
+    std::shared_ptr<KeyJournal>& j = programs->journals[where];
+    // (One that could not be used at the start is made again by the next sign-in.)
+    if (!j || !j->trouble().isEmpty()) j = std::make_shared<KeyJournal>(folder);
+    return j;
+}
+
+// --- The journal -------------------------------------------------------------
+
+namespace {
+
+void removeFile(const QString& path) { ::unlink(QFile::encodeName(path).constData()); }
+void removeFolder(const QString& path) { ::rmdir(QFile::encodeName(path).constData()); }
+
+bool isFolder(const QString& path) {
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A folder's lock file: whether its lock is held (true), free (false), or not
+// kept by the file system (none); and whom it names. No lock file: none, and
+// `present` false.
+struct LockLook {
+    bool present = false;
+    std::optional<bool> held;
+    Holder holder;
+    int fd = -1;   // open while the look lasts: a lock taken is kept until it closes
+    ~LockLook() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void lookAtLock(const QString& folder, LockLook& look, bool& told) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kLockFile);
+    if (!isRegularFile(path)) return;
+    look.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (look.fd < 0) look.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (look.fd < 0) return;
+    look.present = true;
+    if (lockFd(look.fd, LOCK_EX | LOCK_NB) == 0) look.held = false;
+    else if (!locksUnsupported(errno, told)) look.held = true;   // (EWOULDBLOCK, or a lock it cannot try: left alone)
+    look.holder = readHolder(look.fd);
+}
+
+} // namespace
+
+KeyJournal::KeyJournal(QString folder) : m_folder(std::move(folder)) {
     if (m_folder.isEmpty()) return;
     QString cause;
     if (!ready(&cause)) {
         m_trouble = cause;
         qCWarning(journalLog).noquote() << "The journal of writes in doubt cannot be used:" << cause;
-        return;
     }
-    takeGonePrograms();
+}
+
+KeyJournal::KeyJournal(QString folder, QString database, QString formerName) : KeyJournal(std::move(folder)) {
+    take(database, formerName);
 }
 
 KeyJournal::~KeyJournal() {
     if (m_lock < 0) return;
     // Left empty, the program's folder goes with it; what is left in doubt stays
-    // for the next start, which can take it once this lock is let go.
+    // for the next start, which can take it once this program is gone: its lock
+    // file says so.
     const QDir own(m_own);
     const QStringList left = own.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
     if (left.isEmpty()) {
         for (const QString& f : own.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            ::unlink(QFile::encodeName(own.filePath(f)).constData());
-        ::rmdir(QFile::encodeName(m_own).constData());
+            if (f != QLatin1String(kLockFile)) removeFile(own.filePath(f));
+        removeFile(own.filePath(QLatin1String(kLockFile)));
+        removeFolder(m_own);
+        syncFolder(m_folder, m_toldSync);
+    } else {
+        const QByteArray ended = m_holder + "ended\n";
+        if (::pwrite(m_lock, ended.constData(), size_t(ended.size()), 0) == ssize_t(ended.size())) syncFd(m_lock);
     }
     ::close(m_lock);
 }
 
 // The program's own folder, made once and locked for as long as the program
-// runs. It is made under a name no start takes, locked, and only then given its
-// name: a start never finds it without its lock.
+// runs. It is made under a name no start takes, locked, its lock file naming this
+// program, and only then given its name: a start never finds it without its lock.
 bool KeyJournal::ready(QString* cause) {
     if (m_lock >= 0) {
-        struct stat st{};
-        if (::stat(QFile::encodeName(m_own).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        if (isFolder(m_own)) return true;
         // Taken away under the program (a keeper's cleaning): made again.
         ::close(m_lock);
         m_lock = -1;
@@ -245,18 +461,24 @@ bool KeyJournal::ready(QString* cause) {
     const QString making = m_folder + QStringLiteral("/.making-") + tag;
     const QString own = m_folder + QLatin1Char('/') + QLatin1String(kProgramPrefix) + tag;
     const QByteArray lockPath = QFile::encodeName(making + QLatin1Char('/') + QLatin1String(kLockFile));
+    const QByteArray holder = holderText(thisProgram());
     int fd = -1;
+    m_holder = holder;
+    const auto failed = [] { return false; };
     bool ok = ::mkdir(QFile::encodeName(making).constData(), 0700) == 0;
     ok = ok && (fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) >= 0;
-    ok = ok && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ok = ok && (lockFd(fd, LOCK_EX | LOCK_NB) == 0 || locksUnsupported(errno, m_toldLocks) || failed());
+    ok = ok && ::write(fd, holder.constData(), size_t(holder.size())) == ssize_t(holder.size());
+    ok = ok && syncFd(fd) == 0;
+    ok = ok && syncFolder(making, m_toldSync);
     ok = ok && ::rename(QFile::encodeName(making).constData(), QFile::encodeName(own).constData()) == 0;
-    ok = ok && syncFolder(m_folder);
+    ok = ok && syncFolder(m_folder, m_toldSync);
     if (!ok) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
         for (const QString& folder : {making, own}) {
-            ::unlink(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockFile)).constData());
-            ::rmdir(QFile::encodeName(folder).constData());
+            removeFile(folder + QLatin1Char('/') + QLatin1String(kLockFile));
+            removeFolder(folder);
         }
         if (cause) *cause = causeOf(error);
         return false;
@@ -266,78 +488,143 @@ bool KeyJournal::ready(QString* cause) {
     return true;
 }
 
-// The folders of programs that are gone (their lock can be taken): what they kept
-// for this database comes into this program's folder; the folder goes once empty.
-// A live program's folder is never read. (The files an earlier version of the
-// program kept in the journal's folder itself are taken alike.)
-void KeyJournal::takeGonePrograms() {
+void KeyJournal::take(const QString& database, const QString& formerName) {
+    if (m_database.isEmpty()) m_database = database;
+    if (m_folder.isEmpty() || m_own.isEmpty() || database.isEmpty() || m_databasesTaken.contains(database)) return;
+    m_databasesTaken.insert(database);
+    takeGonePrograms(database, formerName);
+}
+
+// The folders of programs that are gone: what they kept for this database comes
+// into this program's folder; the folder goes once empty. A live program's folder,
+// or another host's, is never read. What a start killed while making its folder
+// left goes. (The files an earlier version of the program kept in the journal's
+// folder itself are taken alike.)
+void KeyJournal::takeGonePrograms(const QString& database, const QString& formerName) {
     const QDir journal(m_folder);
     const QString pattern = QStringLiteral("*") + QLatin1String(kSuffix);
-    for (const QString& name : journal.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : journal.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString folder = journal.filePath(name);
-        if (!name.startsWith(QLatin1String(kProgramPrefix)) || folder == m_own) continue;
-        // Not made here: a folder without its lock is being removed by the program that took it.
-        const QByteArray lockPath = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockFile));
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);   // its program runs
-            continue;
-        }
-        const QDir gone(folder);
-        for (const QString& f : gone.entryList({pattern}, QDir::Files | QDir::System)) takeFile(gone.filePath(f));
-        if (gone.entryList({pattern}, QDir::Files | QDir::System).isEmpty()) {
-            // (A file half written before its write was put in place is no write at all.)
-            for (const QString& f : gone.entryList(QDir::Files | QDir::Hidden | QDir::System))
-                ::unlink(QFile::encodeName(gone.filePath(f)).constData());
-            ::rmdir(QFile::encodeName(folder).constData());
-        }
-        ::close(fd);
+        if (folder == m_own) continue;
+        if (name.startsWith(QLatin1String(kProgramPrefix))) takeFolder(folder, database, formerName);
+        else if (name.startsWith(QLatin1String(".making-"))) removeMaking(folder);
     }
-    for (const QString& f : journal.entryList({pattern}, QDir::Files | QDir::System)) takeFile(journal.filePath(f));
-    syncFolder(m_folder);
+    for (const QString& f : journal.entryList({pattern}, QDir::Files | QDir::System))
+        takeFile(journal.filePath(f), database, formerName);
+    syncFolder(m_folder, m_toldSync);
+}
+
+// One program's folder: taken when its program is gone (see holderGone); set aside
+// when it has no lock file to say whose it is (its keys named once).
+void KeyJournal::takeFolder(const QString& folder, const QString& database, const QString& formerName) {
+    LockLook look;
+    lookAtLock(folder, look, m_toldLocks);
+    if (look.present) {
+        if (look.held.value_or(false)) return;   // its program runs
+        // Its lock free (or not kept here): its lock file says whose it was. One an
+        // earlier version made names nobody, and was taken by its lock alone.
+        const bool earlier = !look.holder.named() && look.held.has_value();
+        if (!earlier && !holderGone(look.holder)) return;
+    } else {
+        qCWarning(journalLog).noquote() << "A folder of the journal of writes in doubt has no lock file to say whose it is;"
+                                        << "what it holds is set aside:" << QFileInfo(folder).fileName();
+    }
+    const QDir gone(folder);
+    for (const QString& f : gone.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = gone.filePath(f);
+        if (f == QLatin1String(kLockFile) && look.present) continue;
+        const bool keyName = f.endsWith(QLatin1String(kSuffix));
+        if (keyName && isRegularFile(path)) {
+            if (look.present) takeFile(path, database, formerName);
+            else setAside(path);
+        } else if (isRegularFile(path) && !keyName) {
+            removeFile(path);   // (a file half written before it was put in place is no write at all)
+        } else {
+            setAside(path);     // a folder where a key should be, or anything else that is no key
+        }
+    }
+    QStringList left = gone.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    left.removeAll(QLatin1String(kLockFile));
+    if (left.isEmpty()) {
+        // The lock file goes last: a folder without one is never one being emptied.
+        removeFile(gone.filePath(QLatin1String(kLockFile)));
+        removeFolder(folder);
+    }
+}
+
+// A folder a start was making when it was stopped (killed, or the machine off): it
+// never held a key. It goes once its start is known gone.
+void KeyJournal::removeMaking(const QString& folder) {
+    LockLook look;
+    lookAtLock(folder, look, m_toldLocks);
+    if (look.held.value_or(false)) return;   // being made now
+    if (look.holder.named()) {
+        if (!holderGone(look.holder)) return;
+    } else if (!look.held.has_value()) {
+        // Stopped before its lock file was written (or no lock says so): gone once
+        // older than any start takes to make its folder.
+        const QDateTime made = QFileInfo(folder).lastModified();
+        if (made.isValid() && made.secsTo(QDateTime::currentDateTime()) < 600) return;
+    }
+    const QDir making(folder);
+    for (const QString& f : making.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (f != QLatin1String(kLockFile)) setAside(making.filePath(f));
+    removeFile(making.filePath(QLatin1String(kLockFile)));
+    removeFolder(folder);
+    qCInfo(journalLog).noquote() << "A folder left by a start of the program that was stopped while making it was removed:"
+                                 << QFileInfo(folder).fileName();
 }
 
 // One file of a program that is gone: kept in this program's folder when it is
 // this database's, set aside when it cannot be read, left where it is otherwise.
-void KeyJournal::takeFile(const QString& path) {
+void KeyJournal::takeFile(const QString& path, const QString& database, const QString& formerName) {
     QFile file(path);
     KeptWrite w;
-    QString database;
-    if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, database) || !isKeyId(w.key.id) ||
+    if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, w.database) || !isKeyId(w.key.id) ||
         QFileInfo(path).completeBaseName() != w.key.id) {
-        setAsideFile(path);
+        setAside(path);
         return;
     }
-    if (database != m_database && (m_formerName.isEmpty() || database != m_formerName)) return;
+    if (w.database != database && (formerName.isEmpty() || w.database != formerName)) return;
+    w.database = database;
     if (!keep(w)) return;   // (left for a start that can keep it)
-    ::unlink(QFile::encodeName(path).constData());
+    removeFile(path);
     m_taken.insert(w.key.id);
 }
 
-// A file that cannot be read is moved out of the journal's way, once, and named
-// for the start to tell: never read again, never passed over without a word.
-void KeyJournal::setAsideFile(const QString& path) {
+// What cannot be read (a damaged file, a folder where a key should be) is moved
+// out of the journal's way, once, and named for the start to tell: never read
+// again, never passed over without a word. What cannot be moved is named too, as
+// it stands, at each start that finds it.
+bool KeyJournal::setAside(const QString& path) {
     const QString aside = m_folder + QLatin1Char('/') + QLatin1String(kSetAside);
-    QString name = QFileInfo(path).fileName();
-    if (!makeFolder(aside, nullptr)) return;
+    const QString name = QFileInfo(path).fileName();
     QString target = aside + QLatin1Char('/') + name;
     for (int n = 2; QFileInfo::exists(target); ++n) target = aside + QLatin1Char('/') + name + QLatin1Char('.') + QString::number(n);
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+    QString cause;
+    if (!makeFolder(aside, &cause) ||
+        (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0 &&
+         !(cause = causeOf(errno)).isEmpty())) {
         qCWarning(journalLog).noquote() << "A damaged file of the journal of writes in doubt could not be set aside:"
-                                        << name << qt_error_string(errno);
-        return;
+                                        << name << cause;
+        const QString where = QDir(m_folder).relativeFilePath(path);
+        if (!m_stuck.contains(where)) m_stuck << where;
+        return false;
     }
-    syncFolder(aside);
+    syncFolder(aside, m_toldSync);
+    syncFolder(QFileInfo(path).absolutePath(), m_toldSync);
     qCWarning(journalLog).noquote() << "A file of the journal of writes in doubt cannot be read; set aside as"
                                     << QFileInfo(target).fileName();
     m_setAside << name;
+    return true;
 }
 
 QString KeyJournal::fileOf(const QString& id) const { return m_own + QLatin1Char('/') + id + QLatin1String(kSuffix); }
 
-bool KeyJournal::keep(const KeptWrite& write, QString* cause) {
-    if (!isKeyId(write.key.id)) return true;
+bool KeyJournal::keep(const KeptWrite& given, QString* cause) {
+    if (!isKeyId(given.key.id)) return true;
+    KeptWrite write = given;
+    if (write.database.isEmpty()) write.database = m_database;
     if (m_folder.isEmpty()) {
         drop(write.key.id);
         m_memory << write;
@@ -348,7 +635,10 @@ bool KeyJournal::keep(const KeptWrite& write, QString* cause) {
     // either the old file or the new one, never half of one.
     const QByteArray path = QFile::encodeName(fileOf(write.key.id));
     const QByteArray temporary = path + ".new";
-    const QByteArray bytes = serialised(write, m_database);
+    const QByteArray bytes = serialised(write, write.database);
+    struct stat before{};
+    const bool replaces = ::stat(path.constData(), &before) == 0;
+    bool placed = false;
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
     int error = ok ? 0 : errno;
@@ -363,12 +653,15 @@ bool KeyJournal::keep(const KeptWrite& write, QString* cause) {
         error = errno;
         return false;
     };
-    ok = ok && (::fsync(fd) == 0 || failed());
+    ok = ok && (syncFd(fd) == 0 || failed());
     if (fd >= 0) ::close(fd);
     ok = ok && (::rename(temporary.constData(), path.constData()) == 0 || failed());
-    ok = ok && (syncFolder(m_own) || failed());
+    placed = ok;
+    ok = ok && (syncFolder(m_own, m_toldSync) || failed());
     if (!ok) {
         ::unlink(temporary.constData());
+        // Not durable, it is no key: its commit does not go. (One it replaced stays in doubt.)
+        if (placed && !replaces) ::unlink(path.constData());
         qCWarning(journalLog).noquote() << "A write's key could not be kept on this workstation's disk:"
                                         << causeOf(error);
         if (cause) *cause = causeOf(error);
@@ -379,12 +672,21 @@ bool KeyJournal::keep(const KeptWrite& write, QString* cause) {
 void KeyJournal::drop(const QString& id) {
     m_memory.erase(std::remove_if(m_memory.begin(), m_memory.end(), [&](const KeptWrite& w) { return w.key.id == id; }),
                    m_memory.end());
+    m_stepsInDoubt.erase(std::remove_if(m_stepsInDoubt.begin(), m_stepsInDoubt.end(),
+                                        [&](const auto& s) { return s.second.id == id; }),
+                         m_stepsInDoubt.end());
     if (m_own.isEmpty() || !isKeyId(id)) return;
-    ::unlink(QFile::encodeName(fileOf(id)).constData());
+    // Made durable: after a power cut, a key whose fate was told never comes back to be told again.
+    if (::unlink(QFile::encodeName(fileOf(id)).constData()) == 0 && !syncFolder(m_own, m_toldSync))
+        qCWarning(journalLog).noquote() << "A settled write's key was removed from the journal but its folder could not "
+                                           "be made durable:" << causeOf(errno);
 }
 
-QList<KeptWrite> KeyJournal::kept() {
-    QList<KeptWrite> out = m_memory;
+QList<KeptWrite> KeyJournal::kept(const QString& given) {
+    const QString database = given.isEmpty() ? m_database : given;
+    QList<KeptWrite> out;
+    for (const KeptWrite& w : std::as_const(m_memory))
+        if (w.database == database) out << w;
     if (!m_own.isEmpty()) {
         const QDir dir(m_own);
         const QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)},
@@ -392,17 +694,33 @@ QList<KeptWrite> KeyJournal::kept() {
         for (const QFileInfo& f : files) {
             QFile file(f.filePath());
             KeptWrite w;
-            QString database;
-            if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, database) || !isKeyId(w.key.id) ||
+            if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), w, w.database) || !isKeyId(w.key.id) ||
                 f.completeBaseName() != w.key.id) {
-                setAsideFile(f.filePath());
+                setAside(f.filePath());
                 continue;
             }
+            if (w.database != database) continue;
             if (std::any_of(out.cbegin(), out.cend(), [&](const KeptWrite& m) { return m.key.id == w.key.id; })) continue;
             out << w;
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const KeptWrite& a, const KeptWrite& b) { return a.at < b.at; });
+    return out;
+}
+
+void KeyJournal::stepInDoubt(const QString& database, const SaveKey& key) {
+    for (auto& s : m_stepsInDoubt)
+        if (s.second.id == key.id) {
+            s.second = key;
+            return;
+        }
+    m_stepsInDoubt.push_back({database, key});
+}
+
+QList<SaveKey> KeyJournal::stepsInDoubt(const QString& database) const {
+    QList<SaveKey> out;
+    for (const auto& s : m_stepsInDoubt)
+        if (s.first == database) out << s.second;
     return out;
 }
 
@@ -415,8 +733,15 @@ QString keyJournalFolder(const QString& logFile) {
 void KeyRoad::keyEveryWrite(const QString& folder, const QString& database, const QString& formerName) {
     if (m_engine != Engine::PostgreSQL) return;
     m_every = true;
-    m_journal.reset();   // (its own folder let go first)
-    m_journal = std::make_unique<KeyJournal>(folder, database, formerName);
+    // The program's one journal where it keeps one (see ProgramJournal): shared with
+    // every other connection it opened or opens.
+    m_journal = journalIn(folder);
+    m_journal->take(database, formerName);
+    m_database = database;
+}
+
+QList<SaveKey> KeyRoad::stepsInDoubt() const {
+    return m_journal ? m_journal->stepsInDoubt(m_database) : QList<SaveKey>();
 }
 
 SaveKey* KeyRoad::begin() {
@@ -478,6 +803,7 @@ std::optional<Error> KeyRoad::beforeCommit() {
     kept.key.holderPid = m_pid;
     kept.key.holderStart = m_start;
     kept.at = QDateTime::currentDateTime();
+    kept.database = m_database;
     QString cause;
     if (m_journal->keep(kept, &cause)) return std::nullopt;
     return Error(keyNotKeptMessage(QDir::toNativeSeparators(m_journal->folder()), cause));
@@ -494,7 +820,7 @@ void KeyRoad::commitLost() {
     m_current->inDoubt = true;
     m_current->holderPid = m_pid;
     m_current->holderStart = m_start;
-    if (stepOwnKey()) m_stepsInDoubt << *m_current;
+    if (stepOwnKey() && m_journal) m_journal->stepInDoubt(m_database, *m_current);
 }
 
 QList<Statement> KeyRoad::question(const SaveKey& key) const {
@@ -505,10 +831,7 @@ QList<Statement> KeyRoad::question(const SaveKey& key) const {
 
 SaveFate KeyRoad::questionAnswered(SaveKey& key, int inserted, const QVariant& reference) {
     key.inDoubt = false;
-    if (m_journal) m_journal->drop(key.id);
-    m_stepsInDoubt.erase(std::remove_if(m_stepsInDoubt.begin(), m_stepsInDoubt.end(),
-                                        [&](const SaveKey& k) { return k.id == key.id; }),
-                         m_stepsInDoubt.end());
+    if (m_journal) m_journal->drop(key.id);   // (a step in doubt with it)
     if (inserted > 0) return SaveFate::NotStored;
     key.reference = reference.toString();
     return SaveFate::Stored;
@@ -528,6 +851,7 @@ SaveKey KeyRoad::keepRecord() {
     kept.kind = KeptWrite::Kind::Record;
     kept.key = key;
     kept.at = QDateTime::currentDateTime();
+    kept.database = m_database;
     QString cause;
     if (!m_journal->keep(kept, &cause))
         // Nobody waits for a record: it goes all the same, held in memory until the server has it.
@@ -547,7 +871,7 @@ void KeyRoad::recordAnswered(const SaveKey& key) {
 QList<KeptWrite> KeyRoad::inDoubt() const {
     QList<KeptWrite> out;
     if (!m_journal) return out;
-    for (const KeptWrite& w : m_journal->kept())
+    for (const KeptWrite& w : m_journal->kept(m_database))
         if (w.kind == KeptWrite::Kind::Commit) out << w;
     return out;
 }
@@ -555,7 +879,7 @@ QList<KeptWrite> KeyRoad::inDoubt() const {
 QList<KeptWrite> KeyRoad::recordsLeft() const {
     QList<KeptWrite> out;
     if (!m_journal) return out;
-    for (const KeptWrite& w : m_journal->kept())
+    for (const KeptWrite& w : m_journal->kept(m_database))
         if (w.kind == KeptWrite::Kind::Record && m_journal->taken(w.key.id)) out << w;
     return out;
 }

@@ -17,39 +17,59 @@
 
 namespace db {
 
-/// The writes of this workstation whose fate is not known yet, one file each, for
-/// one database. The journal's folder (writes-in-doubt/) is the user's own
-/// (readable by its owner only) and may be shared by several programs of that
-/// user (another login, a home folder shared by two workstations): each running
-/// program keeps its keys in a folder of its own inside it, whose lock it holds
-/// for as long as it runs. A start takes (and the journal then keeps in its own
-/// folder) only the keys of folders whose lock it can take, their program gone,
-/// and of its own database; a file it cannot read is set aside (set-aside/), named
-/// once. A write is kept before its commit (or its record) goes to the server and
-/// dropped once the server's answer is known, so that a crash, a kill or a power
-/// cut of the workstation loses no question: the next start finds what is left.
-/// A kept write holds its key, its window's name, the employee's code and the
-/// time: no statement and no value. Without a folder it keeps them in memory only.
+/// The writes of this workstation whose fate is not known yet, one file each. The
+/// journal's folder (writes-in-doubt/) is the user's own (readable by its owner
+/// only) and may be shared by several programs of that user (another login, a home
+/// folder shared by workstations): each running program keeps its keys in a folder
+/// of its own inside it, whose lock it holds for as long as it runs, and whose lock
+/// file names its host, the host's boot and its process. A start takes (and the
+/// journal then keeps in its own folder) only the keys of its own database in
+/// folders whose program is gone: the lock free (or locks not kept by the file
+/// system), the host this one, and that process gone, so that a lock kept by one
+/// workstation alone never hands over another's keys. What it cannot read is set
+/// aside (set-aside/), named once; what a start killed while making its folder
+/// left is removed. A write is kept before its commit (or its record) goes to the
+/// server and dropped once the server's answer is known, so that a crash, a kill or
+/// a power cut of the workstation loses no question: the next start finds what is
+/// left. A kept write holds its key, its window's name, the employee's code, its
+/// database and the time: no statement and no value. Without a folder it keeps them
+/// in memory only.
+///
+/// The running program has one journal (see ProgramJournal), which every
+/// connection it opens shares: a key is kept, answered and dropped there whichever
+/// connection answers it.
 class KeyJournal {
 public:
-    /// `database`: the identity of the database the writes go to (see
-    /// Connection::keyEveryWrite); `formerName`: how an earlier version of the
-    /// program named it, for the files that version left in the folder itself.
+    /// The program's folder in `folder`, made and locked (see trouble()).
+    explicit KeyJournal(QString folder);
+    /// And what programs that are gone left for `database`, taken (see take()).
     KeyJournal(QString folder, QString database, QString formerName = {});
     ~KeyJournal();
     KeyJournal(const KeyJournal&) = delete;
     KeyJournal& operator=(const KeyJournal&) = delete;
 
-    /// Keeps `write` (replacing what is kept under its key); on disk, durably,
-    /// before it returns true. False when it could not be kept on disk, `cause`
-    /// then saying why in words (a full disk, a file where the folder should be).
+    /// What programs that are gone left for `database` comes into this program's
+    /// folder, once per database. `database`: the identity of the database the
+    /// writes go to (see Connection::keyEveryWrite); `formerName`: how an earlier
+    /// version of the program named it, for the files that version left.
+    void take(const QString& database, const QString& formerName = {});
+
+    /// Keeps `write` (replacing what is kept under its key) for its database (the
+    /// one taken first when it names none); on disk, durably (the file and its
+    /// folder), before it returns true. False when it could not be kept on disk,
+    /// `cause` then saying why in words (a full disk, a file where the folder should be).
     bool keep(const KeptWrite& write, QString* cause = nullptr);
-    /// Forgets what is kept under `id` (nothing when nothing is).
+    /// Forgets what is kept under `id` (nothing when nothing is), durably.
     void drop(const QString& id);
-    /// What is kept for this database, oldest first.
-    QList<KeptWrite> kept();
+    /// What is kept for `database` (none: the one taken first), oldest first.
+    QList<KeptWrite> kept(const QString& database = {});
     /// The keys this journal took at its start from programs that are gone.
     bool taken(const QString& id) const { return m_taken.contains(id); }
+
+    /// The steps of this run (a key of a step's own) whose answer was lost and
+    /// whose fate is not known yet, for `database`: asked again before the next step.
+    void stepInDoubt(const QString& database, const SaveKey& key);
+    QList<SaveKey> stepsInDoubt(const QString& database) const;
 
     QString folder() const { return m_folder; }
     /// Why the folder could not be used at the start, in words; empty when it could.
@@ -57,24 +77,60 @@ public:
     /// The files found damaged since the last call, as they were named, now in
     /// set-aside/: each is told once.
     QStringList takeSetAside() { return std::exchange(m_setAside, {}); }
+    /// The files found damaged since the last call that could not be set aside
+    /// (named where they are, relative to the folder): told at each start that finds them.
+    QStringList takeStuck() { return std::exchange(m_stuck, {}); }
 
 private:
     bool ready(QString* cause);
-    void takeGonePrograms();
-    void takeFile(const QString& path);
-    void setAsideFile(const QString& path);
+    void takeGonePrograms(const QString& database, const QString& formerName);
+    void takeFolder(const QString& folder, const QString& database, const QString& formerName);
+    void removeMaking(const QString& folder);
+    void takeFile(const QString& path, const QString& database, const QString& formerName);
+    bool setAside(const QString& path);
     QString fileOf(const QString& id) const;
 
     QString m_folder;     // the user's journal, shared
     QString m_own;        // this program's folder inside it
     int m_lock = -1;      // held while the program runs
-    QString m_database;
-    QString m_formerName;
+    QByteArray m_holder;  // what its lock file says
+    QString m_database;   // the first taken
+    QSet<QString> m_databasesTaken;
     QString m_trouble;
     QStringList m_setAside;
+    QStringList m_stuck;
     QSet<QString> m_taken;
     QList<KeptWrite> m_memory;   // without a folder
+    QList<std::pair<QString, SaveKey>> m_stepsInDoubt;
+    // What the file system does not take (a folder's fsync, locks), said once in the log.
+    bool m_toldSync = false;
+    bool m_toldLocks = false;
 };
+
+/// While one lives (the program's run), every connection that keeps the keys of
+/// its writes in a folder shares the program's one journal there: made and locked
+/// the first time, let go when this ends. Without one, each connection keeps a
+/// journal of its own (a tool, or a test that plays several programs).
+class ProgramJournal {
+public:
+    ProgramJournal();
+    ~ProgramJournal();
+    ProgramJournal(const ProgramJournal&) = delete;
+    ProgramJournal& operator=(const ProgramJournal&) = delete;
+};
+
+/// The journal in `folder`: the program's (see ProgramJournal), else one of its own.
+std::shared_ptr<KeyJournal> journalIn(const QString& folder);
+
+/// The calls of the journal that a file system may refuse or answer its own way,
+/// for tests: none given, the system's own. `fsync` takes files and folders alike.
+struct JournalCalls {
+    std::function<long(int fd, const char* bytes, unsigned long size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd, int operation)> flock;
+    QString host;   ///< this workstation's name as a lock file names it
+};
+void setJournalCalls(JournalCalls calls);
 
 /// For tests: how the bytes of a key's file are written (::write by default), so
 /// that a full disk can be met without filling one. None: ::write again.
@@ -159,18 +215,18 @@ public:
     QList<KeptWrite> recordsLeft() const;
     /// The steps of this run whose answer was lost and whose fate is not known yet:
     /// asked again before the next step goes (see Connection::begin).
-    QList<SaveKey> stepsInDoubt() const { return m_stepsInDoubt; }
+    QList<SaveKey> stepsInDoubt() const;
     /// The journal (none while writes are not keyed).
     KeyJournal* journal() const { return m_journal.get(); }
 
 private:
     Engine m_engine;
     bool m_every = false;
-    std::unique_ptr<KeyJournal> m_journal;
+    std::shared_ptr<KeyJournal> m_journal;   // the program's, shared with its other connections
+    QString m_database;
     SaveKey* m_armed = nullptr;
     SaveKey* m_current = nullptr;
     SaveKey m_step;   // the key of a step that no window's save names
-    QList<SaveKey> m_stepsInDoubt;
     int m_pid = 0;
     QString m_start;
 };

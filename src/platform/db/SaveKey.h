@@ -75,8 +75,8 @@ void setStepSigner(std::function<StepSignature()> signer);
 StepSignature signStep();
 
 /// One write whose fate this workstation does not know yet, as its journal keeps
-/// it: its key, its window's name, the employee's code and the time; no statement
-/// and no value.
+/// it: its key, its window's name, the employee's code, its database and the time;
+/// no statement and no value.
 struct KeptWrite {
     enum class Kind {
         Commit,   ///< a transaction whose commit was sent: its receipt tells whether it is stored
@@ -85,6 +85,7 @@ struct KeptWrite {
     Kind kind = Kind::Commit;
     SaveKey key;
     QDateTime at;            ///< when the workstation sent it, on its own clock
+    QString database;        ///< the identity of the database it went to (see Connection::keyEveryWrite)
 };
 
 /// The journal's folder for the program's writes to the database that `settings` names:

@@ -6,6 +6,7 @@
 #include "platform/db/KeyRoad.h"
 #include "platform/db/ServerWait.h"
 
+#include "JournalShim.h"
 #include "VitalSignSave.h"
 #include "support/DatabaseLog.h"
 #include "support/Relay.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,40 @@ TEST_F(WritesInDoubtTest, AStepInDoubtIsAnsweredBeforeTheNextStep) {
     EXPECT_TRUE(open()->writesInDoubt().isEmpty());
 }
 
+// The program's connections share its one journal: a step left in doubt on the
+// connection of one sign-in is asked before the next step of an unlock's new
+// connection, and nothing of it is left on disk for a start to tell again; a key
+// kept on the old connection is answered and dropped on the new one. Another
+// program starting meanwhile takes nothing of it.
+TEST_F(WritesInDoubtTest, AnUnlocksConnectionSharesTheProgramsJournal) {
+    c.reset();
+    const db::ProgramJournal program;
+    auto signIn = open();
+    db::SaveKey windowKey;
+    windowKey.window = QStringLiteral("Vital Signs");
+    signIn->scalar("select 1");
+    relay->cutAtNextCommit(Relay::Cut::AfterCommit);
+    relay->holdOff();
+    EXPECT_EQ(save(*signIn, &windowKey).kind, Kind::OutcomeUnknown);
+    relay->letIn();
+    leaveAStepInDoubt(*signIn);
+    ASSERT_EQ(kept(), 2);
+    auto unlock = open();   // the unlock's sign-in, then the old one let go
+    signIn.reset();
+    EXPECT_EQ(kept(), 2) << "kept by the live program";
+    {
+        db::KeyJournal another(journal.path(), unlock->writesInDoubt().value(0).database);
+        EXPECT_TRUE(another.kept().isEmpty()) << "another program's start takes nothing of a live program's";
+    }
+    EXPECT_EQ(unlock->writesInDoubt().size(), 2);
+    EXPECT_FALSE(save(*unlock, nullptr, "110/70").refused) << "the next step";
+    EXPECT_EQ(kept(), 1) << "the step in doubt was asked before it";
+    EXPECT_TRUE(windowKey.inDoubt) << "the window's key is its window's to ask";
+    EXPECT_EQ(unlock->askAfter(windowKey), db::SaveFate::Stored);
+    EXPECT_EQ(kept(), 0) << "answered on the new connection, dropped from the program's journal";
+    EXPECT_TRUE(unlock->writesInDoubt().isEmpty());
+}
+
 // Two programs of one user share the journal's folder: each keeps its keys in a
 // folder of its own, locked while it runs. A start never takes a live program's
 // keys; it takes those of a program that is gone, for its own database however
@@ -239,6 +276,9 @@ TEST_F(WritesInDoubtTest, TheFilesOfAnEarlierVersionAreTaken) {
     EXPECT_EQ(kept(), 0);
 }
 
+// The fsync of a file (or of a folder) fails with an input/output error from now on.
+void syncFails(bool folder) { db::setJournalCalls({{}, journalshim::syncRefused(folder, EIO), {}, {}}); }
+
 // A write whose key cannot be kept on this workstation's disk does not go: its
 // transaction is rolled back, the nurse is told why in words, and the next save
 // goes once the disk can keep it again.
@@ -263,8 +303,13 @@ TEST_F(WritesInDoubtTest, AWriteWhoseKeyCannotBeKeptDoesNotGo) {
         {"a full disk",
          [] { db::setKeyFileWriter([](int, const char*, unsigned long) { errno = ENOSPC; return -1L; }); },
          [] { db::setKeyFileWriter({}); }, "No space left on device"},
+        // Made durable before the commit goes: the file's fsync, then its folder's.
+        {"the key's file cannot be made durable", [] { syncFails(false); }, [] { db::setJournalCalls({}); },
+         "Input/output error"},
+        {"its folder cannot be made durable", [] { syncFails(true); }, [] { db::setJournalCalls({}); },
+         "Input/output error"},
     };
-    const auto mendWriter = qScopeGuard([] { db::setKeyFileWriter({}); });
+    const auto mendWriter = qScopeGuard([] { db::setJournalCalls({}); });
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
         db.exec("delete from Hemodialysis..tbVitals");
@@ -541,6 +586,102 @@ TEST_F(WritesInDoubtTest, ARecordKeepsOnlyItsKeyOnDiskUntilTheServerHasIt) {
     const QString said = log.lines().join(u'\n');
     EXPECT_TRUE(said.contains("was lost with the program that wrote it")) << said.toStdString();
     EXPECT_FALSE(said.contains(patient));
+}
+
+// Where a keeper took from the program's role the right to read the server's
+// identifier, nothing tells this server from another reached the same way: the
+// start is refused in words, naming the role, and nothing is written. (Keys named
+// by the way the server was reached would not be found when it is reached another
+// way: the socket, another address.)
+TEST_F(WritesInDoubtTest, AStartThatCannotKnowTheDatabaseSaysSoAndWritesNothing) {
+    const QString role = QStringLiteral("hemo_noident_%1").arg(::getpid());
+    db.exec(QStringLiteral("create role %1 login password 'no-identity'").arg(role));
+    const auto dropRole = qScopeGuard([&] {
+        db.exec("grant execute on function pg_control_system() to public");
+        db.exec(QStringLiteral("drop owned by %1").arg(role));
+        db.exec(QStringLiteral("drop role %1").arg(role));
+    });
+    db.exec("revoke execute on function pg_control_system() from public");
+    db::Settings s = db.settings();
+    s.user = role;
+    s.password = QStringLiteral("no-identity");
+    auto restricted = db::Connection::open(s);
+    try {
+        restricted->keyEveryWrite(journal.path());
+        ADD_FAILURE() << "the start went on";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), db::databaseIdentityUnknownMessage(role));
+        EXPECT_FALSE(e.unreachable());
+    }
+    EXPECT_TRUE(keyFiles(journal.path()).isEmpty());
+    // Given the right back, the same role's start knows the database as every other way does.
+    db.exec(QStringLiteral("grant execute on function pg_control_system() to %1").arg(role));
+    auto allowed = db::Connection::open(s);
+    EXPECT_NO_THROW(allowed->keyEveryWrite(journal.path()));
+}
+
+// A receipt that went inside a savepoint later rolled back is undone with it: it
+// goes again with the transaction's next write, so that the commit is still
+// known by its key (a second try under it stores nothing more).
+TEST_F(WritesInDoubtTest, AReceiptUndoneWithItsSavepointGoesAgain) {
+    db::SaveKey key;
+    key.window = QStringLiteral("Vital Signs");
+    for (const bool withTheCommit : {false, true}) {
+        SCOPED_TRACE(withTheCommit ? "the next write goes with the commit" : "the next write is waited for");
+        db.exec("delete from Hemodialysis..tbVitals");
+        db::SaveKey key;
+        key.window = QStringLiteral("Vital Signs");
+        const auto saveWithAnUndoneStep = [&] {
+            db::SavingUnder under(*c, key);
+            db::Transaction tx(*c);
+            {
+                db::Transaction step(*c);   // a savepoint
+                c->query("select count(*) from Hemodialysis..tbVitals");   // (the savepoint gone ahead)
+                c->exec(kVitalSign, {"140/90", 37.0});   // the receipt goes with this first write, inside it
+            }   // rolled back, and the receipt with it
+            if (withTheCommit) c->send(kVitalSign, {"130/80", 37.1});
+            else c->exec(kVitalSign, {"130/80", 37.1});
+            tx.commit();
+        };
+        try {
+            saveWithAnUndoneStep();
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(rows("140/90"), 0);
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbSaveReceipt where SaveKey = ?", {key.id}).toInt(), 1)
+            << "the receipt went again";
+        try {
+            saveWithAnUndoneStep();
+            ADD_FAILURE() << "saved again under a stored key";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), Kind::EarlierSaveStored);
+        }
+        EXPECT_EQ(rows(), 1) << "stored once";
+    }
+}
+
+// The question after a lost commit that fails: its rollback goes in a round trip
+// of its own part, so the session is never left inside the question's transaction
+// (seen on the server while the program's goodbye is still on the way); and the
+// connection is let go, never used again as it was: the next statement runs in a
+// new session.
+TEST_F(WritesInDoubtTest, AFailedQuestionRollsBackAndLetsTheConnectionGo) {
+    const int session = c->scalar("select pg_backend_pid()").toInt();
+    db::SaveKey key;
+    key.renew();
+    key.sent = true;
+    key.inDoubt = true;
+    db.exec("alter table Hemodialysis..tbSaveReceipt rename to tbsavereceipt_away");
+    const auto back = qScopeGuard([&] { db.exec("alter table Hemodialysis..tbsavereceipt_away rename to tbSaveReceipt"); });
+    relay->setDelay(std::chrono::milliseconds(1500));
+    EXPECT_EQ(c->askAfter(key), db::SaveFate::NotKnown);
+    // (Whatever the program sent after the question's answers is still on the way.)
+    EXPECT_EQ(db.scalar("select state from pg_stat_activity where pid = ?", {session}).toString(), "idle")
+        << "the question's rollback did not run";
+    relay->setDelay(std::chrono::milliseconds(0));
+    EXPECT_NE(c->scalar("select pg_backend_pid()").toInt(), session) << "the connection was let go";
 }
 
 } // namespace writesindoubt

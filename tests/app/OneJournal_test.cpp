@@ -1,0 +1,227 @@
+// The program's one journal of writes in doubt, on disk as its start prepares it
+// (beside the program's log), through the real lock and sign-in: a save of vital
+// signs in doubt, the workstation locked over it and unlocked by the same nurse or
+// by another, then Save again, the window's close or the program's end. Each
+// outcome is told once, the rows are written once, and nothing is left in the
+// journal for the next start to tell again; another program of the same user
+// starting after the unlock takes nothing of the live program's.
+#include <QApplication>
+#include <QDirIterator>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include "SaveRoads.h"
+#include "app/Startup.h"
+#include "platform/db/KeyRoad.h"
+#include "platform/db/Log.h"
+#include "session/WindowSave.h"
+#include "session/WritesInDoubt.h"
+#include "workspace/frmFinal.h"
+
+// (Named: the test files of a folder are compiled together.)
+namespace onejournal {
+
+using saveroads::SaveRoad;
+using saveroads::SavesOverTheNetwork;
+using testsupport::ModalAnswers;
+using testsupport::Relay;
+
+struct OneJournal : SavesOverTheNetwork {
+    QTemporaryDir data;   // the program's data folder: its log, and its journal beside it
+    QByteArray dataBefore;
+    std::optional<db::ProgramJournal> program;
+    QString folder;
+    QPointer<frmFinal> ws;
+    SaveRoad road;
+
+    void SetUp() override {
+        dataBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        program.emplace();
+        SavesOverTheNetwork::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Every sign-in from here on prepares its connection as the program's start does.
+        signInOverTheNetwork.emplace(relay().settings(db), &app::prepareDatabase);
+        folder = db::keyJournalFolder(db::logFilePath(relay().settings(db)));
+        ASSERT_TRUE(folder.startsWith(data.path()));
+        session::State& s = session::state();
+        s.CurrentHospNum = QStringLiteral("00012346");
+        s.CurrentIdNum = QStringLiteral("240102B");
+        s.CurrentPatientType = QStringLiteral("O");
+        road.entry = QStringLiteral("the vital signs");
+        road.open = [this] {
+            if (!ws || !ws->isVisible()) {
+                ws = &frmFinal::instance();
+                ws->openForCurrentPatient(false);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
+            }
+            ASSERT_TRUE(activate(ws));
+            QTest::keyClick(ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
+            ASSERT_EQ(QApplication::focusWidget(), ws->mskBloodP);
+            for (const char* typed : {"130080", "3710"}) {
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        };
+        road.press = [this] { QTest::mouseClick(ws->cmdSaveVitalSign, Qt::LeftButton); };
+        road.tellSaved = [](ModalAnswers&) {};
+        road.rows = [this] {
+            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
+                             "BloodPressure = '130/080' and Temperature = '37.10'").toInt();
+        };
+        road.expectTyped = [this] {
+            EXPECT_EQ(ws->mskBloodP->displayText(), "130/080");
+            EXPECT_EQ(ws->mskTemp->displayText(), "37.10");
+        };
+        road.expectSaved = [this] { EXPECT_EQ(ws->mskBloodP->displayText(), "   /   "); };
+        road.close = [this] { QTest::mouseClick(ws->cmdVitalExit[0], Qt::LeftButton); };
+        road.drop = [this] {
+            if (!ws) return;
+            ws->mskBloodP->clear();
+            ws->mskTemp->clear();
+            ws->tabSSTab1->setCurrentIndex(0);
+        };
+        // The session on a sign-in of the program's own, its journal on disk.
+        ASSERT_TRUE(lockAndUnlock(QStringLiteral("1001"), QStringLiteral("nurse1"))) << "still locked";
+        ASSERT_TRUE(QDir(folder).exists()) << "made at the sign-in";
+    }
+    void TearDown() override {
+        if (ws) {
+            ui::forgetTypedWork(ws);
+            ws->Unload();
+        }
+        SavesOverTheNetwork::TearDown();
+        if (session::state().CurrentUser) session::state().HemoConnection = session::state().CurrentUser->SQLConnection();
+        if (dataBefore.isNull()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", dataBefore);
+    }
+
+    // The keys kept in the journal, in whichever program's folder (those set aside aside).
+    qsizetype keys() const {
+        qsizetype n = 0;
+        QDirIterator it(folder, {"*.key"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) n += it.next().contains("/set-aside/") ? 0 : 1;
+        return n;
+    }
+    // Another program of the same user starting now, on the same journal: what it would take and tell.
+    qsizetype anotherStartTakes() {
+        // (The database as a start names it: the server's identifier and the database's oid.)
+        const QString database = QStringLiteral("postgresql ") +
+            db.scalar("select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
+                      "from pg_database where datname = current_database()").toString();
+        db::KeyJournal another(folder, database);
+        return another.kept().size();
+    }
+};
+
+// The save in doubt, then the lock and its unlock: the same nurse goes on in her
+// window (Save again finds the earlier try stored, or stores it), or another
+// employee's sign-in closes it, telling what became of its save. Either way the
+// window answers its key on the unlock's new connection, in the program's one
+// journal: nothing is left in it, and another program starting after the unlock
+// takes nothing while this one runs.
+TEST_F(OneJournal, ASaveInDoubtLockedOverIsToldOnceWhoeverUnlocks) {
+    const struct {
+        const char* why;
+        Relay::Cut cut;
+        const char* employee;   // who unlocks
+        const char* code;
+    } kCases[] = {
+        {"committed; the same nurse unlocks and saves again", Relay::Cut::AfterCommit, "1001", "nurse1"},
+        {"not committed; the same nurse unlocks and saves again", Relay::Cut::BeforeCommit, "1001", "nurse1"},
+        {"committed; another nurse unlocks, and the window closes", Relay::Cut::AfterCommit, "1002", "nurse2"},
+        {"not committed; another nurse unlocks, the window closes, and it is typed again", Relay::Cut::BeforeCommit,
+         "1002", "nurse2"},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        const bool stored = k.cut == Relay::Cut::AfterCommit;
+        const bool sameNurse = QLatin1String(k.employee) == QLatin1String("1001");
+        const int before = saveInDoubt(road, k.cut);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(keys(), 1) << "kept on disk before its commit went";
+        QStringList toldAtTheUnlock;
+        const auto closing = [&](ModalAnswers& a) {
+            const QString said = QLatin1String(stored ? "did reach the database: it is stored."
+                                                      : "Another employee is signing in");
+            a.drive(said, [&](QWidget* box) {
+                toldAtTheUnlock << testsupport::modalText(box);
+                if (stored) box->close();
+                else answerClosing(box);
+            });
+        };
+        ASSERT_TRUE(sameNurse ? lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code))
+                              : lockAndUnlock(QLatin1String(k.employee), QLatin1String(k.code), {}, closing))
+            << "still locked";
+        EXPECT_EQ(road.rows(), before + (stored ? 1 : 0)) << "the unlock saved nothing";
+        if (sameNurse) {
+            EXPECT_EQ(keys(), 1) << "still the live program's";
+            EXPECT_EQ(anotherStartTakes(), 0) << "another program's start takes nothing of a live program's";
+            EXPECT_EQ(keys(), 1);
+            road.expectTyped();
+            save(road, stored ? foundStored(road) : road.tellSaved);
+            road.expectSaved();
+        } else {
+            ASSERT_EQ(toldAtTheUnlock.size(), 1);
+            EXPECT_TRUE(toldAtTheUnlock.front().contains(
+                QLatin1String(stored ? "The vital signs, whose save's answer was lost, did reach the database: it is stored."
+                                     : "The vital signs, whose save's answer was lost, did not reach the database")))
+                << toldAtTheUnlock.front().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !ws; }, 5000)) << "the window closed";
+            // Back to the nurse, who types again what was not stored.
+            ASSERT_TRUE(lockAndUnlock(QStringLiteral("1001"), QStringLiteral("nurse1"))) << "still locked";
+            if (!stored) {
+                road.open();
+                save(road, road.tellSaved);
+            }
+        }
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_EQ(keys(), 0) << "answered and dropped whichever connection answered: nothing for a start to tell again";
+        road.drop();
+    }
+}
+
+// The window closed over a save in doubt while the server is away (nobody can tell
+// yet), the workstation locked and unlocked, and the program ended: its end asks
+// again on the unlock's connection and tells the nurse once. Nothing is left for the
+// next start, which tells nothing.
+TEST_F(OneJournal, ASaveClosedInDoubtBeforeAnUnlockIsToldOnceAtTheProgramsEnd) {
+    {
+        ui::MsgBoxScript earlier;   // what earlier tests of this run left to ask
+        session::tellSavesInDoubt();
+    }
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    relay().holdOff();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("may or may not have reached the database"), &SavesOverTheNetwork::answerClosing);
+        road.close();
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+    }
+    relay().letIn();
+    ASSERT_EQ(keys(), 1);
+    ASSERT_TRUE(lockAndUnlock(QStringLiteral("1002"), QStringLiteral("nurse2"))) << "still locked";
+    EXPECT_EQ(keys(), 1) << "kept by the live program";
+    EXPECT_EQ(anotherStartTakes(), 0);
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("did reach the database: it is stored."), &SavesOverTheNetwork::answerClosing);
+        session::tellSavesInDoubt();   // as the program goes
+        EXPECT_TRUE(answers.done()) << answers.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(road.rows(), before + 1);
+    EXPECT_EQ(keys(), 0) << "nothing for the next start";
+    ui::MsgBoxScript none;
+    session::tellSavesInDoubt();
+    session::tellWritesLeftInDoubt();   // (as the next start would, were this program gone)
+    EXPECT_TRUE(none.shown().empty()) << "nothing is told again";
+}
+
+} // namespace onejournal
