@@ -537,10 +537,13 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
          "The database server at 127.0.0.1:%1 did not accept the password for the database user \"hemo\" (or knows "
          "no such user). Correct the password (or the user) in the settings file.",
          false},
+        // (This server offers no encryption: its refusal may be a rule that takes the user only over an
+        // encrypted link, and is told so.)
         {"a user the server's rules do not admit", {"28000", "no pg_hba.conf entry for host \"10.0.0.3\""},
-         "The database server at 127.0.0.1:%1 does not let the database user \"hemo\" in to the database \"hemo\": "
-         "it knows no such user, the user may not sign in, or the server's rules (pg_hba.conf) do not admit it from "
-         "this workstation.",
+         "The database server at 127.0.0.1:%1 offers no encrypted connection, and does not let the database user "
+         "\"hemo\" in to the database \"hemo\" without one: its rules (pg_hba.conf) take that user only over an "
+         "encrypted connection (hostssl), or not from this workstation at all. Have the server's keeper turn its "
+         "encryption on (ssl = on, with its certificate, in its postgresql.conf).",
          false},
         {"a user without the right to connect", {"42501", "permission denied for database \"hemo\""},
          "The database server at 127.0.0.1:%1 does not give the database user \"hemo\" the right to connect to the "
