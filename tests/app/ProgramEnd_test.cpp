@@ -18,9 +18,7 @@
 #include <functional>
 
 #include "WorkspaceFixture.h"
-#include "app/Openers.h"
 #include "charging/frmCharge.h"
-#include "patients/frmSearchPatient.h"
 #include "support/ModalAnswers.h"
 
 // (Named: the test files of a folder are compiled together.)
@@ -150,14 +148,6 @@ TEST_F(ProgramEnd, EveryRoadAsksOnceOverTheTypedWorkOfEveryWindow) {
              t.typeVitalSigns("140090", "372");
          },
          QString()},
-        // A window without a title of its own (a child of the main window) is named by what it is.
-        {"a last name typed in the patient search",
-         [](ProgramEnd& t) {
-             app::showSearchPatient(*t.w);
-             ASSERT_TRUE(QTest::qWaitFor([] { return frmSearchPatient::instance().isVisible(); }, 5000));
-             testsupport::typeText(frmSearchPatient::instance().txtSearch[0], QStringLiteral("BAUTISTA"));
-         },
-         QStringLiteral("the patient search")},
     };
     int yesBy = 0;
     for (const Work& work : kWork) {

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "AllWindows.h"
+#include "app/Openers.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmCharge.h"
@@ -30,9 +31,13 @@
 #include "ledger/frmReceivable.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
+#include "patients/frmSearchPatient.h"
 #include "platform/ui/MsgBox.h"
 #include "requests/frmPendingList.h"
 #include "session/Session.h"
+#include "session/UserRights.h"
+#include "session/frmUserSetting.h"
+#include "workspace/frmFinal.h"
 #include "session/WindowSave.h"
 #include "support/ModalAnswers.h"
 #include "support/KeySweep.h"
@@ -125,6 +130,26 @@ TEST(SaveRoadSweep, EveryWindowThatWritesTakesTheOneSaveRoad) {
         EXPECT_TRUE(std::any_of(allwindows::windows().begin(), allwindows::windows().end(),
                                 [&o](const allwindows::Window& w) { return QLatin1String(w.name) == QLatin1String(o.opens); }))
             << o.opens;
+}
+
+// A window with no title of its own (the patient search, a child of the main window)
+// holding typed work is named by what it is in the question that closes it.
+TEST(SaveRoadSweep, AWindowWithoutATitleIsNamedByWhatItIs) {
+    allwindows::DemoUnit unit;
+    app::showSearchPatient(unit.main());
+    allwindows::settle();
+    frmSearchPatient* search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    testsupport::typeText(search->txtSearch[0], QStringLiteral("BAUTISTA"));
+    const QList<QPointer<QWidget>> open = session::OpenPatientForms();
+    EXPECT_TRUE(session::WindowsWithTypedWork(open).contains(QStringLiteral("the patient search")))
+        << session::WindowsWithTypedWork(open).join(", ").toStdString();
+    EXPECT_TRUE(session::WorkClosedWith(open).contains(
+        QStringLiteral("The work typed in the patient search is not saved and will be lost.")))
+        << session::WorkClosedWith(open).toStdString();
+    ui::dropTypedWork(search);
+    app::closeSearchPatient(unit.main());
+    allwindows::settle();
 }
 
 // ---------------------------------------------------------------------------
@@ -231,6 +256,43 @@ const std::map<QString, Drive>& drives() {
               const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Amount), 0) as Total from "
                                                 "Hemodialysis..tbKidneyCharges where RevenueID = 'HD'");
               return std::pair{int(rs.integer("N")), QString::number(rs.number("Total"), 'f', 2)};
+          }}},
+        // An employee's rights: one box changed.
+        {QStringLiteral("frmUserSetting"),
+         {"cmdSave", nullptr,
+          [](QWidget* window) {
+              auto* w = static_cast<frmUserSetting*>(window);
+              testsupport::RealMessageBoxes real;
+              ModalAnswers search;
+              search.drive(QStringLiteral("frmUserSearching"), [](QWidget* dialog) {
+                  testsupport::click(testsupport::find<QPushButton>(dialog, "cmdSelect"));
+              });
+              testsupport::typeText(w->txtSeach, QStringLiteral("1003"));
+              testsupport::pressKey(w->txtSeach, Qt::Key_Return);
+              EXPECT_TRUE(QTest::qWaitFor([&search] { return search.done(); }, 10000));
+              testsupport::click(w->chkReports);
+          },
+          [](ModalAnswers& a) { a.click(QStringLiteral("User Settings Successfully Saved! "), QStringLiteral("OK")); },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{
+                  db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like 'User Setting : 1003 %'").toInt(),
+                  db.scalar("select isReports from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toString()};
+          }}},
+        // The workspace: a set of vital signs.
+        {QStringLiteral("frmFinal"),
+         {"cmdSaveVitalSign", nullptr,
+          [](QWidget* window) {
+              auto* w = static_cast<frmFinal*>(window);
+              for (const auto& [box, typed] : {std::pair{w->mskBloodP, "130080"}, std::pair{w->mskTemp, "3710"}}) {
+                  box->setFocus();
+                  QTest::keyClicks(box, QLatin1String(typed));
+              }
+          },
+          [](ModalAnswers&) {},
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ? and "
+                                         "BloodPressure = '130/080'", {session::state().CurrentIdNum}).toInt(),
+                               QString()};
           }}},
         // A slip number some way past the unit's counter, made the next one.
         {QStringLiteral("frmChargeSlipVerification"),
