@@ -1358,11 +1358,11 @@ TEST_F(SavesOverTheNetwork, ASearchOnANetworkGoneSilentIsShownAndEndsInWords) {
 namespace {
 
 // Keys as the display sends them: to the window, whose focused box takes each when
-// it comes round ("\x1b" is Escape). Queued now, read when the program reads events.
+// it comes round ("\x1b" is Escape, "\r" Enter). Queued now, read when the program reads events.
 void typeAtTheDisplay(QWidget* window, const QString& keys) {
     for (const QChar c : keys) {
         const bool escape = c == QChar(0x1b);
-        const int key = escape ? int(Qt::Key_Escape) : int(c.toUpper().unicode());
+        const int key = escape ? int(Qt::Key_Escape) : c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         const QString text = escape ? QString() : QString(c);
         QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
@@ -1494,6 +1494,61 @@ TEST_F(SavesOverTheNetwork, KeysTypedDuringASearchsWaitReachTheirBoxInOrder) {
         << "the box shows " << box->text().toStdString();
     EXPECT_FALSE(aMessageBoxShows()) << "the Escape typed ahead stopped nothing";
     EXPECT_EQ(ui::heldInput(), 0);
+}
+
+// Post Charge's Print/Save waits behind another workstation's lock on the charges.
+// A new line typed on during the wait ("CS" Enter, "21004" Enter, and an Escape),
+// the lock let go just before the keys, with them or a moment later: the slip is
+// stored once and its viewer shown, whatever the keys did, and the keys reach the
+// entry grid after it, in order.
+TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerShown) {
+    const struct {
+        const char* why;
+        int releaseMs;   // into the wait, after the keys (-1: just before them)
+    } kCases[] = {{"the lock let go just before the keys", -1},
+                  {"the lock let go with the keys", 0},
+                  {"the lock let go a moment after", 300}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        road.open();
+        ASSERT_FALSE(HasFatalFailure());
+        const int before = road.rows();
+        // Print/Save by its key, the caret in the entry row: the keys typed next go there.
+        SaveRoad byKeys = road;
+        byKeys.press = [this] {
+            ASSERT_TRUE(activate(w.get()));
+            w->entry().openEntryRow();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        };
+        std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+        bool viewerShown = false;
+        const auto arm = [&] {
+            other->begin();
+            other->exec("lock table Hemodialysis..tbKidneyChargeSlipNumber in exclusive mode");
+        };
+        save(byKeys,
+             [&](ModalAnswers& a) {
+                 a.drive(kWaitTitle, [&](QWidget* wait) {
+                     const auto release = [&other] { std::thread([&other] { other->rollback(); }).join(); };
+                     if (k.releaseMs < 0) release();   // the answer on its way while the keys are still unread
+                     typeAtTheDisplay(w.get(), QStringLiteral("CS\r21004\r\x1b"));
+                     if (k.releaseMs >= 0) inTheWait(wait, k.releaseMs, release);
+                 });
+                 a.drive(QStringLiteral("Print ChargeSlip"), [&](QWidget* viewer) {
+                     viewerShown = true;
+                     viewer->close();
+                 });
+             },
+             arm);
+        EXPECT_TRUE(viewerShown) << "the slip's viewer";
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->mshflexEntry->TextMatrix(1, 2) == QLatin1String("21004"); }, 5000))
+            << "the keys typed in the wait: " << w->mshflexEntry->TextMatrix(1, 1).toStdString() << " "
+            << w->mshflexEntry->TextMatrix(1, 2).toStdString();
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
+        EXPECT_EQ(ui::heldInput(), 0);
+        road.drop();
+    }
 }
 
 } // namespace overthenetwork
