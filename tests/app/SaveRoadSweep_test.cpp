@@ -27,6 +27,8 @@
 #include "charging/frmCharge.h"
 #include "charging/frmChargeSlipVerification.h"
 #include "charging/frmPostReceivable.h"
+#include "dialysis/frmBuildMachine.h"
+#include "dialysis/frmTreatmentSheet.h"
 #include "discharge/frmClearPatient.h"
 #include "ledger/frmReceivable.h"
 #include "platform/db/Error.h"
@@ -35,6 +37,8 @@
 #include "platform/ui/MsgBox.h"
 #include "requests/frmPendingList.h"
 #include "session/Session.h"
+#include "session/SharedComponents.h"
+#include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
 #include "session/frmUserSetting.h"
 #include "workspace/frmFinal.h"
@@ -293,6 +297,41 @@ const std::map<QString, Drive>& drives() {
               return std::pair{db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ? and "
                                          "BloodPressure = '130/080'", {session::state().CurrentIdNum}).toInt(),
                                QString()};
+          }}},
+        // A new machine of the unit.
+        {QStringLiteral("frmBuildMachine"),
+         {"cmdSave", nullptr,
+          [](QWidget* window) {
+              auto* w = static_cast<frmBuildMachine*>(window);
+              testsupport::click(w->cmdAdd);
+              testsupport::typeInto(w->txtDescription, QStringLiteral("NIPRO SURDIAL X"));
+          },
+          [](ModalAnswers& a) { a.click(QStringLiteral("Data successfully save..."), QStringLiteral("OK")); },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{
+                  db.scalar("select count(*) from Hemodialysis..tbHemoMachine where Description = 'NIPRO SURDIAL X'").toInt(),
+                  QString()};
+          }}},
+        // The sheet of a session waiting in the log book, its weight before typed.
+        {QStringLiteral("frmTreatmentSheet"),
+         {"cmdSave", nullptr,
+          [](QWidget* window) {
+              auto* w = static_cast<frmTreatmentSheet*>(window);
+              session::HemoSessionObject().setStrGlobalPatientType(QStringLiteral("O"));
+              w->openNew(session::db().call("Hemodialysis..spGetHemoAdmDetails", {QStringLiteral("240102B")}),
+                         QStringLiteral("KS1899"), QStringLiteral("HD001"));
+              testsupport::typeInto(w->txtWT_Pre, QStringLiteral("64"));
+          },
+          [](ModalAnswers&) {},
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{
+                  db.scalar("select count(*) from Hemodialysis..tbHemoTreatmentSheet where RefNum = 'KS1899'").toInt(),
+                  QString()};
+          },
+          [](testsupport::TestDb& db) {
+              db.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, ItemID, TransDate, RoomID, "
+                      "DoctorID, RecordStatus) values ('00012346', '240102B', 'KS1899', 'HD001', ?, 'OPD', 'D0102', '')",
+                      {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
           }}},
         // A slip number some way past the unit's counter, made the next one.
         {QStringLiteral("frmChargeSlipVerification"),
