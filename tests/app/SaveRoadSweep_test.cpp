@@ -36,6 +36,7 @@
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/MsgBox.h"
 #include "requests/frmPendingList.h"
+#include "requests/frmRequestEntry.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
@@ -52,11 +53,13 @@ namespace saveroadsweep {
 
 using testsupport::ModalAnswers;
 
-// A button that writes the window's work: its caption saves or posts ("&Save",
-// "Save/&Print", "Post &Diet"), wherever it lies in the window (on a tab not shown too).
+// A button that writes the window's work: its caption (shown, or a picture's) saves,
+// posts, sends or updates ("&Save", "Save/&Print", "Post &Diet", "&Send", "&Update"),
+// wherever it lies in the window (on a tab not shown too).
 bool writes(const QAbstractButton* b) {
-    static const QRegularExpression kWrites(QStringLiteral("\\b(save|post)\\b"), QRegularExpression::CaseInsensitiveOption);
-    QString caption = b->text();
+    static const QRegularExpression kWrites(QStringLiteral("\\b(save|post|send|update)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString caption = b->text().isEmpty() ? b->accessibleName() : b->text();
     caption.remove(QLatin1Char('&'));
     return !b->isHidden() && !b->isCheckable() && kWrites.match(caption).hasMatch();
 }
@@ -187,6 +190,26 @@ void pickStay(QLineEdit* search, QAbstractButton* kind, const QString& idNum) {
     EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
 }
 
+// A request's line typed in its grid, the unit's settings for requests set (the form not printed).
+void typeRequestLine(QWidget* window, const QStringList& line) {
+    session::State& s = session::state();
+    s.UnitStationID = QStringLiteral("HD");
+    s.RequestRevenueID = QStringLiteral("HD");
+    s.AllowZeroOnHand = QStringLiteral("True");
+    s.AllowPrintRequestForm = false;
+    ui::FlexGrid* g = static_cast<requests::frmRequestEntry*>(window)->mshflexEntry;
+    for (int c = 0; c < line.size(); ++c) g->setTextMatrix(1, c + 1, line[c]);
+}
+
+std::pair<int, QString> requestLines(testsupport::TestDb& db, const char* revenue) {
+    const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Quantity), 0) as Units from "
+                                      "Hemodialysis..tbhemodialysisLogbook where RevenueID = ? and Remarks = 'SWEPT'",
+                                      {QLatin1String(revenue)});
+    return {int(rs.integer("N")), QString::number(rs.number("Units"))};
+}
+
+void requestSaved(ModalAnswers& a) { a.click(QStringLiteral("Successfully Saved..."), QStringLiteral("OK")); }
+
 // The slips of a stay and what its charge lines hold.
 std::pair<int, QString> chargesOf(testsupport::TestDb& db, const QString& idNum) {
     const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Amount), 0) as Total from "
@@ -298,6 +321,22 @@ const std::map<QString, Drive>& drives() {
                                          "BloodPressure = '130/080'", {session::state().CurrentIdNum}).toInt(),
                                QString()};
           }}},
+        // A supply request and a medicine request, one line each.
+        {QStringLiteral("frmCSREntry"),
+         {"vkCmdSave", "frmUserValidation",
+          [](QWidget* window) {
+              typeRequestLine(window, {"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "SWEPT"});
+          },
+          requestSaved, [](testsupport::TestDb& db, QWidget*) { return requestLines(db, "CS"); },
+          [](testsupport::TestDb& db) {
+              db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+          }}},
+        {QStringLiteral("frmPHEntry"),
+         {"vkCommand1", "frmUserValidation",
+          [](QWidget* window) {
+              typeRequestLine(window, {"20001", "HEPARIN SODIUM", "BID", "2", "700", "SWEPT", "0"});
+          },
+          requestSaved, [](testsupport::TestDb& db, QWidget*) { return requestLines(db, "PH"); }}},
         // A new machine of the unit.
         {QStringLiteral("frmBuildMachine"),
          {"cmdSave", nullptr,
