@@ -30,6 +30,7 @@
 #include "dialysis/frmBuildMachine.h"
 #include "dialysis/frmTreatmentSheet.h"
 #include "discharge/frmClearPatient.h"
+#include "discharge/frmDischargeMenu.h"
 #include "ledger/frmReceivable.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
@@ -176,6 +177,8 @@ struct Drive {
     std::function<std::pair<int, QString>(testsupport::TestDb& db, QWidget* window)> rows;
     // The demo unit made ready before the list opens the window (none: as it is).
     std::function<void(testsupport::TestDb& db)> prepare = {};
+    // What it asks before its access validation (none: nothing).
+    std::function<void(ModalAnswers&)> before = {};
 };
 
 // A stay picked in the picker of the receivable entries, by its number.
@@ -337,6 +340,25 @@ const std::map<QString, Drive>& drives() {
               typeRequestLine(window, {"20001", "HEPARIN SODIUM", "BID", "2", "700", "SWEPT", "0"});
           },
           requestSaved, [](testsupport::TestDb& db, QWidget*) { return requestLines(db, "PH"); }}},
+        // The discharge of the stay the list opens it on.
+        {QStringLiteral("frmDischargeMenu"),
+         {"cmdOptions(0)", "frmUserValidation",
+          [](QWidget* window) {
+              auto* w = static_cast<frmDischargeMenu*>(window);
+              w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Recovered")));
+              w->cmbDisposition->setCurrentIndex(w->cmbDisposition->findText(QStringLiteral("Discharged")));
+              QTest::keyClicks(w->txtRemarks, QStringLiteral("HOME WITH FAMILY"));
+          },
+          [](ModalAnswers& a) { a.click(QStringLiteral("Patient Successfully Discharged !"), QStringLiteral("OK")); },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like "
+                                         "'Discharge Patient : 240103B%'").toInt(),
+                               db.scalar("select DcrDate from Patient_Data..tbOutPatient where IdNum = '240103B'").toString()};
+          },
+          {},
+          [](ModalAnswers& a) {
+              a.click(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"), QStringLiteral("Yes"));
+          }}},
         // A new machine of the unit.
         {QStringLiteral("frmBuildMachine"),
          {"cmdSave", nullptr,
@@ -398,6 +420,7 @@ QStringList press(QWidget* window, const Drive& d, const std::function<void()>& 
                   const std::function<void(ModalAnswers&)>& then) {
     testsupport::RealMessageBoxes real;
     ModalAnswers answers(20000);
+    if (d.before) d.before(answers);
     if (d.validation)
         answers.drive(QLatin1String(d.validation), [arm](QWidget* dialog) {
             using testsupport::find;
