@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 
 #include "AllWindows.h"
 #include "app/Openers.h"
+#include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmCharge.h"
@@ -32,6 +34,7 @@
 #include "discharge/frmClearPatient.h"
 #include "discharge/frmDischargeMenu.h"
 #include "ledger/frmReceivable.h"
+#include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "patients/frmSearchPatient.h"
@@ -340,6 +343,33 @@ const std::map<QString, Drive>& drives() {
               typeRequestLine(window, {"20001", "HEPARIN SODIUM", "BID", "2", "700", "SWEPT", "0"});
           },
           requestSaved, [](testsupport::TestDb& db, QWidget*) { return requestLines(db, "PH"); }}},
+        // A cash assessment of one laboratory line, its doctor chosen.
+        {QStringLiteral("frmAssessmentEntry"),
+         {"cmdSave", "frmUserValidation",
+          [](QWidget* window) {
+              auto* w = static_cast<frmAssessmentEntry*>(window);
+              session::state().AllowZeroOnHand = QStringLiteral("False");
+              w->Timer1->stop();
+              w->txtDoctorID->setText(QStringLiteral("D0101"));
+              w->cmdDoctor_Click();
+              // A code that names one entry takes it.
+              const auto picker = Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+              for (const char* typed : {"LB", "LB20", "1"}) {
+                  w->txtEntry->setText(QLatin1String(typed));
+                  int enter = 13;
+                  w->entry().keyDown(enter);
+              }
+              Brenmark::clsCodeSearch::setPicker(picker);
+          },
+          [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(distinct RefNum) from Billing..tbCashAssessment where IdNum = "
+                                         "'240101B'").toInt(),
+                               QString()};
+          },
+          [](testsupport::TestDb& db) {
+              db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+          }}},
         // The discharge of the stay the list opens it on.
         {QStringLiteral("frmDischargeMenu"),
          {"cmdOptions(0)", "frmUserValidation",
