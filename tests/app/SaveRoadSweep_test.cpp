@@ -33,6 +33,7 @@
 #include "dialysis/frmTreatmentSheet.h"
 #include "discharge/frmClearPatient.h"
 #include "discharge/frmDischargeMenu.h"
+#include "discharge/frmHBPS.h"
 #include "ledger/frmReceivable.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
@@ -47,6 +48,7 @@
 #include "session/UserRights.h"
 #include "session/frmUserSetting.h"
 #include "workspace/frmFinal.h"
+#include "workspace/frmPostDiet.h"
 #include "session/WindowSave.h"
 #include "support/ModalAnswers.h"
 #include "support/KeySweep.h"
@@ -369,6 +371,40 @@ const std::map<QString, Drive>& drives() {
           },
           [](testsupport::TestDb& db) {
               db.exec("update Patient_Data..tbOutPatient set BillingDate = null, DcrDate = null where IdNum = '240101B'");
+          }}},
+        // The discharge order of the admission the list opens it on, its remarks typed.
+        {QStringLiteral("frmHBPS"),
+         {"Command1(0)", "frmUserValidation",
+          [](QWidget* window) {
+              auto* w = static_cast<frmHBPS*>(window);
+              w->txtRemarks->setFocus();
+              w->txtRemarks->selectAll();
+              QTest::keyClicks(w->txtRemarks, QStringLiteral("FOR HOME CARE"));
+          },
+          [](ModalAnswers&) {},
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = "
+                                         "'Send Discharge Notice / Order to Patient : RAMOS ,PEDRO GARCIA'").toInt(),
+                               db.scalar("select Remarks from Hemodialysis..tbKidneyDischargeNotice where IdNum = '245001'")
+                                   .toString()};
+          }}},
+        // A new diet, picked by its code.
+        {QStringLiteral("frmPostDiet"),
+         {"Command1(0)", nullptr,
+          [](QWidget* window) {
+              auto* w = static_cast<frmPostDiet*>(window);
+              const auto picker = Brenmark::clsCodeSearch::setPicker([](const QString&, const db::Recordset&) { return 0; });
+              w->txtNewDiet->setFocus();
+              w->txtNewDiet->selectAll();
+              QTest::keyClicks(w->txtNewDiet, QStringLiteral("DT02"));
+              QTest::keyClick(w->txtNewDiet, Qt::Key_Return);
+              Brenmark::clsCodeSearch::setPicker(picker);
+          },
+          [](ModalAnswers&) {},
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Station..tbNurseDiet where IdNum = ? and DietID = 'DT02'",
+                                         {session::state().CurrentIdNum}).toInt(),
+                               QString()};
           }}},
         // The discharge of the stay the list opens it on.
         {QStringLiteral("frmDischargeMenu"),
