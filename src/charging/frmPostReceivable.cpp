@@ -160,7 +160,7 @@ void frmPostReceivable::printPostedSlip() {
 // A package line's slip (the package lines grid), a package's own slip, or the
 // slip of a line of the individual list, as Post Charge prints it.
 void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
-    if (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())) return;
+    if (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())) return frmCharge::reprintSlip(line);
     QString file, first, slip;
     if (!txtPackRefNum->text().isEmpty()) {
         slip = txtPackRefNum->text().trimmed();
