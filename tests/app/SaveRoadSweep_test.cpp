@@ -425,6 +425,31 @@ const std::map<QString, Drive>& drives() {
           [](ModalAnswers& a) {
               a.click(QStringLiteral("The Patient is about to be discharged. Do you want to proceed?"), QStringLiteral("Yes"));
           }}},
+        // The hemodialysis sheet of a session waiting in the log book, its weights typed.
+        {QStringLiteral("frmHemoSheet"),
+         {"cmdDialysis(1)", nullptr,
+          [](QWidget* window) {
+              testsupport::typeInto(testsupport::find<QLineEdit>(window, "txtHemodialysis(3)"), QStringLiteral("57.5"));
+              testsupport::typeInto(testsupport::find<QLineEdit>(window, "txtHemodialysis(4)"), QStringLiteral("55.3"));
+          },
+          [](ModalAnswers& a) { a.click(QStringLiteral("Successfully Saved..."), QStringLiteral("OK")); },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Hemodialysis..tbHemodialysisResultEntry where RequestNum = "
+                                         "'KS1999'").toInt(),
+                               QString()};
+          },
+          [](testsupport::TestDb& db) {
+              db.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, RefNum, TransDate, RoomID, "
+                      "DoctorID, RecordStatus) values ('00012346', '240102B', 'KS1999', ?, 'OPD', 'D0102', '')",
+                      {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
+              // The session the sheet opens on, as the result entry hands it over.
+              Tirranel::clshemomain& hemo = session::HemoSessionObject();
+              hemo.setDialysis(true);
+              hemo.setStrGlobalPatientType(QStringLiteral("O"));
+              hemo.setStrGlobalHospnum(QStringLiteral("00012346"));
+              hemo.setStrGlobalIdnum(QStringLiteral("240102B"));
+              hemo.setStrRequestNumber(QStringLiteral("KS1999"));
+          }}},
         // A new machine of the unit.
         {QStringLiteral("frmBuildMachine"),
          {"cmdSave", nullptr,
