@@ -19,6 +19,7 @@
 #include "charging/frmListPackageCharges.h"
 #include "charging/ChargePosting.h"
 #include "charging/Pricing.h"
+#include "charging/SlipSave.h"
 #include "charging/StoredCharges.h"
 #include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
@@ -97,22 +98,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, int 
     auto* l = ui::make<QLabel>(parent, name, left, top, width, 255);
     l->setText(caption);
     return l;
-}
-
-// A posting stored whose slip (or the list it prints from) could not be read
-// after it: the charges stand, and the slip prints again from the list.
-QString slipNotReadMessage(const QString& slip) {
-    return QStringLiteral("The charges are saved: they are stored on charge slip %1. The slip could not be read from the "
-                          "database to print it (the details are in the program's log). To print it, choose one of its "
-                          "lines in the List of Charges Entered and press Re-print ChargeSlip.")
-        .arg(slip.trimmed());
-}
-
-// Lines named by department and item, as the messages of a save list them.
-QString linesNamed(const QList<charging::Charge>& lines, const QList<int>& which) {
-    QStringList named;
-    for (int i : which) named << QStringLiteral("%1 %2").arg(lines[i].dept.trimmed(), lines[i].item.trimmed());
-    return named.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -209,11 +194,9 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
                                                [this] { return pricedAsInpatient(); }, rule};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
-    m_save = new session::WindowSave(this, QStringLiteral("the charge slip"));
-    m_save->setStoredSince([this](const QString& slip, const std::any& sent) {
-        const auto [stored, left] = keepWhatTheSlipDoesNotHold(slip, sent);
-        return session::WindowSave::StoredSince{stored, left};
-    });
+    m_slipSave = std::make_unique<charging::SlipSave>(
+        this, *m_entry, [this] { return context(); }, [this](const charging::Refusal& r) { showRefusedLine(r); });
+    m_save = &m_slipSave->road();
     m_entry->loadPackage = [this](const QString& code) {
         charging::clsBuildPack& pack = charging::SharedBuildPack();
         pack.strDescription.clear();
@@ -549,43 +532,17 @@ bool frmCharge::validateUser(bool reasonRequired) {
 // failure it keeps every line typed.
 frmCharge::Posted frmCharge::saveCharges() {
     session::State& s = session::state();
-    charging::PostResult result;
-    const QList<charging::ChargeLine> typed = m_entry->lines();
-    const QList<charging::Charge> lines = charging::read(typed);
-    bool whole = false;
-    try {
-        whole = m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); }, typed);
-    } catch (const charging::Refused& r) {
-        showRefusedLine(r.refusal);
-        return Posted::Not;
-    } catch (const db::Error& e) {
-        ui::MsgBox(ui::saveRefusal(QStringLiteral("The charges were not saved: "), e), ui::IconCritical,
-                   QStringLiteral("Message"));
-        return Posted::Not;
-    }
-    if (!whole) {
+    const charging::SlipSave::Posted posted = m_slipSave->post(s.ValidatedUserID);
+    if (posted == charging::SlipSave::Posted::Not) return Posted::Not;
+    s.PostingReferenceNum = m_slipSave->slip();
+    m_postedAt = m_slipSave->at();
+    if (posted == charging::SlipSave::Posted::StoredBefore) {
         // An earlier try is stored and the lines were changed since: the window goes on
         // as after that posting, with only what its slip does not hold on screen.
-        s.PostingReferenceNum = m_save->foundReference();
-        m_postedAt = QDateTime();
         const bool listed = readAfterPosting([this] { loadEnteredCharges(); }, s.PostingReferenceNum);
         m_entry->openEntryRow();
         return listed ? Posted::StoredBefore : Posted::StoredUnread;
     }
-    // An earlier try of these lines is stored under this slip: the window goes on as after that posting.
-    if (const QString stored = m_save->foundReference(); !stored.isEmpty()) {
-        result.slip = stored;
-        result.skipped = charging::linesToPost(context(), lines).incomplete;
-    }
-    if (result.slip.isEmpty()) {
-        tellNothingComplete(lines, result.skipped);
-        return Posted::Not;
-    }
-    s.PostingReferenceNum = result.slip;
-    m_postedAt = result.at;
-    if (!result.skipped.isEmpty())
-        ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(linesNamed(lines, result.skipped)),
-                   ui::IconInformation, QStringLiteral("Message"));
     mshflexEntry->Clear();
     Form_Load();
     ui::forgetTypedWork(this);   // posted: the slip's boxes hold nothing unsaved
@@ -593,31 +550,14 @@ frmCharge::Posted frmCharge::saveCharges() {
     return Posted::Whole;
 }
 
-std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent) {
-    const auto* lines = std::any_cast<QList<charging::ChargeLine>>(&sent);
-    const charging::StoredSplit split =
-        charging::splitStored(context(), slip, lines ? *lines : QList<charging::ChargeLine>(), m_entry->lines());
-    m_entry->setUp();
-    if (!split.left.isEmpty()) charging::appendLines(*mshflexEntry, split.left, m_entry->columns());
-    m_entry->renumber();
-    m_entry->ComputeGrandTotal();
-    ui::forgetTypedWork(this);   // the slip's boxes went with its posting
-    return {split.stored, split.leftSaid};
-}
-
 bool frmCharge::readAfterPosting(const std::function<void()>& read, const QString& slip) {
     try {
         read();
         return true;
     } catch (const db::Error&) {
-        ui::MsgBox(slipNotReadMessage(slip), ui::IconCritical, QStringLiteral("Message"));
+        ui::MsgBox(charging::slipNotReadMessage(slip), ui::IconCritical, QStringLiteral("Message"));
         return false;
     }
-}
-
-void frmCharge::tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete) {
-    ui::MsgBox(QStringLiteral("No charge was saved: no line is complete (%1).").arg(linesNamed(lines, incomplete)),
-               ui::IconInformation, QStringLiteral("Message"));
 }
 
 // A posting's refusal, then the grid, on the line it concerns where it concerns
@@ -644,7 +584,7 @@ void frmCharge::printSlip(const QString& reportFile, const QString& firstValue, 
 void frmCharge::printPostedSlip() {
     const QString slip = session::state().PostingReferenceNum;
     printSlip(QString::fromLatin1(kSlipReport), QStringLiteral("ChargeSlip Number : ") + slip, slip,
-              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"), slipNotReadMessage(slip));
+              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"), charging::slipNotReadMessage(slip));
 }
 
 void frmCharge::reprintSlip(const charging::ListedCharge& line) {
@@ -678,28 +618,10 @@ void frmCharge::vkCommand1_Click(int index) {
 // The work of a button of vkCommand1; false when it stopped before its end.
 bool frmCharge::runCommand(int index) {
     session::State& s = session::state();
-    // A save first enters what the open cell shows typed, as Enter would.
-    if ((index == 0 || index == 5) && !m_entry->enterTyping()) return false;
-    // Over a save in doubt the server is asked first: while it cannot say, the nurse is
-    // told so again and asked nothing (no access code the server could not check).
-    if ((index == 0 || index == 5) && m_save->unknownYet()) return false;
-    // What the posting would refuse (a blank amount among it), and a posting
-    // that would write no line, are said before anyone types an access code; not
-    // again for lines whose posting is in doubt: it reads what that posting may
-    // have stored, and the posting checks them again after its receipt has told
-    // whether it is stored.
-    if ((index == 0 || index == 5) && !m_save->retrying()) {
-        const charging::ChargeContext ctx = context();
-        const QList<charging::Charge> lines = charging::read(m_entry->lines());
-        if (const auto refusal = charging::checkPosting(ctx, lines)) {
-            showRefusedLine(*refusal);
-            return false;
-        }
-        if (const charging::LinesToPost sorted = charging::linesToPost(ctx, lines); sorted.complete.isEmpty()) {
-            tellNothingComplete(lines, sorted.incomplete);
-            return false;
-        }
-    }
+    // A save first enters what the open cell shows typed, as Enter would; over a save in
+    // doubt the server is asked first; what the posting would refuse, and a posting that
+    // would write no line, are said before anyone types an access code.
+    if ((index == 0 || index == 5) && !m_slipSave->readyToValidate()) return false;
     switch (index) {
     case 5: {
         if (!validateUser(false)) return false;

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <any>
 #include <array>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@ namespace hospitaldb { struct Read; }
 namespace session { class WindowSave; }
 namespace charging {
 class ChargeEntryGrid;
+class SlipSave;
 struct Charge;
 struct ChargeContext;
 struct ChargeLayout;
@@ -186,8 +186,6 @@ private:
     /// (StoredUnread: the stay's lists could not be read after it, which was told.)
     enum class Posted { Not, Whole, StoredBefore, StoredUnread };
     Posted saveCharges();
-    /// The lines of a stored try changed since (see session::WindowSave::setStoredSince).
-    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent);
     /// The stay's lists read again after a posting stored on `slip`; a read that
     /// fails says that the charges are stored (and where the slip prints again).
     bool readAfterPosting(const std::function<void()>& read, const QString& slip);
@@ -199,11 +197,10 @@ private:
     void clearPackageList();
     void showSlipTotal(const QString& slip);
     void showRefusedLine(const charging::Refusal& refusal);
-    /// No line would be posted: the lines typed without a charge are named.
-    void tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
-    session::WindowSave* m_save{};   ///< the slip's save, under a key of its own
+    std::unique_ptr<charging::SlipSave> m_slipSave;   ///< the slip's save, under a key of its own
+    session::WindowSave* m_save{};   ///< its road
     QString m_selectedPackageLineID;
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show

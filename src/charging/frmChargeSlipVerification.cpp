@@ -13,6 +13,7 @@
 #include "platform/ui/Twips.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ frmChargeSlipVerification::frmChargeSlipVerification(QWidget* parent) : QDialog(
         lblExit[size_t(i)]->setAutoDefault(false);
         connect(lblExit[size_t(i)], &QPushButton::clicked, this, ui::guarded([this, i] { lblExit_Click(i); }));
     }
+    m_save = new session::WindowSave(this, QStringLiteral("the charge slip number"));
     ui::routeBoxKeys(txtChargeSlip, {}, [this](int& key) {
         if (key == 27) {
             key = 0;
@@ -116,7 +118,14 @@ bool frmChargeSlipVerification::VerifyChargeSlipNumber() {
     qint64 number = typed.toLongLong();
     for (int step = 0; step < kMaxSteps; ++step, ++number) {
         if (session::IsChargeSlipVerified(QStringLiteral("C%1%2").arg(number).arg(suffix))) continue;
-        session::db().call(kUpdateChargeslip, {txtEmployeeID->text(), QString::number(number - 1)});
+        // Over a save in doubt the server is asked first: while it cannot say, nothing more is done.
+        if (m_save->unknownYet()) return false;
+        const bool same = m_save->run(txtEmployeeID->text(), [this, number] {
+            db::Transaction tx(session::db());
+            session::db().call(kUpdateChargeslip, {txtEmployeeID->text(), QString::number(number - 1)});
+            tx.commit();
+        });
+        if (!same) return false;   // the number stored before: told, the one typed since stays to save
         txtChargeSlip->setText(QString::number(number));
         ui::MsgBox(QStringLiteral("Available Charge Slip Number : ") + QString::number(number), ui::IconInformation,
                    QStringLiteral("Message"));
@@ -138,5 +147,5 @@ void frmChargeSlipVerification::lblExit_Click(int index) {
 // Closed by Exit, the title bar or Escape, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmChargeSlipVerification::done(int result) {
-    if (ui::mayClose(this, result, QStringLiteral("The charge slip number typed is not saved"))) QDialog::done(result);
+    if (m_save->mayClose(result, QStringLiteral("The charge slip number typed is not saved"))) QDialog::done(result);
 }

@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace session { class WindowSave; }
 
 // "Charge Slip Sequence Number": sets the unit's next charge slip to the first
 // number from the one typed that the laboratory does not hold yet.
@@ -37,4 +38,5 @@ private:
     void lblExit_Click(int index);
 
     QString m_slipShown;   // the number the last activation put in the box
+    session::WindowSave* m_save{};   // the number's save, under a key of its own
 };

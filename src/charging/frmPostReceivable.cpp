@@ -9,6 +9,7 @@
 #include "charging/ChargePosting.h"
 #include "charging/PackagePicker.h"
 #include "charging/Receivable.h"
+#include "charging/SlipSave.h"
 #include "hospitaldb/procedures/Reads.h"
 #include "patients/frmARPatients.h"
 #include "platform/components/Pimbrel_KeyPress.h"
@@ -150,28 +151,29 @@ void frmPostReceivable::printPostedSlip() {
     if (package.isEmpty()) file = kSlips[0];
     else if (text::IsNumeric(package)) file = kSlips[1];
     else return;   // no slip is chosen for another kind of package identifier
+    // A slip unread after its save is told as stored, and where it prints again.
     printSlip(file, QStringLiteral("ChargeSlip Number : ") + s.PostingReferenceNum, s.PostingReferenceNum,
-              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"));
+              QStringLiteral("ORIGINAL COPY"), QStringLiteral("Print ChargeSlip"),
+              charging::slipNotReadMessage(s.PostingReferenceNum));
 }
 
-// A package line's slip (the package lines grid), or a package's own slip; a
-// line of the individual list has no copy of its own here.
+// A package line's slip (the package lines grid), a package's own slip, or the
+// slip of a line of the individual list, as Post Charge prints it.
 void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
+    if (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())) return frmCharge::reprintSlip(line);
     QString file, first, slip;
     if (!txtPackRefNum->text().isEmpty()) {
         slip = txtPackRefNum->text().trimmed();
         file = kSlips[2];
         first = QStringLiteral("Hemodialysis Slip No.: ") + slip;
-    } else if (text::IsNumeric(txtPackageID->text())) {
+    } else {
         slip = line.slip.trimmed();
         file = kSlips[1];
         first = QStringLiteral("Hemodialysis Slip No.: ") + mshflexPackage->TextMatrix(mshflexPackage->Row(), 1).trimmed();
     }
-    if (!file.isEmpty()) {
-        session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
-                                            QStringLiteral("Re-Print Chargeslip : ") + slip);
-        printSlip(file, first, slip, QStringLiteral("REPRINT COPY"), QStringLiteral("RE-Print ChargeSlip"));
-    }
+    session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), session::CurrentEmployeeCode(),
+                                        QStringLiteral("Re-Print Chargeslip : ") + slip);
+    printSlip(file, first, slip, QStringLiteral("REPRINT COPY"), QStringLiteral("RE-Print ChargeSlip"));
     txtTotal->clear();
 }
 

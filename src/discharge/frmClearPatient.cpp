@@ -14,6 +14,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 namespace {
@@ -94,6 +95,14 @@ frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialo
     connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdSave_Click));
     connect(cmdIgnore, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdIgnore_Click));
 
+    m_save = new session::WindowSave(this, QStringLiteral("the clearing"));
+    // Found stored after its remarks were changed: the notice shows the clearing as stored.
+    m_save->setStoredSince([this](const QString&, const std::any&) {
+        ui::runShowingErrors([this] { Form_Load(); });
+        ui::forgetTypedWork(this);
+        return session::WindowSave::StoredSince{QStringLiteral("the clearing for discharge, its remarks as typed then"),
+                                                QString()};
+    });
     ui::runShowingErrors([this] { Form_Load(); });
     // The caret opens in the box the nurse types in: the clearing's remarks, or, on a
     // notice already cleared, the name (the one box left open).
@@ -141,6 +150,8 @@ void frmClearPatient::cmdSave_Click() { ClearPatientForDischarge(); }
 
 void frmClearPatient::ClearPatientForDischarge() {
     session::State& s = session::state();
+    // Over a clearing in doubt the server is asked first: while it cannot say, nothing is asked.
+    if (m_save->unknownYet()) return;
     {
         frmUserValidation validation(this);
         validation.exec();
@@ -148,18 +159,22 @@ void frmClearPatient::ClearPatientForDischarge() {
     if (!s.UserValidated)
         return;
     setCursor(Qt::WaitCursor);
+    bool same = true;
     try {
-        db::Connection& c = session::db();
-        db::Transaction tx(c);
-        // The remarks are kept as typed.
-        c.call(kClear, {txtAdmNo->text(), s.ValidatedUserID.trimmed(), txtClearRemarks->toPlainText()});
-        tx.commit();
+        same = m_save->run(s.ValidatedUserID, [this, &s] {
+            db::Connection& c = session::db();
+            db::Transaction tx(c);
+            // The remarks are kept as typed.
+            c.call(kClear, {txtAdmNo->text(), s.ValidatedUserID.trimmed(), txtClearRemarks->toPlainText()});
+            tx.commit();
+        });
     } catch (const db::Error& e) {
         unsetCursor();
         ui::MsgBox(e.message(), ui::IconCritical);
         return;
     }
     unsetCursor();
+    if (!same) return;   // stored as typed before: told, and shown so
     ui::MsgBox(QStringLiteral("Patient has been cleared for discharge."), ui::IconInformation);
     accept();
 }
@@ -167,5 +182,5 @@ void frmClearPatient::ClearPatientForDischarge() {
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.
 void frmClearPatient::done(int result) {
-    if (ui::mayClose(this, result, QStringLiteral("The clearing typed is not saved"))) QDialog::done(result);
+    if (m_save->mayClose(result, QStringLiteral("The clearing typed is not saved"))) QDialog::done(result);
 }

@@ -5,6 +5,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace session { class WindowSave; }
 
 /// "Clear Patient": one discharge notice in full. An open notice can be cleared
 /// for discharge by a validated user with remarks; a cleared one is shown
@@ -34,4 +35,6 @@ public:
 private:
     void Form_Load();
     void ClearPatientForDischarge();
+
+    session::WindowSave* m_save{};   ///< the clearing's save, under a key of its own
 };

@@ -10,6 +10,7 @@
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargePosting.h"
 #include "charging/PackagePicker.h"
+#include "charging/SlipSave.h"
 #include "charging/Receivable.h"
 #include "charging/frmListPackage.h"
 #include "ledger/ReceivableStay.h"
@@ -27,6 +28,7 @@
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
+#include "session/WindowSave.h"
 #include "session/frmTransaction_UserValidation.h"
 
 namespace {
@@ -132,6 +134,10 @@ frmReceivable::frmReceivable(QWidget* parent) : QDialog(parent) {
     m_entry = std::make_unique<charging::ChargeEntryGrid>(grdTable, nullptr, txtGross, patient, charging::classRateLayout());
     txtEntry = m_entry->editor();
     grdTable->installEventFilter(this);
+    // The slip's save is Post Charge's, on the window's own key.
+    m_slipSave = std::make_unique<charging::SlipSave>(
+        this, *m_entry, [this] { return context(); },
+        [](const charging::Refusal& r) { ui::MsgBox(r.text, r.style, r.title); });
 
     ui::routeBoxKeys(txtSname, {}, [this](int& key) { txtSname_KeyPress(key); });
     ui::setNotWork(txtSname);   // the search for a stay, no part of the charges
@@ -157,8 +163,13 @@ void frmReceivable::Form_Load() {
 }
 
 void frmReceivable::done(int result) {
-    // A saved entry closes at once; lines typed and not saved are named first.
-    if (result != QDialog::Accepted && !m_entry->confirmDropTypedLines(windowTitle())) return;
+    // A saved entry closes at once; lines typed and not saved are named first (over a
+    // save in doubt, the database is asked first: what it says is what is told).
+    if (result != QDialog::Accepted &&
+        !m_slipSave->road().mayCloseOver(ui::typedNotSaved(this, m_entry->typedLines(), QStringLiteral("charge"),
+                                                           QStringLiteral("The charge slip typed is not saved")),
+                                         windowTitle()))
+        return;
     session::state().ReceivableFormValue = false;
     QDialog::done(result);
 }
@@ -310,70 +321,61 @@ charging::ChargeContext frmReceivable::context() const {
     return c;
 }
 
-// The checks, the user's validation and the posting; true with the slip posted.
-bool frmReceivable::SaveReceivable(QString& slip) {
-    const QList<charging::Charge> lines = charging::read(m_entry->lines());
-    if (const auto fault = charging::checkClassRateLines(lines)) {
-        ui::MsgBox(fault->refusal.text, fault->refusal.style, fault->refusal.title);
-        if (fault->zeroAmount) {
-            grdTable->setRow(fault->line + 1);
-            grdTable->setCol(m_entry->columns().dept);
-            txtEntry->setText(grdTable->Text());
-            grdTable->editCell(fault->line + 1, m_entry->columns().dept);
+// The checks, the user's validation and the posting, on the save road Post Charge
+// takes: what it did. Over a save in doubt the checks are the posting's, once its
+// receipt has told whether the earlier try is stored.
+charging::SlipSave::Posted frmReceivable::SaveReceivable() {
+    using Posted = charging::SlipSave::Posted;
+    if (!m_entry->enterTyping()) return Posted::Not;
+    if (m_slipSave->checksFirst()) {
+        const QList<charging::Charge> lines = charging::read(m_entry->lines());
+        if (const auto fault = charging::checkClassRateLines(lines)) {
+            ui::MsgBox(fault->refusal.text, fault->refusal.style, fault->refusal.title);
+            if (fault->zeroAmount) {
+                grdTable->setRow(fault->line + 1);
+                grdTable->setCol(m_entry->columns().dept);
+                txtEntry->setText(grdTable->Text());
+                grdTable->editCell(fault->line + 1, m_entry->columns().dept);
+            }
+            return Posted::Not;
         }
-        return false;
+        if (txtIDnum->text().trimmed().isEmpty()) {
+            ui::MsgBox(QStringLiteral("No Patient Found."), ui::IconInformation, QStringLiteral("Message Alert"));
+            return Posted::Not;
+        }
     }
-    if (txtIDnum->text().trimmed().isEmpty()) {
-        ui::MsgBox(QStringLiteral("No Patient Found."), ui::IconInformation, QStringLiteral("Message Alert"));
-        return false;
-    }
-    const charging::ChargeContext ctx = context();
-    if (const auto refusal = charging::checkPosting(ctx, lines)) {
-        ui::MsgBox(refusal->text, refusal->style, refusal->title);
-        return false;
-    }
+    if (!m_slipSave->readyToValidate()) return Posted::Not;
     session::State& s = session::state();
     frmTransaction_UserValidation validation(this);
     validation.setPostOrCancel(0);
+    if (m_slipSave->road().inDoubt()) validation.setServerAwayMessage(db::outcomeUnknownMessage());
     validation.exec();
-    if (s.ValidatedUserID.isEmpty()) return false;
-
-    charging::PostResult result;
-    try {
-        result = charging::post(ctx, lines, s.ValidatedUserID);
-    } catch (const charging::Refused& r) {
-        ui::MsgBox(r.refusal.text, r.refusal.style, r.refusal.title);
-        return false;
-    } catch (const db::Error& e) {
-        ui::MsgBox(ui::saveRefusal(QStringLiteral("The charges were not saved: "), e), ui::IconCritical,
-                   QStringLiteral("Message"));
-        return false;
-    }
-    if (result.posted.isEmpty()) {
-        ui::MsgBox(QStringLiteral("No charge was saved: no line is complete."), ui::IconInformation, QStringLiteral("Message"));
-        return false;
-    }
-    slip = result.slip;
-    m_savedChargeSlip = slip;
-    return true;
+    if (s.ValidatedUserID.isEmpty()) return Posted::Not;
+    const Posted posted = m_slipSave->post(s.ValidatedUserID);
+    if (posted != Posted::Not) m_savedChargeSlip = m_slipSave->slip();
+    return posted;
 }
 
 void frmReceivable::cmdSave_Click() {
-    QString slip;
-    if (!SaveReceivable(slip)) return;
+    const charging::SlipSave::Posted posted = SaveReceivable();
+    if (posted == charging::SlipSave::Posted::Not) return;
+    // Found stored after a change: only what its slip does not hold stays, for a save of its own.
+    if (posted == charging::SlipSave::Posted::StoredBefore) return m_entry->openEntryRow();
     ui::MsgBox(QStringLiteral("Record Saved!"), ui::IconInformation, QStringLiteral("Message"));
     txtSname->clear();
     accept();
 }
 
 void frmReceivable::cmdPrint_Click() {
-    QString slip;
-    if (!SaveReceivable(slip)) return;
+    const charging::SlipSave::Posted posted = SaveReceivable();
+    if (posted == charging::SlipSave::Posted::Not) return;
+    const QString slip = m_savedChargeSlip;
     const session::State& s = session::state();
     if (OpenReport(ReportFilePath(QString::fromLatin1(kSlipReport)),
                    {QStringLiteral("ChargeSlip Number : ") + slip, slip, txtIDnum->text(), QStringLiteral("KS"),
                     s.HospitalName, s.HospitalAddress}))
         ShowReportViewer(false, QStringLiteral("Print ChargeSlip"), false);
+    if (posted == charging::SlipSave::Posted::StoredBefore) return m_entry->openEntryRow();
     txtSname->clear();
     accept();
 }

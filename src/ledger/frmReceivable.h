@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 
+#include "charging/SlipSave.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -77,9 +79,10 @@ private:
     void CheckSeniorCitizen(const QString& hospNum);
     void removeCurrentRow();
     charging::ChargeContext context() const;
-    bool SaveReceivable(QString& slip);
+    charging::SlipSave::Posted SaveReceivable();
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
+    std::unique_ptr<charging::SlipSave> m_slipSave;
     QString m_patientTypeLetter;
     QString m_chosenAdmissionNum;
     bool m_isSeniorCitizen = false;

@@ -71,6 +71,7 @@ QString trimmedText(const db::Recordset& rs, const char* field) {
 frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMasterSearch"));
     setWindowTitle(QStringLiteral(" "));
+    ui::setWhatItIs(this, QStringLiteral("the patient master file search"));   // (a question over its work names it)
     setModal(true);
     // No close box: the window closes through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -27,6 +27,7 @@ constexpr int kSearchCodeColumn = 2;
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSearch"));
+    ui::setWhatItIs(this, QStringLiteral("the code search"));   // named so where its caller gives it no caption
     // No close box: Select and Cancel are the only ways out, and each sets Valid.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(6600), ui::twips(6900));

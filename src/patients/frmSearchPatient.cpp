@@ -117,6 +117,7 @@ void frmSearchPatient::unload() {
 frmSearchPatient::frmSearchPatient(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmSearchPatient"));
     setWindowTitle(QStringLiteral(" "));
+    ui::setWhatItIs(this, QStringLiteral("the patient search"));   // (a question over its work names it)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(ui::twips(15000), ui::twips(8400));
     // The search panel stays whole; on a smaller screen the main window's area scrolls the window.

@@ -20,6 +20,7 @@
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 namespace requests {
@@ -29,7 +30,7 @@ namespace {
 constexpr auto kNurseRequests = "Hemodialysis..spHemo_NurseRequest";
 constexpr auto kUpdateNurse = "Hemodialysis..Hemo_UpdateNurse";
 enum Col { kHosp = 0, kIdNum = 1, kPatient = 2, kItem = 5, kDescription = 6, kRequestDate = 8, kLineKey = 13,
-           kRoom = 17, kDoctor = 18, kDoctorName = 19, kQuantity = 20, kSlip = 23, kCharged = 27, kAmount = 28 };
+           kRoom = 17, kDoctorID = 18, kDoctorName = 19, kQuantity = 20, kSlip = 23, kCharged = 27, kAmount = 28 };
 
 } // namespace
 
@@ -79,6 +80,23 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, ui::guarded(this, &frmPendingList::reject));
     grdPendingList->setFixedCols(0);   // the list's columns by position, from column 0
     grdPendingList->setRows(1);
+    // A line's charge is the window's save, its work the line chosen: a charge whose
+    // answer was lost is asked after by its key, never made twice.
+    m_save = new session::WindowSave(this, QStringLiteral("the request's charge"));
+    m_save->setWork([this] { return chosenLine(); });
+}
+
+QByteArray frmPendingList::chosenLine() const {
+    const ui::FlexGrid& g = *grdPendingList;
+    const int row = g.Row();
+    return row >= 1 && row < g.Rows() ? g.TextMatrix(row, kLineKey).toUtf8() : QByteArray();
+}
+
+// The line a charge found stored went on: shown charged on that slip, so it is never charged again.
+void frmPendingList::markCharged(const QByteArray& line, const QString& slip) {
+    ui::FlexGrid& g = *grdPendingList;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, kLineKey).toUtf8() == line) g.setTextMatrix(r, kCharged, slip);
 }
 
 void frmPendingList::cmdSearch_Click() {
@@ -111,6 +129,10 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     session::State& s = session::state();
     const ui::FlexGrid& g = *grdPendingList;
     auto at = [&](int c) { return g.TextMatrix(row, c); };
+    // Over a charge in doubt the server is asked first: while it cannot say, nothing is asked.
+    if (m_save->unknownYet()) return false;
+    // The line whose charge may be stored (this one, or one chosen before).
+    const QByteArray tried = m_save->inDoubt() ? m_save->key().work : chosenLine();
     frmUserValidation validation(this);
     validation.exec();
     if (!s.UserValidated || s.ValidatedUserID.isEmpty()) return false;
@@ -124,7 +146,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     ctx.idNum = at(kIdNum);
     ctx.patientName = at(kPatient);
     ctx.roomId = at(kRoom);
-    ctx.doctorId = at(kDoctor);
+    ctx.doctorId = at(kDoctorID);
     ctx.doctorName = at(kDoctorName);
     ctx.patientType = charging::patientTypeOf(ctx.idNum.trimmed());
     ctx.sessionText = session::HemoSessionObject().strHnumber();
@@ -143,16 +165,24 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     db::Connection& c = session::db();
     try {
         bool nothingToCharge = false;
-        {
+        const bool same = m_save->run(s.ValidatedUserID, [&] {
             db::Transaction tx(c);
             const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
             nothingToCharge = posted.slip.isEmpty();
             if (!nothingToCharge) {
                 c.call(kUpdateNurse, {ctx.idNum, posted.slip, line.item, QString(), s.ValidatedUserID, at(kLineKey),
                                       at(kRequestDate)});
+                c.noteSaveReference(posted.slip);
                 tx.commit();
                 slip = posted.slip;
             }
+        });
+        if (const QString stored = m_save->foundReference(); !stored.isEmpty()) {
+            // An earlier try is stored: that line is charged on its slip, and nothing more was.
+            markCharged(tried, stored);
+            if (!same) return false;   // another line chosen since: it is still to charge
+            slip = stored;
+            nothingToCharge = false;
         }
         // Told once the charge's transaction is rolled back: the stay is not held meanwhile.
         if (nothingToCharge) {

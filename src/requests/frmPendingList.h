@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace ui { class FlexGrid; }
+namespace session { class WindowSave; }
 
 namespace requests {
 
@@ -36,6 +37,10 @@ protected:
 private:
     bool chargeRow(int row, QString& slip);
     void printSlip(const QString& slip);
+    QByteArray chosenLine() const;   ///< the key of the request line chosen
+    void markCharged(const QByteArray& line, const QString& slip);
+
+    session::WindowSave* m_save{};   ///< the chosen line's charge, under a key of its own
 };
 
 } // namespace requests

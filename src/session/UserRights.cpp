@@ -238,7 +238,7 @@ QList<QWidget*> WindowsHoldingTypedWork(const QList<QPointer<QWidget>>& windows)
 QStringList WindowsWithTypedWork(const QList<QPointer<QWidget>>& windows) {
     QStringList captions;
     for (const QWidget* w : WindowsHoldingTypedWork(windows))
-        captions << w->windowTitle().trimmed();
+        captions << ui::windowNamed(w);
     return captions;
 }
 

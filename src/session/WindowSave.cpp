@@ -306,7 +306,7 @@ QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask) {
     QStringList lost;
     QStringList said;
     for (QWidget* window : WindowsHoldingTypedWork(windows)) {
-        const QString caption = window->windowTitle().trimmed();
+        const QString caption = ui::windowNamed(window);
         bool inDoubt = false;
         for (QObject* child : window->findChildren<QObject*>()) {
             // (A WindowSave has no meta-object of its own: found by its C++ type.)

@@ -30,6 +30,7 @@ constexpr int kApostrophe = 39;
 frmTransaction_UserValidation::frmTransaction_UserValidation(QWidget* parent)
     : AccessCodeDialog(parent, Qt::Dialog | Qt::FramelessWindowHint, kFrameTwips) {
     setObjectName(QStringLiteral("frmTransaction_UserValidation"));
+    ui::setWhatItIs(this, QStringLiteral("the access validation"));   // (it shows no title bar)
     setFixedWidth(ui::twips(kClientWidth));
     setHeight(kPlainHeight);
 

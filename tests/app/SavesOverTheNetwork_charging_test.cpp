@@ -141,6 +141,14 @@ TEST_F(ReceivableOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhatev
 // reads, its late charges and the row of its mark, with the slip's number), the
 // writes and the stay's mark with the commit, the lists read again, and the slip's
 // report (its tables together).
+// A posting stored, then the read of its slip refused: told as stored on that slip,
+// as Post Charge tells it, and printed again from the list by Re-print ChargeSlip.
+TEST_F(ReceivableOverTheNetwork, ASlipUnreadAfterItsSaveIsToldAsStoredAndPrintsAgainFromTheList) {
+    saveroads::slipUnreadAfterItsSave(*this, road, [this] { return w.get(); }, [](ModalAnswers& a) {
+        a.click(QStringLiteral("These incomplete lines were not saved: XR XR001."), QStringLiteral("OK"));
+    });
+}
+
 TEST_F(ReceivableOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }

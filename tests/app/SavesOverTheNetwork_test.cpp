@@ -521,6 +521,10 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
              removed, "CS 21001 x 1 (500.00)",
              [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
              [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+            // Nothing left on screen: the stored slip is told, and how to take it back, as above.
+            {"the only line removed", [this] { w->entry().DeleteRow(1); }, removed, "",
+             [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
         };
         saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
@@ -554,60 +558,10 @@ TEST_F(PostChargeOverTheNetwork, ATwentyLineSaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
-// A posting stored, then the read of its slip refused (a table the slip reads has
-// gone): the nurse is told that the charges are stored on that slip and where it
-// prints again, never that nothing changed; and it prints again from there. Saved
-// at once, and found stored at the next Save.
+// A posting stored, then the read of its slip refused: told as stored on that slip,
+// and printed again from the list (see slipUnreadAfterItsSave).
 TEST_F(PostChargeOverTheNetwork, ASlipUnreadAfterItsSaveIsToldAsStoredAndPrintsAgainFromTheList) {
-    const struct {
-        const char* why;
-        bool inDoubtFirst;
-    } kCases[] = {{"saved at once", false}, {"found stored at the next Save", true}};
-    for (const auto& k : kCases) {
-        SCOPED_TRACE(k.why);
-        int before = 0;
-        if (k.inDoubtFirst) {
-            before = saveInDoubt(road, Relay::Cut::AfterCommit);
-        } else {
-            road.open();
-            before = road.rows();
-        }
-        ASSERT_FALSE(HasFailure());
-        // The slip reads the audiometry catalogue too, which the posting of 21004 never touches.
-        db.exec("alter table Build_File..tbcoAudioExam rename to tbcoaudioexam_away");
-        QString told;
-        save(road, [&](ModalAnswers& a) {
-            if (k.inDoubtFirst) a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
-            // (The slip's viewer shows, fails its read and closes itself.)
-            a.drive(QStringLiteral("The charges are saved: they are stored on charge slip"), [&told](QWidget* box) {
-                told = testsupport::modalText(box);
-                box->close();
-            });
-        });
-        db.exec("alter table Build_File..tbcoaudioexam_away rename to tbcoaudioexam");
-        const QString slip = session::state().PostingReferenceNum;
-        EXPECT_EQ(road.rows(), before + 1) << "stored once";
-        EXPECT_TRUE(told.contains(QStringLiteral("charge slip %1.").arg(slip))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QLatin1String("List of Charges Entered and press Re-print ChargeSlip")))
-            << told.toStdString();
-        EXPECT_FALSE(told.contains(QLatin1String("nothing changed"))) << told.toStdString();
-        road.expectSaved();
-        // Where the words say: a line of the slip in the list, and Re-print ChargeSlip.
-        int row = 0;
-        for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
-            if (w->mshflexList->TextMatrix(r, 6).trimmed() == slip) row = r;
-        ASSERT_GT(row, 0) << "the slip's line is listed";
-        w->mshflexList->setRow(row);
-        w->mshflexList_Click();   // the line chosen: its commands show
-        {
-            testsupport::RealMessageBoxes real;
-            ModalAnswers answers;
-            answers.drive(QStringLiteral("RE-Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
-            QTest::mouseClick(w->vkcmdOption[0], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
-        }
-        road.drop();
-    }
+    saveroads::slipUnreadAfterItsSave(*this, road, [this] { return w.get(); });
 }
 
 // A save in doubt while the server is still away: the window taken up again reads
@@ -1404,11 +1358,11 @@ TEST_F(SavesOverTheNetwork, ASearchOnANetworkGoneSilentIsShownAndEndsInWords) {
 namespace {
 
 // Keys as the display sends them: to the window, whose focused box takes each when
-// it comes round ("\x1b" is Escape). Queued now, read when the program reads events.
+// it comes round ("\x1b" is Escape, "\r" Enter). Queued now, read when the program reads events.
 void typeAtTheDisplay(QWidget* window, const QString& keys) {
     for (const QChar c : keys) {
         const bool escape = c == QChar(0x1b);
-        const int key = escape ? int(Qt::Key_Escape) : int(c.toUpper().unicode());
+        const int key = escape ? int(Qt::Key_Escape) : c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         const QString text = escape ? QString() : QString(c);
         QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
@@ -1540,6 +1494,61 @@ TEST_F(SavesOverTheNetwork, KeysTypedDuringASearchsWaitReachTheirBoxInOrder) {
         << "the box shows " << box->text().toStdString();
     EXPECT_FALSE(aMessageBoxShows()) << "the Escape typed ahead stopped nothing";
     EXPECT_EQ(ui::heldInput(), 0);
+}
+
+// Post Charge's Print/Save waits behind another workstation's lock on the charges.
+// A new line typed on during the wait ("CS" Enter, "21004" Enter, and an Escape),
+// the lock let go just before the keys, with them or a moment later: the slip is
+// stored once and its viewer shown, whatever the keys did, and the keys reach the
+// entry grid after it, in order.
+TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerShown) {
+    const struct {
+        const char* why;
+        int releaseMs;   // into the wait, after the keys (-1: just before them)
+    } kCases[] = {{"the lock let go just before the keys", -1},
+                  {"the lock let go with the keys", 0},
+                  {"the lock let go a moment after", 300}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        road.open();
+        ASSERT_FALSE(HasFatalFailure());
+        const int before = road.rows();
+        // Print/Save by its key, the caret in the entry row: the keys typed next go there.
+        SaveRoad byKeys = road;
+        byKeys.press = [this] {
+            ASSERT_TRUE(activate(w.get()));
+            w->entry().openEntryRow();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        };
+        std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+        bool viewerShown = false;
+        const auto arm = [&] {
+            other->begin();
+            other->exec("lock table Hemodialysis..tbKidneyChargeSlipNumber in exclusive mode");
+        };
+        save(byKeys,
+             [&](ModalAnswers& a) {
+                 a.drive(kWaitTitle, [&](QWidget* wait) {
+                     const auto release = [&other] { std::thread([&other] { other->rollback(); }).join(); };
+                     if (k.releaseMs < 0) release();   // the answer on its way while the keys are still unread
+                     typeAtTheDisplay(w.get(), QStringLiteral("CS\r21004\r\x1b"));
+                     if (k.releaseMs >= 0) inTheWait(wait, k.releaseMs, release);
+                 });
+                 a.drive(QStringLiteral("Print ChargeSlip"), [&](QWidget* viewer) {
+                     viewerShown = true;
+                     viewer->close();
+                 });
+             },
+             arm);
+        EXPECT_TRUE(viewerShown) << "the slip's viewer";
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->mshflexEntry->TextMatrix(1, 2) == QLatin1String("21004"); }, 5000))
+            << "the keys typed in the wait: " << w->mshflexEntry->TextMatrix(1, 1).toStdString() << " "
+            << w->mshflexEntry->TextMatrix(1, 2).toStdString();
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
+        EXPECT_EQ(ui::heldInput(), 0);
+        road.drop();
+    }
 }
 
 } // namespace overthenetwork

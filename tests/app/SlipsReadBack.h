@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "SaveRoads.h"
 #include "charging/frmCharge.h"
@@ -106,6 +110,66 @@ inline void nameTheStoredSlip(SaveRoad& road, StaySlips& slips, QString& storedS
             viewer->close();
         });
     };
+}
+
+// A posting stored, then the read of its slip refused (a table the slip reads has
+// gone): the nurse is told that the charges are stored on that slip and where it
+// prints again, never that nothing changed; and it prints again from there. Saved
+// at once, and found stored at the next Save. `window` is the road's open window;
+// `before` answers what the window shows after its save before its slip (none: nothing).
+inline void slipUnreadAfterItsSave(SavesOverTheNetwork& t, const SaveRoad& road, const std::function<frmCharge*()>& window,
+                                   const std::function<void(testsupport::ModalAnswers&)>& before = {}) {
+    const struct {
+        const char* why;
+        bool inDoubtFirst;
+    } kCases[] = {{"saved at once", false}, {"found stored at the next Save", true}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        int rows = 0;
+        if (k.inDoubtFirst) {
+            rows = t.saveInDoubt(road, testsupport::Relay::Cut::AfterCommit);
+        } else {
+            road.open();
+            rows = road.rows();
+        }
+        if (::testing::Test::HasFailure()) return;
+        // The slip reads the audiometry catalogue too, which the postings of the roads never touch.
+        t.db.exec("alter table Build_File..tbcoAudioExam rename to tbcoaudioexam_away");
+        QString told;
+        t.save(road, [&](testsupport::ModalAnswers& a) {
+            if (k.inDoubtFirst) a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+            if (before) before(a);
+            // (The slip's viewer shows, fails its read and closes itself.)
+            a.drive(QStringLiteral("The charges are saved: they are stored on charge slip"), [&told](QWidget* box) {
+                told = testsupport::modalText(box);
+                box->close();
+            });
+        });
+        t.db.exec("alter table Build_File..tbcoaudioexam_away rename to tbcoaudioexam");
+        const QString slip = session::state().PostingReferenceNum;
+        EXPECT_EQ(road.rows(), rows + 1) << "stored once";
+        EXPECT_TRUE(told.contains(QStringLiteral("charge slip %1.").arg(slip))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("List of Charges Entered and press Re-print ChargeSlip")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("nothing changed"))) << told.toStdString();
+        road.expectSaved();
+        // Where the words say: a line of the slip in the list, and Re-print ChargeSlip.
+        frmCharge* w = window();
+        int row = 0;
+        for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
+            if (w->mshflexList->TextMatrix(r, 6).trimmed() == slip) row = r;
+        ASSERT_GT(row, 0) << "the slip's line is listed";
+        w->mshflexList->setRow(row);
+        w->mshflexList_Click();   // the line chosen: its commands show
+        {
+            testsupport::RealMessageBoxes real;
+            testsupport::ModalAnswers answers;
+            answers.drive(QStringLiteral("RE-Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+            QTest::mouseClick(w->vkcmdOption[0], Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000)) << "the slip printed again";
+        }
+        road.drop();
+    }
 }
 
 } // namespace saveroads

@@ -335,9 +335,11 @@ TEST_F(StepsOverTheNetwork, APatientClearedForDischargeIsClearedOnceInTrueWords)
     road.tellSaved = [](ModalAnswers& a) {
         a.click(QStringLiteral("Patient has been cleared for discharge."), QStringLiteral("OK"));
     };
+    // The clearing is the window's save: taken again, it finds its earlier try stored and says so.
     road.refusedAsDone = [](ModalAnswers& a) {
         validating("1001", "nurse1")(a, [] {});
-        a.click(QStringLiteral("There is no open discharge notice of 245001 to clear."), QStringLiteral("OK"));
+        a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+        a.click(QStringLiteral("Patient has been cleared for discharge."), QStringLiteral("OK"));
     };
     road.rows = [&] {
         return db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = '245001' and "
@@ -396,9 +398,11 @@ TEST_F(StepsOverTheNetwork, ARequestChargedFromThePendingListIsChargedOnceInTrue
     road.press = [&] { QTest::mouseClick(pending->cmdPending, Qt::LeftButton); };
     road.ask = validating("1002", "nurse2");
     road.tellSaved = [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* v) { v->close(); }); };
+    // The charge is the window's save: taken again, it finds its earlier try stored, says so and prints its slip.
     road.refusedAsDone = [](ModalAnswers& a) {
         validating("1002", "nurse2")(a, [] {});
-        a.click(QStringLiteral("This request has been charged or cancelled meanwhile."), QStringLiteral("OK"));
+        a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* v) { v->close(); });
     };
     road.rows = [&] {
         return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B' and ItemID = '21003'")

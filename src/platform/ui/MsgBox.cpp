@@ -299,6 +299,14 @@ void dropTypedWork(QWidget* window) {
 
 bool typedWorkDropped(const QWidget* window) { return window->property(kDropped).toBool(); }
 
+QString windowNamed(const QWidget* window) {
+    if (!window) return {};
+    const QString title = window->windowTitle().trimmed();
+    return title.isEmpty() ? window->property("whatItIs").toString() : title;
+}
+
+void setWhatItIs(QWidget* window, const QString& what) { window->setProperty("whatItIs", what); }
+
 QString workTypedInIsLost(const QStringList& captions) {
     return QStringLiteral("The work typed in %1 is not saved and will be lost.").arg(captions.join(QLatin1String(", ")));
 }

@@ -95,6 +95,11 @@ void dropTypedWork(QWidget* window);
 bool typedWorkDropped(const QWidget* window);
 /// "The work typed in Clinical Procedures, Post Charge is not saved and will be lost."
 QString workTypedInIsLost(const QStringList& captions);
+/// What a question names a window by: its title, or, for a window that shows none
+/// (a child of the main window without a caption), what it is (see setWhatItIs).
+QString windowNamed(const QWidget* window);
+/// What a window without a title is, as a question names it ("the patient search").
+void setWhatItIs(QWidget* window, const QString& what);
 /// Before a window closes: when it holds typed work, names it (`notSaved`, "The
 /// registration typed is not saved") and asks `question`, No the default. True when
 /// the window may close.
