@@ -9,6 +9,7 @@
 #include "JournalShim.h"
 #include "VitalSignSave.h"
 #include "support/DatabaseLog.h"
+#include "support/PrivateServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 
@@ -594,17 +595,13 @@ TEST_F(WritesInDoubtTest, ARecordKeepsOnlyItsKeyOnDiskUntilTheServerHasIt) {
 // by the way the server was reached would not be found when it is reached another
 // way: the socket, another address.)
 TEST_F(WritesInDoubtTest, AStartThatCannotKnowTheDatabaseSaysSoAndWritesNothing) {
-    const QString role = QStringLiteral("hemo_noident_%1").arg(::getpid());
-    db.exec(QStringLiteral("create role %1 login password 'no-identity'").arg(role));
-    const auto dropRole = qScopeGuard([&] {
-        db.exec("grant execute on function pg_control_system() to public");
-        db.exec(QStringLiteral("drop owned by %1").arg(role));
-        db.exec(QStringLiteral("drop role %1").arg(role));
-    });
-    db.exec("revoke execute on function pg_control_system() from public");
-    db::Settings s = db.settings();
-    s.user = role;
-    s.password = QStringLiteral("no-identity");
+    // On a server of the test's own: the right is taken from every role of the server,
+    // which the shared test server must keep for the tests running beside this one.
+    testsupport::PrivateServer server;
+    const QString role = QStringLiteral("hemo_noident");
+    server.keeper().exec(QStringLiteral("create role %1 login password 'no-identity'").arg(role));
+    server.keeper().exec("revoke execute on function pg_control_system() from public");
+    const db::Settings s = server.settings(role, QStringLiteral("no-identity"), QStringLiteral("postgres"));
     auto restricted = db::Connection::open(s);
     try {
         restricted->keyEveryWrite(journal.path());
@@ -615,7 +612,7 @@ TEST_F(WritesInDoubtTest, AStartThatCannotKnowTheDatabaseSaysSoAndWritesNothing)
     }
     EXPECT_TRUE(keyFiles(journal.path()).isEmpty());
     // Given the right back, the same role's start knows the database as every other way does.
-    db.exec(QStringLiteral("grant execute on function pg_control_system() to %1").arg(role));
+    server.keeper().exec(QStringLiteral("grant execute on function pg_control_system() to %1").arg(role));
     auto allowed = db::Connection::open(s);
     EXPECT_NO_THROW(allowed->keyEveryWrite(journal.path()));
 }
