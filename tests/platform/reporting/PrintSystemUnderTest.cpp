@@ -78,6 +78,25 @@ PrintSystemUnderTest* PrintSystemUnderTest::shared(QString* whyNot)
     return system.get();
 }
 
+namespace {
+
+// The scheduler takes a file printer whose file lies under /dev/ for a device, which it
+// opens without making it: its folder is kept off a scratch folder on /dev/shm.
+QString schedulerFolderTemplate()
+{
+    QString base = QDir::tempPath();
+    if (base == QLatin1String("/dev") || base.startsWith(QLatin1String("/dev/")))
+        base = QStringLiteral("/tmp");
+    return base + QStringLiteral("/hemodialysis-print-XXXXXX");
+}
+
+} // namespace
+
+PrintSystemUnderTest::PrintSystemUnderTest()
+    : m_dir(schedulerFolderTemplate())
+{
+}
+
 PrintSystemUnderTest::~PrintSystemUnderTest()
 {
     if (m_scheduler.state() != QProcess::NotRunning)

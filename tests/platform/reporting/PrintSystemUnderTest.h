@@ -50,7 +50,7 @@ public:
     ~PrintSystemUnderTest();
 
 private:
-    PrintSystemUnderTest() = default;
+    PrintSystemUnderTest();
     QString start();
     QString launch();
     QString admin(const QString& program, const QStringList& args) const;
