@@ -217,8 +217,8 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
                           {{kDept, QStringLiteral("RevenueID")}, {kCode, QStringLiteral("ItemID")}});
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
-    m_save = new session::WindowSave(this, QStringLiteral("the assessment"));
-    m_save->setStoredSince([this](const QString& number, const std::any& sent) {
+    m_save = new session::SaveOf<assessment::Assessment>(this, QStringLiteral("the assessment"));
+    m_save->setStoredSince([this](const QString& number, const assessment::Assessment& sent) {
         const auto [stored, left] = keepWhatTheAssessmentDoesNotHold(number, sent);
         return session::WindowSave::StoredSince{stored, left};
     });
@@ -922,8 +922,8 @@ assessment::Assessment frmAssessmentEntry::collect() const {
 }
 
 std::pair<QString, QString> frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold(const QString& number,
-                                                                                 const std::any& sent) {
-    const auto* stored = std::any_cast<Assessment>(&sent);
+                                                                                 const assessment::Assessment& sent) {
+    const auto* stored = &sent;
     const QList<AssessmentLine> now = collect().lines;
     const AssessmentSplit split = splitStored(number, stored ? stored->lines : QList<AssessmentLine>(), now);
     // The lines it holds as they are go from the grid, from the last one up.

@@ -209,8 +209,8 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
                                                [this] { return pricedAsInpatient(); }, rule};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
-    m_save = new session::WindowSave(this, QStringLiteral("the charge slip"));
-    m_save->setStoredSince([this](const QString& slip, const std::any& sent) {
+    m_save = new session::SaveOf<QList<charging::ChargeLine>>(this, QStringLiteral("the charge slip"));
+    m_save->setStoredSince([this](const QString& slip, const QList<charging::ChargeLine>& sent) {
         const auto [stored, left] = keepWhatTheSlipDoesNotHold(slip, sent);
         return session::WindowSave::StoredSince{stored, left};
     });
@@ -593,8 +593,8 @@ frmCharge::Posted frmCharge::saveCharges() {
     return Posted::Whole;
 }
 
-std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent) {
-    const auto* lines = std::any_cast<QList<charging::ChargeLine>>(&sent);
+std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold(const QString& slip, const QList<charging::ChargeLine>& sent) {
+    const auto* lines = &sent;
     const charging::StoredSplit split =
         charging::splitStored(context(), slip, lines ? *lines : QList<charging::ChargeLine>(), m_entry->lines());
     m_entry->setUp();

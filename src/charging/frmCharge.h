@@ -5,7 +5,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <any>
 #include <array>
 #include <functional>
 #include <memory>
@@ -22,10 +21,11 @@ class QTabWidget;
 namespace ui { class FlexGrid; }
 namespace db { class Recordset; }
 namespace hospitaldb { struct Read; }
-namespace session { class WindowSave; }
+#include "session/WindowSave.h"
 namespace charging {
 class ChargeEntryGrid;
 struct Charge;
+struct ChargeLine;
 struct ChargeContext;
 struct ChargeLayout;
 struct ListedCharge;
@@ -187,7 +187,7 @@ private:
     enum class Posted { Not, Whole, StoredBefore, StoredUnread };
     Posted saveCharges();
     /// The lines of a stored try changed since (see session::WindowSave::setStoredSince).
-    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent);
+    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const QList<charging::ChargeLine>& sent);
     /// The stay's lists read again after a posting stored on `slip`; a read that
     /// fails says that the charges are stored (and where the slip prints again).
     bool readAfterPosting(const std::function<void()>& read, const QString& slip);
@@ -203,7 +203,7 @@ private:
     void tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
-    session::WindowSave* m_save{};   ///< the slip's save, under a key of its own
+    session::SaveOf<QList<charging::ChargeLine>>* m_save{};   ///< the slip's save, under a key of its own
     QString m_selectedPackageLineID;
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show

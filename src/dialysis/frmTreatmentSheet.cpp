@@ -183,8 +183,8 @@ void fitBoxesInGaps(QWidget* window) {
 } // namespace
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
-    m_save = new session::WindowSave(this, QStringLiteral("the treatment sheet"));
-    m_save->setStoredSince([this](const QString& number, const std::any& sent) { return storedSince(number, sent); });
+    m_save = new session::SaveOf<QStringList>(this, QStringLiteral("the treatment sheet"));
+    m_save->setStoredSince([this](const QString& number, const QStringList& sent) { return storedSince(number, sent); });
     setObjectName(QStringLiteral("frmTreatmentSheet"));
     setWindowTitle(QStringLiteral("Treatment Sheet"));
     setModal(true);
@@ -570,11 +570,11 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
 // An earlier try found stored after the entries were changed: the sheet it wrote
 // (its number noted) is the one on screen now, as it was stored and opened then,
 // so that the next save changes that sheet and never adds a second.
-session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const std::any& sent) {
+session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const QStringList& sent) {
     m_requestNum = number;
     txtTransNum->setText(number);
     m_opened = treatment::readStoredSheet(number);
-    m_shown = std::any_cast<QStringList>(sent);
+    m_shown = sent;
     m_shown[0] = number;   // the sheet's number, as sheetValues() reads it now
     const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
     m_nothingLeft = sheetValues() == m_shown;

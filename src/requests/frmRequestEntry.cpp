@@ -25,12 +25,6 @@ namespace requests {
 namespace {
 constexpr auto kRequestForm = "PHCSRequestForm.rpt";
 
-// What one try of the save sent, kept while it may be stored.
-struct RequestTry {
-    QList<Line> lines;
-    QString user;
-};
-
 // "20001 x 2", as the words of a save found stored name a line.
 QString named(const Line& l) { return QStringLiteral("%1 x %2").arg(l.code.trimmed(), l.quantity.trimmed()); }
 
@@ -52,9 +46,9 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12000), ui::twips(5400));
-    m_save = new session::WindowSave(this, pharmacy ? QStringLiteral("the medicine request")
+    m_save = new session::SaveOf<RequestTry>(this, pharmacy ? QStringLiteral("the medicine request")
                                                     : QStringLiteral("the supply request"));
-    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
+    m_save->setStoredSince([this](const QString& reference, const RequestTry& sent) { return storedSince(reference, sent); });
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 0, 0, 10200, 4800);
     lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 0, 4920, 10200, 315);
     cmdRePrint = ui::make<QPushButton>(this, QStringLiteral("cmdRePrint"), 10380, 120, 1455, 495);
@@ -159,9 +153,8 @@ bool frmRequestEntry::save() {
 
 // The stored try's lines are no longer on screen; what it does not hold stays, and
 // a line it wrote that the nurse changed since stays to change that line.
-session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& reference, const std::any& sent) {
-    const auto* tried = std::any_cast<RequestTry>(&sent);
-    if (!tried) return {};
+session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& reference, const RequestTry& sent) {
+    const auto* tried = &sent;
     StoredRequest stored;
     try {
         stored = storedRequest(reference, m_kind, m_patient, tried->lines, tried->user);

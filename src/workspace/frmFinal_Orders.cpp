@@ -490,9 +490,9 @@ void frmFinal::printExamRequestForm(const workspace::ExamSaveResult& saved) {
 // A send found stored after the orders changed: the exams it holds are sent (taken
 // off the screen, and named), only the others stay for a request of their own. One
 // exam is pending once: an exam it holds is never sent again, changed or taken off.
-session::WindowSave::StoredSince frmFinal::ordersStoredSince(const std::any& sent) {
+session::WindowSave::StoredSince frmFinal::ordersStoredSince(const QList<workspace::ExamOrderLine>& sent) {
     using namespace workspace::orders;
-    const auto* held = std::any_cast<QList<workspace::ExamOrderLine>>(&sent);
+    const auto* held = &sent;
     const QList<workspace::ExamOrderLine> stored = held ? *held : QList<workspace::ExamOrderLine>();
     const auto sameExam = [](const workspace::ExamOrderLine& a, const QString& dept, const QString& code) {
         return a.dept == dept && a.code == code;

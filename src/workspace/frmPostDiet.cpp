@@ -49,11 +49,11 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Post New Diet"));
     setFixedSize(ui::twips(6000), ui::twips(4200));
-    m_save = new session::WindowSave(this, QStringLiteral("the new diet"));
+    m_save = new session::SaveOf<Diet>(this, QStringLiteral("the new diet"));
     // A diet found posted after the nurse changed it: the header shows it, and the next
     // save changes that order, never posts a second.
-    m_save->setStoredSince([this](const QString& postedAt, const std::any& sent) {
-        const auto* was = std::any_cast<Diet>(&sent);
+    m_save->setStoredSince([this](const QString& postedAt, const Diet& sent) {
+        const auto* was = &sent;
         const QString changed = was ? typedDiet().changedSince(*was) : QString();
         m_postedAt = postedAt;
         if (was) {
