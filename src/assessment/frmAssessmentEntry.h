@@ -129,11 +129,10 @@ private:
     bool m_codeNotFound = false;     // the last lookup's search found nothing for the code
     QString m_specimenAskedFor;      // the exam code the last lookup asked the specimen for
     std::function<void()> m_afterStep;   // where an accepted step goes, when not on to the next cell
-    // A stored assessment whose lines the ones left on screen change (its number and
-    // their keys), after a save found stored once they were changed since.
-    QString m_changes;
-    QStringList m_changing;
+    // The stored assessments whose doctor and remarks the next save changes (changed
+    // since a try that was found stored).
+    QStringList m_headerOn;
     // Lines are left on screen after an earlier try was found stored: the window stays open for them.
     bool m_leftOnScreen = false;
-    std::pair<QString, QString> keepWhatTheAssessmentDoesNotHold(const QString& number, const assessment::Assessment& sent);
+    std::pair<QString, QString> keepWhatTheAssessmentDoesNotHold();
 };

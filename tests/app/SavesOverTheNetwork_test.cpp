@@ -1320,6 +1320,109 @@ TEST_F(CashAssessmentOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
+// A line changed and one added after a save whose answer was lost; that save's
+// answer lost too; the line changed again. Each line is known by its identity:
+// the changed line is changed on the assessment that holds it (the first), the
+// added one stays on its own (the second), and the words name each where it is.
+TEST_F(CashAssessmentOverTheNetwork, ALineChangedAfterTwoLostAnswersIsChangedOnTheAssessmentThatHoldsIt) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QString lb20 = amountOf("LB20");
+    const auto times = [&lb20](int n) { return text::Format(text::Money::fromText(lb20) * n, QStringLiteral("#,##0.00")); };
+    const auto plain = [](const QString& amount) { return QString(amount).remove(QLatin1Char(',')); };
+    const auto quantity = [this, &times](int n) {
+        w->grdTable->hideEditor();
+        w->grdTable->setTextMatrix(1, 5, QString::number(n));
+        w->grdTable->setTextMatrix(1, 6, QString(times(n)).remove(QLatin1Char(',')));
+    };
+    const auto closeSlip = [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); };
+    quantity(2);
+    typeLine("LB30");
+    const QString lb30 = amountOf("LB30");
+    // The first try found stored: LB20 as first typed.
+    const QStringList first = numbersSince();
+    ASSERT_EQ(first.size(), 1);
+    const QString ks1 = first.front();
+    const QString words1 = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you changed since").arg(ks1, lb20),
+        QStringLiteral("LB LB20 x 2 (%1), the change of its line on assessment %2; LB LB30 x 1 (%3)").arg(times(2), ks1, lb30));
+    QStringList shown = save(road, [&](ModalAnswers& a) {
+        a.click(words1, QStringLiteral("OK"));
+        closeSlip(a);
+    });
+    EXPECT_TRUE(shown.contains(words1)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(onScreen(), (QStringList{"LB20 x 2", "LB30 x 1"}));
+    // Save as told: its answer lost too.
+    shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    const QStringList second = numbersSince();
+    ASSERT_EQ(second.size(), 2) << second.join(' ').toStdString();
+    const QString ks2 = second[second.front() == ks1 ? 1 : 0];
+    // The line changed again: found stored, it is named on the assessment that holds it.
+    quantity(3);
+    const QString words2 = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 2 (%2), which you changed since; assessment %3: LB LB30 x 1 (%4)")
+            .arg(ks1, times(2), ks2, lb30),
+        QStringLiteral("LB LB20 x 3 (%1), the change of its line on assessment %2").arg(times(3), ks1));
+    shown = save(road, [&](ModalAnswers& a) {
+        a.click(words2, QStringLiteral("OK"));
+        closeSlip(a);
+    });
+    EXPECT_TRUE(shown.contains(words2)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(onScreen(), QStringList{"LB20 x 3"});
+    // Save as told: the change is made on the first assessment, nothing more is added.
+    shown = save(road, [this, &ks1](ModalAnswers& a) {
+        a.drive(QStringLiteral("frmChargeSlipNo"), [&ks1](QWidget* slip) {
+            EXPECT_EQ(testsupport::find<QLabel>(slip, "lblChargeSlip")->text(), ks1);
+            slip->close();
+        });
+    });
+    EXPECT_FALSE(shown.join(' ').contains(QLatin1String("holds no single line"))) << shown.join(" | ").toStdString();
+    EXPECT_EQ(road.rows(), before + 2) << "two assessments, never a third";
+    EXPECT_EQ(linesOf(ks1), QStringList{"LB20 x 3 = " + plain(times(3))});
+    EXPECT_EQ(linesOf(ks2), QStringList{"LB30 x 1 = " + plain(lb30)});
+    road.drop();
+}
+
+// Only the remarks and the doctor changed since a stored try: named, and changed
+// on the stored assessment by the next Save; no second assessment.
+TEST_F(CashAssessmentOverTheNetwork, AChangedHeaderIsChangedOnTheStoredAssessment) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QString lb20 = amountOf("LB20");
+    const QStringList first = numbersSince();
+    ASSERT_EQ(first.size(), 1);
+    const QString ks1 = first.front();
+    const QString doctorWas = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+    w->txtDoctorID->setText(QStringLiteral("0"));
+    w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+    w->txtRemarks->setText(QStringLiteral("fasting"));
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(ks1, lb20),
+        QStringLiteral("the requesting doctor %1, which you changed to 0 DR. OUTSIDE; the remarks (blank), which you "
+                       "changed to fasting, which Save changes on assessment %2")
+            .arg(doctorWas, ks1));
+    QStringList shown = save(road, [&](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    save(road, [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); });
+    EXPECT_EQ(road.rows(), before + 1);
+    EXPECT_EQ(linesOf(ks1), QStringList{"LB20 x 1 = " + QString(lb20).remove(',')});
+    const db::Recordset rs = db.query(
+        "select distinct DoctorID, DoctorName, Remarks from Billing..tbCashAssessment where RefNum = ?", {ks1});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("DoctorID"), "0");
+    EXPECT_EQ(rs.text("DoctorName"), "DR. OUTSIDE");
+    EXPECT_EQ(rs.text("Remarks"), "fasting");
+    road.drop();
+}
+
 // The server gone before Save sent anything: the doctor's check cannot be read, which
 // is told in words (nothing is thrown out of the click) and the lines stay. Gone again
 // once the save went through, while its number shows: the login's remarks are lost
