@@ -98,6 +98,7 @@ AssessmentSplit splitStored(const session::StoredWork& held, const Assessment& n
         case session::LineFate::Changed: {
             tell(record, QStringLiteral("%1, which you changed since").arg(l.held->line.told));
             split.keep << rowOf[l.now];
+            split.heldLeft << l.held->line.id;
             QStringList others = l.changed;
             others.removeAll(kQuantityNamed);
             others.removeAll(kAmountNamed);

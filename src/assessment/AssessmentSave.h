@@ -56,6 +56,7 @@ QString lineNamed(const AssessmentLine& l);
 struct AssessmentSplit {
     QList<int> keep;        ///< the lines of `now` that stay on screen, by index
     QStringList headerOn;   ///< the stored assessments whose doctor and remarks the next save changes
+    QList<session::LineId> heldLeft;   ///< the held lines that stay on screen, changed since
     QString stored, leftSaid;
 };
 AssessmentSplit splitStored(const session::StoredWork& held, const Assessment& now);

@@ -218,10 +218,7 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
     m_save = new session::SaveOf<assessment::Assessment>(this, QStringLiteral("the assessment"), assessment::triedOf);
-    m_save->setStoredSince([this](const QString&, const assessment::Assessment&) {
-        const auto [stored, left] = keepWhatTheAssessmentDoesNotHold();
-        return session::WindowSave::StoredSince{stored, left};
-    });
+    m_save->setStoredSince([this](const QString&, const assessment::Assessment&) { return keepWhatTheAssessmentDoesNotHold(); });
 
     ui::routeBoxKeys(
         txtDoctorID,
@@ -926,7 +923,7 @@ assessment::Assessment frmAssessmentEntry::collect() const {
     return a;
 }
 
-std::pair<QString, QString> frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold() {
+session::WindowSave::StoredSince frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold() {
     const Assessment now = collect();
     const AssessmentSplit split = splitStored(m_save->held(), now);
     // The lines held as they are go from the grid, from the last one up.
@@ -944,7 +941,7 @@ std::pair<QString, QString> frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold
     ComputeGrossTotal();
     m_headerOn = split.headerOn;
     m_leftOnScreen = !split.keep.isEmpty() || !split.headerOn.isEmpty();
-    return {split.stored, split.leftSaid};
+    return {split.stored, split.leftSaid, split.heldLeft};
 }
 
 bool frmAssessmentEntry::SaveAssessment(QString& number) {

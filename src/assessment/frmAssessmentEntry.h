@@ -134,5 +134,5 @@ private:
     QStringList m_headerOn;
     // Lines are left on screen after an earlier try was found stored: the window stays open for them.
     bool m_leftOnScreen = false;
-    std::pair<QString, QString> keepWhatTheAssessmentDoesNotHold();
+    session::WindowSave::StoredSince keepWhatTheAssessmentDoesNotHold();
 };

@@ -209,9 +209,9 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
                                                [this] { return pricedAsInpatient(); }, rule};
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
-    m_save = new session::SaveOf<QList<charging::ChargeLine>>(this, QStringLiteral("the charge slip"));
-    m_save->setStoredSince([this](const QString& slip, const QList<charging::ChargeLine>& sent) {
-        const auto [stored, left] = keepWhatTheSlipDoesNotHold(slip, sent);
+    m_save = new session::SaveOf<charging::ChargeTry>(this, QStringLiteral("the charge slip"), charging::triedOf);
+    m_save->setStoredSince([this](const QString&, const charging::ChargeTry&) {
+        const auto [stored, left] = keepWhatTheSlipDoesNotHold();
         return session::WindowSave::StoredSince{stored, left};
     });
     m_entry->loadPackage = [this](const QString& code) {
@@ -554,7 +554,8 @@ frmCharge::Posted frmCharge::saveCharges() {
     const QList<charging::Charge> lines = charging::read(typed);
     bool whole = false;
     try {
-        whole = m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); }, typed);
+        whole = m_save->run(s.ValidatedUserID, [&] { result = charging::post(context(), lines, s.ValidatedUserID); },
+                            charging::chargeTry(context(), typed));
     } catch (const charging::Refused& r) {
         showRefusedLine(r.refusal);
         return Posted::Not;
@@ -593,10 +594,8 @@ frmCharge::Posted frmCharge::saveCharges() {
     return Posted::Whole;
 }
 
-std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold(const QString& slip, const QList<charging::ChargeLine>& sent) {
-    const auto* lines = &sent;
-    const charging::StoredSplit split =
-        charging::splitStored(context(), slip, lines ? *lines : QList<charging::ChargeLine>(), m_entry->lines());
+std::pair<QString, QString> frmCharge::keepWhatTheSlipDoesNotHold() {
+    const charging::StoredSplit split = charging::splitStored(m_save->held(), charging::chargeTry(context(), m_entry->lines()));
     m_entry->setUp();
     if (!split.left.isEmpty()) charging::appendLines(*mshflexEntry, split.left, m_entry->columns());
     m_entry->renumber();

@@ -26,6 +26,7 @@ namespace charging {
 class ChargeEntryGrid;
 struct Charge;
 struct ChargeLine;
+struct ChargeTry;
 struct ChargeContext;
 struct ChargeLayout;
 struct ListedCharge;
@@ -187,7 +188,7 @@ private:
     enum class Posted { Not, Whole, StoredBefore, StoredUnread };
     Posted saveCharges();
     /// The lines of a stored try changed since (see session::WindowSave::setStoredSince).
-    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const QList<charging::ChargeLine>& sent);
+    std::pair<QString, QString> keepWhatTheSlipDoesNotHold();
     /// The stay's lists read again after a posting stored on `slip`; a read that
     /// fails says that the charges are stored (and where the slip prints again).
     bool readAfterPosting(const std::function<void()>& read, const QString& slip);
@@ -203,7 +204,7 @@ private:
     void tellNothingComplete(const QList<charging::Charge>& lines, const QList<int>& incomplete);
 
     std::unique_ptr<charging::ChargeEntryGrid> m_entry;
-    session::SaveOf<QList<charging::ChargeLine>>* m_save{};   ///< the slip's save, under a key of its own
+    session::SaveOf<charging::ChargeTry>* m_save{};   ///< the slip's save, under a key of its own
     QString m_selectedPackageLineID;
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show

@@ -48,6 +48,10 @@ struct Tried {
 struct HeldLine {
     TriedLine line;
     QString record;
+    /// Still on screen, as the window left it after it went on as after the stored
+    /// try: gone from it since, it is a line the nurse removed. A line the window
+    /// took off the screen itself (stored as it was, or told to be cancelled) is not.
+    bool onScreen = true;
 };
 
 /// What the stored tries of one work hold, across every try found stored since
@@ -59,6 +63,9 @@ public:
     /// sent is held on the record that holds it first.
     void hold(const Tried& tried, const QString& record);
     void clear() { *this = StoredWork(); }
+    /// The window went on as after the stored tries: of the lines they hold, only
+    /// these stay on screen (a change of a held line, to be made where it is stored).
+    void keepOnScreen(const QList<LineId>& ids);
     bool empty() const { return m_lines.isEmpty() && m_headerRecord.isEmpty(); }
     /// The line held under `id`; null when no stored try holds it.
     const HeldLine* find(LineId id) const;
@@ -78,7 +85,7 @@ enum class LineFate {
     Stored,    ///< held, every value as on screen
     Changed,   ///< held, some value changed since: a change of the record that holds it
     New,       ///< held by no stored try: still to save
-    Removed,   ///< held, gone from the screen since
+    Removed,   ///< held and left on screen by the window, gone from the screen since
 };
 
 struct MatchedLine {
@@ -89,7 +96,7 @@ struct MatchedLine {
 };
 
 struct Matched {
-    QList<MatchedLine> lines;     ///< the lines on screen in order, then the held lines gone since
+    QList<MatchedLine> lines;     ///< the lines on screen in order, then the held lines removed since
     QStringList headerChanged;    ///< the names of the header boxes changed since
     /// Some line or header box differs from what is held.
     bool anyChange() const;

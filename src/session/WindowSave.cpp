@@ -372,11 +372,19 @@ QString valueOf(const Fields& fields, const QString& name) {
 void StoredWork::hold(const Tried& tried, const QString& record) {
     for (const TriedLine& line : tried.lines) {
         auto it = std::find_if(m_lines.begin(), m_lines.end(), [&](const HeldLine& h) { return line.id && h.line.id == line.id; });
-        if (it != m_lines.end()) it->line = line;   // changed where it is stored
-        else m_lines << HeldLine{line, record};
+        if (it != m_lines.end()) {
+            it->line = line;   // changed where it is stored
+            it->onScreen = true;
+        } else {
+            m_lines << HeldLine{line, record, true};
+        }
     }
     if (m_headerRecord.isEmpty()) m_headerRecord = record;
     m_header = tried.header;
+}
+
+void StoredWork::keepOnScreen(const QList<LineId>& ids) {
+    for (HeldLine& h : m_lines) h.onScreen = ids.contains(h.line.id);
 }
 
 const HeldLine* StoredWork::find(LineId id) const {
@@ -409,7 +417,7 @@ Matched match(const StoredWork& held, const Tried& now) {
         m.lines << out;
     }
     for (const HeldLine& h : held.lines())
-        if (!seen.contains(h.line.id)) m.lines << MatchedLine{LineFate::Removed, -1, &h, {}};
+        if (h.onScreen && !seen.contains(h.line.id)) m.lines << MatchedLine{LineFate::Removed, -1, &h, {}};
     if (!held.headerRecord().isEmpty()) m.headerChanged = namesChanged(held.header(), now.header);
     return m;
 }

@@ -50,6 +50,9 @@ public:
     struct StoredSince {
         QString stored;   ///< what the stored save holds ("charge slip 0001234: 21004 x 3")
         QString left;     ///< what is still on screen, not saved yet (empty: nothing)
+        /// The lines the stored tries hold that stay on screen, to be changed where
+        /// they are stored (see StoredWork::keepOnScreen); none: every held line left it.
+        QList<LineId> heldLeft = {};
     };
 
     /// What the stored tries of the work hold, every try found stored since the
@@ -183,7 +186,9 @@ protected:
         if (!kept) return std::nullopt;
         if (m_tried) m_held.hold(m_tried(*kept), reference);
         if (!m_split) return std::nullopt;
-        return m_split(reference, *kept);
+        StoredSince said = m_split(reference, *kept);
+        m_held.keepOnScreen(said.heldLeft);
+        return said;
     }
 
 private:

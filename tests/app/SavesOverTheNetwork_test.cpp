@@ -521,6 +521,17 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
              removed, "CS 21001 x 1 (500.00)",
              [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21001 x 1 = 500"}); },
              [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {"21001 x 1 = 500.00"}, "21004", 3); }},
+            // Every value of a posted line counts: changed alone, it is named, and stays as posted.
+            {"its dosage changed", [this] { w->mshflexEntry->setTextMatrix(1, 4, QStringLiteral("2 TABS")); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the dosage (blank), which you changed to 2 "
+             "TABS) since: cancel it from the List of Charges Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
+            {"its location changed", [this] { w->mshflexEntry->setTextMatrix(1, 9, QStringLiteral("PH2")); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the location (blank), which you changed to "
+             "PH2) since: cancel it from the List of Charges Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
         };
         saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
@@ -544,6 +555,91 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// Only the requesting doctor changed since the stored try: named in the words,
+// which say the slip keeps the doctor it was posted with; nothing posted twice.
+TEST_F(PostChargeOverTheNetwork, OnlyTheDoctorChangedSinceIsNamedAndTheSlipKeepsItsDoctor) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList stored = slips.since();
+    ASSERT_EQ(stored.size(), 1);
+    storedSlip = stored.front();
+    const QString doctorWas = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+    w->txtDoctorID->setText(QStringLiteral("0"));
+    w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); the requesting doctor %2, which you changed to 0 DR. "
+                       "OUTSIDE since: the slip keeps the doctor it was posted with (cancel its lines from the List of "
+                       "Charges Entered and charge them again to change it)")
+            .arg(stored.front(), doctorWas),
+        QString());
+    const QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        road.storedShown(a);
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(road.rows(), before + 1) << "one slip";
+    slips.expect(stored.front(), {"21004 x 3 = 1920.00"}, {}, "21004", 3);
+    road.drop();
+}
+
+// Changed twice with a second answer lost between: the units added first go on a
+// slip of their own, then the line added and the units added again on a third;
+// each slip read back once, the money as typed (1,920.00 + 640.00 + 1,140.00).
+TEST_F(PostChargeOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSlipHoldsWhatWasTyped) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList first = slips.since();
+    ASSERT_EQ(first.size(), 1);
+    const QString s1 = storedSlip = first.front();
+    w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("4"));
+    w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("2560"));
+    QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00)").arg(s1),
+                                                      QStringLiteral("CS 21004 x 1 (640.00), the units you added to the 3 stored"));
+    QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        road.storedShown(a);
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    ASSERT_EQ(saveroads::onScreen(*w), QStringList{"21004 x 1 = 640"});
+    // Saved as told: its answer lost too.
+    shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    const QStringList second = slips.since();
+    ASSERT_EQ(second.size(), 2);
+    const QString s2 = second[second.front() == s1 ? 1 : 0];
+    // Changed again: the units line raised to 2, and a line added.
+    w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("2"));
+    w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("1280"));
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")});
+    words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); charge slip %2: CS 21004 x 1 (640.00)").arg(s1, s2),
+        QStringLiteral("CS 21004 x 1 (640.00), the units you added to the 1 stored; CS 21001 x 1 (500.00)"));
+    shown = save(road, [&words](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"21004 x 1 = 640", "21001 x 1 = 500"}));
+    save(road, [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); }); });
+    EXPECT_EQ(road.rows(), before + 3) << "three slips";
+    const QStringList all = slips.since();
+    ASSERT_EQ(all.size(), 3);
+    QString s3;
+    for (const QString& s : all)
+        if (s != s1 && s != s2) s3 = s;
+    EXPECT_EQ(slips.lines(s1), QStringList{"21004 x 3 = 1920.00"});
+    EXPECT_EQ(slips.lines(s2), QStringList{"21004 x 1 = 640.00"});
+    EXPECT_EQ(slips.lines(s3), (QStringList{"21001 x 1 = 500.00", "21004 x 1 = 640.00"}));
+    EXPECT_EQ(db.scalar("select sum(Amount) from Hemodialysis..vwKidneyChargeLines where IdNum = '240101B' and "
+                        "Status = 'X' and RefNum in (?, ?, ?)", {s1, s2, s3}).toDouble(),
+              3700.0);
+    road.drop();
 }
 
 // From Print/Save: the validation, the posting's start (the stay's reads with the
