@@ -573,7 +573,15 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
 session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const QStringList& sent) {
     m_requestNum = number;
     txtTransNum->setText(number);
-    m_opened = treatment::readStoredSheet(number);
+    // Read as the stored try left it, what the next save compares: a read that fails
+    // here (inside the save's end) is made again by the next save before it writes,
+    // never taking the nurse's own stored sheet for another workstation's.
+    try {
+        m_opened = treatment::readStoredSheet(number);
+        m_openedUnread = false;
+    } catch (const db::Error&) {
+        m_openedUnread = true;
+    }
     m_shown = sent;
     m_shown[0] = number;   // the sheet's number, as sheetValues() reads it now
     const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
@@ -690,6 +698,10 @@ void frmTreatmentSheet::cmdSave_Click() {
         // Each try its own save under its own key: the one after "Replace it?" too.
         const QString employee = session::CurrentEmployeeCode();
         const QStringList values = sheetValues();
+        if (!newSheet && m_openedUnread) {
+            m_opened = treatment::readStoredSheet(m_requestNum);
+            m_openedUnread = false;
+        }
         bool goOn = true;
         QString number = treatment::saveTreatmentSheet(values, newSheet ? nullptr : &m_opened,
                                                        [&](const std::function<void()>& once) {

@@ -157,6 +157,7 @@ private:
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
     session::SaveOf<QStringList>* m_save{};   // the sheet's save, known by its own key
     session::SavedRows m_opened;   ///< the stored sheet as it was opened
+    bool m_openedUnread = false;   ///< a stored try's sheet could not be read: the next save reads it first
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;
     bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen

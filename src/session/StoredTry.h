@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/Error.h"
+
 // What the stored tries of a window's save hold, and how the work on screen now
 // compares with it. A line of typed work (a charge, an assessment's line, a
 // request, an order, a record) takes an identity when it is typed and keeps it
@@ -16,6 +18,16 @@
 // new identity, still to save; an identity gone, left to the window's cancellation.
 // Every value a try sent counts, its header boxes too.
 namespace session {
+
+/// A record a stored try wrote (a set of vital signs, a diet order) was changed or
+/// removed on another workstation since: the save that would change it is refused
+/// in these words and writes nothing, never a second record silently. The window
+/// forgets the record, so that Save again stores what is typed as one of its own.
+/// `what` names the record as the nurse reads it ("The vital signs taken 12/17/2026 09:00").
+class ChangedElsewhere : public db::Error {
+public:
+    explicit ChangedElsewhere(const QString& what);
+};
 
 /// The identity of a line of typed work: never 0 once given (0: none yet).
 using LineId = qint64;

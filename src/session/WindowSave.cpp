@@ -358,6 +358,13 @@ QString shownValue(const QString& value) {
 
 } // namespace
 
+ChangedElsewhere::ChangedElsewhere(const QString& what)
+    : db::Error(QStringLiteral("%1, which your earlier save stored, was changed or removed on another workstation "
+                               "since: nothing was saved, and no second one was added. Look at it as it is now; to "
+                               "store what you typed as a new one, press Save again.")
+                    .arg(what),
+                db::Error::Kind::Refused) {}
+
 LineId newLineId() {
     static std::atomic<LineId> last{0};
     return ++last;

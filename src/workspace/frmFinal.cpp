@@ -693,16 +693,25 @@ void frmFinal::cmdSaveVitalSign_Click() {
     ui::runShowingErrors([&] {
         // The employee signed in now writes them.
         const QString employee = session::CurrentEmployeeCode();
-        saved = m_vitalSave->run(
-            employee,
-            [&] {
-                db::Connection& c = session::db();
-                db::Transaction t(c);
-                session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
-                workspace::writeVitalSigns(c, txtId->text(), entry, employee, m_vitalSetStored);
-                t.commit();
-            },
-            entry);
+        try {
+            saved = m_vitalSave->run(
+                employee,
+                [&] {
+                    db::Connection& c = session::db();
+                    db::Transaction t(c);
+                    session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
+                    workspace::writeVitalSigns(c, txtId->text(), entry, employee, m_vitalSetStored);
+                    t.commit();
+                },
+                entry);
+        } catch (const session::ChangedElsewhere& e) {
+            // The stored set is no longer as it was stored: the list shows it as it is,
+            // and the boxes keep what is typed for a set of its own.
+            m_vitalSetStored.reset();
+            ui::MsgBox(e.message(), ui::IconWarning);
+            Get_VitalSigns();
+            if (m_patientType != QLatin1String("I")) showSavedVitalSigns();
+        }
     });
     if (!saved)
         return;   // the entries stay for another try (or, changed since a save found stored, to change that set)

@@ -187,6 +187,46 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
+// The set a stored try wrote, changed or removed on another workstation after the
+// nurse's change was left to change it: her Save is refused in words and adds no
+// second set; Save again stores what she typed as a set of its own.
+TEST_F(VitalSignsOverTheNetwork, ASetChangedOrRemovedElsewhereSinceItWasStoredIsToldNeverASecondSet) {
+    const struct {
+        const char* why;
+        const char* meanwhile;
+    } kCases[] = {
+        {"changed on another workstation",
+         "update Station..tbNurseVitalSigns set Temperature = '38.00' where IdNum = '240102B' and "
+         "BloodPressure = '130/080' and Temperature = '37.10'"},
+        {"removed on another workstation",
+         "delete from Station..tbNurseVitalSigns where IdNum = '240102B' and BloodPressure = '130/080' and "
+         "Temperature = '37.10'"},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        const SaveRoad::Change& c = road.changes[0];   // the temperature changed to 37.20
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+        ASSERT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        db.exec(QString::fromLatin1(k.meanwhile));
+        const int meanwhile = allSets();
+        const int typedBefore = sets("130/080", "37.20", "");
+        const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
+                                               "workstation since: nothing was saved, and no second one was added.");
+        shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(allSets(), meanwhile) << "nothing written, no second set";
+        EXPECT_EQ(ws->mskTemp->displayText(), "37.20") << "what was typed stays";
+        save(road, road.tellSaved);
+        EXPECT_EQ(allSets(), meanwhile + 1) << "Save again: a set of its own";
+        EXPECT_EQ(sets("130/080", "37.20", ""), typedBefore + 1);
+        road.drop();
+    }
+}
+
 TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
 }
