@@ -52,20 +52,22 @@ QString lineNamed(const AssessmentLine& l) {
              text::Format(text::Money::fromText(l.amount), QStringLiteral("#,##0.00")));
 }
 
-session::Tried triedOf(const Assessment& a) {
-    session::Tried t;
-    t.header = {{kDoctorNamed, (a.doctorID.trimmed() + QLatin1Char(' ') + a.doctorName.trimmed()).trimmed()},
-                {kRemarksNamed, a.remarks}};
-    for (const AssessmentLine& l : a.lines) {
-        if (l.department.isEmpty()) continue;
-        t.lines << session::TriedLine{l.id,
-                                      {{QStringLiteral("the department"), l.department.trimmed().toUpper()},
-                                       {QStringLiteral("the code"), l.code.trimmed().toUpper()},
+session::TriedLine triedLine(const AssessmentLine& l) {
+    return session::TriedLine{l.id,
+                                      {{QStringLiteral("the department"), l.department.trimmed().toUpper(), true},
+                                       {QStringLiteral("the code"), l.code.trimmed().toUpper(), true},
                                        {kQuantityNamed, text::Quantity::fromText(l.quantity).toString()},
                                        {kAmountNamed, text::Format(text::Money::fromText(l.amount), QStringLiteral("0.00"))},
                                        {kSpecimenNamed, l.specimen.trimmed()}},
                                       lineNamed(l)};
-    }
+}
+
+session::Tried triedOf(const Assessment& a) {
+    session::Tried t;
+    t.header = {{kDoctorNamed, (a.doctorID.trimmed() + QLatin1Char(' ') + a.doctorName.trimmed()).trimmed()},
+                {kRemarksNamed, a.remarks}};
+    for (const AssessmentLine& l : a.lines)
+        if (!l.department.isEmpty()) t.lines << triedLine(l);
     return t;
 }
 

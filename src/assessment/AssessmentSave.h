@@ -42,6 +42,8 @@ struct Assessment {
 /// What a try of the assessment sends, as the matching of stored tries reads it:
 /// each line with every value it carries, and the doctor and the remarks.
 session::Tried triedOf(const Assessment& a);
+/// One line of it, so read.
+session::TriedLine triedLine(const AssessmentLine& l);
 
 /// What an assessment holds as the nurse reads it: "LB LB20 x 1 (350.00)".
 QString lineNamed(const AssessmentLine& l);

@@ -912,7 +912,7 @@ assessment::Assessment frmAssessmentEntry::collect() const {
             // A line's identity lives with its row from the first time it is read.
             if (grdTable->RowData(r) == 0) grdTable->setRowData(r, session::newLineId());
             l.id = grdTable->RowData(r);
-            if (const session::HeldLine* held = m_save->held().find(l.id)) l.storedOn = held->record;
+            if (const session::HeldLine* held = m_save->held().holding(assessment::triedLine(l))) l.storedOn = held->record;
         }
         // The picked package goes with the assessment only while its lines are on it.
         if (!s.AssessmentPackageCode.isEmpty() && grdTable->TextMatrix(r, kLocation) == s.AssessmentPackageCode)

@@ -27,8 +27,8 @@ QString lineTold(const Charge& l) {
 session::TriedLine triedLine(const ChargeLine& l) {
     const Charge c = read(l);
     return session::TriedLine{l.id,
-                              {{QStringLiteral("the department"), l.dept.trimmed().toUpper()},
-                               {QStringLiteral("the item"), l.item.trimmed().toUpper()},
+                              {{QStringLiteral("the department"), l.dept.trimmed().toUpper(), true},
+                               {QStringLiteral("the item"), l.item.trimmed().toUpper(), true},
                                {QStringLiteral("the description"), l.description.trimmed()},
                                {QStringLiteral("the dosage"), l.dosage.trimmed()},
                                {kQuantityName, l.quantity.trimmed()},

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 
 #include <array>
 #include <utility>
@@ -63,8 +64,8 @@ private:
     Patient m_patient;
     RequestEntryGrid* m_entry{};
     session::SaveOf<RequestTry>* m_save{};
-    // The lines a stored try wrote that a line on screen changes, by item code.
-    QList<std::pair<QString, qint64>> m_storedLines;
+    // Where each line a stored try sent is stored: its log-book line, by the line's identity.
+    QHash<session::LineId, qint64> m_storedLines;
     // That try's request number, printed again when the next save holds changes alone.
     QString m_storedRequest;
 };

@@ -38,6 +38,9 @@ LineId newLineId();
 struct Field {
     QString name;
     QString value;
+    /// The value says what the line is (its item's code): typed over, the row holds
+    /// another line, and the one a stored try holds was removed.
+    bool names = false;
     friend bool operator==(const Field&, const Field&) = default;
 };
 using Fields = QList<Field>;
@@ -81,6 +84,9 @@ public:
     bool empty() const { return m_lines.isEmpty() && m_headerRecord.isEmpty(); }
     /// The line held under `id`; null when no stored try holds it.
     const HeldLine* find(LineId id) const;
+    /// The held line that `line` is: the one of its identity, unless its naming
+    /// values were typed over since (see Field::names); null when none.
+    const HeldLine* holding(const TriedLine& line) const;
     const QList<HeldLine>& lines() const { return m_lines; }
     /// The header as the stored tries hold it, and the record that holds it.
     const Fields& header() const { return m_header; }
@@ -115,7 +121,8 @@ struct Matched {
 };
 
 /// The work on screen now matched with what the stored tries hold, by identity.
-/// A line without an identity is new.
+/// A line without an identity is new; so is one whose naming values (see
+/// Field::names) were typed over, and the held line it was is removed.
 Matched match(const StoredWork& held, const Tried& now);
 
 /// The value named `name` among `fields` (empty when none).

@@ -379,6 +379,15 @@ QString valueOf(const Fields& fields, const QString& name) {
 void StoredWork::hold(const Tried& tried, const QString& record) {
     for (const TriedLine& line : tried.lines) {
         auto it = std::find_if(m_lines.begin(), m_lines.end(), [&](const HeldLine& h) { return line.id && h.line.id == line.id; });
+        // Its code typed over since: another line, and the one held is known by no row now.
+        if (it != m_lines.end())
+            for (const Field& f : it->line.fields)
+                if (f.names && valueOf(line.fields, f.name).trimmed() != f.value.trimmed()) {
+                    it->line.id = 0;
+                    it->onScreen = false;
+                    it = m_lines.end();
+                    break;
+                }
         if (it != m_lines.end()) {
             it->line = line;   // changed where it is stored
             it->onScreen = true;
@@ -392,6 +401,15 @@ void StoredWork::hold(const Tried& tried, const QString& record) {
 
 void StoredWork::keepOnScreen(const QList<LineId>& ids) {
     for (HeldLine& h : m_lines) h.onScreen = ids.contains(h.line.id);
+}
+
+const HeldLine* StoredWork::holding(const TriedLine& line) const {
+    const HeldLine* h = find(line.id);
+    if (!h) return nullptr;
+    // Its code typed over: another line on the same row.
+    for (const Field& f : h->line.fields)
+        if (f.names && valueOf(line.fields, f.name).trimmed() != f.value.trimmed()) return nullptr;
+    return h;
 }
 
 const HeldLine* StoredWork::find(LineId id) const {
@@ -415,7 +433,7 @@ Matched match(const StoredWork& held, const Tried& now) {
         const TriedLine& line = now.lines[i];
         MatchedLine out;
         out.now = i;
-        out.held = held.find(line.id);
+        out.held = held.holding(line);
         if (out.held) {
             seen << line.id;
             out.changed = namesChanged(out.held->line.fields, line.fields);

@@ -72,12 +72,9 @@ TEST(StoredCharges, OnlyWhatTheSlipDoesNotHoldStaysAndTheWordsSayWhichIsWhich) {
          {a, withId(line("CS", "21004", "5", "640", "3200", "N"), 4)}, {"CS 21004 2 1280"},
          "charge slip C12K: CS 21004 x 3 (1,920.00); CS 21004 x 3 (1,920.00)",
          "CS 21004 x 2 (1,280.00), the units you added to the 3 stored"},
-        {"a line's code typed over: the posted line changed, not a new one", {a},
-         {withId(line("CS", "21001", "3", "640", "1920", "N"), 1)}, {},
-         "charge slip C12K: CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the item 21004, which you "
-         "changed to 21001; the description ITEM 21004, which you changed to ITEM 21001) since: cancel it from the List "
-         "of Charges Entered and charge it again to change it",
-         ""},
+        {"a line's code typed over: another line on its row, the posted one removed", {a},
+         {withId(line("CS", "21001", "3", "640", "1920", "N"), 1)}, {"CS 21001 3 1920"}, "charge slip C12K: " + removedA,
+         "CS 21001 x 3 (1,920.00)"},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
@@ -110,7 +107,6 @@ TEST(StoredCharges, EveryValueOfALineAndEveryDoctorChangedAloneIsNamed) {
         {"the location", &ChargeLine::location, "PH1", "PH2"},
         {"the package", &ChargeLine::packageCode, "HDPKG01", "HDPKG02"},
         {"the package price", &ChargeLine::packagePrice, "640", "600"},
-        {"the department", &ChargeLine::dept, "CS", "PH"},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.name);
