@@ -191,9 +191,10 @@ void frmFinal::makeSaves() {
             QStringLiteral("the vital signs ") + (was ? workspace::vitalSignsText(*was) : QString()),
             changed.isEmpty() ? QString() : QStringLiteral("%1, to change that set of vital signs").arg(changed)};
     });
-    m_ordersSave = new session::SaveOf<QList<workspace::ExamOrderLine>>(this, QStringLiteral("the examination requests"));
+    m_ordersSave = new session::SaveOf<QList<workspace::ExamOrderLine>>(this, QStringLiteral("the examination requests"),
+                                                                       ordersTried);
     m_ordersSave->setWork([this] { return gridWork(*mshflexOrders); });
-    m_ordersSave->setStoredSince([this](const QString&, const QList<workspace::ExamOrderLine>& sent) { return ordersStoredSince(sent); });
+    m_ordersSave->setStoredSince([this](const QString&, const QList<workspace::ExamOrderLine>&) { return ordersStoredSince(); });
 }
 
 frmFinal& frmFinal::instance() {

@@ -158,7 +158,9 @@ public:
     /// Takes the orders' line off, its item unticked in the list it came from.
     void removeOrderRow(int row);
     void printExamRequestForm(const workspace::ExamSaveResult& saved);
-    session::WindowSave::StoredSince ordersStoredSince(const QList<workspace::ExamOrderLine>& sent);
+    session::WindowSave::StoredSince ordersStoredSince();
+    workspace::ExamOrderLine orderLineAt(int row) const;
+    static session::Tried ordersTried(const QList<workspace::ExamOrderLine>& lines);
     void cmdDelete_Click();
     /// The laboratory, x-ray and ultrasound lists' click on an item.
     void examList_Click(QListWidget* list, QListWidgetItem* item);

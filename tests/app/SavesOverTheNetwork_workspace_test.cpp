@@ -345,6 +345,37 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
              },
              [this] { EXPECT_EQ(requests("LB10"), requestsBefore); }, readPaper(QStringLiteral("LABORATORY REQUEST FORM"))},
         };
+        // Every value of a sent exam counts: its stat or its remarks changed alone is named,
+        // and the exam is sent once, as first typed.
+        const struct {
+            const char* what;
+            int column;
+            const char* name;
+            const char* typed;
+        } kChangedAlone[] = {{"its stat changed", workspace::orders::Stat, "the stat", "Y"},
+                             {"its remarks changed", workspace::orders::Remarks, "the remarks", "FASTING"}};
+        for (const auto& k : kChangedAlone) {
+            const size_t at = r.changes.size();
+            r.changes.push_back(
+                {k.what,
+                 [this, k, at] {
+                     requestsBefore = requests("LB10");
+                     const QString was = ws->mshflexOrders->TextMatrix(1, k.column).trimmed();
+                     ws->mshflexOrders->setTextMatrix(1, k.column, QLatin1String(k.typed));
+                     road.changes[at].stored =
+                         QStringLiteral("the requests for LB10 sent; LB10 (%1 %2, which you changed to %3) is sent as "
+                                        "first typed: to change it, cancel it in the pending requests and request it anew")
+                             .arg(QLatin1String(k.name), was.isEmpty() ? QStringLiteral("(blank)") : was,
+                                  QLatin1String(k.typed));
+                 },
+                 QString(), QString(),
+                 [orderLines, sentOnce] {
+                     EXPECT_TRUE(orderLines().isEmpty());
+                     sentOnce();
+                 },
+                 [this] { EXPECT_EQ(requests("LB10"), requestsBefore); },
+                 readPaper(QStringLiteral("LABORATORY REQUEST FORM"))});
+        }
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
